@@ -1,0 +1,5 @@
+if(QX_SANITIZE)
+    set(QX_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_compile_options(${QX_SANITIZER_FLAGS} -O1)
+    add_link_options(${QX_SANITIZER_FLAGS})
+endif()

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "foundation/QxQuaternion.h"
+#include "foundation/QxVector.h"
+
+// R x C matrix stored column after column: element [R*c + r] is row r, column c. For 4x4 matrices the
+// elements 0-2, 4-6 and 8-10 are the images of the x, y and z axes and 12-14 the translation; points are
+// column vectors multiplied on the right. A new matrix is the identity.
+template <int R, int C, class T> class QxMatrix
+{
+public:
+    QxMatrix() { makeIdentity(); }
+    explicit QxMatrix(const T* values)
+    {
+        for (int i = 0; i < R * C; ++i)
+            mData[i] = values[i];
+    }
+    // Rotation matrix of a unit quaternion (4x4 and 3x3 forms).
+    explicit QxMatrix(const QxQuaternion<T>& q)
+        requires(R == C && (R == 3 || R == 4))
+    {
+        makeIdentity();
+        T x = q.x(), y = q.y(), z = q.z(), w = q.w();
+        (*this)(0, 0) = T(1) - T(2) * (y * y + z * z);
+        (*this)(1, 0) = T(2) * (x * y - w * z);
+        (*this)(2, 0) = T(2) * (x * z + w * y);
+        (*this)(0, 1) = T(2) * (x * y + w * z);
+        (*this)(1, 1) = T(1) - T(2) * (x * x + z * z);
+        (*this)(2, 1) = T(2) * (y * z - w * x);
+        (*this)(0, 2) = T(2) * (x * z - w * y);
+        (*this)(1, 2) = T(2) * (y * z + w * x);
+        (*this)(2, 2) = T(1) - T(2) * (x * x + y * y);
+    }
+
+    void makeIdentity()
+    {
+        for (int c = 0; c < C; ++c)
+            for (int r = 0; r < R; ++r)
+                mData[R * c + r] = r == c ? T(1) : T(0);
+    }
+    bool isIdentity() const { return *this == QxMatrix(); }
+
+    T& operator[](int i) { return mData[i]; }
+    const T& operator[](int i) const { return mData[i]; }
+    T& operator()(int row, int col) { return mData[R * col + row]; }
+    const T& operator()(int row, int col) const { return mData[R * col + row]; }
+    T* data() { return mData; }
+    const T* data() const { return mData; }
+
+    // Exact element-wise comparison.
+    friend bool operator==(const QxMatrix& a, const QxMatrix& b)
+    {
+        for (int i = 0; i < R * C; ++i)
+            if (!(a.mData[i] == b.mData[i]))
+                return false;
+        return true;
+    }
+
+    // Matrix product: the right operand is applied first.
+    template <int K> friend QxMatrix<R, K, T> operator*(const QxMatrix& a, const QxMatrix<C, K, T>& b)
+    {
+        QxMatrix<R, K, T> result;
+        for (int c = 0; c < K; ++c)
+            for (int r = 0; r < R; ++r) {
+                T sum = T(0);
+                for (int k = 0; k < C; ++k)
+                    sum += a(r, k) * b(k, c);
+                result(r, c) = sum;
+            }
+        return result;
+    }
+
+    QxVector<R, T> operator*(const QxVector<C, T>& v) const
+    {
+        QxVector<R, T> result;
+        for (int r = 0; r < R; ++r) {
+            T sum = T(0);
+            for (int k = 0; k < C; ++k)
+                sum += (*this)(r, k) * v[k];
+            result[r] = sum;
+        }
+        return result;
+    }
+
+    QxMatrix<C, R, T> transposed() const
+    {
+        QxMatrix<C, R, T> result;
+        for (int c = 0; c < C; ++c)
+            for (int r = 0; r < R; ++r)
+                result(c, r) = (*this)(r, c);
+        return result;
+    }
+
+    // Affine inverse of a 4x4 matrix whose last row is (0, 0, 0, 1). A singular matrix gives sixteen NaNs.
+    QxMatrix inverse() const
+        requires(R == 4 && C == 4);
+
+    static QxMatrix translation(T x, T y, T z)
+        requires(R == 4 && C == 4)
+    {
+        QxMatrix m;
+        m[12] = x;
+        m[13] = y;
+        m[14] = z;
+        return m;
+    }
+    static QxMatrix scale(T x, T y, T z)
+        requires(R == 4 && C == 4)
+    {
+        QxMatrix m;
+        m[0] = x;
+        m[5] = y;
+        m[10] = z;
+        return m;
+    }
+
+private:
+    T mData[R * C];
+};
+
+using QxMatrix4f = QxMatrix<4, 4, float>;
+using QxMatrix3f = QxMatrix<3, 3, float>;
+
+// Defined in QxMatrix.cpp for float.
+template <> QxMatrix<4, 4, float> QxMatrix<4, 4, float>::inverse() const;

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and the tests need, and nothing when all are present.
+# Safe to run repeatedly: apt-get runs only when dpkg reports a package missing.
+set -euo pipefail
+
+packages=(
+    # build tools
+    build-essential cmake ninja-build ccache pkg-config
+    # tests and benchmarks
+    googletest libgtest-dev libgmock-dev libbenchmark-dev
+    # libraries of the engine
+    zlib1g-dev libxml2-dev
+    # OpenGL ES 2 through Mesa, headless
+    libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
+    # Vulkan through lavapipe
+    libvulkan-dev mesa-vulkan-drivers glslc vulkan-validationlayers
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$p")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    echo "install-deps: all ${#packages[@]} packages present"
+    exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}"
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+    sudo="sudo"
+fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update
+$sudo apt-get install -y --no-install-recommends "${missing[@]}"
