@@ -1,0 +1,213 @@
+#include "scene/QxTransform.h"
+
+#include <cmath>
+
+QxTransform::QxTransform() = default;
+
+QxTransform::QxTransform(const QxTransform& other)
+    : QxObject(other)
+{
+    *this = other;
+}
+
+QxTransform& QxTransform::operator=(const QxTransform& other)
+{
+    mMatrix = other.mMatrix;
+    mInverseMatrix = other.mInverseMatrix;
+    mRotation = other.mRotation;
+    mTranslation = other.mTranslation;
+    mScale = other.mScale;
+    mIsIdentity = other.mIsIdentity;
+    mIsRSMatrix = other.mIsRSMatrix;
+    mIsUniformScale = other.mIsUniformScale;
+    mIsInverseDirty = other.mIsInverseDirty;
+    return *this;
+}
+
+const QxMatrix4f& QxTransform::getInverseMatrix()
+{
+    if (mIsInverseDirty) {
+        mInverseMatrix = mMatrix.inverse();
+        mIsInverseDirty = false;
+    }
+    return mInverseMatrix;
+}
+
+float QxTransform::getMaxScale() const
+{
+    if (mIsRSMatrix)
+        return std::fmax(std::fabs(mScale[0]), std::fmax(std::fabs(mScale[1]), std::fabs(mScale[2])));
+    float v[3];
+    for (int i = 0; i < 3; ++i)
+        v[i] = std::fabs(mRotation[i] + mRotation[4 + i] + mRotation[8 + i]);
+    return std::fmax(v[0], std::fmax(v[1], v[2]));
+}
+
+void QxTransform::update()
+{
+    if (mIsIdentity) {
+        mMatrix.makeIdentity();
+        mInverseMatrix.makeIdentity();
+        mIsInverseDirty = false;
+        return;
+    }
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i)
+            mMatrix[4 * j + i] = mIsRSMatrix ? mRotation[4 * j + i] * mScale[j] : mRotation[4 * j + i];
+    for (int i = 0; i < 3; ++i)
+        mMatrix[12 + i] = mTranslation[i];
+}
+
+void QxTransform::changed()
+{
+    mIsIdentity = false;
+    update();
+    mIsInverseDirty = true;
+}
+
+void QxTransform::setTranslation(const QxVec3f& translation)
+{
+    if (mIsIdentity && translation == QxVec3f())
+        return;
+    mTranslation = translation;
+    changed();
+}
+
+void QxTransform::setScale(const QxVec3f& scale)
+{
+    if (mIsIdentity && scale == QxVec3f(1.0f, 1.0f, 1.0f))
+        return;
+    mScale = scale;
+    mIsUniformScale = scale[0] == scale[1] && scale[1] == scale[2];
+    changed();
+}
+
+void QxTransform::setScale(float scale)
+{
+    if (mIsIdentity && scale == 1.0f)
+        return;
+    mScale = QxVec3f(scale, scale, scale);
+    mIsUniformScale = true;
+    changed();
+}
+
+void QxTransform::setRotation(const QxMatrix3f& rotation)
+{
+    if (mIsIdentity && rotation == QxMatrix3f())
+        return;
+    mRotation.makeIdentity();
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i)
+            mRotation[4 * j + i] = rotation[3 * j + i];
+    mIsRSMatrix = true;
+    changed();
+}
+
+void QxTransform::setRotation(const QxQuatf& rotation)
+{
+    if (rotation.isIdentity()) {
+        if (mIsIdentity)
+            return;
+        mRotation.makeIdentity();
+    } else {
+        mRotation = QxMatrix4f(rotation);
+    }
+    changed();
+}
+
+void QxTransform::setRotation(const QxMatrix4f& rotation)
+{
+    if (mIsIdentity && rotation == QxMatrix4f())
+        return;
+    mRotation = rotation;
+    mIsRSMatrix = true;
+    changed();
+}
+
+void QxTransform::setMatrix(const QxMatrix4f& matrix)
+{
+    mRotation = matrix;
+    mIsRSMatrix = false;
+    mIsUniformScale = false;
+    changed();
+}
+
+void QxTransform::makeIdentity()
+{
+    mTranslation = QxVec3f();
+    mScale = QxVec3f(1.0f, 1.0f, 1.0f);
+    mIsIdentity = mIsRSMatrix = mIsUniformScale = true;
+    mRotation.makeIdentity();
+    mMatrix.makeIdentity();
+    mInverseMatrix.makeIdentity();
+    mIsInverseDirty = false;
+}
+
+void QxTransform::setStoredParts(bool isIdentity, bool isRSMatrix, bool isUniformScale, const QxMatrix4f& rotation,
+                                 const QxVec3f& translation, const QxVec3f& scale)
+{
+    mIsIdentity = isIdentity;
+    mIsRSMatrix = isRSMatrix;
+    mIsUniformScale = isUniformScale;
+    mRotation = rotation;
+    mTranslation = translation;
+    mScale = scale;
+    update();
+    mIsInverseDirty = !mIsIdentity;
+}
+
+const QxTransform& QxTransform::identity()
+{
+    static const QxTransform shared;
+    return shared;
+}
+
+QxVec3f QxTransform::transformPoint(const QxMatrix4f& m, const QxVec3f& p)
+{
+    float q[4];
+    for (int i = 0; i < 4; ++i)
+        q[i] = m[i] * p[0] + m[i + 4] * p[1] + m[i + 8] * p[2] + m[i + 12];
+    return QxVec3f(q[0] / q[3], q[1] / q[3], q[2] / q[3]);
+}
+
+QxVec3f QxTransform::transformVector(const QxMatrix4f& m, const QxVec3f& v)
+{
+    QxVec3f r;
+    for (int i = 0; i < 3; ++i)
+        r[i] = m[i] * v[0] + m[i + 4] * v[1] + m[i + 8] * v[2];
+    return r;
+}
+
+QxMatrix4f QxTransform::scaleAxes(const QxMatrix4f& m, const QxVec3f& s)
+{
+    QxMatrix4f r = m;
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 4; ++i)
+            r[4 * j + i] *= s[j];
+    return r;
+}
+
+QxTransform operator*(const QxTransform& a, const QxTransform& b)
+{
+    if (a.isIdentity())
+        return b;
+    if (b.isIdentity())
+        return a;
+    QxTransform r;
+    if (a.isRSMatrix() && b.isRSMatrix() && a.isUniformScale()) {
+        float s = a.getScale()[0];
+        r.setRotation(a.getRotation() * b.getRotation());
+        r.setTranslation(QxTransform::transformPoint(a.getRotation(), b.getTranslation()) * s + a.getTranslation());
+        if (b.isUniformScale())
+            r.setScale(s * b.getScale()[0]);
+        else
+            r.setScale(b.getScale() * s);
+        return r;
+    }
+    QxMatrix4f ma = a.isRSMatrix() ? QxTransform::scaleAxes(a.getRotation(), a.getScale()) : a.getRotation();
+    QxMatrix4f mb = b.isRSMatrix() ? QxTransform::scaleAxes(b.getRotation(), b.getScale()) : b.getRotation();
+    // setMatrix clears the identity, rotation-and-scale and uniform flags and recomposes without scale.
+    r.setMatrix(ma * mb);
+    r.setTranslation(QxTransform::transformVector(ma, b.getTranslation()) + a.getTranslation());
+    return r;
+}
