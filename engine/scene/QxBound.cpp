@@ -2,7 +2,9 @@
 
 #include "Renderer/QxVertexBuffer.h"
 #include "Renderer/QxVertexCursor.h"
+#include "foundation/QxTrace.h"
 #include "objects/QxGeometry.h"
+#include "scene/QxBoundingBox.h"
 
 const unsigned char* QxBound::findPositions(const QxGeometry* geometry, int& count, int& stride)
 {
@@ -25,4 +27,12 @@ const unsigned char* QxBound::findPositions(const QxGeometry* geometry, int& cou
     count = nbVertices;
     stride = cursor.mStride;
     return cursor.mPosition;
+}
+
+void qxTraceBox(const std::string& file, int line, const char* label, const QxBoundingBox& box)
+{
+    const QxVec3f c = box.getCenter();
+    const QxVec3f& e = box.getExtent();
+    qxTrace(file, line, "%s: BoundingBox center %lf %lf %lf extent %lf %lf %lf", label, double(c[0]), double(c[1]),
+            double(c[2]), double(e[0]), double(e[1]), double(e[2]));
 }

@@ -365,3 +365,14 @@ TEST(Bound, DebugShapesAreBuiltOnceAndShared)
     EXPECT_TRUE(boundIs(cubeBound, QxBoundingBox(QxVec3f(), QxVec3f(1, 1, 1))));
     EXPECT_EQ(cube->getIndexBuffer()->getNbIndices(), 24);
 }
+
+TEST(Bound, TraceWritesTheBoxWithItsSourceLine)
+{
+    ::testing::internal::CaptureStderr();
+    qxTraceBox("QxLayout.cpp", 42, "tile", QxBoundingBox(QxVec3f(1, 2, 3), QxVec3f(0.5f, 0.25f, 4)));
+    const std::string output = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(output.find("QxLayout.cpp:    42]"), std::string::npos) << output;
+    EXPECT_NE(output.find("tile: BoundingBox center 1.000000 2.000000 3.000000 extent 0.500000 0.250000 4.000000"),
+              std::string::npos)
+        << output;
+}
