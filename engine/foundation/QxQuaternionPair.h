@@ -1,0 +1,28 @@
+#pragma once
+
+#include "foundation/QxQuaternion.h"
+
+class QxCameraState;
+
+namespace QxEngine {
+
+// Base of the camera's orientation modifiers: turns the state's orientation into
+// second * orientation * first. Subclasses replace apply() and may ignore the pair.
+class QxQuaternionPair
+{
+public:
+    QxQuaternionPair() = default;
+    virtual ~QxQuaternionPair() = default;
+
+    void setFirst(const QxQuaternion<float>& first) { mFirst = first; }
+    void setSecond(const QxQuaternion<float>& second) { mSecond = second; }
+
+    // Always reports a change, even when both quaternions are the identity.
+    virtual bool apply(QxCameraState& state);
+
+protected:
+    QxQuaternion<float> mFirst;
+    QxQuaternion<float> mSecond;
+};
+
+} // namespace QxEngine
