@@ -12,7 +12,7 @@ class QxCamera2;
 class QxGeometry;
 class QxModel;
 class QxTransform;
-class QxDebugGeometryOwner;
+class QxDebugGeometryLibrary;
 struct QxCullFrustum;
 template <class T> class QxRefPtr;
 
@@ -65,7 +65,7 @@ public:
     virtual bool isInsideBox2D(const QxBoundingBox& box, float tolerance) const = 0;
     virtual bool isInsideSphere2D(const QxBoundingSphere& sphere, float tolerance) const = 0;
     // Stores in `target` the owner's shared unit shape of this kind (built on first use).
-    virtual void setDebugGeometry(QxDebugGeometryOwner& owner, QxRefPtr<QxGeometry>& target) const = 0;
+    virtual void setDebugGeometry(QxDebugGeometryLibrary& owner, QxRefPtr<QxGeometry>& target) const = 0;
     // Model matrix that places the unit debug shape over this bound.
     virtual QxMatrix4f getDebugMatrix() const = 0;
     // Euclidean distance to the bound, 0 inside.
@@ -75,6 +75,13 @@ public:
     virtual bool operator==(const QxBound& other) const = 0;
     virtual bool operator!=(const QxBound& other) const { return !(*this == other); }
     virtual std::string toString() const = 0;
+
+protected:
+    // The first vertex position of the geometry's vertex buffer (three floats; position i lies at
+    // + i x stride), with the vertex count and stride; null, with count 0, when the geometry has nothing
+    // to measure: no geometry, no vertex buffer or vertices, no position attribute of three or four floats,
+    // or fewer bytes than the vertices need.
+    static const unsigned char* findPositions(const QxGeometry* geometry, int& count, int& stride);
 };
 
 // Writes "<label>: BoundingBox center x y z extent x y z" through the engine trace.

@@ -45,7 +45,7 @@ public:
     bool contains2D(const QxBound& other, float tolerance) const override;
     bool isInsideBox2D(const QxBoundingBox& box, float tolerance) const override;
     bool isInsideSphere2D(const QxBoundingSphere& sphere, float tolerance) const override;
-    void setDebugGeometry(QxDebugGeometryOwner& owner, QxRefPtr<QxGeometry>& target) const override;
+    void setDebugGeometry(QxDebugGeometryLibrary& owner, QxRefPtr<QxGeometry>& target) const override;
     QxMatrix4f getDebugMatrix() const override;
     float getPointDistance(const QxVec3f& point) const override;
     bool isInfinite() const override;

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "archive/QxObject.h"
+#include "foundation/QxDataBuffer.h"
+
+#include <string>
+
+namespace QxEngine {
+
+// Common base of everything a renderer uploads: a block of bytes, possibly known by a file name and
+// loaded later. Not registered itself (it answers "QxObject"); no mutex: a resource is built on one thread
+// and handed over whole.
+class QxGraphicsResource : public QxObject
+{
+public:
+    enum Kind
+    {
+        // Default, or made over existing bytes.
+        eKindNone = 0,
+        // Made from a file name; the bytes are loaded later.
+        eKindFile = 1,
+        // Allocated or was given its own storage.
+        eKindMemory = 2
+    };
+
+    QxGraphicsResource() = default;
+    explicit QxGraphicsResource(const std::string& fileName);
+    explicit QxGraphicsResource(const QxRefPtr<QxDataBuffer>& data);
+
+    virtual void setData(const QxRefPtr<QxDataBuffer>& data) { mData = data; }
+    // Drops this resource's reference to the bytes (they go when nobody else holds them).
+    void releaseData() { mData = nullptr; }
+
+    int getKind() const { return mKind; }
+    const std::string& getFileName() const { return mFileName; }
+    QxDataBuffer* getData() const { return mData.get(); }
+    // Byte size of the resource's bytes.
+    int getSize() const { return mSize; }
+
+protected:
+    int mKind = eKindNone;
+    std::string mFileName;
+    QxRefPtr<QxDataBuffer> mData;
+    int mSize = 0;
+};
+
+} // namespace QxEngine

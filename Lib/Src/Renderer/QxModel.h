@@ -1,0 +1,27 @@
+#pragma once
+
+#include "archive/QxObject.h"
+
+#include <vector>
+
+class QxRenderBatch;
+
+// A visual's model: its render batches in order. The renderer draws them from the last to the first;
+// entries may be null (a model read from an archive keeps a slot for an object that was not a batch).
+class QxModel : public QxObject
+{
+    QX_DECLARE_CLASS_TYPE(QxModel)
+
+public:
+    QxModel();
+    QxModel(const QxModel&) = delete;
+    QxModel& operator=(const QxModel&) = delete;
+    ~QxModel() override;
+
+    std::vector<QxRefPtr<QxRenderBatch>>& getRenderBatches() { return mRenderBatches; }
+    const std::vector<QxRefPtr<QxRenderBatch>>& getRenderBatches() const { return mRenderBatches; }
+    void addRenderBatch(QxRenderBatch* batch);
+
+private:
+    std::vector<QxRefPtr<QxRenderBatch>> mRenderBatches;
+};

@@ -1,0 +1,219 @@
+#include "scene/QxTransform.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <random>
+#include <utility>
+
+namespace {
+
+::testing::AssertionResult matricesNear(const QxMatrix4f& actual, const QxMatrix4f& expected, float tolerance)
+{
+    for (int i = 0; i < 16; ++i)
+        if (!(std::fabs(actual[i] - expected[i]) <= tolerance))
+            return ::testing::AssertionFailure() << "element " << i << ": " << actual[i] << " vs " << expected[i];
+    return ::testing::AssertionSuccess();
+}
+
+class RandomTransforms
+{
+public:
+    QxQuatf rotation()
+    {
+        QxQuatf q(mUnit(mEngine), mUnit(mEngine), mUnit(mEngine), mUnit(mEngine));
+        const float length = q.length();
+        return QxQuatf(q.x() / length, q.y() / length, q.z() / length, q.w() / length);
+    }
+    QxVec3f translation() { return QxVec3f(mUnit(mEngine) * 5, mUnit(mEngine) * 5, mUnit(mEngine) * 5); }
+    float scale() { return 0.5f + 0.75f * (mUnit(mEngine) + 1.0f); }
+
+    QxTransform uniform()
+    {
+        QxTransform t;
+        t.setRotation(rotation());
+        t.setScale(scale());
+        t.setTranslation(translation());
+        return t;
+    }
+    QxTransform nonUniform()
+    {
+        QxTransform t;
+        t.setRotation(rotation());
+        t.setScale(QxVec3f(scale(), scale(), scale()));
+        t.setTranslation(translation());
+        return t;
+    }
+    QxTransform general()
+    {
+        QxTransform t;
+        QxMatrix4f m;
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i)
+                m[4 * j + i] = mUnit(mEngine) + (i == j ? 2.0f : 0.0f);
+        t.setMatrix(m);
+        t.setTranslation(translation());
+        return t;
+    }
+
+private:
+    std::mt19937 mEngine{20240611u};
+    std::uniform_real_distribution<float> mUnit{-1.0f, 1.0f};
+};
+
+} // namespace
+
+// The product of two transforms must apply b, then a, whichever path composes it: the part-by-part
+// shortcut (both rotation-and-scale, a uniform) or the general matrix product.
+TEST(Transform, CompositionEqualsMatrixProductAndInverts)
+{
+    struct Case
+    {
+        const char* name;
+        QxTransform (RandomTransforms::*a)();
+        QxTransform (RandomTransforms::*b)();
+        bool expectRSMatrix;
+    };
+    const Case cases[] = {
+        {"uniform * uniform (shortcut)", &RandomTransforms::uniform, &RandomTransforms::uniform, true},
+        {"uniform * non-uniform (shortcut)", &RandomTransforms::uniform, &RandomTransforms::nonUniform, true},
+        {"non-uniform * uniform (general)", &RandomTransforms::nonUniform, &RandomTransforms::uniform, false},
+        {"general * uniform", &RandomTransforms::general, &RandomTransforms::uniform, false},
+        {"uniform * general", &RandomTransforms::uniform, &RandomTransforms::general, false},
+    };
+    RandomTransforms random;
+    for (const Case& c : cases) {
+        for (int round = 0; round < 50; ++round) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", round " << round);
+            const QxTransform a = (random.*c.a)();
+            const QxTransform b = (random.*c.b)();
+            QxTransform product = a * b;
+            EXPECT_FALSE(product.isIdentity());
+            EXPECT_EQ(product.isRSMatrix(), c.expectRSMatrix);
+            EXPECT_TRUE(matricesNear(product.getMatrix(), a.getMatrix() * b.getMatrix(), 1e-5f));
+            EXPECT_TRUE(matricesNear(product.getInverseMatrix() * product.getMatrix(), QxMatrix4f(), 1e-5f));
+        }
+    }
+}
+
+TEST(Transform, FlagsAndParts)
+{
+    QxMatrix4f general;
+    general[0] = 2.0f;
+    general[1] = 0.5f;
+    general[5] = 3.0f;
+    general[10] = 4.0f;
+    general[12] = 7.0f;
+    general[13] = 8.0f;
+    general[14] = 9.0f;
+
+    struct Case
+    {
+        const char* name;
+        std::function<void(QxTransform&)> build;
+        bool identity;
+        QxMatrix4f expected;
+    };
+    QxMatrix4f generalAt123 = general;
+    generalAt123[12] = 1.0f;
+    generalAt123[13] = 2.0f;
+    generalAt123[14] = 3.0f;
+    QxMatrix4f generalTimes2 = generalAt123;
+    for (int i : {0, 1, 2, 4, 5, 6, 8, 9, 10})
+        generalTimes2[i] *= 2.0f;
+    const QxQuatf quarterTurn(0.0f, 0.0f, std::sqrt(0.5f), std::sqrt(0.5f));
+    QxMatrix4f quarterTurnAt123(quarterTurn);
+    quarterTurnAt123[12] = 1.0f;
+    quarterTurnAt123[13] = 2.0f;
+    quarterTurnAt123[14] = 3.0f;
+    QxMatrix4f scaled2;
+    scaled2[0] = scaled2[5] = scaled2[10] = 2.0f;
+
+    const Case cases[] = {
+        {"neutral values keep a cleared identity flag cleared",
+         [](QxTransform& t) {
+             t.setTranslation(QxVec3f(1, 0, 0));
+             t.setTranslation(QxVec3f(0, 0, 0));
+         },
+         false, QxMatrix4f()},
+        {"neutral setters on an identity change nothing",
+         [](QxTransform& t) {
+             t.setScale(1.0f);
+             t.setScale(QxVec3f(1, 1, 1));
+             t.setRotation(QxQuatf());
+             t.setRotation(QxMatrix4f());
+             t.setTranslation(QxVec3f());
+         },
+         true, QxMatrix4f()},
+        {"setMatrix keeps the translation setter's translation",
+         [&](QxTransform& t) {
+             t.setTranslation(QxVec3f(1, 2, 3));
+             t.setMatrix(general);
+         },
+         false, generalAt123},
+        {"scale is ignored after setMatrix",
+         [&](QxTransform& t) {
+             t.setTranslation(QxVec3f(1, 2, 3));
+             t.setMatrix(general);
+             t.setScale(2.0f);
+             t.setScale(QxVec3f(2, 3, 4));
+         },
+         false, generalAt123},
+        {"the quaternion form of setRotation does not bring the scale back",
+         [&](QxTransform& t) {
+             t.setTranslation(QxVec3f(1, 2, 3));
+             t.setMatrix(general);
+             t.setScale(2.0f);
+             t.setRotation(quarterTurn);
+         },
+         false, quarterTurnAt123},
+        {"a matrix form of setRotation brings the scale back",
+         [&](QxTransform& t) {
+             t.setTranslation(QxVec3f(1, 2, 3));
+             t.setMatrix(general);
+             t.setScale(2.0f);
+             t.setRotation(general);
+         },
+         false, generalTimes2},
+        {"the quaternion form keeps the scale of a rotation-and-scale transform",
+         [](QxTransform& t) {
+             t.setScale(2.0f);
+             t.setRotation(QxQuatf(0, 0, 0, 1));
+         },
+         false, scaled2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QxTransform t;
+        c.build(t);
+        EXPECT_EQ(t.isIdentity(), c.identity);
+        EXPECT_TRUE(matricesNear(t.getMatrix(), c.expected, 0.0f));
+    }
+}
+
+TEST(Transform, IdentityOperandsReturnTheOtherWithItsFlags)
+{
+    QxTransform nonUniform;
+    nonUniform.setScale(QxVec3f(1, 2, 3));
+    nonUniform.setTranslation(QxVec3f(4, 5, 6));
+    QxTransform general;
+    QxMatrix4f m;
+    m[1] = 0.25f;
+    general.setMatrix(m);
+    QxTransform neutralButFlagged;
+    neutralButFlagged.setTranslation(QxVec3f(1, 0, 0));
+    neutralButFlagged.setTranslation(QxVec3f(0, 0, 0));
+
+    const QxTransform& identity = QxTransform::identity();
+    for (const QxTransform* t :
+         {&std::as_const(nonUniform), &std::as_const(general), &std::as_const(neutralButFlagged), &identity}) {
+        for (const QxTransform& product : {identity * *t, *t * identity}) {
+            EXPECT_EQ(product.isIdentity(), t->isIdentity());
+            EXPECT_EQ(product.isRSMatrix(), t->isRSMatrix());
+            EXPECT_EQ(product.isUniformScale(), t->isUniformScale());
+            EXPECT_TRUE(matricesNear(product.getMatrix(), t->getMatrix(), 0.0f));
+            EXPECT_EQ(product.getScale(), t->getScale());
+        }
+    }
+}
