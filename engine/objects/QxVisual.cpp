@@ -13,8 +13,15 @@ QxVisual::QxVisual(QxModel* model)
 }
 
 QxVisual::QxVisual(const QxVisual& other)
-    : QxSpatial(other), mModel(other.mModel ? new QxModel(*other.mModel) : nullptr)
+    : QxSpatial(other)
 {
+    // The copy's model is its own, so that replacing the copy's batches leaves the source alone. The
+    // batches themselves are shared: a model cannot copy its batches yet.
+    if (other.mModel) {
+        mModel = new QxModel();
+        for (const auto& batch : other.mModel->getRenderBatches())
+            mModel->addRenderBatch(batch.get());
+    }
 }
 
 QxVisual::~QxVisual() = default;

@@ -84,8 +84,9 @@ TEST(FindAnimatable, BuildsTheStandardStackOnceFromTheLocalTransform)
     EXPECT_FALSE(node->getBoundFollowsLocalTransform());
 
     // The stack recomposes the very transform it was made from.
-    clearDirtyFlags(*node);
+    // The parent first: clearing a group's world transform flag marks its children's update bounds.
     clearDirtyFlags(*parent);
+    clearDirtyFlags(*node);
     node->runUpdateCallbacks(nullptr);
     const QxMatrix4f after = node->getLocalTransform().getMatrix();
     for (int i = 0; i < 16; ++i)

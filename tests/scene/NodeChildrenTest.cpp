@@ -137,7 +137,9 @@ TEST(NodeChildren, ReplacingTakesTheNewChildOutOfItsPreviousGroup)
     EXPECT_EQ(dirtyFlags(*group), "DWLBU");
     EXPECT_TRUE(moved->isWorldTransformDirty());
 
-    EXPECT_EQ(group->replaceChildAt(1, new QxSpatial()), nullptr);
+    QxRefPtr<QxSpatial> spare(new QxSpatial());
+    EXPECT_EQ(group->replaceChildAt(1, spare.get()), nullptr);
+    EXPECT_EQ(spare->getParent(), nullptr);
     EXPECT_EQ(group->replaceChildAt(-1, nullptr), nullptr);
 }
 
