@@ -3,10 +3,7 @@
 #include "camera/QxFloatAnimationTarget.h"
 #include "camera/QxVec4AnimationTarget.h"
 
-QxContextUpdateCallback::QxContextUpdateCallback(QxAnimatableMaterial* context)
-    : mContext(context)
-{
-}
+QxContextUpdateCallback::QxContextUpdateCallback(QxAnimatableMaterial* context) : mContext(context) {}
 
 QxContextUpdateCallback::~QxContextUpdateCallback() = default;
 
@@ -19,25 +16,18 @@ void QxContextUpdateCallback::notifyUpdate(QxSpatial::CallbackType type, QxSpati
 }
 
 QxAnimatableMaterial::QxAnimatableMaterial()
-    : mAmbient(new QxVec4AnimationTarget()),
-      mDiffuse(new QxVec4AnimationTarget()),
-      mSpecular(new QxVec4AnimationTarget()),
-      mEmission(new QxVec4AnimationTarget()),
-      mShininess(new QxFloatAnimationTarget()),
-      mTexEnvCombine(new QxFloatAnimationTarget())
-{
-}
+    : mAmbient(new QxVec4AnimationTarget()), mDiffuse(new QxVec4AnimationTarget()),
+      mSpecular(new QxVec4AnimationTarget()), mEmission(new QxVec4AnimationTarget()),
+      mShininess(new QxFloatAnimationTarget()), mTexEnvCombine(new QxFloatAnimationTarget())
+{}
 
 QxAnimatableMaterial::QxAnimatableMaterial(const QxAnimatableMaterial& other)
-    : QxSpatialContext(),
-      mAmbient(new QxVec4AnimationTarget(*other.mAmbient)),
-      mDiffuse(new QxVec4AnimationTarget(*other.mDiffuse)),
-      mSpecular(new QxVec4AnimationTarget(*other.mSpecular)),
+    : QxSpatialContext(), mAmbient(new QxVec4AnimationTarget(*other.mAmbient)),
+      mDiffuse(new QxVec4AnimationTarget(*other.mDiffuse)), mSpecular(new QxVec4AnimationTarget(*other.mSpecular)),
       mEmission(new QxVec4AnimationTarget(*other.mEmission)),
       mShininess(new QxFloatAnimationTarget(*other.mShininess)),
       mTexEnvCombine(new QxFloatAnimationTarget(*other.mTexEnvCombine))
-{
-}
+{}
 
 QxAnimatableMaterial::~QxAnimatableMaterial() = default;
 

@@ -7,13 +7,9 @@
 
 #include <limits>
 
-QxAnimationStackCallback::QxAnimationStackCallback(QxAnimationStack* stack)
-    : mStack(stack)
-{
-}
+QxAnimationStackCallback::QxAnimationStackCallback(QxAnimationStack* stack) : mStack(stack) {}
 
-void QxAnimationStackCallback::notifyUpdateBound(QxSpatial::CallbackType type, QxSpatial* spatial,
-                                                 QxNodeVisitor*)
+void QxAnimationStackCallback::notifyUpdateBound(QxSpatial::CallbackType type, QxSpatial* spatial, QxNodeVisitor*)
 {
     if (type != QxSpatial::eUpdateBoundCallback || !mStack || !spatial || !spatial->getBound())
         return;
@@ -37,10 +33,7 @@ void QxAnimationStackCallback::notifyUpdate(QxSpatial::CallbackType type, QxSpat
     }
 }
 
-QxAnimationStack::QxAnimationStack()
-    : mCallback(new QxAnimationStackCallback(this))
-{
-}
+QxAnimationStack::QxAnimationStack() : mCallback(new QxAnimationStackCallback(this)) {}
 
 QxAnimationStack::QxAnimationStack(const QxAnimationStack& other)
     : QxSpatialContext(), mCallback(new QxAnimationStackCallback(this))

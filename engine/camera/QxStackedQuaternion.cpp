@@ -5,16 +5,14 @@
 #include "scene/QxSpatial.h"
 #include "scene/QxTransform.h"
 
-QxStackedQuaternion::QxStackedQuaternion()
-    : mValue(new QxQuatAnimationTarget())
+QxStackedQuaternion::QxStackedQuaternion() : mValue(new QxQuatAnimationTarget())
 {
     mValue->setBaseValue(QxAnimationValue::fromQuat(QxQuatf()));
 }
 
 QxStackedQuaternion::QxStackedQuaternion(const QxStackedQuaternion& other)
     : QxStackedElement(other), mValue(new QxQuatAnimationTarget(*other.mValue))
-{
-}
+{}
 
 QxStackedQuaternion::~QxStackedQuaternion() = default;
 

@@ -7,13 +7,9 @@
 
 QxVisual::QxVisual() = default;
 
-QxVisual::QxVisual(QxModel* model)
-    : mModel(model)
-{
-}
+QxVisual::QxVisual(QxModel* model) : mModel(model) {}
 
-QxVisual::QxVisual(const QxVisual& other)
-    : QxSpatial(other)
+QxVisual::QxVisual(const QxVisual& other) : QxSpatial(other)
 {
     // The copy's model is its own, so that replacing the copy's batches leaves the source alone. The
     // batches themselves are shared: a model cannot copy its batches yet.

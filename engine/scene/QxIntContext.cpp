@@ -1,9 +1,6 @@
 #include "scene/QxIntContext.h"
 
-QxIntContext::QxIntContext(std::int32_t value)
-    : mValue(value)
-{
-}
+QxIntContext::QxIntContext(std::int32_t value) : mValue(value) {}
 
 QxSpatialContext* QxIntContext::clone() const
 {

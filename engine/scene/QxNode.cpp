@@ -7,8 +7,7 @@
 
 QxNode::QxNode() = default;
 
-QxNode::QxNode(const QxNode& other)
-    : QxSpatial(other)
+QxNode::QxNode(const QxNode& other) : QxSpatial(other)
 {
     mChildren.reserve(other.mChildren.size());
     for (const auto& child : other.mChildren) {

@@ -10,8 +10,7 @@
 
 QxNodeVisitor::QxNodeVisitor(int traversalMode, int traversalOrder)
     : mTraversalMode(traversalMode), mTraversalOrder(traversalOrder)
-{
-}
+{}
 
 void QxNodeVisitor::apply(QxNode& node)
 {

@@ -23,8 +23,16 @@ class QxVisual;
 class QxNodeVisitor : public QxRefCounted
 {
 public:
-    enum QxTraversalMode { eTraverseAllChildren = 0, eTraverseActiveChildren = 1 };
-    enum QxTraversalOrder { eDepthFirst = 0, eBreadthFirst = 1 };
+    enum QxTraversalMode
+    {
+        eTraverseAllChildren = 0,
+        eTraverseActiveChildren = 1
+    };
+    enum QxTraversalOrder
+    {
+        eDepthFirst = 0,
+        eBreadthFirst = 1
+    };
 
     QxNodeVisitor(int traversalMode, int traversalOrder);
 

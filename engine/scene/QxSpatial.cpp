@@ -46,32 +46,21 @@ template <size_t N> bool isOneOf(const std::string& name, const std::array<const
 } // namespace
 
 QxSpatial::QxSpatial()
-    : mWorldBound(new QxBoundingBox()),
-      mLocalBound(new QxBoundingBox()),
-      mBound(new QxBoundingBox()),
+    : mWorldBound(new QxBoundingBox()), mLocalBound(new QxBoundingBox()), mBound(new QxBoundingBox()),
       mUpdateBound(new QxBoundingBox(QxVec3f(0.0f, 0.0f, 0.0f), QxVec3f(0.0f, 0.0f, 0.0f)))
-{
-}
+{}
 
 QxSpatial::QxSpatial(const QxSpatial& other)
-    : QxObject(other),
-      mName(other.mName),
-      mRenderContext(other.mRenderContext),
+    : QxObject(other), mName(other.mName), mRenderContext(other.mRenderContext),
       mWorldTransform(other.mWorldTransform ? new QxTransform(*other.mWorldTransform) : nullptr),
       mLocalTransform(other.mLocalTransform ? new QxTransform(*other.mLocalTransform) : nullptr),
-      mWorldBound(cloneOrNull(other.mWorldBound)),
-      mLocalBound(cloneOrNull(other.mLocalBound)),
-      mBound(cloneOrNull(other.mBound)),
-      mUpdateBound(cloneOrNull(other.mUpdateBound)),
+      mWorldBound(cloneOrNull(other.mWorldBound)), mLocalBound(cloneOrNull(other.mLocalBound)),
+      mBound(cloneOrNull(other.mBound)), mUpdateBound(cloneOrNull(other.mUpdateBound)),
       mIsWorldTransformDirty(other.mIsWorldTransformDirty),
-      mIsDescendantTransformDirty(other.mIsDescendantTransformDirty),
-      mIsWorldBoundDirty(other.mIsWorldBoundDirty),
-      mIsLocalBoundDirty(other.mIsLocalBoundDirty),
-      mIsBoundDirty(other.mIsBoundDirty),
-      mIsUpdateBoundDirty(other.mIsUpdateBoundDirty),
-      mIsTransformChanged(other.mIsTransformChanged),
-      mIsContextDirty(other.mIsContextDirty),
-      mBoundFollowsLocalTransform(other.mBoundFollowsLocalTransform),
+      mIsDescendantTransformDirty(other.mIsDescendantTransformDirty), mIsWorldBoundDirty(other.mIsWorldBoundDirty),
+      mIsLocalBoundDirty(other.mIsLocalBoundDirty), mIsBoundDirty(other.mIsBoundDirty),
+      mIsUpdateBoundDirty(other.mIsUpdateBoundDirty), mIsTransformChanged(other.mIsTransformChanged),
+      mIsContextDirty(other.mIsContextDirty), mBoundFollowsLocalTransform(other.mBoundFollowsLocalTransform),
       mTags(other.mTags)
 {
     // A context of the source is never shared with the copy: it is installed on the source only, and

@@ -45,7 +45,11 @@ class QxSpatial : public QxObject
     QX_DECLARE_CLASS_TYPE(QxSpatial)
 
 public:
-    enum CallbackType { eUpdateCallback = 0, eUpdateBoundCallback = 1 };
+    enum CallbackType
+    {
+        eUpdateCallback = 0,
+        eUpdateBoundCallback = 1
+    };
 
     QxSpatial();
     // No parent and no public handle; contexts are cloned and installed on the copy; callbacks and
@@ -138,7 +142,10 @@ public:
 
     void addUpdateBoundCallback(QxSpatialCallback* callback);
     void removeUpdateBoundCallback(QxSpatialCallback* callback);
-    const std::vector<QxRefPtr<QxSpatialCallback>>& getUpdateBoundCallbacks() const { return mUpdateBoundCallbacks; }
+    const std::vector<QxRefPtr<QxSpatialCallback>>& getUpdateBoundCallbacks() const
+    {
+        return mUpdateBoundCallbacks;
+    }
     void runUpdateBoundCallbacks(QxNodeVisitor* visitor);
 
     QxRenderContext* getRenderContext() const { return mRenderContext.get(); }

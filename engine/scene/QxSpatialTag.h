@@ -10,10 +10,7 @@ public:
     static constexpr std::uint32_t mscInvalid = 0xFFFFFFFFu;
 
     QxSpatialTag() = default;
-    explicit QxSpatialTag(std::uint32_t value)
-        : mValue(value)
-    {
-    }
+    explicit QxSpatialTag(std::uint32_t value) : mValue(value) {}
 
     std::uint32_t getValue() const { return mValue; }
     bool isValid() const { return mValue != mscInvalid; }

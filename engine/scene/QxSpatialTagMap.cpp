@@ -3,7 +3,7 @@
 namespace {
 const QxSpatialTag kInvalidTag;
 const std::string kEmptyName;
-}
+} // namespace
 
 QxSpatialTagMap::QxSpatialTagMap()
 {

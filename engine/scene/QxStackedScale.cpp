@@ -20,16 +20,14 @@ QxTransform scaling(const QxVec3f& s)
 
 } // namespace
 
-QxStackedScale::QxStackedScale()
-    : mValue(new QxVec3AnimationTarget())
+QxStackedScale::QxStackedScale() : mValue(new QxVec3AnimationTarget())
 {
     mValue->setBaseValue(QxAnimationValue::fromVec3(kUnit));
 }
 
 QxStackedScale::QxStackedScale(const QxStackedScale& other)
     : QxStackedElement(other), mValue(new QxVec3AnimationTarget(*other.mValue))
-{
-}
+{}
 
 QxStackedScale::~QxStackedScale() = default;
 

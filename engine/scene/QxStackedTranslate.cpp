@@ -24,16 +24,14 @@ QxTransform translation(const QxVec3f& v)
 
 } // namespace
 
-QxStackedTranslate::QxStackedTranslate()
-    : mValue(new QxVec3AnimationTarget())
+QxStackedTranslate::QxStackedTranslate() : mValue(new QxVec3AnimationTarget())
 {
     mValue->setBaseValue(QxAnimationValue::fromVec3(QxVec3f(0.0f, 0.0f, 0.0f)));
 }
 
 QxStackedTranslate::QxStackedTranslate(const QxStackedTranslate& other)
     : QxStackedElement(other), mValue(new QxVec3AnimationTarget(*other.mValue))
-{
-}
+{}
 
 QxStackedTranslate::~QxStackedTranslate() = default;
 

@@ -11,8 +11,7 @@ QxSwitch::QxSwitch() = default;
 
 QxSwitch::QxSwitch(const QxSwitch& other)
     : QxNode(other), mValues(other.mValues), mNewChildValue(other.mNewChildValue)
-{
-}
+{}
 
 QxSpatial* QxSwitch::clone() const
 {

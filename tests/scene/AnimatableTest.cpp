@@ -179,8 +179,8 @@ TEST(StackedElements, BoundsCoverEveryListedValue)
 
     // Listed orientations: the bound must contain every rotation of itself about the origin.
     QxRefPtr<QxStackedQuaternion> orientation(new QxStackedQuaternion());
-    orientation->getTarget()->setValues({QxAnimationValue::fromQuat(QxQuatf()),
-                                         QxAnimationValue::fromQuat(QxQuatf(0.0f, 0.0f, 1.0f, 0.0f))});
+    orientation->getTarget()->setValues(
+        {QxAnimationValue::fromQuat(QxQuatf()), QxAnimationValue::fromQuat(QxQuatf(0.0f, 0.0f, 1.0f, 0.0f))});
     QxBoundingSphere sphere(QxVec3f(3.0f, 4.0f, 0.0f), 1.0f);
     orientation->applyToBound(sphere);
     EXPECT_NEAR(sphere.getRadius(), 6.0f, 1e-5f);

@@ -13,8 +13,7 @@ class RecordingVisitor : public QxNodeVisitor
 public:
     RecordingVisitor(int mode, int order, std::string refused = "")
         : QxNodeVisitor(mode, order), mRefused(std::move(refused))
-    {
-    }
+    {}
 
     void apply(QxNode& node) override
     {
@@ -68,13 +67,21 @@ TEST(NodeVisitor, VisitOrders)
         Log expected;
     };
     const Case cases[] = {
-        {"depth first", QxNodeVisitor::eDepthFirst, "",
+        {"depth first",
+         QxNodeVisitor::eDepthFirst,
+         "",
          {"enter root", "accept A", "enter A", "accept C", "leave A", "accept B", "leave root"}},
-        {"breadth first", QxNodeVisitor::eBreadthFirst, "",
+        {"breadth first",
+         QxNodeVisitor::eBreadthFirst,
+         "",
          {"enter root", "leave root", "enter A", "leave A", "accept B", "accept C"}},
-        {"depth first, A refused", QxNodeVisitor::eDepthFirst, "A",
+        {"depth first, A refused",
+         QxNodeVisitor::eDepthFirst,
+         "A",
          {"enter root", "accept A", "enter A", "accept B", "leave root"}},
-        {"breadth first, A refused", QxNodeVisitor::eBreadthFirst, "A",
+        {"breadth first, A refused",
+         QxNodeVisitor::eBreadthFirst,
+         "A",
          {"enter root", "leave root", "enter A", "accept B"}},
         {"depth first, root refused", QxNodeVisitor::eDepthFirst, "root", {"enter root"}},
         {"breadth first, root refused", QxNodeVisitor::eBreadthFirst, "root", {"enter root"}},
@@ -99,9 +106,8 @@ TEST(NodeVisitor, AcceptDispatchesOnTheNodeKind)
 
     RecordingVisitor visitor(QxNodeVisitor::eTraverseAllChildren, QxNodeVisitor::eDepthFirst);
     root->accept(visitor);
-    EXPECT_EQ(visitor.mLog,
-              (Log{"accept root", "enter root", "accept visual V", "accept switch S", "enter S", "accept L", "leave S",
-                   "leave root"}));
+    EXPECT_EQ(visitor.mLog, (Log{"accept root", "enter root", "accept visual V", "accept switch S", "enter S",
+                                 "accept L", "leave S", "leave root"}));
 }
 
 TEST(NodeVisitor, BreadthFirstWalkOfALeafVisitsNothing)
@@ -121,9 +127,13 @@ TEST(NodeVisitor, SwitchHandsOverItsActiveChildrenUnlessAllAreAsked)
         Log expected;
     };
     const Case cases[] = {
-        {QxNodeVisitor::eTraverseAllChildren, QxNodeVisitor::eDepthFirst, {"enter S", "accept on", "accept off", "leave S"}},
+        {QxNodeVisitor::eTraverseAllChildren,
+         QxNodeVisitor::eDepthFirst,
+         {"enter S", "accept on", "accept off", "leave S"}},
         {QxNodeVisitor::eTraverseActiveChildren, QxNodeVisitor::eDepthFirst, {"enter S", "accept on", "leave S"}},
-        {QxNodeVisitor::eTraverseActiveChildren, QxNodeVisitor::eBreadthFirst, {"enter S", "leave S", "accept on"}},
+        {QxNodeVisitor::eTraverseActiveChildren,
+         QxNodeVisitor::eBreadthFirst,
+         {"enter S", "leave S", "accept on"}},
     };
     for (const Case& c : cases) {
         QxRefPtr<QxSwitch> sw(new QxSwitch());

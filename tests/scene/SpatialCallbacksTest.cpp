@@ -11,10 +11,7 @@ namespace {
 class LoggingCallback : public QxSpatialCallback
 {
 public:
-    LoggingCallback(std::string name, std::vector<std::string>& log)
-        : mName(std::move(name)), mLog(log)
-    {
-    }
+    LoggingCallback(std::string name, std::vector<std::string>& log) : mName(std::move(name)), mLog(log) {}
 
     void notifyUpdateBound(QxSpatial::CallbackType, QxSpatial*, QxNodeVisitor*) override {}
     void notifyUpdate(QxSpatial::CallbackType type, QxSpatial* spatial, QxUpdateVisitor*) override

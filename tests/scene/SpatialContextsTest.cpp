@@ -11,10 +11,7 @@ namespace {
 class CountingContext : public QxSpatialContext
 {
 public:
-    explicit CountingContext(bool copiedWithNode = true)
-        : mCopiedWithNode(copiedWithNode)
-    {
-    }
+    explicit CountingContext(bool copiedWithNode = true) : mCopiedWithNode(copiedWithNode) {}
 
     QxSpatialContext* clone() const override { return mCopiedWithNode ? new CountingContext() : nullptr; }
     void install(QxSpatial* spatial, const QxSpatialTag&) override { mInstalledOn.push_back(spatial); }

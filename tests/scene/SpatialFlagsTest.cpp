@@ -22,8 +22,8 @@ struct Chain
     }
     void clean()
     {
-        for (QxSpatial* node : {static_cast<QxSpatial*>(root.get()), static_cast<QxSpatial*>(a),
-                                static_cast<QxSpatial*>(b), leaf})
+        for (QxSpatial* node :
+             {static_cast<QxSpatial*>(root.get()), static_cast<QxSpatial*>(a), static_cast<QxSpatial*>(b), leaf})
             clearDirtyFlags(*node);
     }
 };

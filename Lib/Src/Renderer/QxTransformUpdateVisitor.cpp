@@ -7,11 +7,9 @@
 #include "scene/QxTransform.h"
 
 QxTransformUpdateVisitor::QxTransformUpdateVisitor(QxSpatialTagMap& tagMap, bool includeHidden)
-    : QxNodeVisitor(eTraverseAllChildren, eDepthFirst),
-      mCullTag(tagMap.getOrCreateTag("cull")),
+    : QxNodeVisitor(eTraverseAllChildren, eDepthFirst), mCullTag(tagMap.getOrCreateTag("cull")),
       mIncludeHidden(includeHidden)
-{
-}
+{}
 
 void QxTransformUpdateVisitor::updateWorldTransform(QxSpatial& spatial)
 {

@@ -8,11 +8,8 @@
 #include "scene/QxSpatialTagMap.h"
 
 QxUpdateVisitor::QxUpdateVisitor(QxSpatialTagMap& tagMap, QxCamera2* camera)
-    : QxNodeVisitor(eTraverseActiveChildren, eDepthFirst),
-      mCamera(camera),
-      mCullTag(tagMap.getOrCreateTag("cull"))
-{
-}
+    : QxNodeVisitor(eTraverseActiveChildren, eDepthFirst), mCamera(camera), mCullTag(tagMap.getOrCreateTag("cull"))
+{}
 
 void QxUpdateVisitor::beginFrame()
 {
