@@ -13,6 +13,8 @@ QxLoadWorker::QxLoadWorker(QxLoadQueue* queue, std::vector<int> includeKinds, st
 {
 }
 
+QxLoadWorker::~QxLoadWorker() = default;
+
 bool QxLoadWorker::runOne()
 {
     QxRefPtr<QxLoadRequest> request;
@@ -25,12 +27,18 @@ bool QxLoadWorker::runOne()
             return false;
         mCurrent = request;
     }
-    request->run();
-    QxRefPtr<QxLoadRequest> finished;
+    // Clears the current request also when a cancellation of the load thread unwinds run().
+    struct ClearCurrent
     {
-        QxScopedLock lock(&mMutex);
-        finished = std::move(mCurrent);
-    }
+        QxLoadWorker* mWorker;
+        ~ClearCurrent()
+        {
+            QxRefPtr<QxLoadRequest> finished;
+            QxScopedLock lock(&mWorker->mMutex);
+            finished = std::move(mWorker->mCurrent);
+        }
+    } clearCurrent{this};
+    request->run();
     return true;
 }
 

@@ -16,6 +16,7 @@ class QxLoadWorker
 public:
     // The queue is not owned and must outlive the worker.
     QxLoadWorker(QxLoadQueue* queue, std::vector<int> includeKinds, std::vector<int> excludeKinds);
+    ~QxLoadWorker();
     QxLoadWorker(const QxLoadWorker&) = delete;
     QxLoadWorker& operator=(const QxLoadWorker&) = delete;
 

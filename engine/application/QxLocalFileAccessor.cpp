@@ -61,7 +61,7 @@ struct QxLocalFileAccessor::State
     // Stores a chunk after the bytes written so far. Returns the bytes stored: 0 once the load is cancelled.
     unsigned append(const unsigned char* chunk, unsigned size)
     {
-        if (isCancelled())
+        if (isCancelled() || size == 0)
             return 0;
         if (size > UINT_MAX - mWritten)
             return 0;
