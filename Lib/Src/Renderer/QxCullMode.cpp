@@ -1,0 +1,11 @@
+#include "Renderer/QxCullMode.h"
+
+#include "scene/QxIntContext.h"
+#include "scene/QxSpatial.h"
+
+int qxGetCullMode(const QxSpatial& spatial, const QxSpatialTag& cullTag)
+{
+    // Only an integer context carries a mode; anything else attached under the tag counts as none.
+    const auto* context = dynamic_cast<const QxIntContext*>(spatial.getContext(cullTag));
+    return context ? context->getValue() : eCullUpdateOnly;
+}
