@@ -12,8 +12,7 @@ public:
     QxCubicBezierKeyframe() : mBezier(new Bezier) {}
     QxCubicBezierKeyframe(const QxCubicBezierKeyframe& other)
         : QxKeyframe(other), mBezier(new Bezier(*other.mBezier))
-    {
-    }
+    {}
     QxCubicBezierKeyframe& operator=(const QxCubicBezierKeyframe&) = delete;
 
     Bezier& getBezier() { return *mBezier; }

@@ -6,8 +6,7 @@ QxEngineAnimation::QxEngineAnimation() = default;
 
 QxEngineAnimation::~QxEngineAnimation() = default;
 
-void QxEngineAnimation::addChannel(const std::string& nodeName, const std::string& targetName,
-                                   QxFunctor* functor)
+void QxEngineAnimation::addChannel(const std::string& nodeName, const std::string& targetName, QxFunctor* functor)
 {
     mChannels.emplace_back(new QxAnimationChannel(nodeName, targetName, functor));
 }

@@ -19,15 +19,17 @@ QxMatrix3f fromAxisAngle(const QxVec3f& a, float angle)
     const float s = std::sin(angle);
     const float c = std::cos(angle);
     const float t = 1.0f - c;
-    const float entries[9] = {a.x() * a.x() * t + c,         a.x() * a.y() * t + a.z() * s, a.x() * a.z() * t - a.y() * s,
-                              a.x() * a.y() * t - a.z() * s, a.y() * a.y() * t + c,         a.y() * a.z() * t + a.x() * s,
-                              a.x() * a.z() * t + a.y() * s, a.y() * a.z() * t - a.x() * s, a.z() * a.z() * t + c};
+    const float entries[9] = {
+        a.x() * a.x() * t + c,         a.x() * a.y() * t + a.z() * s, a.x() * a.z() * t - a.y() * s,
+        a.x() * a.y() * t - a.z() * s, a.y() * a.y() * t + c,         a.y() * a.z() * t + a.x() * s,
+        a.x() * a.z() * t + a.y() * s, a.y() * a.z() * t - a.x() * s, a.z() * a.z() * t + c};
     return QxMatrix3f(entries);
 }
 
 } // namespace
 
-QxStackedRotateAxis::QxStackedRotateAxis() : mAxis(new QxVec3AnimationTarget()), mAngle(new QxFloatAnimationTarget())
+QxStackedRotateAxis::QxStackedRotateAxis()
+    : mAxis(new QxVec3AnimationTarget()), mAngle(new QxFloatAnimationTarget())
 {
     mAxis->setValue(QxAnimationValue::fromVec3(QxVec3f(0.0f, 0.0f, 1.0f)));
     mAngle->setValue(QxAnimationValue::fromFloat(0.0f));

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "camera/QxVec2CubicBezierKeyframe.h"
 #include "camera/QxTypedKeyframeContainer.h"
+#include "camera/QxVec2CubicBezierKeyframe.h"
 
 class QxVec2CubicBezierKeyframeContainer
     : public QxTypedKeyframeContainer<QxVec2CubicBezierKeyframeContainer, QxVec2CubicBezierKeyframe>

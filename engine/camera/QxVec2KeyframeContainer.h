@@ -1,7 +1,7 @@
 #pragma once
 
-#include "camera/QxVec2Keyframe.h"
 #include "camera/QxTypedKeyframeContainer.h"
+#include "camera/QxVec2Keyframe.h"
 
 class QxVec2KeyframeContainer : public QxTypedKeyframeContainer<QxVec2KeyframeContainer, QxVec2Keyframe>
 {

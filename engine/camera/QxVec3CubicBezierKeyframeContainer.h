@@ -1,7 +1,7 @@
 #pragma once
 
-#include "camera/QxVec3CubicBezierKeyframe.h"
 #include "camera/QxTypedKeyframeContainer.h"
+#include "camera/QxVec3CubicBezierKeyframe.h"
 
 class QxVec3CubicBezierKeyframeContainer
     : public QxTypedKeyframeContainer<QxVec3CubicBezierKeyframeContainer, QxVec3CubicBezierKeyframe>

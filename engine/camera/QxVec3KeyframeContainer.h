@@ -1,7 +1,7 @@
 #pragma once
 
-#include "camera/QxVec3Keyframe.h"
 #include "camera/QxTypedKeyframeContainer.h"
+#include "camera/QxVec3Keyframe.h"
 
 class QxVec3KeyframeContainer : public QxTypedKeyframeContainer<QxVec3KeyframeContainer, QxVec3Keyframe>
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "camera/QxVec4CubicBezierKeyframe.h"
 #include "camera/QxTypedKeyframeContainer.h"
+#include "camera/QxVec4CubicBezierKeyframe.h"
 
 class QxVec4CubicBezierKeyframeContainer
     : public QxTypedKeyframeContainer<QxVec4CubicBezierKeyframeContainer, QxVec4CubicBezierKeyframe>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "camera/QxVec4Keyframe.h"
 #include "camera/QxTypedKeyframeContainer.h"
+#include "camera/QxVec4Keyframe.h"
 
 class QxVec4KeyframeContainer : public QxTypedKeyframeContainer<QxVec4KeyframeContainer, QxVec4Keyframe>
 {

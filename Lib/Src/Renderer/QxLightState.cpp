@@ -1,7 +1,6 @@
 #include "Renderer/QxLightState.h"
 
-QxLightState::QxLightState(const QxLightState& other)
-    : QxObject(other), mValuesChanged(false)
+QxLightState::QxLightState(const QxLightState& other) : QxObject(other), mValuesChanged(false)
 {
     *this = other;
 }

@@ -25,13 +25,9 @@ template <class State> State* edit(QxRefPtr<State>& slot)
 
 } // namespace
 
-QxStateSet::QxStateSet()
-    : QxObject(true)
-{}
+QxStateSet::QxStateSet() : QxObject(true) {}
 
-QxStateSet::QxStateSet(const QxStateSet& parent)
-    : QxObject(true), mParent(const_cast<QxStateSet*>(&parent))
-{}
+QxStateSet::QxStateSet(const QxStateSet& parent) : QxObject(true), mParent(const_cast<QxStateSet*>(&parent)) {}
 
 QxStateSet::~QxStateSet() = default;
 
