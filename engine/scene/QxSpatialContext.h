@@ -2,6 +2,7 @@
 
 #include "archive/QxObject.h"
 
+class QxIntContext;
 class QxSpatial;
 class QxSpatialTag;
 
@@ -20,4 +21,8 @@ public:
     virtual void install(QxSpatial* spatial, const QxSpatialTag& tag) = 0;
     // Called before the context is detached from the node.
     virtual void uninstall(QxSpatial* spatial) = 0;
+
+    // The integer context kind shares this class's type record, so it is recognised through this query
+    // rather than by class name.
+    virtual const QxIntContext* asIntContext() const { return nullptr; }
 };

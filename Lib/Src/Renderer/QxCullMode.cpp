@@ -6,6 +6,7 @@
 int qxGetCullMode(const QxSpatial& spatial, const QxSpatialTag& cullTag)
 {
     // Only an integer context carries a mode; anything else attached under the tag counts as none.
-    const auto* context = dynamic_cast<const QxIntContext*>(spatial.getContext(cullTag));
-    return context ? context->getValue() : eCullUpdateOnly;
+    const QxSpatialContext* context = spatial.getContext(cullTag);
+    const QxIntContext* mode = context ? context->asIntContext() : nullptr;
+    return mode ? mode->getValue() : eCullUpdateOnly;
 }
