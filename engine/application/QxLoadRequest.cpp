@@ -1,9 +1,6 @@
 #include "application/QxLoadRequest.h"
 
-QxLoadRequest::QxLoadRequest()
-    : QxRefCounted(true)
-{
-}
+QxLoadRequest::QxLoadRequest() : QxRefCounted(true) {}
 
 void QxLoadRequest::updatePriority(QxCamera2*) {}
 

@@ -5,8 +5,7 @@
 #include "foundation/QxScopedLock.h"
 
 QxLoadThread::QxLoadThread(QxLoadQueue* queue, std::unique_ptr<QxLoadWorker> worker)
-    : mQueue(queue)
-    , mWorker(std::move(worker))
+    : mQueue(queue), mWorker(std::move(worker))
 {
     setName("Tolvane: LoadThread");
 }

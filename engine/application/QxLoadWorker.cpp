@@ -7,11 +7,8 @@
 #include <utility>
 
 QxLoadWorker::QxLoadWorker(QxLoadQueue* queue, std::vector<int> includeKinds, std::vector<int> excludeKinds)
-    : mQueue(queue)
-    , mIncludeKinds(std::move(includeKinds))
-    , mExcludeKinds(std::move(excludeKinds))
-{
-}
+    : mQueue(queue), mIncludeKinds(std::move(includeKinds)), mExcludeKinds(std::move(excludeKinds))
+{}
 
 QxLoadWorker::~QxLoadWorker() = default;
 

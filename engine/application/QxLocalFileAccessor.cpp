@@ -68,7 +68,8 @@ struct QxLocalFileAccessor::State
         unsigned needed = mWritten + size;
         if (needed > mTarget->getSize()) {
             // Grown geometrically; the load trims the buffer to the bytes read when it ends.
-            unsigned capacity = std::max(needed, mTarget->getSize() <= UINT_MAX / 2 ? mTarget->getSize() * 2 : UINT_MAX);
+            unsigned capacity =
+                std::max(needed, mTarget->getSize() <= UINT_MAX / 2 ? mTarget->getSize() * 2 : UINT_MAX);
             auto* grown = new unsigned char[capacity];
             if (mWritten > 0 && mTarget->getData())
                 std::memcpy(grown, mTarget->getData(), mWritten);
@@ -164,10 +165,7 @@ struct QxLocalFileAccessor::State
     }
 };
 
-QxLocalFileAccessor::QxLocalFileAccessor()
-    : mState(std::make_unique<State>())
-{
-}
+QxLocalFileAccessor::QxLocalFileAccessor() : mState(std::make_unique<State>()) {}
 
 QxLocalFileAccessor::~QxLocalFileAccessor()
 {

@@ -13,10 +13,7 @@ class QxInstanceFactory
 {
 public:
     // Not owned.
-    explicit QxInstanceFactory(QxApplication::QxIApplication* application)
-        : mApplication(application)
-    {
-    }
+    explicit QxInstanceFactory(QxApplication::QxIApplication* application) : mApplication(application) {}
 
     QxApplication::QxIApplication* getApplication() const { return mApplication; }
 

@@ -44,7 +44,7 @@ TEST(PathUtilities, TellsAbsolutePaths)
         bool expected;
     };
     const Case cases[] = {
-        {"/a", true},   {"http://a", true}, {"file:///a", true}, {"C:x", true},      {"C:", false},
+        {"/a", true},   {"http://a", true}, {"file:///a", true},  {"C:x", true},       {"C:", false},
         {"a/b", false}, {"", false},        {"https://a", false}, {"file://a", false},
     };
     for (const Case& c : cases)

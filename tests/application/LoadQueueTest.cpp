@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <functional>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -45,8 +45,7 @@ class TestRequest : public QxLoadRequest
 public:
     TestRequest(RunLog& log, std::string name, int kind, float priority, QxSyncEvent* gate = nullptr)
         : mLog(log), mName(std::move(name)), mKind(kind), mPriority(priority), mGate(gate)
-    {
-    }
+    {}
     void run() override
     {
         mStarted.set();
@@ -83,8 +82,7 @@ bool waitUntil(const std::function<bool()>& done)
 class LoadThreads
 {
 public:
-    LoadThreads(QxLoadQueue& queue, int count)
-        : mQueue(queue)
+    LoadThreads(QxLoadQueue& queue, int count) : mQueue(queue)
     {
         for (int i = 0; i < count; ++i) {
             std::vector<int> include;
@@ -241,8 +239,8 @@ TEST(LoadThreads, IdleThreadsStopWithoutAnyRequest)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     // A thread object deleted by its owner without a stop request stops and joins by itself.
-    auto thread = std::make_unique<QxLoadThread>(&queue, std::make_unique<QxLoadWorker>(&queue,
-                                                  std::vector<int>{}, std::vector<int>{}));
+    auto thread = std::make_unique<QxLoadThread>(
+        &queue, std::make_unique<QxLoadWorker>(&queue, std::vector<int>{}, std::vector<int>{}));
     ASSERT_EQ(thread->start(), 0);
     thread.reset();
 }

@@ -1,10 +1,10 @@
 #include "TempDir.h"
 
-#include "application/QxLocalFileAccessor.h"
 #include "application/QxLoadQueue.h"
 #include "application/QxLoadRequest.h"
 #include "application/QxLoadThread.h"
 #include "application/QxLoadWorker.h"
+#include "application/QxLocalFileAccessor.h"
 #include "application/QxResourceAccessHolder.h"
 #include "application/QxResourceAccessRegistry.h"
 #include "foundation/QxDataBuffer.h"
@@ -160,10 +160,7 @@ namespace {
 class AccessorProbe : public QxLoadRequest
 {
 public:
-    AccessorProbe(QxResourceAccessHolder& holder, int kind)
-        : mHolder(holder), mKind(kind)
-    {
-    }
+    AccessorProbe(QxResourceAccessHolder& holder, int kind) : mHolder(holder), mKind(kind) {}
     void run() override
     {
         mLocal = mHolder.getAccessor(QxResourceAccessRegistry::eLocalFile);
@@ -200,10 +197,10 @@ TEST(ResourceAccessRegistry, GivesEachThreadAccessorsOfItsOwn)
     // one kind only, so each probe runs on its own thread.
     QxLoadQueue queue;
     const int kinds[] = {QxLoadRequest::eResource, QxLoadRequest::ePagedChild};
-    QxLoadThread registered(&queue, std::make_unique<QxLoadWorker>(&queue, std::vector<int>{kinds[0]},
-                                                                   std::vector<int>{kinds[1]}));
-    QxLoadThread unregistered(&queue, std::make_unique<QxLoadWorker>(&queue, std::vector<int>{kinds[1]},
-                                                                     std::vector<int>{kinds[0]}));
+    QxLoadThread registered(
+        &queue, std::make_unique<QxLoadWorker>(&queue, std::vector<int>{kinds[0]}, std::vector<int>{kinds[1]}));
+    QxLoadThread unregistered(
+        &queue, std::make_unique<QxLoadWorker>(&queue, std::vector<int>{kinds[1]}, std::vector<int>{kinds[0]}));
     registry.registerThread(&registered);
     ASSERT_EQ(registered.start(), 0);
     ASSERT_EQ(unregistered.start(), 0);

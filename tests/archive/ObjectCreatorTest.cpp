@@ -1,5 +1,5 @@
-#include "archive/QxObjectCreatorMap.h"
 #include "archive/QxObject.h"
+#include "archive/QxObjectCreatorMap.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxBoundingSphere.h"
 #include "scene/QxTransform.h"
