@@ -1,0 +1,103 @@
+#pragma once
+
+#include "archive/QxArchiveBinaryInputStream.h"
+#include "archive/QxArchiveBinaryOutputStream.h"
+#include "archive/QxArchiveFilterRegistry.h"
+#include "archive/QxArchiveNullFilter.h"
+#include "archive/QxArchiveObjectNode.h"
+#include "archive/QxArchiveReadContext.h"
+#include "archive/QxArchiveReader.h"
+#include "archive/QxArchiveValueTypeIds.h"
+#include "archive/QxArchiveWriteContext.h"
+#include "archive/QxArchiveWriter.h"
+#include "archive/QxArchiveZlibFilter.h"
+#include "archive/QxClassRegistry.h"
+#include "archive/QxClassSerializer.h"
+#include "archive/QxCreatorRegistry.h"
+#include "archive/QxObject.h"
+#include "scene/QxBoundingSphere.h"
+
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The bounding sphere's archive form ("center", "radius"), standing in for the scene's own serializer.
+class TestSphereSerializer : public QxClassSerializer
+{
+public:
+    explicit TestSphereSerializer(const std::string& name) : QxClassSerializer(name, "QxBoundingSphere", 1) {}
+
+    void writeProperties(QxObject* object, QxArchiveWriteContext&) override
+    {
+        auto* sphere = static_cast<QxBoundingSphere*>(object);
+        addValue("center", sphere->getCenter());
+        addValue("radius", sphere->getRadius());
+    }
+    bool readProperties(QxObject* object, QxArchiveReadContext& context) override
+    {
+        auto* sphere = static_cast<QxBoundingSphere*>(object);
+        QxVec3f center;
+        float radius = 0;
+        if (!context.readValue(center) || !context.readValue(radius))
+            return false;
+        sphere->setCenter(center);
+        sphere->setRadius(radius);
+        return true;
+    }
+};
+
+// The registries an archive manager would hold, with what the archive tests need registered, and the
+// manager's round trip (serialize to bytes, deserialize from bytes) in a few lines.
+struct ArchiveHarness
+{
+    QxClassRegistry mClasses;
+    QxArchiveValueTypeIds mIds;
+    QxCreatorRegistry mCreators;
+    QxArchiveFilterRegistry mFilters;
+
+    ArchiveHarness()
+    {
+        qxRegisterValueTypes(mClasses, mIds);
+        mClasses.registerCreator("QxBoundingSphere", 1,
+                                 [](const std::string& name) { return new TestSphereSerializer(name); });
+        qxRegisterCreator<QxBoundingSphere>(mCreators, "QxBoundingSphere");
+        mFilters.registerFilter("null", new QxArchiveNullFilter());
+        mFilters.registerFilter("zlib", new QxArchiveZlibFilter());
+    }
+
+    // The archive of `object`; `filters` lists (name, options) in header order.
+    std::string writeBinary(QxObject* object, const std::vector<std::pair<std::string, std::string>>& filters = {})
+    {
+        std::ostringstream out;
+        QxArchiveWriteContext context(&mClasses, nullptr);
+        QxRefPtr<QxArchiveNode> root = context.createObjectNode("root", object);
+        QxArchiveWriter writer(&mFilters);
+        for (const auto& [name, options] : filters)
+            writer.addFilter(name, options);
+        if (!writer.writeHeader(new QxArchiveBinaryOutputStream(&out, mIds)))
+            return std::string();
+        writer.writeNode(root.get());
+        if (!writer.applyFilters() || !writer.flush())
+            return std::string();
+        return out.str();
+    }
+
+    // What the archive manager's deserialize does; `error` receives the reader's verdict.
+    QxRefPtr<QxObject> readBinary(const std::string& bytes, QxArchiveError* error = nullptr)
+    {
+        std::istringstream in(bytes);
+        QxArchiveReader reader(&mClasses, &mFilters);
+        QxRefPtr<QxObject> object;
+        if (reader.readHeader(new QxArchiveBinaryInputStream(&in, mIds)) && reader.applyFilters()) {
+            QxRefPtr<QxArchiveNode> root = reader.readNode();
+            if (root && reader.getError() == QxArchiveError::eNone) {
+                QxArchiveReadContext context(&mCreators, root.get(), nullptr);
+                object = context.readObject("dummy", true);
+            }
+        }
+        if (error)
+            *error = reader.getError();
+        return object;
+    }
+};
