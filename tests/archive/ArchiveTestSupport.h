@@ -47,6 +47,45 @@ public:
     }
 };
 
+// A plain object with a name and child objects; its class record is QxObject's. Serves as the node of
+// small test graphs.
+class TestHolder : public QxObject
+{
+public:
+    std::string mName;
+    std::vector<QxRefPtr<QxObject>> mChildren;
+};
+
+// "name" (String), "nbChildren" (Int), "child" (object) x n, children read as shared objects.
+class TestHolderSerializer : public QxClassSerializer
+{
+public:
+    explicit TestHolderSerializer(const std::string& name) : QxClassSerializer(name, "QxObject", 1) {}
+
+    void writeProperties(QxObject* object, QxArchiveWriteContext& context) override
+    {
+        auto* holder = static_cast<TestHolder*>(object);
+        addValue("name", holder->mName);
+        addValue("nbChildren", static_cast<int32_t>(holder->mChildren.size()));
+        for (const auto& child : holder->mChildren)
+            addChild(context.createObjectNode("child", child.get()));
+    }
+    bool readProperties(QxObject* object, QxArchiveReadContext& context) override
+    {
+        auto* holder = static_cast<TestHolder*>(object);
+        int32_t count = 0;
+        if (!context.readValue(holder->mName) || !context.readValue(count))
+            return false;
+        for (int32_t i = 0; i < count; ++i) {
+            QxRefPtr<QxObject> child = context.readObject("child", true);
+            if (!child)
+                return false;
+            holder->mChildren.push_back(child);
+        }
+        return true;
+    }
+};
+
 // The registries an archive manager would hold, with what the archive tests need registered, and the
 // manager's round trip (serialize to bytes, deserialize from bytes) in a few lines.
 struct ArchiveHarness
@@ -62,6 +101,9 @@ struct ArchiveHarness
         mClasses.registerCreator("QxBoundingSphere", 1,
                                  [](const std::string& name) { return new TestSphereSerializer(name); });
         qxRegisterCreator<QxBoundingSphere>(mCreators, "QxBoundingSphere");
+        mClasses.registerCreator("QxObject", 1,
+                                 [](const std::string& name) { return new TestHolderSerializer(name); });
+        qxRegisterCreator<TestHolder>(mCreators, "QxObject");
         mFilters.registerFilter("null", new QxArchiveNullFilter());
         mFilters.registerFilter("zlib", new QxArchiveZlibFilter());
     }
