@@ -1,15 +1,9 @@
 #include "foundation/QxCondition.h"
 
 #include "foundation/QxMutex.h"
+#include "foundation/QxThread.h"
 
 #include <pthread.h>
-
-namespace {
-void unlockOnCancel(void* mutex)
-{
-    static_cast<QxMutex*>(mutex)->unlock();
-}
-} // namespace
 
 QxCondition::QxCondition()
     : mHandle(new pthread_cond_t)
@@ -27,11 +21,12 @@ QxCondition::~QxCondition()
 
 int QxCondition::wait(QxMutex* mutex)
 {
-    int result = 0;
-    pthread_cleanup_push(unlockOnCancel, mutex);
-    result = pthread_cond_wait(static_cast<pthread_cond_t*>(mHandle),
-                               static_cast<pthread_mutex_t*>(mutex->nativeHandle()));
-    pthread_cleanup_pop(0);
+    // On an engine thread the wait is a cancellation point: either call may unlock the mutex and end the
+    // thread.
+    QxThread::enterWait(this, mutex);
+    int result = pthread_cond_wait(static_cast<pthread_cond_t*>(mHandle),
+                                   static_cast<pthread_mutex_t*>(mutex->nativeHandle()));
+    QxThread::leaveWait(mutex);
     return result;
 }
 

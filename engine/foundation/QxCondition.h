@@ -2,7 +2,7 @@
 
 class QxMutex;
 
-// Condition variable over POSIX threads. Used only by QxSyncEvent.
+// Condition variable over POSIX threads. Used only by QxSyncEvent (and woken by QxThread::cancel).
 class QxCondition
 {
 public:
@@ -11,8 +11,9 @@ public:
     QxCondition(const QxCondition&) = delete;
     QxCondition& operator=(const QxCondition&) = delete;
 
-    // The caller holds `mutex`. A thread cancelled while waiting leaves `mutex` unlocked, so a cancelled
-    // load thread never blocks the others. Returns the POSIX result code (0 when woken normally).
+    // The caller holds `mutex`. A cancellation point on a QxThread: a thread cancelled while waiting leaves
+    // `mutex` unlocked, so a cancelled load thread never blocks the others. Returns the POSIX result code
+    // (0 when woken normally).
     int wait(QxMutex* mutex);
     int signal();
     int broadcast();

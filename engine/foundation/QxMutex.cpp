@@ -30,6 +30,11 @@ int QxMutex::unlock()
     return pthread_mutex_unlock(static_cast<pthread_mutex_t*>(mHandle));
 }
 
+int QxMutex::tryLock()
+{
+    return pthread_mutex_trylock(static_cast<pthread_mutex_t*>(mHandle));
+}
+
 QxMutex* QxMutex::getGlobal()
 {
     return gGlobalMutex;

@@ -12,6 +12,8 @@ public:
     // Both return the POSIX result code (0 on success).
     int lock();
     int unlock();
+    // Takes the mutex only when it is free; EBUSY otherwise, also when the calling thread holds it.
+    int tryLock();
 
     // The underlying pthread_mutex_t, for QxCondition only.
     void* nativeHandle() { return mHandle; }

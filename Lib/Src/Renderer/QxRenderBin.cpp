@@ -1,0 +1,5 @@
+#include "Renderer/QxRenderBin.h"
+
+QxRenderBin::~QxRenderBin() = default;
+
+void QxRenderBin::reset() {}

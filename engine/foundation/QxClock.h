@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+
+// The engine's time source. Every engine clock reading (the time helpers of QxTimeHelpers.h) goes through
+// now(), so a test, or a host with a frame clock of its own, drives engine time by installing a source. The
+// default source is the wall clock (gettimeofday).
+class QxClock
+{
+public:
+    // Seconds and microseconds (0 to 999999) since the source's epoch, as gettimeofday gives them.
+    struct Time
+    {
+        int64_t mSeconds = 0;
+        int64_t mMicroseconds = 0;
+    };
+    using Source = Time (*)();
+
+    static Time now();
+    // Null restores the wall clock. Safe while other threads read the clock; each reading uses one source.
+    static void setSource(Source source);
+    static Source getSource();
+    static Time wallClock();
+};

@@ -1,0 +1,102 @@
+#include "objects/QxVisual.h"
+
+#include "Renderer/QxModel.h"
+#include "scene/QxBound.h"
+#include "scene/QxNodeVisitor.h"
+#include "scene/QxTransform.h"
+
+QxVisual::QxVisual() = default;
+
+QxVisual::QxVisual(QxModel* model) : mModel(model) {}
+
+QxVisual::QxVisual(const QxVisual& other) : QxSpatial(other)
+{
+    // The copy's model is its own, so that replacing the copy's batches leaves the source alone. The
+    // batches themselves are shared: a model cannot copy its batches yet.
+    if (other.mModel) {
+        mModel = new QxModel();
+        for (const auto& batch : other.mModel->getRenderBatches())
+            mModel->addRenderBatch(batch.get());
+    }
+}
+
+QxVisual::~QxVisual() = default;
+
+QxSpatial* QxVisual::clone() const
+{
+    return new QxVisual(*this);
+}
+
+void QxVisual::accept(QxNodeVisitor& visitor)
+{
+    visitor.apply(*this);
+}
+
+void QxVisual::setModel(QxModel* model)
+{
+    mModel = model;
+}
+
+void QxVisual::setLocalBoundDirty(bool dirty, bool propagate)
+{
+    QxSpatial::setLocalBoundDirty(dirty, propagate);
+    if (dirty)
+        setBoundDirty(true, true);
+}
+
+void QxVisual::updateLocalBound()
+{
+    if (!isLocalBoundDirty())
+        return;
+    if (getLocalBound())
+        getLocalBound()->expandByModel(mModel.get());
+    setLocalBoundDirty(false, true);
+}
+
+void QxVisual::updateWorldBound()
+{
+    if (!isWorldBoundDirty())
+        return;
+    updateLocalBound();
+    if (getLocalBound()) {
+        QxBound* world = getLocalBound()->clone();
+        world->transform(getWorldTransform());
+        setWorldBound(world);
+    }
+    setWorldBoundDirty(false, true);
+}
+
+void QxVisual::updateBound()
+{
+    if (!isBoundDirty())
+        return;
+    if (isLocalBoundDirty())
+        updateLocalBound();
+    if (getLocalBound()) {
+        QxBound* bound = getLocalBound()->clone();
+        bound->transform(getLocalTransform());
+        setBound(bound);
+    }
+    setBoundDirty(false, true);
+    setUpdateBoundDirty(true);
+}
+
+void QxVisual::computeUpdateBound()
+{
+    if (!isUpdateBoundDirty())
+        return;
+    if (isBoundDirty())
+        updateBound();
+    QxSpatial* parent = getParent();
+    if (isWorldTransformDirty()) {
+        editWorldTransform() = parent ? parent->getWorldTransform() * getLocalTransform() : getLocalTransform();
+        setWorldTransformDirty(false, true);
+    }
+    if (getBound()) {
+        QxBound* bound = getBound()->clone();
+        if (parent)
+            bound->transform(parent->getWorldTransform());
+        setUpdateBound(bound);
+    }
+    setUpdateBoundDirty(false);
+}

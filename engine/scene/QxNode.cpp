@@ -1,0 +1,256 @@
+#include "scene/QxNode.h"
+
+#include "scene/QxBound.h"
+#include "scene/QxBoundingSphere.h"
+#include "scene/QxNodeVisitor.h"
+#include "scene/QxTransform.h"
+
+QxNode::QxNode() = default;
+
+QxNode::QxNode(const QxNode& other) : QxSpatial(other)
+{
+    mChildren.reserve(other.mChildren.size());
+    for (const auto& child : other.mChildren) {
+        QxSpatial* copy = child ? child->clone() : nullptr;
+        if (copy)
+            copy->setParent(this);
+        mChildren.emplace_back(copy);
+    }
+}
+
+QxNode::~QxNode()
+{
+    for (const auto& child : mChildren)
+        if (child && child->getParent() == this)
+            child->setParent(nullptr);
+}
+
+QxSpatial* QxNode::clone() const
+{
+    return new QxNode(*this);
+}
+
+void QxNode::accept(QxNodeVisitor& visitor)
+{
+    visitor.apply(*this);
+}
+
+bool QxNode::isSelfOrAncestor(const QxSpatial* node) const
+{
+    for (const QxSpatial* ancestor = this; ancestor; ancestor = ancestor->getParent())
+        if (ancestor == node)
+            return true;
+    return false;
+}
+
+bool QxNode::canAdopt(QxSpatial* child) const
+{
+    return child && !child->getParent() && !isSelfOrAncestor(child);
+}
+
+void QxNode::markAdded(QxSpatial* child)
+{
+    setLocalBoundDirty(true, true);
+    setWorldBoundDirty(true, true);
+    setBoundDirty(true, true);
+    setUpdateBoundDirty(true);
+    if (child)
+        child->setWorldTransformDirty(true, true);
+}
+
+void QxNode::markRemoved()
+{
+    setWorldBoundDirty(true, true);
+    setBoundDirty(true, true);
+    setUpdateBoundDirty(true);
+}
+
+int QxNode::addChild(QxSpatial* child)
+{
+    if (child && !canAdopt(child))
+        return -1;
+    if (child)
+        child->setParent(this);
+    int index = static_cast<int>(mChildren.size());
+    mChildren.emplace_back(child);
+    markAdded(child);
+    return index;
+}
+
+bool QxNode::insertChild(QxSpatial* child, int index)
+{
+    int count = static_cast<int>(mChildren.size());
+    if (index == -1 || index == count)
+        return addChild(child) != -1;
+    if (index < -1 || index > count)
+        return false;
+    if (child && !canAdopt(child))
+        return false;
+    if (child)
+        child->setParent(this);
+    mChildren.emplace(mChildren.begin() + index, child);
+    markAdded(child);
+    return true;
+}
+
+int QxNode::removeChild(QxSpatial* child)
+{
+    if (!child || mChildren.empty())
+        return -1;
+    for (size_t i = 0; i < mChildren.size(); ++i) {
+        if (mChildren[i] != child)
+            continue;
+        QxRefPtr<QxSpatial> removed = mChildren[i];
+        if (removed->getParent() == this)
+            removed->setParent(nullptr);
+        mChildren.erase(mChildren.begin() + static_cast<std::ptrdiff_t>(i));
+        markRemoved();
+        return static_cast<int>(i);
+    }
+    return -1;
+}
+
+QxRefPtr<QxSpatial> QxNode::removeChildAt(int index)
+{
+    if (index < 0 || index >= static_cast<int>(mChildren.size()))
+        return nullptr;
+    QxRefPtr<QxSpatial> removed = mChildren[static_cast<size_t>(index)];
+    if (removed && removed->getParent() == this)
+        removed->setParent(nullptr);
+    mChildren.erase(mChildren.begin() + index);
+    markRemoved();
+    return removed;
+}
+
+QxRefPtr<QxSpatial> QxNode::replaceChildAt(int index, QxSpatial* child)
+{
+    if (index < 0 || index >= static_cast<int>(mChildren.size()))
+        return nullptr;
+    if (mChildren[static_cast<size_t>(index)] == child)
+        return child;
+    if (child && isSelfOrAncestor(child))
+        return nullptr;
+
+    // Held: the previous group may hold the only other reference.
+    QxRefPtr<QxSpatial> adopted(child);
+    if (child && child->getParent()) {
+        QxNode* previous = child->getParent()->asNode();
+        int previousIndex = previous ? previous->removeChild(child) : -1;
+        if (previous == this && previousIndex >= 0 && previousIndex < index)
+            --index;
+        child->setParent(nullptr);
+    }
+
+    QxRefPtr<QxSpatial> replaced = mChildren[static_cast<size_t>(index)];
+    if (replaced && replaced->getParent() == this)
+        replaced->setParent(nullptr);
+    if (child)
+        child->setParent(this);
+    mChildren[static_cast<size_t>(index)] = child;
+    markRemoved();
+    // The new child's content may lie outside what the replaced one covered.
+    setLocalBoundDirty(true, true);
+    if (child)
+        child->setWorldTransformDirty(true, true);
+    return replaced;
+}
+
+QxSpatial* QxNode::getChild(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(mChildren.size()))
+        return nullptr;
+    return mChildren[static_cast<size_t>(index)].get();
+}
+
+void QxNode::setWorldTransformDirty(bool dirty, bool propagate)
+{
+    QxSpatial::setWorldTransformDirty(dirty, propagate);
+    for (const auto& child : mChildren)
+        if (child)
+            child->setUpdateBoundDirty(true);
+}
+
+void QxNode::updateLocalBound()
+{
+    if (!isLocalBoundDirty())
+        return;
+    QxRefPtr<QxBound> merged;
+    for (const auto& child : mChildren) {
+        if (!child)
+            continue;
+        QxRefPtr<QxBound> bound(child->getLocalBound() ? child->getLocalBound()->clone() : nullptr);
+        if (!bound)
+            continue;
+        bound->transform(child->getLocalTransform());
+        if (!merged)
+            merged = bound;
+        else
+            merged->expand(*bound);
+    }
+    if (merged) {
+        setLocalBound(merged.get());
+        if (getParent())
+            getParent()->setLocalBoundDirty(true, true);
+    } else {
+        setLocalBound(new QxBoundingSphere());
+    }
+    setLocalBoundDirty(false, true);
+}
+
+void QxNode::updateWorldBound()
+{
+    if (!isWorldBoundDirty())
+        return;
+    updateLocalBound();
+    QxBound* world = getLocalBound() ? getLocalBound()->clone() : new QxBoundingSphere();
+    world->transform(getWorldTransform());
+    setWorldBound(world);
+    setWorldBoundDirty(false, true);
+}
+
+void QxNode::updateBound()
+{
+    if (!isBoundDirty())
+        return;
+    bool first = true;
+    for (const auto& child : mChildren) {
+        if (!child || !child->getBound())
+            continue;
+        QxBound* bound = child->getBound()->clone();
+        if (first) {
+            setBound(bound);
+            first = false;
+        } else {
+            QxRefPtr<QxBound> owned(bound);
+            getBound()->expand(*owned);
+        }
+    }
+    if (first) {
+        setBound(new QxBoundingSphere());
+        setBoundDirty(false, true);
+        return;
+    }
+    if (getParent())
+        getParent()->setBoundDirty(true, true);
+    if (getBoundFollowsLocalTransform())
+        getBound()->transform(getLocalTransform());
+    setBoundDirty(false, true);
+    setUpdateBoundDirty(true);
+}
+
+void QxNode::collectChildren(QxNodeVisitor&, std::vector<QxSpatial*>& list)
+{
+    for (const auto& child : mChildren)
+        if (child)
+            list.push_back(child.get());
+}
+
+bool QxNode::enter(QxNodeVisitor& visitor)
+{
+    return visitor.enter(*this);
+}
+
+void QxNode::leave(QxNodeVisitor& visitor)
+{
+    visitor.leave(*this);
+}

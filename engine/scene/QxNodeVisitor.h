@@ -1,0 +1,62 @@
+#pragma once
+
+#include "foundation/QxRefCounted.h"
+
+class QxCamera2;
+class QxNode;
+class QxSpatial;
+class QxSwitch;
+class QxVisual;
+
+// Walks a scene graph by double dispatch: each node kind's accept() calls the apply() for its kind, and
+// the default apply() for groups calls traverse(). Start a walk with root.accept(visitor), or with
+// traverse(root).
+//
+// Depth-first: a group is entered (a refusal prunes it: no children, no leave), its children accept the
+// visitor in order, then it is left. Breadth-first: nodes are reached level by level; a group is entered
+// when its turn comes and left right after its children were queued, before any of them is visited;
+// inner groups only get enter and leave, never accept; leaves get accept; the root of a breadth-first
+// walk is never given accept by the walk itself.
+//
+// A walk keeps raw pointers to the nodes it collected: they must stay alive until the walk ends, and
+// changes to a group's children after its collection do not affect the walk.
+class QxNodeVisitor : public QxRefCounted
+{
+public:
+    enum QxTraversalMode
+    {
+        eTraverseAllChildren = 0,
+        eTraverseActiveChildren = 1
+    };
+    enum QxTraversalOrder
+    {
+        eDepthFirst = 0,
+        eBreadthFirst = 1
+    };
+
+    QxNodeVisitor(int traversalMode, int traversalOrder);
+
+    int getTraversalMode() const { return mTraversalMode; }
+    int getTraversalOrder() const { return mTraversalOrder; }
+
+    virtual void apply(QxNode& node);
+    virtual void apply(QxSwitch& node);
+    virtual void apply(QxSpatial& spatial);
+    virtual void apply(QxVisual& visual);
+    // Whether to descend into the group.
+    virtual bool enter(QxNode& node);
+    virtual void leave(QxNode& node);
+    virtual bool enter(QxSwitch& node);
+    virtual void leave(QxSwitch& node);
+    // The camera the walk works for (levels of detail measure distances from it); null here.
+    virtual QxCamera2* getCamera();
+
+    void traverse(QxSpatial& root);
+
+private:
+    void traverseDepthFirst(QxNode& group);
+    void traverseBreadthFirst(QxSpatial& root);
+
+    int mTraversalMode;
+    int mTraversalOrder;
+};

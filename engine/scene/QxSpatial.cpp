@@ -1,0 +1,403 @@
+#include "scene/QxSpatial.h"
+
+#include "Renderer/QxRenderContext.h"
+#include "camera/QxAnimatableMaterial.h"
+#include "camera/QxAnimationStack.h"
+#include "camera/QxAnimationTarget.h"
+#include "camera/QxQuatAnimationTarget.h"
+#include "camera/QxStackedQuaternion.h"
+#include "camera/QxVec3AnimationTarget.h"
+#include "scene/QxBoundingBox.h"
+#include "scene/QxNode.h"
+#include "scene/QxNodeVisitor.h"
+#include "scene/QxSpatialCallback.h"
+#include "scene/QxSpatialContext.h"
+#include "scene/QxSpatialTagMap.h"
+#include "scene/QxStackedScale.h"
+#include "scene/QxStackedTranslate.h"
+#include "scene/QxTransform.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+QxBound* cloneOrNull(const QxRefPtr<QxBound>& bound)
+{
+    return bound ? bound->clone() : nullptr;
+}
+
+void eraseFirst(std::vector<QxRefPtr<QxSpatialCallback>>& list, QxSpatialCallback* callback)
+{
+    auto found = std::find(list.begin(), list.end(), callback);
+    if (found != list.end())
+        list.erase(found);
+}
+
+const std::array<const char*, 6> kMaterialChannels = {"ambient",  "diffuse",   "specular",
+                                                      "emission", "shininess", "texEnvCombine"};
+const std::array<const char*, 3> kTransformChannels = {"position", "orientation", "scale"};
+
+template <size_t N> bool isOneOf(const std::string& name, const std::array<const char*, N>& names)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+} // namespace
+
+QxSpatial::QxSpatial()
+    : mWorldBound(new QxBoundingBox()), mLocalBound(new QxBoundingBox()), mBound(new QxBoundingBox()),
+      mUpdateBound(new QxBoundingBox(QxVec3f(0.0f, 0.0f, 0.0f), QxVec3f(0.0f, 0.0f, 0.0f)))
+{}
+
+QxSpatial::QxSpatial(const QxSpatial& other)
+    : QxObject(other), mName(other.mName), mRenderContext(other.mRenderContext),
+      mWorldTransform(other.mWorldTransform ? new QxTransform(*other.mWorldTransform) : nullptr),
+      mLocalTransform(other.mLocalTransform ? new QxTransform(*other.mLocalTransform) : nullptr),
+      mWorldBound(cloneOrNull(other.mWorldBound)), mLocalBound(cloneOrNull(other.mLocalBound)),
+      mBound(cloneOrNull(other.mBound)), mUpdateBound(cloneOrNull(other.mUpdateBound)),
+      mIsWorldTransformDirty(other.mIsWorldTransformDirty),
+      mIsDescendantTransformDirty(other.mIsDescendantTransformDirty), mIsWorldBoundDirty(other.mIsWorldBoundDirty),
+      mIsLocalBoundDirty(other.mIsLocalBoundDirty), mIsBoundDirty(other.mIsBoundDirty),
+      mIsUpdateBoundDirty(other.mIsUpdateBoundDirty), mIsTransformChanged(other.mIsTransformChanged),
+      mIsContextDirty(other.mIsContextDirty), mBoundFollowsLocalTransform(other.mBoundFollowsLocalTransform),
+      mTags(other.mTags)
+{
+    // A context of the source is never shared with the copy: it is installed on the source only, and
+    // uninstalling it from the copy would undo its work on the source. A kind that is not copied leaves
+    // the copy without it, and without its tag.
+    for (const auto& [tag, context] : other.mContexts) {
+        QxSpatialContext* copy = context ? context->clone() : nullptr;
+        if (copy)
+            setContext(tag, copy);
+        else
+            mTags.erase(tag);
+    }
+}
+
+QxSpatial::~QxSpatial()
+{
+    mLocalBound = nullptr;
+    mWorldBound = nullptr;
+    mBound = nullptr;
+    mUpdateBound = nullptr;
+    mWorldTransform = nullptr;
+    mLocalTransform = nullptr;
+}
+
+QxSpatial* QxSpatial::clone() const
+{
+    return new QxSpatial(*this);
+}
+
+void QxSpatial::accept(QxNodeVisitor& visitor)
+{
+    visitor.apply(*this);
+}
+
+void QxSpatial::detachFromParent()
+{
+    if (mParent && mParent->asNode())
+        mParent->asNode()->removeChild(this);
+}
+
+const QxTransform& QxSpatial::getWorldTransform() const
+{
+    if (mWorldTransform)
+        return *mWorldTransform;
+    if (mLocalTransform)
+        return *mLocalTransform;
+    return QxTransform::identity();
+}
+
+QxTransform& QxSpatial::editWorldTransform()
+{
+    if (!mWorldTransform)
+        mWorldTransform = new QxTransform();
+    return *mWorldTransform;
+}
+
+const QxTransform& QxSpatial::getLocalTransform() const
+{
+    return mLocalTransform ? *mLocalTransform : QxTransform::identity();
+}
+
+QxTransform& QxSpatial::editLocalTransform()
+{
+    if (!mLocalTransform)
+        mLocalTransform = new QxTransform();
+    // The parent's local bound is the union of its children's local bounds carried by their local
+    // transforms: moving this node can move content outside it.
+    if (mParent)
+        mParent->setLocalBoundDirty(true, true);
+    if (mBoundFollowsLocalTransform) {
+        mIsBoundDirty = true;
+        mIsUpdateBoundDirty = true;
+        for (QxSpatial* ancestor = mParent; ancestor; ancestor = ancestor->mParent) {
+            ancestor->mIsBoundDirty = true;
+            ancestor->mIsUpdateBoundDirty = true;
+        }
+    }
+    return *mLocalTransform;
+}
+
+void QxSpatial::setWorldTransformDirty(bool dirty, bool propagate)
+{
+    mIsWorldTransformDirty = dirty;
+    if (!dirty)
+        return;
+    mIsWorldBoundDirty = true;
+    mIsTransformChanged = true;
+    for (QxSpatial* ancestor = mParent; ancestor; ancestor = ancestor->mParent) {
+        ancestor->mIsWorldBoundDirty = true;
+        if (propagate)
+            ancestor->mIsDescendantTransformDirty = true;
+    }
+}
+
+void QxSpatial::setLocalBoundDirty(bool dirty, bool propagate)
+{
+    mIsLocalBoundDirty = dirty;
+    if (!dirty)
+        return;
+    mIsWorldBoundDirty = true;
+    if (!propagate)
+        return;
+    // The ancestors' local bounds contain this one: they must be rebuilt as well, or they could end up
+    // smaller than their content.
+    for (QxSpatial* ancestor = mParent; ancestor; ancestor = ancestor->mParent) {
+        ancestor->mIsLocalBoundDirty = true;
+        ancestor->mIsWorldBoundDirty = true;
+    }
+}
+
+void QxSpatial::setWorldBoundDirty(bool dirty, bool propagate)
+{
+    mIsWorldBoundDirty = dirty;
+    if (dirty && propagate)
+        for (QxSpatial* ancestor = mParent; ancestor; ancestor = ancestor->mParent)
+            ancestor->mIsWorldBoundDirty = true;
+}
+
+void QxSpatial::setBoundDirty(bool dirty, bool propagate)
+{
+    mIsBoundDirty = dirty;
+    if (!dirty)
+        return;
+    mIsUpdateBoundDirty = true;
+    if (propagate)
+        for (QxSpatial* ancestor = mParent; ancestor; ancestor = ancestor->mParent) {
+            ancestor->mIsBoundDirty = true;
+            ancestor->mIsUpdateBoundDirty = true;
+        }
+}
+
+void QxSpatial::setDescendantTransformDirty(bool dirty, bool propagate)
+{
+    mIsDescendantTransformDirty = dirty;
+    if (dirty && propagate)
+        for (QxSpatial* ancestor = mParent; ancestor; ancestor = ancestor->mParent)
+            ancestor->mIsDescendantTransformDirty = true;
+}
+
+void QxSpatial::setContextDirty(bool dirty)
+{
+    mIsContextDirty = dirty;
+    if (dirty)
+        for (QxSpatial* ancestor = mParent; ancestor; ancestor = ancestor->mParent)
+            ancestor->mIsContextDirty = true;
+}
+
+void QxSpatial::computeUpdateBound()
+{
+    if (!mIsUpdateBoundDirty)
+        return;
+    QxBound* bound = cloneOrNull(mBound);
+    if (bound && mParent)
+        bound->transform(mParent->getWorldTransform());
+    mUpdateBound = bound;
+    mIsUpdateBoundDirty = false;
+}
+
+void QxSpatial::setLocalBound(QxBound* bound)
+{
+    mLocalBound = bound;
+}
+
+void QxSpatial::setWorldBound(QxBound* bound)
+{
+    mWorldBound = bound;
+}
+
+void QxSpatial::setUpdateBound(QxBound* bound)
+{
+    mUpdateBound = bound;
+}
+
+void QxSpatial::setBound(QxBound* bound)
+{
+    mBound = bound;
+    mIsUpdateBoundDirty = true;
+    for (QxSpatial* ancestor = mParent; ancestor; ancestor = ancestor->mParent) {
+        ancestor->mIsBoundDirty = true;
+        ancestor->mIsUpdateBoundDirty = true;
+    }
+}
+
+void QxSpatial::setTag(const QxSpatialTag& tag, bool on)
+{
+    if (on)
+        mTags.insert(tag);
+    else
+        mTags.erase(tag);
+}
+
+QxSpatialContext* QxSpatial::getContext(const QxSpatialTag& tag) const
+{
+    auto found = mContexts.find(tag);
+    return found != mContexts.end() ? found->second.get() : nullptr;
+}
+
+void QxSpatial::setContext(const QxSpatialTag& tag, QxSpatialContext* context)
+{
+    // Held across install and uninstall, which may change this node's contexts.
+    QxRefPtr<QxSpatialContext> keep(context);
+    if (context) {
+        mTags.insert(tag);
+        mContexts[tag] = context;
+        context->install(this, tag);
+        return;
+    }
+    mTags.erase(tag);
+    auto found = mContexts.find(tag);
+    if (found == mContexts.end())
+        return;
+    QxRefPtr<QxSpatialContext> attached = found->second;
+    if (attached)
+        attached->uninstall(this);
+    // uninstall may have changed the map: look the entry up again, and only erase it when it still holds
+    // the context just uninstalled.
+    found = mContexts.find(tag);
+    if (found != mContexts.end() && found->second == attached)
+        mContexts.erase(found);
+}
+
+void QxSpatial::addUpdateCallback(QxSpatialCallback* callback)
+{
+    if (mIsRunningCallbacks)
+        mPendingCallbackAdditions.emplace_back(callback);
+    else
+        mUpdateCallbacks.emplace_back(callback);
+}
+
+void QxSpatial::removeUpdateCallback(QxSpatialCallback* callback)
+{
+    if (mIsRunningCallbacks)
+        mPendingCallbackRemovals.emplace_back(callback);
+    else
+        eraseFirst(mUpdateCallbacks, callback);
+}
+
+void QxSpatial::runUpdateCallbacks(QxUpdateVisitor* visitor)
+{
+    // Keeps the node alive should a callback drop the last outside reference to it.
+    QxRefPtr<QxSpatial> keep(this);
+    mIsRunningCallbacks = true;
+    // The list cannot change while the flag is set: additions and removals are deferred.
+    for (size_t i = 0; i < mUpdateCallbacks.size(); ++i)
+        mUpdateCallbacks[i]->notifyUpdate(eUpdateCallback, this, visitor);
+    mIsRunningCallbacks = false;
+
+    std::vector<QxRefPtr<QxSpatialCallback>> removals;
+    removals.swap(mPendingCallbackRemovals);
+    for (const auto& callback : removals)
+        removeUpdateCallback(callback.get());
+    std::vector<QxRefPtr<QxSpatialCallback>> additions;
+    additions.swap(mPendingCallbackAdditions);
+    for (const auto& callback : additions)
+        addUpdateCallback(callback.get());
+}
+
+void QxSpatial::addUpdateBoundCallback(QxSpatialCallback* callback)
+{
+    mUpdateBoundCallbacks.emplace_back(callback);
+}
+
+void QxSpatial::removeUpdateBoundCallback(QxSpatialCallback* callback)
+{
+    eraseFirst(mUpdateBoundCallbacks, callback);
+}
+
+void QxSpatial::runUpdateBoundCallbacks(QxNodeVisitor* visitor)
+{
+    QxRefPtr<QxSpatial> keep(this);
+    // Update-bound callbacks are not deferred, so walk a copy: a callback may change the list.
+    std::vector<QxRefPtr<QxSpatialCallback>> callbacks = mUpdateBoundCallbacks;
+    for (const auto& callback : callbacks)
+        callback->notifyUpdateBound(eUpdateBoundCallback, this, visitor);
+}
+
+void QxSpatial::setRenderContext(QxRenderContext* context)
+{
+    mRenderContext = context;
+}
+
+QxRenderContext* QxSpatial::editRenderContext()
+{
+    if (!mRenderContext)
+        mRenderContext = new QxRenderContext();
+    return mRenderContext.get();
+}
+
+void QxSpatial::setAnimationTarget(const std::string& name, QxAnimationTarget* target)
+{
+    mAnimatables[name] = target;
+}
+
+void QxSpatial::removeAnimationTarget(const std::string& name)
+{
+    mAnimatables.erase(name);
+}
+
+QxAnimationTarget* QxSpatial::getAnimationTarget(const std::string& name) const
+{
+    auto found = mAnimatables.find(name);
+    return found != mAnimatables.end() ? found->second.get() : nullptr;
+}
+
+QxAnimationTarget* QxSpatial::findAnimatable(const std::string& name, QxSpatialTagMap& tagMap)
+{
+    const QxSpatialTag animatable = tagMap.getOrCreateTag("animatable");
+    if (QxAnimationTarget* target = getAnimationTarget(name))
+        return target;
+
+    if (isOneOf(name, kMaterialChannels)) {
+        setContext(tagMap.getOrCreateTag("anmMaterial"), new QxAnimatableMaterial());
+        return getAnimationTarget(name);
+    }
+
+    if (isOneOf(name, kTransformChannels) && hasTag(animatable) && getLocalTransform().isRSMatrix()) {
+        const QxTransform& local = getLocalTransform();
+        QxRefPtr<QxAnimationStack> stack(new QxAnimationStack());
+
+        QxStackedTranslate* position = new QxStackedTranslate();
+        position->setName("position");
+        position->getTarget()->setBaseValue(QxAnimationValue::fromVec3(local.getTranslation()));
+        stack->setElement(position);
+
+        QxStackedQuaternion* orientation = new QxStackedQuaternion();
+        orientation->setName("orientation");
+        orientation->getTarget()->setBaseValue(
+            QxAnimationValue::fromQuat(QxQuatf::fromMatrix(local.getRotation())));
+        stack->setElement(orientation);
+
+        QxStackedScale* scale = new QxStackedScale();
+        scale->setName("scale");
+        scale->getTarget()->setBaseValue(QxAnimationValue::fromVec3(local.getScale()));
+        stack->setElement(scale);
+
+        setContext(tagMap.getOrCreateTag("animationStack"), stack.get());
+        return getAnimationTarget(name);
+    }
+    return nullptr;
+}

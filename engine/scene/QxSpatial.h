@@ -1,0 +1,199 @@
+#pragma once
+
+#include "archive/QxObject.h"
+#include "scene/QxSpatialTag.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+class QxAnimationTarget;
+class QxBound;
+class QxNode;
+class QxNodeVisitor;
+class QxRenderContext;
+class QxSpatialCallback;
+class QxSpatialContext;
+class QxSpatialTagMap;
+class QxSwitch;
+class QxTransform;
+class QxUpdateVisitor;
+class QxVisual;
+
+namespace QxEngine {
+class QxSpatialPrivate;
+}
+
+// The internal scene-graph node. A node has a local transform (to its parent's frame) and a world
+// transform, four bounds, tags with contexts, callbacks run by the renderer's passes and named animation
+// targets.
+//
+// The four bounds: the local bound holds the content in the node's own frame; the world bound is the local
+// bound in scene coordinates; the bound is the content in the parent's frame (including the local
+// transform while getBoundFollowsLocalTransform()); the update bound is the bound in scene coordinates,
+// tested against the view by the update pass.
+//
+// Recomputation is lazy: setters only mark dirty flags on the node and its ancestors, and the renderer's
+// transform and update passes recompute what is marked and clear the flags. A node's bounds may be
+// conservative (too large) after a change, but are never left too small.
+//
+// Main thread only, no locks. The parent pointer is not counted: a group holds its children, and clears
+// their parent pointers when it lets them go.
+class QxSpatial : public QxObject
+{
+    QX_DECLARE_CLASS_TYPE(QxSpatial)
+
+public:
+    enum CallbackType
+    {
+        eUpdateCallback = 0,
+        eUpdateBoundCallback = 1
+    };
+
+    QxSpatial();
+    // No parent and no public handle; contexts are cloned and installed on the copy; callbacks and
+    // animation targets are not copied (the cloned contexts register their own).
+    QxSpatial(const QxSpatial& other);
+    QxSpatial& operator=(const QxSpatial&) = delete;
+    ~QxSpatial() override;
+
+    virtual QxSpatial* clone() const;
+    virtual bool isGroup() const { return false; }
+    virtual QxVisual* asVisual() { return nullptr; }
+    virtual QxNode* asNode() { return nullptr; }
+    virtual QxSwitch* asSwitch() { return nullptr; }
+
+    virtual void setWorldTransformDirty(bool dirty, bool propagate);
+    virtual void setLocalBoundDirty(bool dirty, bool propagate);
+    virtual void updateLocalBound() {}
+    virtual void updateWorldBound() {}
+    virtual void updateBound() {}
+    // Serves a set update-bound flag: the bound carried into scene coordinates by the parent's world
+    // transform.
+    virtual void computeUpdateBound();
+    virtual void accept(QxNodeVisitor& visitor);
+
+    const std::string& getName() const { return mName; }
+    void setName(const std::string& name) { mName = name; }
+
+    QxSpatial* getParent() const { return mParent; }
+    // Only stores the pointer: the group operations keep it consistent.
+    void setParent(QxSpatial* parent) { mParent = parent; }
+    // Removes the node from its group. This may drop the last reference to the node.
+    void detachFromParent();
+
+    // The world transform, else the local transform, else the shared identity.
+    const QxTransform& getWorldTransform() const;
+    QxTransform& editWorldTransform();
+    const QxTransform& getLocalTransform() const;
+    // Creates the local transform on first use. Marks the parent's local bound dirty and, while the bound
+    // follows the local transform, the bound. Callers then call setWorldTransformDirty(true, true).
+    QxTransform& editLocalTransform();
+
+    bool isWorldTransformDirty() const { return mIsWorldTransformDirty; }
+    bool isDescendantTransformDirty() const { return mIsDescendantTransformDirty; }
+    bool isWorldBoundDirty() const { return mIsWorldBoundDirty; }
+    bool isLocalBoundDirty() const { return mIsLocalBoundDirty; }
+    bool isBoundDirty() const { return mIsBoundDirty; }
+    bool isUpdateBoundDirty() const { return mIsUpdateBoundDirty; }
+    bool isTransformChanged() const { return mIsTransformChanged; }
+    bool isContextDirty() const { return mIsContextDirty; }
+
+    void setWorldBoundDirty(bool dirty, bool propagate);
+    void setBoundDirty(bool dirty, bool propagate);
+    void setDescendantTransformDirty(bool dirty, bool propagate);
+    void setUpdateBoundDirty(bool dirty) { mIsUpdateBoundDirty = dirty; }
+    void setTransformChanged(bool changed) { mIsTransformChanged = changed; }
+    // Setting propagates to the ancestors, so the root tells the viewer to rebuild its bins.
+    void setContextDirty(bool dirty);
+
+    bool getBoundFollowsLocalTransform() const { return mBoundFollowsLocalTransform; }
+    void setBoundFollowsLocalTransform(bool follows) { mBoundFollowsLocalTransform = follows; }
+
+    // The setters take ownership and change no flag, except setBound (see below).
+    QxBound* getLocalBound() const { return mLocalBound.get(); }
+    void setLocalBound(QxBound* bound);
+    QxBound* getWorldBound() const { return mWorldBound.get(); }
+    void setWorldBound(QxBound* bound);
+    QxBound* getUpdateBound() const { return mUpdateBound.get(); }
+    void setUpdateBound(QxBound* bound);
+    QxBound* getBound() const { return mBound.get(); }
+    // Marks the update bound dirty here and the bound and update bound dirty on every ancestor.
+    void setBound(QxBound* bound);
+
+    const std::set<QxSpatialTag>& getTags() const { return mTags; }
+    bool hasTag(const QxSpatialTag& tag) const { return mTags.count(tag) != 0; }
+    // Inserts or erases the tag only: a context attached under it stays attached.
+    void setTag(const QxSpatialTag& tag, bool on);
+
+    bool hasContext(const QxSpatialTag& tag) const { return mContexts.count(tag) != 0; }
+    QxSpatialContext* getContext(const QxSpatialTag& tag) const;
+    // A context attaches (tag added, then the context's install; a context already under the tag is
+    // released without uninstall); null detaches (tag erased, the context's uninstall, then released).
+    void setContext(const QxSpatialTag& tag, QxSpatialContext* context);
+
+    // While the update callbacks run, additions and removals wait until all have run; removals are then
+    // applied before additions.
+    void addUpdateCallback(QxSpatialCallback* callback);
+    void removeUpdateCallback(QxSpatialCallback* callback);
+    const std::vector<QxRefPtr<QxSpatialCallback>>& getUpdateCallbacks() const { return mUpdateCallbacks; }
+    void runUpdateCallbacks(QxUpdateVisitor* visitor);
+
+    void addUpdateBoundCallback(QxSpatialCallback* callback);
+    void removeUpdateBoundCallback(QxSpatialCallback* callback);
+    const std::vector<QxRefPtr<QxSpatialCallback>>& getUpdateBoundCallbacks() const
+    {
+        return mUpdateBoundCallbacks;
+    }
+    void runUpdateBoundCallbacks(QxNodeVisitor* visitor);
+
+    QxRenderContext* getRenderContext() const { return mRenderContext.get(); }
+    void setRenderContext(QxRenderContext* context);
+    // Creates an empty render context on first use.
+    QxRenderContext* editRenderContext();
+
+    // Stores the target under the name, replacing an earlier one.
+    void setAnimationTarget(const std::string& name, QxAnimationTarget* target);
+    void removeAnimationTarget(const std::string& name);
+    QxAnimationTarget* getAnimationTarget(const std::string& name) const;
+    // The named target, created on demand: the material channels ("ambient", "diffuse", "specular",
+    // "emission", "shininess", "texEnvCombine") attach an animatable material under "anmMaterial"; the
+    // transform channels ("position", "orientation", "scale") attach an animation stack under
+    // "animationStack", only for a node tagged "animatable" whose local transform is rotation-and-scale.
+    // Null for any other name or when nothing could be attached.
+    QxAnimationTarget* findAnimatable(const std::string& name, QxSpatialTagMap& tagMap);
+
+    QxEngine::QxSpatialPrivate* getPrivate() const { return mPrivate; }
+    void setPrivate(QxEngine::QxSpatialPrivate* spatialPrivate) { mPrivate = spatialPrivate; }
+
+private:
+    QxSpatial* mParent = nullptr;
+    std::string mName;
+    QxRefPtr<QxRenderContext> mRenderContext;
+    QxRefPtr<QxTransform> mWorldTransform;
+    QxRefPtr<QxTransform> mLocalTransform;
+    QxRefPtr<QxBound> mWorldBound;
+    QxRefPtr<QxBound> mLocalBound;
+    QxRefPtr<QxBound> mBound;
+    QxRefPtr<QxBound> mUpdateBound;
+    bool mIsWorldTransformDirty = true;
+    bool mIsDescendantTransformDirty = true;
+    bool mIsWorldBoundDirty = true;
+    bool mIsLocalBoundDirty = true;
+    bool mIsBoundDirty = true;
+    bool mIsUpdateBoundDirty = true;
+    bool mIsTransformChanged = true;
+    // Set on a new node so that the first cull after it joins the scene rebuilds the bins.
+    bool mIsContextDirty = true;
+    bool mIsRunningCallbacks = false;
+    bool mBoundFollowsLocalTransform = true;
+    std::set<QxSpatialTag> mTags;
+    std::map<QxSpatialTag, QxRefPtr<QxSpatialContext>> mContexts;
+    std::vector<QxRefPtr<QxSpatialCallback>> mUpdateCallbacks;
+    std::vector<QxRefPtr<QxSpatialCallback>> mPendingCallbackRemovals;
+    std::vector<QxRefPtr<QxSpatialCallback>> mPendingCallbackAdditions;
+    std::vector<QxRefPtr<QxSpatialCallback>> mUpdateBoundCallbacks;
+    std::map<std::string, QxRefPtr<QxAnimationTarget>> mAnimatables;
+    QxEngine::QxSpatialPrivate* mPrivate = nullptr;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "archive/QxObject.h"
+
+class QxIntContext;
+class QxSpatial;
+class QxSpatialTag;
+
+// Data or behaviour attached to a node under a tag, so that subsystems extend nodes without deriving node
+// classes. The node holds a counted reference; a context is not told when its node is destroyed (no
+// uninstall then), so a context must not rely on uninstall to release what it installed on the node.
+class QxSpatialContext : public QxObject
+{
+    QX_DECLARE_CLASS_TYPE(QxSpatialContext)
+
+public:
+    // A new context of the same kind with the same data, installed nowhere; null when the kind is not
+    // copied with its node.
+    virtual QxSpatialContext* clone() const = 0;
+    // Called after the context was attached to the node under the tag.
+    virtual void install(QxSpatial* spatial, const QxSpatialTag& tag) = 0;
+    // Called before the context is detached from the node.
+    virtual void uninstall(QxSpatial* spatial) = 0;
+
+    // The integer context kind shares this class's type record, so it is recognised through this query
+    // rather than by class name.
+    virtual const QxIntContext* asIntContext() const { return nullptr; }
+};

@@ -1,0 +1,37 @@
+#include "scene/QxSpatialTagMap.h"
+
+namespace {
+const QxSpatialTag kInvalidTag;
+const std::string kEmptyName;
+} // namespace
+
+QxSpatialTagMap::QxSpatialTagMap()
+{
+    mTagsByName.max_load_factor(1.0f);
+}
+
+QxSpatialTagMap::~QxSpatialTagMap() = default;
+
+const QxSpatialTag& QxSpatialTagMap::getOrCreateTag(const std::string& name)
+{
+    auto found = mTagsByName.find(name);
+    if (found != mTagsByName.end())
+        return found->second;
+    if (mNextValue == QxSpatialTag::mscInvalid)
+        return kInvalidTag;
+    return mTagsByName.emplace(name, QxSpatialTag(mNextValue++)).first->second;
+}
+
+const QxSpatialTag& QxSpatialTagMap::findTag(const std::string& name) const
+{
+    auto found = mTagsByName.find(name);
+    return found != mTagsByName.end() ? found->second : kInvalidTag;
+}
+
+const std::string& QxSpatialTagMap::getTagName(const QxSpatialTag& tag) const
+{
+    for (const auto& [name, stored] : mTagsByName)
+        if (stored == tag)
+            return name;
+    return kEmptyName;
+}

@@ -1,0 +1,181 @@
+#include "SceneTestHelpers.h"
+
+#include "Renderer/QxTransformUpdateVisitor.h"
+#include "Renderer/QxUpdateVisitor.h"
+#include "camera/QxCamera2.h"
+#include "scene/QxIntContext.h"
+#include "scene/QxSpatialCallback.h"
+#include "scene/QxSpatialTagMap.h"
+#include "scene/QxTransform.h"
+
+namespace {
+
+class CountingCallback : public QxSpatialCallback
+{
+public:
+    void notifyUpdateBound(QxSpatial::CallbackType, QxSpatial*, QxNodeVisitor*) override {}
+    void notifyUpdate(QxSpatial::CallbackType, QxSpatial*, QxUpdateVisitor* visitor) override
+    {
+        ++mRuns;
+        EXPECT_NE(visitor, nullptr);
+    }
+    int mRuns = 0;
+};
+
+QxVisual* boxVisual(const std::string& name, const QxVec3f& translation)
+{
+    QxVisual* visual = new QxVisual();
+    visual->setName(name);
+    visual->setLocalBound(new QxBoundingBox(QxVec3f(0.0f, 0.0f, 0.0f), QxVec3f(1.0f, 1.0f, 1.0f)));
+    visual->editLocalTransform().setTranslation(translation);
+    visual->setWorldTransformDirty(true, true);
+    return visual;
+}
+
+void translate(QxSpatial& node, const QxVec3f& translation)
+{
+    node.editLocalTransform().setTranslation(translation);
+    node.setWorldTransformDirty(true, true);
+}
+
+// root -> group -> (a, b, far), root -> hidden (cull 0) -> h. The camera at (0, 0, 50) looks down -z
+// with a 90 degree square frustum from 1 to 100: at z = 0 it sees |x| and |y| below 50.
+struct Scene
+{
+    QxSpatialTagMap tags;
+    QxCamera2 camera{true};
+    QxRefPtr<QxNode> root{new QxNode()};
+    QxNode* group = new QxNode();
+    QxNode* hidden = new QxNode();
+    QxVisual* a = boxVisual("a", QxVec3f(2.0f, 0.0f, 0.0f));
+    QxVisual* b = boxVisual("b", QxVec3f(-2.0f, 0.0f, 0.0f));
+    QxVisual* far = boxVisual("far", QxVec3f(1000.0f, 0.0f, 0.0f));
+    QxVisual* h = boxVisual("h", QxVec3f(0.0f, 0.0f, 0.0f));
+    QxRefPtr<CountingCallback> onA{new CountingCallback()};
+    QxRefPtr<CountingCallback> onFar{new CountingCallback()};
+    QxRefPtr<CountingCallback> onH{new CountingCallback()};
+    QxTransformUpdateVisitor transformPass{tags, false};
+    QxUpdateVisitor updatePass{tags, &camera};
+
+    Scene()
+    {
+        camera.setPerspective(90.0f, 1.0f, 1.0f, 100.0f);
+        camera.setPosition(QxVec3f(0.0f, 0.0f, 50.0f));
+        root->addChild(group);
+        root->addChild(hidden);
+        group->addChild(a);
+        group->addChild(b);
+        group->addChild(far);
+        hidden->addChild(h);
+        hidden->setContext(tags.getOrCreateTag("cull"), new QxIntContext(0));
+        a->addUpdateCallback(onA.get());
+        far->addUpdateCallback(onFar.get());
+        h->addUpdateCallback(onH.get());
+    }
+
+    void frame()
+    {
+        root->accept(transformPass);
+        updatePass.beginFrame();
+        root->accept(updatePass);
+    }
+};
+
+} // namespace
+
+TEST(ScenePasses, MovingAGroupMovesItsSubtreeAndRefreshesTheAncestorsBounds)
+{
+    Scene scene;
+    scene.frame();
+    expectBox(scene.a->getWorldBound(), QxVec3f(1, -1, -1), QxVec3f(3, 1, 1), "a, first frame");
+
+    translate(*scene.group, QxVec3f(10.0f, 0.0f, 0.0f));
+    scene.frame();
+
+    struct Case
+    {
+        const char* what;
+        const QxBound* bound;
+        QxVec3f min;
+        QxVec3f max;
+    };
+    const Case cases[] = {
+        {"a world", scene.a->getWorldBound(), {11, -1, -1}, {13, 1, 1}},
+        {"b world", scene.b->getWorldBound(), {7, -1, -1}, {9, 1, 1}},
+        {"far world", scene.far->getWorldBound(), {1009, -1, -1}, {1011, 1, 1}},
+        {"a update", scene.a->getUpdateBound(), {11, -1, -1}, {13, 1, 1}},
+        {"a bound (parent's frame)", scene.a->getBound(), {1, -1, -1}, {3, 1, 1}},
+        {"group local", scene.group->getLocalBound(), {-3, -1, -1}, {1001, 1, 1}},
+        {"group world", scene.group->getWorldBound(), {7, -1, -1}, {1011, 1, 1}},
+        {"group bound (parent's frame)", scene.group->getBound(), {7, -1, -1}, {1011, 1, 1}},
+        {"group update", scene.group->getUpdateBound(), {7, -1, -1}, {1011, 1, 1}},
+        {"root world", scene.root->getWorldBound(), {7, -1, -1}, {1011, 1, 1}},
+        {"root bound", scene.root->getBound(), {7, -1, -1}, {1011, 1, 1}},
+    };
+    for (const Case& c : cases)
+        expectBox(c.bound, c.min, c.max, c.what);
+
+    EXPECT_FALSE(scene.group->isWorldTransformDirty());
+    EXPECT_FALSE(scene.group->isTransformChanged());
+    EXPECT_FALSE(scene.a->isWorldTransformDirty());
+}
+
+TEST(ScenePasses, UpdateCallbacksRunOnlyInTheFrustumAndOutsideHiddenSubtrees)
+{
+    Scene scene;
+    scene.frame();
+    EXPECT_EQ(scene.onA->mRuns, 1);
+    EXPECT_EQ(scene.onFar->mRuns, 0);
+    EXPECT_EQ(scene.onH->mRuns, 0);
+
+    // Brought into view, the far node runs its callback again.
+    translate(*scene.far, QxVec3f(0.0f, 20.0f, 0.0f));
+    scene.frame();
+    EXPECT_EQ(scene.onA->mRuns, 2);
+    EXPECT_EQ(scene.onFar->mRuns, 1);
+
+    // Without culling every node runs its callbacks, but hidden subtrees stay skipped.
+    translate(*scene.far, QxVec3f(1000.0f, 0.0f, 0.0f));
+    scene.updatePass.setCullingEnabled(false);
+    scene.frame();
+    EXPECT_EQ(scene.onFar->mRuns, 2);
+    EXPECT_EQ(scene.onH->mRuns, 0);
+}
+
+TEST(ScenePasses, HiddenSubtreesAreSkippedUnlessIncluded)
+{
+    Scene scene;
+    translate(*scene.hidden, QxVec3f(0.0f, 5.0f, 0.0f));
+    scene.frame();
+    EXPECT_TRUE(scene.h->isWorldTransformDirty());
+    EXPECT_TRUE(scene.hidden->isBoundDirty());
+
+    QxTransformUpdateVisitor includingHidden(scene.tags, true);
+    scene.root->accept(includingHidden);
+    EXPECT_FALSE(scene.h->isWorldTransformDirty());
+    const QxVec3f& t = scene.h->getWorldTransform().getTranslation();
+    EXPECT_EQ(t, QxVec3f(0.0f, 5.0f, 0.0f));
+    expectBox(scene.hidden->getBound(), {-1, 4, -1}, {1, 6, 1}, "hidden bound");
+    expectBox(scene.root->getBound(), {-3, -1, -1}, {1001, 6, 1}, "root bound with the hidden subtree");
+}
+
+TEST(ScenePasses, ACallbackReportingAChangeIsSeenByTheViewer)
+{
+    struct Reporting : CountingCallback
+    {
+        void notifyUpdate(QxSpatial::CallbackType type, QxSpatial* spatial, QxUpdateVisitor* visitor) override
+        {
+            CountingCallback::notifyUpdate(type, spatial, visitor);
+            visitor->setChanged();
+        }
+    };
+    Scene scene;
+    scene.frame();
+    EXPECT_FALSE(scene.updatePass.hasChanged());
+    QxRefPtr<Reporting> reporting(new Reporting());
+    scene.b->addUpdateCallback(reporting.get());
+    scene.frame();
+    EXPECT_TRUE(scene.updatePass.hasChanged());
+    EXPECT_EQ(scene.updatePass.getCullMode(*scene.hidden), 0);
+    EXPECT_EQ(scene.updatePass.getCullMode(*scene.group), 2);
+}

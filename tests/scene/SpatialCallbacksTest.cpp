@@ -1,0 +1,124 @@
+#include "SceneTestHelpers.h"
+
+#include "scene/QxSpatialCallback.h"
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+// Logs its runs and runs an optional action on the node.
+class LoggingCallback : public QxSpatialCallback
+{
+public:
+    LoggingCallback(std::string name, std::vector<std::string>& log) : mName(std::move(name)), mLog(log) {}
+
+    void notifyUpdateBound(QxSpatial::CallbackType, QxSpatial*, QxNodeVisitor*) override {}
+    void notifyUpdate(QxSpatial::CallbackType type, QxSpatial* spatial, QxUpdateVisitor*) override
+    {
+        EXPECT_EQ(type, QxSpatial::eUpdateCallback);
+        mLog.push_back(mName);
+        if (mAction) {
+            auto action = std::move(mAction);
+            action(*spatial);
+        }
+    }
+
+    std::string mName;
+    std::vector<std::string>& mLog;
+    // Run once, at the next notification.
+    std::function<void(QxSpatial&)> mAction;
+};
+
+using Log = std::vector<std::string>;
+
+} // namespace
+
+TEST(SpatialCallbacks, ChangesDuringARunWaitForTheEndOfTheRun)
+{
+    struct Case
+    {
+        const char* what;
+        // Registers callbacks on the node and schedules actions; returns nothing.
+        std::function<void(QxSpatial&, Log&)> setUp;
+        Log firstRun;
+        Log secondRun;
+    };
+    const Case cases[] = {
+        {"a callback added during a run runs from the next run on",
+         [](QxSpatial& node, Log& log) {
+             QxRefPtr<LoggingCallback> a(new LoggingCallback("a", log));
+             QxRefPtr<LoggingCallback> late(new LoggingCallback("late", log));
+             a->mAction = [late](QxSpatial& n) { n.addUpdateCallback(late.get()); };
+             node.addUpdateCallback(a.get());
+         },
+         {"a"},
+         {"a", "late"}},
+        {"a callback removing itself still runs to the end of the run",
+         [](QxSpatial& node, Log& log) {
+             QxRefPtr<LoggingCallback> a(new LoggingCallback("a", log));
+             QxRefPtr<LoggingCallback> b(new LoggingCallback("b", log));
+             a->mAction = [a = a.get()](QxSpatial& n) { n.removeUpdateCallback(a); };
+             node.addUpdateCallback(a.get());
+             node.addUpdateCallback(b.get());
+         },
+         {"a", "b"},
+         {"b"}},
+        {"removed and re-added during one run stays registered: removals come first",
+         [](QxSpatial& node, Log& log) {
+             QxRefPtr<LoggingCallback> a(new LoggingCallback("a", log));
+             QxRefPtr<LoggingCallback> b(new LoggingCallback("b", log));
+             a->mAction = [b = b.get()](QxSpatial& n) {
+                 n.removeUpdateCallback(b);
+                 n.addUpdateCallback(b);
+             };
+             node.addUpdateCallback(a.get());
+             node.addUpdateCallback(b.get());
+         },
+         {"a", "b"},
+         {"a", "b"}},
+        {"registered twice and removed once stays registered once",
+         [](QxSpatial& node, Log& log) {
+             QxRefPtr<LoggingCallback> a(new LoggingCallback("a", log));
+             node.addUpdateCallback(a.get());
+             node.addUpdateCallback(a.get());
+             node.removeUpdateCallback(a.get());
+         },
+         {"a"},
+         {"a"}},
+    };
+    for (const Case& c : cases) {
+        QxRefPtr<QxSpatial> node(new QxSpatial());
+        Log log;
+        c.setUp(*node, log);
+        node->runUpdateCallbacks(nullptr);
+        EXPECT_EQ(log, c.firstRun) << c.what;
+        log.clear();
+        node->runUpdateCallbacks(nullptr);
+        EXPECT_EQ(log, c.secondRun) << c.what;
+    }
+}
+
+TEST(SpatialCallbacks, UpdateBoundCallbacksMayRemoveThemselvesWhileRunning)
+{
+    struct SelfRemoving : QxSpatialCallback
+    {
+        int mRuns = 0;
+        void notifyUpdateBound(QxSpatial::CallbackType type, QxSpatial* spatial, QxNodeVisitor*) override
+        {
+            EXPECT_EQ(type, QxSpatial::eUpdateBoundCallback);
+            ++mRuns;
+            spatial->removeUpdateBoundCallback(this);
+        }
+        void notifyUpdate(QxSpatial::CallbackType, QxSpatial*, QxUpdateVisitor*) override {}
+    };
+    QxRefPtr<QxSpatial> node(new QxSpatial());
+    QxRefPtr<SelfRemoving> first(new SelfRemoving());
+    QxRefPtr<SelfRemoving> second(new SelfRemoving());
+    node->addUpdateBoundCallback(first.get());
+    node->addUpdateBoundCallback(second.get());
+    node->runUpdateBoundCallbacks(nullptr);
+    EXPECT_EQ(first->mRuns, 1);
+    EXPECT_EQ(second->mRuns, 1);
+    EXPECT_TRUE(node->getUpdateBoundCallbacks().empty());
+}
