@@ -2,6 +2,7 @@
 
 #include "archive/QxArchiveBinaryInputStream.h"
 #include "archive/QxArchiveBinaryOutputStream.h"
+#include "archive/QxArchiveEncryptionFilter.h"
 #include "archive/QxArchiveFilterRegistry.h"
 #include "archive/QxArchiveNullFilter.h"
 #include "archive/QxArchiveObjectNode.h"
@@ -106,6 +107,7 @@ struct ArchiveHarness
         qxRegisterCreator<TestHolder>(mCreators, "QxObject");
         mFilters.registerFilter("null", new QxArchiveNullFilter());
         mFilters.registerFilter("zlib", new QxArchiveZlibFilter());
+        mFilters.registerFilter("encryption", new QxArchiveEncryptionFilter());
     }
 
     // The archive of `object`; `filters` lists (name, options) in header order.
