@@ -11,6 +11,8 @@
 #include "archive/QxArchiveValueTypeIds.h"
 #include "archive/QxArchiveWriteContext.h"
 #include "archive/QxArchiveWriter.h"
+#include "archive/QxArchiveXmlInputStream.h"
+#include "archive/QxArchiveXmlOutputStream.h"
 #include "archive/QxArchiveZlibFilter.h"
 #include "archive/QxClassRegistry.h"
 #include "archive/QxClassSerializer.h"
@@ -134,6 +136,36 @@ struct ArchiveHarness
         QxArchiveReader reader(&mClasses, &mFilters);
         QxRefPtr<QxObject> object;
         if (reader.readHeader(new QxArchiveBinaryInputStream(&in, mIds)) && reader.applyFilters()) {
+            QxRefPtr<QxArchiveNode> root = reader.readNode();
+            if (root && reader.getError() == QxArchiveError::eNone) {
+                QxArchiveReadContext context(&mCreators, root.get(), nullptr);
+                object = context.readObject("dummy", true);
+            }
+        }
+        if (error)
+            *error = reader.getError();
+        return object;
+    }
+
+    std::string writeXml(QxObject* object)
+    {
+        std::ostringstream out;
+        QxArchiveWriteContext context(&mClasses, nullptr);
+        QxRefPtr<QxArchiveNode> root = context.createObjectNode("root", object);
+        QxArchiveWriter writer(&mFilters);
+        writer.writeHeader(new QxArchiveXmlOutputStream(&out));
+        writer.writeNode(root.get());
+        writer.applyFilters();
+        writer.flush();
+        return out.str();
+    }
+
+    QxRefPtr<QxObject> readXml(const std::string& text, QxArchiveError* error = nullptr)
+    {
+        std::istringstream in(text);
+        QxArchiveReader reader(&mClasses, &mFilters);
+        QxRefPtr<QxObject> object;
+        if (reader.readHeader(new QxArchiveXmlInputStream(&in)) && reader.applyFilters()) {
             QxRefPtr<QxArchiveNode> root = reader.readNode();
             if (root && reader.getError() == QxArchiveError::eNone) {
                 QxArchiveReadContext context(&mCreators, root.get(), nullptr);
