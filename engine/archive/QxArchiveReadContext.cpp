@@ -1,10 +1,10 @@
 #include "archive/QxArchiveReadContext.h"
 
 #include "archive/QxArchiveObjectNode.h"
-#include "archive/QxCreatorRegistry.h"
+#include "archive/QxObjectCreatorMap.h"
 #include "archive/QxObject.h"
 
-QxArchiveReadContext::QxArchiveReadContext(const QxCreatorRegistry* creators, QxArchiveNode* root,
+QxArchiveReadContext::QxArchiveReadContext(const QxObjectCreatorMap* creators, QxArchiveNode* root,
                                            QxEngine::QxViewer* viewer)
     : mCreators(creators), mRoot(root), mViewer(viewer)
 {

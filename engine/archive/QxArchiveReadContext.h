@@ -9,7 +9,7 @@
 #include <vector>
 
 class QxArchiveNode;
-class QxCreatorRegistry;
+class QxObjectCreatorMap;
 class QxObject;
 namespace QxEngine {
 class QxViewer;
@@ -22,7 +22,7 @@ class QxViewer;
 class QxArchiveReadContext
 {
 public:
-    QxArchiveReadContext(const QxCreatorRegistry* creators, QxArchiveNode* root, QxEngine::QxViewer* viewer);
+    QxArchiveReadContext(const QxObjectCreatorMap* creators, QxArchiveNode* root, QxEngine::QxViewer* viewer);
     ~QxArchiveReadContext();
 
     // The first call enters the root; later ones the next child of the current node.
@@ -55,7 +55,7 @@ public:
     QxEngine::QxViewer* getViewer() const { return mViewer; }
 
 private:
-    const QxCreatorRegistry* mCreators;
+    const QxObjectCreatorMap* mCreators;
     QxRefPtr<QxArchiveNode> mRoot;
     std::vector<QxArchiveNode*> mNodeStack;
     std::vector<uint32_t> mIndexStack;

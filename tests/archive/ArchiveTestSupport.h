@@ -16,7 +16,7 @@
 #include "archive/QxArchiveZlibFilter.h"
 #include "archive/QxClassRegistry.h"
 #include "archive/QxClassSerializer.h"
-#include "archive/QxCreatorRegistry.h"
+#include "archive/QxObjectCreatorMap.h"
 #include "archive/QxObject.h"
 #include "scene/QxBoundingSphere.h"
 
@@ -95,7 +95,7 @@ struct ArchiveHarness
 {
     QxClassRegistry mClasses;
     QxArchiveValueTypeIds mIds;
-    QxCreatorRegistry mCreators;
+    QxObjectCreatorMap mCreators;
     QxArchiveFilterRegistry mFilters;
 
     ArchiveHarness()
