@@ -18,6 +18,10 @@
 #include "archive/QxClassSerializer.h"
 #include "archive/QxObjectCreatorMap.h"
 #include "archive/QxObject.h"
+#include "Renderer/QxByteArray.h"
+#include "Renderer/QxByteArraySerializer.h"
+#include "archive/QxFormatedArray.h"
+#include "archive/QxFormatedArraySerializer.h"
 #include "scene/QxBoundingSphere.h"
 
 #include <sstream>
@@ -107,6 +111,10 @@ struct ArchiveHarness
         mClasses.registerCreator("QxObject", 1,
                                  [](const std::string& name) { return new TestHolderSerializer(name); });
         qxRegisterCreator<TestHolder>(mCreators, "QxObject");
+        mClasses.registerCreator("QxByteArray", 1, &QxByteArraySerializer::create);
+        qxRegisterCreator<QxByteArray>(mCreators, "QxByteArray");
+        mClasses.registerCreator("QxFormatedArray", 1, &QxFormatedArraySerializer::create);
+        qxRegisterCreator<QxFormatedArray>(mCreators, "QxFormatedArray");
         mFilters.registerFilter("null", new QxArchiveNullFilter());
         mFilters.registerFilter("zlib", new QxArchiveZlibFilter());
         mFilters.registerFilter("encryption", new QxArchiveEncryptionFilter());
