@@ -1,5 +1,9 @@
 # Third-party libraries come from Debian packages (scripts/install-deps.sh); nothing is vendored.
 find_package(Threads REQUIRED)
+# The archive's "zlib" stream filter.
+find_package(ZLIB REQUIRED)
+# The XML archive form; its headers stay inside engine sources.
+find_package(LibXml2 REQUIRED)
 if(QX_BUILD_TESTS)
     find_package(GTest REQUIRED)
 endif()

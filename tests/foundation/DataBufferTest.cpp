@@ -1,3 +1,4 @@
+#include "foundation/QxBinaryBuffer.h"
 #include "foundation/QxDataBuffer.h"
 #include "foundation/QxRefPtr.h"
 
@@ -45,4 +46,24 @@ TEST(DataBuffer, ReleasesBytesAccordingToTheirOrigin)
     errno = 0;
     EXPECT_EQ(msync(mapping, page, MS_ASYNC), -1);
     EXPECT_EQ(errno, ENOMEM);
+}
+
+TEST(BinaryBuffer, ReleasesOnlyTheBytesItOwns)
+{
+    QxEngine::QxBinaryBuffer empty;
+    EXPECT_EQ(empty.getLength(), 0u);
+    EXPECT_EQ(empty.getData(), nullptr);
+
+    char borrowed[3] = {1, 2, 3};
+    {
+        QxEngine::QxRefPtr<QxEngine::QxBinaryBuffer> buffer(new QxEngine::QxBinaryBuffer(borrowed, 3, false));
+        EXPECT_EQ(buffer->getData(), borrowed);
+        EXPECT_EQ(buffer->getLength(), 3u);
+        QxEngine::QxBinaryBuffer copy(*buffer);
+        EXPECT_EQ(copy.getData(), nullptr);
+        EXPECT_EQ(copy.getNbReferences(), 0);
+    }
+    EXPECT_EQ(borrowed[2], 3);
+    // Owned bytes go with the buffer (a leak or a wrong delete fails under the sanitizers).
+    delete new QxEngine::QxBinaryBuffer(new char[16], 16, true);
 }

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "archive/QxArchiveValue.h"
+#include "foundation/QxRefPtr.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class QxArchiveNode;
+class QxObjectCreatorMap;
+class QxObject;
+namespace QxEngine {
+class QxViewer;
+}
+
+// Rebuilds objects from an archive tree, strictly by position: the n-th property a serializer asks for is
+// the n-th child of the current node, whatever its name. Past the last child the current node is null,
+// and every read from it fails. Keeps the objects of shared ids alive until it is destroyed. Used by one
+// thread.
+class QxArchiveReadContext
+{
+public:
+    QxArchiveReadContext(const QxObjectCreatorMap* creators, QxArchiveNode* root, QxEngine::QxViewer* viewer);
+    ~QxArchiveReadContext();
+
+    // The first call enters the root; later ones the next child of the current node.
+    void enterChild();
+    // Back to the parent, whose position advances by one.
+    void leaveChild();
+    void skipChild();
+    QxArchiveNode* getCurrentNode() const { return mNodeStack.empty() ? nullptr : mNodeStack.back(); }
+
+    // A new object of the next child's class, filled by the child's serializer; null when the child is
+    // missing, of a class without creator, or does not deserialize. With `shared`, an id read before gives
+    // the object built for it. The name is for readers of the code only: it is not compared.
+    QxRefPtr<QxObject> readObject(const std::string& name, bool shared);
+    // Fills an existing object from the next child.
+    bool readInto(const std::string& name, QxObject* object);
+    // Fills an object from the current node, without moving.
+    bool readCurrentInto(QxObject* object);
+    // The next child's value when it is a value node of T's type: enters, compares, copies, leaves.
+    template <class T> bool readValue(T& value)
+    {
+        enterChild();
+        const QxArchiveValue<T>* node = QxArchiveValue<T>::cast(getCurrentNode());
+        if (node)
+            value = node->getValue();
+        leaveChild();
+        return node != nullptr;
+    }
+
+    QxArchiveNode* getRoot() const { return mRoot.get(); }
+    QxEngine::QxViewer* getViewer() const { return mViewer; }
+
+private:
+    const QxObjectCreatorMap* mCreators;
+    QxRefPtr<QxArchiveNode> mRoot;
+    std::vector<QxArchiveNode*> mNodeStack;
+    std::vector<uint32_t> mIndexStack;
+    QxEngine::QxViewer* mViewer;
+    std::map<uint32_t, QxRefPtr<QxObject>> mSharedObjects;
+};

@@ -1,0 +1,303 @@
+#include "ArchiveTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <zlib.h>
+
+namespace {
+
+std::string unhex(const std::string& text)
+{
+    std::string bytes;
+    std::istringstream in(text);
+    std::string pair;
+    while (in >> pair)
+        bytes += static_cast<char>(std::stoi(pair, nullptr, 16));
+    return bytes;
+}
+
+std::string littleEndian(int32_t value)
+{
+    std::string bytes(4, '\0');
+    std::memcpy(bytes.data(), &value, 4);
+    return bytes;
+}
+
+QxRefPtr<QxBoundingSphere> sphere(float x, float radius)
+{
+    return QxRefPtr<QxBoundingSphere>(new QxBoundingSphere(QxVec3f(x, 2, 3), radius));
+}
+
+// graph{A, inner{A, B}, B}: two spheres, each referenced twice.
+QxRefPtr<TestHolder> smallGraph()
+{
+    QxRefPtr<QxBoundingSphere> a = sphere(1, 0.5f);
+    QxRefPtr<QxBoundingSphere> b = sphere(4, 2.0f);
+    QxRefPtr<TestHolder> inner(new TestHolder());
+    inner->mName = "inner node";
+    inner->mChildren = {a, b};
+    QxRefPtr<TestHolder> graph(new TestHolder());
+    graph->mName = "graph";
+    graph->mChildren = {a, inner, b};
+    return graph;
+}
+
+void expectSmallGraph(const QxRefPtr<QxObject>& object)
+{
+    ASSERT_TRUE(object);
+    auto* graph = static_cast<TestHolder*>(object.get());
+    EXPECT_EQ(graph->mName, "graph");
+    ASSERT_EQ(graph->mChildren.size(), 3u);
+    auto* inner = static_cast<TestHolder*>(graph->mChildren[1].get());
+    EXPECT_EQ(inner->mName, "inner node");
+    ASSERT_EQ(inner->mChildren.size(), 2u);
+    // Objects written once and referenced twice come back as one object.
+    EXPECT_EQ(graph->mChildren[0], inner->mChildren[0]);
+    EXPECT_EQ(graph->mChildren[2], inner->mChildren[1]);
+    auto* b = static_cast<QxBoundingSphere*>(graph->mChildren[2].get());
+    EXPECT_EQ(b->getCenter(), QxVec3f(4, 2, 3));
+    EXPECT_EQ(b->getRadius(), 2.0f);
+}
+
+const std::string kMagic = "81 84 51 53 47 34";
+const std::string kNullFilter = "83 01 00 00 00 81 84 6E 75 6C 6C 81 80";
+
+} // namespace
+
+TEST(ArchiveReader, HeaderIsValidatedBeforeTheBody)
+{
+    ArchiveHarness harness;
+    const std::string archive = harness.writeBinary(sphere(1, 0.5f).get());
+    const std::string body = archive.substr(19);
+    struct Case
+    {
+        const char* what;
+        std::string header;
+        bool reads;
+        QxArchiveError error;
+    };
+    const Case cases[] = {
+        {"one null filter", kMagic + " " + kNullFilter, true, QxArchiveError::eNone},
+        {"no filter count", kMagic + " 83 00 00 00 00", true, QxArchiveError::eNone},
+        {"wrong magic", "81 84 51 53 47 35 " + kNullFilter, false, QxArchiveError::eMalformed},
+        {"short magic", "81 83 51 53 47 " + kNullFilter, false, QxArchiveError::eMalformed},
+        {"count not an Int", kMagic + " 84 01 00 00 00 81 84 6E 75 6C 6C 81 80", false, QxArchiveError::eMalformed},
+        {"unknown filter", kMagic + " 83 01 00 00 00 81 84 6C 7A 6D 61 81 80", false, QxArchiveError::eMalformed},
+        {"filter without options", kMagic + " 83 01 00 00 00 81 84 6E 75 6C 6C 83", false,
+         QxArchiveError::eMalformed},
+        {"ends in the filter list", kMagic + " 83 02 00 00 00 81 84 6E 75 6C 6C 81 80", false,
+         QxArchiveError::eTruncated},
+    };
+    for (const Case& c : cases) {
+        const std::string bytes = unhex(c.header) + (c.error == QxArchiveError::eTruncated ? "" : body);
+        QxArchiveError error;
+        QxRefPtr<QxObject> object = harness.readBinary(bytes, &error);
+        EXPECT_EQ(object.valid(), c.reads) << c.what;
+        EXPECT_EQ(error, c.error) << c.what;
+    }
+}
+
+TEST(ArchiveReader, NodeOfAnUnknownClassIsSkippedWhole)
+{
+    ArchiveHarness harness;
+    // holder{"before", unknown{3, nested{"deep"}, 4.5}, 7}: the unknown class has a nested object of its
+    // own, so a skip that misses a single byte would desynchronise what follows.
+    QxRefPtr<QxClassSerializer> root(new QxClassSerializer("root", "QxObject", 1));
+    root->setObjectId(1);
+    root->addValue("name", std::string("before"));
+    QxRefPtr<QxClassSerializer> unknown(new QxClassSerializer("mystery", "QxFutureThing", 3));
+    unknown->setObjectId(2);
+    unknown->addValue("a", int32_t(3));
+    QxRefPtr<QxClassSerializer> nested(new QxClassSerializer("nested", "QxOtherFutureThing", 1));
+    nested->setObjectId(3);
+    nested->addValue("text", std::string("deep"));
+    unknown->addChild(nested.get());
+    unknown->addValue("b", 4.5f);
+    root->addChild(unknown.get());
+    root->addValue("after", int32_t(7));
+
+    std::ostringstream out;
+    QxArchiveWriter writer(&harness.mFilters);
+    ASSERT_TRUE(writer.writeHeader(new QxArchiveBinaryOutputStream(&out, harness.mIds)));
+    writer.writeNode(root.get());
+    ASSERT_TRUE(writer.applyFilters());
+    EXPECT_EQ(out.str().size(), 19u + root->getEncodedSize());
+
+    std::istringstream in(out.str());
+    QxArchiveReader reader(&harness.mClasses, &harness.mFilters);
+    ASSERT_TRUE(reader.readHeader(new QxArchiveBinaryInputStream(&in, harness.mIds)));
+    ASSERT_TRUE(reader.applyFilters());
+    QxRefPtr<QxArchiveNode> read = reader.readNode();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(reader.getError(), QxArchiveError::eNone);
+    const QxArchiveObjectNode* node = read->asObjectNode();
+    ASSERT_EQ(node->getChildCount(), 2u);
+    ASSERT_TRUE(QxArchiveValue<std::string>::cast(node->getChild(0)));
+    EXPECT_EQ(QxArchiveValue<std::string>::cast(node->getChild(0))->getValue(), "before");
+    ASSERT_TRUE(QxArchiveValue<int32_t>::cast(node->getChild(1)));
+    EXPECT_EQ(QxArchiveValue<int32_t>::cast(node->getChild(1))->getValue(), 7);
+}
+
+TEST(ArchiveReader, FiltersRoundTrip)
+{
+    ArchiveHarness harness;
+    using Filters = std::vector<std::pair<std::string, std::string>>;
+    struct Case
+    {
+        Filters filters;
+        std::vector<std::string> header;
+        int zlibLevelByte;
+    };
+    const Case cases[] = {
+        {{}, {"null"}, -1},
+        {{{"null", "ignored"}}, {"null"}, -1},
+        {{{"zlib", ""}}, {"zlib"}, 0x9C},
+        {{{"zlib", "level=1"}}, {"zlib"}, 0x01},
+        {{{"zlib", "level=9"}}, {"zlib"}, 0xDA},
+        {{{"null", ""}, {"zlib", "level=9"}}, {"null", "zlib"}, -1},
+        {{{"zlib", ""}, {"zlib", "level=1"}}, {"zlib", "zlib"}, -1},
+        {{{"encryption", ""}}, {"encryption"}, -1},
+        {{{"encryption", "options change nothing"}}, {"encryption"}, -1},
+        {{{"encryption", ""}, {"zlib", ""}}, {"encryption", "zlib"}, -1},
+        {{{"zlib", ""}, {"encryption", ""}}, {"zlib", "encryption"}, -1},
+    };
+    QxRefPtr<TestHolder> graph = smallGraph();
+    for (const Case& c : cases) {
+        const std::string bytes = harness.writeBinary(graph.get(), c.filters);
+        ASSERT_FALSE(bytes.empty());
+        if (c.zlibLevelByte >= 0) {
+            // After the header, the zlib stage: its "size" node (83 and four bytes), then the stream header
+            // 78 xx, whose second byte names the level.
+            const size_t stage = 6 + 5 + 6 + 2 + c.filters[0].second.size() + 5;
+            EXPECT_EQ(static_cast<unsigned char>(bytes[stage]), 0x78);
+            EXPECT_EQ(static_cast<unsigned char>(bytes[stage + 1]), c.zlibLevelByte) << c.filters[0].second;
+        }
+        std::istringstream in(bytes);
+        QxArchiveReader reader(&harness.mClasses, &harness.mFilters);
+        ASSERT_TRUE(reader.readHeader(new QxArchiveBinaryInputStream(&in, harness.mIds)));
+        EXPECT_EQ(reader.getFilterNames(), c.header);
+        expectSmallGraph(harness.readBinary(bytes));
+    }
+
+    // The enciphered body differs from the plain one; the same archive enciphered twice is the plain one.
+    const std::string plain = harness.writeBinary(graph.get());
+    const std::string enciphered = harness.writeBinary(graph.get(), {{"encryption", ""}});
+    const size_t plainHeader = 19;
+    const size_t cipherHeader = 6 + 5 + 6 + 6 + 2;
+    EXPECT_EQ(enciphered.size() - cipherHeader, plain.size() - plainHeader);
+    EXPECT_NE(enciphered.substr(cipherHeader), plain.substr(plainHeader));
+    const std::string twice = harness.writeBinary(graph.get(), {{"encryption", ""}, {"encryption", ""}});
+    EXPECT_EQ(twice.substr(cipherHeader + 12 + 2), plain.substr(plainHeader));
+
+    // A level zlib does not accept writes nothing and fails.
+    QxArchiveWriter writer(&harness.mFilters);
+    std::ostringstream out;
+    writer.addFilter("zlib", "level=12");
+    ASSERT_TRUE(writer.writeHeader(new QxArchiveBinaryOutputStream(&out, harness.mIds)));
+    const size_t headerSize = out.str().size();
+    EXPECT_FALSE(writer.applyFilters());
+    EXPECT_EQ(out.str().size(), headerSize);
+    // A filter that is not registered: nothing at all is written.
+    QxArchiveWriter unknown(&harness.mFilters);
+    std::ostringstream none;
+    unknown.addFilter("lzma", "");
+    EXPECT_FALSE(unknown.writeHeader(new QxArchiveBinaryOutputStream(&none, harness.mIds)));
+    EXPECT_TRUE(none.str().empty());
+}
+
+TEST(ArchiveReader, ZlibLengthThatLiesFailsCleanly)
+{
+    ArchiveHarness harness;
+    const std::string archive = harness.writeBinary(smallGraph().get());
+    const std::string body = archive.substr(19);
+    std::string compressed(compressBound(body.size()), '\0');
+    uLongf compressedSize = compressed.size();
+    ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(compressed.data()), &compressedSize,
+                        reinterpret_cast<const Bytef*>(body.data()), body.size(), 6),
+              Z_OK);
+    compressed.resize(compressedSize);
+    const std::string header = unhex(kMagic + " 83 01 00 00 00 81 84 7A 6C 69 62 81 80");
+    const int32_t length = static_cast<int32_t>(body.size());
+    struct Case
+    {
+        const char* what;
+        std::string stage;
+        bool reads;
+        QxArchiveError error;
+    };
+    const Case cases[] = {
+        {"true length", "\x83" + littleEndian(length) + compressed, true, QxArchiveError::eNone},
+        {"larger than inflated", "\x83" + littleEndian(length + 100) + compressed, true, QxArchiveError::eNone},
+        {"smaller than inflated", "\x83" + littleEndian(length - 1) + compressed, false, QxArchiveError::eMalformed},
+        {"negative", "\x83" + littleEndian(-5) + compressed, false, QxArchiveError::eMalformed},
+        {"huge", "\x83" + littleEndian(0x7FFFFFFF) + compressed, false, QxArchiveError::eMalformed},
+        {"not an Int", "\x84" + littleEndian(length) + compressed, false, QxArchiveError::eMalformed},
+        {"stream cut short", "\x83" + littleEndian(length) + compressed.substr(0, compressed.size() / 2), false,
+         QxArchiveError::eTruncated},
+        {"stream corrupt", "\x83" + littleEndian(length) + compressed.substr(0, 2) + std::string(40, '\x55'), false,
+         QxArchiveError::eMalformed},
+    };
+    for (const Case& c : cases) {
+        QxArchiveError error;
+        QxRefPtr<QxObject> object = harness.readBinary(header + c.stage, &error);
+        EXPECT_EQ(object.valid(), c.reads) << c.what;
+        EXPECT_EQ(error, c.error) << c.what;
+    }
+}
+
+// Archives come from downloads: every prefix of a valid archive must read as "needs more bytes" (so a
+// progressive load grows its range) and corrupted bytes must never crash or hand out a partial object.
+TEST(ArchiveReader, TruncatedAndCorruptedArchivesGiveNullWithoutCrashing)
+{
+    ArchiveHarness harness;
+    QxRefPtr<TestHolder> graph = smallGraph();
+    using Filters = std::vector<std::pair<std::string, std::string>>;
+    const Filters filterSets[] = {{}, {{"zlib", "level=9"}}, {{"encryption", ""}}, {{"encryption", ""}, {"zlib", ""}}};
+    for (const Filters& filters : filterSets) {
+        const std::string archive = harness.writeBinary(graph.get(), filters);
+        expectSmallGraph(harness.readBinary(archive));
+        for (size_t length = 0; length < archive.size(); ++length) {
+            QxArchiveError error;
+            EXPECT_FALSE(harness.readBinary(archive.substr(0, length), &error)) << length;
+            EXPECT_EQ(error, QxArchiveError::eTruncated) << length;
+        }
+
+        std::mt19937 random(20240611);
+        std::uniform_int_distribution<size_t> position(0, archive.size() - 1);
+        std::uniform_int_distribution<int> byte(0, 255);
+        int rejected = 0;
+        for (int i = 0; i < 3000; ++i) {
+            std::string corrupt = archive;
+            for (int flips = 1 + i % 3; flips > 0; --flips)
+                corrupt[position(random)] = static_cast<char>(byte(random));
+            QxArchiveError error;
+            QxRefPtr<QxObject> object = harness.readBinary(corrupt, &error);
+            if (error != QxArchiveError::eNone) {
+                EXPECT_FALSE(object);
+            }
+            rejected += object ? 0 : 1;
+        }
+        // Most flips hit structure (or, with zlib, the checksum); flips inside float payloads still read.
+        EXPECT_GT(rejected, 500);
+    }
+}
+
+TEST(ArchiveReader, NestingBeyondTheCapIsRejected)
+{
+    ArchiveHarness harness;
+    for (int depth : {100, 300}) {
+        QxRefPtr<TestHolder> root(new TestHolder());
+        TestHolder* last = root.get();
+        for (int i = 0; i < depth; ++i) {
+            auto* next = new TestHolder();
+            last->mChildren.emplace_back(next);
+            last = next;
+        }
+        QxArchiveError error;
+        QxRefPtr<QxObject> object = harness.readBinary(harness.writeBinary(root.get()), &error);
+        EXPECT_EQ(object.valid(), depth < 200) << depth;
+        EXPECT_EQ(error, depth < 200 ? QxArchiveError::eNone : QxArchiveError::eMalformed) << depth;
+    }
+}
