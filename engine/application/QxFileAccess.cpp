@@ -3,10 +3,12 @@
 #include "application/QxIResourceAccessor.h"
 #include "application/QxResourceAccessHolder.h"
 #include "application/QxResourceAccessRegistry.h"
+#include "archive/QxBufferInputStream.h"
 #include "foundation/QxDataBuffer.h"
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <sys/stat.h>
 
 namespace QxEngine {
@@ -54,6 +56,25 @@ bool resourceExists(const std::string& path, QxResourceAccessHolder* source, boo
 {
     QxIResourceAccessor* accessor = accessorFor(path, source, secondHttp);
     return accessor && accessor->exists(path);
+}
+
+std::unique_ptr<std::istream> openFileStream(const std::string& path, QxResourceAccessHolder* source,
+                                             bool secondHttp, int offset, int length)
+{
+    const int kind = QxResourceAccessRegistry::getKindForPath(path, secondHttp);
+    if (kind == QxResourceAccessRegistry::eLocalFile && length == -1) {
+        auto file = std::make_unique<std::ifstream>(path, std::ios::binary);
+        if (offset != -1)
+            file->seekg(offset);
+        return file;
+    }
+    QxIResourceAccessor* accessor = source ? source->getAccessor(kind) : nullptr;
+    if (!accessor)
+        return nullptr;
+    QxRefPtr<QxDataBuffer> buffer(new QxDataBuffer());
+    if (accessor->load(path, offset, length, *buffer) != QxIResourceAccessor::eLoaded)
+        return nullptr;
+    return std::make_unique<QxBufferInputStream>(buffer);
 }
 
 std::string readTextFile(const std::string& path)

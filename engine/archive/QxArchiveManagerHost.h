@@ -2,6 +2,9 @@
 
 class QxCamera2;
 class QxLoadQueue;
+namespace QxEngine {
+class QxViewer;
+}
 
 // What the archive manager needs of the viewer that owns it. The engine's viewer implements it; until the
 // viewer exists, its owners (and tests) do.
@@ -16,4 +19,6 @@ public:
     virtual void requestRedraw(bool redraw) = 0;
     // The queue that the load threads serve; null when there is none.
     virtual QxLoadQueue* getLoadQueue() = 0;
+    // The viewer itself, handed to archive read contexts for the serializers that need it; may be null.
+    virtual QxEngine::QxViewer* getViewer() = 0;
 };

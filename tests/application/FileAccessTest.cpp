@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -114,4 +115,50 @@ TEST(FileAccess, LoadsResourcesThroughTheCallingThreadsAccessor)
     EXPECT_FALSE(QxEngine::resourceExists("internal://sky.vert", &holder, false));
     // An enciphered image is never handed out undecoded.
     EXPECT_FALSE(QxEngine::loadResource(dir.write("logo.qxe", "enciphered"), &buffer, &holder, false));
+}
+
+TEST(FileAccess, OpensStreamsOverFilesAndByteRanges)
+{
+    TempDir dir;
+    const std::string bytes = countingBytes(300);
+    const std::string path = dir.write("stream.bin", bytes);
+    QxResourceAccessRegistry registry;
+    QxResourceAccessHolder holder;
+    holder.setRegistry(&registry);
+    auto readAll = [](std::istream& stream) {
+        return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::string path;
+        QxResourceAccessHolder* source;
+        int offset;
+        int length;
+        bool opens;
+        bool failed;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"whole file, straight from disk", path, nullptr, -1, -1, true, false, bytes},
+        {"from an offset to the end", path, nullptr, 100, -1, true, false, bytes.substr(100)},
+        {"a byte range, through the accessor", path, &holder, 100, 50, true, false, bytes.substr(100, 50)},
+        {"a range past the end", path, &holder, 280, 50, true, false, bytes.substr(280)},
+        {"missing whole file: a failed stream", dir.file("missing.bin"), nullptr, -1, -1, true, true, ""},
+        {"missing file range", dir.file("missing.bin"), &holder, 0, 10, false, false, ""},
+        {"a range without a source", path, nullptr, 0, 10, false, false, ""},
+        {"a kind without an accessor", "http://127.0.0.1/stream.bin", &holder, 0, 10, false, false, ""},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<std::istream> stream =
+            QxEngine::openFileStream(c.path, c.source, false, c.offset, c.length);
+        ASSERT_EQ(stream != nullptr, c.opens) << c.what;
+        if (!stream)
+            continue;
+        EXPECT_EQ(stream->fail(), c.failed) << c.what;
+        if (!c.failed) {
+            EXPECT_EQ(readAll(*stream), c.expected) << c.what;
+        }
+    }
 }

@@ -189,10 +189,7 @@ TEST(LoadThreads, LastOfSeveralThreadsIsReservedForResourceRequests)
     QxThread* resourceThread = threads.mThreads[2].get();
     std::lock_guard<std::mutex> lock(log.mMutex);
     for (size_t i = 0; i < log.mNames.size(); ++i) {
-        if (log.mNames[i] == "resource")
-            EXPECT_EQ(log.mThreads[i], resourceThread);
-        else
-            EXPECT_NE(log.mThreads[i], resourceThread);
+        EXPECT_EQ(log.mThreads[i] == resourceThread, log.mNames[i] == "resource") << i;
     }
 }
 
