@@ -1,5 +1,8 @@
 # Third-party libraries come from Debian packages (scripts/install-deps.sh); nothing is vendored.
 find_package(Threads REQUIRED)
+find_package(LibXml2 REQUIRED)
+# PROJ 9: its package configuration defines PROJ::proj.
+find_package(PROJ 9 CONFIG REQUIRED)
 if(QX_BUILD_TESTS)
     find_package(GTest REQUIRED)
 endif()
