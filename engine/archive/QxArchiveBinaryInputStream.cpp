@@ -52,8 +52,9 @@ bool QxArchiveBinaryInputStream::canRead(uint64_t size)
 {
     if (hasError())
         return false;
-    const bool fits = mLength >= 0 ? size <= static_cast<uint64_t>(mLength) - std::min<uint64_t>(mPosition, mLength)
-                                   : size <= kUnknownLengthLimit;
+    const bool fits = mLength >= 0
+                          ? size <= static_cast<uint64_t>(mLength) - std::min<uint64_t>(mPosition, mLength)
+                          : size <= kUnknownLengthLimit;
     if (!fits)
         setError(QxArchiveError::eTruncated);
     return fits;

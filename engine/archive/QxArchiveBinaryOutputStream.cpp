@@ -99,7 +99,8 @@ void QxArchiveBinaryOutputStream::writeVarUInt(uint32_t value)
     } else {
         following = 4;
     }
-    bytes[0] = following == 4 ? 0x08 : static_cast<unsigned char>((value >> (8 * following)) | (0x80u >> following));
+    bytes[0] =
+        following == 4 ? 0x08 : static_cast<unsigned char>((value >> (8 * following)) | (0x80u >> following));
     for (int i = 1; i <= following; ++i)
         bytes[i] = static_cast<unsigned char>(value >> (8 * (following - i)));
     writeRaw(bytes, static_cast<size_t>(following) + 1);

@@ -14,8 +14,7 @@ public:
 
     QxArchiveBinaryOutputStream(std::ostream* stream, const QxArchiveValueTypeIds& ids)
         : mStream(stream), mIds(ids)
-    {
-    }
+    {}
 
     bool isBinary() const override { return true; }
     void writeBool(bool value) override;

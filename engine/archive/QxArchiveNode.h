@@ -52,8 +52,7 @@ public:
 protected:
     QxArchiveNode(const std::string& name, const std::string& typeName, uint32_t version)
         : mTypeName(typeName), mVersion(version), mName(name)
-    {
-    }
+    {}
 
     std::string mTypeName;
     uint32_t mVersion;

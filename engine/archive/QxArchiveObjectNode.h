@@ -17,8 +17,7 @@ class QxArchiveObjectNode : public QxArchiveNode
 public:
     QxArchiveObjectNode(const std::string& name, const std::string& typeName, uint32_t version)
         : QxArchiveNode(name, typeName, version)
-    {
-    }
+    {}
 
     uint32_t getContentSize() const override;
     uint32_t getEncodedSize() const override;

@@ -1,14 +1,13 @@
 #include "archive/QxArchiveReadContext.h"
 
 #include "archive/QxArchiveObjectNode.h"
-#include "archive/QxObjectCreatorMap.h"
 #include "archive/QxObject.h"
+#include "archive/QxObjectCreatorMap.h"
 
 QxArchiveReadContext::QxArchiveReadContext(const QxObjectCreatorMap* creators, QxArchiveNode* root,
                                            QxEngine::QxViewer* viewer)
     : mCreators(creators), mRoot(root), mViewer(viewer)
-{
-}
+{}
 
 QxArchiveReadContext::~QxArchiveReadContext() = default;
 

@@ -29,8 +29,7 @@ const char* const kUnnamedNode = "TODO temp";
 
 QxArchiveReader::QxArchiveReader(const QxClassRegistry* registry, const QxArchiveFilterRegistry* filters)
     : mRegistry(registry), mFilters(filters)
-{
-}
+{}
 
 QxArchiveReader::~QxArchiveReader()
 {
@@ -165,7 +164,8 @@ QxRefPtr<QxArchiveNode> QxArchiveReader::readNode()
     if (stream.hasError())
         return nullptr;
 
-    QxRefPtr<QxArchiveNode> node = mRegistry ? mRegistry->create(element.mTypeName, kUnnamedNode, version) : nullptr;
+    QxRefPtr<QxArchiveNode> node =
+        mRegistry ? mRegistry->create(element.mTypeName, kUnnamedNode, version) : nullptr;
     if (!node) {
         if (!objectElement) {
             // A value type without a node class ("ByteArray", "FormatArray") has no size to skip by.

@@ -12,19 +12,55 @@ uint32_t payloadSize(const std::string& value)
     const uint32_t length = static_cast<uint32_t>(value.size());
     return qxVarUIntSize(length) + length;
 }
-uint32_t payloadSize(bool) { return 1; }
-uint32_t payloadSize(int32_t) { return 4; }
-uint32_t payloadSize(float) { return 4; }
-uint32_t payloadSize(const QxVec2f&) { return 8; }
-uint32_t payloadSize(const QxVec3f&) { return 12; }
-uint32_t payloadSize(const QxQuatf&) { return 16; }
-uint32_t payloadSize(const QxMatrix4f&) { return 64; }
-uint32_t payloadSize(const QxVec4f&) { return 16; }
+uint32_t payloadSize(bool)
+{
+    return 1;
+}
+uint32_t payloadSize(int32_t)
+{
+    return 4;
+}
+uint32_t payloadSize(float)
+{
+    return 4;
+}
+uint32_t payloadSize(const QxVec2f&)
+{
+    return 8;
+}
+uint32_t payloadSize(const QxVec3f&)
+{
+    return 12;
+}
+uint32_t payloadSize(const QxQuatf&)
+{
+    return 16;
+}
+uint32_t payloadSize(const QxMatrix4f&)
+{
+    return 64;
+}
+uint32_t payloadSize(const QxVec4f&)
+{
+    return 16;
+}
 
-void writePayload(QxArchiveOutputStream& stream, const std::string& value) { stream.writeString(value); }
-void writePayload(QxArchiveOutputStream& stream, bool value) { stream.writeBool(value); }
-void writePayload(QxArchiveOutputStream& stream, int32_t value) { stream.writeInt(value); }
-void writePayload(QxArchiveOutputStream& stream, float value) { stream.writeFloat(value); }
+void writePayload(QxArchiveOutputStream& stream, const std::string& value)
+{
+    stream.writeString(value);
+}
+void writePayload(QxArchiveOutputStream& stream, bool value)
+{
+    stream.writeBool(value);
+}
+void writePayload(QxArchiveOutputStream& stream, int32_t value)
+{
+    stream.writeInt(value);
+}
+void writePayload(QxArchiveOutputStream& stream, float value)
+{
+    stream.writeFloat(value);
+}
 template <int N> void writePayload(QxArchiveOutputStream& stream, const QxVector<N, float>& value)
 {
     for (int i = 0; i < N; ++i)
@@ -44,10 +80,22 @@ void writePayload(QxArchiveOutputStream& stream, const QxMatrix4f& value)
     }
 }
 
-void readPayload(QxArchiveInputStream& stream, std::string& value) { stream.readString(value); }
-void readPayload(QxArchiveInputStream& stream, bool& value) { stream.readBool(value); }
-void readPayload(QxArchiveInputStream& stream, int32_t& value) { stream.readInt(value); }
-void readPayload(QxArchiveInputStream& stream, float& value) { stream.readFloat(value); }
+void readPayload(QxArchiveInputStream& stream, std::string& value)
+{
+    stream.readString(value);
+}
+void readPayload(QxArchiveInputStream& stream, bool& value)
+{
+    stream.readBool(value);
+}
+void readPayload(QxArchiveInputStream& stream, int32_t& value)
+{
+    stream.readInt(value);
+}
+void readPayload(QxArchiveInputStream& stream, float& value)
+{
+    stream.readFloat(value);
+}
 template <int N> void readPayload(QxArchiveInputStream& stream, QxVector<N, float>& value)
 {
     for (int i = 0; i < N; ++i)

@@ -24,11 +24,11 @@ using Color = QxVec4f;
 
 // Name and identifier of each value type; specialised for the nine types only.
 template <class T> struct QxArchiveValueTraits;
-#define QX_ARCHIVE_VALUE_TRAITS(Type, Id, Name)                                                              \
-    template <> struct QxArchiveValueTraits<Type>                                                            \
-    {                                                                                                        \
-        static constexpr uint32_t mscTypeId = Id;                                                            \
-        static constexpr const char* mscTypeName = Name;                                                     \
+#define QX_ARCHIVE_VALUE_TRAITS(Type, Id, Name)                                                                   \
+    template <> struct QxArchiveValueTraits<Type>                                                                 \
+    {                                                                                                             \
+        static constexpr uint32_t mscTypeId = Id;                                                                 \
+        static constexpr const char* mscTypeName = Name;                                                          \
     };
 QX_ARCHIVE_VALUE_TRAITS(std::string, 1, "String")
 QX_ARCHIVE_VALUE_TRAITS(bool, 2, "Bool")
@@ -51,8 +51,7 @@ public:
 
     explicit QxArchiveValue(const std::string& name, const T& value = T())
         : QxArchiveNode(name, QxArchiveValueTraits<T>::mscTypeName, 0), mValue(value)
-    {
-    }
+    {}
 
     // The node as a value of this type, or null when it is an object node or a value of another type.
     static const QxArchiveValue* cast(const QxArchiveNode* node)

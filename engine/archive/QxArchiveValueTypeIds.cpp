@@ -26,9 +26,8 @@ namespace {
 template <class T> void registerValueType(QxClassRegistry& registry, QxArchiveValueTypeIds& ids)
 {
     const std::string name = QxArchiveValueTraits<T>::mscTypeName;
-    registry.registerCreator(name, 1, [](const std::string& nodeName) -> QxArchiveNode* {
-        return new QxArchiveValue<T>(nodeName);
-    });
+    registry.registerCreator(
+        name, 1, [](const std::string& nodeName) -> QxArchiveNode* { return new QxArchiveValue<T>(nodeName); });
     ids.add(name, QxArchiveValueTraits<T>::mscTypeId);
 }
 

@@ -19,8 +19,7 @@ class QxArchiveWriteContext
 public:
     QxArchiveWriteContext(const QxClassRegistry* registry, QxSpatialTagMap* owner)
         : mRegistry(registry), mOwner(owner)
-    {
-    }
+    {}
 
     // The node of the object's newest serializer, named `name`, with its id and, the first time the object
     // is met, its properties. Null for a null object or a class without a serializer.

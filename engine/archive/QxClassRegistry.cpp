@@ -2,8 +2,7 @@
 
 #include "archive/QxArchiveNode.h"
 
-void QxClassRegistry::registerCreator(const std::string& className, uint32_t version,
-                                      QxArchiveNodeCreator creator)
+void QxClassRegistry::registerCreator(const std::string& className, uint32_t version, QxArchiveNodeCreator creator)
 {
     mCreators[className][version] = std::move(creator);
 }

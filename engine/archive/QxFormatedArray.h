@@ -16,8 +16,7 @@ public:
     QxFormatedArray(const std::string& format, int32_t nbElements, int32_t elementSize, unsigned char* data,
                     bool ownsData)
         : QxByteArray(nbElements, elementSize, data, ownsData), mFormat(format)
-    {
-    }
+    {}
 
     const std::string& getFormat() const { return mFormat; }
     void setFormat(const std::string& format) { mFormat = format; }

@@ -48,8 +48,7 @@ void forEachComponent(const std::string& formatText, int32_t nbElements, int64_t
 
 QxFormatedArraySerializer::QxFormatedArraySerializer(const std::string& name)
     : QxClassSerializer(name, "QxFormatedArray", 1)
-{
-}
+{}
 
 QxFormatedArraySerializer::~QxFormatedArraySerializer() = default;
 

@@ -154,8 +154,7 @@ std::string QxXmlDomElement::dump() const
 
 QxXmlDomText::QxXmlDomText(const std::string& content)
     : QxXmlDomNode(xmlNewTextLen(xml(content), static_cast<int>(content.size())), eText), mContent(content)
-{
-}
+{}
 
 void QxXmlDomText::setContent(const std::string& content)
 {

@@ -53,7 +53,10 @@ public:
     std::string getTag() const;
     void addChild(QxXmlDomNode* child);
     size_t getChildCount() const { return mChildren.size(); }
-    QxXmlDomNode* getChild(size_t index) const { return index < mChildren.size() ? mChildren[index].get() : nullptr; }
+    QxXmlDomNode* getChild(size_t index) const
+    {
+        return index < mChildren.size() ? mChildren[index].get() : nullptr;
+    }
 
     // False, and `value` untouched, when the attribute is absent.
     bool getAttribute(const std::string& name, std::string& value) const;

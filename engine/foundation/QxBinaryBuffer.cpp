@@ -16,9 +16,9 @@ struct QxBinaryBuffer::Storage
     }
 };
 
-QxBinaryBuffer::QxBinaryBuffer(char* data, unsigned int length, bool owns) : mStorage(new Storage{data, length, owns})
-{
-}
+QxBinaryBuffer::QxBinaryBuffer(char* data, unsigned int length, bool owns)
+    : mStorage(new Storage{data, length, owns})
+{}
 
 QxBinaryBuffer::QxBinaryBuffer(const QxBinaryBuffer& other) : QxReferenced(other) {}
 

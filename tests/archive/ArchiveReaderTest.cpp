@@ -83,7 +83,8 @@ TEST(ArchiveReader, HeaderIsValidatedBeforeTheBody)
         {"no filter count", kMagic + " 83 00 00 00 00", true, QxArchiveError::eNone},
         {"wrong magic", "81 84 51 53 47 35 " + kNullFilter, false, QxArchiveError::eMalformed},
         {"short magic", "81 83 51 53 47 " + kNullFilter, false, QxArchiveError::eMalformed},
-        {"count not an Int", kMagic + " 84 01 00 00 00 81 84 6E 75 6C 6C 81 80", false, QxArchiveError::eMalformed},
+        {"count not an Int", kMagic + " 84 01 00 00 00 81 84 6E 75 6C 6C 81 80", false,
+         QxArchiveError::eMalformed},
         {"unknown filter", kMagic + " 83 01 00 00 00 81 84 6C 7A 6D 61 81 80", false, QxArchiveError::eMalformed},
         {"filter without options", kMagic + " 83 01 00 00 00 81 84 6E 75 6C 6C 83", false,
          QxArchiveError::eMalformed},
@@ -230,14 +231,15 @@ TEST(ArchiveReader, ZlibLengthThatLiesFailsCleanly)
     const Case cases[] = {
         {"true length", "\x83" + littleEndian(length) + compressed, true, QxArchiveError::eNone},
         {"larger than inflated", "\x83" + littleEndian(length + 100) + compressed, true, QxArchiveError::eNone},
-        {"smaller than inflated", "\x83" + littleEndian(length - 1) + compressed, false, QxArchiveError::eMalformed},
+        {"smaller than inflated", "\x83" + littleEndian(length - 1) + compressed, false,
+         QxArchiveError::eMalformed},
         {"negative", "\x83" + littleEndian(-5) + compressed, false, QxArchiveError::eMalformed},
         {"huge", "\x83" + littleEndian(0x7FFFFFFF) + compressed, false, QxArchiveError::eMalformed},
         {"not an Int", "\x84" + littleEndian(length) + compressed, false, QxArchiveError::eMalformed},
         {"stream cut short", "\x83" + littleEndian(length) + compressed.substr(0, compressed.size() / 2), false,
          QxArchiveError::eTruncated},
-        {"stream corrupt", "\x83" + littleEndian(length) + compressed.substr(0, 2) + std::string(40, '\x55'), false,
-         QxArchiveError::eMalformed},
+        {"stream corrupt", "\x83" + littleEndian(length) + compressed.substr(0, 2) + std::string(40, '\x55'),
+         false, QxArchiveError::eMalformed},
     };
     for (const Case& c : cases) {
         QxArchiveError error;
@@ -254,7 +256,8 @@ TEST(ArchiveReader, TruncatedAndCorruptedArchivesGiveNullWithoutCrashing)
     ArchiveHarness harness;
     QxRefPtr<TestHolder> graph = smallGraph();
     using Filters = std::vector<std::pair<std::string, std::string>>;
-    const Filters filterSets[] = {{}, {{"zlib", "level=9"}}, {{"encryption", ""}}, {{"encryption", ""}, {"zlib", ""}}};
+    const Filters filterSets[] = {
+        {}, {{"zlib", "level=9"}}, {{"encryption", ""}}, {{"encryption", ""}, {"zlib", ""}}};
     for (const Filters& filters : filterSets) {
         const std::string archive = harness.writeBinary(graph.get(), filters);
         expectSmallGraph(harness.readBinary(archive));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Renderer/QxByteArray.h"
+#include "Renderer/QxByteArraySerializer.h"
 #include "archive/QxArchiveBinaryInputStream.h"
 #include "archive/QxArchiveBinaryOutputStream.h"
 #include "archive/QxArchiveEncryptionFilter.h"
@@ -16,12 +18,10 @@
 #include "archive/QxArchiveZlibFilter.h"
 #include "archive/QxClassRegistry.h"
 #include "archive/QxClassSerializer.h"
-#include "archive/QxObjectCreatorMap.h"
-#include "archive/QxObject.h"
-#include "Renderer/QxByteArray.h"
-#include "Renderer/QxByteArraySerializer.h"
 #include "archive/QxFormatedArray.h"
 #include "archive/QxFormatedArraySerializer.h"
+#include "archive/QxObject.h"
+#include "archive/QxObjectCreatorMap.h"
 #include "scene/QxBoundingSphere.h"
 
 #include <sstream>

@@ -17,8 +17,9 @@ std::vector<unsigned char> sequence(size_t size)
 }
 
 // The array read back from `archive`, or null.
-template <class Array> QxRefPtr<Array> readArray(ArchiveHarness& harness, const std::string& archive, bool xml,
-                                                 QxArchiveError* error = nullptr)
+template <class Array>
+QxRefPtr<Array> readArray(ArchiveHarness& harness, const std::string& archive, bool xml,
+                          QxArchiveError* error = nullptr)
 {
     QxRefPtr<QxObject> object = xml ? harness.readXml(archive, error) : harness.readBinary(archive, error);
     if (!isKindOf(object.get(), Array::classType()->mName))

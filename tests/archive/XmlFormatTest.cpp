@@ -15,7 +15,8 @@ const char* const kSphereXml = "<root>\n"
 
 const QxBoundingSphere* asSphere(const QxRefPtr<QxObject>& object)
 {
-    return isKindOf(object.get(), "QxBoundingSphere") ? static_cast<const QxBoundingSphere*>(object.get()) : nullptr;
+    return isKindOf(object.get(), "QxBoundingSphere") ? static_cast<const QxBoundingSphere*>(object.get())
+                                                      : nullptr;
 }
 
 } // namespace
@@ -26,8 +27,8 @@ TEST(XmlFormat, LayoutNamesEveryNodeAndReadsBackWithOrWithoutIndentation)
     QxRefPtr<QxBoundingSphere> sphere(new QxBoundingSphere(QxVec3f(1, 2, 3), 0.5f));
     const std::string text = harness.writeXml(sphere.get());
     EXPECT_EQ(text, kSphereXml);
-    for (const std::string& input : {text, QxStringToolbox::replaceAll(
-                                               QxStringToolbox::replaceAll(text, "\n", ""), "  ", "")}) {
+    for (const std::string& input :
+         {text, QxStringToolbox::replaceAll(QxStringToolbox::replaceAll(text, "\n", ""), "  ", "")}) {
         QxArchiveError error;
         const QxRefPtr<QxObject> object = harness.readXml(input, &error);
         const QxBoundingSphere* read = asSphere(object);
@@ -41,8 +42,8 @@ TEST(XmlFormat, LayoutNamesEveryNodeAndReadsBackWithOrWithoutIndentation)
 TEST(XmlFormat, StringsRoundTripExactly)
 {
     ArchiveHarness harness;
-    const std::string names[] = {"a b", "", "  leading and trailing  ", "two\nlines\tand a tab", "<&>\"'",
-                                 "caf\xC3\xA9"};
+    const std::string names[] = {"a b",    "",           "  leading and trailing  ", "two\nlines\tand a tab",
+                                 "<&>\"'", "caf\xC3\xA9"};
     for (const std::string& name : names) {
         QxRefPtr<TestHolder> holder(new TestHolder());
         holder->mName = name;
@@ -130,14 +131,16 @@ TEST(XmlFormat, BoolsAndElementsOfUnknownClasses)
         const char* token;
         bool value;
     };
-    const Case cases[] = {{"true", true}, {"on", true}, {"1", true}, {"false", false}, {"0", false}, {"yes", false}};
+    const Case cases[] = {{"true", true},   {"on", true}, {"1", true},
+                          {"false", false}, {"0", false}, {"yes", false}};
     for (const Case& c : cases) {
         // holder{"h", 1 child: an unknown class holding a Bool, then the sphere}: the unknown element is
         // left whole, so the sphere is the next child the holder meets.
         const std::string text =
-            std::string("<root><QxObject version=\"1\" name=\"root\" id=\"1\" nbChunks=\"4\">"
-                        "<String name=\"name\" value=\"h\"/><Int name=\"nbChildren\" value=\"1\"/>"
-                        "<QxFutureThing version=\"2\" name=\"x\" id=\"2\" nbChunks=\"1\"><Bool name=\"b\" value=\"") +
+            std::string(
+                "<root><QxObject version=\"1\" name=\"root\" id=\"1\" nbChunks=\"4\">"
+                "<String name=\"name\" value=\"h\"/><Int name=\"nbChildren\" value=\"1\"/>"
+                "<QxFutureThing version=\"2\" name=\"x\" id=\"2\" nbChunks=\"1\"><Bool name=\"b\" value=\"") +
             c.token +
             "\"/></QxFutureThing>"
             "<QxBoundingSphere version=\"1\" name=\"child\" id=\"3\" nbChunks=\"2\"><Vector3 name=\"center\" "

@@ -2,8 +2,7 @@
 
 QxByteArray::QxByteArray(int32_t nbElements, int32_t elementSize, unsigned char* data, bool ownsData)
     : mNbElements(nbElements), mElementSize(elementSize), mData(data), mOwnsData(ownsData)
-{
-}
+{}
 
 QxByteArray::~QxByteArray()
 {

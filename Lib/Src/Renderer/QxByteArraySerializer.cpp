@@ -35,7 +35,8 @@ bool parseHexByte(const std::string& token, unsigned char& value)
 
 } // namespace
 
-QxByteArraySerializer::QxByteArraySerializer(const std::string& name) : QxClassSerializer(name, "QxByteArray", 1) {}
+QxByteArraySerializer::QxByteArraySerializer(const std::string& name) : QxClassSerializer(name, "QxByteArray", 1)
+{}
 
 QxByteArraySerializer::~QxByteArraySerializer() = default;
 
