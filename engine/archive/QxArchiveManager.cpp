@@ -26,6 +26,7 @@
 #include "foundation/QxDataBuffer.h"
 #include "foundation/QxScopedLock.h"
 #include "foundation/QxThread.h"
+#include "scene/QxTileSource.h"
 
 #include <algorithm>
 #include <cstring>
@@ -89,6 +90,24 @@ void QxArchiveManager::notifyListeners(unsigned kind, QxSpatial* root, const QxS
     const std::vector<QxILoadedSpatialListener*> listeners = mListeners;
     for (QxILoadedSpatialListener* listener : listeners)
         listener->onSpatialLoaded(kind, this, root, layerTag, unit);
+}
+
+void QxArchiveManager::addTileSource(QxTileSource* source)
+{
+    if (source && std::find(mTileSources.begin(), mTileSources.end(), source) == mTileSources.end())
+        mTileSources.emplace_back(source);
+}
+
+void QxArchiveManager::removeTileSource(QxTileSource* source)
+{
+    auto found = std::find(mTileSources.begin(), mTileSources.end(), source);
+    if (found != mTileSources.end())
+        mTileSources.erase(found);
+}
+
+std::vector<QxRefPtr<QxTileSource>> QxArchiveManager::getTileSources() const
+{
+    return mTileSources;
 }
 
 QxRefPtr<QxObject> QxArchiveManager::loadFile(const std::string& path, const std::string& format)

@@ -24,6 +24,7 @@ class QxSpatial;
 class QxSpatialTag;
 class QxSpatialTagMap;
 class QxThread;
+class QxTileSource;
 
 // The engine's entry point for archives, one per viewer: the registries an archive needs (serializers and
 // value nodes by class name and version, value-type identifiers, object creators, stream filters), loading
@@ -80,6 +81,13 @@ public:
     // Cancels and drops every queued request.
     void clearLoadedQueue();
 
+    // The layers that give paged quadtree tiles their content, in the layer registry's order; the registry
+    // adds each layer it creates and removes it when it lets the layer go. Main thread.
+    void addTileSource(QxTileSource* source);
+    void removeTileSource(QxTileSource* source);
+    // A copy: tile loads capture the sources they work with.
+    std::vector<QxRefPtr<QxTileSource>> getTileSources() const;
+
     // Creates the registry of per-thread accessors and registers the calling thread, unless one exists.
     void createResourceAccessRegistry();
     // Gives a load thread its accessors; called before the thread starts.
@@ -110,4 +118,5 @@ private:
     std::unique_ptr<QxResourceAccessHolder> mResourceAccess;
     std::unique_ptr<QxResourceAccessRegistry> mResourceRegistry;
     std::vector<QxILoadedSpatialListener*> mListeners;
+    std::vector<QxRefPtr<QxTileSource>> mTileSources;
 };

@@ -1,7 +1,9 @@
 #include "scene/QxNodeVisitor.h"
 
 #include "objects/QxVisual.h"
+#include "scene/QxLOD.h"
 #include "scene/QxNode.h"
+#include "scene/QxPagedLOD.h"
 #include "scene/QxSwitch.h"
 
 #include <algorithm>
@@ -18,6 +20,16 @@ void QxNodeVisitor::apply(QxNode& node)
 }
 
 void QxNodeVisitor::apply(QxSwitch& node)
+{
+    apply(static_cast<QxNode&>(node));
+}
+
+void QxNodeVisitor::apply(QxLOD& node)
+{
+    apply(static_cast<QxNode&>(node));
+}
+
+void QxNodeVisitor::apply(QxPagedLOD& node)
 {
     apply(static_cast<QxNode&>(node));
 }
@@ -42,6 +54,26 @@ bool QxNodeVisitor::enter(QxSwitch& node)
 }
 
 void QxNodeVisitor::leave(QxSwitch& node)
+{
+    leave(static_cast<QxNode&>(node));
+}
+
+bool QxNodeVisitor::enter(QxLOD& node)
+{
+    return enter(static_cast<QxNode&>(node));
+}
+
+void QxNodeVisitor::leave(QxLOD& node)
+{
+    leave(static_cast<QxNode&>(node));
+}
+
+bool QxNodeVisitor::enter(QxPagedLOD& node)
+{
+    return enter(static_cast<QxNode&>(node));
+}
+
+void QxNodeVisitor::leave(QxPagedLOD& node)
 {
     leave(static_cast<QxNode&>(node));
 }

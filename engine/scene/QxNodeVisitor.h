@@ -3,7 +3,9 @@
 #include "foundation/QxRefCounted.h"
 
 class QxCamera2;
+class QxLOD;
 class QxNode;
+class QxPagedLOD;
 class QxSpatial;
 class QxSwitch;
 class QxVisual;
@@ -41,6 +43,8 @@ public:
 
     virtual void apply(QxNode& node);
     virtual void apply(QxSwitch& node);
+    virtual void apply(QxLOD& node);
+    virtual void apply(QxPagedLOD& node);
     virtual void apply(QxSpatial& spatial);
     virtual void apply(QxVisual& visual);
     // Whether to descend into the group.
@@ -48,6 +52,10 @@ public:
     virtual void leave(QxNode& node);
     virtual bool enter(QxSwitch& node);
     virtual void leave(QxSwitch& node);
+    virtual bool enter(QxLOD& node);
+    virtual void leave(QxLOD& node);
+    virtual bool enter(QxPagedLOD& node);
+    virtual void leave(QxPagedLOD& node);
     // The camera the walk works for (levels of detail measure distances from it); null here.
     virtual QxCamera2* getCamera();
 

@@ -10,8 +10,10 @@
 
 class QxAnimationTarget;
 class QxBound;
+class QxLOD;
 class QxNode;
 class QxNodeVisitor;
+class QxPagedLOD;
 class QxRenderContext;
 class QxSpatialCallback;
 class QxSpatialContext;
@@ -63,6 +65,8 @@ public:
     virtual QxVisual* asVisual() { return nullptr; }
     virtual QxNode* asNode() { return nullptr; }
     virtual QxSwitch* asSwitch() { return nullptr; }
+    virtual QxLOD* asLOD() { return nullptr; }
+    virtual QxPagedLOD* asPagedLOD() { return nullptr; }
 
     virtual void setWorldTransformDirty(bool dirty, bool propagate);
     virtual void setLocalBoundDirty(bool dirty, bool propagate);

@@ -5,6 +5,7 @@
 class QxIntContext;
 class QxSpatial;
 class QxSpatialTag;
+class QxTileContext;
 
 // Data or behaviour attached to a node under a tag, so that subsystems extend nodes without deriving node
 // classes. The node holds a counted reference; a context is not told when its node is destroyed (no
@@ -25,4 +26,7 @@ public:
     // The integer context kind shares this class's type record, so it is recognised through this query
     // rather than by class name.
     virtual const QxIntContext* asIntContext() const { return nullptr; }
+    // Likewise for the tile context of the quadtree layout.
+    virtual QxTileContext* asTileContext() { return nullptr; }
+    virtual const QxTileContext* asTileContext() const { return nullptr; }
 };

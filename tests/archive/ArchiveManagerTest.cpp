@@ -343,7 +343,7 @@ TEST_F(ArchiveManagerTest, StartUpRegistrations)
         {"QxNode", true},           {"QxVisual", true},          {"QxStateSet", true},
         {"QxAlphaState", true},     {"QxKeyframe", true},        {"QxStackedScale", true},
         {"QxSpatialLayout", false}, {"QxStackedElement", false}, {"QxKeyframeContainer", false},
-        {"QxSwitch", false},        {"QxByteArray ", false},
+        {"QxSwitch", true},         {"QxByteArray ", false},
     };
     for (const Case& c : cases) {
         QxRefPtr<QxObject> object(mManager.getObjectCreators().create(c.className));

@@ -1,0 +1,14 @@
+#include "scene/QxLibraryLayoutSerializer.h"
+
+#include "archive/QxParentProperties.h"
+#include "scene/QxDataLayoutSerializer.h"
+
+void QxLibraryLayoutSerializer::writeProperties(QxObject* object, QxArchiveWriteContext& context)
+{
+    qxWriteFlattenedParent<QxDataLayoutSerializer>(*this, object, context);
+}
+
+bool QxLibraryLayoutSerializer::readProperties(QxObject* object, QxArchiveReadContext& context)
+{
+    return qxReadFlattenedParent<QxDataLayoutSerializer>(object, context);
+}

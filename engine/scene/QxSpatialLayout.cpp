@@ -1,0 +1,3 @@
+#include "scene/QxSpatialLayout.h"
+
+void QxSpatialLayout::initTags(QxSpatialTagMap&) {}

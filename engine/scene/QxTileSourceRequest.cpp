@@ -1,0 +1,113 @@
+#include "scene/QxTileSourceRequest.h"
+
+#include "archive/QxArchiveManager.h"
+#include "foundation/QxScopedLock.h"
+#include "scene/QxPagedLOD.h"
+#include "scene/QxTileContext.h"
+#include "scene/QxTileSource.h"
+
+QxTileSourceRequest::QxTileSourceRequest(QxArchiveManager* archiveManager, QxSpatial* node, int childIndex)
+    : mArchiveManager(archiveManager), mNode(node), mChildIndex(childIndex)
+{
+    QxPagedLOD* paged = node ? node->asPagedLOD() : nullptr;
+    if (!paged)
+        return;
+    mLayoutTag = paged->getPagingTag();
+    mLayoutContext = paged->getTileContext();
+    if (!archiveManager)
+        return;
+    for (const QxRefPtr<QxTileSource>& source : archiveManager->getTileSources()) {
+        if (!source->isTileSourceEnabled())
+            continue;
+        const QxSpatialTag& tag = source->getTileSourceTag();
+        if (QxSpatialContext* context = paged->getContext(tag))
+            mCaptures.push_back({source, tag, context});
+    }
+}
+
+QxTileSourceRequest::~QxTileSourceRequest() = default;
+
+void QxTileSourceRequest::run()
+{
+    if (mLayoutContext) {
+        QxRefPtr<QxNode> result(new QxNode());
+        if (!mCaptures.empty())
+            result->setContext(mLayoutTag, mLayoutContext.get());
+        for (const Capture& capture : mCaptures) {
+            if (isCancelled())
+                break;
+            result->setContext(capture.mTag, capture.mContext.get());
+            QxRefPtr<QxLoadRequest> part =
+                capture.mSource->createTileLoadRequest(result.get(), mLayoutContext->getIndex());
+            if (!part)
+                continue;
+            {
+                QxScopedLock lock(getMutex());
+                if (isCancelled()) {
+                    part->cancel(false);
+                    break;
+                }
+                mSubJobs.push_back(part);
+            }
+            part->run();
+        }
+        mResult = result;
+    }
+    if (mArchiveManager)
+        mArchiveManager->addLoadedObject(QxRefPtr<QxLoadRequest>(this));
+}
+
+void QxTileSourceRequest::complete()
+{
+    QxRefPtr<QxSpatial> node = std::move(mNode);
+    QxPagedLOD* paged = node ? node->asPagedLOD() : nullptr;
+    if (isCancelled() || !paged || mChildIndex < 0 || static_cast<unsigned>(mChildIndex) >= paged->getNumEntries())
+        return;
+    QxPagedLOD::ChildEntry& entry = paged->getChildEntry(static_cast<unsigned>(mChildIndex));
+    if (entry.mRequest.get() != this)
+        return;
+    entry.mRequest = nullptr;
+    if (!mResult)
+        return;
+    paged->replaceChildAt(mChildIndex, mResult.get());
+
+    for (const Capture& capture : mCaptures) {
+        if (isCancelled())
+            break;
+        if (!capture.mSource->isTileSourceEnabled() || !paged->hasContext(capture.mTag))
+            continue;
+        if (QxArchiveManager* manager = capture.mSource->getTileArchiveManager())
+            manager->notifyListeners(QxArchiveManager::eLoadedSpatialListeners, mResult.get(), capture.mTag,
+                                     static_cast<unsigned>(mLayoutContext->getIndex()));
+    }
+}
+
+float QxTileSourceRequest::getPriority() const
+{
+    QxRefPtr<QxLoadRequest> last;
+    {
+        QxScopedLock lock(getMutex());
+        if (mSubJobs.empty())
+            return 1.0f;
+        last = mSubJobs.back();
+    }
+    return 0.9f * last->getPriority();
+}
+
+void QxTileSourceRequest::cancel(bool remove)
+{
+    QxLoadRequest::cancel(remove);
+    std::list<QxRefPtr<QxLoadRequest>> subJobs;
+    {
+        QxScopedLock lock(getMutex());
+        subJobs.swap(mSubJobs);
+    }
+    for (const QxRefPtr<QxLoadRequest>& subJob : subJobs)
+        subJob->cancel(false);
+}
+
+unsigned QxTileSourceRequest::getSubJobCount() const
+{
+    QxScopedLock lock(getMutex());
+    return static_cast<unsigned>(mSubJobs.size());
+}
