@@ -6,8 +6,9 @@
 class QxArchiveManager;
 
 // The loader of a paged tile's fine slot: its requests replace the empty slot with the group of the tile's
-// four quadrants (QxPagedChildRequest). The quadrants' slots get the tile-source factory and the unload
-// handler given here, and this factory for their own fine slots.
+// four quadrants (QxPagedChildRequest). Makes nothing for a node that is not a paged level of detail. The
+// quadrants' slots get the tile-source factory and the unload handler given here, and this factory for their own
+// fine slots.
 class QxLayerRequestFactory : public QxPagedRequestFactory
 {
 public:

@@ -6,8 +6,7 @@
 class QxLibraryLayoutSerializer : public QxClassSerializer
 {
 public:
-    explicit QxLibraryLayoutSerializer(const std::string& name) : QxClassSerializer(name, "QxLibraryLayout", 1)
-    {}
+    explicit QxLibraryLayoutSerializer(const std::string& name) : QxClassSerializer(name, "QxLibraryLayout", 1) {}
     static QxArchiveNode* create(const std::string& name) { return new QxLibraryLayoutSerializer(name); }
 
     void writeProperties(QxObject* object, QxArchiveWriteContext& context) override;

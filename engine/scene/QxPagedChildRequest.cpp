@@ -3,7 +3,7 @@
 #include "archive/QxArchiveManager.h"
 #include "scene/QxPagedLOD.h"
 
-QxPagedChildRequest::QxPagedChildRequest(QxArchiveManager* archiveManager, QxSpatial* node, int childIndex,
+QxPagedChildRequest::QxPagedChildRequest(QxArchiveManager* archiveManager, QxPagedLOD* node, int childIndex,
                                          const QxSpatialTag& layerTag, QxPagedRequestFactory* tileSourceFactory,
                                          QxPagedRequestFactory* layerFactory, QxUnloadHandler* unloadHandler)
     : mArchiveManager(archiveManager), mNode(node), mChildIndex(childIndex), mLayerTag(layerTag),
@@ -20,9 +20,11 @@ void QxPagedChildRequest::run()
 
 void QxPagedChildRequest::complete()
 {
-    QxRefPtr<QxSpatial> node = std::move(mNode);
-    QxPagedLOD* paged = node ? node->asPagedLOD() : nullptr;
-    if (isCancelled() || !paged || mChildIndex < 0 || static_cast<unsigned>(mChildIndex) >= paged->getNumEntries())
+    if (isCancelled() || !mNode)
+        return;
+    QxPagedLOD* paged = mNode;
+    mNode = nullptr;
+    if (mChildIndex < 0 || static_cast<unsigned>(mChildIndex) >= paged->getNumEntries())
         return;
     QxPagedLOD::ChildEntry& entry = paged->getChildEntry(static_cast<unsigned>(mChildIndex));
     if (entry.mRequest.get() != this)
@@ -30,8 +32,8 @@ void QxPagedChildRequest::complete()
     entry.mRequest = nullptr;
     if (!mArchiveManager)
         return;
-    QxRefPtr<QxNode> group = QxPagedLOD::buildTileGroup(paged, *mArchiveManager, mLayerTag, mTileSourceFactory.get(),
-                                                        mLayerFactory.get(), mUnloadHandler.get());
+    QxRefPtr<QxNode> group = QxPagedLOD::buildTileGroup(
+        paged, *mArchiveManager, mLayerTag, mTileSourceFactory.get(), mLayerFactory.get(), mUnloadHandler.get());
     if (group)
         paged->replaceChildAt(mChildIndex, group.get());
 }

@@ -115,6 +115,16 @@ int QxPagedLOD::addChild(QxSpatial* child, float lodMin, float lodMax, QxPagedRe
     return index;
 }
 
+void QxPagedLOD::cancelRequestsFrom(size_t index)
+{
+    for (size_t i = index; i < mEntries.size(); ++i) {
+        if (mEntries[i].mRequest) {
+            mEntries[i].mRequest->cancel(false);
+            mEntries[i].mRequest = nullptr;
+        }
+    }
+}
+
 bool QxPagedLOD::insertChild(QxSpatial* child, int index)
 {
     size_t before = mChildren.size();
@@ -124,6 +134,7 @@ bool QxPagedLOD::insertChild(QxSpatial* child, int index)
         return false;
     if (mEntries.size() < before)
         mEntries.resize(before);
+    cancelRequestsFrom(static_cast<size_t>(index));
     mEntries.insert(mEntries.begin() + index, ChildEntry());
     return true;
 }
@@ -131,8 +142,10 @@ bool QxPagedLOD::insertChild(QxSpatial* child, int index)
 int QxPagedLOD::removeChild(QxSpatial* child)
 {
     int index = QxLOD::removeChild(child);
-    if (index != -1 && static_cast<size_t>(index) < mEntries.size())
+    if (index != -1 && static_cast<size_t>(index) < mEntries.size()) {
+        cancelRequestsFrom(static_cast<size_t>(index));
         mEntries.erase(mEntries.begin() + index);
+    }
     return index;
 }
 
@@ -140,8 +153,10 @@ QxRefPtr<QxSpatial> QxPagedLOD::removeChildAt(int index)
 {
     size_t before = mChildren.size();
     QxRefPtr<QxSpatial> removed = QxLOD::removeChildAt(index);
-    if (mChildren.size() < before && static_cast<size_t>(index) < mEntries.size())
+    if (mChildren.size() < before && static_cast<size_t>(index) < mEntries.size()) {
+        cancelRequestsFrom(static_cast<size_t>(index));
         mEntries.erase(mEntries.begin() + index);
+    }
     return removed;
 }
 
@@ -263,8 +278,8 @@ void QxPagedLOD::leave(QxNodeVisitor& visitor)
 }
 
 QxRefPtr<QxNode> QxPagedLOD::buildTileGroup(QxPagedLOD* parent, QxArchiveManager& archiveManager,
-                                             const QxSpatialTag& layerTag, QxPagedRequestFactory* tileSourceFactory,
-                                             QxPagedRequestFactory* layerFactory, QxUnloadHandler* unloadHandler)
+                                            const QxSpatialTag& layerTag, QxPagedRequestFactory* tileSourceFactory,
+                                            QxPagedRequestFactory* layerFactory, QxUnloadHandler* unloadHandler)
 {
     const QxTileContext* tile = parent ? parent->getTileContext() : nullptr;
     QxQuadtreeLayout* layout = tile ? tile->getLayout() : nullptr;

@@ -64,6 +64,8 @@ public:
     // Display range [lodMin, lodMax) for the level of detail, load range [loadMin, loadMax] for paging.
     int addChild(QxSpatial* child, float lodMin, float lodMax, QxPagedRequestFactory* loader,
                  QxUnloadHandler* unloader, float loadMin, float loadMax);
+    // Inserting or removing a slot cancels the pending requests of that slot and of the slots after it:
+    // their slot numbers change. Paging asks for them again.
     bool insertChild(QxSpatial* child, int index) override;
     int removeChild(QxSpatial* child) override;
     QxRefPtr<QxSpatial> removeChildAt(int index) override;
@@ -109,6 +111,7 @@ private:
     // Releases slot i: cancels its pending request and, after telling the unloader, takes its child apart.
     void releaseSlot(size_t index);
     void growEntries();
+    void cancelRequestsFrom(size_t index);
 
     std::vector<ChildEntry> mEntries;
     float mLoadFactor = 1.0f;

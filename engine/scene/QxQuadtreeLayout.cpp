@@ -1,8 +1,8 @@
 #include "scene/QxQuadtreeLayout.h"
 
+#include "archive/QxArchiveManager.h"
 #include "camera/QxAnimationTarget.h"
 #include "camera/QxAnimationValue.h"
-#include "archive/QxArchiveManager.h"
 #include "camera/QxCamera2.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxLayerRequestFactory.h"

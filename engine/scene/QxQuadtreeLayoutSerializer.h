@@ -12,8 +12,7 @@
 class QxQuadtreeLayoutSerializer : public QxClassSerializer
 {
 public:
-    explicit QxQuadtreeLayoutSerializer(const std::string& name)
-        : QxClassSerializer(name, "QxQuadtreeLayout", 1)
+    explicit QxQuadtreeLayoutSerializer(const std::string& name) : QxClassSerializer(name, "QxQuadtreeLayout", 1)
     {}
     static QxArchiveNode* create(const std::string& name) { return new QxQuadtreeLayoutSerializer(name); }
 

@@ -7,8 +7,7 @@
 class QxSpatialLayoutSerializer : public QxClassSerializer
 {
 public:
-    explicit QxSpatialLayoutSerializer(const std::string& name) : QxClassSerializer(name, "QxSpatialLayout", 1)
-    {}
+    explicit QxSpatialLayoutSerializer(const std::string& name) : QxClassSerializer(name, "QxSpatialLayout", 1) {}
     static QxArchiveNode* create(const std::string& name) { return new QxSpatialLayoutSerializer(name); }
 
     void writeProperties(QxObject* object, QxArchiveWriteContext& context) override;

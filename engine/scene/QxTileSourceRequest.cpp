@@ -6,10 +6,10 @@
 #include "scene/QxTileContext.h"
 #include "scene/QxTileSource.h"
 
-QxTileSourceRequest::QxTileSourceRequest(QxArchiveManager* archiveManager, QxSpatial* node, int childIndex)
+QxTileSourceRequest::QxTileSourceRequest(QxArchiveManager* archiveManager, QxPagedLOD* node, int childIndex)
     : mArchiveManager(archiveManager), mNode(node), mChildIndex(childIndex)
 {
-    QxPagedLOD* paged = node ? node->asPagedLOD() : nullptr;
+    QxPagedLOD* paged = node;
     if (!paged)
         return;
     mLayoutTag = paged->getPagingTag();
@@ -59,9 +59,11 @@ void QxTileSourceRequest::run()
 
 void QxTileSourceRequest::complete()
 {
-    QxRefPtr<QxSpatial> node = std::move(mNode);
-    QxPagedLOD* paged = node ? node->asPagedLOD() : nullptr;
-    if (isCancelled() || !paged || mChildIndex < 0 || static_cast<unsigned>(mChildIndex) >= paged->getNumEntries())
+    if (isCancelled() || !mNode)
+        return;
+    QxPagedLOD* paged = mNode;
+    mNode = nullptr;
+    if (mChildIndex < 0 || static_cast<unsigned>(mChildIndex) >= paged->getNumEntries())
         return;
     QxPagedLOD::ChildEntry& entry = paged->getChildEntry(static_cast<unsigned>(mChildIndex));
     if (entry.mRequest.get() != this)

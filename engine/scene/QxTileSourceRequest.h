@@ -9,7 +9,7 @@
 
 class QxArchiveManager;
 class QxNode;
-class QxSpatial;
+class QxPagedLOD;
 class QxSpatialContext;
 class QxTileContext;
 class QxTileSource;
@@ -24,11 +24,13 @@ class QxTileSource;
 //
 // Its priority is 1 without parts, else 0.9 times the last part's, so it completes after its parts.
 // Cancelling cancels the parts; the slot is freed by the node's next paging.
+//
+// The node is not counted (see QxPagedChildRequest): a node cancels its pending requests before it goes.
 class QxTileSourceRequest : public QxLoadRequest
 {
 public:
-    // Main thread. `node` is a paged level of detail that carries a tile context with a layout.
-    QxTileSourceRequest(QxArchiveManager* archiveManager, QxSpatial* node, int childIndex);
+    // Main thread. `node` carries a tile context with a layout.
+    QxTileSourceRequest(QxArchiveManager* archiveManager, QxPagedLOD* node, int childIndex);
     ~QxTileSourceRequest() override;
 
     void run() override;
@@ -51,8 +53,8 @@ private:
     };
 
     QxArchiveManager* mArchiveManager;
-    // Used and dropped on the main thread, in complete().
-    QxRefPtr<QxSpatial> mNode;
+    // Main thread only, and only while the request is not cancelled.
+    QxPagedLOD* mNode;
     int mChildIndex;
     QxSpatialTag mLayoutTag;
     QxRefPtr<QxTileContext> mLayoutContext;

@@ -11,6 +11,6 @@ void QxTileSourceRequestFactory::createRequest(QxSpatial* node, int childIndex, 
     const QxTileContext* tile = paged ? paged->getTileContext() : nullptr;
     if (!mArchiveManager || !tile || !tile->getLayout())
         return;
-    out = new QxTileSourceRequest(mArchiveManager, node, childIndex);
+    out = new QxTileSourceRequest(mArchiveManager, paged, childIndex);
     mArchiveManager->addToLoadQueue(out);
 }

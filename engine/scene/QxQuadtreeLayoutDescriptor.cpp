@@ -1,0 +1,25 @@
+#include "scene/QxQuadtreeLayoutDescriptor.h"
+
+#include "scene/QxQuadtreeLayout.h"
+
+namespace QxEngine {
+
+QxQuadtreeLayoutDescriptor::QxQuadtreeLayoutDescriptor(float rootSize, unsigned depth)
+    : mRootSize(rootSize), mDepth(depth)
+{
+    setBuilder(new QxQuadtreeLayoutBuilder(this));
+}
+
+} // namespace QxEngine
+
+QxSpatialLayout* QxQuadtreeLayoutBuilder::create()
+{
+    // No element table: a layer built from a descriptor has no archive whose parts it would locate.
+    if (mDescriptor->getDepth() > QxQuadtreeLayout::mscMaxEndDepth)
+        return nullptr;
+    auto* layout = new QxQuadtreeLayout();
+    layout->setEndDepth(mDescriptor->getDepth());
+    layout->setRootSize(mDescriptor->getRootSize());
+    layout->setCenteredTiles(true);
+    return layout;
+}
