@@ -1,0 +1,54 @@
+#include "Renderer/QxAlphaState.h"
+#include "Renderer/QxBlendState.h"
+#include "Renderer/QxByteArray.h"
+#include "Renderer/QxByteArraySerializer.h"
+#include "Renderer/QxIndexBuffer.h"
+#include "Renderer/QxLightState.h"
+#include "Renderer/QxLightingState.h"
+#include "Renderer/QxMaterialState.h"
+#include "Renderer/QxModel.h"
+#include "Renderer/QxOverlayFont.h"
+#include "Renderer/QxRenderBatch.h"
+#include "Renderer/QxRendererSerializers.h"
+#include "Renderer/QxStateSet.h"
+#include "Renderer/QxTextureDescriptor.h"
+#include "Renderer/QxVertexBuffer.h"
+#include "archive/QxArchiveRegistrations.h"
+#include "archive/QxClassRegistry.h"
+#include "archive/QxFormatedArray.h"
+#include "archive/QxFormatedArraySerializer.h"
+#include "archive/QxObjectCreatorMap.h"
+
+void qxRegisterRendererArchiveClasses(QxClassRegistry& registry, QxObjectCreatorMap& creators, int level)
+{
+    using namespace QxRendererSerializers;
+    registry.registerCreator("QxByteArray", 1, &QxByteArraySerializer::create);
+    registry.registerCreator("QxFormatedArray", 1, &QxFormatedArraySerializer::create);
+    for (const QxPropertySerializer::Layout* layout :
+         {&mscVertexBuffer, &mscIndexBuffer, &mscTextureDescriptor, &mscModel, &mscRenderBatchV1, &mscOverlayFont,
+          &mscStateSetV1, &mscMaterialStateV1, &mscLightingState, &mscLightState, &mscBlendState})
+        QxPropertySerializer::registerLayout(registry, *layout);
+    if (level >= 1) {
+        for (const QxPropertySerializer::Layout* layout : {&mscStateSetV2, &mscRenderBatchV2, &mscMaterialStateV2})
+            QxPropertySerializer::registerLayout(registry, *layout);
+    }
+    if (level >= 2) {
+        QxPropertySerializer::registerLayout(registry, mscStateSetV3);
+        QxPropertySerializer::registerLayout(registry, mscAlphaState);
+    }
+
+    qxRegisterCreator<QxVertexBuffer>(creators, "QxVertexBuffer");
+    qxRegisterCreator<QxIndexBuffer>(creators, "QxIndexBuffer");
+    qxRegisterCreator<QxByteArray>(creators, "QxByteArray");
+    qxRegisterCreator<QxFormatedArray>(creators, "QxFormatedArray");
+    qxRegisterCreator<QxTextureDescriptor>(creators, "QxTextureDescriptor");
+    qxRegisterCreator<QxModel>(creators, "QxModel");
+    qxRegisterCreator<QxRenderBatch>(creators, "QxRenderBatch");
+    qxRegisterCreator<QxOverlayFont>(creators, "QxOverlayFont");
+    qxRegisterCreator<QxStateSet>(creators, "QxStateSet");
+    qxRegisterCreator<QxMaterialState>(creators, "QxMaterialState");
+    qxRegisterCreator<QxLightingState>(creators, "QxLightingState");
+    qxRegisterCreator<QxLightState>(creators, "QxLightState");
+    qxRegisterCreator<QxBlendState>(creators, "QxBlendState");
+    qxRegisterCreator<QxAlphaState>(creators, "QxAlphaState");
+}

@@ -1,0 +1,30 @@
+#include "archive/QxArchiveRegistrations.h"
+#include "archive/QxObjectCreatorMap.h"
+#include "scene/QxBoundingBox.h"
+#include "scene/QxBoundingSphere.h"
+#include "scene/QxNode.h"
+#include "scene/QxSceneSerializers.h"
+#include "scene/QxStackedScale.h"
+#include "scene/QxStackedTranslate.h"
+#include "scene/QxTransform.h"
+
+void qxRegisterSceneArchiveClasses(QxClassRegistry& registry, QxObjectCreatorMap& creators, int level)
+{
+    using namespace QxSceneSerializers;
+    for (const QxPropertySerializer::Layout* layout :
+         {&mscBoundingSphere, &mscBoundingBox, &mscTransformV1, &mscSpatialV1, &mscNodeV1})
+        QxPropertySerializer::registerLayout(registry, *layout);
+    if (level >= 1) {
+        for (const QxPropertySerializer::Layout* layout :
+             {&mscTransformV2, &mscSpatialV2, &mscNodeV2, &mscStackedTranslate, &mscStackedScale})
+            QxPropertySerializer::registerLayout(registry, *layout);
+    }
+
+    qxRegisterCreator<QxBoundingSphere>(creators, "QxBoundingSphere");
+    qxRegisterCreator<QxBoundingBox>(creators, "QxBoundingBox");
+    qxRegisterCreator<QxTransform>(creators, "QxTransform");
+    qxRegisterCreator<QxSpatial>(creators, "QxSpatial");
+    qxRegisterCreator<QxNode>(creators, "QxNode");
+    qxRegisterCreator<QxStackedTranslate>(creators, "QxStackedTranslate");
+    qxRegisterCreator<QxStackedScale>(creators, "QxStackedScale");
+}
