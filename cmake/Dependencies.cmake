@@ -2,8 +2,10 @@
 find_package(Threads REQUIRED)
 # The archive's "zlib" stream filter.
 find_package(ZLIB REQUIRED)
-# The XML archive form; its headers stay inside engine sources.
+# XML archives, configuration and XPath; its headers stay inside engine sources.
 find_package(LibXml2 REQUIRED)
+# PROJ 9: its package configuration defines PROJ::proj.
+find_package(PROJ 9 CONFIG REQUIRED)
 if(QX_BUILD_TESTS)
     find_package(GTest REQUIRED)
 endif()

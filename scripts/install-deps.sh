@@ -9,7 +9,9 @@ packages=(
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     # libraries of the engine
-    zlib1g-dev libxml2-dev
+    zlib1g-dev libxml2-dev libproj-dev proj-data
+    # outside references of the tests (cs2cs)
+    proj-bin
     # OpenGL ES 2 through Mesa, headless
     libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
     # Vulkan through lavapipe

@@ -1,24 +1,13 @@
 #pragma once
 
-class QxClassRegistry;
-class QxObjectCreatorMap;
+class QxArchiveManager;
 
-// The archived engine classes, one registration function per area: the class serializers that `level`
-// selects and the object creators (every level). Level 0 registers the version-1 serializers; level 1 adds
-// the version-2 ones and the animation, keyframe, animation-stack and stacked-element serializers; level 2
-// adds QxStateSet version 3 and QxAlphaState. The engine uses level 2. The value types are registered
-// apart (qxRegisterValueTypes).
-
-// Bounds, transforms, spatial and group nodes, the translate and scale stacked elements.
-void qxRegisterSceneArchiveClasses(QxClassRegistry& registry, QxObjectCreatorMap& creators, int level);
-// Visuals and geometries.
-void qxRegisterObjectArchiveClasses(QxClassRegistry& registry, QxObjectCreatorMap& creators, int level);
-// Byte and formatted arrays, vertex and index buffers, texture descriptors, models, render batches, the
-// overlay font, state sets and render states.
-void qxRegisterRendererArchiveClasses(QxClassRegistry& registry, QxObjectCreatorMap& creators, int level);
-// Engine animations, channels, animation contexts, keyframes and their containers, cubic Beziers,
-// animation stacks and the other stacked elements.
-void qxRegisterAnimationArchiveClasses(QxClassRegistry& registry, QxObjectCreatorMap& creators, int level);
-
-// All four.
-void qxRegisterEngineArchiveClasses(QxClassRegistry& registry, QxObjectCreatorMap& creators, int level);
+// What the archive manager's constructor registers, one function per area, each in its area's directory:
+// node creators of the class serializers (the versions `level` selects: 0 the first ones, 1 more, 2 all)
+// and object creators of the classes the area archives. An area adds a class by adding it to its own
+// function.
+void qxRegisterArchiveClasses(QxArchiveManager& manager, int level);          // engine/archive
+void qxRegisterSceneArchiveClasses(QxArchiveManager& manager, int level);     // engine/scene
+void qxRegisterObjectsArchiveClasses(QxArchiveManager& manager, int level);   // engine/objects
+void qxRegisterRendererArchiveClasses(QxArchiveManager& manager, int level);  // Lib/Src/Renderer
+void qxRegisterAnimationArchiveClasses(QxArchiveManager& manager, int level); // engine/camera

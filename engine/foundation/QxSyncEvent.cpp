@@ -19,6 +19,7 @@ void QxSyncEvent::set()
     // The flag is written under the wait mutex too, so a waiter re-testing it in its loop sees it.
     mWaitMutex.lock();
     mSignaled = true;
+    ++mGeneration;
     mStateMutex.unlock();
     mCondition.broadcast();
     mWaitMutex.unlock();
@@ -35,11 +36,14 @@ bool QxSyncEvent::wait()
     // before this thread waits.
     mWaitMutex.lock();
     mStateMutex.unlock();
-    // A condition variable may wake without a broadcast; only the flag says the event was set.
+    // A condition variable may wake without a broadcast; only the flag or the generation says the event was
+    // set. The generation releases a waiter even when a reset() slipped in between the broadcast and its
+    // wake-up.
+    const unsigned generation = mGeneration;
     int result = 0;
-    while (!mSignaled && result == 0)
+    while (!mSignaled && mGeneration == generation && result == 0)
         result = mCondition.wait(&mWaitMutex);
-    bool signaled = mSignaled;
+    bool signaled = mSignaled || mGeneration != generation;
     mWaitMutex.unlock();
     return signaled;
 }

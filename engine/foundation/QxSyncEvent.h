@@ -15,7 +15,8 @@ public:
     QxSyncEvent& operator=(const QxSyncEvent&) = delete;
 
     void set();
-    // Blocks until the event is set. Returns true once it is set, false when the condition wait failed.
+    // Blocks until the event is set. Returns true once it is set, false when the condition wait failed. A
+    // thread waiting when set() is called returns even if reset() follows at once.
     bool wait();
     void reset();
     void setState(bool on);
@@ -26,4 +27,6 @@ private:
     QxMutex mWaitMutex;
     QxCondition mCondition;
     bool mSignaled = false;
+    // Counts set() calls that found the event clear; guarded by the wait mutex.
+    unsigned mGeneration = 0;
 };

@@ -1,24 +1,20 @@
 #pragma once
 
 #include "Renderer/QxRenderingTechniqueLibrary.h"
-#include "archive/QxArchiveBinaryInputStream.h"
 #include "archive/QxArchiveBinaryOutputStream.h"
 #include "archive/QxArchiveEncryptionFilter.h"
 #include "archive/QxArchiveFilterRegistry.h"
+#include "archive/QxArchiveInputStream.h"
+#include "archive/QxArchiveManager.h"
+#include "archive/QxArchiveManagerHost.h"
 #include "archive/QxArchiveNullFilter.h"
 #include "archive/QxArchiveObjectNode.h"
 #include "archive/QxArchiveReadContext.h"
-#include "archive/QxArchiveReader.h"
-#include "archive/QxArchiveRegistrations.h"
-#include "archive/QxArchiveValueTypeIds.h"
 #include "archive/QxArchiveWriteContext.h"
 #include "archive/QxArchiveWriter.h"
-#include "archive/QxArchiveXmlInputStream.h"
-#include "archive/QxArchiveXmlOutputStream.h"
 #include "archive/QxArchiveZlibFilter.h"
-#include "archive/QxClassRegistry.h"
 #include "archive/QxObject.h"
-#include "archive/QxObjectCreatorMap.h"
+#include "archive/QxPropertySerializer.h"
 #include "scene/QxSpatialTagMap.h"
 
 #include <sstream>
@@ -28,35 +24,52 @@
 
 using QxFilterList = std::vector<std::pair<std::string, std::string>>;
 
-// What an archive manager holds for the engine's classes, filled by the registration functions at a
-// given level, plus the viewer's tag map and technique library that reading resolves names in. Writes
-// and reads archives the way the manager does.
+// The viewer as the archive manager sees it: only its technique library matters to these tests.
+class TechniqueHost : public QxArchiveManagerHost
+{
+public:
+    explicit TechniqueHost(QxRenderingTechniqueLibrary* library) : mLibrary(library) {}
+
+    QxCamera2* getCamera() override { return nullptr; }
+    void requestRedraw(bool) override {}
+    QxLoadQueue* getLoadQueue() override { return nullptr; }
+    QxEngine::QxViewer* getViewer() override { return nullptr; }
+    QxRenderingTechniqueLibrary* getTechniqueLibrary() override { return mLibrary; }
+
+private:
+    QxRenderingTechniqueLibrary* mLibrary;
+};
+
+// An archive manager at a given level with the scene's tag map and a technique library. Reads go through
+// the manager; writes too, except where a test needs filters or a hand-made tree (the manager always
+// writes with the "null" filter).
 struct EngineArchive
 {
-    QxClassRegistry mClasses;
-    QxArchiveValueTypeIds mIds;
-    QxObjectCreatorMap mCreators;
-    QxArchiveFilterRegistry mFilters;
     QxSpatialTagMap mTags;
     QxRenderingTechniqueLibrary mTechniques;
+    TechniqueHost mHost{&mTechniques};
+    QxArchiveManager mManager;
+    QxClassRegistry& mClasses;
+    QxObjectCreatorMap& mCreators;
+    QxArchiveFilterRegistry mFilters;
 
     explicit EngineArchive(int level = 2)
+        : mManager(&mTags, &mHost, level), mClasses(mManager.getClassRegistry()),
+          mCreators(mManager.getObjectCreators())
     {
-        qxRegisterValueTypes(mClasses, mIds);
-        qxRegisterEngineArchiveClasses(mClasses, mCreators, level);
         mFilters.registerFilter("null", new QxArchiveNullFilter());
         mFilters.registerFilter("zlib", new QxArchiveZlibFilter());
         mFilters.registerFilter("encryption", new QxArchiveEncryptionFilter());
     }
 
     // The archive tree of an object, as the write context builds it.
-    QxRefPtr<QxArchiveNode> toTree(QxObject* object, QxArchiveWriteContext* context = nullptr)
+    QxRefPtr<QxArchiveNode> toTree(QxObject* object)
     {
-        QxArchiveWriteContext own(&mClasses, &mTags);
-        return (context ? *context : own).createObjectNode("root", object);
+        QxArchiveWriteContext context(&mClasses, &mTags);
+        return context.createObjectNode("root", object);
     }
 
-    // The object a tree reads back as, through a read context (no stream).
+    // The object a tree reads back as, through a read context set up as the manager sets it up.
     QxRefPtr<QxObject> fromTree(QxArchiveNode* root)
     {
         QxArchiveReadContext context(&mCreators, root, nullptr);
@@ -71,7 +84,7 @@ struct EngineArchive
         QxArchiveWriter writer(&mFilters);
         for (const auto& [name, options] : filters)
             writer.addFilter(name, options);
-        if (!root || !writer.writeHeader(new QxArchiveBinaryOutputStream(&out, mIds)))
+        if (!root || !writer.writeHeader(new QxArchiveBinaryOutputStream(&out, mManager.getValueTypeIds())))
             return std::string();
         writer.writeNode(root);
         if (!writer.applyFilters() || !writer.flush())
@@ -81,52 +94,34 @@ struct EngineArchive
 
     std::string writeBinary(QxObject* object, const QxFilterList& filters = {})
     {
-        QxArchiveWriteContext context(&mClasses, &mTags);
-        QxRefPtr<QxArchiveNode> root = toTree(object, &context);
-        return writeTree(root.get(), filters);
-    }
-
-    QxRefPtr<QxObject> readBinary(const std::string& bytes, QxArchiveError* error = nullptr)
-    {
-        std::istringstream in(bytes);
-        QxArchiveReader reader(&mClasses, &mFilters);
-        QxRefPtr<QxObject> object;
-        if (reader.readHeader(new QxArchiveBinaryInputStream(&in, mIds)) && reader.applyFilters()) {
-            QxRefPtr<QxArchiveNode> root = reader.readNode();
-            if (root && reader.getError() == QxArchiveError::eNone)
-                object = fromTree(root.get());
+        if (filters.empty()) {
+            std::ostringstream out;
+            return mManager.serialize(object, out, "bin") ? out.str() : std::string();
         }
-        if (error)
-            *error = reader.getError();
-        return object;
+        QxArchiveWriteContext context(&mClasses, &mTags);
+        QxRefPtr<QxArchiveNode> root = context.createObjectNode("root", object);
+        return writeTree(root.get(), filters);
     }
 
     std::string writeXml(QxObject* object)
     {
         std::ostringstream out;
-        QxArchiveWriteContext context(&mClasses, &mTags);
-        QxRefPtr<QxArchiveNode> root = toTree(object, &context);
-        QxArchiveWriter writer(&mFilters);
-        writer.writeHeader(new QxArchiveXmlOutputStream(&out));
-        writer.writeNode(root.get());
-        writer.applyFilters();
-        writer.flush();
-        return out.str();
+        return mManager.serialize(object, out, "xml") ? out.str() : std::string();
     }
 
+    QxRefPtr<QxObject> read(const std::string& bytes, const std::string& format, QxArchiveError* error)
+    {
+        std::istringstream in(bytes);
+        QxArchiveError own;
+        return mManager.deserialize(in, format, error ? error : &own);
+    }
+    QxRefPtr<QxObject> readBinary(const std::string& bytes, QxArchiveError* error = nullptr)
+    {
+        return read(bytes, "bin", error);
+    }
     QxRefPtr<QxObject> readXml(const std::string& text, QxArchiveError* error = nullptr)
     {
-        std::istringstream in(text);
-        QxArchiveReader reader(&mClasses, &mFilters);
-        QxRefPtr<QxObject> object;
-        if (reader.readHeader(new QxArchiveXmlInputStream(&in)) && reader.applyFilters()) {
-            QxRefPtr<QxArchiveNode> root = reader.readNode();
-            if (root && reader.getError() == QxArchiveError::eNone)
-                object = fromTree(root.get());
-        }
-        if (error)
-            *error = reader.getError();
-        return object;
+        return read(text, "xml", error);
     }
 
     // A serializer node of the class and version (0: the newest), to build archive trees by hand.

@@ -570,11 +570,13 @@ TEST(SerializerRules, LyingPropertiesFailCleanly)
         ASSERT_FALSE(bytes.empty());
         QxArchiveError error;
         QxRefPtr<QxObject> read = archive.readBinary(bytes, &error);
-        EXPECT_EQ(error, QxArchiveError::eNone);
         if (c.check) {
+            EXPECT_EQ(error, QxArchiveError::eNone);
             ASSERT_TRUE(read);
             c.check(read);
         } else {
+            // Read whole but wrong: not a short archive.
+            EXPECT_EQ(error, QxArchiveError::eMalformed);
             EXPECT_FALSE(read);
         }
     }

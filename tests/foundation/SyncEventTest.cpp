@@ -61,3 +61,23 @@ TEST(SyncEvent, EveryWaiterWakesOnOneSet)
         t.join();
     EXPECT_EQ(woken.load(), 4);
 }
+
+// The load threads are stopped by a wake (set) that the queue's clear resets at once: a thread already
+// waiting must still return.
+TEST(SyncEvent, SetFollowedByResetStillReleasesWaiters)
+{
+    for (int round = 0; round < 200; ++round) {
+        QxSyncEvent event;
+        std::atomic<bool> waiting{false};
+        std::thread waiter([&] {
+            waiting = true;
+            event.wait();
+        });
+        while (!waiting)
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        event.set();
+        event.reset();
+        waiter.join();
+    }
+}

@@ -13,17 +13,14 @@
 #include "Renderer/QxStateSet.h"
 #include "Renderer/QxTextureDescriptor.h"
 #include "Renderer/QxVertexBuffer.h"
+#include "archive/QxArchiveManager.h"
 #include "archive/QxArchiveRegistrations.h"
-#include "archive/QxClassRegistry.h"
-#include "archive/QxFormatedArray.h"
-#include "archive/QxFormatedArraySerializer.h"
-#include "archive/QxObjectCreatorMap.h"
 
-void qxRegisterRendererArchiveClasses(QxClassRegistry& registry, QxObjectCreatorMap& creators, int level)
+void qxRegisterRendererArchiveClasses(QxArchiveManager& manager, int level)
 {
     using namespace QxRendererSerializers;
+    QxClassRegistry& registry = manager.getClassRegistry();
     registry.registerCreator("QxByteArray", 1, &QxByteArraySerializer::create);
-    registry.registerCreator("QxFormatedArray", 1, &QxFormatedArraySerializer::create);
     for (const QxPropertySerializer::Layout* layout :
          {&mscVertexBuffer, &mscIndexBuffer, &mscTextureDescriptor, &mscModel, &mscRenderBatchV1, &mscOverlayFont,
           &mscStateSetV1, &mscMaterialStateV1, &mscLightingState, &mscLightState, &mscBlendState})
@@ -37,10 +34,10 @@ void qxRegisterRendererArchiveClasses(QxClassRegistry& registry, QxObjectCreator
         QxPropertySerializer::registerLayout(registry, mscAlphaState);
     }
 
+    QxObjectCreatorMap& creators = manager.getObjectCreators();
     qxRegisterCreator<QxVertexBuffer>(creators, "QxVertexBuffer");
     qxRegisterCreator<QxIndexBuffer>(creators, "QxIndexBuffer");
     qxRegisterCreator<QxByteArray>(creators, "QxByteArray");
-    qxRegisterCreator<QxFormatedArray>(creators, "QxFormatedArray");
     qxRegisterCreator<QxTextureDescriptor>(creators, "QxTextureDescriptor");
     qxRegisterCreator<QxModel>(creators, "QxModel");
     qxRegisterCreator<QxRenderBatch>(creators, "QxRenderBatch");

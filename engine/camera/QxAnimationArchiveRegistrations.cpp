@@ -1,29 +1,44 @@
+#include "archive/QxArchiveManager.h"
 #include "archive/QxArchiveRegistrations.h"
-#include "archive/QxObjectCreatorMap.h"
 #include "camera/QxAnimationChannel.h"
 #include "camera/QxAnimationContext.h"
 #include "camera/QxAnimationSerializers.h"
 #include "camera/QxAnimationStack.h"
 #include "camera/QxEngineAnimation.h"
+#include "camera/QxFloatCubicBezier.h"
+#include "camera/QxFloatCubicBezierKeyframe.h"
 #include "camera/QxFloatCubicBezierKeyframeContainer.h"
+#include "camera/QxFloatKeyframe.h"
 #include "camera/QxFloatKeyframeContainer.h"
+#include "camera/QxKeyframe.h"
+#include "camera/QxQuatKeyframe.h"
 #include "camera/QxQuatKeyframeContainer.h"
 #include "camera/QxStackedMatrix.h"
 #include "camera/QxStackedQuaternion.h"
 #include "camera/QxStackedRotateAxis.h"
+#include "camera/QxVec2CubicBezier.h"
+#include "camera/QxVec2CubicBezierKeyframe.h"
 #include "camera/QxVec2CubicBezierKeyframeContainer.h"
+#include "camera/QxVec2Keyframe.h"
 #include "camera/QxVec2KeyframeContainer.h"
+#include "camera/QxVec3CubicBezier.h"
+#include "camera/QxVec3CubicBezierKeyframe.h"
 #include "camera/QxVec3CubicBezierKeyframeContainer.h"
+#include "camera/QxVec3Keyframe.h"
 #include "camera/QxVec3KeyframeContainer.h"
+#include "camera/QxVec4CubicBezier.h"
+#include "camera/QxVec4CubicBezierKeyframe.h"
 #include "camera/QxVec4CubicBezierKeyframeContainer.h"
+#include "camera/QxVec4Keyframe.h"
 #include "camera/QxVec4KeyframeContainer.h"
 
 // QxKeyframeContainer and QxStackedElement have serializers but no creator: they only serve as the parent
 // part of their derived classes.
-void qxRegisterAnimationArchiveClasses(QxClassRegistry& registry, QxObjectCreatorMap& creators, int level)
+void qxRegisterAnimationArchiveClasses(QxArchiveManager& manager, int level)
 {
     using namespace QxAnimationSerializers;
     if (level >= 1) {
+        QxClassRegistry& registry = manager.getClassRegistry();
         for (const QxPropertySerializer::Layout* layout :
              {&mscEngineAnimation, &mscAnimationChannel, &mscAnimationContext, &mscKeyframeContainer, &mscKeyframe,
               &mscAnimationStack, &mscStackedElement, &mscStackedMatrix, &mscStackedQuaternion,
@@ -33,6 +48,7 @@ void qxRegisterAnimationArchiveClasses(QxClassRegistry& registry, QxObjectCreato
             QxPropertySerializer::registerLayout(registry, layout);
     }
 
+    QxObjectCreatorMap& creators = manager.getObjectCreators();
     qxRegisterCreator<QxEngineAnimation>(creators, "QxEngineAnimation");
     qxRegisterCreator<QxAnimationChannel>(creators, "QxAnimationChannel");
     qxRegisterCreator<QxAnimationContext>(creators, "QxAnimationContext");

@@ -1,16 +1,20 @@
+#include "archive/QxArchiveManager.h"
 #include "archive/QxArchiveRegistrations.h"
-#include "archive/QxObjectCreatorMap.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxBoundingSphere.h"
 #include "scene/QxNode.h"
 #include "scene/QxSceneSerializers.h"
+#include "scene/QxSpatial.h"
 #include "scene/QxStackedScale.h"
 #include "scene/QxStackedTranslate.h"
 #include "scene/QxTransform.h"
 
-void qxRegisterSceneArchiveClasses(QxClassRegistry& registry, QxObjectCreatorMap& creators, int level)
+// The stacked translate and scale elements belong to the animation serializers (level 1 and above); their
+// "super" part is the animation area's QxStackedElement serializer.
+void qxRegisterSceneArchiveClasses(QxArchiveManager& manager, int level)
 {
     using namespace QxSceneSerializers;
+    QxClassRegistry& registry = manager.getClassRegistry();
     for (const QxPropertySerializer::Layout* layout :
          {&mscBoundingSphere, &mscBoundingBox, &mscTransformV1, &mscSpatialV1, &mscNodeV1})
         QxPropertySerializer::registerLayout(registry, *layout);
@@ -20,6 +24,7 @@ void qxRegisterSceneArchiveClasses(QxClassRegistry& registry, QxObjectCreatorMap
             QxPropertySerializer::registerLayout(registry, *layout);
     }
 
+    QxObjectCreatorMap& creators = manager.getObjectCreators();
     qxRegisterCreator<QxBoundingSphere>(creators, "QxBoundingSphere");
     qxRegisterCreator<QxBoundingBox>(creators, "QxBoundingBox");
     qxRegisterCreator<QxTransform>(creators, "QxTransform");

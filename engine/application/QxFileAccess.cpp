@@ -1,0 +1,230 @@
+#include "application/QxFileAccess.h"
+
+#include "application/QxIResourceAccessor.h"
+#include "application/QxResourceAccessHolder.h"
+#include "application/QxResourceAccessRegistry.h"
+#include "archive/QxBufferInputStream.h"
+#include "foundation/QxDataBuffer.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sys/stat.h>
+
+namespace QxEngine {
+
+namespace {
+
+QxIResourceAccessor* accessorFor(const std::string& path, QxResourceAccessHolder* source, bool secondHttp)
+{
+    if (!source)
+        return nullptr;
+    return source->getAccessor(QxResourceAccessRegistry::getKindForPath(path, secondHttp));
+}
+
+std::string extensionOf(const std::string& path)
+{
+    size_t dot = path.rfind('.');
+    return dot == std::string::npos ? path : path.substr(dot + 1);
+}
+
+struct FileCloser
+{
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+} // namespace
+
+bool loadResource(const std::string& path, QxDataBuffer* buffer, QxResourceAccessHolder* source, bool secondHttp,
+                  std::string* extension)
+{
+    if (!buffer)
+        return false;
+    QxIResourceAccessor* accessor = accessorFor(path, source, secondHttp);
+    if (!accessor || accessor->load(path, *buffer) != QxIResourceAccessor::eLoaded)
+        return false;
+    std::string loadedExtension = extensionOf(path);
+    if (extension)
+        *extension = loadedExtension;
+    // A ".qxe" image must be decoded before use; handing out its enciphered bytes as the image would be
+    // worse than failing.
+    return loadedExtension != "qxe";
+}
+
+bool resourceExists(const std::string& path, QxResourceAccessHolder* source, bool secondHttp)
+{
+    QxIResourceAccessor* accessor = accessorFor(path, source, secondHttp);
+    return accessor && accessor->exists(path);
+}
+
+std::unique_ptr<std::istream> openFileStream(const std::string& path, QxResourceAccessHolder* source,
+                                             bool secondHttp, int offset, int length)
+{
+    const int kind = QxResourceAccessRegistry::getKindForPath(path, secondHttp);
+    if (kind == QxResourceAccessRegistry::eLocalFile && length == -1) {
+        auto file = std::make_unique<std::ifstream>(path, std::ios::binary);
+        if (offset != -1)
+            file->seekg(offset);
+        return file;
+    }
+    QxIResourceAccessor* accessor = source ? source->getAccessor(kind) : nullptr;
+    if (!accessor)
+        return nullptr;
+    QxRefPtr<QxDataBuffer> buffer(new QxDataBuffer());
+    if (accessor->load(path, offset, length, *buffer) != QxIResourceAccessor::eLoaded)
+        return nullptr;
+    return std::make_unique<QxBufferInputStream>(buffer);
+}
+
+std::string readTextFile(const std::string& path)
+{
+    std::string text;
+    if (path.empty())
+        return text;
+    FilePtr file(std::fopen(path.c_str(), "rb"));
+    if (!file)
+        return text;
+    char piece[16384];
+    size_t got;
+    while ((got = std::fread(piece, 1, sizeof piece, file.get())) > 0)
+        text.append(piece, got);
+    return text;
+}
+
+bool writeTextFile(const std::string& path, const std::string& text)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    return std::fclose(file) == 0 && written;
+}
+
+bool fileExists(const std::string& path)
+{
+    return FilePtr(std::fopen(path.c_str(), "r")) != nullptr;
+}
+
+bool filesEqual(const std::string& pathA, const std::string& pathB)
+{
+    return readTextFile(pathA) == readTextFile(pathB);
+}
+
+bool compareTextFiles(const std::string& pathA, const std::string& pathB, const std::vector<int>& skipLines)
+{
+    FilePtr fileA(std::fopen(pathA.c_str(), "r"));
+    FilePtr fileB(std::fopen(pathB.c_str(), "r"));
+    if (!fileA || !fileB)
+        return false;
+    char lineA[4096];
+    char lineB[4096];
+    size_t nextSkip = 0;
+    for (int line = 1;; ++line) {
+        bool hasA = std::fgets(lineA, sizeof lineA, fileA.get()) != nullptr;
+        bool hasB = std::fgets(lineB, sizeof lineB, fileB.get()) != nullptr;
+        if (hasA != hasB)
+            return false;
+        if (!hasA)
+            return true;
+        if (nextSkip < skipLines.size() && skipLines[nextSkip] == line) {
+            ++nextSkip;
+            continue;
+        }
+        if (std::strcmp(lineA, lineB) != 0)
+            return false;
+    }
+}
+
+std::string toForwardSlashes(const std::string& path)
+{
+    std::string result = path;
+    for (char& c : result) {
+        if (c == '\\')
+            c = '/';
+    }
+    return result;
+}
+
+std::string normalizePath(const std::string& path)
+{
+    std::string slashed = toForwardSlashes(path);
+    std::string prefix;
+    std::string rest = slashed;
+    bool drive = false;
+    if (slashed.starts_with("http://")) {
+        prefix = "http://";
+        rest = slashed.substr(prefix.size());
+    } else if (slashed.size() >= 3 && slashed[1] == ':') {
+        // The drive letter goes in front; the ":" stays as the first piece, which no ".." removes.
+        prefix = slashed.substr(0, 1);
+        rest = slashed.substr(1);
+        drive = true;
+    }
+
+    std::vector<std::string> pieces;
+    for (size_t start = 0; start <= rest.size();) {
+        size_t end = rest.find('/', start);
+        if (end == std::string::npos)
+            end = rest.size();
+        if (end > start)
+            pieces.push_back(rest.substr(start, end - start));
+        start = end + 1;
+    }
+    bool rooted = rest.starts_with("/");
+    if (rooted)
+        pieces.insert(pieces.begin(), std::string());
+    if (rest.ends_with("/"))
+        pieces.emplace_back();
+
+    for (size_t i = 0; i < pieces.size();) {
+        if (pieces[i] == ".") {
+            pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(i));
+        } else if (pieces[i] == ".." && i > 0 && pieces[i - 1] != "..") {
+            // Nothing lies above the root: "/../a" is "/a", never the relative "a".
+            if (i == 1 && (rooted || (drive && pieces[0] == ":"))) {
+                pieces.erase(pieces.begin() + 1);
+            } else {
+                pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(i - 1),
+                             pieces.begin() + static_cast<std::ptrdiff_t>(i + 1));
+                --i;
+            }
+        } else {
+            ++i;
+        }
+    }
+
+    // A rooted path reduced to its root ("/a/..") stays "/".
+    if (rooted && pieces.size() == 1)
+        pieces.emplace_back();
+
+    std::string result = prefix;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (i > 0)
+            result += '/';
+        result += pieces[i];
+    }
+    return result;
+}
+
+bool isAbsolutePath(const std::string& path)
+{
+    return path.starts_with("http://") || path.starts_with("/") || path.starts_with("file:///") ||
+           (path.size() >= 3 && path[1] == ':');
+}
+
+bool getFileModificationTime(const std::string& path, unsigned& seconds)
+{
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0)
+        return false;
+    seconds = static_cast<unsigned>(info.st_mtime);
+    return true;
+}
+
+} // namespace QxEngine
+
+bool Qx::deleteFile(const std::string& path)
+{
+    return std::remove(path.c_str()) == 0;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <istream>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QxDataBuffer;
+class QxResourceAccessHolder;
+
+// How the engine reads resources and files. The resource functions use the calling thread's accessor of the
+// path's kind (QxResourceAccessRegistry::getKindForPath), so they may be called from the main thread and
+// from load threads alike; the others go straight to the file system. None keeps state.
+namespace QxEngine {
+
+// Reads the whole resource into the buffer. False without a buffer or source, when the path's kind has no
+// accessor, when the accessor does not load it, and for ".qxe" images, whose container cannot be decoded
+// yet. `extension`, when given, receives the path's extension (the text after its last ".").
+bool loadResource(const std::string& path, QxDataBuffer* buffer, QxResourceAccessHolder* source, bool secondHttp,
+                  std::string* extension = nullptr);
+bool resourceExists(const std::string& path, QxResourceAccessHolder* source, bool secondHttp);
+
+// A stream over the bytes [offset, offset + length) of a resource (offset -1: the start; length -1: to the
+// end). A whole local file (length -1) is read straight from the file system and needs no source: the
+// stream is then returned even when the file did not open, in the failed state, so callers test it. Any
+// other request is loaded through the path's accessor into memory; null when that fails.
+std::unique_ptr<std::istream> openFileStream(const std::string& path, QxResourceAccessHolder* source,
+                                             bool secondHttp, int offset, int length);
+
+// "" for an empty path or a file that does not open.
+std::string readTextFile(const std::string& path);
+// False when the file cannot be created or fully written.
+bool writeTextFile(const std::string& path, const std::string& text);
+bool fileExists(const std::string& path);
+// A file that does not open counts as empty.
+bool filesEqual(const std::string& pathA, const std::string& pathB);
+// Line by line; the lines whose 1-based numbers are listed (ascending, consumed in order) are not compared.
+// Lines longer than 4095 bytes count as several. False when a file does not open.
+bool compareTextFiles(const std::string& pathA, const std::string& pathB, const std::vector<int>& skipLines);
+
+std::string toForwardSlashes(const std::string& path);
+// Forward slashes, no empty, "." or resolvable ".." pieces; keeps an "http://" or drive-letter prefix and a
+// leading or trailing "/". "/a/./b/../c/" gives "/a/c/", "../x/../y" gives "../y".
+std::string normalizePath(const std::string& path);
+// "http://", "/" and "file:///" paths, and paths of three characters or more whose second is ":".
+bool isAbsolutePath(const std::string& path);
+// False when the file does not exist; otherwise `seconds` receives its modification time.
+bool getFileModificationTime(const std::string& path, unsigned& seconds);
+
+} // namespace QxEngine
+
+namespace Qx {
+bool deleteFile(const std::string& path);
+}

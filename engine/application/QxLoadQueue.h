@@ -1,0 +1,53 @@
+#pragma once
+
+#include "foundation/QxMutex.h"
+#include "foundation/QxRefPtr.h"
+#include "foundation/QxSyncEvent.h"
+
+#include <vector>
+
+class QxLoadRequest;
+
+// The viewer's queue of load requests, filled on the main thread and emptied by the load workers.
+// Lock order: a load worker's mutex, then this queue's mutex.
+class QxLoadQueue
+{
+public:
+    using RequestList = std::vector<QxRefPtr<QxLoadRequest>>;
+
+    QxLoadQueue();
+    // Cancels what is still queued.
+    ~QxLoadQueue();
+    QxLoadQueue(const QxLoadQueue&) = delete;
+    QxLoadQueue& operator=(const QxLoadQueue&) = delete;
+
+    // A null request is ignored.
+    void add(const QxRefPtr<QxLoadRequest>& request);
+    // Removes and returns the most urgent request that the filter accepts, or null (the queue is then
+    // unchanged). A request is accepted when its kind is in `include`; otherwise refused when it is in
+    // `exclude`; otherwise accepted only when `include` is empty.
+    QxRefPtr<QxLoadRequest> takeNext(const std::vector<int>& include, const std::vector<int>& exclude);
+    // Orders the list by priority, larger first, when something was added since the last sort. The caller
+    // holds getMutex().
+    void sort();
+    // Cancels (with false) and drops every queued request. Requests already taken by a worker are not
+    // cancelled.
+    void clear();
+    unsigned size();
+
+    // For callers that walk the requests themselves; they hold the mutex while they use the list.
+    QxMutex* getMutex() { return &mMutex; }
+    RequestList& getList() { return mList; }
+
+    // Blocks until the queue is not empty or wake() was called; the event stays set while requests are
+    // queued, so a worker whose filter refuses them all does not block here.
+    void wait();
+    // Releases every waiting thread; used when the load threads stop.
+    void wake();
+
+private:
+    QxMutex mMutex;
+    QxSyncEvent mNotEmpty;
+    RequestList mList;
+    bool mNeedsSort = false;
+};

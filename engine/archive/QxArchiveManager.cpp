@@ -1,0 +1,310 @@
+#include "archive/QxArchiveManager.h"
+
+#include "application/QxFileAccess.h"
+#include "application/QxIResourceAccessor.h"
+#include "application/QxLoadQueue.h"
+#include "application/QxLoadRequest.h"
+#include "application/QxResourceAccessHolder.h"
+#include "application/QxResourceAccessRegistry.h"
+#include "archive/QxArchiveBinaryInputStream.h"
+#include "archive/QxArchiveBinaryOutputStream.h"
+#include "archive/QxArchiveEncryptionFilter.h"
+#include "archive/QxArchiveManagerHost.h"
+#include "archive/QxArchiveNode.h"
+#include "archive/QxArchiveNullFilter.h"
+#include "archive/QxArchiveReadContext.h"
+#include "archive/QxArchiveReader.h"
+#include "archive/QxArchiveRegistrations.h"
+#include "archive/QxArchiveWriteContext.h"
+#include "archive/QxArchiveWriter.h"
+#include "archive/QxArchiveXmlInputStream.h"
+#include "archive/QxArchiveXmlOutputStream.h"
+#include "archive/QxArchiveZlibFilter.h"
+#include "archive/QxBufferInputStream.h"
+#include "archive/QxILoadedSpatialListener.h"
+#include "archive/QxObject.h"
+#include "foundation/QxDataBuffer.h"
+#include "foundation/QxScopedLock.h"
+#include "foundation/QxThread.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <istream>
+
+namespace {
+constexpr unsigned mscFirstRangeSize = 32 * 1024;
+// The largest prefix a progressive load tries.
+constexpr unsigned mscLastRangeSize = 512u * 1024 * 1024;
+
+bool isBinaryFormat(const std::string& format)
+{
+    return format == "bin";
+}
+} // namespace
+
+QxArchiveManager::QxArchiveManager(QxSpatialTagMap* owner, QxArchiveManagerHost* host, int level)
+    : mOwner(owner), mHost(host)
+{
+    qxRegisterValueTypes(mClassRegistry, mValueTypeIds);
+    qxRegisterArchiveClasses(*this, level);
+    qxRegisterSceneArchiveClasses(*this, level);
+    qxRegisterObjectsArchiveClasses(*this, level);
+    qxRegisterRendererArchiveClasses(*this, level);
+    qxRegisterAnimationArchiveClasses(*this, level);
+    registerFilter("null", new QxArchiveNullFilter());
+    registerFilter("zlib", new QxArchiveZlibFilter());
+    registerFilter("encryption", new QxArchiveEncryptionFilter());
+    mResourceAccess = std::make_unique<QxResourceAccessHolder>();
+    createResourceAccessRegistry();
+}
+
+QxArchiveManager::~QxArchiveManager()
+{
+    releaseResourceAccessRegistry();
+    clearLoadedQueue();
+}
+
+void QxArchiveManager::addListener(unsigned kind, QxILoadedSpatialListener* listener)
+{
+    if (kind != eLoadedSpatialListeners || !listener)
+        return;
+    if (std::find(mListeners.begin(), mListeners.end(), listener) == mListeners.end())
+        mListeners.push_back(listener);
+}
+
+void QxArchiveManager::removeListener(unsigned kind, QxILoadedSpatialListener* listener)
+{
+    if (kind != eLoadedSpatialListeners)
+        return;
+    auto found = std::find(mListeners.begin(), mListeners.end(), listener);
+    if (found != mListeners.end())
+        mListeners.erase(found);
+}
+
+void QxArchiveManager::notifyListeners(unsigned kind, QxSpatial* root, const QxSpatialTag& layerTag, unsigned unit)
+{
+    if (kind != eLoadedSpatialListeners)
+        return;
+    const std::vector<QxILoadedSpatialListener*> listeners = mListeners;
+    for (QxILoadedSpatialListener* listener : listeners)
+        listener->onSpatialLoaded(kind, this, root, layerTag, unit);
+}
+
+QxRefPtr<QxObject> QxArchiveManager::loadFile(const std::string& path, const std::string& format)
+{
+    if (isBinaryFormat(format) && path.ends_with(".bin"))
+        return loadProgressively(path, format);
+    std::unique_ptr<std::istream> stream = QxEngine::openFileStream(path, mResourceAccess.get(), false, -1, -1);
+    if (!stream || stream->fail())
+        return nullptr;
+    return deserialize(*stream, format);
+}
+
+QxRefPtr<QxObject> QxArchiveManager::loadProgressively(const std::string& path, const std::string& format)
+{
+    QxIResourceAccessor* accessor =
+        mResourceAccess->getAccessor(QxResourceAccessRegistry::getKindForPath(path, false));
+    if (!accessor)
+        return nullptr;
+    QxRefPtr<QxDataBuffer> data(new QxDataBuffer());
+    unsigned tried = mscFirstRangeSize;
+    if (accessor->load(path, 0, static_cast<int>(tried), *data) != QxIResourceAccessor::eLoaded)
+        return nullptr;
+    for (;;) {
+        QxBufferInputStream stream(data);
+        QxArchiveError error = QxArchiveError::eNone;
+        QxRefPtr<QxObject> object = deserialize(stream, format, &error);
+        // Only an archive cut short can parse from more of the file; wrong data never will.
+        if (object || error != QxArchiveError::eTruncated)
+            return object;
+        // A range shorter than asked was the end of the file: there is nothing more to read.
+        if (data->getSize() < tried || tried >= mscLastRangeSize)
+            return nullptr;
+        QxRefPtr<QxDataBuffer> more(new QxDataBuffer());
+        if (accessor->load(path, static_cast<int>(tried), static_cast<int>(tried), *more) !=
+                QxIResourceAccessor::eLoaded ||
+            more->getSize() == 0)
+            return nullptr;
+        const unsigned size = data->getSize() + more->getSize();
+        auto* bytes = new unsigned char[size];
+        std::memcpy(bytes, data->getData(), data->getSize());
+        std::memcpy(bytes + data->getSize(), more->getData(), more->getSize());
+        data = new QxDataBuffer(bytes, size, true, false);
+        tried *= 2;
+    }
+}
+
+QxRefPtr<QxObject> QxArchiveManager::deserialize(std::istream& stream, const std::string& format)
+{
+    return deserialize(stream, format, nullptr);
+}
+
+QxRefPtr<QxObject> QxArchiveManager::deserialize(std::istream& stream, const std::string& format,
+                                                 QxArchiveError* error)
+{
+    QxArchiveReader reader(&mClassRegistry, &mFilters);
+    QxArchiveInputStream* input;
+    if (isBinaryFormat(format))
+        input = new QxArchiveBinaryInputStream(&stream, mValueTypeIds);
+    else
+        input = new QxArchiveXmlInputStream(&stream);
+    QxRefPtr<QxObject> object;
+    if (reader.readHeader(input) && reader.applyFilters()) {
+        QxRefPtr<QxArchiveNode> root = reader.readNode();
+        if (root && reader.getError() == QxArchiveError::eNone) {
+            QxArchiveReadContext context(&mObjectCreators, root.get(), mHost ? mHost->getViewer() : nullptr);
+            context.setTagMap(mOwner);
+            context.setTechniqueLibrary(mHost ? mHost->getTechniqueLibrary() : nullptr);
+            object = context.readObject("dummy", true);
+        }
+    }
+    if (error) {
+        // An archive that read whole but did not build is wrong, not short.
+        *error = reader.getError();
+        if (!object && *error == QxArchiveError::eNone)
+            *error = QxArchiveError::eMalformed;
+    }
+    return object;
+}
+
+bool QxArchiveManager::serialize(QxObject* object, std::ostream& stream, const std::string& format)
+{
+    QxArchiveWriteContext context(&mClassRegistry, mOwner);
+    QxRefPtr<QxArchiveNode> root = context.createObjectNode("root", object);
+    if (!root)
+        return false;
+    QxArchiveWriter writer(&mFilters);
+    QxArchiveOutputStream* output;
+    if (isBinaryFormat(format))
+        output = new QxArchiveBinaryOutputStream(&stream, mValueTypeIds);
+    else
+        output = new QxArchiveXmlOutputStream(&stream);
+    if (!writer.writeHeader(output))
+        return false;
+    writer.writeNode(root.get());
+    return writer.applyFilters() && writer.flush();
+}
+
+bool QxArchiveManager::saveFile(QxObject* object, const std::string& path, const std::string& format)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file.is_open())
+        return false;
+    bool written = serialize(object, file, format);
+    file.close();
+    return written && !file.fail();
+}
+
+bool QxArchiveManager::addToLoadQueue(const QxRefPtr<QxLoadRequest>& request)
+{
+    if (!request)
+        return false;
+    QxLoadQueue* queue = mHost ? mHost->getLoadQueue() : nullptr;
+    if (!queue) {
+        // Nothing would ever run it: its owner must not wait for it.
+        request->cancel(false);
+        return false;
+    }
+    queue->add(request);
+    return true;
+}
+
+void QxArchiveManager::addLoadedObject(const QxRefPtr<QxLoadRequest>& request)
+{
+    if (!request)
+        return;
+    QxScopedLock lock(&mLoadedMutex);
+    if (mLoadedQueue.empty() && mHost)
+        mHost->requestRedraw(true);
+    mLoadedQueue.push_back(request);
+}
+
+void QxArchiveManager::processLoadedQueue()
+{
+    QxRefPtr<QxLoadRequest> taken;
+    std::vector<QxRefPtr<QxLoadRequest>> dropped;
+    {
+        QxScopedLock lock(&mLoadedMutex);
+        QxCamera2* camera = mHost ? mHost->getCamera() : nullptr;
+        std::vector<QxRefPtr<QxLoadRequest>> live;
+        for (auto& request : mLoadedQueue) {
+            if (request->isCancelled()) {
+                dropped.push_back(std::move(request));
+            } else {
+                request->updatePriority(camera);
+                live.push_back(std::move(request));
+            }
+        }
+        mLoadedQueue.swap(live);
+        if (!mLoadedQueue.empty()) {
+            auto mostUrgent = mLoadedQueue.begin();
+            float highest = (*mostUrgent)->getPriority();
+            for (auto it = mLoadedQueue.begin() + 1; it != mLoadedQueue.end(); ++it) {
+                float priority = (*it)->getPriority();
+                if (priority > highest) {
+                    highest = priority;
+                    mostUrgent = it;
+                }
+            }
+            taken = std::move(*mostUrgent);
+            mLoadedQueue.erase(mostUrgent);
+        }
+    }
+    // Released and completed outside the lock: destructors and completions may queue requests again.
+    dropped.clear();
+    if (taken) {
+        taken->complete();
+        if (mHost)
+            mHost->requestRedraw(false);
+    }
+    QxThread::yield();
+}
+
+unsigned QxArchiveManager::getLoadedQueueSize()
+{
+    QxScopedLock lock(&mLoadedMutex);
+    return static_cast<unsigned>(mLoadedQueue.size());
+}
+
+void QxArchiveManager::clearLoadedQueue()
+{
+    std::vector<QxRefPtr<QxLoadRequest>> dropped;
+    {
+        QxScopedLock lock(&mLoadedMutex);
+        dropped.swap(mLoadedQueue);
+    }
+    for (auto& request : dropped)
+        request->cancel(false);
+}
+
+void QxArchiveManager::createResourceAccessRegistry()
+{
+    if (mResourceRegistry)
+        return;
+    mResourceRegistry = std::make_unique<QxResourceAccessRegistry>();
+    mResourceRegistry->registerThread(QxThread::getCurrentThread());
+    mResourceAccess->setRegistry(mResourceRegistry.get());
+}
+
+void QxArchiveManager::prepareThreadResources(QxThread* thread)
+{
+    if (mResourceRegistry)
+        mResourceRegistry->registerThread(thread);
+}
+
+void QxArchiveManager::releaseResourceAccessRegistry()
+{
+    mResourceAccess->setRegistry(nullptr);
+    mResourceRegistry.reset();
+}
+
+void QxArchiveManager::registerFilter(const std::string& name, QxArchiveFilter* filter)
+{
+    mFilters.registerFilter(name, filter);
+}
+
+QxArchiveFilter* QxArchiveManager::getFilter(const std::string& name) const
+{
+    return mFilters.getFilter(name);
+}

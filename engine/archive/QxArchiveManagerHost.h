@@ -1,0 +1,27 @@
+#pragma once
+
+class QxCamera2;
+class QxLoadQueue;
+class QxRenderingTechniqueLibrary;
+namespace QxEngine {
+class QxViewer;
+}
+
+// What the archive manager needs of the viewer that owns it. The engine's viewer implements it; until the
+// viewer exists, its owners (and tests) do.
+class QxArchiveManagerHost
+{
+public:
+    virtual ~QxArchiveManagerHost() = default;
+
+    // The current camera, given to finished load requests to re-rate their priority; null when none.
+    virtual QxCamera2* getCamera() = 0;
+    // Marks the scene changed; with true also asks for a new frame. Called from load threads too.
+    virtual void requestRedraw(bool redraw) = 0;
+    // The queue that the load threads serve; null when there is none.
+    virtual QxLoadQueue* getLoadQueue() = 0;
+    // The viewer itself, handed to archive read contexts for the serializers that need it; may be null.
+    virtual QxEngine::QxViewer* getViewer() = 0;
+    // The techniques that render batches read from archives take theirs from; none by default.
+    virtual QxRenderingTechniqueLibrary* getTechniqueLibrary() { return nullptr; }
+};

@@ -1,0 +1,164 @@
+#include "TempDir.h"
+
+#include "application/QxFileAccess.h"
+#include "application/QxResourceAccessHolder.h"
+#include "application/QxResourceAccessRegistry.h"
+#include "foundation/QxDataBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <string>
+#include <vector>
+
+TEST(PathUtilities, NormalisesPaths)
+{
+    struct Case
+    {
+        const char* path;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/a/./b/../c/", "/a/c/"},
+        {"a//b", "a/b"},
+        {"../x/../y", "../y"},
+        {"../../z", "../../z"},
+        {"http://a/b/../c", "http://a/c"},
+        {"C:\\d\\..\\e", "C:/e"},
+        {"/", "/"},
+        {"", ""},
+        {"./a/.", "a"},
+        // Nothing lies above the root or a drive.
+        {"/a/..", "/"},
+        {"/../a", "/a"},
+        {"C:/../e", "C:/e"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QxEngine::normalizePath(c.path), c.expected) << c.path;
+}
+
+TEST(PathUtilities, TellsAbsolutePaths)
+{
+    struct Case
+    {
+        const char* path;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"/a", true},   {"http://a", true}, {"file:///a", true},  {"C:x", true},       {"C:", false},
+        {"a/b", false}, {"", false},        {"https://a", false}, {"file://a", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QxEngine::isAbsolutePath(c.path), c.expected) << c.path;
+}
+
+TEST(FileUtilities, CompareTextFilesSkippingListedLines)
+{
+    TempDir dir;
+    const std::string a = dir.write("a.txt", "one\ntwo\nthree\n");
+    const std::string b = dir.write("b.txt", "one\nTWO\nthree\n");
+    const std::string longer = dir.write("c.txt", "one\nTWO\nthree\nfour\n");
+    struct Case
+    {
+        std::string other;
+        std::vector<int> skip;
+        bool expected;
+    };
+    const Case cases[] = {
+        {b, {}, false},
+        {b, {2}, true},
+        // The list is consumed in order: 3 is waited for first, so line 2 is compared.
+        {b, {3, 2}, false},
+        {longer, {2}, false},
+        {dir.file("missing.txt"), {}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(QxEngine::compareTextFiles(a, c.other, c.skip), c.expected)
+            << c.other << " skipping " << c.skip.size();
+    }
+
+    EXPECT_TRUE(QxEngine::filesEqual(dir.file("missing.txt"), dir.write("empty.txt", "")));
+    EXPECT_FALSE(QxEngine::filesEqual(a, b));
+    EXPECT_EQ(QxEngine::readTextFile(b), "one\nTWO\nthree\n");
+    EXPECT_TRUE(QxEngine::writeTextFile(dir.file("written.txt"), "x y"));
+    EXPECT_EQ(QxEngine::readTextFile(dir.file("written.txt")), "x y");
+    EXPECT_FALSE(QxEngine::writeTextFile(dir.file("no/such/dir.txt"), "x"));
+    unsigned seconds = 0;
+    EXPECT_TRUE(QxEngine::getFileModificationTime(a, seconds));
+    EXPECT_GT(seconds, 0u);
+    EXPECT_FALSE(QxEngine::getFileModificationTime(dir.file("missing.txt"), seconds));
+    EXPECT_TRUE(Qx::deleteFile(a));
+    EXPECT_FALSE(QxEngine::fileExists(a));
+}
+
+TEST(FileAccess, LoadsResourcesThroughTheCallingThreadsAccessor)
+{
+    TempDir dir;
+    const std::string path = dir.write("data.bin", "payload");
+    QxResourceAccessHolder holder;
+    QxDataBuffer buffer;
+    // No registry yet, no source, no buffer: clear failures.
+    EXPECT_FALSE(QxEngine::loadResource(path, &buffer, &holder, false));
+    EXPECT_FALSE(QxEngine::loadResource(path, &buffer, nullptr, false));
+    EXPECT_FALSE(QxEngine::resourceExists(path, &holder, false));
+
+    QxResourceAccessRegistry registry;
+    holder.setRegistry(&registry);
+    EXPECT_FALSE(QxEngine::loadResource(path, nullptr, &holder, false));
+    std::string extension;
+    EXPECT_TRUE(QxEngine::loadResource(path, &buffer, &holder, false, &extension));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.getData()), buffer.getSize()), "payload");
+    EXPECT_EQ(extension, "bin");
+    EXPECT_TRUE(QxEngine::resourceExists(path, &holder, false));
+    // Kinds without an accessor fail instead of reading something else.
+    EXPECT_FALSE(QxEngine::loadResource("http://127.0.0.1/data.bin", &buffer, &holder, false));
+    EXPECT_FALSE(QxEngine::resourceExists("internal://sky.vert", &holder, false));
+    // An enciphered image is never handed out undecoded.
+    EXPECT_FALSE(QxEngine::loadResource(dir.write("logo.qxe", "enciphered"), &buffer, &holder, false));
+}
+
+TEST(FileAccess, OpensStreamsOverFilesAndByteRanges)
+{
+    TempDir dir;
+    const std::string bytes = countingBytes(300);
+    const std::string path = dir.write("stream.bin", bytes);
+    QxResourceAccessRegistry registry;
+    QxResourceAccessHolder holder;
+    holder.setRegistry(&registry);
+    auto readAll = [](std::istream& stream) {
+        return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::string path;
+        QxResourceAccessHolder* source;
+        int offset;
+        int length;
+        bool opens;
+        bool failed;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"whole file, straight from disk", path, nullptr, -1, -1, true, false, bytes},
+        {"from an offset to the end", path, nullptr, 100, -1, true, false, bytes.substr(100)},
+        {"a byte range, through the accessor", path, &holder, 100, 50, true, false, bytes.substr(100, 50)},
+        {"a range past the end", path, &holder, 280, 50, true, false, bytes.substr(280)},
+        {"missing whole file: a failed stream", dir.file("missing.bin"), nullptr, -1, -1, true, true, ""},
+        {"missing file range", dir.file("missing.bin"), &holder, 0, 10, false, false, ""},
+        {"a range without a source", path, nullptr, 0, 10, false, false, ""},
+        {"a kind without an accessor", "http://127.0.0.1/stream.bin", &holder, 0, 10, false, false, ""},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<std::istream> stream =
+            QxEngine::openFileStream(c.path, c.source, false, c.offset, c.length);
+        ASSERT_EQ(stream != nullptr, c.opens) << c.what;
+        if (!stream)
+            continue;
+        EXPECT_EQ(stream->fail(), c.failed) << c.what;
+        if (!c.failed) {
+            EXPECT_EQ(readAll(*stream), c.expected) << c.what;
+        }
+    }
+}

@@ -1,0 +1,243 @@
+#include "application/QxLoadQueue.h"
+#include "application/QxLoadRequest.h"
+#include "application/QxLoadThread.h"
+#include "application/QxLoadWorker.h"
+#include "foundation/QxSyncEvent.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// What the requests of one test did, in the order they ran, and on which thread.
+struct RunLog
+{
+    std::mutex mMutex;
+    std::vector<std::string> mNames;
+    std::vector<std::string> mThreadNames;
+    std::vector<QxThread*> mThreads;
+
+    void record(const std::string& name)
+    {
+        QxThread* thread = QxThread::getCurrentThread();
+        std::lock_guard<std::mutex> lock(mMutex);
+        mNames.push_back(name);
+        mThreads.push_back(thread);
+        mThreadNames.push_back(thread ? thread->getName() : "");
+    }
+    size_t count()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mNames.size();
+    }
+};
+
+class TestRequest : public QxLoadRequest
+{
+public:
+    TestRequest(RunLog& log, std::string name, int kind, float priority, QxSyncEvent* gate = nullptr)
+        : mLog(log), mName(std::move(name)), mKind(kind), mPriority(priority), mGate(gate)
+    {}
+    void run() override
+    {
+        mStarted.set();
+        if (mGate)
+            mGate->wait();
+        mLog.record(mName);
+    }
+    int getKind() const override { return mKind; }
+    float getPriority() const override { return mPriority; }
+
+    QxSyncEvent mStarted;
+
+private:
+    RunLog& mLog;
+    std::string mName;
+    int mKind;
+    float mPriority;
+    QxSyncEvent* mGate;
+};
+
+bool waitUntil(const std::function<bool()>& done)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// The load threads of a viewer: with two or more, the last one takes only resource requests and the
+// others everything else.
+class LoadThreads
+{
+public:
+    LoadThreads(QxLoadQueue& queue, int count) : mQueue(queue)
+    {
+        for (int i = 0; i < count; ++i) {
+            std::vector<int> include;
+            std::vector<int> exclude;
+            if (count >= 2)
+                (i == count - 1 ? include : exclude).push_back(QxLoadRequest::eResource);
+            auto worker = std::make_unique<QxLoadWorker>(&queue, include, exclude);
+            mThreads.push_back(std::make_unique<QxLoadThread>(&queue, std::move(worker)));
+            EXPECT_EQ(mThreads.back()->start(), 0);
+        }
+    }
+    ~LoadThreads() { stop(); }
+
+    void stop()
+    {
+        for (auto& thread : mThreads)
+            thread->setStopRequested(true);
+        mQueue.wake();
+        mQueue.clear();
+        for (auto& thread : mThreads)
+            thread->join();
+        mThreads.clear();
+    }
+
+    QxLoadQueue& mQueue;
+    std::vector<std::unique_ptr<QxLoadThread>> mThreads;
+};
+
+} // namespace
+
+TEST(LoadQueue, TakesTheMostUrgentRequestThatTheKindFilterAccepts)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<int> include;
+        std::vector<int> exclude;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"no filter: priority order", {}, {}, {"urgent child", "resource", "late child", "text"}},
+        {"resource thread", {QxLoadRequest::eResource}, {}, {"resource"}},
+        {"other threads", {}, {QxLoadRequest::eResource}, {"urgent child", "late child", "text"}},
+        {"include wins over exclude", {QxLoadRequest::eText}, {QxLoadRequest::eText}, {"text"}},
+        {"nothing acceptable", {QxLoadRequest::eUriTexture}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        RunLog log;
+        QxLoadQueue queue;
+        queue.add(new TestRequest(log, "text", QxLoadRequest::eText, 0.0f));
+        queue.add(new TestRequest(log, "resource", QxLoadRequest::eResource, 0.5f));
+        queue.add(new TestRequest(log, "urgent child", QxLoadRequest::ePagedChild, 1.0f));
+        queue.add(nullptr);
+        // A take that finds nothing acceptable still sorts; the next add must make the next take sort again.
+        EXPECT_FALSE(queue.takeNext({QxLoadRequest::eUriTexture}, {}));
+        queue.add(new TestRequest(log, "late child", QxLoadRequest::ePagedChild, 0.2f));
+
+        std::vector<std::string> taken;
+        while (QxRefPtr<QxLoadRequest> request = queue.takeNext(c.include, c.exclude)) {
+            request->run();
+            taken = log.mNames;
+        }
+        EXPECT_EQ(taken, c.expected) << c.what;
+        EXPECT_EQ(queue.size(), 4u - c.expected.size()) << c.what;
+    }
+}
+
+TEST(LoadThreads, RunQueuedRequestsMostUrgentFirstOnNamedThreads)
+{
+    RunLog log;
+    QxLoadQueue queue;
+    LoadThreads threads(queue, 1);
+    // The thread is held inside a first request while the others queue up, so their order is the queue's.
+    QxSyncEvent gate;
+    QxRefPtr<TestRequest> blocker(new TestRequest(log, "blocker", QxLoadRequest::ePagedChild, 0.0f, &gate));
+    queue.add(blocker);
+    ASSERT_TRUE(blocker->mStarted.wait());
+    EXPECT_EQ(threads.mThreads[0]->getWorker()->getCurrentJob().get(), blocker.get());
+    EXPECT_TRUE(threads.mThreads[0]->getWorker()->isBusy());
+    queue.add(new TestRequest(log, "low", QxLoadRequest::eResource, 0.0f));
+    queue.add(new TestRequest(log, "high", QxLoadRequest::ePagedChild, 1.0f));
+    queue.add(new TestRequest(log, "middle", QxLoadRequest::eSpatialChild, 0.9f));
+    gate.set();
+
+    ASSERT_TRUE(waitUntil([&] { return log.count() == 4; }));
+    EXPECT_EQ(log.mNames, (std::vector<std::string>{"blocker", "high", "middle", "low"}));
+    for (const std::string& name : log.mThreadNames)
+        EXPECT_EQ(name, "Tolvane: LoadThread");
+    EXPECT_TRUE(waitUntil([&] { return !threads.mThreads[0]->getWorker()->isBusy(); }));
+    EXPECT_EQ(queue.size(), 0u);
+}
+
+TEST(LoadThreads, LastOfSeveralThreadsIsReservedForResourceRequests)
+{
+    RunLog log;
+    QxLoadQueue queue;
+    LoadThreads threads(queue, 3);
+    const int rounds = 20;
+    for (int i = 0; i < rounds; ++i) {
+        queue.add(new TestRequest(log, "resource", QxLoadRequest::eResource, 0.0f));
+        queue.add(new TestRequest(log, "child", QxLoadRequest::ePagedChild, 1.0f));
+    }
+    ASSERT_TRUE(waitUntil([&] { return log.count() == 2 * rounds; }));
+    QxThread* resourceThread = threads.mThreads[2].get();
+    std::lock_guard<std::mutex> lock(log.mMutex);
+    for (size_t i = 0; i < log.mNames.size(); ++i) {
+        EXPECT_EQ(log.mThreads[i] == resourceThread, log.mNames[i] == "resource") << i;
+    }
+}
+
+TEST(LoadThreads, StoppingCancelsQueuedRequestsAndLetsTheRunningOneFinish)
+{
+    RunLog log;
+    QxLoadQueue queue;
+    LoadThreads threads(queue, 1);
+    QxSyncEvent gate;
+    QxRefPtr<TestRequest> running(new TestRequest(log, "running", QxLoadRequest::ePagedChild, 0.0f, &gate));
+    QxRefPtr<TestRequest> queued[] = {new TestRequest(log, "a", QxLoadRequest::eResource, 1.0f),
+                                      new TestRequest(log, "b", QxLoadRequest::ePagedChild, 2.0f)};
+    queue.add(running);
+    ASSERT_TRUE(running->mStarted.wait());
+    for (auto& request : queued)
+        queue.add(request);
+
+    for (auto& thread : threads.mThreads)
+        thread->setStopRequested(true);
+    queue.wake();
+    queue.clear();
+    for (auto& request : queued)
+        EXPECT_TRUE(request->isCancelled());
+    EXPECT_FALSE(running->isCancelled());
+    // The join waits for the running request, which is let go from elsewhere.
+    std::thread opener([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        gate.set();
+    });
+    threads.stop();
+    opener.join();
+
+    EXPECT_EQ(log.mNames, (std::vector<std::string>{"running"}));
+    // The queue only held references: the cancelled requests are released with the caller's.
+    for (auto& request : queued)
+        EXPECT_EQ(request->getRefCount(), 1);
+}
+
+TEST(LoadThreads, IdleThreadsStopWithoutAnyRequest)
+{
+    QxLoadQueue queue;
+    {
+        LoadThreads threads(queue, 2);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    // A thread object deleted by its owner without a stop request stops and joins by itself.
+    auto thread = std::make_unique<QxLoadThread>(
+        &queue, std::make_unique<QxLoadWorker>(&queue, std::vector<int>{}, std::vector<int>{}));
+    ASSERT_EQ(thread->start(), 0);
+    thread.reset();
+}

@@ -1,0 +1,219 @@
+#include "TempDir.h"
+
+#include "application/QxLoadQueue.h"
+#include "application/QxLoadRequest.h"
+#include "application/QxLoadThread.h"
+#include "application/QxLoadWorker.h"
+#include "application/QxLocalFileAccessor.h"
+#include "application/QxResourceAccessHolder.h"
+#include "application/QxResourceAccessRegistry.h"
+#include "foundation/QxDataBuffer.h"
+#include "foundation/QxSyncEvent.h"
+#include "foundation/QxThread.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+std::string contents(const QxDataBuffer& buffer)
+{
+    return std::string(reinterpret_cast<const char*>(buffer.getData()), buffer.getSize());
+}
+
+} // namespace
+
+TEST(LocalFileAccessor, ReadsTheRequestedByteRange)
+{
+    TempDir dir;
+    const std::string bytes = countingBytes(120);
+    const std::string path = dir.write("range.bin", bytes);
+    const std::string large = countingBytes(50 * 1024);
+    const std::string largePath = dir.write("large.bin", large);
+
+    struct Case
+    {
+        const char* what;
+        std::string path;
+        int offset;
+        int length;
+        int expectedResult;
+        std::string expectedBytes;
+    };
+    const Case cases[] = {
+        {"inside the file", path, 10, 20, QxIResourceAccessor::eLoaded, bytes.substr(10, 20)},
+        {"past the end: the bytes there are", path, 40, 100, QxIResourceAccessor::eLoaded, bytes.substr(40)},
+        {"to the end", path, 100, -1, QxIResourceAccessor::eLoaded, bytes.substr(100)},
+        {"whole file", path, -1, -1, QxIResourceAccessor::eLoaded, bytes},
+        {"whole file from 0", path, 0, -1, QxIResourceAccessor::eLoaded, bytes},
+        {"empty range", path, 5, 0, QxIResourceAccessor::eLoaded, ""},
+        {"beyond the end", path, 500, 10, QxIResourceAccessor::eLoaded, ""},
+        {"several chunks", largePath, 1000, 45000, QxIResourceAccessor::eLoaded, large.substr(1000, 45000)},
+        {"several chunks to the end", largePath, 7, -1, QxIResourceAccessor::eLoaded, large.substr(7)},
+        {"negative offset", path, -2, 10, QxIResourceAccessor::eLoadFailed, ""},
+        {"negative length", path, 0, -7, QxIResourceAccessor::eLoadFailed, ""},
+        {"missing file", dir.file("missing.bin"), 0, 10, QxIResourceAccessor::eLoadFailed, ""},
+    };
+    QxLocalFileAccessor accessor;
+    for (const Case& c : cases) {
+        QxDataBuffer buffer;
+        EXPECT_EQ(accessor.load(c.path, c.offset, c.length, buffer), c.expectedResult) << c.what;
+        EXPECT_EQ(contents(buffer), c.expectedBytes) << c.what;
+    }
+
+    // A buffer that already holds more bytes than the range gives is left with exactly the bytes read.
+    QxDataBuffer reused;
+    reused.copyData(large.data(), 1000);
+    EXPECT_EQ(accessor.load(path, 110, 50, reused), QxIResourceAccessor::eLoaded);
+    EXPECT_EQ(contents(reused), bytes.substr(110));
+    // A failed open leaves the buffer as it was.
+    EXPECT_EQ(accessor.load(dir.file("missing.bin"), 0, 10, reused), QxIResourceAccessor::eLoadFailed);
+    EXPECT_EQ(contents(reused), bytes.substr(110));
+}
+
+TEST(LocalFileAccessor, WholeLoadsMapTheFileAndTakeLocalhostUrls)
+{
+    TempDir dir;
+    const std::string bytes = countingBytes(3000);
+    const std::string path = dir.write("whole.bin", bytes);
+    const std::string empty = dir.write("empty.bin", "");
+    QxLocalFileAccessor accessor;
+
+    QxDataBuffer buffer;
+    EXPECT_EQ(accessor.load(path, buffer), QxIResourceAccessor::eLoaded);
+    EXPECT_EQ(contents(buffer), bytes);
+    QxDataBuffer viaUrl;
+    EXPECT_EQ(accessor.load("file://localhost" + path, viaUrl), QxIResourceAccessor::eLoaded);
+    EXPECT_EQ(contents(viaUrl), bytes);
+    // Only the whole load knows the URL form.
+    QxDataBuffer ranged;
+    EXPECT_EQ(accessor.load("file://localhost" + path, 0, 10, ranged), QxIResourceAccessor::eLoadFailed);
+    QxDataBuffer nothing;
+    EXPECT_EQ(accessor.load(empty, nothing), QxIResourceAccessor::eLoaded);
+    EXPECT_EQ(nothing.getSize(), 0u);
+    EXPECT_EQ(accessor.load(dir.file("missing.bin"), nothing), QxIResourceAccessor::eLoadFailed);
+
+    EXPECT_TRUE(accessor.exists(path));
+    EXPECT_FALSE(accessor.exists(dir.file("missing.bin")));
+}
+
+TEST(LocalFileAccessor, KeepsTheFileOfRangedLoadsOpenUntilAnotherPathIsNamed)
+{
+    TempDir dir;
+    const std::string bytes = countingBytes(200);
+    const std::string path = dir.write("kept.bin", bytes);
+    const std::string other = dir.write("other.bin", "x");
+    QxLocalFileAccessor accessor;
+
+    QxDataBuffer first;
+    ASSERT_EQ(accessor.load(path, 0, 100, first), QxIResourceAccessor::eLoaded);
+    // The open file still reads after its name is gone.
+    std::filesystem::remove(path);
+    QxDataBuffer second;
+    EXPECT_EQ(accessor.load(path, 100, 100, second), QxIResourceAccessor::eLoaded);
+    EXPECT_EQ(contents(second), bytes.substr(100));
+    // Naming another path closes it.
+    EXPECT_TRUE(accessor.exists(other));
+    QxDataBuffer third;
+    EXPECT_EQ(accessor.load(path, 0, 100, third), QxIResourceAccessor::eLoadFailed);
+}
+
+TEST(LocalFileAccessor, CancelStopsOneLoad)
+{
+    TempDir dir;
+    const std::string path = dir.write("cancel.bin", countingBytes(100));
+    QxLocalFileAccessor accessor;
+    accessor.cancel();
+    QxDataBuffer cancelled;
+    EXPECT_EQ(accessor.load(path, 0, 100, cancelled), QxIResourceAccessor::eLoadCancelled);
+    QxDataBuffer next;
+    EXPECT_EQ(accessor.load(path, 0, 100, next), QxIResourceAccessor::eLoaded);
+    EXPECT_EQ(next.getSize(), 100u);
+}
+
+TEST(ResourceAccessRegistry, PathKinds)
+{
+    struct Case
+    {
+        const char* path;
+        bool secondHttp;
+        int expected;
+    };
+    const Case cases[] = {
+        {"http://a/b", false, QxResourceAccessRegistry::eHttp},
+        {"http://a/b", true, QxResourceAccessRegistry::eSecondHttp},
+        {"HTTP://a/b", false, QxResourceAccessRegistry::eLocalFile},
+        {"https://a/b", true, QxResourceAccessRegistry::eLocalFile},
+        {"internal://sky.vert", false, QxResourceAccessRegistry::eInternal},
+        {"/var/a.bin", false, QxResourceAccessRegistry::eLocalFile},
+        {"", false, QxResourceAccessRegistry::eLocalFile},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QxResourceAccessRegistry::getKindForPath(c.path, c.secondHttp), c.expected) << c.path;
+}
+
+namespace {
+
+// Asks the registry for its accessors from a load thread.
+class AccessorProbe : public QxLoadRequest
+{
+public:
+    AccessorProbe(QxResourceAccessHolder& holder, int kind) : mHolder(holder), mKind(kind) {}
+    void run() override
+    {
+        mLocal = mHolder.getAccessor(QxResourceAccessRegistry::eLocalFile);
+        mLocalAgain = mHolder.getAccessor(QxResourceAccessRegistry::eLocalFile);
+        mDone.set();
+    }
+    int getKind() const override { return mKind; }
+
+    QxResourceAccessHolder& mHolder;
+    int mKind;
+    QxIResourceAccessor* mLocal = nullptr;
+    QxIResourceAccessor* mLocalAgain = nullptr;
+    QxSyncEvent mDone;
+};
+
+} // namespace
+
+TEST(ResourceAccessRegistry, GivesEachThreadAccessorsOfItsOwn)
+{
+    QxResourceAccessHolder holder;
+    EXPECT_EQ(holder.getAccessor(QxResourceAccessRegistry::eLocalFile), nullptr);
+
+    QxResourceAccessRegistry registry;
+    holder.setRegistry(&registry);
+    registry.registerThread(nullptr);
+    QxIResourceAccessor* mainAccessor = holder.getAccessor(QxResourceAccessRegistry::eLocalFile);
+    ASSERT_NE(mainAccessor, nullptr);
+    EXPECT_EQ(holder.getAccessor(QxResourceAccessRegistry::eLocalFile), mainAccessor);
+    // HTTP and built-in resources have no accessor yet; unknown kinds never have one.
+    for (int kind : {1, 2, 3, 4, -1})
+        EXPECT_EQ(holder.getAccessor(kind), nullptr) << kind;
+
+    // One load thread registered before it starts, one never registered: both get their own. Each takes
+    // one kind only, so each probe runs on its own thread.
+    QxLoadQueue queue;
+    const int kinds[] = {QxLoadRequest::eResource, QxLoadRequest::ePagedChild};
+    QxLoadThread registered(
+        &queue, std::make_unique<QxLoadWorker>(&queue, std::vector<int>{kinds[0]}, std::vector<int>{kinds[1]}));
+    QxLoadThread unregistered(
+        &queue, std::make_unique<QxLoadWorker>(&queue, std::vector<int>{kinds[1]}, std::vector<int>{kinds[0]}));
+    registry.registerThread(&registered);
+    ASSERT_EQ(registered.start(), 0);
+    ASSERT_EQ(unregistered.start(), 0);
+    QxRefPtr<AccessorProbe> probes[] = {new AccessorProbe(holder, kinds[0]), new AccessorProbe(holder, kinds[1])};
+    for (auto& probe : probes)
+        queue.add(probe);
+    for (auto& probe : probes) {
+        ASSERT_TRUE(probe->mDone.wait());
+        EXPECT_NE(probe->mLocal, nullptr);
+        EXPECT_EQ(probe->mLocal, probe->mLocalAgain);
+        EXPECT_NE(probe->mLocal, mainAccessor);
+    }
+    EXPECT_NE(probes[0]->mLocal, probes[1]->mLocal);
+    holder.setRegistry(nullptr);
+    EXPECT_EQ(holder.getAccessor(QxResourceAccessRegistry::eLocalFile), nullptr);
+}
