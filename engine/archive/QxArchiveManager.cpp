@@ -173,6 +173,8 @@ QxRefPtr<QxObject> QxArchiveManager::deserialize(std::istream& stream, const std
         QxRefPtr<QxArchiveNode> root = reader.readNode();
         if (root && reader.getError() == QxArchiveError::eNone) {
             QxArchiveReadContext context(&mObjectCreators, root.get(), mHost ? mHost->getViewer() : nullptr);
+            context.setTagMap(mOwner);
+            context.setTechniqueLibrary(mHost ? mHost->getTechniqueLibrary() : nullptr);
             object = context.readObject("dummy", true);
         }
     }

@@ -2,6 +2,7 @@
 
 class QxCamera2;
 class QxLoadQueue;
+class QxRenderingTechniqueLibrary;
 namespace QxEngine {
 class QxViewer;
 }
@@ -21,4 +22,6 @@ public:
     virtual QxLoadQueue* getLoadQueue() = 0;
     // The viewer itself, handed to archive read contexts for the serializers that need it; may be null.
     virtual QxEngine::QxViewer* getViewer() = 0;
+    // The techniques that render batches read from archives take theirs from; none by default.
+    virtual QxRenderingTechniqueLibrary* getTechniqueLibrary() { return nullptr; }
 };

@@ -11,6 +11,8 @@
 class QxArchiveNode;
 class QxObjectCreatorMap;
 class QxObject;
+class QxRenderingTechniqueLibrary;
+class QxSpatialTagMap;
 namespace QxEngine {
 class QxViewer;
 }
@@ -54,11 +56,21 @@ public:
     QxArchiveNode* getRoot() const { return mRoot.get(); }
     QxEngine::QxViewer* getViewer() const { return mViewer; }
 
+    // The viewer's services that some serializers read into. Without a tag map, nodes that carry tags
+    // fail to read (a tag number only means something in the viewer's map); without a technique library,
+    // render batches get no technique.
+    QxSpatialTagMap* getTagMap() const { return mTagMap; }
+    void setTagMap(QxSpatialTagMap* tagMap) { mTagMap = tagMap; }
+    QxRenderingTechniqueLibrary* getTechniqueLibrary() const { return mTechniqueLibrary; }
+    void setTechniqueLibrary(QxRenderingTechniqueLibrary* library) { mTechniqueLibrary = library; }
+
 private:
     const QxObjectCreatorMap* mCreators;
     QxRefPtr<QxArchiveNode> mRoot;
     std::vector<QxArchiveNode*> mNodeStack;
     std::vector<uint32_t> mIndexStack;
     QxEngine::QxViewer* mViewer;
+    QxSpatialTagMap* mTagMap = nullptr;
+    QxRenderingTechniqueLibrary* mTechniqueLibrary = nullptr;
     std::map<uint32_t, QxRefPtr<QxObject>> mSharedObjects;
 };

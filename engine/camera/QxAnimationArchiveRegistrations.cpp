@@ -2,6 +2,7 @@
 #include "archive/QxArchiveRegistrations.h"
 #include "camera/QxAnimationChannel.h"
 #include "camera/QxAnimationContext.h"
+#include "camera/QxAnimationSerializers.h"
 #include "camera/QxAnimationStack.h"
 #include "camera/QxEngineAnimation.h"
 #include "camera/QxFloatCubicBezier.h"
@@ -31,8 +32,22 @@
 #include "camera/QxVec4Keyframe.h"
 #include "camera/QxVec4KeyframeContainer.h"
 
-void qxRegisterAnimationArchiveClasses(QxArchiveManager& manager, int)
+// QxKeyframeContainer and QxStackedElement have serializers but no creator: they only serve as the parent
+// part of their derived classes.
+void qxRegisterAnimationArchiveClasses(QxArchiveManager& manager, int level)
 {
+    using namespace QxAnimationSerializers;
+    if (level >= 1) {
+        QxClassRegistry& registry = manager.getClassRegistry();
+        for (const QxPropertySerializer::Layout* layout :
+             {&mscEngineAnimation, &mscAnimationChannel, &mscAnimationContext, &mscKeyframeContainer, &mscKeyframe,
+              &mscAnimationStack, &mscStackedElement, &mscStackedMatrix, &mscStackedQuaternion,
+              &mscStackedRotateAxis})
+            QxPropertySerializer::registerLayout(registry, *layout);
+        for (const QxPropertySerializer::Layout& layout : mscKeyframeFamily)
+            QxPropertySerializer::registerLayout(registry, layout);
+    }
+
     QxObjectCreatorMap& creators = manager.getObjectCreators();
     qxRegisterCreator<QxEngineAnimation>(creators, "QxEngineAnimation");
     qxRegisterCreator<QxAnimationChannel>(creators, "QxAnimationChannel");

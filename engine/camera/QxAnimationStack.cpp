@@ -53,6 +53,12 @@ QxSpatialContext* QxAnimationStack::clone() const
     return new QxAnimationStack(*this);
 }
 
+void QxAnimationStack::appendElement(QxStackedElement* element)
+{
+    if (element)
+        mElements.emplace_back(element);
+}
+
 void QxAnimationStack::setElement(QxStackedElement* element)
 {
     if (!element)

@@ -44,6 +44,9 @@ public:
     // Replaces the element of the same name in place (uninstalling it from the owner and installing the
     // new one), or appends. Null is ignored.
     void setElement(QxStackedElement* element);
+    // Appends without a name check and without installing (archive reading fills a stack before it is
+    // attached). Null is ignored.
+    void appendElement(QxStackedElement* element);
     QxStackedElement* findElement(const std::string& name) const;
     const std::vector<QxRefPtr<QxStackedElement>>& getElements() const { return mElements; }
     QxSpatial* getOwner() const { return mOwner; }

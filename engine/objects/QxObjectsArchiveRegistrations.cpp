@@ -1,10 +1,18 @@
 #include "archive/QxArchiveManager.h"
 #include "archive/QxArchiveRegistrations.h"
 #include "objects/QxGeometry.h"
+#include "objects/QxObjectSerializers.h"
 #include "objects/QxVisual.h"
 
-void qxRegisterObjectsArchiveClasses(QxArchiveManager& manager, int)
+void qxRegisterObjectsArchiveClasses(QxArchiveManager& manager, int level)
 {
+    using namespace QxObjectSerializers;
+    QxClassRegistry& registry = manager.getClassRegistry();
+    QxPropertySerializer::registerLayout(registry, mscVisualV1);
+    QxPropertySerializer::registerLayout(registry, mscGeometry);
+    if (level >= 1)
+        QxPropertySerializer::registerLayout(registry, mscVisualV2);
+
     QxObjectCreatorMap& creators = manager.getObjectCreators();
     qxRegisterCreator<QxVisual>(creators, "QxVisual");
     qxRegisterCreator<QxGeometry>(creators, "QxGeometry");

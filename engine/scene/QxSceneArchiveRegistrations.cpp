@@ -13,6 +13,7 @@
 #include "scene/QxQuadtreeLayoutSerializer.h"
 #include "scene/QxRange.h"
 #include "scene/QxRangeSerializer.h"
+#include "scene/QxSceneSerializers.h"
 #include "scene/QxSpatial.h"
 #include "scene/QxSpatialLayoutSerializer.h"
 #include "scene/QxStackedScale.h"
@@ -21,8 +22,21 @@
 #include "scene/QxSwitchSerializer.h"
 #include "scene/QxTransform.h"
 
-void qxRegisterSceneArchiveClasses(QxArchiveManager& manager, int)
+// The stacked translate and scale elements belong to the animation serializers (level 1 and above); their
+// "super" part is the animation area's QxStackedElement serializer.
+void qxRegisterSceneArchiveClasses(QxArchiveManager& manager, int level)
 {
+    using namespace QxSceneSerializers;
+    QxClassRegistry& registry = manager.getClassRegistry();
+    for (const QxPropertySerializer::Layout* layout :
+         {&mscBoundingSphere, &mscBoundingBox, &mscTransformV1, &mscSpatialV1, &mscNodeV1})
+        QxPropertySerializer::registerLayout(registry, *layout);
+    if (level >= 1) {
+        for (const QxPropertySerializer::Layout* layout :
+             {&mscTransformV2, &mscSpatialV2, &mscNodeV2, &mscStackedTranslate, &mscStackedScale})
+            QxPropertySerializer::registerLayout(registry, *layout);
+    }
+
     QxObjectCreatorMap& creators = manager.getObjectCreators();
     qxRegisterCreator<QxBoundingSphere>(creators, "QxBoundingSphere");
     qxRegisterCreator<QxBoundingBox>(creators, "QxBoundingBox");
@@ -33,20 +47,19 @@ void qxRegisterSceneArchiveClasses(QxArchiveManager& manager, int)
     qxRegisterCreator<QxStackedScale>(creators, "QxStackedScale");
 
     // Layouts: one version each. QxSpatialLayout is abstract and only serves its subclasses.
-    QxClassRegistry& classes = manager.getClassRegistry();
-    classes.registerCreator("QxDataLayout", 1, &QxDataLayoutSerializer::create);
-    classes.registerCreator("QxSpatialLayout", 1, &QxSpatialLayoutSerializer::create);
-    classes.registerCreator("QxQuadtreeLayout", 1, &QxQuadtreeLayoutSerializer::create);
-    classes.registerCreator("QxLibraryLayout", 1, &QxLibraryLayoutSerializer::create);
+    registry.registerCreator("QxDataLayout", 1, &QxDataLayoutSerializer::create);
+    registry.registerCreator("QxSpatialLayout", 1, &QxSpatialLayoutSerializer::create);
+    registry.registerCreator("QxQuadtreeLayout", 1, &QxQuadtreeLayoutSerializer::create);
+    registry.registerCreator("QxLibraryLayout", 1, &QxLibraryLayoutSerializer::create);
     qxRegisterCreator<QxDataLayout>(creators, "QxDataLayout");
     qxRegisterCreator<QxQuadtreeLayout>(creators, "QxQuadtreeLayout");
     qxRegisterCreator<QxLibraryLayout>(creators, "QxLibraryLayout");
 
     // Switches and levels of detail (terrain parts are switches); their node properties go through the
     // "QxSpatial" serializer.
-    classes.registerCreator("QxSwitch", 1, &QxSwitchSerializer::create);
-    classes.registerCreator("QxLOD", 2, &QxLODSerializer::create);
-    classes.registerCreator("QxRange", 1, &QxRangeSerializer::create);
+    registry.registerCreator("QxSwitch", 1, &QxSwitchSerializer::create);
+    registry.registerCreator("QxLOD", 2, &QxLODSerializer::create);
+    registry.registerCreator("QxRange", 1, &QxRangeSerializer::create);
     qxRegisterCreator<QxSwitch>(creators, "QxSwitch");
     qxRegisterCreator<QxLOD>(creators, "QxLOD");
     qxRegisterCreator<QxRange>(creators, "QxRange");

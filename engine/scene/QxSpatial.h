@@ -91,6 +91,8 @@ public:
     const QxTransform& getWorldTransform() const;
     QxTransform& editWorldTransform();
     const QxTransform& getLocalTransform() const;
+    // Whether the node has a local transform of its own (getLocalTransform gives the identity otherwise).
+    bool hasLocalTransform() const { return mLocalTransform.get() != nullptr; }
     // Creates the local transform on first use. Marks the parent's local bound dirty and, while the bound
     // follows the local transform, the bound. Callers then call setWorldTransformDirty(true, true).
     QxTransform& editLocalTransform();

@@ -10,7 +10,6 @@
 #include "archive/QxArchiveValue.h"
 #include "archive/QxArchiveWriteContext.h"
 #include "archive/QxArchiveWriter.h"
-#include "archive/QxClassSerializer.h"
 #include "scene/QxDataLayout.h"
 #include "scene/QxDataLayoutWriter.h"
 #include "scene/QxLOD.h"
@@ -25,35 +24,12 @@
 
 namespace {
 
-// The node's name, for engines built before the scene's own spatial serializer is registered: the group
-// layouts only need their "super" part to round-trip.
-class NameOnlySpatialSerializer : public QxClassSerializer
-{
-public:
-    explicit NameOnlySpatialSerializer(const std::string& name) : QxClassSerializer(name, "QxSpatial", 2) {}
-    void writeProperties(QxObject* object, QxArchiveWriteContext&) override
-    {
-        addValue("name", static_cast<QxSpatial*>(object)->getName());
-    }
-    bool readProperties(QxObject* object, QxArchiveReadContext& context) override
-    {
-        std::string name;
-        if (!context.readValue(name))
-            return false;
-        static_cast<QxSpatial*>(object)->setName(name);
-        return true;
-    }
-};
-
 class LayoutArchiveTest : public ::testing::Test
 {
 protected:
     LayoutArchiveTest()
     {
         mFilters.registerFilter("null", new QxArchiveNullFilter());
-        if (!mManager.getClassRegistry().contains("QxSpatial"))
-            mManager.getClassRegistry().registerCreator(
-                "QxSpatial", 2, [](const std::string& name) { return new NameOnlySpatialSerializer(name); });
     }
 
     QxRefPtr<QxObject> roundTrip(QxObject* object, const std::string& format)

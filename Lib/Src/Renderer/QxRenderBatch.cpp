@@ -1,5 +1,7 @@
 #include "Renderer/QxRenderBatch.h"
 
+#include "Renderer/QxRenderingTechniqueInstance.h"
+#include "Renderer/QxTextureDescriptor.h"
 #include "objects/QxGeometry.h"
 
 QxRenderBatch::QxRenderBatch() = default;
@@ -11,4 +13,14 @@ QxRenderBatch::~QxRenderBatch() = default;
 void QxRenderBatch::setGeometry(QxGeometry* geometry)
 {
     mGeometry = geometry;
+}
+
+void QxRenderBatch::setTextureDescriptor(const std::string& samplerName, QxTextureDescriptor* descriptor)
+{
+    mTextureDescriptors[samplerName] = descriptor;
+}
+
+void QxRenderBatch::setTechnique(QxRenderingTechniqueInstance* technique)
+{
+    mTechnique = technique;
 }

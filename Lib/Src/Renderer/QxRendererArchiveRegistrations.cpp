@@ -7,16 +7,32 @@
 #include "Renderer/QxLightingState.h"
 #include "Renderer/QxMaterialState.h"
 #include "Renderer/QxModel.h"
+#include "Renderer/QxOverlayFont.h"
 #include "Renderer/QxRenderBatch.h"
+#include "Renderer/QxRendererSerializers.h"
 #include "Renderer/QxStateSet.h"
 #include "Renderer/QxTextureDescriptor.h"
 #include "Renderer/QxVertexBuffer.h"
 #include "archive/QxArchiveManager.h"
 #include "archive/QxArchiveRegistrations.h"
 
-void qxRegisterRendererArchiveClasses(QxArchiveManager& manager, int)
+void qxRegisterRendererArchiveClasses(QxArchiveManager& manager, int level)
 {
-    manager.getClassRegistry().registerCreator("QxByteArray", 1, &QxByteArraySerializer::create);
+    using namespace QxRendererSerializers;
+    QxClassRegistry& registry = manager.getClassRegistry();
+    registry.registerCreator("QxByteArray", 1, &QxByteArraySerializer::create);
+    for (const QxPropertySerializer::Layout* layout :
+         {&mscVertexBuffer, &mscIndexBuffer, &mscTextureDescriptor, &mscModel, &mscRenderBatchV1, &mscOverlayFont,
+          &mscStateSetV1, &mscMaterialStateV1, &mscLightingState, &mscLightState, &mscBlendState})
+        QxPropertySerializer::registerLayout(registry, *layout);
+    if (level >= 1) {
+        for (const QxPropertySerializer::Layout* layout : {&mscStateSetV2, &mscRenderBatchV2, &mscMaterialStateV2})
+            QxPropertySerializer::registerLayout(registry, *layout);
+    }
+    if (level >= 2) {
+        QxPropertySerializer::registerLayout(registry, mscStateSetV3);
+        QxPropertySerializer::registerLayout(registry, mscAlphaState);
+    }
 
     QxObjectCreatorMap& creators = manager.getObjectCreators();
     qxRegisterCreator<QxVertexBuffer>(creators, "QxVertexBuffer");
@@ -25,6 +41,7 @@ void qxRegisterRendererArchiveClasses(QxArchiveManager& manager, int)
     qxRegisterCreator<QxTextureDescriptor>(creators, "QxTextureDescriptor");
     qxRegisterCreator<QxModel>(creators, "QxModel");
     qxRegisterCreator<QxRenderBatch>(creators, "QxRenderBatch");
+    qxRegisterCreator<QxOverlayFont>(creators, "QxOverlayFont");
     qxRegisterCreator<QxStateSet>(creators, "QxStateSet");
     qxRegisterCreator<QxMaterialState>(creators, "QxMaterialState");
     qxRegisterCreator<QxLightingState>(creators, "QxLightingState");
