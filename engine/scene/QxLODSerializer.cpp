@@ -1,7 +1,9 @@
 #include "scene/QxLODSerializer.h"
 
 #include "archive/QxParentProperties.h"
+#include "archive/QxPropertySerializer.h"
 #include "scene/QxLOD.h"
+#include "scene/QxSceneSerializers.h"
 
 #include <utility>
 #include <vector>
@@ -9,7 +11,14 @@
 void QxLODSerializer::writeProperties(QxObject* object, QxArchiveWriteContext& context)
 {
     auto* lod = static_cast<QxLOD*>(object);
-    qxWriteNestedSuper(*this, "QxSpatial", object, context);
+    if (getVersion() == 1) {
+        QxRefPtr<QxPropertySerializer> parent(
+            new QxPropertySerializer("parent", QxSceneSerializers::mscSpatialV1));
+        parent->writeProperties(object, context);
+        addChildren(parent->getChildren());
+    } else {
+        qxWriteNestedSuper(*this, "QxSpatial", object, context);
+    }
 
     std::vector<std::pair<QxRefPtr<QxArchiveNode>, QxRefPtr<QxArchiveNode>>> entries;
     const std::vector<QxRange>& ranges = lod->getRanges();
@@ -32,7 +41,9 @@ void QxLODSerializer::writeProperties(QxObject* object, QxArchiveWriteContext& c
 bool QxLODSerializer::readProperties(QxObject* object, QxArchiveReadContext& context)
 {
     auto* lod = static_cast<QxLOD*>(object);
-    if (!qxReadNestedSuper(object, context))
+    const bool parentRead = getVersion() == 1 ? QxSceneSerializers::mscSpatialV1.mRead(*object, context)
+                                              : qxReadNestedSuper(object, context);
+    if (!parentRead)
         return false;
     int32_t count = 0;
     if (!context.readValue(count))

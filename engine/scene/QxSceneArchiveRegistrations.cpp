@@ -58,7 +58,8 @@ void qxRegisterSceneArchiveClasses(QxArchiveManager& manager, int level)
     // Switches and levels of detail (terrain parts are switches); their node properties go through the
     // "QxSpatial" serializer.
     registry.registerCreator("QxSwitch", 1, &QxSwitchSerializer::create);
-    registry.registerCreator("QxLOD", 2, &QxLODSerializer::create);
+    registry.registerCreator("QxLOD", 1, &QxLODSerializer::createV1);
+    registry.registerCreator("QxLOD", 2, &QxLODSerializer::createV2);
     registry.registerCreator("QxRange", 1, &QxRangeSerializer::create);
     qxRegisterCreator<QxSwitch>(creators, "QxSwitch");
     qxRegisterCreator<QxLOD>(creators, "QxLOD");

@@ -27,10 +27,7 @@ namespace {
 class LayoutArchiveTest : public ::testing::Test
 {
 protected:
-    LayoutArchiveTest()
-    {
-        mFilters.registerFilter("null", new QxArchiveNullFilter());
-    }
+    LayoutArchiveTest() { mFilters.registerFilter("null", new QxArchiveNullFilter()); }
 
     QxRefPtr<QxObject> roundTrip(QxObject* object, const std::string& format)
     {
@@ -39,11 +36,21 @@ protected:
         return mManager.deserialize(stream, format);
     }
 
-    // The object's archive tree, changed by `edit`, read back.
-    QxRefPtr<QxObject> readEdited(QxObject* object, const std::function<void(QxArchiveObjectNode&)>& edit)
+    // The object's archive tree (of the given serializer version, 0 the newest), changed by `edit`, read
+    // back.
+    QxRefPtr<QxObject> readEdited(QxObject* object, const std::function<void(QxArchiveObjectNode&)>& edit,
+                                  uint32_t version = 0)
     {
         QxArchiveWriteContext context(&mManager.getClassRegistry(), &mTags);
-        QxRefPtr<QxArchiveNode> root = context.createObjectNode("root", object);
+        QxRefPtr<QxArchiveNode> root;
+        if (version == 0) {
+            root = context.createObjectNode("root", object);
+        } else {
+            root = mManager.getClassRegistry().create(object->getType()->mName, "root", version);
+            bool isNew = false;
+            root->asObjectNode()->setObjectId(context.getObjectId(object, isNew));
+            root->asObjectNode()->serialize(object, context);
+        }
         edit(*root->asObjectNode());
         std::stringstream stream;
         QxArchiveWriter writer(&mFilters);
@@ -261,6 +268,24 @@ TEST_F(LayoutArchiveTest, SwitchesAndLevelsOfDetailKeepTheirChildrenValuesAndRan
         EXPECT_EQ(lodBack->getChild(1)->getName(), "near");
         EXPECT_EQ(lodBack->getMaxRange(1), 100.0f);
     }
+
+    // Version 1 flattens the spatial properties of its first version, which have no name.
+    QxRefPtr<QxLOD> lod(new QxLOD());
+    lod->setName("lod");
+    lod->addChild(named(new QxSpatial(), "far"), 100.0f, inf);
+    QxRefPtr<QxObject> read = readEdited(
+        lod.get(),
+        [](QxArchiveObjectNode& node) {
+            EXPECT_EQ(node.getVersion(), 1u);
+            EXPECT_EQ(node.getChild(0)->getName(), "isLocalBoundDirty");
+        },
+        1);
+    ASSERT_TRUE(read && isKindOf(read.get(), "QxLOD"));
+    auto* back = static_cast<QxLOD*>(read.get());
+    EXPECT_EQ(back->getName(), "");
+    ASSERT_EQ(back->getNumChildren(), 1u);
+    EXPECT_EQ(back->getChild(0)->getName(), "far");
+    EXPECT_EQ(back->getMinRange(0), 100.0f);
 }
 
 TEST_F(LayoutArchiveTest, GroupChildrenThatCannotBeReadArePassedOverWithTheirValues)
