@@ -136,7 +136,7 @@ TEST_F(SampleBundle, LayoutRootsListTheOffsetsOfReadableTiles)
         {"main-0", 3, 4, 4, {"slab", "Conference Room"}},
         {"main-0", 3, 0, 0, {}},
         {"main-1", 1, 0, 0, {"slab", "Open Office"}}, // lower left: x and y in [-64, 0]
-        {"main-2", 3, 6, 3, {}}, // east of the top floor's outline
+        {"main-2", 3, 6, 3, {}},                      // east of the top floor's outline
         {"main-2", 2, 2, 2, {"slab", "Roof Terrace"}},
     };
     std::map<std::string, std::unique_ptr<ArchiveFile>> files;
