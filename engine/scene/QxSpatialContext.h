@@ -2,6 +2,8 @@
 
 #include "archive/QxObject.h"
 
+#include <cstdint>
+
 class QxIntContext;
 class QxSpatial;
 class QxSpatialTag;
@@ -29,4 +31,7 @@ public:
     // Likewise for the tile context of the quadtree layout.
     virtual QxTileContext* asTileContext() { return nullptr; }
     virtual const QxTileContext* asTileContext() const { return nullptr; }
+    // The number by which searches find the node (the tile number of tile contexts); numbers grow with
+    // depth. 0xFFFFFFFF: the context has none.
+    virtual std::uint32_t getNumber() const { return 0xFFFFFFFFu; }
 };
