@@ -6,6 +6,7 @@
 #include "scene/QxDataLayoutSerializer.h"
 #include "scene/QxLOD.h"
 #include "scene/QxLODSerializer.h"
+#include "scene/QxLayerRegistry.h"
 #include "scene/QxLibraryLayout.h"
 #include "scene/QxLibraryLayoutSerializer.h"
 #include "scene/QxNode.h"
@@ -14,6 +15,7 @@
 #include "scene/QxRange.h"
 #include "scene/QxRangeSerializer.h"
 #include "scene/QxSceneSerializers.h"
+#include "scene/QxSimpleLayer.h"
 #include "scene/QxSpatial.h"
 #include "scene/QxSpatialLayoutSerializer.h"
 #include "scene/QxStackedScale.h"
@@ -64,4 +66,9 @@ void qxRegisterSceneArchiveClasses(QxArchiveManager& manager, int level)
     qxRegisterCreator<QxSwitch>(creators, "QxSwitch");
     qxRegisterCreator<QxLOD>(creators, "QxLOD");
     qxRegisterCreator<QxRange>(creators, "QxRange");
+}
+
+void qxRegisterLayerLoaders(QxLayerRegistry& registry)
+{
+    registry.registerLoader("QxSimpleLayer", new QxSimpleLayerLoader());
 }

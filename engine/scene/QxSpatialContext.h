@@ -3,8 +3,12 @@
 #include "archive/QxObject.h"
 
 class QxIntContext;
+class QxRampContext;
 class QxSpatial;
+class QxSpatialReferenceContext;
+class QxSpatialReferenceSearchContext;
 class QxSpatialTag;
+class QxTerrainTileContext;
 class QxTileContext;
 
 // Data or behaviour attached to a node under a tag, so that subsystems extend nodes without deriving node
@@ -29,4 +33,9 @@ public:
     // Likewise for the tile context of the quadtree layout.
     virtual QxTileContext* asTileContext() { return nullptr; }
     virtual const QxTileContext* asTileContext() const { return nullptr; }
+    // And for the contexts of the layers and of the spatial-reference search.
+    virtual const QxSpatialReferenceContext* asSpatialReferenceContext() const { return nullptr; }
+    virtual QxSpatialReferenceSearchContext* asSpatialReferenceSearchContext() { return nullptr; }
+    virtual QxTerrainTileContext* asTerrainTileContext() { return nullptr; }
+    virtual const QxRampContext* asRampContext() const { return nullptr; }
 };
