@@ -4,6 +4,7 @@
 #include "scene/QxBoundingSphere.h"
 #include "scene/QxDataLayout.h"
 #include "scene/QxDataLayoutSerializer.h"
+#include "scene/QxGradientLayer.h"
 #include "scene/QxLOD.h"
 #include "scene/QxLODSerializer.h"
 #include "scene/QxLayerRegistry.h"
@@ -22,6 +23,7 @@
 #include "scene/QxStackedTranslate.h"
 #include "scene/QxSwitch.h"
 #include "scene/QxSwitchSerializer.h"
+#include "scene/QxTerrainLayer.h"
 #include "scene/QxTransform.h"
 
 // The stacked translate and scale elements belong to the animation serializers (level 1 and above); their
@@ -71,4 +73,6 @@ void qxRegisterSceneArchiveClasses(QxArchiveManager& manager, int level)
 void qxRegisterLayerLoaders(QxLayerRegistry& registry)
 {
     registry.registerLoader("QxSimpleLayer", new QxSimpleLayerLoader());
+    registry.registerLoader("QxGradientLayer", new QxGradientLayerLoader());
+    registry.registerLoader("QxTerrainLayer", new QxTerrainLayerLoader());
 }
