@@ -9,6 +9,7 @@
 #include "scene/QxLayerDescription.h"
 #include "scene/QxLayerLoader.h"
 #include "scene/QxNode.h"
+#include "scene/QxReleaseVisitor.h"
 #include "scene/QxSpatialTagMap.h"
 #include "scene/QxStackedScale.h"
 #include "scene/QxStackedTranslate.h"
@@ -80,6 +81,16 @@ void QxLayerRegistry::clear()
     // Moved out first: releasing a layer's tiles asks the registry for its layers again.
     std::vector<QxRefPtr<QxLayer>> layers;
     layers.swap(mLayers);
+    for (const QxRefPtr<QxLayer>& layer : layers) {
+        // Pending tile loads hold their layers: taking the node apart cancels them, so that nothing keeps
+        // the layer and its node alive in a cycle.
+        if (QxRefPtr<QxNode> node = layer->getNode()) {
+            QxReleaseVisitor release;
+            node->accept(release);
+            node->detachFromParent();
+            layer->releaseNode();
+        }
+    }
     while (!layers.empty())
         layers.pop_back();
 }

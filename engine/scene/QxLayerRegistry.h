@@ -33,7 +33,8 @@ public:
     const std::vector<QxRefPtr<QxLayer>>& getLayers() const { return mLayers; }
     // The layer of that name, or null.
     QxLayer* findLayer(const std::string& name) const;
-    // Drops every layer (the dataset is released).
+    // Drops every layer (the dataset is released): each layer node is taken apart, detached from its parent
+    // and released first.
     void clear();
     // Every layer forgets the archive manager, which is going away.
     void detachArchiveManager();

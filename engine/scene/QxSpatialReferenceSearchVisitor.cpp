@@ -66,10 +66,15 @@ void QxSpatialReferenceSearchVisitor::leave(QxNode& group)
 bool QxSpatialReferenceSearchVisitor::enter(QxPagedLOD& node)
 {
     QxSpatialReferenceSearchContext* context = searchContextOf(node);
+    if (!context)
+        return false;
     const QxTileContext* tile = node.getTileContext();
     const QxSpatialLayout* layout = tile ? tile->getLayout() : nullptr;
-    if (!context || !layout || tile->getIndex() < 0)
+    if (!layout || tile->getIndex() < 0) {
+        // A node the walk does not enter is not left either: its context goes now.
+        node.setContext(mOwnTag, nullptr);
         return false;
+    }
     const uint32_t index = static_cast<uint32_t>(tile->getIndex());
     bool matched = false;
     for (const QxSpatialReferenceTarget& target : context->getTargets()) {
@@ -92,6 +97,8 @@ bool QxSpatialReferenceSearchVisitor::enter(QxPagedLOD& node)
             childContext->getTargets().push_back(target);
         }
     }
+    if (!matched)
+        node.setContext(mOwnTag, nullptr);
     return matched;
 }
 
