@@ -1,12 +1,16 @@
 # The README's commands. `make test` sets up a fresh Debian machine, builds everything with
-# AddressSanitizer + UndefinedBehaviorSanitizer and runs every test.
+# AddressSanitizer + UndefinedBehaviorSanitizer and runs every test. `make tsan` builds with
+# ThreadSanitizer and runs the tests that drive load threads (paging, load queue and threads, threads and
+# their synchronisation); any report of a race fails them.
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 TEST_DIR := build/test
+TSAN_DIR := build/tsan
+TSAN_TESTS := Paging|PagedLOD|LoadThreads|LoadQueue|ResourceAccessRegistry|Thread\.|SyncEvent
 BUILD_DIR := build/release
 export CCACHE_BASEDIR := $(CURDIR)
 
-.PHONY: deps build test clean
+.PHONY: deps build test tsan clean
 
 deps:
 	scripts/install-deps.sh
@@ -20,6 +24,12 @@ test: deps
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
+
+tsan: deps
+	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQX_TSAN=ON
+	cmake --build $(TSAN_DIR) -j $(JOBS)
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+		ctest --test-dir $(TSAN_DIR) --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
 
 clean:
 	rm -rf build

@@ -6,6 +6,8 @@ find_package(ZLIB REQUIRED)
 find_package(LibXml2 REQUIRED)
 # PROJ 9: its package configuration defines PROJ::proj.
 find_package(PROJ 9 CONFIG REQUIRED)
+# Venue descriptions (tools) and, later, the JSON files of the app-facing layer.
+find_package(nlohmann_json 3 REQUIRED)
 if(QX_BUILD_TESTS)
     find_package(GTest REQUIRED)
 endif()

@@ -1,5 +1,16 @@
+# QX_SANITIZE: AddressSanitizer + UndefinedBehaviorSanitizer (the CI build). QX_TSAN: ThreadSanitizer, for
+# the tests that run load threads. The two cannot share a build: TSan and ASan replace the same runtime.
+option(QX_TSAN "Build with ThreadSanitizer" OFF)
+if(QX_SANITIZE AND QX_TSAN)
+    message(FATAL_ERROR "QX_SANITIZE and QX_TSAN exclude each other: configure one build directory per sanitizer")
+endif()
 if(QX_SANITIZE)
     set(QX_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_compile_options(${QX_SANITIZER_FLAGS} -O1)
+    add_link_options(${QX_SANITIZER_FLAGS})
+endif()
+if(QX_TSAN)
+    set(QX_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+    add_compile_options(${QX_SANITIZER_FLAGS} -O1 -g)
     add_link_options(${QX_SANITIZER_FLAGS})
 endif()

@@ -8,6 +8,7 @@
 #include <string>
 
 struct QxArchiveElement;
+template <class T> class QxQuaternion;
 
 // Where archive nodes write their bodies: the binary form (fixed-width little-endian primitives,
 // variable-length integers, no names) or the XML form (elements and attributes). Items written after
@@ -46,3 +47,6 @@ public:
     virtual std::ostream* getStream() const = 0;
     virtual void setStream(std::ostream* stream) = 0;
 };
+
+// Writes the components x, y, z and w, in that order, with the stream's float writer.
+QxArchiveOutputStream& operator<<(QxArchiveOutputStream& stream, const QxQuaternion<float>& quaternion);

@@ -68,8 +68,7 @@ template <int N> void writePayload(QxArchiveOutputStream& stream, const QxVector
 }
 void writePayload(QxArchiveOutputStream& stream, const QxQuatf& value)
 {
-    for (int i = 0; i < 4; ++i)
-        stream.writeFloat(value[i]);
+    stream << value;
 }
 void writePayload(QxArchiveOutputStream& stream, const QxMatrix4f& value)
 {

@@ -28,32 +28,32 @@ QxAnimationTarget* createTarget(const QxShaderValue& value)
     QxAnimationTarget* target = nullptr;
     QxAnimationValue first;
     switch (value.getKind()) {
-    case QxShaderValue::eInt1:
+    case QxShaderValue::eCT_Int1:
         target = new QxIntAnimationTarget();
         first = valueOf(value, QxAnimationValue::eInt);
         break;
-    case QxShaderValue::eFloat1:
+    case QxShaderValue::eCT_Float1:
         // A float starts at full strength (an alpha), not at what the value held.
         target = new QxFloatAnimationTarget();
         first = QxAnimationValue::fromFloat(1.0f);
         break;
-    case QxShaderValue::eFloat2:
+    case QxShaderValue::eCT_Float2:
         target = new QxVec2AnimationTarget();
         first = valueOf(value, QxAnimationValue::eVec2);
         break;
-    case QxShaderValue::eFloat3:
+    case QxShaderValue::eCT_Float3:
         target = new QxVec3AnimationTarget();
         first = valueOf(value, QxAnimationValue::eVec3);
         break;
-    case QxShaderValue::eFloat4:
+    case QxShaderValue::eCT_Float4:
         target = new QxVec4AnimationTarget();
         first = valueOf(value, QxAnimationValue::eVec4);
         break;
-    case QxShaderValue::eFloat3x3:
+    case QxShaderValue::eCT_Float3x3:
         target = new QxMat3AnimationTarget();
         first = valueOf(value, QxAnimationValue::eMat3);
         break;
-    case QxShaderValue::eFloat4x4:
+    case QxShaderValue::eCT_Float4x4:
         target = new QxMat4AnimationTarget();
         first = valueOf(value, QxAnimationValue::eMat4);
         break;
@@ -81,10 +81,10 @@ void UpdateCallback::notifyUpdate(QxSpatial::CallbackType type, QxSpatial*, QxUp
             continue;
         const QxAnimationValue current = target->getValue();
         switch (value->getKind()) {
-        case QxShaderValue::eFloat2x2:
-        case QxShaderValue::eNone:
+        case QxShaderValue::eCT_Float2x2:
+        case QxShaderValue::eCT_None:
             break;
-        case QxShaderValue::eFloat4:
+        case QxShaderValue::eCT_Float4:
             if (current.mKind == QxAnimationValue::eVec3) {
                 const float widened[4] = {current.mWords[0], current.mWords[1], current.mWords[2], 1.0f};
                 std::memcpy(value->getData(), widened, sizeof(widened));

@@ -42,6 +42,41 @@ public:
     T length() const { return std::sqrt(mX * mX + mY * mY + mZ * mZ + mW * mW); }
     QxQuaternion conjugate() const { return QxQuaternion(-mX, -mY, -mZ, mW); }
 
+    // Euler angles (radians) of a unit quaternion for an axis order, angle 0 about the order's first axis:
+    // 0 xyz, 1 xzy, 2 yxz, 3 yzx, 4 zxy, 5 zyx. The camera uses order 4: heading about z, pitch about x,
+    // roll about y, so that Qy(a2) * Qx(a1) * Qz(a0) has the angles (a0, a1, a2). Angle 0 is wrapped into
+    // [0, 2 pi); angle 1 lies in [-pi/2, pi/2]. Near gimbal lock angle 2 is 0 and angle 0 carries the
+    // whole turn. An order above 5 counts as 5.
+    QxVector<3, T> toEulerAngles(unsigned order) const
+    {
+        static const int axes[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+        static const int signs[6] = {-1, 1, 1, -1, -1, 1};
+        if (order > 5)
+            order = 5;
+        const T q[3] = {mX, mY, mZ};
+        const T a = q[axes[order][0]], b = q[axes[order][1]], c = q[axes[order][2]], w = mW;
+        const T e = T(signs[order]);
+        const T t0 = T(2) * (w * c - e * a * b);
+        const T t1 = T(1) - T(2) * (b * b + c * c);
+        double s = 2.0 * (static_cast<double>(e * a * c) + static_cast<double>(w * b));
+        s = s < -1.0 ? -1.0 : s > 1.0 ? 1.0 : s;
+        QxVector<3, T> angles;
+        angles[1] = static_cast<T>(std::asin(s));
+        if (std::fabs(t0) < T(0.001) && std::fabs(t1) < T(0.001)) {
+            angles[2] = T(0);
+            angles[0] = T(2) * std::atan2(a, w);
+        } else {
+            angles[2] = std::atan2(t0, t1);
+            angles[0] = std::atan2(T(2) * (w * a - e * b * c), T(1) - T(2) * (a * a + b * b));
+        }
+        const T turn = T(6.2831855);
+        while (angles[0] < T(0))
+            angles[0] += turn;
+        while (angles[0] >= turn)
+            angles[0] -= turn;
+        return angles;
+    }
+
     // Rotation of `angle` radians about a unit axis.
     static QxQuaternion fromAxisAngle(const QxVector<3, T>& axis, T angle)
     {

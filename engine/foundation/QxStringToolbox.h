@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+class QxIProjectionXform;
+class QxTransform;
+template <int R, int C, class T> class QxMatrix;
+
 // The engine's stateless string functions: attribute values of the engine's XML and databases are read
 // through them, and a few names are built with them. The parsers report no error (bad input gives the
 // value stated) except the checked form of hexToInt.
@@ -81,5 +85,15 @@ std::string tileKey(int level, long x, long y);
 std::string tileDirectory(int level, long x, long y, int maxLevel, int base);
 // tileDirectory in base 64, then tileKey, then the suffix; "" for invalid input.
 std::string tilePath(int level, long x, long y, int maxLevel, const std::string& suffix);
+
+// Transform expressions of the model configuration: terms joined by "*", the rightmost acting first on
+// points. Terms: "rotateX(deg)", "rotateY(deg)", "rotateZ(deg)", "scale(x,y,z)", "translate(x,y,z)",
+// "translateUTM(x,y,z)", "translateLatLongHeight(lat,long,height)" and "identity". A term is recognised only
+// at the very start of its text and with its exact argument count; anything else (a leading space
+// included) counts as the identity. Geographic translations go through the converter (degrees, offset
+// subtracted); without one, or when it fails, the three numbers are used as they are.
+QxMatrix<4, 4, float> toTransform(const std::string& text, const QxIProjectionXform* converter = nullptr);
+// The same terms composed part by part into `result`, which starts from the identity.
+void toTransform(const std::string& text, QxTransform& result, const QxIProjectionXform* converter = nullptr);
 
 } // namespace QxStringToolbox

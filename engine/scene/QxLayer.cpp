@@ -107,13 +107,13 @@ QxNode* QxLayer::editNode()
     QxRefPtr<QxNode> node(new QxNode());
     QxRefPtr<QxAnimatableShaderValue::Context> animatable(new QxAnimatableShaderValue::Context());
 
-    QxRefPtr<QxShaderValue> colorMatrix(new QxShaderValue(QxShaderValue::eFloat4x4));
+    QxRefPtr<QxShaderValue> colorMatrix(new QxShaderValue(QxShaderValue::eCT_Float4x4));
     const QxMatrix4f identity;
     colorMatrix->setFloats(&identity[0], 16);
     animatable->addShaderValue("colorMatrix", colorMatrix);
     mShaderValues["uCMatrix"] = colorMatrix;
 
-    QxRefPtr<QxShaderValue> alpha(new QxShaderValue(QxShaderValue::eFloat1));
+    QxRefPtr<QxShaderValue> alpha(new QxShaderValue(QxShaderValue::eCT_Float1));
     const float opaque = 1.0f;
     alpha->setFloats(&opaque, 1);
     animatable->addShaderValue("alpha", alpha);

@@ -2,6 +2,8 @@
 
 #include "archive/QxObject.h"
 
+#include <cstdint>
+
 class QxIntContext;
 class QxRampContext;
 class QxSpatial;
@@ -38,4 +40,7 @@ public:
     virtual QxSpatialReferenceSearchContext* asSpatialReferenceSearchContext() { return nullptr; }
     virtual QxTerrainTileContext* asTerrainTileContext() { return nullptr; }
     virtual const QxRampContext* asRampContext() const { return nullptr; }
+    // The number by which searches find the node (the tile number of tile contexts); numbers grow with
+    // depth. 0xFFFFFFFF: the context has none.
+    virtual std::uint32_t getNumber() const { return 0xFFFFFFFFu; }
 };

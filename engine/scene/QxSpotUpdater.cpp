@@ -10,7 +10,7 @@ QxGradientSpot::QxGradientSpot()
 
 QxGradientSpot::~QxGradientSpot() = default;
 
-QxSpotUniformRecord::QxSpotUniformRecord() : QxRefCounted(true), mValue(new QxShaderValue(QxShaderValue::eFloat3))
+QxSpotUniformRecord::QxSpotUniformRecord() : QxRefCounted(true), mValue(new QxShaderValue(QxShaderValue::eCT_Float3))
 {}
 
 QxSpotUniformRecord::~QxSpotUniformRecord() = default;

@@ -30,6 +30,8 @@ public:
     // 2y + (k div 2), one level deeper, referring to `layout`.
     QxTileContext* createChild(int k, QxQuadtreeLayout* layout) const;
 
+    std::uint32_t getNumber() const override { return static_cast<std::uint32_t>(mIndex); }
+
     QxSpatialContext* clone() const override;
     void install(QxSpatial* spatial, const QxSpatialTag& tag) override;
     void uninstall(QxSpatial* spatial) override;

@@ -19,7 +19,7 @@ protected:
     GradientLayerTest()
     {
         defineTechnique(host.mTechniques, "gradient_2",
-                        {{"uSpots[0]", QxShaderValue::eFloat3}, {"uSpots[1]", QxShaderValue::eFloat3}},
+                        {{"uSpots[0]", QxShaderValue::eCT_Float3}, {"uSpots[1]", QxShaderValue::eCT_Float3}},
                         {"sGradient"});
         QxRefPtr<QxQuadtreeLayout> layout(QxQuadtreeLayout::create(0, 1));
         layout->setRootSize(100.0f);

@@ -69,11 +69,11 @@ public:
         mBins.addBin("scene", new CountingBin());
         mBins.addBin("transparent", new CountingBin());
         // The first technique is the library's fallback for names it does not have.
-        defineTechnique(mTechniques, "aPlainTechnique", {{"uCMatrix", QxShaderValue::eFloat4x4}}, {});
+        defineTechnique(mTechniques, "aPlainTechnique", {{"uCMatrix", QxShaderValue::eCT_Float4x4}}, {});
         defineTechnique(mTechniques, "sceneColoredWithTransform",
-                        {{"uCMatrix", QxShaderValue::eFloat4x4}, {"uLayerAlpha", QxShaderValue::eFloat1}}, {});
+                        {{"uCMatrix", QxShaderValue::eCT_Float4x4}, {"uLayerAlpha", QxShaderValue::eCT_Float1}}, {});
         defineTechnique(mTechniques, "sceneTexturedWithTransformWithLight",
-                        {{"uDiffuseMatrix", QxShaderValue::eFloat4x4}, {"uLayerAlpha", QxShaderValue::eFloat1}},
+                        {{"uDiffuseMatrix", QxShaderValue::eCT_Float4x4}, {"uLayerAlpha", QxShaderValue::eCT_Float1}},
                         {"sDiffuse"});
         mManager = std::make_unique<QxArchiveManager>(&mTags, this, 2);
         mModels = std::make_unique<QxModelManager>(*mManager);

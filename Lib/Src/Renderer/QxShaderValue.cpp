@@ -5,12 +5,17 @@
 
 namespace {
 
-constexpr int mscKindCount = 9;
-constexpr int mscComponents[mscKindCount] = {0, 1, 1, 2, 3, 4, 4, 9, 16};
-constexpr int mscBytes[mscKindCount] = {0, 4, 4, 8, 12, 16, 16, 36, 64};
-constexpr const char* mscNames[mscKindCount] = {"eCT_None",     "eCT_Int1",     "eCT_Float1",
-                                                "eCT_Float2",   "eCT_Float3",   "eCT_Float4",
-                                                "eCT_Float2x2", "eCT_Float3x3", "eCT_Float4x4"};
+struct KindRecord
+{
+    const char* name;
+    int components;
+    int bytes;
+};
+
+const KindRecord kinds[] = {{"eCT_None", 0, 0},      {"eCT_Int1", 1, 4},      {"eCT_Float1", 1, 4},
+                            {"eCT_Float2", 2, 8},    {"eCT_Float3", 3, 12},   {"eCT_Float4", 4, 16},
+                            {"eCT_Float2x2", 4, 16}, {"eCT_Float3x3", 9, 36}, {"eCT_Float4x4", 16, 64}};
+constexpr int mscKindCount = sizeof(kinds) / sizeof(kinds[0]);
 
 int validKind(int kind)
 {
@@ -20,45 +25,48 @@ int validKind(int kind)
 } // namespace
 
 QxShaderValue::QxShaderValue(int kind)
-    : QxRefCounted(true), mKind(validKind(kind)), mComponentCount(mscComponents[mKind]),
-      mByteSize(mscBytes[mKind]), mData(new unsigned char[static_cast<size_t>(mByteSize)]())
+    : QxRefCounted(true), mKind(validKind(kind)), mComponentCount(kinds[mKind].components),
+      mByteSize(kinds[mKind].bytes), mData(new unsigned char[mByteSize]())
 {}
 
 QxShaderValue::QxShaderValue(const QxShaderValue& other)
-    : QxRefCounted(true), mKind(other.mKind), mComponentCount(other.mComponentCount), mByteSize(other.mByteSize),
-      mData(new unsigned char[static_cast<size_t>(mByteSize)])
+    : QxRefCounted(other), mKind(other.mKind), mComponentCount(other.mComponentCount), mByteSize(other.mByteSize),
+      mData(new unsigned char[mByteSize])
 {
-    std::memcpy(mData.get(), other.mData.get(), static_cast<size_t>(mByteSize));
+    std::memcpy(mData, other.mData, mByteSize);
 }
 
-QxShaderValue::~QxShaderValue() = default;
-
-int QxShaderValue::getComponentCount(int kind)
+QxShaderValue::~QxShaderValue()
 {
-    return mscComponents[validKind(kind)];
-}
-
-int QxShaderValue::getByteSize(int kind)
-{
-    return mscBytes[validKind(kind)];
-}
-
-int QxShaderValue::parseType(const std::string& name)
-{
-    for (int kind = 0; kind < mscKindCount; ++kind)
-        if (name == mscNames[kind])
-            return kind;
-    return 0;
+    delete[] mData;
 }
 
 void QxShaderValue::setFloats(const float* values, int count)
 {
     const int copied = std::min(count, mByteSize / static_cast<int>(sizeof(float)));
     if (copied > 0)
-        std::memcpy(mData.get(), values, static_cast<size_t>(copied) * sizeof(float));
+        std::memcpy(mData, values, static_cast<size_t>(copied) * sizeof(float));
     ++mVersion;
 }
 
 void QxShaderValue::update(const QxGeometry*, const QxCamera2*) {}
 
 void QxShaderValue::updateForNode(const QxSpatial*, const QxCamera2*) {}
+
+int QxShaderValue::getComponentCount(int kind)
+{
+    return kind >= 0 && kind < mscKindCount ? kinds[kind].components : 0;
+}
+
+int QxShaderValue::getByteSize(int kind)
+{
+    return kind >= 0 && kind < mscKindCount ? kinds[kind].bytes : 0;
+}
+
+int QxShaderValue::kindFromName(const std::string& name)
+{
+    for (int kind = 0; kind < mscKindCount; ++kind)
+        if (name == kinds[kind].name)
+            return kind;
+    return eCT_None;
+}

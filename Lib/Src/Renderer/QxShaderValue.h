@@ -2,73 +2,72 @@
 
 #include "foundation/QxRefCounted.h"
 
-#include <cstdint>
-#include <memory>
 #include <string>
 
 class QxCamera2;
 class QxGeometry;
 class QxSpatial;
 
-// A typed uniform value: a zero-filled block of the kind's size (32-bit ints or floats in machine order,
-// matrices column after column) and a change counter that every writer increments after changing the
-// bytes, so that back ends upload only what changed.
-//
-// Threads: the count is thread-safe, so load threads may build and share values; the bytes are written
-// and read on the main thread only (update and draw).
+// A typed uniform value: an owned, zero-initialised block of the kind's byte size (ints or floats in
+// machine order, matrices column after column) and a version that every writer increments after changing
+// the bytes, so back ends upload again only what changed. Values marked per-draw are recomputed by the
+// renderer through their update operations while drawing. The count is thread-safe (techniques are built
+// on load threads); the bytes are written and read on the main thread only.
 class QxShaderValue : public QxRefCounted
 {
 public:
     enum Kind
     {
-        eNone = 0,
-        eInt1 = 1,
-        eFloat1 = 2,
-        eFloat2 = 3,
-        eFloat3 = 4,
-        eFloat4 = 5,
-        eFloat2x2 = 6,
-        eFloat3x3 = 7,
-        eFloat4x4 = 8
+        eCT_None = 0,
+        eCT_Int1 = 1,
+        eCT_Float1 = 2,
+        eCT_Float2 = 3,
+        eCT_Float3 = 4,
+        eCT_Float4 = 5,
+        eCT_Float2x2 = 6,
+        eCT_Float3x3 = 7,
+        eCT_Float4x4 = 8
     };
 
-    // A kind outside 0 to 8 counts as eNone.
+    // A kind outside the table counts as eCT_None.
     explicit QxShaderValue(int kind);
-    // The same kind and bytes, change counter 0, not refreshed per draw: a plain value whatever the source
-    // was.
+    // Same kind and bytes; version 0 and not per-draw, whatever the source: a plain value.
     QxShaderValue(const QxShaderValue& other);
     QxShaderValue& operator=(const QxShaderValue&) = delete;
     ~QxShaderValue() override;
 
-    static int getComponentCount(int kind);
-    static int getByteSize(int kind);
-    // The kind named "eCT_None" ... "eCT_Float4x4" (exact match), 0 for any other name.
-    static int parseType(const std::string& name);
+    // Per-item refresh, before a pass is enabled; the geometry may be null (per-frame constants).
+    virtual void update(const QxGeometry* geometry, const QxCamera2* camera);
+    // Per-node refresh, before the items of a node are drawn.
+    virtual void updateForNode(const QxSpatial* spatial, const QxCamera2* camera);
 
     int getKind() const { return mKind; }
     int getComponentCount() const { return mComponentCount; }
     int getByteSize() const { return mByteSize; }
-    void* getData() { return mData.get(); }
-    const void* getData() const { return mData.get(); }
-    float* getFloats() { return reinterpret_cast<float*>(mData.get()); }
-    const float* getFloats() const { return reinterpret_cast<const float*>(mData.get()); }
-    int32_t getVersion() const { return mVersion; }
+    unsigned char* getData() { return mData; }
+    const unsigned char* getData() const { return mData; }
+    int getVersion() const { return mVersion; }
     void incrementVersion() { ++mVersion; }
-    // Copies min(count, components) floats and increments the counter.
+    // The bytes as floats (the float kinds).
+    float* getFloats() { return reinterpret_cast<float*>(mData); }
+    const float* getFloats() const { return reinterpret_cast<const float*>(mData); }
+    // Copies min(count, the value's size in floats) floats and increments the version.
     void setFloats(const float* values, int count);
-
-    // Values recomputed by the renderer when something is drawn; false for plain values.
     bool isPerDraw() const { return mPerDraw; }
-    void setPerDraw(bool perDraw) { mPerDraw = perDraw; }
-    // Recompute the bytes for a drawn geometry or node; the base does nothing.
-    virtual void update(const QxGeometry* geometry, const QxCamera2* camera);
-    virtual void updateForNode(const QxSpatial* node, const QxCamera2* camera);
+
+    // The table of kinds; 0 for a kind outside it.
+    static int getComponentCount(int kind);
+    static int getByteSize(int kind);
+    // The kind whose name ("eCT_Float4x4" ...) equals the text exactly; eCT_None for any other text.
+    static int kindFromName(const std::string& name);
+
+protected:
+    bool mPerDraw = false;
 
 private:
     int mKind;
     int mComponentCount;
     int mByteSize;
-    std::unique_ptr<unsigned char[]> mData;
-    int32_t mVersion = 0;
-    bool mPerDraw = false;
+    unsigned char* mData;
+    int mVersion = 0;
 };

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "foundation/QxRefPtr.h"
+
+#include <cstdint>
+#include <set>
+
+class QxModel;
+class QxRenderBatch;
+class QxSpatial;
+class QxVisual;
+
+// Runs a geometric test over the triangles of the visuals it is given, one visual at a time: render bins
+// and traversals call intersect() for each drawable. Subclasses supply the triangle test and keep what
+// they find. A local object that lives for one query; main thread only.
+//
+// Triangle walk: the position attribute (semantic 1, index 0) must be three or four floats; triangle
+// lists, strips and fans are walked with 8-bit, 16-bit or 32-bit indices or none. Strip triangle k is
+// (k, k+1, k+2) with its last two corners swapped for odd k, so every triangle keeps the strip's winding.
+class QxIntersector
+{
+public:
+    // Accepts every visual.
+    QxIntersector();
+    // Accepts the visuals carrying at least one of these tag ids; an empty set accepts none.
+    explicit QxIntersector(const std::set<std::uint32_t>& tags);
+    QxIntersector(const QxIntersector&) = delete;
+    QxIntersector& operator=(const QxIntersector&) = delete;
+    virtual ~QxIntersector();
+
+    // Nodes that are not visuals with a model are ignored.
+    virtual void intersect(QxSpatial* node);
+    // Walks every render batch of the model in order, with the geometry index set to the batch's position.
+    virtual void intersectGeometries(QxModel* model);
+    virtual void intersectGeometry(QxRenderBatch* batch);
+    // The three corners of one triangle, three floats each, in the visual's own frame. getPrimitiveIndex()
+    // is the triangle's number in the current batch during the call.
+    virtual void intersectTriangle(const float* a, const float* b, const float* c) = 0;
+
+    bool acceptsAll() const { return mAcceptAll; }
+    const std::set<std::uint32_t>& getAcceptedTags() const { return mTags; }
+    bool accepts(const QxSpatial& node) const;
+    int getGeometryIndex() const { return mGeometryIndex; }
+    int getPrimitiveIndex() const { return mPrimitiveIndex; }
+
+protected:
+    std::set<std::uint32_t> mTags;
+    bool mAcceptAll;
+    QxRefPtr<QxVisual> mCurrentNode;
+    int mGeometryIndex = -1;
+    int mPrimitiveIndex = 0;
+};

@@ -1,0 +1,481 @@
+#include "QxVenueBundleWriter.h"
+#include "QxVenueDescription.h"
+#include "QxVenueTileBuilder.h"
+#include "application/TempDir.h"
+
+#include "Renderer/QxByteArray.h"
+#include "Renderer/QxIndexBuffer.h"
+#include "Renderer/QxModel.h"
+#include "Renderer/QxRenderBatch.h"
+#include "Renderer/QxTextureDescriptor.h"
+#include "Renderer/QxVertexBuffer.h"
+#include "Renderer/QxVertexCursor.h"
+#include "application/QxXmlDocument.h"
+#include "archive/QxArchiveManager.h"
+#include "foundation/QxProjectionXform.h"
+#include "objects/QxGeometry.h"
+#include "objects/QxVisual.h"
+#include "scene/QxLibraryLayout.h"
+#include "scene/QxNode.h"
+#include "scene/QxQuadtreeLayout.h"
+#include "scene/QxSpatialTagMap.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+
+namespace {
+
+using json = nlohmann::json;
+namespace fs = std::filesystem;
+
+const std::string kBundle = QX_SAMPLE_BUNDLE_DIR;
+
+std::string readAll(const fs::path& path)
+{
+    std::ifstream stream(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << stream.rdbuf();
+    return bytes.str();
+}
+
+// Reads one archive file the way a layer does: the root first, then each part as the byte range that the
+// root's offsets give it (the last part runs to the end of the file).
+class ArchiveFile
+{
+public:
+    ArchiveFile(QxArchiveManager& manager, const fs::path& path)
+        : mManager(manager), mBytes(readAll(path)), mRoot(manager.loadFile(path.string(), "bin"))
+    {
+        if (const QxDataLayout* layout = dynamic_cast<const QxDataLayout*>(mRoot.get()))
+            mOffsets = layout->getElementOffsets();
+    }
+
+    // Empty for a part of no bytes.
+    std::string range(unsigned part) const
+    {
+        const size_t start = mOffsets.at(part);
+        const size_t end = part + 1 < mOffsets.size() ? mOffsets[part + 1] : mBytes.size();
+        return start < end && end <= mBytes.size() ? mBytes.substr(start, end - start) : std::string();
+    }
+    QxRefPtr<QxObject> load(unsigned part) const
+    {
+        std::istringstream stream(range(part));
+        return range(part).empty() ? nullptr : mManager.deserialize(stream, "bin");
+    }
+
+    QxArchiveManager& mManager;
+    std::string mBytes;
+    QxRefPtr<QxObject> mRoot;
+    std::vector<uint32_t> mOffsets;
+};
+
+std::vector<std::string> visualNames(const QxNode& content)
+{
+    std::vector<std::string> names;
+    for (const auto& child : content.getChildren())
+        names.push_back(child && child->asVisual() ? child->getName() : "(not a visual)");
+    return names;
+}
+
+// x/y extremes of a visual's vertices, and their z.
+struct Extent
+{
+    float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f, z = 0.0f;
+};
+
+Extent extentOf(QxVisual& visual)
+{
+    Extent e;
+    QxVertexBuffer* vertices = visual.getModel()->getRenderBatches().at(0)->getGeometry()->getVertexBuffer();
+    QxVertexCursor cursor(vertices);
+    for (int i = 0; i < vertices->getNbVertices(); ++i) {
+        float p[3];
+        std::memcpy(p, cursor.mPosition + i * cursor.mStride, sizeof p);
+        e.minX = std::min(e.minX, p[0]);
+        e.maxX = std::max(e.maxX, p[0]);
+        e.minY = std::min(e.minY, p[1]);
+        e.maxY = std::max(e.maxY, p[1]);
+        e.z = p[2];
+    }
+    return e;
+}
+
+class SampleBundle : public ::testing::Test
+{
+protected:
+    QxSpatialTagMap mTags;
+    QxArchiveManager mManager{&mTags, nullptr, 2};
+};
+
+} // namespace
+
+TEST_F(SampleBundle, LayoutRootsListTheOffsetsOfReadableTiles)
+{
+    const unsigned level3 = QxQuadtreeLayout::getFirstTileIndex(3);
+    using Names = std::vector<std::string>;
+    struct Case
+    {
+        const char* floor;
+        unsigned level, x, y;
+        Names names; // empty: the floor does not reach into the tile
+    };
+    const Case cases[] = {
+        {"main-0", 0, 0, 0, {"slab", "Entrance Hall", "Cafe", "Shop", "Conference Room", "Toilets", "Stairs"}},
+        {"main-0", 3, 1, 2, {"slab", "Cafe"}},
+        {"main-0", 3, 3, 4, {"slab", "Conference Room"}},
+        {"main-0", 3, 4, 4, {"slab", "Conference Room"}},
+        {"main-0", 3, 0, 0, {}},
+        {"main-1", 1, 0, 0, {"slab", "Open Office"}}, // lower left: x and y in [-64, 0]
+        {"main-2", 3, 6, 3, {}},                      // east of the top floor's outline
+        {"main-2", 2, 2, 2, {"slab", "Roof Terrace"}},
+    };
+    std::map<std::string, std::unique_ptr<ArchiveFile>> files;
+    for (const char* floor : {"main-0", "main-1", "main-2"}) {
+        auto file = std::make_unique<ArchiveFile>(mManager, fs::path(kBundle) / (std::string(floor) + ".bin"));
+        ASSERT_NE(file->mBytes.substr(0, 8).find("QSG4"), std::string::npos) << floor << ": not a scene archive";
+        auto* layout = dynamic_cast<QxQuadtreeLayout*>(file->mRoot.get());
+        ASSERT_NE(layout, nullptr) << floor;
+        EXPECT_EQ(layout->getProductID(), floor);
+        EXPECT_EQ(layout->getEndDepth(), 3u);
+        EXPECT_EQ(layout->getRootSize(), 128.0f);
+        EXPECT_TRUE(layout->getCenteredTiles());
+        ASSERT_EQ(file->mOffsets.size(), QxQuadtreeLayout::getTileCount(3));
+
+        // Offsets ascend from the end of the root to within the file; every range that holds bytes is a
+        // whole tile, and a floor spreads over several tiles of the deepest level.
+        unsigned deepTiles = 0;
+        for (unsigned part = 0; part < file->mOffsets.size(); ++part) {
+            EXPECT_GT(file->mOffsets[part], 0u);
+            EXPECT_LE(file->mOffsets[part], file->mBytes.size());
+            if (part > 0) {
+                EXPECT_GE(file->mOffsets[part], file->mOffsets[part - 1]) << floor << " part " << part;
+            }
+            if (file->range(part).empty())
+                continue;
+            QxRefPtr<QxObject> content = file->load(part);
+            ASSERT_NE(dynamic_cast<QxNode*>(content.get()), nullptr) << floor << " part " << part;
+            EXPECT_EQ(static_cast<QxSpatial*>(content.get())->getName(),
+                      std::string(floor) + " tile " + std::to_string(part));
+            deepTiles += part >= level3 ? 1 : 0;
+        }
+        EXPECT_GE(deepTiles, 12u) << floor;
+        files[floor] = std::move(file);
+    }
+    // The first tile starts right after the root.
+    std::ostringstream root;
+    ASSERT_TRUE(mManager.serialize(files["main-0"]->mRoot.get(), root, "bin"));
+    EXPECT_EQ(files["main-0"]->mOffsets[0], root.str().size());
+
+    for (const Case& c : cases) {
+        const unsigned index =
+            QxQuadtreeLayout::encodeTile(c.level, c.x, c.y, QxQuadtreeLayout::getFirstTileIndex(c.level));
+        const ArchiveFile& file = *files[c.floor];
+        QxRefPtr<QxObject> content = file.load(index);
+        const std::string what = std::string(c.floor) + " tile " + std::to_string(index);
+        if (c.names.empty()) {
+            EXPECT_TRUE(file.range(index).empty()) << what;
+            continue;
+        }
+        auto* node = dynamic_cast<QxNode*>(content.get());
+        ASSERT_NE(node, nullptr) << what;
+        EXPECT_EQ(visualNames(*node), c.names) << what;
+    }
+}
+
+TEST_F(SampleBundle, DeepestTilesDrawTexturesInTheTileFrameAndCoarserOnesColours)
+{
+    ArchiveFile file(mManager, fs::path(kBundle) / "main-0.bin");
+    struct Case
+    {
+        unsigned level, x, y;
+        // The conference room's piece, relative to the tile's centre.
+        Extent expected;
+        bool textured;
+    };
+    const Case cases[] = {
+        // Level-3 tiles are 16 m: tile (3, 4) spans x [-16, 0], y [0, 16], centre (-8, 8).
+        {3, 3, 4, {2, -6, 8, 4, QxVenueTileBuilder::mscRoomHeight}, true},
+        {3, 4, 4, {-8, -6, -2, 4, QxVenueTileBuilder::mscRoomHeight}, true},
+        // The level-0 tile is centred on the anchor.
+        {0, 0, 0, {-6, 2, 6, 12, QxVenueTileBuilder::mscRoomHeight}, false},
+    };
+    for (const Case& c : cases) {
+        const unsigned index =
+            QxQuadtreeLayout::encodeTile(c.level, c.x, c.y, QxQuadtreeLayout::getFirstTileIndex(c.level));
+        QxRefPtr<QxObject> content = file.load(index);
+        auto* node = dynamic_cast<QxNode*>(content.get());
+        ASSERT_NE(node, nullptr) << index;
+        QxVisual* room = nullptr;
+        QxVisual* slab = node->getChild(0)->asVisual();
+        for (const auto& child : node->getChildren())
+            if (child->getName() == "Conference Room")
+                room = child->asVisual();
+        ASSERT_TRUE(room && slab) << index;
+        const Extent e = extentOf(*room);
+        EXPECT_FLOAT_EQ(e.minX, c.expected.minX) << index;
+        EXPECT_FLOAT_EQ(e.minY, c.expected.minY) << index;
+        EXPECT_FLOAT_EQ(e.maxX, c.expected.maxX) << index;
+        EXPECT_FLOAT_EQ(e.maxY, c.expected.maxY) << index;
+        EXPECT_FLOAT_EQ(e.z, c.expected.z) << index;
+        EXPECT_FLOAT_EQ(extentOf(*slab).z, 0.0f);
+
+        // The room's carpet is texture 1 of the library, the slab's tiles texture 0.
+        struct Use
+        {
+            QxVisual* visual;
+            int texture;
+        };
+        for (const Use& use : {Use{room, 1}, Use{slab, 0}}) {
+            const QxRenderBatch& batch = *use.visual->getModel()->getRenderBatches().at(0);
+            const auto& descriptors = batch.getTextureDescriptors();
+            const QxVertexFormat* format = batch.getGeometry()->getVertexBuffer()->getFormat();
+            EXPECT_EQ(batch.getGeometry()->getPrimitiveType(), QxGeometry::eTriangles);
+            EXPECT_EQ(batch.getGeometry()->getIndexBuffer()->getNbIndices(), 6);
+            if (!c.textured) {
+                EXPECT_TRUE(descriptors.empty()) << index;
+                EXPECT_EQ(format->toString(), "P3fC4b");
+                continue;
+            }
+            ASSERT_EQ(descriptors.count("sDiffuse"), 1u) << index;
+            const QxTextureDescriptor& descriptor = *descriptors.at("sDiffuse");
+            EXPECT_EQ(descriptor.getSaveMode(), QxVenueTileBuilder::mscSaveModeLibrary);
+            EXPECT_EQ(descriptor.getLibraryIndex(), use.texture);
+            EXPECT_NE(format->findAttribute(QxVertexFormat::eTexCoord0), nullptr);
+        }
+    }
+}
+
+TEST_F(SampleBundle, TheLibraryHoldsEachImageFileWhole)
+{
+    ArchiveFile library(mManager, fs::path(kBundle) / QxVenueBundleWriter::mscLibraryFile);
+    ASSERT_NE(QxLibraryLayout::cast(library.mRoot.get()), nullptr);
+    const char* files[] = {"textures/floor-tiles.png", "textures/carpet.png"};
+    ASSERT_EQ(library.mOffsets.size(), 2u);
+    for (unsigned i = 0; i < 2; ++i) {
+        QxRefPtr<QxObject> part = library.load(i);
+        auto* bytes = dynamic_cast<QxByteArray*>(part.get());
+        ASSERT_NE(bytes, nullptr) << i;
+        const std::string expected = readAll(fs::path(QX_SAMPLE_VENUE).parent_path() / files[i]);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes->getData()), size_t(bytes->getSize())), expected)
+            << files[i];
+    }
+}
+
+TEST_F(SampleBundle, TheConfigurationHasOneSimpleLayerPerFloor)
+{
+    QxXmlDocument config(readAll(fs::path(kBundle) / QxVenueBundleWriter::mscConfigFile));
+    ASSERT_TRUE(config.isValid());
+    struct Expected
+    {
+        std::string name, archive, library, translate;
+    };
+    const Expected expected[] = {
+        {"main-0", "main-0.bin", "textures.bin", "0,0,0"},
+        {"main-1", "main-1.bin", "", "0,0,4.5"},
+        {"main-2", "main-2.bin", "", "0,0,9"},
+    };
+    QxXmlNode layers = config.select("/qxconfig/datasets/dataset[@name='Sample Venue']/layer");
+    for (const Expected& e : expected) {
+        ASSERT_TRUE(layers.hasNext()) << e.name;
+        layers.next();
+        std::string name, type, archive, library, translate;
+        layers.getString("@name", name, "");
+        layers.getString("@type", type, "");
+        layers.getString("@archive", archive, "");
+        layers.getString("@library", library, "");
+        layers.getString("@translate", translate, "");
+        EXPECT_EQ(name, e.name);
+        EXPECT_EQ(type, "QxSimpleLayer");
+        EXPECT_EQ(archive, e.archive);
+        EXPECT_EQ(library, e.library);
+        EXPECT_EQ(translate, e.translate);
+        EXPECT_TRUE(fs::exists(fs::path(kBundle) / archive)) << archive;
+    }
+    EXPECT_FALSE(layers.hasNext());
+    double latitude = 0, longitude = 0;
+    config.getDouble("datasets/dataset/@latitude", latitude, 0);
+    config.getDouble("datasets/dataset/@longitude", longitude, 0);
+    EXPECT_DOUBLE_EQ(latitude, 46.5191);
+    EXPECT_DOUBLE_EQ(longitude, 6.6323);
+}
+
+// The anchor is the scene's origin: the layout's projection takes it to (0, 0), and its offsets are the
+// anchor's UTM coordinates as PROJ's own command-line tool gives them.
+TEST_F(SampleBundle, TheProjectionPutsTheAnchorAtTheOrigin)
+{
+    QxRefPtr<QxObject> root = mManager.loadFile(kBundle + "/main-1.bin", "bin");
+    auto* layout = dynamic_cast<QxQuadtreeLayout*>(root.get());
+    ASSERT_NE(layout, nullptr);
+    std::map<std::string, std::string> values;
+    std::istringstream pairs(layout->getProjectionDescriptor());
+    for (std::string pair; std::getline(pairs, pair, '&');)
+        values[pair.substr(0, pair.find('='))] = pair.substr(pair.find('=') + 1);
+    ASSERT_EQ(values["name"], "utm");
+    EXPECT_EQ(values["zone"], "32");
+    EXPECT_EQ(values["north"], "true");
+    const double xOffset = std::stod(values["xoffset"]);
+    const double yOffset = std::stod(values["yoffset"]);
+
+    QxRefPtr<QxProjectionXform> projection(new QxProjectionXform());
+    ASSERT_TRUE(projection->createProjection("utm", 32, true, xOffset, yOffset));
+    double x = 1, y = 1, z = 0;
+    ASSERT_TRUE(projection->toXYZ(&x, &y, &z, true, true, 46.5191, 6.6323, 0.0));
+    EXPECT_NEAR(x, 0.0, 0.001);
+    EXPECT_NEAR(y, 0.0, 0.001);
+
+    FILE* pipe = popen("echo '6.6323 46.5191' | cs2cs -f %.3f +proj=longlat +datum=WGS84 +to +proj=utm "
+                       "+zone=32 +datum=WGS84 2>/dev/null",
+                       "r");
+    ASSERT_NE(pipe, nullptr);
+    double eastings = 0, northings = 0;
+    const int read = fscanf(pipe, "%lf %lf", &eastings, &northings);
+    pclose(pipe);
+    ASSERT_EQ(read, 2) << "cs2cs (proj-bin) is missing";
+    EXPECT_NEAR(xOffset, eastings, 0.002);
+    EXPECT_NEAR(yOffset, northings, 0.002);
+}
+
+namespace {
+
+struct BuilderRun
+{
+    int status = -1;
+    std::string errors;
+};
+
+BuilderRun runBuilder(const std::string& arguments, const TempDir& dir)
+{
+    const std::string errors = dir.file("stderr.txt");
+    const int raw = std::system((std::string(QX_VENUE_BUILDER) + " " + arguments + " 2> " + errors).c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readAll(errors)};
+}
+
+std::map<std::string, std::string> filesOf(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        files[entry.path().filename().string()] = readAll(entry.path());
+    return files;
+}
+
+} // namespace
+
+TEST(VenueBuilder, TheSameDescriptionGivesTheSameBytes)
+{
+    TempDir dir;
+    for (const char* out : {"a", "b"})
+        ASSERT_EQ(runBuilder(std::string(QX_SAMPLE_VENUE) + " " + dir.file(out), dir).status, 0);
+    const auto first = filesOf(dir.file("a"));
+    EXPECT_EQ(first.size(), 5u);
+    EXPECT_TRUE(first == filesOf(dir.file("b")));
+    EXPECT_TRUE(first == filesOf(kBundle)) << "the build's bundle is the one the description gives";
+}
+
+namespace {
+
+json sampleVenue()
+{
+    return json::parse(readAll(QX_SAMPLE_VENUE));
+}
+
+} // namespace
+
+TEST(VenueBuilder, MalformedDescriptionsAreRefusedWithTheirPlace)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(json&)> change;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no anchor", [](json& v) { v.erase("anchor"); }, "venue.json: missing \"anchor\""},
+        {"latitude beyond UTM", [](json& v) { v["anchor"]["latitude"] = 88; }, "anchor.latitude: must lie"},
+        {"a text for a number", [](json& v) { v["anchor"]["longitude"] = "east"; },
+         "anchor.longitude: expected a finite number"},
+        {"tile depth too deep", [](json& v) { v["tileDepth"] = 9; }, "tileDepth: expected a whole number"},
+        {"no buildings", [](json& v) { v["buildings"] = json::array(); }, "buildings: expected a non-empty"},
+        {"three numbers for a rectangle",
+         [](json& v) {
+             v["buildings"][0]["floors"][1]["outline"] = {0, 0, 5};
+         },
+         "buildings[0].floors[1].outline: expected [minX, minY, maxX, maxY]"},
+        {"an empty rectangle",
+         [](json& v) {
+             v["buildings"][0]["floors"][0]["rooms"][2]["rect"] = {5, 0, 5, 3};
+         },
+         "buildings[0].floors[0].rooms[2].rect: min must be below max"},
+        {"a room outside its floor",
+         [](json& v) {
+             v["buildings"][0]["floors"][2]["rooms"][0]["rect"] = {30, 0, 35, 3};
+         },
+         "buildings[0].floors[2].rooms[0].rect: lies outside the floor's outline"},
+        {"a colour by name", [](json& v) { v["buildings"][0]["floors"][0]["color"] = "grey"; },
+         "buildings[0].floors[0].color: expected \"#rrggbb\""},
+        {"a floor id used twice", [](json& v) { v["buildings"][0]["floors"][2]["id"] = "main-0"; },
+         "buildings[0].floors[2].id: \"main-0\" is used twice"},
+        {"a path in an id", [](json& v) { v["buildings"][0]["floors"][0]["id"] = "../up"; },
+         "may hold only letters, digits"},
+        {"an unknown texture", [](json& v) { v["buildings"][0]["floors"][1]["texture"] = "marble"; },
+         "buildings[0].floors[1].texture: no texture is named \"marble\""},
+        {"a missing image", [](json& v) { v["textures"][1]["file"] = "textures/none.png"; },
+         "textures[1].file: cannot read"},
+        {"a room without a name", [](json& v) { v["buildings"][0]["floors"][0]["rooms"][0].erase("name"); },
+         "buildings[0].floors[0].rooms[0]: missing \"name\""},
+    };
+    const std::string folder = fs::path(QX_SAMPLE_VENUE).parent_path().string();
+    for (const Case& c : cases) {
+        json venue = sampleVenue();
+        c.change(venue);
+        QxVenueDescription description;
+        std::string error;
+        EXPECT_FALSE(description.parse(venue.dump(), "venue.json", folder, error)) << c.what;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+    }
+    QxVenueDescription description;
+    std::string error;
+    EXPECT_FALSE(description.parse("{\"name\": \"x\",", "venue.json", folder, error));
+    EXPECT_NE(error.find("venue.json: not valid JSON"), std::string::npos) << error;
+    EXPECT_TRUE(description.parse(sampleVenue().dump(), "venue.json", folder, error)) << error;
+}
+
+TEST(VenueBuilder, FailuresExitNonZeroWithAMessageAndNoConfiguration)
+{
+    TempDir dir;
+    json venue = sampleVenue();
+    venue["buildings"][0]["floors"][0]["rooms"][1]["color"] = "#12345";
+    const std::string broken = dir.write("broken.json", venue.dump());
+    fs::copy(fs::path(QX_SAMPLE_VENUE).parent_path() / "textures", dir.file("textures"));
+
+    struct Case
+    {
+        const char* what;
+        std::string arguments;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a malformed description", broken + " " + dir.file("out"), 1,
+         "venue-builder: error: broken.json: buildings[0].floors[0].rooms[1].color"},
+        {"a missing description", dir.file("none.json") + " " + dir.file("out"), 1, "none.json: cannot be read"},
+        {"an output folder under a file", std::string(QX_SAMPLE_VENUE) + " " + broken + "/out", 1,
+         "cannot be created"},
+        {"no output folder", std::string(QX_SAMPLE_VENUE), 2, "usage: venue-builder"},
+    };
+    for (const Case& c : cases) {
+        const BuilderRun run = runBuilder(c.arguments, dir);
+        EXPECT_EQ(run.status, c.status) << c.what;
+        EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.what << ": " << run.errors;
+    }
+    EXPECT_FALSE(fs::exists(dir.file("out/qx_config.xml")));
+}

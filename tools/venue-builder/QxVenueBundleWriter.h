@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+class QxVenueDescription;
+
+// Writes a venue's map bundle into a folder:
+// - "<floor id>.bin" per floor: a layer archive whose root is a quadtree layout (side computeRootSize(),
+//   levels 0 to the description's tile depth, centred tiles, the anchor's UTM projection) followed by one
+//   part per tile that the floor reaches into, at the offset the layout lists under the tile's number
+//   (QxVenueTileBuilder gives the content);
+// - "textures.bin" when the venue names textures: a library layout followed by each image file's bytes
+//   as a byte array, in description order;
+// - "qx_config.xml": the dataset with one "layer" element per floor (a simple layer over the floor's
+//   archive, with the library when the floor uses a texture, translated to the floor's elevation).
+// Written last, so a bundle with its configuration is whole. The same description always gives the same
+// bytes.
+class QxVenueBundleWriter
+{
+public:
+    static constexpr const char* mscConfigFile = "qx_config.xml";
+    static constexpr const char* mscLibraryFile = "textures.bin";
+
+    // False with a message when the folder or a file cannot be written.
+    static bool write(const QxVenueDescription& venue, const std::string& folder, std::string& error);
+
+    // "name=utm&zone=..&north=..&xoffset=..&yoffset=..": the UTM zone of the anchor, offset so that the
+    // anchor is the scene's origin. Empty when the projection cannot be made.
+    static std::string makeProjectionDescriptor(const QxVenueDescription& venue);
+};

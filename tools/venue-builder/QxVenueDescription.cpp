@@ -1,0 +1,326 @@
+#include "QxVenueDescription.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+
+using json = nlohmann::json;
+
+namespace {
+
+// Reads one description, remembering the first failure with the path of the entry that caused it. Every
+// getter answers false once something failed, so callers stop at the first error.
+class Reader
+{
+public:
+    explicit Reader(const std::string& sourceName) : mSourceName(sourceName) {}
+
+    bool fail(const std::string& where, const std::string& what)
+    {
+        if (mError.empty())
+            mError = mSourceName + ": " + (where.empty() ? std::string() : where + ": ") + what;
+        return false;
+    }
+    const std::string& getError() const { return mError; }
+
+    const json* member(const json& object, const std::string& where, const char* key, bool required)
+    {
+        auto found = object.find(key);
+        if (found == object.end()) {
+            if (required)
+                fail(where, std::string("missing \"") + key + "\"");
+            return nullptr;
+        }
+        return &*found;
+    }
+
+    bool string(const json& object, const std::string& where, const char* key, bool required, std::string& out)
+    {
+        const json* value = member(object, where, key, required);
+        if (!value)
+            return !required;
+        if (!value->is_string())
+            return fail(join(where, key), "expected a string");
+        out = value->get<std::string>();
+        return true;
+    }
+
+    bool number(const json& object, const std::string& where, const char* key, bool required, double& out)
+    {
+        const json* value = member(object, where, key, required);
+        if (!value)
+            return !required;
+        if (!value->is_number() || !std::isfinite(value->get<double>()))
+            return fail(join(where, key), "expected a finite number");
+        out = value->get<double>();
+        return true;
+    }
+
+    // Ids name layers, archive files and texture sources ("textureArchive://<layer>/<id>").
+    bool id(const json& object, const std::string& where, std::set<std::string>& seen, std::string& out)
+    {
+        if (!string(object, where, "id", true, out))
+            return false;
+        if (out.empty() || out.size() > 64)
+            return fail(join(where, "id"), "expected 1 to 64 characters");
+        for (char c : out)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_')
+                return fail(join(where, "id"), "\"" + out + "\" may hold only letters, digits, '-' and '_'");
+        if (!seen.insert(out).second)
+            return fail(join(where, "id"), "\"" + out + "\" is used twice");
+        return true;
+    }
+
+    bool rect(const json& object, const std::string& where, const char* key, QxVenueDescription::Rect& out)
+    {
+        const json* value = member(object, where, key, true);
+        if (!value)
+            return false;
+        const std::string at = join(where, key);
+        if (!value->is_array() || value->size() != 4)
+            return fail(at, "expected [minX, minY, maxX, maxY]");
+        double v[4];
+        for (int i = 0; i < 4; ++i) {
+            const json& element = (*value)[static_cast<size_t>(i)];
+            if (!element.is_number() || !std::isfinite(element.get<double>()))
+                return fail(at, "expected [minX, minY, maxX, maxY] in metres");
+            v[i] = element.get<double>();
+            if (std::abs(v[i]) > QxVenueDescription::mscMaxReach)
+                return fail(at, "lies farther than " + std::to_string(int(QxVenueDescription::mscMaxReach)) +
+                                    " m from the anchor");
+        }
+        if (!(v[0] < v[2]) || !(v[1] < v[3]))
+            return fail(at, "min must be below max on both axes");
+        out = {v[0], v[1], v[2], v[3]};
+        return true;
+    }
+
+    bool colour(const json& object, const std::string& where, QxVenueDescription::Colour& out)
+    {
+        std::string text;
+        if (!string(object, where, "color", true, text))
+            return false;
+        const bool shaped = (text.size() == 7 || text.size() == 9) && text[0] == '#' &&
+                            text.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
+        if (!shaped)
+            return fail(join(where, "color"), "expected \"#rrggbb\" or \"#rrggbbaa\", got \"" + text + "\"");
+        auto byte = [&](size_t at) {
+            return static_cast<std::uint8_t>(std::stoul(text.substr(at, 2), nullptr, 16));
+        };
+        out = {byte(1), byte(3), byte(5), text.size() == 9 ? byte(7) : std::uint8_t(255)};
+        return true;
+    }
+
+    static std::string join(const std::string& where, const std::string& key)
+    {
+        return where.empty() ? key : where + "." + key;
+    }
+    static std::string index(const std::string& where, size_t i) { return where + "[" + std::to_string(i) + "]"; }
+
+private:
+    std::string mSourceName;
+    std::string mError;
+};
+
+bool inside(const QxVenueDescription::Rect& inner, const QxVenueDescription::Rect& outer)
+{
+    return inner.mMinX >= outer.mMinX && inner.mMinY >= outer.mMinY && inner.mMaxX <= outer.mMaxX &&
+           inner.mMaxY <= outer.mMaxY;
+}
+
+bool readFile(const std::filesystem::path& path, std::vector<unsigned char>& bytes)
+{
+    std::ifstream stream(path, std::ios::binary);
+    if (!stream)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+    return !stream.bad();
+}
+
+} // namespace
+
+bool QxVenueDescription::load(const std::string& path, std::string& error)
+{
+    std::ifstream stream(path, std::ios::binary);
+    if (!stream) {
+        error = path + ": cannot be read";
+        return false;
+    }
+    std::ostringstream text;
+    text << stream.rdbuf();
+    const std::filesystem::path file(path);
+    return parse(text.str(), file.filename().string(), file.parent_path().string(), error);
+}
+
+bool QxVenueDescription::parse(const std::string& text, const std::string& sourceName, const std::string& folder,
+                               std::string& error)
+{
+    *this = QxVenueDescription();
+    Reader reader(sourceName);
+    // nlohmann reports syntax errors by exception; this is the one place the builder meets them.
+    json root;
+    try {
+        root = json::parse(text);
+    } catch (const json::parse_error& e) {
+        error = sourceName + ": not valid JSON: " + e.what();
+        return false;
+    }
+    if (!root.is_object()) {
+        error = sourceName + ": expected a JSON object at the top";
+        return false;
+    }
+
+    auto finish = [&](bool ok) {
+        if (!ok)
+            error = reader.getError();
+        return ok;
+    };
+
+    if (!reader.string(root, "", "name", true, mName))
+        return finish(false);
+
+    const json* anchor = reader.member(root, "", "anchor", true);
+    if (!anchor)
+        return finish(false);
+    if (!anchor->is_object())
+        return finish(reader.fail("anchor", "expected an object"));
+    if (!reader.number(*anchor, "anchor", "latitude", true, mAnchor.mLatitude) ||
+        !reader.number(*anchor, "anchor", "longitude", true, mAnchor.mLongitude) ||
+        !reader.number(*anchor, "anchor", "altitude", false, mAnchor.mAltitude))
+        return finish(false);
+    if (std::abs(mAnchor.mLatitude) > 84.0)
+        return finish(reader.fail("anchor.latitude", "must lie within [-84, 84] (UTM)"));
+    if (std::abs(mAnchor.mLongitude) > 180.0)
+        return finish(reader.fail("anchor.longitude", "must lie within [-180, 180]"));
+
+    double depth = mscDefaultTileDepth;
+    if (!reader.number(root, "", "tileDepth", false, depth))
+        return finish(false);
+    if (depth != std::floor(depth) || depth < 0 || depth > mscMaxTileDepth)
+        return finish(
+            reader.fail("tileDepth", "expected a whole number from 0 to " + std::to_string(mscMaxTileDepth)));
+    mTileDepth = static_cast<unsigned>(depth);
+
+    if (const json* textures = reader.member(root, "", "textures", false)) {
+        if (!textures->is_array())
+            return finish(reader.fail("textures", "expected an array"));
+        std::set<std::string> names;
+        for (size_t i = 0; i < textures->size(); ++i) {
+            const json& entry = (*textures)[i];
+            const std::string where = Reader::index("textures", i);
+            if (!entry.is_object())
+                return finish(reader.fail(where, "expected an object"));
+            Texture texture;
+            if (!reader.string(entry, where, "name", true, texture.mName) ||
+                !reader.string(entry, where, "file", true, texture.mFile))
+                return finish(false);
+            if (!names.insert(texture.mName).second)
+                return finish(reader.fail(where + ".name", "\"" + texture.mName + "\" is used twice"));
+            const std::filesystem::path file = std::filesystem::path(folder) / texture.mFile;
+            if (!readFile(file, texture.mBytes) || texture.mBytes.empty())
+                return finish(reader.fail(where + ".file", "cannot read \"" + file.string() + "\""));
+            mTextures.push_back(std::move(texture));
+        }
+    }
+    auto textureIndex = [&](const json& object, const std::string& where, int& out) {
+        std::string name;
+        if (!reader.string(object, where, "texture", false, name))
+            return false;
+        if (name.empty())
+            return true;
+        for (size_t i = 0; i < mTextures.size(); ++i)
+            if (mTextures[i].mName == name) {
+                out = static_cast<int>(i);
+                return true;
+            }
+        return reader.fail(where + ".texture", "no texture is named \"" + name + "\"");
+    };
+
+    const json* buildings = reader.member(root, "", "buildings", true);
+    if (!buildings)
+        return finish(false);
+    if (!buildings->is_array() || buildings->empty())
+        return finish(reader.fail("buildings", "expected a non-empty array"));
+    std::set<std::string> buildingIds;
+    std::set<std::string> floorIds;
+    for (size_t b = 0; b < buildings->size(); ++b) {
+        const json& entry = (*buildings)[b];
+        const std::string where = Reader::index("buildings", b);
+        if (!entry.is_object())
+            return finish(reader.fail(where, "expected an object"));
+        Building building;
+        if (!reader.id(entry, where, buildingIds, building.mId) ||
+            !reader.string(entry, where, "name", false, building.mName))
+            return finish(false);
+        const json* floors = reader.member(entry, where, "floors", true);
+        if (!floors)
+            return finish(false);
+        if (!floors->is_array() || floors->empty())
+            return finish(reader.fail(where + ".floors", "expected a non-empty array"));
+        for (size_t f = 0; f < floors->size(); ++f) {
+            const json& floorEntry = (*floors)[f];
+            const std::string floorWhere = Reader::index(where + ".floors", f);
+            if (!floorEntry.is_object())
+                return finish(reader.fail(floorWhere, "expected an object"));
+            Floor floor;
+            if (!reader.id(floorEntry, floorWhere, floorIds, floor.mId) ||
+                !reader.string(floorEntry, floorWhere, "name", false, floor.mName) ||
+                !reader.number(floorEntry, floorWhere, "elevation", false, floor.mElevation) ||
+                !reader.rect(floorEntry, floorWhere, "outline", floor.mOutline) ||
+                !reader.colour(floorEntry, floorWhere, floor.mColour) ||
+                !textureIndex(floorEntry, floorWhere, floor.mTexture))
+                return finish(false);
+            const json* rooms = reader.member(floorEntry, floorWhere, "rooms", false);
+            if (rooms && !rooms->is_array())
+                return finish(reader.fail(floorWhere + ".rooms", "expected an array"));
+            for (size_t r = 0; rooms && r < rooms->size(); ++r) {
+                const json& roomEntry = (*rooms)[r];
+                const std::string roomWhere = Reader::index(floorWhere + ".rooms", r);
+                if (!roomEntry.is_object())
+                    return finish(reader.fail(roomWhere, "expected an object"));
+                Room room;
+                if (!reader.string(roomEntry, roomWhere, "name", true, room.mName) ||
+                    !reader.rect(roomEntry, roomWhere, "rect", room.mRect) ||
+                    !reader.colour(roomEntry, roomWhere, room.mColour) ||
+                    !textureIndex(roomEntry, roomWhere, room.mTexture))
+                    return finish(false);
+                if (!inside(room.mRect, floor.mOutline))
+                    return finish(reader.fail(roomWhere + ".rect", "lies outside the floor's outline"));
+                floor.mRooms.push_back(std::move(room));
+            }
+            building.mFloors.push_back(std::move(floor));
+        }
+        mBuildings.push_back(std::move(building));
+    }
+    return finish(true);
+}
+
+std::vector<const QxVenueDescription::Floor*> QxVenueDescription::getFloors() const
+{
+    std::vector<const Floor*> floors;
+    for (const Building& building : mBuildings)
+        for (const Floor& floor : building.mFloors)
+            floors.push_back(&floor);
+    return floors;
+}
+
+double QxVenueDescription::computeRootSize() const
+{
+    double reach = 0.0;
+    for (const Floor* floor : getFloors()) {
+        const Rect& r = floor->mOutline;
+        for (double v : {r.mMinX, r.mMinY, r.mMaxX, r.mMaxY})
+            reach = std::max(reach, std::abs(v));
+    }
+    double size = 1.0;
+    while (size < 2.0 * reach)
+        size *= 2.0;
+    return size;
+}

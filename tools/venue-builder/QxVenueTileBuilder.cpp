@@ -1,0 +1,144 @@
+#include "QxVenueTileBuilder.h"
+
+#include "Renderer/QxGraphicsBuffer.h"
+#include "Renderer/QxIndexBuffer.h"
+#include "Renderer/QxModel.h"
+#include "Renderer/QxRenderBatch.h"
+#include "Renderer/QxRenderingTechnique.h"
+#include "Renderer/QxRenderingTechniqueInstance.h"
+#include "Renderer/QxRenderingTechniqueLibrary.h"
+#include "Renderer/QxTextureDescriptor.h"
+#include "Renderer/QxVertexBuffer.h"
+#include "Renderer/QxVertexCursor.h"
+#include "Renderer/QxVertexFormat.h"
+#include "objects/QxGeometry.h"
+#include "objects/QxVisual.h"
+#include "scene/QxNode.h"
+#include "scene/QxQuadtreeLayout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char* const kColouredTechnique = "sceneColoredWithTransform";
+const char* const kTexturedTechnique = "sceneTexturedWithTransformWithLight";
+const char* const kColouredFormat = "P3fC4b";
+const char* const kTexturedFormat = "P3fN3fT02f";
+// Sampler values of the texture descriptors: linear filtering, repeat on both axes.
+const int kFilterLinear = 2;
+const int kWrapRepeat = 2;
+
+bool clip(const QxVenueDescription::Rect& a, const QxVenueDescription::Rect& b, QxVenueDescription::Rect& out)
+{
+    out = {std::max(a.mMinX, b.mMinX), std::max(a.mMinY, b.mMinY), std::min(a.mMaxX, b.mMaxX),
+           std::min(a.mMaxY, b.mMaxY)};
+    return out.mMinX < out.mMaxX && out.mMinY < out.mMaxY;
+}
+
+void putFloats(unsigned char* at, std::initializer_list<float> values)
+{
+    for (float value : values) {
+        std::memcpy(at, &value, sizeof value);
+        at += sizeof value;
+    }
+}
+
+} // namespace
+
+QxVenueTileBuilder::QxVenueTileBuilder(double rootSize, unsigned depth)
+    : mRootSize(rootSize), mDepth(depth), mTechniques(new QxRenderingTechniqueLibrary())
+{
+    mTechniques->getOrCreateTechnique(kColouredTechnique);
+    mTechniques->getOrCreateTechnique(kTexturedTechnique);
+}
+
+QxVenueTileBuilder::~QxVenueTileBuilder() = default;
+
+QxVenueDescription::Rect QxVenueTileBuilder::getTileRect(unsigned tileIndex, unsigned* level) const
+{
+    unsigned l = 0, x = 0, y = 0;
+    QxQuadtreeLayout::decodeTile(tileIndex, l, x, y);
+    if (level)
+        *level = l;
+    const double size = mRootSize / double(1u << l);
+    const double minX = x * size - 0.5 * mRootSize;
+    const double minY = y * size - 0.5 * mRootSize;
+    return {minX, minY, minX + size, minY + size};
+}
+
+QxRefPtr<QxNode> QxVenueTileBuilder::build(const QxVenueDescription::Floor& floor, unsigned tileIndex) const
+{
+    unsigned level = 0;
+    const QxVenueDescription::Rect tile = getTileRect(tileIndex, &level);
+    QxVenueDescription::Rect slab;
+    if (!clip(floor.mOutline, tile, slab))
+        return nullptr;
+    const bool deepest = level == mDepth;
+    const double centreX = 0.5 * (tile.mMinX + tile.mMaxX);
+    const double centreY = 0.5 * (tile.mMinY + tile.mMaxY);
+
+    // One quad in the tile's frame; textured when a texture is given, else in the colour.
+    auto makeVisual = [&](const std::string& name, const QxVenueDescription::Rect& r, float z,
+                          const QxVenueDescription::Colour& colour, int texture) {
+        const bool textured = deepest && texture >= 0;
+        QxRefPtr<QxVertexFormat> format(QxVertexFormat::fromString(textured ? kTexturedFormat : kColouredFormat));
+        QxRefPtr<QxVertexBuffer> vertices(new QxVertexBuffer(format.get(), 4, QxGraphicsBuffer::eUsageStatic));
+        QxVertexCursor cursor(vertices.get());
+        std::memset(vertices->getData()->getData(), 0, vertices->getData()->getSize());
+        // Counter-clockwise seen from above: (min, min), (max, min), (max, max), (min, max).
+        const double corners[4][2] = {
+            {r.mMinX, r.mMinY}, {r.mMaxX, r.mMinY}, {r.mMaxX, r.mMaxY}, {r.mMinX, r.mMaxY}};
+        for (int i = 0; i < 4; ++i) {
+            const size_t offset = size_t(i) * size_t(cursor.mStride);
+            putFloats(cursor.mPosition + offset,
+                      {float(corners[i][0] - centreX), float(corners[i][1] - centreY), z});
+            if (textured) {
+                putFloats(cursor.mNormal + offset, {0.0f, 0.0f, 1.0f});
+                putFloats(cursor.mTexCoord[0] + offset,
+                          {float(corners[i][0] / mscTextureRepeat), float(corners[i][1] / mscTextureRepeat)});
+            } else {
+                const unsigned char rgba[4] = {colour.mRed, colour.mGreen, colour.mBlue, colour.mAlpha};
+                std::memcpy(cursor.mColorPtr + offset, rgba, sizeof rgba);
+            }
+        }
+        QxRefPtr<QxIndexBuffer> indices(new QxIndexBuffer(6, 2, QxGraphicsBuffer::eUsageStatic));
+        const uint16_t quad[6] = {0, 1, 2, 0, 2, 3};
+        std::memcpy(indices->getData()->getData(), quad, sizeof quad);
+
+        QxRefPtr<QxGeometry> geometry(new QxGeometry(QxGeometry::eTriangles, vertices.get(), indices.get()));
+        QxRefPtr<QxRenderBatch> batch(new QxRenderBatch(geometry.get()));
+        QxRefPtr<QxRenderingTechniqueInstance> technique(
+            mTechniques->createInstance(textured ? kTexturedTechnique : kColouredTechnique));
+        batch->setTechnique(technique.get());
+        if (textured) {
+            QxRefPtr<QxTextureDescriptor> descriptor(new QxTextureDescriptor());
+            descriptor->setSaveMode(mscSaveModeLibrary);
+            descriptor->setLibraryIndex(texture);
+            descriptor->setFilter(kFilterLinear);
+            descriptor->setWrapS(kWrapRepeat);
+            descriptor->setWrapT(kWrapRepeat);
+            descriptor->setWrapR(kWrapRepeat);
+            batch->setTextureDescriptor("sDiffuse", descriptor.get());
+        }
+        QxRefPtr<QxModel> model(new QxModel());
+        model->addRenderBatch(batch.get());
+        QxRefPtr<QxVisual> visual(new QxVisual(model.get()));
+        visual->setName(name);
+        // Bounds as the engine would compute them, so the archive holds them ready.
+        visual->updateBound();
+        return visual;
+    };
+
+    QxRefPtr<QxNode> content(new QxNode());
+    content->setName(floor.mId + " tile " + std::to_string(tileIndex));
+    content->addChild(makeVisual("slab", slab, 0.0f, floor.mColour, floor.mTexture).get());
+    for (const QxVenueDescription::Room& room : floor.mRooms) {
+        QxVenueDescription::Rect piece;
+        if (clip(room.mRect, tile, piece))
+            content->addChild(makeVisual(room.mName, piece, mscRoomHeight, room.mColour, room.mTexture).get());
+    }
+    return content;
+}
