@@ -18,7 +18,8 @@ void QxRenderBinSwitchUpdateCallback::notifyUpdateBound(QxSpatial::CallbackType,
 void QxRenderBinSwitchUpdateCallback::notifyUpdate(QxSpatial::CallbackType type, QxSpatial* spatial,
                                                    QxUpdateVisitor* visitor)
 {
-    if (type != QxSpatial::eUpdateCallback || !spatial || !mValue || mValue->getKind() != QxShaderValue::eCT_Float1)
+    if (type != QxSpatial::eUpdateCallback || !spatial || !mValue ||
+        mValue->getKind() != QxShaderValue::eCT_Float1)
         return;
     QxRenderBin* bin = mValue->getFloats()[0] > mThreshold ? mOpaqueBin.get() : mTransparentBin.get();
     QxRenderContext* context = spatial->editRenderContext();

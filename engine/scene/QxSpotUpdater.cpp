@@ -10,7 +10,8 @@ QxGradientSpot::QxGradientSpot()
 
 QxGradientSpot::~QxGradientSpot() = default;
 
-QxSpotUniformRecord::QxSpotUniformRecord() : QxRefCounted(true), mValue(new QxShaderValue(QxShaderValue::eCT_Float3))
+QxSpotUniformRecord::QxSpotUniformRecord()
+    : QxRefCounted(true), mValue(new QxShaderValue(QxShaderValue::eCT_Float3))
 {}
 
 QxSpotUniformRecord::~QxSpotUniformRecord() = default;

@@ -71,10 +71,12 @@ public:
         // The first technique is the library's fallback for names it does not have.
         defineTechnique(mTechniques, "aPlainTechnique", {{"uCMatrix", QxShaderValue::eCT_Float4x4}}, {});
         defineTechnique(mTechniques, "sceneColoredWithTransform",
-                        {{"uCMatrix", QxShaderValue::eCT_Float4x4}, {"uLayerAlpha", QxShaderValue::eCT_Float1}}, {});
-        defineTechnique(mTechniques, "sceneTexturedWithTransformWithLight",
-                        {{"uDiffuseMatrix", QxShaderValue::eCT_Float4x4}, {"uLayerAlpha", QxShaderValue::eCT_Float1}},
-                        {"sDiffuse"});
+                        {{"uCMatrix", QxShaderValue::eCT_Float4x4}, {"uLayerAlpha", QxShaderValue::eCT_Float1}},
+                        {});
+        defineTechnique(
+            mTechniques, "sceneTexturedWithTransformWithLight",
+            {{"uDiffuseMatrix", QxShaderValue::eCT_Float4x4}, {"uLayerAlpha", QxShaderValue::eCT_Float1}},
+            {"sDiffuse"});
         mManager = std::make_unique<QxArchiveManager>(&mTags, this, 2);
         mModels = std::make_unique<QxModelManager>(*mManager);
     }
