@@ -211,3 +211,40 @@ TEST_F(LayerLoadingTest, ArchivePathsStayInTheBundleFolder)
     EXPECT_EQ(terrain->getDemArchive()->getRoot(), nullptr);
     EXPECT_EQ(terrain->getDemArchive()->getPath(), "");
 }
+
+// The "./model" children of a layer element place copies of the model library's prototypes in the layer;
+// forced-visible ones under the persistent host nodes. A model without prototype is skipped.
+TEST_F(LayerLoadingTest, ModelsOfTheElementArePlaced)
+{
+    std::unique_ptr<LayerTestHost> host = makeHost();
+    std::filesystem::create_directories(dir.file("bundle/data"));
+    QxRefPtr<QxVisual> chair(visualWithBatches(1));
+    ASSERT_TRUE(host->manager().saveFile(chair.get(), dir.file("bundle/data/chair.bin"), "bin"));
+    QxXmlDocument models(R"(<models><model id="chair" resource="chair.bin"/><model id="bad" resource="x.bin"/>
+                            </models>)");
+    host->getModelManager()->load(models, "config");
+    ASSERT_EQ(host->getModelManager()->getModelCount(), 1u);
+
+    QxLayer* layer = create(*host, R"(<layer name="ground" type="QxSimpleLayer" archive="ground.bin">
+                                          <model resource="chair"/>
+                                          <model resource="chair" forceVisible="true"/>
+                                          <model resource="table"/>
+                                        </layer>)");
+    ASSERT_NE(layer, nullptr);
+    auto placed = [&](const QxLayer::HostMap& hosts) {
+        int count = 0;
+        for (const auto& [ramp, entry] : hosts)
+            for (const auto& child : entry.mNode->getChildren())
+                count += child && child->hasTag(host->mTags.getOrCreateTag("qxmodel")) ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(placed(layer->getHostNodes()), 1);
+    EXPECT_EQ(placed(layer->getPersistentHostNodes()), 1);
+    // The copy holds the prototype's visual under a node of its own (after the host's four tile slots).
+    QxSpatial* slot = layer->getHostNodes().at(-1.0).mNode->getChild(4);
+    QxNode* copy = slot ? slot->asNode() : nullptr;
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->getNumChildren(), 1u);
+    EXPECT_NE(copy->getChild(0)->asVisual(), nullptr);
+    EXPECT_NE(copy->getChild(0), chair.get());
+}
