@@ -1,5 +1,6 @@
 #pragma once
 
+#include "application/QxIViewerListener.h"
 #include "foundation/QxPositionToolbox.h"
 
 class QxIProjectionXform;
@@ -7,16 +8,23 @@ class QxIProjectionXform;
 namespace QxEngine {
 
 // The toolbox's state and arithmetic. It follows the viewer's dataset: the viewer's notification 11 (a
-// dataset selected and its projection set up) is to call onDatasetSelected with the viewer's projection,
-// and notification 13 (the dataset unloaded) onDatasetReleased. The viewer's listener that makes these
-// calls comes with the viewer; until then whoever selects a dataset calls them.
-class QxPositionToolbox::Private
+// dataset selected and its projection set up) calls onDatasetSelected with the viewer's projection, and
+// notification 13 (the dataset unloaded) onDatasetReleased. A Private made without a viewer hears nothing;
+// whoever selects a dataset then calls them.
+class QxPositionToolbox::Private : public QxIViewerListener
 {
 public:
     Private();
+    // Listens to the viewer's notifications 11 and 13 (told at once when a dataset is already selected)
+    // until it is destroyed; the viewer must outlive it.
+    explicit Private(QxViewer* viewer);
     Private(const Private&) = delete;
     Private& operator=(const Private&) = delete;
-    virtual ~Private();
+    ~Private() override;
+    // Stops listening; for an owner that destroys the viewer before this Private.
+    void detachViewer();
+
+    void notify(unsigned code, QxViewer* viewer) override;
 
     // A dataset has been selected and its projection set up. Builds a fresh geo-referenced SRS over the
     // projection (null when the dataset has none: conversions through it then give NaN). The projection
@@ -50,6 +58,7 @@ private:
     // p itself when it is in the scene SRS, else a geoConverted copy.
     QxPosition inScene(const QxPosition& p) const;
 
+    QxViewer* mViewer = nullptr;
     QxRefPtr<QxSRS> mGeoReferencedSRS;
     QxRefPtr<QxSRS> mSceneSRS;
 };

@@ -90,6 +90,8 @@ public:
 
     // The host roots, children of the layer node, created on first use.
     QxNode* editRootNode();
+    // The host root, or null, without creating it.
+    QxNode* getRootNode() const { return mRootNode.get(); }
     QxNode* editPersistentRootNode();
     // The host node of the ramp (created on first use) and, through `callback`, its maximum-visibility
     // callback (null for -1).

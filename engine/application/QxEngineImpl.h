@@ -1,0 +1,37 @@
+#pragma once
+
+#include "application/QxIEngine.h"
+#include "application/QxIEngineContextListener.h"
+
+namespace QxEngine {
+
+class QxIEngineContext;
+class QxViewer;
+
+// The engine object of one engine context. It does not own the context: the context is destroyed first,
+// and from its destroying notification on the engine has no viewer and no toolbox (getViewer and
+// getPositionToolbox give null), so that what the engine still owns lets go of the viewer in time.
+class QxEngineImpl : public QxIEngine, public QxIEngineContextListener
+{
+public:
+    explicit QxEngineImpl(QxIEngineContext* context);
+    QxEngineImpl(const QxEngineImpl&) = delete;
+    QxEngineImpl& operator=(const QxEngineImpl&) = delete;
+    ~QxEngineImpl() override;
+
+    QxPositionToolbox* getPositionToolbox() override;
+    int getLastError() override { return mLastError; }
+
+    QxViewer* getViewer() const { return mViewer; }
+    QxIEngineContext* getEngineContext() const { return mContext; }
+    void setLastError(int code) { mLastError = code; }
+
+    void notify(unsigned code, QxIEngineContext* context) override;
+
+private:
+    QxIEngineContext* mContext;
+    QxViewer* mViewer;
+    int mLastError = 0;
+};
+
+} // namespace QxEngine

@@ -1,0 +1,29 @@
+#pragma once
+
+namespace QxEngine {
+
+class QxIEngineContextListener;
+class QxPositionToolbox;
+class QxViewer;
+
+// The per-view frame driver as the rest of the engine sees it: it owns the viewer and the position toolbox.
+// Post-draw callbacks and mode handlers receive it. Main thread only.
+class QxIEngineContext
+{
+public:
+    enum ListenerCode
+    {
+        eContextDestroying = 0,
+        eContextDestroyed = 1
+    };
+
+    virtual ~QxIEngineContext() = default;
+
+    // A listener is listed once per code; codes other than 0 and 1 are ignored.
+    virtual void addListener(unsigned code, QxIEngineContextListener* listener) = 0;
+    virtual void removeListener(unsigned code, QxIEngineContextListener* listener) = 0;
+    virtual QxViewer* getViewer() = 0;
+    virtual QxPositionToolbox* getPositionToolbox() = 0;
+};
+
+} // namespace QxEngine

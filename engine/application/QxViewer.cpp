@@ -1,0 +1,422 @@
+#include "application/QxViewer.h"
+
+#include "Renderer/QxRenderBin.h"
+#include "Renderer/QxRenderBinRegistry.h"
+#include "Renderer/QxRenderContext.h"
+#include "Renderer/QxRenderingTechniqueLibrary.h"
+#include "Renderer/QxTextureLibrary.h"
+#include "application/QxConfig.h"
+#include "application/QxIViewerListener.h"
+#include "application/QxLoadQueue.h"
+#include "application/QxPendingTask.h"
+#include "archive/QxArchiveManager.h"
+#include "archive/QxClassType.h"
+#include "camera/QxCamera2.h"
+#include "foundation/QxProjectionXform.h"
+#include "foundation/QxScopedLock.h"
+#include "foundation/QxStringToolbox.h"
+#include "objects/QxModelManager.h"
+#include "scene/QxLayer.h"
+#include "scene/QxLayerRegistry.h"
+#include "scene/QxNode.h"
+#include "scene/QxQuadtreeLayout.h"
+#include "scene/QxSpatialTagMap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <numbers>
+
+namespace QxEngine {
+
+namespace {
+
+constexpr double mscDegreesToRadians = std::numbers::pi / 180.0;
+constexpr float mscRadiansToDegrees = 57.29578f;
+// The default field of view: 52 degrees over 400 pixels.
+const double mscDefaultPixelAngle = std::tan(0.5 * 52.0 * mscDegreesToRadians) / 200.0;
+
+// "key=value" pairs joined by "&". False for a piece without exactly one "=" or a repeated key.
+bool parseDescriptor(const std::string& descriptor, std::map<std::string, std::string>& pairs)
+{
+    size_t start = 0;
+    while (true) {
+        const size_t end = descriptor.find('&', start);
+        const std::string piece = descriptor.substr(start, end == std::string::npos ? end : end - start);
+        const size_t equals = piece.find('=');
+        if (equals == std::string::npos || piece.find('=', equals + 1) != std::string::npos)
+            return false;
+        if (!pairs.emplace(piece.substr(0, equals), piece.substr(equals + 1)).second)
+            return false;
+        if (end == std::string::npos)
+            return true;
+        start = end + 1;
+    }
+}
+
+// The projection descriptor of a simple or terrain layer laid out in a quadtree; "" for any other layer.
+std::string projectionDescriptorOf(QxLayer& layer)
+{
+    const QxClassType* type = layer.getType();
+    if (!type->isKindOf("QxSimpleLayer") && !type->isKindOf("QxTerrainLayer"))
+        return std::string();
+    QxSpatialLayout* layout = layer.editSpatialLayout();
+    if (!layout || !layout->getType()->isKindOf("QxQuadtreeLayout"))
+        return std::string();
+    return static_cast<QxQuadtreeLayout*>(layout)->getProjectionDescriptor();
+}
+
+} // namespace
+
+struct QxViewer::ProjectionSettings
+{
+    bool mSet = false;
+    std::string mName;
+    double mXOffset = 0.0;
+    double mYOffset = 0.0;
+    unsigned mZone = 0;
+    bool mNorth = false;
+};
+
+QxViewer::QxViewer() : mMainThread(std::this_thread::get_id()), mPixelAngle(mscDefaultPixelAngle)
+{
+    mLoadQueue = std::make_unique<QxLoadQueue>();
+
+    mCamera = std::make_unique<QxCamera2>(true);
+    mCamera->setOrientation(QxVec3f(1.0f, 0.0f, 0.0f), QxVec3f(0.0f, 0.0f, 1.0f), QxVec3f(0.0f, 1.0f, 0.0f));
+
+    mSceneRoot = new QxNode();
+    mSceneRoot->setName("root");
+    mTagMap = std::make_unique<QxSpatialTagMap>();
+    mTagMap->getOrCreateTag("cull");
+    mTagMap->getOrCreateTag("diffuse");
+
+    // The bin kinds register their types here as they come; a bin whose type is not known yet is left out.
+    mRenderBins = std::make_unique<QxRenderBinRegistry>();
+    static const char* const bins[][2] = {
+        {"background", "unsorted"}, {"scene", "program"}, {"transparent", "backToFront"}, {"overlay", "unsorted"}};
+    for (const auto& bin : bins)
+        if (QxRenderBin* created = mRenderBins->createBin(bin[1]))
+            mRenderBins->addBin(bin[0], created);
+    if (QxRenderBin* scene = mRenderBins->getBin("scene"))
+        mSceneRoot->editRenderContext()->setRenderBin(scene);
+
+    mArchiveManager = std::make_unique<QxArchiveManager>(mTagMap.get(), this, 2);
+    mModelManager = std::make_unique<QxModelManager>(*mArchiveManager);
+    mTextureLibrary = std::make_unique<QxTextureLibrary>();
+
+    updateProjection(mScreen.mWidth, mScreen.mHeight);
+    mRedrawRequested.store(false);
+}
+
+QxViewer::~QxViewer()
+{
+    mDestroying.store(true);
+    {
+        QxScopedLock lock(&mTaskMutex);
+        mPendingTasks.clear();
+    }
+    unloadConfiguration();
+    // The layers' nodes go with the root; the archive manager lets its layers forget it.
+    mSceneRoot = nullptr;
+    mModelManager.reset();
+    mArchiveManager.reset();
+    mLoadQueue->clear();
+}
+
+void QxViewer::addListener(unsigned code, QxIViewerListener* listener, bool notifyNow)
+{
+    if (code >= eNotificationCount || !listener)
+        return;
+    {
+        QxScopedLock lock(&mListenerMutex);
+        std::vector<QxIViewerListener*>& list = mListeners[code];
+        if (std::find(list.begin(), list.end(), listener) != list.end())
+            return;
+        list.push_back(listener);
+    }
+    if (!notifyNow)
+        return;
+    const bool configured = mConfig != nullptr;
+    const bool selected = configured && mConfig->hasSelectedDataset();
+    bool reached = false;
+    switch (code) {
+    case eConfigurationLoading:
+        reached = !configured;
+        break;
+    case eConfigurationLoaded:
+        reached = configured;
+        break;
+    case eDatasetLoading:
+        reached = configured && !selected;
+        break;
+    case eDatasetLoaded:
+        reached = selected;
+        break;
+    default:
+        break;
+    }
+    if (reached)
+        listener->notify(code, this);
+}
+
+void QxViewer::removeListener(unsigned code, QxIViewerListener* listener)
+{
+    if (code >= eNotificationCount)
+        return;
+    QxScopedLock lock(&mListenerMutex);
+    std::vector<QxIViewerListener*>& list = mListeners[code];
+    auto found = std::find(list.begin(), list.end(), listener);
+    if (found != list.end())
+        list.erase(found);
+}
+
+void QxViewer::notify(unsigned code)
+{
+    if (code >= eNotificationCount)
+        return;
+    std::vector<QxIViewerListener*> listeners;
+    {
+        QxScopedLock lock(&mListenerMutex);
+        listeners = mListeners[code];
+    }
+    for (QxIViewerListener* listener : listeners)
+        listener->notify(code, this);
+}
+
+int QxViewer::setupFromConfiguration(const std::string& path, int /*option*/, const std::string& /*text*/)
+{
+    unloadConfiguration();
+    notify(eConfigurationLoading);
+    mConfig = std::make_unique<QxConfig>();
+    const int result = mConfig->load(path, mArchiveManager->getResourceAccess());
+    if (result != 0) {
+        unloadConfiguration();
+        return result;
+    }
+    notify(eConfigurationLoaded);
+    return 0;
+}
+
+void QxViewer::unloadConfiguration()
+{
+    if (!mConfig)
+        return;
+    notify(eConfigurationUnloading);
+    if (mConfig->hasSelectedDataset())
+        unloadDataset();
+    mConfig.reset();
+    notify(eConfigurationUnloaded);
+}
+
+int QxViewer::checkProjection(const std::string& descriptor, ProjectionSettings& settings)
+{
+    if (descriptor.empty())
+        return 0;
+    std::map<std::string, std::string> pairs;
+    if (!parseDescriptor(descriptor, pairs))
+        return eArchiveError;
+    auto name = pairs.find("name");
+    if (name == pairs.end())
+        return 0;
+    ProjectionSettings layer;
+    layer.mSet = true;
+    layer.mName = name->second;
+    layer.mXOffset = pairs.count("xoffset") ? std::strtod(pairs["xoffset"].c_str(), nullptr) : 0.0;
+    layer.mYOffset = pairs.count("yoffset") ? std::strtod(pairs["yoffset"].c_str(), nullptr) : 0.0;
+    if (layer.mName == "utm") {
+        layer.mZone = pairs.count("zone") ? unsigned(std::strtoul(pairs["zone"].c_str(), nullptr, 10)) : 0u;
+        layer.mNorth = pairs.count("north") && QxStringToolbox::toBool(pairs["north"]);
+    }
+    if (!settings.mSet) {
+        settings = layer;
+        return 0;
+    }
+    const bool same = layer.mName == settings.mName && std::fabs(layer.mXOffset - settings.mXOffset) <= 1e-6 &&
+                      std::fabs(layer.mYOffset - settings.mYOffset) <= 1e-6 &&
+                      (layer.mName != "utm" || (layer.mZone == settings.mZone && layer.mNorth == settings.mNorth));
+    return same ? 0 : eProjectionMismatch;
+}
+
+int QxViewer::loadDataset(unsigned index)
+{
+    if (!mConfig || index >= unsigned(mConfig->getNumberOfDatasets()))
+        return eInvalidDatasetIndex;
+    if (mConfig->hasSelectedDataset())
+        unloadDataset();
+    mConfig->setSelectedDataset(int(index));
+    notify(eDatasetLoading);
+
+    QxLayerRegistry* registry = mArchiveManager->getLayerRegistry();
+    ProjectionSettings projection;
+    bool added = false;
+    for (const QxLayerDescription& description : mConfig->getSelectedDataset().mLayers) {
+        QxLayer* layer = registry->createLayer(description, mArchiveManager.get());
+        if (!layer)
+            continue;
+        if (const int error = checkProjection(projectionDescriptorOf(*layer), projection))
+            return error;
+        if (QxNode* node = layer->editNode()) {
+            mSceneRoot->addChild(node);
+            added = true;
+        }
+    }
+    if (!added)
+        return eNoValidLayer;
+    if (projection.mSet) {
+        mProjection = new QxProjectionXform();
+        mProjection->createProjection(projection.mName, int(projection.mZone), projection.mNorth,
+                                      projection.mXOffset, projection.mYOffset);
+    }
+
+    mNotificationsEnabled.store(false);
+    notify(eDatasetLoaded);
+    mNotificationsEnabled.store(true);
+    if (mRedrawRequested.load() && mRedrawNotificationPending.exchange(false))
+        requestRedraw(true);
+    return 0;
+}
+
+void QxViewer::unloadDataset()
+{
+    notify(eDatasetUnloading);
+    mProjection = nullptr;
+    mArchiveManager->clearLoadedQueue();
+    // Takes every layer node apart, detaches it from the root and drops the layers.
+    mArchiveManager->getLayerRegistry()->clear();
+    mArchiveManager->createResourceAccessRegistry();
+    if (mConfig)
+        mConfig->setSelectedDataset(-1);
+    notify(eDatasetUnloaded);
+}
+
+const QxIProjectionXform* QxViewer::getProjection() const
+{
+    return mProjection.get();
+}
+
+void QxViewer::requestRedraw(bool notifyListeners)
+{
+    mRedrawRequested.store(true);
+    if (!notifyListeners)
+        return;
+    if (mNotificationsEnabled.load())
+        notify(eRedrawRequested);
+    else
+        mRedrawNotificationPending.store(true);
+}
+
+void QxViewer::setRenderOrderChanged()
+{
+    mRenderOrderChanged = true;
+    markSceneChanged();
+}
+
+void QxViewer::postTask(const ::QxRefPtr<QxPendingTask>& task)
+{
+    if (!task)
+        return;
+    if (mDestroying.load() || (mRunningTasks && isMainThread())) {
+        task->run();
+        return;
+    }
+    QxScopedLock lock(&mTaskMutex);
+    mPendingTasks.push_back(task);
+}
+
+void QxViewer::cancelTask(QxPendingTask* task)
+{
+    if (!task)
+        return;
+    QxScopedLock lock(&mTaskMutex);
+    auto found = std::find_if(mPendingTasks.begin(), mPendingTasks.end(),
+                              [task](const ::QxRefPtr<QxPendingTask>& entry) { return entry.get() == task; });
+    if (found != mPendingTasks.end())
+        mPendingTasks.erase(found);
+}
+
+bool QxViewer::hasPendingWork()
+{
+    {
+        QxScopedLock lock(&mTaskMutex);
+        if (!mPendingTasks.empty())
+            return true;
+    }
+    return mArchiveManager->getLoadedQueueSize() != 0;
+}
+
+void QxViewer::runPendingTasks()
+{
+    if (mRunningTasks)
+        return;
+    mRunningTasks = true;
+    // Run outside the lock: a task may cancel tasks or ask for the pending work without deadlocking, and
+    // posts from other threads are not held up by a long task.
+    std::vector<::QxRefPtr<QxPendingTask>> tasks;
+    {
+        QxScopedLock lock(&mTaskMutex);
+        tasks.swap(mPendingTasks);
+    }
+    for (const ::QxRefPtr<QxPendingTask>& task : tasks)
+        task->run();
+    if (!tasks.empty())
+        requestRedraw(false);
+    mArchiveManager->processLoadedQueue();
+    mRunningTasks = false;
+}
+
+unsigned QxViewer::getPendingTaskCount()
+{
+    QxScopedLock lock(&mTaskMutex);
+    return unsigned(mPendingTasks.size());
+}
+
+void QxViewer::updateProjection(unsigned width, unsigned height)
+{
+    mHorizontalFov = float(2.0 * std::atan(width * mPixelAngle * 0.5));
+    mVerticalFov = float(2.0 * std::atan(height * mPixelAngle * 0.5));
+    mScreen.set(mScreen.mOrientation, width, height);
+    setClipPlanes(mNear, mFar);
+    mCamera->setChanged(true);
+    requestRedraw(true);
+}
+
+void QxViewer::setFieldOfView(double degrees)
+{
+    if (mScreen.mWidth == 0)
+        return;
+    mPixelAngle = std::tan(0.5 * degrees * mscDegreesToRadians) / (mScreen.mWidth / 2.0);
+    updateProjection(mScreen.mWidth, mScreen.mHeight);
+}
+
+void QxViewer::setClipPlanes(float nearDistance, float farDistance)
+{
+    if (std::fabs(nearDistance) < 1e-6f)
+        nearDistance = 0.1f;
+    if (std::fabs(farDistance) < 1e-6f)
+        farDistance = 10.0f;
+    // An empty window keeps a square aspect rather than a meaningless one.
+    const float aspect = mScreen.mHeight ? float(mScreen.mWidth) / float(mScreen.mHeight) : 1.0f;
+    mCamera->setPerspective(mVerticalFov * mscRadiansToDegrees, aspect, nearDistance, farDistance);
+}
+
+void QxViewer::computeViewRay(const float point[2], QxVector<3, float>& direction)
+{
+    const float nx = 2.0f * point[0] - 1.0f;
+    const float ny = 2.0f * point[1] - 1.0f;
+    const QxCamera2::EdgeRatios& ratios = mCamera->getEdgeRatios();
+    float tx = ratios[QxCamera2::eRightRatio];
+    float ty = ratios[QxCamera2::eTopRatio];
+    if (mScreen.mIsRotated)
+        std::swap(tx, ty);
+    QxVec3f v(nx * tx, -ny * ty, -1.0f);
+    v.normalize();
+    // The view matrix's rotation is orthonormal: its transpose carries eye directions into the world. Row k
+    // as stored (column-major) is column k of that rotation.
+    const QxMatrix4f& view = mCamera->getViewMatrix();
+    for (int k = 0; k < 3; ++k)
+        direction[k] = v[0] * view[4 * k] + v[1] * view[4 * k + 1] + v[2] * view[4 * k + 2];
+}
+
+} // namespace QxEngine

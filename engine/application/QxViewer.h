@@ -1,0 +1,205 @@
+#pragma once
+
+#include "archive/QxArchiveManagerHost.h"
+#include "foundation/QxMutex.h"
+#include "foundation/QxRefPtr.h"
+#include "foundation/QxScreenTransform.h"
+#include "foundation/QxVector.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+class QxArchiveManager;
+class QxIProjectionXform;
+class QxNode;
+class QxPendingTask;
+class QxProjectionXform;
+class QxSpatialTagMap;
+
+namespace QxEngine {
+
+class QxIViewerListener;
+
+// The engine's core: it owns the scene root, the camera, the tag map, the render bins, the archive manager
+// with its layers, the configuration and its selected dataset, and the list of main-thread tasks, and announces
+// every phase of its life to registered listeners by a notification code. The engine context creates and owns it.
+//
+// Threads: everything runs on the thread that created the viewer (the main thread), except postTask and
+// requestRedraw, which any thread may call. Listeners of eRedrawRequested may therefore be told on a load
+// thread; every other notification comes on the main thread.
+class QxViewer : public QxArchiveManagerHost
+{
+public:
+    enum Notification : unsigned
+    {
+        eUpdateBegin = 0,
+        eUpdateEnd = 1,
+        eDrawBegin = 2,
+        eDrawEnd = 3,
+        eConfigurationLoading = 4,
+        eConfigurationLoaded = 5,
+        eConfigurationUnloading = 6,
+        eConfigurationUnloaded = 7,
+        eOverlaysLoading = 8,
+        eOverlaysLoaded = 9,
+        eDatasetLoading = 10,
+        eDatasetLoaded = 11,
+        eDatasetUnloading = 12,
+        eDatasetUnloaded = 13,
+        eDatasetSceneLoading = 14,
+        eDatasetSceneLoaded = 15,
+        eRedrawRequested = 16,
+        eNotificationCount = 17
+    };
+
+    // Results of loadDataset besides 0.
+    enum DatasetError
+    {
+        eArchiveError = 100,
+        eInvalidDatasetIndex = 101,
+        eProjectionMismatch = 102,
+        eNoValidLayer = 103
+    };
+
+    QxViewer();
+    QxViewer(const QxViewer&) = delete;
+    QxViewer& operator=(const QxViewer&) = delete;
+    // Pending tasks are dropped unrun; the configuration is unloaded (listeners still registered hear the
+    // dataset's unloading notifications).
+    ~QxViewer() override;
+
+    // Registers the listener once per code (a second call for the same pair changes nothing and tells
+    // nobody). With notifyNow, a new registration is told at once when the code's phase is already reached:
+    // 4 without configuration, 5 with one, 10 with a configuration but no selected dataset, 11 with a
+    // selected dataset. Codes beyond 16 are ignored.
+    void addListener(unsigned code, QxIViewerListener* listener, bool notifyNow);
+    // Removes the listener's registration for the code, if any.
+    void removeListener(unsigned code, QxIViewerListener* listener);
+    // Tells the listeners of the code in registration order, over a copy of the list: listeners may add or
+    // remove registrations meanwhile without changing this pass.
+    void notify(unsigned code);
+
+    // Takes the configuration file into use (its datasets, resource folders). 0, or the configuration's
+    // error code (8 not found or empty, 9 bad XML); on failure no configuration remains. The option and
+    // text are passed through for the configuration reader.
+    int setupFromConfiguration(const std::string& path, int option, const std::string& text);
+    // Unloads the selected dataset, then drops the configuration (notifications 6 and 7).
+    void unloadConfiguration();
+    QxConfig* getConfig() override { return mConfig.get(); }
+    const QxConfig* getConfig() const { return mConfig.get(); }
+
+    // Selects the dataset and creates its layers under the scene root; 0, or a DatasetError. A dataset
+    // already selected is unloaded first. On 100, 102 and 103 the dataset stays selected and the layers
+    // added so far stay in the scene, but notification 11 is not sent.
+    int loadDataset(unsigned index);
+    // Notification 12, then the layers are taken apart and dropped and the projection released, then 13.
+    void unloadDataset();
+    // The dataset's projection, or null when no layer carries a projection descriptor or no dataset is
+    // loaded.
+    const QxIProjectionXform* getProjection() const;
+
+    // Any thread. Asks for a frame: the next render step draws. With notify, listeners of eRedrawRequested
+    // are told (at the end of the running update or dataset notification when notifications are held).
+    void requestRedraw(bool notify) override;
+    bool isRedrawRequested() const { return mRedrawRequested.load(); }
+    void markSceneChanged() { mSceneChanged.store(true); }
+    bool isSceneChanged() const { return mSceneChanged.load(); }
+    // Drawing order changed (z-index): the bins are rebuilt at the next cull.
+    void setRenderOrderChanged();
+    bool isRenderOrderChanged() const { return mRenderOrderChanged; }
+
+    // Any thread. Runs the task at once when the main thread is running the pending tasks (a task posting a
+    // task) or the viewer is being destroyed; otherwise appends it for the next runPendingTasks. Null is
+    // ignored. addPendingTask is the same operation.
+    void postTask(const ::QxRefPtr<QxPendingTask>& task);
+    void addPendingTask(const ::QxRefPtr<QxPendingTask>& task) { postTask(task); }
+    // Removes the first pending entry of the task without running it.
+    void cancelTask(QxPendingTask* task);
+    // Tasks are pending, or finished load requests wait in the archive manager.
+    bool hasPendingWork();
+    // Main thread, before a frame: runs the pending tasks in order (tasks that other threads post meanwhile
+    // wait for the next run), then lets the archive manager complete a finished load request. Does nothing
+    // when re-entered.
+    void runPendingTasks();
+    unsigned getPendingTaskCount();
+
+    // Window size in pixels: the fields of view follow it (a pixel keeps its angle), the projection is
+    // rebuilt, the camera marked changed and a redraw requested.
+    void updateProjection(unsigned width, unsigned height);
+    // The field of view across the window width, in degrees: the pixel angle becomes tan(degrees / 2) over
+    // half the width, then the projection is rebuilt for the current size. Ignored while the width is 0.
+    void setFieldOfView(double degrees);
+    // Near or far planes closer to 0 than 1e-6 become 0.1 and 10.
+    void setClipPlanes(float nearDistance, float farDistance);
+    // Radians.
+    float getHorizontalFov() const { return mHorizontalFov; }
+    float getVerticalFov() const { return mVerticalFov; }
+    // Unit world-space direction through a normalised screen point ((0, 0) top left, (0.5, 0.5) centre).
+    void computeViewRay(const float point[2], QxVector<3, float>& direction);
+    QxScreenTransform getScreen() const { return mScreen; }
+
+    QxSpatialTagMap* getTagMap() const { return mTagMap.get(); }
+    QxNode* getSceneRoot() const { return mSceneRoot.get(); }
+    QxRenderBinRegistry* getRenderBins() const { return mRenderBins.get(); }
+    QxArchiveManager* getArchiveManager() const { return mArchiveManager.get(); }
+    QxRenderingTechniqueLibrary* getTechniques() const { return mTechniques.get(); }
+
+    // The archive manager's and the layers' view of the viewer.
+    QxCamera2* getCamera() override { return mCamera.get(); }
+    const QxCamera2* getCamera() const { return mCamera.get(); }
+    QxLoadQueue* getLoadQueue() override { return mLoadQueue.get(); }
+    QxViewer* getViewer() override { return this; }
+    QxRenderingTechniqueLibrary* getTechniqueLibrary() override { return mTechniques.get(); }
+    QxTextureLibrary* getTextureLibrary() override { return mTextureLibrary.get(); }
+    QxRenderBinRegistry* getRenderBinRegistry() override { return mRenderBins.get(); }
+    QxModelManager* getModelManager() override { return mModelManager.get(); }
+
+private:
+    // The projection descriptors of the dataset's layers must agree; builds mProjection from the first
+    // named one. 0, 100 or 102.
+    struct ProjectionSettings;
+    int checkProjection(const std::string& descriptor, ProjectionSettings& settings);
+    bool isMainThread() const { return std::this_thread::get_id() == mMainThread; }
+
+    std::thread::id mMainThread;
+    std::atomic<bool> mRedrawRequested{false};
+    std::atomic<bool> mRedrawNotificationPending{false};
+    std::atomic<bool> mSceneChanged{false};
+    std::atomic<bool> mNotificationsEnabled{true};
+    bool mRenderOrderChanged = false;
+
+    std::unique_ptr<QxSpatialTagMap> mTagMap;
+    ::QxRefPtr<QxNode> mSceneRoot;
+    std::unique_ptr<QxCamera2> mCamera;
+    std::unique_ptr<QxRenderBinRegistry> mRenderBins;
+    std::unique_ptr<QxLoadQueue> mLoadQueue;
+    std::unique_ptr<QxArchiveManager> mArchiveManager;
+    std::unique_ptr<QxModelManager> mModelManager;
+    std::unique_ptr<QxTextureLibrary> mTextureLibrary;
+    std::unique_ptr<QxRenderingTechniqueLibrary> mTechniques;
+    std::unique_ptr<QxConfig> mConfig;
+    ::QxRefPtr<QxProjectionXform> mProjection;
+
+    QxScreenTransform mScreen;
+    // Radians; follow the window size through the angle of one pixel.
+    float mHorizontalFov = 0.0f;
+    float mVerticalFov = 0.0f;
+    double mPixelAngle;
+    float mNear = 0.5f;
+    float mFar = 100000.0f;
+    float mFarToNearRatio = 100000.0f;
+
+    // Guards the listener lists: eRedrawRequested may be sent from any thread.
+    QxMutex mListenerMutex;
+    std::vector<QxIViewerListener*> mListeners[eNotificationCount];
+
+    QxMutex mTaskMutex;
+    std::vector<::QxRefPtr<QxPendingTask>> mPendingTasks;
+    bool mRunningTasks = false;
+    std::atomic<bool> mDestroying{false};
+};
+
+} // namespace QxEngine

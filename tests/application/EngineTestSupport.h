@@ -1,0 +1,88 @@
+#pragma once
+
+#include "application/QxEngineContextImpl.h"
+#include "application/QxEngineImpl.h"
+#include "application/QxIViewerListener.h"
+#include "application/QxViewer.h"
+#include "application/TempDir.h"
+#include "archive/QxArchiveManager.h"
+#include "scene/QxEmptyLayer.h"
+#include "scene/QxLayerLoader.h"
+#include "scene/QxLayerRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Makes empty layers for the layer elements of type "QxEmptyLayer", so that datasets load without archives.
+class EmptyLayerLoader : public QxLayerLoader
+{
+public:
+    QxRefPtr<QxLayer> load(const QxLayerDescription& description, QxArchiveManager* archiveManager) override
+    {
+        return QxEmptyLayer::create(description, archiveManager);
+    }
+};
+
+// `<dataset name="..."><layer name="..." type="QxEmptyLayer"/>...</dataset>` for each dataset: its name and
+// its layers' names.
+inline std::string datasetsXml(const std::vector<std::pair<std::string, std::vector<std::string>>>& datasets)
+{
+    std::string xml;
+    for (const auto& dataset : datasets) {
+        xml += "<dataset name=\"" + dataset.first + "\">";
+        for (const std::string& layer : dataset.second)
+            xml += "<layer name=\"" + layer + "\" type=\"QxEmptyLayer\"/>";
+        xml += "</dataset>";
+    }
+    return xml;
+}
+
+// An engine context (with its viewer) and an engine object, with a configuration listing the datasets.
+// Torn down as the application does it: the context first, then the engine object.
+class TestEngine
+{
+public:
+    explicit TestEngine(const std::string& datasets)
+    {
+        mContext = std::make_unique<QxEngine::QxEngineContextImpl>();
+        viewer().getArchiveManager()->getLayerRegistry()->registerLoader("QxEmptyLayer", new EmptyLayerLoader());
+        const std::string path =
+            mDir.write("qx_config.xml", "<qxconfig><datasets>" + datasets + "</datasets></qxconfig>");
+        EXPECT_EQ(viewer().setupFromConfiguration(path, 0, ""), 0);
+        mEngine = std::make_unique<QxEngine::QxEngineImpl>(mContext.get());
+    }
+    ~TestEngine()
+    {
+        mContext.reset();
+        mEngine.reset();
+    }
+
+    QxEngine::QxViewer& viewer() { return *mContext->getViewer(); }
+    QxEngine::QxEngineImpl& engine() { return *mEngine; }
+    QxEngine::QxEngineContextImpl& context() { return *mContext; }
+
+private:
+    TempDir mDir;
+    std::unique_ptr<QxEngine::QxEngineContextImpl> mContext;
+    std::unique_ptr<QxEngine::QxEngineImpl> mEngine;
+};
+
+// Records the notifications it hears, as codes; can run an action on each.
+class RecordingListener : public QxEngine::QxIViewerListener
+{
+public:
+    void notify(unsigned code, QxEngine::QxViewer* viewer) override
+    {
+        mCodes.push_back(code);
+        if (mOnNotify)
+            mOnNotify(code, viewer);
+    }
+
+    std::vector<unsigned> mCodes;
+    std::function<void(unsigned, QxEngine::QxViewer*)> mOnNotify;
+};

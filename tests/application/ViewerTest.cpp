@@ -1,0 +1,242 @@
+#include "application/EngineTestSupport.h"
+#include "application/QxConfig.h"
+#include "application/QxPendingTask.h"
+#include "camera/QxCamera2.h"
+#include "foundation/QxPositionToolbox.h"
+#include "scene/QxNode.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <thread>
+
+using QxEngine::QxViewer;
+
+namespace {
+
+class FunctionTask : public QxPendingTask
+{
+public:
+    explicit FunctionTask(std::function<void()> work) : mWork(std::move(work)) {}
+    void run() override { mWork(); }
+
+private:
+    std::function<void()> mWork;
+};
+
+QxRefPtr<QxPendingTask> task(std::function<void()> work)
+{
+    return QxRefPtr<QxPendingTask>(new FunctionTask(std::move(work)));
+}
+
+const std::string mscTwoDatasets = datasetsXml({{"first", {"ground", "roofs"}}, {"second", {"water"}}});
+
+} // namespace
+
+TEST(Viewer, DatasetLoadingIsAnnouncedInOrderAndReplayedToLateListeners)
+{
+    TestEngine engine(mscTwoDatasets);
+    QxViewer& viewer = engine.viewer();
+    RecordingListener early;
+    for (unsigned code = QxViewer::eDatasetLoading; code <= QxViewer::eDatasetUnloaded; ++code)
+        viewer.addListener(code, &early, true);
+    // A configuration without dataset has reached "dataset loading" only.
+    EXPECT_EQ(early.mCodes, (std::vector<unsigned>{10}));
+
+    ASSERT_EQ(viewer.loadDataset(0), 0);
+    EXPECT_EQ(viewer.getSceneRoot()->getNumChildren(), 2u);
+    RecordingListener late;
+    viewer.addListener(QxViewer::eDatasetLoaded, &late, true);
+    viewer.addListener(QxViewer::eDatasetLoaded, &late, true);
+    viewer.addListener(QxViewer::eDatasetUnloaded, &late, true);
+    EXPECT_EQ(late.mCodes, (std::vector<unsigned>{11}));
+
+    ASSERT_EQ(viewer.loadDataset(1), 0);
+    viewer.unloadDataset();
+    EXPECT_EQ(early.mCodes, (std::vector<unsigned>{10, 10, 11, 12, 13, 10, 11, 12, 13}));
+    EXPECT_EQ(late.mCodes, (std::vector<unsigned>{11, 13, 11, 13}));
+    EXPECT_EQ(viewer.getSceneRoot()->getNumChildren(), 0u);
+    EXPECT_FALSE(viewer.getConfig()->hasSelectedDataset());
+
+    for (unsigned code = QxViewer::eDatasetLoading; code <= QxViewer::eDatasetUnloaded; ++code)
+        viewer.removeListener(code, &early);
+    viewer.removeListener(QxViewer::eDatasetLoaded, &late);
+    viewer.removeListener(QxViewer::eDatasetUnloaded, &late);
+}
+
+TEST(Viewer, LoadDatasetReportsWhatWentWrong)
+{
+    struct Case
+    {
+        std::string datasets;
+        unsigned index;
+        int expected;
+        unsigned layerNodes;
+    };
+    const Case cases[] = {
+        {mscTwoDatasets, 1, 0, 1},
+        {mscTwoDatasets, 2, QxViewer::eInvalidDatasetIndex, 0},
+        {"", 0, QxViewer::eInvalidDatasetIndex, 0},
+        // Layers of a kind nobody makes are skipped; none left is an error.
+        {"<dataset name='d'><layer name='a' type='QxUnknownLayer'/></dataset>", 0, QxViewer::eNoValidLayer, 0},
+        {"<dataset name='d'/>", 0, QxViewer::eNoValidLayer, 0},
+        // A second layer of the same name is refused by the registry.
+        {datasetsXml({{"d", {"a", "a", "b"}}}), 0, 0, 2},
+    };
+    for (const Case& c : cases) {
+        TestEngine engine(c.datasets);
+        RecordingListener listener;
+        engine.viewer().addListener(QxViewer::eDatasetLoaded, &listener, false);
+        EXPECT_EQ(engine.viewer().loadDataset(c.index), c.expected) << c.datasets << " #" << c.index;
+        EXPECT_EQ(engine.viewer().getSceneRoot()->getNumChildren(), c.layerNodes) << c.datasets;
+        EXPECT_EQ(listener.mCodes.size(), c.expected == 0 ? 1u : 0u) << c.datasets;
+        engine.viewer().removeListener(QxViewer::eDatasetLoaded, &listener);
+    }
+}
+
+TEST(Viewer, ListenersChangingTheListDuringANotificationDoNotDisturbThePass)
+{
+    TestEngine engine(mscTwoDatasets);
+    QxViewer& viewer = engine.viewer();
+    RecordingListener first;
+    RecordingListener second;
+    RecordingListener added;
+    first.mOnNotify = [&](unsigned code, QxViewer* sender) {
+        sender->removeListener(code, &first);
+        sender->removeListener(code, &second);
+        sender->addListener(code, &added, false);
+    };
+    viewer.addListener(QxViewer::eDatasetLoaded, &first, false);
+    viewer.addListener(QxViewer::eDatasetLoaded, &second, false);
+    ASSERT_EQ(viewer.loadDataset(0), 0);
+    EXPECT_EQ(first.mCodes.size(), 1u);
+    EXPECT_EQ(second.mCodes.size(), 1u);
+    EXPECT_TRUE(added.mCodes.empty());
+    ASSERT_EQ(viewer.loadDataset(1), 0);
+    EXPECT_EQ(first.mCodes.size(), 1u);
+    EXPECT_EQ(added.mCodes.size(), 1u);
+    viewer.removeListener(QxViewer::eDatasetLoaded, &added);
+}
+
+TEST(Viewer, PendingTasksRunInOrderBeforeTheNextFrame)
+{
+    TestEngine engine(mscTwoDatasets);
+    QxViewer& viewer = engine.viewer();
+    std::vector<std::string> ran;
+    QxRefPtr<QxPendingTask> cancelled = task([&] { ran.push_back("cancelled"); });
+    viewer.postTask(task([&] {
+        ran.push_back("a");
+        // Posted by a running task on the main thread: runs at once.
+        viewer.postTask(task([&] { ran.push_back("nested"); }));
+        // Posted from another thread meanwhile: waits for the next run.
+        std::thread other([&] { viewer.postTask(task([&] { ran.push_back("other thread"); })); });
+        other.join();
+    }));
+    viewer.postTask(cancelled);
+    viewer.postTask(task([&] { ran.push_back("b"); }));
+    viewer.postTask(nullptr);
+    viewer.cancelTask(cancelled.get());
+    EXPECT_TRUE(ran.empty());
+    EXPECT_TRUE(viewer.hasPendingWork());
+
+    viewer.runPendingTasks();
+    EXPECT_EQ(ran, (std::vector<std::string>{"a", "nested", "b"}));
+    EXPECT_TRUE(viewer.hasPendingWork());
+    viewer.runPendingTasks();
+    EXPECT_EQ(ran.back(), "other thread");
+    EXPECT_FALSE(viewer.hasPendingWork());
+}
+
+TEST(Viewer, ViewRaysGoThroughTheScreenPointsTheCameraProjects)
+{
+    TestEngine engine(mscTwoDatasets);
+    QxViewer& viewer = engine.viewer();
+    viewer.updateProjection(800, 600);
+    QxCamera2& camera = *viewer.getCamera();
+    camera.setPosition(QxVec3f(10.0f, -5.0f, 30.0f));
+    camera.setOrientation(QxVec3f(0.0f, 0.6f, -0.8f), QxVec3f(0.0f, 0.8f, 0.6f), QxVec3f(1.0f, 0.0f, 0.0f));
+
+    struct Case
+    {
+        float x;
+        float y;
+    };
+    const Case cases[] = {{0.5f, 0.5f}, {0.0f, 0.0f}, {1.0f, 1.0f}, {0.25f, 0.9f}, {1.0f, 0.0f}};
+    for (const Case& c : cases) {
+        const float point[2] = {c.x, c.y};
+        QxVec3f direction;
+        viewer.computeViewRay(point, direction);
+        EXPECT_NEAR(direction.length(), 1.0f, 1e-5f);
+        const QxVec3f p = camera.getPosition() + direction * 50.0f;
+        const QxVector<4, float> clip =
+            camera.getProjectionMatrix() * (camera.getViewMatrix() * QxVector<4, float>(p[0], p[1], p[2], 1.0f));
+        // Normalised screen coordinates run downwards; clip coordinates upwards.
+        EXPECT_NEAR(clip[0] / clip[3], 2.0f * c.x - 1.0f, 1e-4f) << c.x << "," << c.y;
+        EXPECT_NEAR(clip[1] / clip[3], 1.0f - 2.0f * c.y, 1e-4f) << c.x << "," << c.y;
+    }
+    const float centre[2] = {0.5f, 0.5f};
+    QxVec3f direction;
+    viewer.computeViewRay(centre, direction);
+    EXPECT_NEAR(direction[1], 0.6f, 1e-5f);
+    EXPECT_NEAR(direction[2], -0.8f, 1e-5f);
+}
+
+TEST(Viewer, FieldOfViewSpansTheWindowWidthAndPixelsKeepTheirAngle)
+{
+    TestEngine engine(mscTwoDatasets);
+    QxViewer& viewer = engine.viewer();
+    viewer.updateProjection(640, 480);
+    viewer.setFieldOfView(60.0);
+    const double degrees = 180.0 / std::numbers::pi;
+    EXPECT_NEAR(viewer.getHorizontalFov() * degrees, 60.0, 1e-4);
+    EXPECT_NEAR(viewer.getVerticalFov() * degrees,
+                2.0 * std::atan(0.75 * std::tan(std::numbers::pi / 6.0)) * degrees, 1e-4);
+    // Twice the width: each pixel keeps its angle, so the view widens.
+    viewer.updateProjection(1280, 480);
+    EXPECT_NEAR(viewer.getHorizontalFov() * degrees,
+                2.0 * std::atan(2.0 * std::tan(std::numbers::pi / 6.0)) * degrees, 1e-4);
+    EXPECT_EQ(viewer.getScreen().mWidth, 1280u);
+}
+
+TEST(Viewer, ConfigurationFailuresLeaveNoConfiguration)
+{
+    TempDir dir;
+    QxEngine::QxEngineContextImpl context;
+    QxViewer& viewer = *context.getViewer();
+    struct Case
+    {
+        std::string file;
+        std::string text;
+        int expected;
+    };
+    const Case cases[] = {
+        {"missing.xml", "", 8},
+        {"empty.xml", "", 8},
+        {"broken.xml", "<qxconfig><datasets>", 9},
+        {"good.xml", "<qxconfig><datasets>" + mscTwoDatasets + "</datasets></qxconfig>", 0},
+    };
+    for (const Case& c : cases) {
+        if (c.file != "missing.xml")
+            dir.write(c.file, c.text);
+        EXPECT_EQ(viewer.setupFromConfiguration(dir.file(c.file), 0, ""), c.expected) << c.file;
+        EXPECT_EQ(viewer.getConfig() != nullptr, c.expected == 0) << c.file;
+    }
+    ASSERT_EQ(viewer.getConfig()->getNumberOfDatasets(), 2);
+    EXPECT_EQ(viewer.getConfig()->getDataset(1).mName, "second");
+    EXPECT_EQ(viewer.getConfig()->getDataset(0).mLayers.size(), 2u);
+    EXPECT_EQ(viewer.getConfig()->getDataset(0).mLayers[1].mName, "roofs");
+}
+
+TEST(Viewer, ToolboxFollowsTheSelectedDataset)
+{
+    TestEngine engine(mscTwoDatasets);
+    QxEngine::QxPositionToolbox* toolbox = engine.engine().getPositionToolbox();
+    ASSERT_NE(toolbox, nullptr);
+    EXPECT_FALSE(toolbox->getGeoReferencedSRS().valid());
+    ASSERT_EQ(engine.viewer().loadDataset(0), 0);
+    EXPECT_TRUE(toolbox->getGeoReferencedSRS().valid());
+    engine.viewer().unloadDataset();
+    EXPECT_FALSE(toolbox->getGeoReferencedSRS().valid());
+}
