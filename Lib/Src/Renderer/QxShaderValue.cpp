@@ -40,6 +40,14 @@ QxShaderValue::~QxShaderValue()
     delete[] mData;
 }
 
+void QxShaderValue::setFloats(const float* values, int count)
+{
+    const int n = count < mComponentCount ? count : mComponentCount;
+    if (n > 0)
+        std::memcpy(mData, values, sizeof(float) * static_cast<size_t>(n));
+    ++mVersion;
+}
+
 void QxShaderValue::update(const QxGeometry*, const QxCamera2*) {}
 
 void QxShaderValue::updateForNode(const QxSpatial*, const QxCamera2*) {}

@@ -46,6 +46,11 @@ public:
     int getByteSize() const { return mByteSize; }
     unsigned char* getData() { return mData; }
     const unsigned char* getData() const { return mData; }
+    // The contents as 32-bit floats (getComponentCount() of them; an eCT_Int1 value holds an int instead).
+    float* getFloats() { return reinterpret_cast<float*>(mData); }
+    const float* getFloats() const { return reinterpret_cast<const float*>(mData); }
+    // Copies min(count, getComponentCount()) floats and increments the version.
+    void setFloats(const float* values, int count);
     int getVersion() const { return mVersion; }
     void incrementVersion() { ++mVersion; }
     bool isPerDraw() const { return mPerDraw; }
@@ -55,6 +60,7 @@ public:
     static int getByteSize(int kind);
     // The kind whose name ("eCT_Float4x4" ...) equals the text exactly; eCT_None for any other text.
     static int kindFromName(const std::string& name);
+    static int parseType(const std::string& name) { return kindFromName(name); }
 
 protected:
     bool mPerDraw = false;

@@ -1,0 +1,5 @@
+#include "Renderer/QxGraphicsProgram.h"
+
+QxGraphicsProgram::QxGraphicsProgram() = default;
+
+QxGraphicsProgram::~QxGraphicsProgram() = default;
