@@ -22,12 +22,15 @@ public:
     const std::string& getFragmentSource() const { return mFragmentSource; }
     std::string& getFragmentSource() { return mFragmentSource; }
 
-    // The renderer alone reads and writes it.
+    // The back-end object of the renderer that realised the program; null until then. Written by the
+    // renderer (and its back end) on the render thread only.
     QxGraphicsObject* getRealised() const { return mRealised; }
-    void setRealised(QxGraphicsObject* realised) { mRealised = realised; }
+    void setRealised(QxGraphicsObject* realised) const { mRealised = realised; }
 
 private:
-    QxGraphicsObject* mRealised = nullptr;
+    friend class QxRenderer;
+
+    mutable QxGraphicsObject* mRealised = nullptr;
     std::string mVertexSource;
     std::string mFragmentSource;
 };

@@ -7,9 +7,11 @@
 #include "Renderer/QxCullState.h"
 #include "Renderer/QxDepthState.h"
 #include "Renderer/QxFogState.h"
+#include "Renderer/QxGraphicsObject.h"
 #include "Renderer/QxGraphicsProgram.h"
 #include "Renderer/QxLightingState.h"
 #include "Renderer/QxMaterialState.h"
+#include "Renderer/QxRenderer.h"
 #include "Renderer/QxShaderParameters.h"
 #include "Renderer/QxStencilState.h"
 #include "Renderer/QxWireState.h"
@@ -42,7 +44,11 @@ QxStateSet::QxStateSet(const QxStateSet& parent) : QxObject(true), mParent(const
         mShaderParameters = new QxShaderParameters(parent.mShaderParameters.get());
 }
 
-QxStateSet::~QxStateSet() = default;
+QxStateSet::~QxStateSet()
+{
+    if (QxGraphicsObject* realised = mRealised)
+        realised->getRenderer()->unbind(this);
+}
 
 QxAlphaState* QxStateSet::getAlphaState() const
 {
@@ -224,4 +230,8 @@ void QxStateSet::setShaderParameters(QxShaderParameters* parameters)
     mShaderParameters = parameters;
 }
 
-void QxStateSet::invalidate() {}
+void QxStateSet::invalidate()
+{
+    if (mRealised)
+        mRealised->invalidate();
+}

@@ -111,15 +111,18 @@ public:
     QxShaderParameters* getShaderParameters() const { return mShaderParameters.get(); }
     void setShaderParameters(QxShaderParameters* parameters);
 
-    // The back-end object of the renderer that realised the set; the renderer alone reads and writes it.
+    // The back-end object of the renderer that realised the set; null until then. Written by the renderer
+    // (and its back end) on the render thread only.
     QxGraphicsObject* getRealised() const { return mRealised; }
-    void setRealised(QxGraphicsObject* realised) { mRealised = realised; }
+    void setRealised(QxGraphicsObject* realised) const { mRealised = realised; }
     // Asks the back-end object, when there is one, to rebuild what it derived from the set: call it after
     // changing a value inside a state or parameter object that a realised set uses.
     void invalidate();
 
 private:
-    QxGraphicsObject* mRealised = nullptr;
+    friend class QxRenderer;
+
+    mutable QxGraphicsObject* mRealised = nullptr;
     QxRefPtr<QxStateSet> mParent;
     QxRefPtr<QxAlphaState> mAlphaState;
     QxRefPtr<QxBlendState> mBlendState;
