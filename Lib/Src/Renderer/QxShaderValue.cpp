@@ -1,5 +1,6 @@
 #include "Renderer/QxShaderValue.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -42,9 +43,9 @@ QxShaderValue::~QxShaderValue()
 
 void QxShaderValue::setFloats(const float* values, int count)
 {
-    const int n = count < mComponentCount ? count : mComponentCount;
-    if (n > 0)
-        std::memcpy(mData, values, sizeof(float) * static_cast<size_t>(n));
+    const int copied = std::min(count, mByteSize / static_cast<int>(sizeof(float)));
+    if (copied > 0)
+        std::memcpy(mData, values, static_cast<size_t>(copied) * sizeof(float));
     ++mVersion;
 }
 
