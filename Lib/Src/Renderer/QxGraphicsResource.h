@@ -25,9 +25,9 @@ public:
 
     QxGraphicsResource() = default;
     explicit QxGraphicsResource(const std::string& fileName);
-    explicit QxGraphicsResource(const QxRefPtr<QxDataBuffer>& data);
+    explicit QxGraphicsResource(const ::QxRefPtr<QxDataBuffer>& data);
 
-    virtual void setData(const QxRefPtr<QxDataBuffer>& data) { mData = data; }
+    virtual void setData(const ::QxRefPtr<QxDataBuffer>& data) { mData = data; }
     // Drops this resource's reference to the bytes (they go when nobody else holds them).
     void releaseData() { mData = nullptr; }
 
@@ -40,7 +40,7 @@ public:
 protected:
     int mKind = eKindNone;
     std::string mFileName;
-    QxRefPtr<QxDataBuffer> mData;
+    ::QxRefPtr<QxDataBuffer> mData;
     int mSize = 0;
 };
 
