@@ -1,6 +1,11 @@
 #include "application/QxConfig.h"
 
 #include "application/QxFileAccess.h"
+#include "application/QxXmlDocument.h"
+#include "foundation/QxApplicationPaths.h"
+#include "foundation/QxDataBuffer.h"
+
+#include <vector>
 
 void qxResolveResourcePath(QxConfig& config, const std::string& path)
 {
@@ -15,9 +20,74 @@ void qxResolveResourcePath(QxConfig& config, const std::string& path)
     config.mResourcePaths[QxConfig::mscResourcePathCount - 1] = QxEngine::normalizePath(folder);
 }
 
+std::string qxErrorCodeToString(int code)
+{
+    switch (code) {
+    case QxConfig::eNoError:
+        return "No Error";
+    case QxConfig::eFileNotFound:
+        return "Could not find configuration file or it is empty";
+    case QxConfig::eBadXml:
+        return "Invalid Configuration File: Bad XML parse (modified by hand? corrupted?)";
+    case QxConfig::eLoadFailed:
+        return "Could not load config file (loadFromContent failed)";
+    default:
+        return "Unknown error code";
+    }
+}
+
 QxConfig::QxConfig() = default;
 
 QxConfig::~QxConfig() = default;
+
+int QxConfig::load(const std::string& path, QxResourceAccessHolder* source)
+{
+    mSource = source;
+    QxRefPtr<QxDataBuffer> buffer(new QxDataBuffer());
+    std::string found;
+    if (!findConfigFile(path, found, *buffer))
+        return eFileNotFound;
+    mRootNode = std::make_unique<QxXmlDocument>(*buffer);
+    return mRootNode->isValid() ? eNoError : eBadXml;
+}
+
+bool QxConfig::findConfigFile(const std::string& path, std::string& foundPath, QxDataBuffer& buffer)
+{
+    auto tryLoad = [&](const std::string& candidate) {
+        if (!QxEngine::loadResource(candidate, &buffer, mSource, true) || buffer.getSize() == 0)
+            return false;
+        qxResolveResourcePath(*this, candidate);
+        foundPath = candidate;
+        return true;
+    };
+    if (tryLoad(path))
+        return true;
+    if (path.size() >= 3 && path[1] == ':') {
+        std::string candidate = path;
+        for (char drive = 'a'; drive <= 'y'; ++drive) {
+            candidate[0] = drive;
+            if (tryLoad(candidate))
+                return true;
+        }
+        return false;
+    }
+    const std::string application = Qx::getApplicationDirectory();
+    std::vector<std::string> folders;
+    folders.push_back(application.empty() ? "./" : application + "/");
+    if (!application.empty())
+        folders.push_back(application + "/Data/PVRTC/");
+    for (const char* folder : {"/Data/PVRTC/", "Library/Caches/Data/PVRTC/", "Documents/Data/PVRTC/", "/Data/PVRTC/"})
+        folders.emplace_back(folder);
+    for (const std::string& folder : folders)
+        if (tryLoad(folder + path))
+            return true;
+    return false;
+}
+
+const QxXmlNode* QxConfig::getRootNode() const
+{
+    return mRootNode && mRootNode->isValid() ? mRootNode.get() : nullptr;
+}
 
 const std::string& QxConfig::getResourcePath(int kind) const
 {

@@ -1,8 +1,12 @@
 #pragma once
 
 class QxCamera2;
+class QxConfig;
 class QxLoadQueue;
+class QxModelManager;
+class QxRenderBinRegistry;
 class QxRenderingTechniqueLibrary;
+class QxTextureLibrary;
 namespace QxEngine {
 class QxViewer;
 }
@@ -24,4 +28,14 @@ public:
     virtual QxEngine::QxViewer* getViewer() = 0;
     // The techniques that render batches read from archives take theirs from; none by default.
     virtual QxRenderingTechniqueLibrary* getTechniqueLibrary() { return nullptr; }
+
+    // What the layers use of the viewer; each may be null (none by default), and the layers then do
+    // without it. Main thread, except the texture library, which locks itself.
+    // The configuration, whose resource folders archive paths are resolved in.
+    virtual QxConfig* getConfig() { return nullptr; }
+    virtual QxTextureLibrary* getTextureLibrary() { return nullptr; }
+    // The bins layers draw in ("scene", "transparent").
+    virtual QxRenderBinRegistry* getRenderBinRegistry() { return nullptr; }
+    // The models layers place from their configuration.
+    virtual QxModelManager* getModelManager() { return nullptr; }
 };

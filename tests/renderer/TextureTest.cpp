@@ -2,6 +2,7 @@
 
 #include "Renderer/QxTexture2D.h"
 #include "Renderer/QxTextureCube.h"
+#include "Renderer/QxTextureSampler.h"
 #include "foundation/QxScopedLock.h"
 
 #include <gtest/gtest.h>
@@ -230,4 +231,45 @@ TEST(TextureLoadThreads, SeePixelsOnlyWithTheirLevelTables)
         }
         loader.join();
     }
+}
+
+TEST(TextureSampler, NamesParseExactlyAndCopiesShareTheTexture)
+{
+    struct Case
+    {
+        int (*parse)(const std::string&);
+        const char* text;
+        int value;
+    };
+    const Case cases[] = {
+        {&QxTextureSampler::parseType, "eST_Cube", QxTextureSampler::eST_Cube},
+        {&QxTextureSampler::parseType, "eST_2d", 0},
+        {&QxTextureSampler::parseFilter, "eSF_Linear_Nearest", QxTextureSampler::eSF_Linear_Nearest},
+        {&QxTextureSampler::parseFilter, "eSF_linear", 0},
+        {&QxTextureSampler::parseFilter, "", 0},
+        {&QxTextureSampler::parseClamp, "eSC_Repeat", QxTextureSampler::eSC_Repeat},
+        {&QxTextureSampler::parseClamp, "eSC_Repeat ", 0},
+        {&QxTextureSampler::parseMode, "eSM_Combine", QxTextureSampler::eSM_Combine},
+        {&QxTextureSampler::parseMode, "Combine", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.parse(c.text), c.value) << '"' << c.text << '"';
+
+    QxRefPtr<QxTexture2D> texture = QxTexture2D::createColorTexture(1, 1, 1, 1);
+    QxRefPtr<QxTextureSampler> original(new QxTextureSampler());
+    EXPECT_EQ(original->getMode(), QxTextureSampler::eSM_Modulate);
+    original->setTexture(texture.get());
+    original->setType(QxTextureSampler::eST_2D);
+    original->setFilter(QxTextureSampler::eSF_Linear_Linear);
+    original->setClamp(1, QxTextureSampler::eSC_Repeat);
+    original->setClamp(3, QxTextureSampler::eSC_Repeat); // no such axis: ignored
+    QxRefPtr<QxTextureSampler> copy(new QxTextureSampler(*original));
+    original = nullptr;
+    EXPECT_EQ(copy->getTexture(), texture.get());
+    EXPECT_EQ(texture->getRefCount(), 2);
+    EXPECT_EQ(copy->getType(), QxTextureSampler::eST_2D);
+    EXPECT_EQ(copy->getFilter(), QxTextureSampler::eSF_Linear_Linear);
+    EXPECT_EQ(copy->getClamp(0), QxTextureSampler::eSC_None);
+    EXPECT_EQ(copy->getClamp(1), QxTextureSampler::eSC_Repeat);
+    EXPECT_EQ(copy->getClamp(2), QxTextureSampler::eSC_None);
 }
