@@ -517,17 +517,6 @@ TEST(SerializerRules, LyingPropertiesFailCleanly)
              return QxRefPtr<QxArchiveNode>(node.get());
          },
          nullptr},
-        {"8-bit indices read as 16-bit ones",
-         [&] {
-             QxRefPtr<QxArchiveObjectNode> node = archive.node("QxIndexBuffer");
-             node->addValue("usage", 0);
-             static unsigned char indices[3] = {0, 1, 2};
-             QxRefPtr<QxByteArray> array(new QxByteArray(3, 1, indices, false));
-             QxArchiveWriteContext writing(&archive.mClasses, &archive.mTags);
-             node->addChild(writing.createObjectNode("data", array.get()));
-             return QxRefPtr<QxArchiveNode>(node.get());
-         },
-         nullptr},
         {"one vertex array claimed by two buffers",
          [&] {
              static float positions[6] = {1, 2, 3, 4, 5, 6};

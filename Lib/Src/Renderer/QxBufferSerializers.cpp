@@ -48,6 +48,8 @@ void writeVertexBuffer(QxObject& object, QxPropertySerializer& node, QxArchiveWr
     node.addObject("data", array.get(), context);
 }
 
+// The format must parse, and the array's elements must be vertices of that format: a stride other than the
+// array's element size would lay the bytes out wrongly or claim bytes the array lacks.
 bool readVertexBuffer(QxObject& object, QxArchiveReadContext& context)
 {
     std::string formatText;
@@ -59,11 +61,13 @@ bool readVertexBuffer(QxObject& object, QxArchiveReadContext& context)
         return false;
     auto& array = static_cast<QxFormatedArray&>(*arrayObject);
     QxRefPtr<QxVertexFormat> format(QxVertexFormat::fromString(formatText));
-    const int32_t nbVertices = array.getNbElements();
-    if (nbVertices < 0 || (!format && nbVertices > 0))
+    if (!format)
         return false;
-    QxRefPtr<QxDataBuffer> data =
-        QxRendererSerializers::takeArrayData(array, int64_t(format ? format->getStride() : 0) * nbVertices);
+    const int32_t nbVertices = array.getNbElements();
+    const int64_t size = QxGraphicsBuffer::getByteSize(nbVertices, array.getElementSize());
+    if (size < 0 || (nbVertices > 0 && array.getElementSize() != format->getStride()))
+        return false;
+    QxRefPtr<QxDataBuffer> data = QxRendererSerializers::takeArrayData(array, size);
     if (!data)
         return false;
     static_cast<QxVertexBuffer&>(object).assign(format.get(), nbVertices, usage, data);
@@ -83,8 +87,8 @@ void writeIndexBuffer(QxObject& object, QxPropertySerializer& node, QxArchiveWri
     node.addObject("data", array.get(), context);
 }
 
-// Always read back as 16-bit indices, whatever element size the array carries; an array with fewer bytes
-// than that fails the read.
+// Indices are read with the element size they were written with (1, 2 or 4 bytes); an empty array that
+// names no such size gives 16-bit indices. Any other size, or fewer bytes than counted, fails the read.
 bool readIndexBuffer(QxObject& object, QxArchiveReadContext& context)
 {
     int32_t usage = 0;
@@ -95,10 +99,17 @@ bool readIndexBuffer(QxObject& object, QxArchiveReadContext& context)
         return false;
     auto& array = static_cast<QxByteArray&>(*arrayObject);
     const int32_t nbIndices = array.getNbElements();
-    QxRefPtr<QxDataBuffer> data = QxRendererSerializers::takeArrayData(array, int64_t(nbIndices) * 2);
-    if (nbIndices < 0 || !data)
+    int32_t indexSize = array.getElementSize();
+    if (indexSize != 1 && indexSize != 2 && indexSize != 4) {
+        if (nbIndices != 0)
+            return false;
+        indexSize = 2;
+    }
+    const int64_t size = QxGraphicsBuffer::getByteSize(nbIndices, indexSize);
+    QxRefPtr<QxDataBuffer> data = size < 0 ? nullptr : QxRendererSerializers::takeArrayData(array, size);
+    if (!data)
         return false;
-    static_cast<QxIndexBuffer&>(object).assign(nbIndices, 2, usage, data);
+    static_cast<QxIndexBuffer&>(object).assign(nbIndices, indexSize, usage, data);
     return true;
 }
 

@@ -5,6 +5,8 @@
 
 #include <string>
 
+class QxLoadRequest;
+
 namespace QxEngine {
 
 // Common base of everything a renderer uploads: a block of bytes, possibly known by a file name and
@@ -23,25 +25,37 @@ public:
         eKindMemory = 2
     };
 
-    QxGraphicsResource() = default;
+    QxGraphicsResource();
     explicit QxGraphicsResource(const std::string& fileName);
     explicit QxGraphicsResource(const ::QxRefPtr<QxDataBuffer>& data);
+    ~QxGraphicsResource() override;
 
-    virtual void setData(const ::QxRefPtr<QxDataBuffer>& data) { mData = data; }
+    // Replaces the bytes; the size follows them.
+    virtual void setData(const ::QxRefPtr<QxDataBuffer>& data);
     // Drops this resource's reference to the bytes (they go when nobody else holds them).
     void releaseData() { mData = nullptr; }
 
     int getKind() const { return mKind; }
     const std::string& getFileName() const { return mFileName; }
+    // Set by the loader while a load of this resource is under way.
+    bool isLoading() const { return mLoading; }
+    void setLoading(bool loading) { mLoading = loading; }
     QxDataBuffer* getData() const { return mData.get(); }
     // Byte size of the resource's bytes.
     int getSize() const { return mSize; }
+
+    // The request that is loading the bytes, so that nobody queues another; null when none. The request
+    // clears it when it is done or cancelled (the two refer to each other until then).
+    QxLoadRequest* getLoadJob() const { return mLoadJob.get(); }
+    void setLoadJob(QxLoadRequest* job);
 
 protected:
     int mKind = eKindNone;
     std::string mFileName;
     ::QxRefPtr<QxDataBuffer> mData;
+    ::QxRefPtr<QxLoadRequest> mLoadJob;
     int mSize = 0;
+    bool mLoading = false;
 };
 
 } // namespace QxEngine

@@ -8,9 +8,9 @@ class QxDataBuffer;
 // Archive layouts of the renderer classes; qxRegisterRendererArchiveClasses registers them.
 namespace QxRendererSerializers {
 
-// "format" (String), "usage" (Int), "data" (a QxFormatedArray over the vertices).
+// "format" (String), "usage" (Int), "data" (a QxFormatedArray over the vertices, element size = stride).
 extern const QxPropertySerializer::Layout mscVertexBuffer;
-// "usage" (Int), "data" (a QxByteArray over the indices); read back as 16-bit indices.
+// "usage" (Int), "data" (a QxByteArray over the indices, 1, 2 or 4 bytes each).
 extern const QxPropertySerializer::Layout mscIndexBuffer;
 // Save mode, file name, library index, wraps and filter, then the texture as the save mode says.
 extern const QxPropertySerializer::Layout mscTextureDescriptor;

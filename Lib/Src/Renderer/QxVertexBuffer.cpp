@@ -1,5 +1,8 @@
 #include "Renderer/QxVertexBuffer.h"
 
+#include "Renderer/QxGraphicsObject.h"
+#include "Renderer/QxRenderer.h"
+
 namespace {
 int strideOf(const QxVertexFormat* format)
 {
@@ -15,6 +18,12 @@ QxVertexBuffer::QxVertexBuffer(const QxVertexFormat* format, int nbVertices, int
                                const QxRefPtr<QxDataBuffer>& data)
     : QxGraphicsBuffer(nbVertices, strideOf(format), usage, data), mFormat(format)
 {}
+
+QxVertexBuffer::~QxVertexBuffer()
+{
+    if (QxGraphicsObject* realised = mRealised)
+        realised->getRenderer()->unbind(this);
+}
 
 void QxVertexBuffer::reallocate(const QxVertexFormat* format, int nbVertices, int usage)
 {

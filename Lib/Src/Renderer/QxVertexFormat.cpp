@@ -1,5 +1,8 @@
 #include "Renderer/QxVertexFormat.h"
 
+#include "Renderer/QxGraphicsObject.h"
+#include "Renderer/QxRenderer.h"
+
 #include <cstdarg>
 
 namespace {
@@ -19,6 +22,12 @@ QxVertexFormat::QxVertexFormat(int count)
                       : count > mscMaxAttributes ? mscMaxAttributes
                                                  : count)
 {}
+
+QxVertexFormat::~QxVertexFormat()
+{
+    if (QxGraphicsObject* realised = mRealised)
+        realised->getRenderer()->unbind(this);
+}
 
 int QxVertexFormat::getTypeSize(int typeCode)
 {

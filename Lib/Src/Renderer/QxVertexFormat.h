@@ -4,11 +4,13 @@
 
 #include <string>
 
+class QxGraphicsObject;
+
 // Layout of one interleaved vertex: up to eight attributes packed without gaps in the order given, each
 // with a component type, a byte offset and a semantic. Written as strings such as "P3fC4bT02f": per
 // attribute a semantic token ("P", "N" or "Sn", "T0".."T3", "C", "St", "Sb"), a component count digit and
 // a type letter ("b" unsigned byte, "s" 16-bit, "f" float). Immutable once built; its count has no mutex,
-// so a format is referenced and released on one thread at a time.
+// so a format is referenced and released on one thread at a time. A renderer realises it on first use.
 class QxVertexFormat : public QxRefCounted
 {
 public:
@@ -41,6 +43,10 @@ public:
 
     // `count` zeroed attributes and stride 0, to be filled with setAttribute. Count is clamped to 0..8.
     explicit QxVertexFormat(int count);
+    QxVertexFormat(const QxVertexFormat&) = delete;
+    QxVertexFormat& operator=(const QxVertexFormat&) = delete;
+    // Asks the renderer that realised the format to release its back-end object.
+    ~QxVertexFormat() override;
 
     // A new format (count 0, for a QxRefPtr to take), or null when the text is malformed.
     static QxVertexFormat* fromString(const std::string& text);
@@ -62,7 +68,13 @@ public:
     const Attribute* findAttribute(int semantic, int secondaryIndex = 0) const;
     int getStride() const { return mStride; }
 
+    // The back-end object of the renderer that realised the format; null until then.
+    QxGraphicsObject* getRealised() const { return mRealised; }
+
 private:
+    friend class QxRenderer;
+
+    mutable QxGraphicsObject* mRealised = nullptr;
     int mAttributeCount = 0;
     Attribute mAttributes[mscMaxAttributes];
     int mStride = 0;
