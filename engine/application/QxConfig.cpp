@@ -76,7 +76,8 @@ bool QxConfig::findConfigFile(const std::string& path, std::string& foundPath, Q
     folders.push_back(application.empty() ? "./" : application + "/");
     if (!application.empty())
         folders.push_back(application + "/Data/PVRTC/");
-    for (const char* folder : {"/Data/PVRTC/", "Library/Caches/Data/PVRTC/", "Documents/Data/PVRTC/", "/Data/PVRTC/"})
+    for (const char* folder :
+         {"/Data/PVRTC/", "Library/Caches/Data/PVRTC/", "Documents/Data/PVRTC/", "/Data/PVRTC/"})
         folders.emplace_back(folder);
     for (const std::string& folder : folders)
         if (tryLoad(folder + path))

@@ -45,8 +45,8 @@ TEST(Config, LoadFindsParsesAndResolvesTheResourceFolders)
     EXPECT_TRUE(config.getRootNode()->getString("/qxconfig/init/@mode", mode, ""));
     EXPECT_EQ(mode, "map");
     const std::string site = dir.file("site/");
-    const std::string expected[] = {site + "config/", folder + "data/", folder + "images/",
-                                    folder + "shaders/", folder, folder};
+    const std::string expected[] = {site + "config/",    folder + "data/", folder + "images/",
+                                    folder + "shaders/", folder,           folder};
     for (int kind = 0; kind < 6; ++kind)
         EXPECT_EQ(config.getResourcePath(kind), expected[kind]) << kind;
     EXPECT_EQ(config.getResourcePath(7), expected[0]);

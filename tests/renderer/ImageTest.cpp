@@ -69,7 +69,8 @@ TEST(Image, FilesDecodeIntoTexturesBottomRowFirstOrFailCleanly)
 {
     const Bands colourJpeg = jpegBands(3, {250, 10, 10}, {10, 10, 250});
     const Bands greyJpeg = jpegBands(1, {200}, {40});
-    const std::string rgbPng = makePng(png2x2(PNG_COLOR_TYPE_RGB, 8, {{255, 0, 0, 0, 255, 0}, {0, 0, 255, 255, 255, 255}}));
+    const std::string rgbPng =
+        makePng(png2x2(PNG_COLOR_TYPE_RGB, 8, {{255, 0, 0, 0, 255, 0}, {0, 0, 255, 255, 255, 255}}));
     PngSpec palette = png2x2(PNG_COLOR_TYPE_PALETTE, 2, {{0x10}, {0x80}}); // indices 0 1 / 2 0, packed
     palette.palette = {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}};
     palette.paletteAlpha = {0, 128};
@@ -95,6 +96,7 @@ TEST(Image, FilesDecodeIntoTexturesBottomRowFirstOrFailCleanly)
     const int rgba = QxGraphicsTexture::eRGBA8888;
     const int rgb = QxGraphicsTexture::eRGB888;
     const int none = QxGraphicsTexture::eFormatEncoded;
+    // clang-format off
     const Case cases[] = {
         {"RGB: opaque alpha added", rgbPng, rgba, 2, 2,
          {0, 0, 255, 255, 255, 255, 255, 255, 255, 0, 0, 255, 0, 255, 0, 255}, 0},
@@ -120,8 +122,7 @@ TEST(Image, FilesDecodeIntoTexturesBottomRowFirstOrFailCleanly)
         {"colour JPEG", colourJpeg.file, rgb, 16, 16, colourJpeg.expected, 12},
         {"greyscale JPEG: three equal channels", greyJpeg.file, rgb, 16, 16, greyJpeg.expected, 6},
         {"garbage", "this is not an image at all", none, 0, 0, {}, 0},
-        {"PNG signature, garbage after", std::string("\x89PNG\r\n\x1a\n", 8) + "garbage that is no chunk", none, 0, 0,
-         {}, 0},
+        {"PNG signature, garbage after", std::string("\x89PNG\r\n\x1a\n", 8) + "no chunk", none, 0, 0, {}, 0},
         {"PNG signature alone", std::string("\x89PNG\r\n\x1a\n", 8), none, 0, 0, {}, 0},
         {"JPEG marker, garbage after", "\xFF\xD8 garbage that is no segment", none, 0, 0, {}, 0},
         {"truncated PNG", truncated(rgbPng, 0.8), none, 0, 0, {}, 0},
@@ -130,6 +131,7 @@ TEST(Image, FilesDecodeIntoTexturesBottomRowFirstOrFailCleanly)
         {"JPEG without its last bytes", truncated(colourJpeg.file, 0.97), none, 0, 0, {}, 0},
         {"PNG wider than an image may be", makePng(wide), none, 0, 0, {}, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QxRefPtr<QxDataBuffer> bytes = bufferOf(c.file);

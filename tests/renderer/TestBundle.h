@@ -39,4 +39,3 @@ struct Bundle
         return found;
     }
 };
-

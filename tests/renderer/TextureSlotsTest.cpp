@@ -120,12 +120,13 @@ TEST(TextureBinding, HandlesKeepTheirTextureInSlotZeroAndTheSizeTheyWereMadeWith
         {"library texture", new QxEngine::QxTextureBinding(sized.get()), 8, 4, QxGraphicsTexture::eRGBA8888},
         {"null texture", new QxEngine::QxTextureBinding(static_cast<QxGraphicsTexture*>(nullptr)), -1, -1, -1},
         {"image bytes: the size passed, not the picture's",
-         new QxEngine::QxTextureBinding(QxEngine::QxBinaryBuffer(const_cast<char*>(png.data()), unsigned(png.size()), false),
-                                        100, 50, true),
+         new QxEngine::QxTextureBinding(
+             QxEngine::QxBinaryBuffer(const_cast<char*>(png.data()), unsigned(png.size()), false), 100, 50, true),
          100, 50, QxGraphicsTexture::eRGBA8888},
         {"bytes that do not decode",
          new QxEngine::QxTextureBinding(
-             QxEngine::QxBinaryBuffer(const_cast<char*>(garbage.data()), unsigned(garbage.size()), false), 16, 16, false),
+             QxEngine::QxBinaryBuffer(const_cast<char*>(garbage.data()), unsigned(garbage.size()), false), 16, 16,
+             false),
          16, 16, QxGraphicsTexture::eFormatEncoded},
     };
     for (const Case& c : cases) {

@@ -28,12 +28,13 @@ TEST(Texture, MipLevelTablesHalveEachSideDownToOne)
         std::vector<int> sizes;
         int total;
     };
+    // clang-format off
     const Case cases[] = {
         {"RGBA 256 x 64, 9 levels", QxGraphicsTexture::eRGBA8888, 256, 64, 9,
          {256, 128, 64, 32, 16, 8, 4, 2, 1}, {64, 32, 16, 8, 4, 2, 1, 1, 1},
          {65536, 16384, 4096, 1024, 256, 64, 16, 8, 4}, 87388},
-        {"2 bits per pixel: 1 byte at 2 x 2, none at 1 x 1", QxGraphicsTexture::eCompressed2bpp, 2, 2, 2, {2, 1},
-         {2, 1}, {1, 0}, 1},
+        {"2 bits per pixel: 1 byte at 2 x 2, none at 1 x 1", QxGraphicsTexture::eCompressed2bpp, 2, 2, 2,
+         {2, 1}, {2, 1}, {1, 0}, 1},
         {"RGB 3 x 5", QxGraphicsTexture::eRGB888, 3, 5, 3, {3, 1, 1}, {5, 2, 1}, {45, 6, 3}, 54},
         {"no levels", QxGraphicsTexture::eRGBA8888, 8, 8, 0, {}, {}, {}, 0},
         {"encoded: no bits", QxGraphicsTexture::eFormatEncoded, 8, 8, 1, {8}, {8}, {0}, 0},
@@ -41,6 +42,7 @@ TEST(Texture, MipLevelTablesHalveEachSideDownToOne)
         {"negative level count", QxGraphicsTexture::eRGBA8888, 4, 4, -1, {}, {}, {}, 0},
         {"sides above the image limit", QxGraphicsTexture::eRGBA8888, 1 << 20, 1 << 20, 1, {}, {}, {}, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QxRefPtr<QxTexture2D> texture(new QxTexture2D(c.format, c.width, c.height, c.levels));
@@ -102,7 +104,8 @@ TEST(Texture, RawPixelsFillLevelZeroOfTheirFormatOnly)
     const Case cases[] = {
         {"RGB, exact", QxGraphicsTexture::eRGB888, twelve, true, twelve},
         {"RGB, more bytes than fit", QxGraphicsTexture::eRGB888, twelve + "mnop", true, twelve},
-        {"RGB, fewer bytes: the rest is zero", QxGraphicsTexture::eRGB888, "abc", true, std::string("abc") + std::string(9, '\0')},
+        {"RGB, fewer bytes: the rest is zero", QxGraphicsTexture::eRGB888, "abc", true,
+         std::string("abc") + std::string(9, '\0')},
         {"RGBA", QxGraphicsTexture::eRGBA8888, twelve + "mnop", true, twelve + "mnop"},
         {"luminance is not accepted", QxGraphicsTexture::eLuminance8, twelve, false, ""},
     };
@@ -118,8 +121,9 @@ TEST(Texture, RawPixelsFillLevelZeroOfTheirFormatOnly)
             continue;
         }
         ASSERT_NE(texture->getData(), before);
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(texture->getLevelData(0)), texture->getData()->getSize()),
-                  c.expected);
+        EXPECT_EQ(
+            std::string(reinterpret_cast<const char*>(texture->getLevelData(0)), texture->getData()->getSize()),
+            c.expected);
     }
 }
 
@@ -195,7 +199,8 @@ TEST(Texture, ColourTexturesScaleAndTruncateEachComponent)
         {{-1.0f, 2.0f, nan, 1.0f}, {0, 255, 0, 255}},
     };
     for (const Case& c : cases) {
-        QxRefPtr<QxTexture2D> texture = QxTexture2D::createColorTexture(c.rgba[0], c.rgba[1], c.rgba[2], c.rgba[3]);
+        QxRefPtr<QxTexture2D> texture =
+            QxTexture2D::createColorTexture(c.rgba[0], c.rgba[1], c.rgba[2], c.rgba[3]);
         ASSERT_EQ(texture->getFormat(), QxGraphicsTexture::eRGBA8888);
         ASSERT_EQ(texture->getLevelCount(), 1);
         EXPECT_EQ(texture->getLevelWidth(0), 1);

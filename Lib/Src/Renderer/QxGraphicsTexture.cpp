@@ -174,7 +174,8 @@ void QxGraphicsTexture::loadImage(const QxDataBuffer* bytes)
     QxScopedLock lock(&mPixelMutex);
     if (mFormat != format)
         return; // changed by another thread meanwhile
-    const size_t size = QxEngine::QxImage::getByteCount(mLevelWidths[0], mLevelHeights[0], format == eRGBA8888 ? 4 : 3);
+    const size_t size =
+        QxEngine::QxImage::getByteCount(mLevelWidths[0], mLevelHeights[0], format == eRGBA8888 ? 4 : 3);
     if (size == 0)
         return;
     QxRefPtr<QxDataBuffer> pixels = allocatePixels(size);

@@ -1,11 +1,20 @@
 #include "Renderer/QxTexture2D.h"
 
+#include "Renderer/QxGraphicsObject.h"
+#include "Renderer/QxRenderer.h"
+
 #include <algorithm>
 #include <cmath>
 
 QxTexture2D::QxTexture2D(int format, const std::string& fileName) : QxGraphicsTexture(format, fileName) {}
 
 QxTexture2D::QxTexture2D(int format, const QxRefPtr<QxDataBuffer>& data) : QxGraphicsTexture(format, data) {}
+
+QxTexture2D::~QxTexture2D()
+{
+    if (QxGraphicsObject* realisation = mRealisation)
+        realisation->getRenderer()->unbind(this);
+}
 
 QxTexture2D::QxTexture2D(int format, int width, int height, int levelCount)
     : QxGraphicsTexture(format, width, height, levelCount)
@@ -24,7 +33,8 @@ QxRefPtr<QxTexture2D> QxTexture2D::createColorTexture(float red, float green, fl
     for (int i = 0; i < 4; ++i) {
         // NaN gives 0.
         const float scaled = components[i] * 255.0f;
-        texel[i] = static_cast<unsigned char>(std::trunc(std::clamp(scaled >= 0.0f ? scaled : 0.0f, 0.0f, 255.0f)));
+        texel[i] =
+            static_cast<unsigned char>(std::trunc(std::clamp(scaled >= 0.0f ? scaled : 0.0f, 0.0f, 255.0f)));
     }
     return texture;
 }

@@ -1,5 +1,7 @@
 #include "Renderer/QxTextureCube.h"
 
+#include "Renderer/QxGraphicsObject.h"
+#include "Renderer/QxRenderer.h"
 #include "foundation/QxScopedLock.h"
 
 #include <cstdint>
@@ -30,6 +32,12 @@ void writeLittleEndian(unsigned char* bytes, uint32_t value)
 QxTextureCube::QxTextureCube(int format, const std::string& fileName) : QxGraphicsTexture(format, fileName) {}
 
 QxTextureCube::QxTextureCube(int format, const QxRefPtr<QxDataBuffer>& data) : QxGraphicsTexture(format, data) {}
+
+QxTextureCube::~QxTextureCube()
+{
+    if (QxGraphicsObject* realisation = mRealisation)
+        realisation->getRenderer()->unbind(this);
+}
 
 void QxTextureCube::computeMipLevels()
 {

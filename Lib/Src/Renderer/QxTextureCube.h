@@ -14,6 +14,11 @@ public:
     // References the bytes unchanged; no levels.
     QxTextureCube(int format, const QxRefPtr<QxDataBuffer>& data);
 
+    QxTextureCube(const QxTextureCube&) = delete;
+    QxTextureCube& operator=(const QxTextureCube&) = delete;
+    // Asks the renderer that realised the texture to release its back-end object.
+    ~QxTextureCube() override;
+
     // The levels of one face, then the size of all six.
     void computeMipLevels() override;
     // Replaces the bytes, then reads them as a legacy PowerVR header (version 2: thirteen little-endian
@@ -25,8 +30,9 @@ public:
     unsigned char* getFaceLevelData(int face, int level);
 
     QxGraphicsObject* getRealisation() const { return mRealisation; }
-    void setRealisation(QxGraphicsObject* realisation) { mRealisation = realisation; }
 
 private:
-    QxGraphicsObject* mRealisation = nullptr;
+    friend class QxRenderer;
+
+    mutable QxGraphicsObject* mRealisation = nullptr;
 };

@@ -37,7 +37,8 @@ std::string QxTextureLibrary::resolveBundlePath(const QxConfig* config, const st
     else if (local.starts_with("file:///"))
         local.erase(0, std::string("file://").size());
     const std::string normalised = QxEngine::normalizePath(local);
-    const std::string root = config ? QxEngine::normalizePath(config->getResourcePath(scConfigFolder)) : std::string();
+    const std::string root =
+        config ? QxEngine::normalizePath(config->getResourcePath(scConfigFolder)) : std::string();
     if (root.empty() || root == "./") {
         // A configuration found in the working folder: its bundle is everything below it.
         if (QxEngine::isAbsolutePath(normalised) || normalised.starts_with("file:") || climbsOut(normalised))

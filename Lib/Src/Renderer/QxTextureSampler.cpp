@@ -8,8 +8,9 @@
 namespace {
 
 const char* const scTypeNames[] = {"eST_None", "eST_2D", "eST_Cube"};
-const char* const scFilterNames[] = {"eSF_None",           "eSF_Nearest",        "eSF_Linear",       "eSF_Nearest_Nearest",
-                                     "eSF_Nearest_Linear", "eSF_Linear_Nearest", "eSF_Linear_Linear"};
+const char* const scFilterNames[] = {
+    "eSF_None",           "eSF_Nearest",        "eSF_Linear",       "eSF_Nearest_Nearest",
+    "eSF_Nearest_Linear", "eSF_Linear_Nearest", "eSF_Linear_Linear"};
 const char* const scClampNames[] = {"eSC_None", "eSC_ClampEdge", "eSC_Repeat"};
 const char* const scModeNames[] = {"eSM_None",  "eSM_Add",     "eSM_Modulate", "eSM_Decal",
                                    "eSM_Blend", "eSM_Replace", "eSM_Combine"};

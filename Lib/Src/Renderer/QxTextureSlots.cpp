@@ -77,7 +77,8 @@ bool QxTextureSlots::loadFromFile(const std::string& name, uint16_t index, bool 
     return true;
 }
 
-bool QxTextureSlots::loadFromData(const ::QxRefPtr<QxDataBuffer>& bytes, uint16_t index, bool cube, bool autoMipmap)
+bool QxTextureSlots::loadFromData(const ::QxRefPtr<QxDataBuffer>& bytes, uint16_t index, bool cube,
+                                  bool autoMipmap)
 {
     if (index >= mCapacity)
         return false;
