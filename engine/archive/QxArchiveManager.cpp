@@ -26,7 +26,7 @@
 #include "foundation/QxDataBuffer.h"
 #include "foundation/QxScopedLock.h"
 #include "foundation/QxThread.h"
-#include "scene/QxTileSource.h"
+#include "scene/QxLayerRegistry.h"
 
 #include <algorithm>
 #include <cstring>
@@ -56,6 +56,8 @@ QxArchiveManager::QxArchiveManager(QxSpatialTagMap* owner, QxArchiveManagerHost*
     registerFilter("null", new QxArchiveNullFilter());
     registerFilter("zlib", new QxArchiveZlibFilter());
     registerFilter("encryption", new QxArchiveEncryptionFilter());
+    mLayerRegistry = std::make_unique<QxLayerRegistry>();
+    qxRegisterLayerLoaders(*mLayerRegistry);
     mResourceAccess = std::make_unique<QxResourceAccessHolder>();
     createResourceAccessRegistry();
 }
@@ -64,6 +66,11 @@ QxArchiveManager::~QxArchiveManager()
 {
     releaseResourceAccessRegistry();
     clearLoadedQueue();
+    // Layers may outlive the manager (public handles keep them): they must not call it afterwards. The
+    // registry is taken out before its layers go, since releasing their tiles asks the manager for it.
+    mLayerRegistry->detachArchiveManager();
+    std::unique_ptr<QxLayerRegistry> registry = std::move(mLayerRegistry);
+    registry.reset();
 }
 
 void QxArchiveManager::addListener(unsigned kind, QxILoadedSpatialListener* listener)
@@ -90,24 +97,6 @@ void QxArchiveManager::notifyListeners(unsigned kind, QxSpatial* root, const QxS
     const std::vector<QxILoadedSpatialListener*> listeners = mListeners;
     for (QxILoadedSpatialListener* listener : listeners)
         listener->onSpatialLoaded(kind, this, root, layerTag, unit);
-}
-
-void QxArchiveManager::addTileSource(QxTileSource* source)
-{
-    if (source && std::find(mTileSources.begin(), mTileSources.end(), source) == mTileSources.end())
-        mTileSources.emplace_back(source);
-}
-
-void QxArchiveManager::removeTileSource(QxTileSource* source)
-{
-    auto found = std::find(mTileSources.begin(), mTileSources.end(), source);
-    if (found != mTileSources.end())
-        mTileSources.erase(found);
-}
-
-std::vector<QxRefPtr<QxTileSource>> QxArchiveManager::getTileSources() const
-{
-    return mTileSources;
 }
 
 QxRefPtr<QxObject> QxArchiveManager::loadFile(const std::string& path, const std::string& format)

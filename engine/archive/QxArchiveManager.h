@@ -16,6 +16,7 @@ enum class QxArchiveError;
 class QxArchiveFilter;
 class QxArchiveManagerHost;
 class QxILoadedSpatialListener;
+class QxLayerRegistry;
 class QxLoadRequest;
 class QxObject;
 class QxResourceAccessHolder;
@@ -24,7 +25,6 @@ class QxSpatial;
 class QxSpatialTag;
 class QxSpatialTagMap;
 class QxThread;
-class QxTileSource;
 
 // The engine's entry point for archives, one per viewer: the registries an archive needs (serializers and
 // value nodes by class name and version, value-type identifiers, object creators, stream filters), loading
@@ -81,12 +81,10 @@ public:
     // Cancels and drops every queued request.
     void clearLoadedQueue();
 
-    // The layers that give paged quadtree tiles their content, in the layer registry's order; the registry
-    // adds each layer it creates and removes it when it lets the layer go. Main thread.
-    void addTileSource(QxTileSource* source);
-    void removeTileSource(QxTileSource* source);
-    // A copy: tile loads capture the sources they work with.
-    std::vector<QxRefPtr<QxTileSource>> getTileSources() const;
+    // The layers of the loaded dataset and their loaders ("QxSimpleLayer", "QxGradientLayer",
+    // "QxTerrainLayer"). Its layers are the tile sources of paged quadtree content. Null only while the
+    // manager is being destroyed. Main thread.
+    QxLayerRegistry* getLayerRegistry() const { return mLayerRegistry.get(); }
 
     // Creates the registry of per-thread accessors and registers the calling thread, unless one exists.
     void createResourceAccessRegistry();
@@ -118,5 +116,5 @@ private:
     std::unique_ptr<QxResourceAccessHolder> mResourceAccess;
     std::unique_ptr<QxResourceAccessRegistry> mResourceRegistry;
     std::vector<QxILoadedSpatialListener*> mListeners;
-    std::vector<QxRefPtr<QxTileSource>> mTileSources;
+    std::unique_ptr<QxLayerRegistry> mLayerRegistry;
 };

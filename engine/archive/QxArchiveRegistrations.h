@@ -1,6 +1,7 @@
 #pragma once
 
 class QxArchiveManager;
+class QxLayerRegistry;
 
 // What the archive manager's constructor registers, one function per area, each in its area's directory:
 // node creators of the class serializers (the versions `level` selects: 0 the first ones, 1 more, 2 all)
@@ -11,3 +12,7 @@ void qxRegisterSceneArchiveClasses(QxArchiveManager& manager, int level);     //
 void qxRegisterObjectsArchiveClasses(QxArchiveManager& manager, int level);   // engine/objects
 void qxRegisterRendererArchiveClasses(QxArchiveManager& manager, int level);  // Lib/Src/Renderer
 void qxRegisterAnimationArchiveClasses(QxArchiveManager& manager, int level); // engine/camera
+
+// The layer loaders of the layer registry, by class name: "QxSimpleLayer", "QxGradientLayer",
+// "QxTerrainLayer".
+void qxRegisterLayerLoaders(QxLayerRegistry& registry); // engine/scene

@@ -5,13 +5,14 @@
 #include "archive/QxArchiveManager.h"
 #include "foundation/QxStringToolbox.h"
 #include "scene/QxBoundingBox.h"
+#include "scene/QxLayer.h"
+#include "scene/QxLayerRegistry.h"
 #include "scene/QxNodeVisitor.h"
 #include "scene/QxQuadtreeBoundCallback.h"
 #include "scene/QxQuadtreeLayout.h"
 #include "scene/QxReleaseVisitor.h"
 #include "scene/QxSpatialCallback.h"
 #include "scene/QxTileContext.h"
-#include "scene/QxTileSource.h"
 #include "scene/QxTransform.h"
 
 #include <algorithm>
@@ -289,7 +290,9 @@ QxRefPtr<QxNode> QxPagedLOD::buildTileGroup(QxPagedLOD* parent, QxArchiveManager
     QxRefPtr<QxNode> group(new QxNode());
     group->setName(QxStringToolbox::format("tile_%d_%d_%d_%d", tile->getX(), tile->getY(), tile->getLevel(),
                                            tile->getIndex()));
-    const std::vector<QxRefPtr<QxTileSource>> sources = archiveManager.getTileSources();
+    QxLayerRegistry* registry = archiveManager.getLayerRegistry();
+    const std::vector<QxRefPtr<QxLayer>> layers =
+        registry ? registry->getLayers() : std::vector<QxRefPtr<QxLayer>>();
     const QxSpatialTag& pagingTag = parent->getPagingTag();
     const unsigned level = static_cast<unsigned>(tile->getLevel()) + 1;
     const float detailDistance = layout->getRootSize() * std::ldexp(1.0f, -static_cast<int>(level));
@@ -301,16 +304,16 @@ QxRefPtr<QxNode> QxPagedLOD::buildTileGroup(QxPagedLOD* parent, QxArchiveManager
         quadrant->setDistanceMode(parent->getDistanceMode());
 
         bool noUnload = false;
-        for (const QxRefPtr<QxTileSource>& source : sources) {
-            const QxSpatialTag& sourceTag = source->getTileSourceTag();
+        for (const QxRefPtr<QxLayer>& layer : layers) {
+            const QxSpatialTag& sourceTag = layer->getLayerNameTag();
             if (!parent->hasTag(sourceTag))
                 continue;
-            QxRefPtr<QxSpatialContext> derived(source->createQuadrantContext(parent->getContext(sourceTag), k));
+            QxRefPtr<QxSpatialContext> derived(layer->createLayerContext(parent->getContext(sourceTag), k));
             if (derived) {
                 quadrant->setContext(sourceTag, derived.get());
                 quadrant->setContext(layerTag, derived.get());
             }
-            noUnload = noUnload || source->isTileNoUnload();
+            noUnload = noUnload || layer->getNoUnload();
         }
 
         QxUnloadHandler* unloader = noUnload ? nullptr : unloadHandler;

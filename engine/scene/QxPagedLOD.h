@@ -99,10 +99,10 @@ public:
     void leave(QxNodeVisitor& visitor) override;
 
     // The group of the four quadrant tiles of `parent`'s tile: a new group holding one new paged level of
-    // detail per quadrant, placed and bounded by the layout, with the tile sources' contexts (derived from
-    // the parent's) under their tags and under `layerTag`, and child 0 of each requested at once. Null when
-    // the parent has no tile context with a quadtree layout or its level is the layout's deepest. Main
-    // thread.
+    // detail per quadrant, placed and bounded by the layout, with the layers' contexts (derived from the
+    // parent's by createLayerContext) under their name tags and under `layerTag`, and child 0 of each requested at
+    // once. Null when the parent has no tile context with a quadtree layout or its level is the layout's deepest.
+    // Main thread.
     static QxRefPtr<QxNode> buildTileGroup(QxPagedLOD* parent, QxArchiveManager& archiveManager,
                                            const QxSpatialTag& layerTag, QxPagedRequestFactory* tileSourceFactory,
                                            QxPagedRequestFactory* layerFactory, QxUnloadHandler* unloadHandler);

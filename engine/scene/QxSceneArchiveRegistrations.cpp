@@ -4,8 +4,10 @@
 #include "scene/QxBoundingSphere.h"
 #include "scene/QxDataLayout.h"
 #include "scene/QxDataLayoutSerializer.h"
+#include "scene/QxGradientLayer.h"
 #include "scene/QxLOD.h"
 #include "scene/QxLODSerializer.h"
+#include "scene/QxLayerRegistry.h"
 #include "scene/QxLibraryLayout.h"
 #include "scene/QxLibraryLayoutSerializer.h"
 #include "scene/QxNode.h"
@@ -14,12 +16,14 @@
 #include "scene/QxRange.h"
 #include "scene/QxRangeSerializer.h"
 #include "scene/QxSceneSerializers.h"
+#include "scene/QxSimpleLayer.h"
 #include "scene/QxSpatial.h"
 #include "scene/QxSpatialLayoutSerializer.h"
 #include "scene/QxStackedScale.h"
 #include "scene/QxStackedTranslate.h"
 #include "scene/QxSwitch.h"
 #include "scene/QxSwitchSerializer.h"
+#include "scene/QxTerrainLayer.h"
 #include "scene/QxTransform.h"
 
 // The stacked translate and scale elements belong to the animation serializers (level 1 and above); their
@@ -64,4 +68,11 @@ void qxRegisterSceneArchiveClasses(QxArchiveManager& manager, int level)
     qxRegisterCreator<QxSwitch>(creators, "QxSwitch");
     qxRegisterCreator<QxLOD>(creators, "QxLOD");
     qxRegisterCreator<QxRange>(creators, "QxRange");
+}
+
+void qxRegisterLayerLoaders(QxLayerRegistry& registry)
+{
+    registry.registerLoader("QxSimpleLayer", new QxSimpleLayerLoader());
+    registry.registerLoader("QxGradientLayer", new QxGradientLayerLoader());
+    registry.registerLoader("QxTerrainLayer", new QxTerrainLayerLoader());
 }

@@ -5,8 +5,12 @@
 #include <cstdint>
 
 class QxIntContext;
+class QxRampContext;
 class QxSpatial;
+class QxSpatialReferenceContext;
+class QxSpatialReferenceSearchContext;
 class QxSpatialTag;
+class QxTerrainTileContext;
 class QxTileContext;
 
 // Data or behaviour attached to a node under a tag, so that subsystems extend nodes without deriving node
@@ -31,6 +35,11 @@ public:
     // Likewise for the tile context of the quadtree layout.
     virtual QxTileContext* asTileContext() { return nullptr; }
     virtual const QxTileContext* asTileContext() const { return nullptr; }
+    // And for the contexts of the layers and of the spatial-reference search.
+    virtual const QxSpatialReferenceContext* asSpatialReferenceContext() const { return nullptr; }
+    virtual QxSpatialReferenceSearchContext* asSpatialReferenceSearchContext() { return nullptr; }
+    virtual QxTerrainTileContext* asTerrainTileContext() { return nullptr; }
+    virtual const QxRampContext* asRampContext() const { return nullptr; }
     // The number by which searches find the node (the tile number of tile contexts); numbers grow with
     // depth. 0xFFFFFFFF: the context has none.
     virtual std::uint32_t getNumber() const { return 0xFFFFFFFFu; }

@@ -2,9 +2,10 @@
 
 #include "archive/QxArchiveManager.h"
 #include "foundation/QxScopedLock.h"
+#include "scene/QxLayer.h"
+#include "scene/QxLayerRegistry.h"
 #include "scene/QxPagedLOD.h"
 #include "scene/QxTileContext.h"
-#include "scene/QxTileSource.h"
 
 QxTileSourceRequest::QxTileSourceRequest(QxArchiveManager* archiveManager, QxPagedLOD* node, int childIndex)
     : mArchiveManager(archiveManager), mNode(node), mChildIndex(childIndex)
@@ -14,14 +15,15 @@ QxTileSourceRequest::QxTileSourceRequest(QxArchiveManager* archiveManager, QxPag
         return;
     mLayoutTag = paged->getPagingTag();
     mLayoutContext = paged->getTileContext();
-    if (!archiveManager)
+    QxLayerRegistry* registry = archiveManager ? archiveManager->getLayerRegistry() : nullptr;
+    if (!registry)
         return;
-    for (const QxRefPtr<QxTileSource>& source : archiveManager->getTileSources()) {
-        if (!source->isTileSourceEnabled())
+    for (const QxRefPtr<QxLayer>& layer : registry->getLayers()) {
+        if (!layer->isTileSourceEnabled())
             continue;
-        const QxSpatialTag& tag = source->getTileSourceTag();
+        const QxSpatialTag& tag = layer->getLayerNameTag();
         if (QxSpatialContext* context = paged->getContext(tag))
-            mCaptures.push_back({source, tag, context});
+            mCaptures.push_back({layer, tag, context});
     }
 }
 
@@ -38,7 +40,7 @@ void QxTileSourceRequest::run()
                 break;
             result->setContext(capture.mTag, capture.mContext.get());
             QxRefPtr<QxLoadRequest> part =
-                capture.mSource->createTileLoadRequest(result.get(), mLayoutContext->getIndex());
+                capture.mLayer->createLoadRequest(result.get(), mLayoutContext->getIndex());
             if (!part)
                 continue;
             {
@@ -76,9 +78,9 @@ void QxTileSourceRequest::complete()
     for (const Capture& capture : mCaptures) {
         if (isCancelled())
             break;
-        if (!capture.mSource->isTileSourceEnabled() || !paged->hasContext(capture.mTag))
+        if (!capture.mLayer->isTileSourceEnabled() || !paged->hasContext(capture.mTag))
             continue;
-        if (QxArchiveManager* manager = capture.mSource->getTileArchiveManager())
+        if (QxArchiveManager* manager = capture.mLayer->getArchiveManager())
             manager->notifyListeners(QxArchiveManager::eLoadedSpatialListeners, mResult.get(), capture.mTag,
                                      static_cast<unsigned>(mLayoutContext->getIndex()));
     }

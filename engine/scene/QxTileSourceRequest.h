@@ -11,16 +11,17 @@ class QxArchiveManager;
 class QxNode;
 class QxPagedLOD;
 class QxSpatialContext;
+class QxLayer;
 class QxTileContext;
-class QxTileSource;
 
-// Loads the content of a tile slot from the tile sources (the layers). Made on the main thread, where it
-// captures what it needs of the live tile: its tile context and, for each enabled source whose context the
-// tile carries, that context. On a load thread, run() builds a new detached group carrying those contexts,
-// asks each captured source in order for a part request with the tile's number and runs it at once (each
-// part then waits in the loaded queue for its own completion), and hands itself to the loaded queue. On
-// the main thread, complete() puts the group into the slot and tells the sources' archive managers'
-// listeners. The live scene is touched only there.
+// Loads the content of a tile slot from the tile sources (the layers of the archive manager's layer
+// registry). Made on the main thread, where it captures what it needs of the live tile: its tile context
+// and, for each layer whose tile-source flag is on and whose context the tile carries, that context. On a
+// load thread, run() builds a new detached group carrying those contexts, asks each captured layer in
+// order for a part request with the tile's number and runs it at once (each part then waits in the loaded
+// queue for its own completion), and hands itself to the loaded queue. On the main thread, complete() puts
+// the group into the slot and tells the layers' archive managers' listeners. The live scene is touched
+// only there.
 //
 // Its priority is 1 without parts, else 0.9 times the last part's, so it completes after its parts.
 // Cancelling cancels the parts; the slot is freed by the node's next paging.
@@ -47,7 +48,7 @@ public:
 private:
     struct Capture
     {
-        QxRefPtr<QxTileSource> mSource;
+        QxRefPtr<QxLayer> mLayer;
         QxSpatialTag mTag;
         QxRefPtr<QxSpatialContext> mContext;
     };

@@ -1,22 +1,24 @@
 #include "scene/QxTileUnloadHandler.h"
 
 #include "archive/QxArchiveManager.h"
+#include "scene/QxLayer.h"
+#include "scene/QxLayerRegistry.h"
 #include "scene/QxNode.h"
-#include "scene/QxTileSource.h"
 
 void QxTileUnloadHandler::unload(QxSpatial& child)
 {
     QxNode* group = child.asNode();
-    if (!group || !mArchiveManager)
+    QxLayerRegistry* registry = mArchiveManager ? mArchiveManager->getLayerRegistry() : nullptr;
+    if (!group || !registry)
         return;
-    const std::vector<QxRefPtr<QxTileSource>> sources = mArchiveManager->getTileSources();
-    // A copy: a source may change the group while it lets go.
+    // Copies: a layer may change the group, or the registry, while it lets go.
+    const std::vector<QxRefPtr<QxLayer>> layers = registry->getLayers();
     const std::vector<QxRefPtr<QxSpatial>> grandchildren = group->getChildren();
     for (const QxRefPtr<QxSpatial>& grandchild : grandchildren) {
         if (!grandchild)
             continue;
-        for (const QxRefPtr<QxTileSource>& source : sources)
-            if (source->isTileSourceEnabled() && grandchild->hasTag(source->getTileSourceTag()))
-                source->unloadTile(*grandchild);
+        for (const QxRefPtr<QxLayer>& layer : layers)
+            if (layer->isTileSourceEnabled() && grandchild->hasTag(layer->getLayerNameTag()))
+                layer->visitSpatial(*grandchild);
     }
 }

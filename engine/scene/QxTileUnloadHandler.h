@@ -4,8 +4,8 @@
 
 class QxArchiveManager;
 
-// Lets the tile sources release what they hold for a tile that goes: for each child of the released group
-// and each enabled tile source whose tag that child carries, the source's unloadTile.
+// Lets the layers release what they hold for a tile that goes: for each child of the released group and
+// each layer whose tile-source flag is on and whose name tag that child carries, the layer's visitSpatial.
 class QxTileUnloadHandler : public QxUnloadHandler
 {
 public:

@@ -11,6 +11,8 @@
 #include "archive/QxArchiveNode.h"
 #include "archive/QxObject.h"
 #include "camera/QxCamera2.h"
+#include "scene/QxLayerRegistry.h"
+#include "scene/QxSpatialTagMap.h"
 
 #include <gtest/gtest.h>
 
@@ -366,4 +368,66 @@ TEST_F(ArchiveManagerTest, StartUpRegistrations)
     EXPECT_FALSE(mManager.loadFile(writeFile("a.bin", archiveOf(10, 0)), "bin"));
     mManager.createResourceAccessRegistry();
     EXPECT_TRUE(mManager.loadFile(path("a.bin"), "bin"));
+}
+
+// The level selects the serializer versions; value types, object creators, filters and layer loaders exist
+// at every level.
+TEST(ArchiveStartUp, RegistrationsFollowTheLevel)
+{
+    struct Case
+    {
+        const char* className;
+        // The versions registered at levels 0, 1 and 2, as digits.
+        const char* versions[3];
+    };
+    const Case cases[] = {
+        {"QxByteArray", {"1", "1", "1"}},
+        {"QxBoundingBox", {"1", "1", "1"}},
+        {"QxTransform", {"1", "12", "12"}},
+        {"QxSpatial", {"1", "12", "12"}},
+        {"QxNode", {"1", "12", "12"}},
+        {"QxVisual", {"1", "12", "12"}},
+        {"QxRenderBatch", {"1", "12", "12"}},
+        {"QxMaterialState", {"1", "12", "12"}},
+        {"QxStateSet", {"1", "12", "123"}},
+        {"QxAlphaState", {"", "", "1"}},
+        {"QxBlendState", {"1", "1", "1"}},
+        {"QxSpatialLayout", {"1", "1", "1"}},
+        {"QxQuadtreeLayout", {"1", "1", "1"}},
+        {"QxLibraryLayout", {"1", "1", "1"}},
+        {"QxTextureDescriptor", {"1", "1", "1"}},
+        {"QxOverlayFont", {"1", "1", "1"}},
+        {"QxEngineAnimation", {"", "1", "1"}},
+        {"QxKeyframeContainer", {"", "1", "1"}},
+        {"QxVec4CubicBezier", {"", "1", "1"}},
+        {"QxStackedElement", {"", "1", "1"}},
+        {"QxStackedScale", {"", "1", "1"}},
+        {"QxAnimationStack", {"", "1", "1"}},
+    };
+    for (int level = 0; level <= 2; ++level) {
+        QxSpatialTagMap tags;
+        QxArchiveManager manager(&tags, nullptr, level);
+        for (const Case& c : cases) {
+            std::string versions;
+            for (uint32_t version = 1; version <= 4; ++version) {
+                QxRefPtr<QxArchiveNode> node = manager.getClassRegistry().create(c.className, "x", version);
+                if (node && node->getVersion() == version)
+                    versions += std::to_string(version);
+            }
+            EXPECT_EQ(versions, c.versions[level]) << c.className << " at level " << level;
+        }
+        for (const char* name : {"QxAnimationStack", "QxStackedQuaternion", "QxQuatKeyframe", "QxModel"})
+            EXPECT_TRUE(manager.getObjectCreators().contains(name)) << name << " at level " << level;
+        for (const char* name : {"QxSpatialLayout", "QxStackedElement", "QxKeyframeContainer"})
+            EXPECT_FALSE(manager.getObjectCreators().contains(name)) << name << " serves as a parent only";
+        for (const char* filter : {"null", "zlib", "encryption"})
+            EXPECT_NE(manager.getFilter(filter), nullptr) << filter << " at level " << level;
+        EXPECT_EQ(manager.getValueTypeIds().getId("Matrix4"), 8u);
+        QxLayerRegistry* layers = manager.getLayerRegistry();
+        ASSERT_NE(layers, nullptr);
+        for (const char* loader : {"QxSimpleLayer", "QxGradientLayer", "QxTerrainLayer"})
+            EXPECT_TRUE(layers->hasLoader(loader)) << loader << " at level " << level;
+        EXPECT_FALSE(layers->hasLoader("QxEmptyLayer"));
+        EXPECT_TRUE(layers->getLayers().empty());
+    }
 }

@@ -12,12 +12,16 @@
 #include "foundation/QxMutex.h"
 #include "foundation/QxScopedLock.h"
 #include "scene/QxIntContext.h"
+#include "scene/QxLayer.h"
+#include "scene/QxLayerDescription.h"
+#include "scene/QxLayerLoader.h"
+#include "scene/QxLayerRegistry.h"
+#include "scene/QxLayerVisitor.h"
 #include "scene/QxPagedChildRequest.h"
 #include "scene/QxPagedLOD.h"
 #include "scene/QxQuadtreeLayout.h"
 #include "scene/QxSpatialTagMap.h"
 #include "scene/QxTileContext.h"
-#include "scene/QxTileSource.h"
 #include "scene/QxTileSourceRequest.h"
 #include "scene/QxTileSourceRequestFactory.h"
 #include "scene/QxTransform.h"
@@ -217,27 +221,31 @@ TEST(PagedLOD, EntriesStayWithTheirSlots)
 namespace {
 
 // A layer as the tiles see it: gives every tile a part holding one leaf, built on the load thread.
-class TestTileSource : public QxTileSource
+class TestTileSource : public QxLayer
 {
 public:
     TestTileSource(QxSpatialTagMap& tags, QxArchiveManager* manager, bool noUnload)
-        : mTag(tags.getOrCreateTag("layer::ground")), mManager(manager), mNoUnload(noUnload)
+        : QxLayer("ground", "", tags, noUnload, manager), mTag(getLayerNameTag()), mManager(manager)
     {}
 
-    bool isTileSourceEnabled() const override { return mEnabled; }
-    const QxSpatialTag& getTileSourceTag() const override { return mTag; }
-    bool isTileNoUnload() const override { return mNoUnload; }
-    QxSpatialContext* createQuadrantContext(QxSpatialContext* parent, int quadrant) override
+    QxSpatialContext* createLayerContext(QxSpatialContext* parent, int quadrant) override
     {
         const QxIntContext* value = parent ? parent->asIntContext() : nullptr;
         return new QxIntContext((value ? value->getValue() : 0) * 10 + quadrant + 1);
     }
-    QxRefPtr<QxLoadRequest> createTileLoadRequest(QxSpatial* tileNode, int partId) override;
-    void unloadTile(QxSpatial& tile) override
+    QxRefPtr<QxLoadRequest> createLoadRequest(QxSpatial* tileNode, int partId) override;
+    void visitSpatial(QxSpatial& tile) override
     {
         QxScopedLock lock(&mMutex);
         mUnloaded.push_back({tile.getContext(mTag)->asIntContext()->getValue(), countNodes(tile)});
     }
+    QxSpatialLayout* editSpatialLayout() override { return nullptr; }
+    void setLODFactor(float) override {}
+    void setLoadFactor(float) override {}
+    float getLODFactor() const override { return 1.0f; }
+    float getLoadFactor() const override { return 1.0f; }
+    void accept(QxLayerVisitor& visitor) override { visitor.visitLayer(*this); }
+
     static int countNodes(QxSpatial& spatial)
     {
         int count = 1;
@@ -246,12 +254,9 @@ public:
                 count += child ? countNodes(*child) : 0;
         return count;
     }
-    QxArchiveManager* getTileArchiveManager() const override { return mManager; }
 
     QxSpatialTag mTag;
     QxArchiveManager* mManager;
-    bool mNoUnload;
-    bool mEnabled = true;
     QxMutex mMutex;
     // Per part: run on another thread than the main one, with the tile node detached; completed on the main
     // thread.
@@ -261,6 +266,25 @@ public:
     std::vector<std::pair<int, int>> mUnloaded;
     std::thread::id mMainThread = std::this_thread::get_id();
 };
+
+class TestTileSourceLoader : public QxLayerLoader
+{
+public:
+    explicit TestTileSourceLoader(bool noUnload) : mNoUnload(noUnload) {}
+    QxRefPtr<QxLayer> load(const QxLayerDescription&, QxArchiveManager* manager) override
+    {
+        return new TestTileSource(*manager->getOwner(), manager, mNoUnload);
+    }
+    bool mNoUnload;
+};
+
+// The test layer, created through the manager's layer registry so that tiles find it.
+TestTileSource* addTileSource(QxArchiveManager& manager, bool noUnload)
+{
+    manager.getLayerRegistry()->registerLoader("TestTileSource", new TestTileSourceLoader(noUnload));
+    return static_cast<TestTileSource*>(
+        manager.getLayerRegistry()->createLayer({"ground", "TestTileSource", QxXmlNode()}, &manager));
+}
 
 class TestPartRequest : public QxLoadRequest
 {
@@ -297,7 +321,7 @@ private:
     QxRefPtr<QxSpatial> mLeaf;
 };
 
-QxRefPtr<QxLoadRequest> TestTileSource::createTileLoadRequest(QxSpatial* tileNode, int partId)
+QxRefPtr<QxLoadRequest> TestTileSource::createLoadRequest(QxSpatial* tileNode, int partId)
 {
     return new TestPartRequest(this, tileNode, partId);
 }
@@ -345,8 +369,7 @@ TEST(PagedLOD, TilesLoadOnLoadThreadsAndAttachOnTheMainThread)
     QxSpatialTagMap tags;
     TestHost host;
     QxArchiveManager manager(&tags, &host, 2);
-    QxRefPtr<TestTileSource> source(new TestTileSource(tags, &manager, false));
-    manager.addTileSource(source.get());
+    QxRefPtr<TestTileSource> source(addTileSource(manager, false));
     RecordingListener listener;
     listener.mTag = source->mTag;
     manager.addListener(0, &listener);
@@ -461,7 +484,6 @@ TEST(PagedLOD, TileSourceRequestsNeedATileAndStopWhenCancelled)
     QxSpatialTagMap tags;
     TestHost host;
     QxArchiveManager manager(&tags, &host, 2);
-    QxRefPtr<TestTileSource> source(new TestTileSource(tags, &manager, false));
     QxRefPtr<QxTileSourceRequestFactory> factory(new QxTileSourceRequestFactory(&manager));
     QxRefPtr<QxQuadtreeLayout> layout(QxQuadtreeLayout::create(0, 1));
     const QxSpatialTag& tileTag = tags.getOrCreateTag("spatialLayout");
@@ -501,7 +523,7 @@ TEST(PagedLOD, TileSourceRequestsNeedATileAndStopWhenCancelled)
     // Without sources the tile completes with an empty group at priority 1.
     QxRefPtr<QxPagedLOD> paged(new QxPagedLOD(tileTag));
     paged->setContext(tileTag, new QxTileContext(layout.get(), 3, 0, 0, 1));
-    paged->setContext(source->mTag, new QxIntContext(5));
+    paged->setContext(tags.getOrCreateTag("layer::ground"), new QxIntContext(5));
     paged->addChild(nullptr, 0, kInf);
     QxRefPtr<QxTileSourceRequest> request(new QxTileSourceRequest(&manager, paged.get(), 0));
     paged->getChildEntry(0).mRequest = request;
@@ -515,7 +537,7 @@ TEST(PagedLOD, TileSourceRequestsNeedATileAndStopWhenCancelled)
 
     // With a source, the part runs at once; cancelling before completion leaves the slot as it was and
     // cancels the part.
-    manager.addTileSource(source.get());
+    QxRefPtr<TestTileSource> source(addTileSource(manager, false));
     paged->replaceChildAt(0, nullptr);
     request = new QxTileSourceRequest(&manager, paged.get(), 0);
     paged->getChildEntry(0).mRequest = request;
@@ -543,8 +565,7 @@ TEST(PagedLOD, QuadrantsOfANoUnloadSourceKeepTheirContent)
 {
     QxSpatialTagMap tags;
     QxArchiveManager manager(&tags, nullptr, 2); // no load queue: the quadrants' own requests are cancelled
-    QxRefPtr<TestTileSource> source(new TestTileSource(tags, &manager, true));
-    manager.addTileSource(source.get());
+    QxRefPtr<TestTileSource> source(addTileSource(manager, true));
     QxRefPtr<QxQuadtreeLayout> layout(QxQuadtreeLayout::create(0, 3));
     layout->setRootSize(800.0f);
     layout->initTags(tags);

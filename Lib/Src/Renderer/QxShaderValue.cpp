@@ -1,5 +1,6 @@
 #include "Renderer/QxShaderValue.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -38,6 +39,14 @@ QxShaderValue::QxShaderValue(const QxShaderValue& other)
 QxShaderValue::~QxShaderValue()
 {
     delete[] mData;
+}
+
+void QxShaderValue::setFloats(const float* values, int count)
+{
+    const int copied = std::min(count, mByteSize / static_cast<int>(sizeof(float)));
+    if (copied > 0)
+        std::memcpy(mData, values, static_cast<size_t>(copied) * sizeof(float));
+    ++mVersion;
 }
 
 void QxShaderValue::update(const QxGeometry*, const QxCamera2*) {}

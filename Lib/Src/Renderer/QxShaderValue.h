@@ -48,6 +48,11 @@ public:
     const unsigned char* getData() const { return mData; }
     int getVersion() const { return mVersion; }
     void incrementVersion() { ++mVersion; }
+    // The bytes as floats (the float kinds).
+    float* getFloats() { return reinterpret_cast<float*>(mData); }
+    const float* getFloats() const { return reinterpret_cast<const float*>(mData); }
+    // Copies min(count, the value's size in floats) floats and increments the version.
+    void setFloats(const float* values, int count);
     bool isPerDraw() const { return mPerDraw; }
 
     // The table of kinds; 0 for a kind outside it.

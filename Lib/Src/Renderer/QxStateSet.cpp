@@ -2,8 +2,10 @@
 
 #include "Renderer/QxAlphaState.h"
 #include "Renderer/QxBlendState.h"
+#include "Renderer/QxCullState.h"
 #include "Renderer/QxLightingState.h"
 #include "Renderer/QxMaterialState.h"
+#include "Renderer/QxShaderParameters.h"
 
 namespace {
 
@@ -27,7 +29,11 @@ template <class State> State* edit(QxRefPtr<State>& slot)
 
 QxStateSet::QxStateSet() : QxObject(true) {}
 
-QxStateSet::QxStateSet(const QxStateSet& parent) : QxObject(true), mParent(const_cast<QxStateSet*>(&parent)) {}
+QxStateSet::QxStateSet(const QxStateSet& parent) : QxObject(true), mParent(const_cast<QxStateSet*>(&parent))
+{
+    if (parent.mShaderParameters)
+        mShaderParameters = new QxShaderParameters(parent.mShaderParameters.get());
+}
 
 QxStateSet::~QxStateSet() = default;
 
@@ -59,6 +65,26 @@ void QxStateSet::setBlendState(QxBlendState* state)
 QxBlendState* QxStateSet::editBlendState()
 {
     return edit(mBlendState);
+}
+
+QxCullState* QxStateSet::getCullState() const
+{
+    return effective(this, &QxStateSet::mCullState);
+}
+
+void QxStateSet::setCullState(QxCullState* state)
+{
+    mCullState = state;
+}
+
+QxCullState* QxStateSet::editCullState()
+{
+    return edit(mCullState);
+}
+
+void QxStateSet::setShaderParameters(QxShaderParameters* parameters)
+{
+    mShaderParameters = parameters;
 }
 
 QxLightingState* QxStateSet::getLightingState() const

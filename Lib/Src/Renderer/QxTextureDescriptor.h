@@ -21,7 +21,9 @@ public:
         eSaveInlineFile = 1,
         eSaveNone = 2,
         // Only the file name; reading asks the texture library for it.
-        eSaveFileName = 3
+        eSaveFileName = 3,
+        // Entry getLibraryIndex() of the texture library archive of the layer that loads the batch.
+        eSaveLibrary = 4
     };
 
     QxTextureDescriptor();
@@ -31,7 +33,7 @@ public:
 
     const std::string& getFileName() const { return mFileName; }
     void setFileName(const std::string& fileName) { mFileName = fileName; }
-    // Carried through archives; nothing else reads it.
+    // With eSaveLibrary, the entry of the layer's texture library.
     int getLibraryIndex() const { return mLibraryIndex; }
     void setLibraryIndex(int index) { mLibraryIndex = index; }
     QxGraphicsTexture* getTexture() const { return mTexture.get(); }

@@ -1,0 +1,46 @@
+#include "Renderer/QxRenderBinRegistry.h"
+
+#include "Renderer/QxRenderBin.h"
+
+QxRenderBinRegistry::QxRenderBinRegistry() = default;
+
+QxRenderBinRegistry::~QxRenderBinRegistry()
+{
+    for (const QxRefPtr<QxRenderBin>& bin : mDrawList)
+        bin->reset();
+}
+
+void QxRenderBinRegistry::registerBinType(const std::string& typeName, Creator creator)
+{
+    if (creator)
+        mTypes.emplace(typeName, creator);
+}
+
+QxRenderBin* QxRenderBinRegistry::createBin(const std::string& typeName) const
+{
+    auto found = mTypes.find(typeName);
+    return found != mTypes.end() ? found->second() : nullptr;
+}
+
+bool QxRenderBinRegistry::addBin(const std::string& name, QxRenderBin* bin)
+{
+    // Held first, so that a refused new bin is freed.
+    QxRefPtr<QxRenderBin> held(bin);
+    if (!bin || mBins.count(name))
+        return false;
+    mBins.emplace(name, held);
+    mDrawList.push_back(held);
+    return true;
+}
+
+QxRenderBin* QxRenderBinRegistry::getBin(const std::string& name) const
+{
+    auto found = mBins.find(name);
+    return found != mBins.end() ? found->second.get() : nullptr;
+}
+
+void QxRenderBinRegistry::resetBins()
+{
+    for (const QxRefPtr<QxRenderBin>& bin : mDrawList)
+        bin->reset();
+}

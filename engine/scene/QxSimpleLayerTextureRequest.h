@@ -1,0 +1,41 @@
+#pragma once
+
+#include "application/QxLoadRequest.h"
+#include "foundation/QxRefPtr.h"
+
+#include <cstdint>
+#include <string>
+
+class QxDataBuffer;
+class QxGraphicsTexture;
+class QxSimpleLayer;
+
+// Reads entry `id` of a simple layer's texture library into the entry's texture. run() (load thread)
+// reads the entry, which must be a byte array (an encoded image file), into a new buffer; complete() (main
+// thread) gives the texture its bytes and, under the layer's texture mutex, binds the texture to every
+// drawable that uses the entry, then marks the scene changed without asking for a frame. An entry that is
+// missing or not a byte array leaves the texture empty and the drawables as they were.
+class QxSimpleLayerTextureRequest : public QxLoadRequest
+{
+public:
+    QxSimpleLayerTextureRequest(QxSimpleLayer* layer, uint32_t id, QxGraphicsTexture* texture);
+    ~QxSimpleLayerTextureRequest() override;
+
+    void run() override;
+    void complete() override;
+    int getKind() const override { return eTextureArchive; }
+    float getPriority() const override { return 0.0f; }
+    void cancel(bool remove) override;
+    // "simple_" followed by the layer's name and "_tex".
+    const char* getTypeName() const override { return mName.c_str(); }
+
+    uint32_t getId() const { return mId; }
+
+private:
+    // Released by cancel(), under the request's mutex.
+    QxRefPtr<QxSimpleLayer> mLayer;
+    uint32_t mId;
+    QxRefPtr<QxGraphicsTexture> mTexture;
+    QxRefPtr<QxDataBuffer> mBytes;
+    std::string mName;
+};

@@ -1,0 +1,149 @@
+#include "scene/QxTerrainMeshRequest.h"
+
+#include "Renderer/QxCollectVisitor.h"
+#include "Renderer/QxCullState.h"
+#include "Renderer/QxModel.h"
+#include "Renderer/QxRenderBatch.h"
+#include "Renderer/QxRenderingTechniqueInstance.h"
+#include "Renderer/QxRenderingTechniqueLibrary.h"
+#include "Renderer/QxShaderParameters.h"
+#include "Renderer/QxShaderValue.h"
+#include "Renderer/QxStateSet.h"
+#include "Renderer/QxTexture2D.h"
+#include "Renderer/QxTextureSampler.h"
+#include "archive/QxArchiveManager.h"
+#include "archive/QxArchiveManagerHost.h"
+#include "archive/QxClassType.h"
+#include "camera/QxCamera2.h"
+#include "foundation/QxScopedLock.h"
+#include "objects/QxVisual.h"
+#include "scene/QxNode.h"
+#include "scene/QxRealArchive.h"
+#include "scene/QxSpatialLayout.h"
+#include "scene/QxSpatialTagMap.h"
+#include "scene/QxTerrainImageRequest.h"
+#include "scene/QxTerrainLayer.h"
+#include "scene/QxTerrainTileContext.h"
+
+QxTerrainMeshRequest::QxTerrainMeshRequest(QxTerrainLayer* layer, QxSpatial* tileNode, int tileId)
+    : mLayer(layer), mTileNode(tileNode), mTileId(tileId), mName("terrain_" + layer->getName() + "_dem")
+{}
+
+QxTerrainMeshRequest::~QxTerrainMeshRequest() = default;
+
+void QxTerrainMeshRequest::updatePriority(QxCamera2* camera)
+{
+    if (isCancelled() || !mLayer->isVisible() || !camera) {
+        mPriority.store(0.0f);
+        return;
+    }
+    if (const QxSpatialLayout* layout = mLayer->getSpatialLayout())
+        mPriority.store(layout->computeTilePriority(mTileId, *camera));
+}
+
+void QxTerrainMeshRequest::run()
+{
+    QxRealArchive* dem = mLayer->getDemArchive();
+    if (!isCancelled() && dem && mTileId >= 0) {
+        QxRefPtr<QxObject> part = dem->loadPart(static_cast<unsigned>(mTileId));
+        if (part && part->getType()->isKindOf("QxSwitch")) {
+            QxScopedLock lock(getMutex());
+            if (!isCancelled())
+                mContent = static_cast<QxSpatial*>(part.get());
+        }
+    }
+    if (QxArchiveManager* archiveManager = mLayer->getArchiveManager())
+        archiveManager->addLoadedObject(QxRefPtr<QxLoadRequest>(this));
+}
+
+void QxTerrainMeshRequest::complete()
+{
+    if (isCancelled())
+        return;
+    QxRefPtr<QxSpatial> tileNode;
+    QxRefPtr<QxSpatial> content;
+    {
+        QxScopedLock lock(getMutex());
+        tileNode = mTileNode;
+        content = mContent;
+    }
+    QxTerrainLayer* layer = mLayer.get();
+    QxTerrainTileContext* tile = tileNode ? layer->getTileContext(*tileNode) : nullptr;
+    QxArchiveManager* archiveManager = layer->getArchiveManager();
+    if (!tile || !content || !archiveManager)
+        return;
+    tile->setTileId(mTileId);
+
+    QxRefPtr<QxGraphicsTexture> image(
+        new QxTexture2D(QxGraphicsTexture::eFormatEncoded,
+                        "terrainTextureArchive://" + layer->getName() + "/" + std::to_string(mTileId)));
+    QxRefPtr<QxTerrainImageRequest> imageRequest(
+        new QxTerrainImageRequest(layer, tileNode.get(), mTileId, image.get()));
+    image->setLoadJob(imageRequest.get());
+    archiveManager->addToLoadQueue(QxRefPtr<QxLoadRequest>(imageRequest.get()));
+
+    float borrowMatrix[16];
+    QxGraphicsTexture* borrowed = QxTerrainLayer::findBorrowedImage(*tile, borrowMatrix);
+
+    QxSpatialTagMap* tagMap = archiveManager->getOwner();
+    const QxSpatialTag layoutTag = tagMap ? tagMap->findTag("spatialLayout") : QxSpatialTag();
+    QxRefPtr<QxSpatialContext> layoutContext = layoutTag.isValid() ? tileNode->getContext(layoutTag) : nullptr;
+    tileNode->setTag(layer->getLayerNameTag(), true);
+    tileNode->setTag(layer->getSemanticTag(), true);
+
+    QxArchiveManagerHost* host = archiveManager->getHost();
+    QxRenderingTechniqueLibrary* techniques = host ? host->getTechniqueLibrary() : nullptr;
+    QxRefPtr<QxRenderingTechniqueInstance> instance;
+    QxCollectVisitor collect;
+    content->accept(collect);
+    for (const QxRefPtr<QxVisual>& visual : collect.getVisuals()) {
+        QxModel* model = visual->getModel();
+        if (!model)
+            continue;
+        if (borrowed && layer->isDiffuseMatrixComputed() && techniques) {
+            if (!instance) {
+                instance = techniques->createInstance("sceneTexturedWithTransformWithLight");
+                if (instance && instance->getNbPasses() > 0) {
+                    QxStateSet* pass = instance->getPassStateSet(0);
+                    if (QxShaderParameters* parameters = pass->getShaderParameters()) {
+                        if (parameters->getSamplerCount() > 0)
+                            parameters->editSampler(0)->setTexture(borrowed);
+                        const int index = parameters->getValueIndex("uDiffuseMatrix");
+                        if (QxShaderValue* value = index >= 0 ? parameters->editValue(index) : nullptr) {
+                            float matrix[16];
+                            QxTerrainLayer::multiply(borrowMatrix, layer->getDiffuseMatrix(), matrix);
+                            value->setFloats(matrix, 16);
+                        }
+                    }
+                    pass->editCullState()->setEnabled(false);
+                }
+            }
+            if (instance)
+                for (const QxRefPtr<QxRenderBatch>& batch : model->getRenderBatches())
+                    if (batch)
+                        batch->setTechnique(instance.get());
+        }
+        if (layoutContext)
+            visual->setContext(layoutTag, layoutContext.get());
+        visual->setTag(layer->getLayerNameTag(), true);
+        visual->setTag(layer->getSemanticTag(), true);
+    }
+
+    // The mesh carries the layer's name tag so that the layer hears of it when its tile is released.
+    content->setTag(layer->getLayerNameTag(), true);
+    content->detachFromParent();
+    if (QxNode* group = tileNode->asNode())
+        group->addChild(content.get());
+}
+
+void QxTerrainMeshRequest::cancel(bool remove)
+{
+    QxLoadRequest::cancel(remove);
+    QxRefPtr<QxSpatial> tileNode;
+    QxRefPtr<QxSpatial> content;
+    {
+        QxScopedLock lock(getMutex());
+        tileNode = std::move(mTileNode);
+        content = std::move(mContent);
+    }
+}

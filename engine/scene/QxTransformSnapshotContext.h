@@ -1,0 +1,28 @@
+#pragma once
+
+#include "foundation/QxRefPtr.h"
+#include "scene/QxSpatialContext.h"
+
+class QxBoundingBox;
+class QxTransform;
+
+// Keeps a node's local transform and its local bound in the parent's frame from the moment it is
+// attached, and gives the transform back to the node when it is removed (whatever changed it meanwhile).
+// Shares its base's type record. Main thread.
+class QxTransformSnapshotContext : public QxSpatialContext
+{
+public:
+    QxTransformSnapshotContext();
+    ~QxTransformSnapshotContext() override;
+
+    const QxBoundingBox& getBox() const { return *mBox; }
+    const QxTransform& getTransform() const { return *mTransform; }
+
+    QxSpatialContext* clone() const override;
+    void install(QxSpatial* spatial, const QxSpatialTag& tag) override;
+    void uninstall(QxSpatial* spatial) override;
+
+private:
+    QxRefPtr<QxBoundingBox> mBox;
+    QxRefPtr<QxTransform> mTransform;
+};
