@@ -16,8 +16,9 @@ using QxPropertyReading::readObjectOf;
 
 namespace {
 
-// The bytes to inline for a descriptor of save mode 1: the file's, or, when the file cannot be read (a
-// descriptor itself read from an inline file has no file name), the encoded image its texture still holds.
+// The bytes to inline for a descriptor of save mode 1: the file's, or, when the file cannot be read, the
+// encoded file its texture still holds undecoded. A descriptor read from an archive has neither (its
+// texture is decoded and it has no file name): it is written without the inline file.
 bool inlineBytes(const QxTextureDescriptor& descriptor, std::string& bytes)
 {
     if (!descriptor.getFileName().empty()) {
