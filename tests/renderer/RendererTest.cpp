@@ -1,7 +1,9 @@
 #include "Renderer/QxGraphicsObject.h"
+#include "Renderer/QxGraphicsProgram.h"
 #include "Renderer/QxIndexBuffer.h"
 #include "Renderer/QxRenderState.h"
 #include "Renderer/QxRenderer.h"
+#include "Renderer/QxStateSet.h"
 #include "Renderer/QxVertexBuffer.h"
 #include "Renderer/QxVertexFormat.h"
 #include "camera/QxCamera2.h"
@@ -27,6 +29,7 @@ public:
     void enable(QxRenderer*) override { mLog.push_back("enable " + mName); }
     void disable(QxRenderer*) override { mLog.push_back("disable " + mName); }
     void upload(QxRenderer*) override { mLog.push_back("upload " + mName); }
+    void invalidate() override { mLog.push_back("invalidate " + mName); }
 
 private:
     Log& mLog;
@@ -54,8 +57,8 @@ public:
     void unbind(const QxTexture2D*) override {}
     void enable(const QxTextureCube*, int) override {}
     void unbind(const QxTextureCube*) override {}
-    void unbind(const QxGraphicsProgram*) override {}
-    void unbind(const QxStateSet*) override {}
+    void unbind(const QxGraphicsProgram* program) override { dropRealised(program); }
+    void unbind(const QxStateSet* stateSet) override { dropRealised(stateSet); }
     void setAlphaState(const QxAlphaState*) override {}
     void setBlendState(const QxBlendState*) override {}
     void setCullState(const QxCullState*) override {}
@@ -92,6 +95,13 @@ public:
     Log mLog;
 
 private:
+    // Programs and state sets keep their back-end object themselves; the back end deletes it.
+    template <class R> void dropRealised(const R* resource)
+    {
+        delete resource->getRealised();
+        resource->setRealised(nullptr);
+    }
+
     QxGraphicsObject* make(const char* name)
     {
         mLog.push_back(std::string("create ") + name);
@@ -250,4 +260,23 @@ TEST(Renderer, AttachingReplacesTheBackEndObjectOfAnotherRenderer)
     EXPECT_EQ(object->getRenderer(), &second);
     indices = nullptr;
     EXPECT_EQ(second.mLog, (Log{"delete attached"}));
+}
+
+TEST(Renderer, StateSetsAndProgramsHaveTheirBackEndObjectsDroppedWhenTheyDie)
+{
+    RecordingRenderer renderer;
+    QxRefPtr<QxStateSet> never = new QxStateSet();
+    never->invalidate();
+    never = nullptr;
+    EXPECT_TRUE(renderer.mLog.empty());
+
+    QxRefPtr<QxStateSet> stateSet = new QxStateSet();
+    QxRefPtr<QxGraphicsProgram> program = new QxGraphicsProgram();
+    stateSet->setRealised(renderer.createStateSet(stateSet.get()));
+    program->setRealised(renderer.createGraphicsProgram(program.get(), nullptr));
+    stateSet->invalidate();
+    stateSet = nullptr;
+    program = nullptr;
+    EXPECT_EQ(renderer.mLog, (Log{"create stateSet", "create program", "invalidate stateSet", "delete stateSet",
+                                  "delete program"}));
 }

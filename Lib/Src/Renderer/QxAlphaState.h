@@ -2,6 +2,8 @@
 
 #include "archive/QxObject.h"
 
+#include <string>
+
 // Alpha test: a fragment passes when its alpha compares true against the reference.
 class QxAlphaState : public QxObject
 {
@@ -20,6 +22,10 @@ public:
         eGEQUAL = 6,
         eALWAYS = 7
     };
+
+    // The compare function whose name ("eNEVER" ... "eALWAYS") equals the text exactly; eNEVER for any
+    // other text, the empty one included. The depth and stencil tests parse theirs with it.
+    static int parseCompareFunc(const std::string& name);
 
     QxAlphaState() = default;
     // Copies the values; the copy has a reference count of its own.

@@ -2,6 +2,8 @@
 
 #include "archive/QxObject.h"
 
+#include <string>
+
 // Blending of the incoming colour with the buffer's. Factors have their usual fixed-function meanings;
 // a disabled state switches blending off in the back ends.
 class QxBlendState : public QxObject
@@ -41,6 +43,10 @@ public:
         eDST_CONSTANT_ALPHA = 10,
         eDST_ONE_MINUS_CONSTANT_ALPHA = 11
     };
+
+    // The factor whose name equals the text exactly; the ZERO factor for any other text.
+    static int parseSrcBlend(const std::string& name);
+    static int parseDstBlend(const std::string& name);
 
     QxBlendState() = default;
     // Copies the values; the copy has a reference count of its own.

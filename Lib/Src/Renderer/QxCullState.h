@@ -2,8 +2,8 @@
 
 #include "foundation/QxRefCounted.h"
 
-// Face culling: back faces are dropped while enabled, front faces being those wound counter-clockwise
-// (or clockwise when that flag is off).
+// Face culling: while enabled, back faces are dropped, front faces being those wound counter-clockwise
+// (clockwise when that flag is off, which drops the counter-clockwise ones instead).
 class QxCullState : public QxRefCounted
 {
 public:
@@ -16,6 +16,11 @@ public:
     void setEnabled(bool enabled) { mEnabled = enabled; }
     bool isCounterClockwise() const { return mCounterClockwise; }
     void setCounterClockwise(bool counterClockwise) { mCounterClockwise = counterClockwise; }
+
+    friend bool operator==(const QxCullState& a, const QxCullState& b)
+    {
+        return a.mEnabled == b.mEnabled && a.mCounterClockwise == b.mCounterClockwise;
+    }
 
 private:
     bool mEnabled = true;

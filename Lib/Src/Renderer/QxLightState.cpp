@@ -1,5 +1,23 @@
 #include "Renderer/QxLightState.h"
 
+#include "Renderer/QxShaderValue.h"
+#include "Renderer/QxTextureSampler.h"
+
+namespace {
+
+// Back ends see a change of a bound value by its version; the light advances it by two.
+void store(QxShaderValue* value, const float* data, int count)
+{
+    if (!value)
+        return;
+    value->setFloats(data, count);
+    value->incrementVersion();
+}
+
+} // namespace
+
+QxLightState::QxLightState() : mSpotSampler(new QxTextureSampler()) {}
+
 QxLightState::QxLightState(const QxLightState& other) : QxObject(other), mValuesChanged(false)
 {
     *this = other;
@@ -20,5 +38,35 @@ QxLightState& QxLightState::operator=(const QxLightState& other)
     mExponent = other.mExponent;
     mCutoff = other.mCutoff;
     mEnabled = other.mEnabled;
+    mSpotSampler = other.mSpotSampler;
     return *this;
+}
+
+QxLightState::~QxLightState() = default;
+
+QxShaderValue* QxLightState::getBoundValue(int which) const
+{
+    return which >= 0 && which < eBoundValueCount ? mBoundValues[which].get() : nullptr;
+}
+
+void QxLightState::setBoundValue(int which, QxShaderValue* value)
+{
+    if (which >= 0 && which < eBoundValueCount)
+        mBoundValues[which] = value;
+}
+
+void QxLightState::updateShaderValues()
+{
+    mValuesChanged = true;
+    store(mBoundValues[ePositionValue].get(), mPosition.data(), 4);
+    store(mBoundValues[eDirectionValue].get(), mDirection.data(), 3);
+    store(mBoundValues[eAmbientValue].get(), mAmbient.data(), 4);
+    store(mBoundValues[eDiffuseValue].get(), mDiffuse.data(), 4);
+    store(mBoundValues[eSpecularValue].get(), mSpecular.data(), 4);
+    store(mBoundValues[eEmissionValue].get(), mEmission.data(), 4);
+    store(mBoundValues[eExponentValue].get(), &mExponent, 1);
+    store(mBoundValues[eCutoffValue].get(), &mCutoff, 1);
+    store(mBoundValues[eConstAttValue].get(), &mConstAtt, 1);
+    store(mBoundValues[eLinAttValue].get(), &mLinAtt, 1);
+    store(mBoundValues[eQuadAttValue].get(), &mQuadAtt, 1);
 }

@@ -3,6 +3,9 @@
 #include "archive/QxObject.h"
 #include "foundation/QxVector.h"
 
+class QxShaderValue;
+class QxTextureSampler;
+
 // One light as in the fixed-function light model: a position with w = 0 is a light from direction
 // (x, y, z); a cutoff of 180 degrees means no spot cone.
 class QxLightState : public QxObject
@@ -10,11 +13,32 @@ class QxLightState : public QxObject
     QX_DECLARE_CLASS_TYPE(QxLightState)
 
 public:
-    QxLightState() = default;
-    // Copies the light's values; the copy's values-changed flag is false.
+    // The shader values a back end binds to the light's uniforms: four floats for the position and the
+    // colours, three for the direction, one for the others.
+    enum BoundValue
+    {
+        ePositionValue = 0,
+        eDirectionValue = 1,
+        eCutoffValue = 2,
+        eExponentValue = 3,
+        eConstAttValue = 4,
+        eLinAttValue = 5,
+        eQuadAttValue = 6,
+        eAmbientValue = 7,
+        eDiffuseValue = 8,
+        eSpecularValue = 9,
+        eEmissionValue = 10,
+        eBoundValueCount = 11
+    };
+
+    QxLightState();
+    // Copies the light's values, sharing its spot sampler; the copy has no bound values and its values-changed
+    // flag is false.
     QxLightState(const QxLightState& other);
-    // Copies the light's values and keeps this light's values-changed flag.
+    // Copies the light's values and shares its spot sampler; keeps this light's bound values and
+    // values-changed flag.
     QxLightState& operator=(const QxLightState& other);
+    ~QxLightState() override;
 
     int getIndex() const { return mIndex; }
     void setIndex(int index) { mIndex = index; }
@@ -44,8 +68,17 @@ public:
     bool isEnabled() const { return mEnabled; }
     void setEnabled(bool enabled) { mEnabled = enabled; }
 
-    // Marks the values for pushing to the program again; called by whoever changed the light.
-    void updateShaderValues() { mValuesChanged = true; }
+    // Samples the light's spot texture; the scene light that drives the light gives it one. Never null.
+    QxTextureSampler* getSpotSampler() const { return mSpotSampler.get(); }
+
+    // Null for an index outside BoundValue or a value not bound.
+    QxShaderValue* getBoundValue(int which) const;
+    // Ignores an index outside BoundValue; null unbinds.
+    void setBoundValue(int which, QxShaderValue* value);
+
+    // Marks the values for pushing to the program again and writes the fields into the bound values, each
+    // of whose versions advances by 2; called by whoever changed the light (not by the archive reader).
+    void updateShaderValues();
     bool areValuesChanged() const { return mValuesChanged; }
     void clearValuesChanged() { mValuesChanged = false; }
 
@@ -64,4 +97,6 @@ private:
     float mCutoff = 180.0f;
     bool mEnabled = false;
     bool mValuesChanged = true;
+    QxRefPtr<QxShaderValue> mBoundValues[eBoundValueCount];
+    QxRefPtr<QxTextureSampler> mSpotSampler;
 };

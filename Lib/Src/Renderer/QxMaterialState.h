@@ -3,6 +3,8 @@
 #include "archive/QxObject.h"
 #include "foundation/QxVector.h"
 
+class QxShaderValue;
+
 // Material colours (RGBA) and shininess handed to the pass program. texEnvCombine is passed on to the
 // program unchanged.
 class QxMaterialState : public QxObject
@@ -10,11 +12,25 @@ class QxMaterialState : public QxObject
     QX_DECLARE_CLASS_TYPE(QxMaterialState)
 
 public:
-    QxMaterialState() = default;
-    // Copies the values; the copy's values-changed flag is false.
+    // The shader values a back end binds to its program's material uniforms: four floats for the colours,
+    // one for the others.
+    enum BoundValue
+    {
+        eAmbientValue = 0,
+        eDiffuseValue = 1,
+        eSpecularValue = 2,
+        eEmissionValue = 3,
+        eShininessValue = 4,
+        eTexEnvCombineValue = 5,
+        eBoundValueCount = 6
+    };
+
+    QxMaterialState();
+    // Copies the values; the copy has no bound values and its values-changed flag is false.
     QxMaterialState(const QxMaterialState& other);
-    // Copies the values and keeps this state's values-changed flag.
+    // Copies the values and keeps this state's bound values and values-changed flag.
     QxMaterialState& operator=(const QxMaterialState& other);
+    ~QxMaterialState() override;
 
     const QxVec4f& getAmbient() const { return mAmbient; }
     void setAmbient(const QxVec4f& color) { mAmbient = color; }
@@ -31,8 +47,14 @@ public:
     bool isEnabled() const { return mEnabled; }
     void setEnabled(bool enabled) { mEnabled = enabled; }
 
-    // Marks the values for pushing to the program again. A back end clears the flag once it has.
-    void updateShaderValues() { mValuesChanged = true; }
+    // Null for an index outside BoundValue or a value not bound.
+    QxShaderValue* getBoundValue(int which) const;
+    // Ignores an index outside BoundValue; null unbinds.
+    void setBoundValue(int which, QxShaderValue* value);
+
+    // Marks the values for pushing to the program and writes the fields into the bound values, each of
+    // whose versions advances by 2. A back end clears the flag once it has pushed them.
+    void updateShaderValues();
     bool areValuesChanged() const { return mValuesChanged; }
     void clearValuesChanged() { mValuesChanged = false; }
 
@@ -45,4 +67,5 @@ private:
     float mTexEnvCombine = 0.0f;
     bool mEnabled = false;
     bool mValuesChanged = false;
+    QxRefPtr<QxShaderValue> mBoundValues[eBoundValueCount];
 };

@@ -2,6 +2,7 @@
 
 #include "Renderer/QxGraphicsObject.h"
 #include "Renderer/QxIndexBuffer.h"
+#include "Renderer/QxStateSet.h"
 #include "Renderer/QxVertexBuffer.h"
 #include "Renderer/QxVertexFormat.h"
 #include "foundation/QxScopedLock.h"
@@ -85,6 +86,16 @@ void QxRenderer::enable(const QxIndexBuffer* buffer)
     if (!buffer->mRealised)
         attach(buffer, createIndexBuffer(buffer));
     buffer->mRealised->enable(this);
+}
+
+void QxRenderer::enable(const QxStateSet* stateSet)
+{
+    if (!stateSet->mRealised) {
+        QxGraphicsObject* object = createStateSet(stateSet);
+        object->mRenderer = this;
+        stateSet->mRealised = object;
+    }
+    stateSet->mRealised->enable(this, stateSet);
 }
 
 void QxRenderer::attach(const QxVertexFormat* format, QxGraphicsObject* object)

@@ -84,8 +84,8 @@ public:
     // Deletes the resource's back-end object, if any, clears the resource's pointer and drops the resource
     // from its registry, under the registries' mutex. Resources call these from their destructors, on the
     // renderer of their back-end object, from whatever thread drops the last reference. Render batches,
-    // textures, programs and state sets do not hold a back-end object of their own yet, so their enable and
-    // unbind stay with the back end.
+    // textures and programs do not hold a back-end object of their own yet, so their enable and unbind stay
+    // with the back end; state sets have no registry, so the back end deletes their object in its unbind.
     virtual void unbind(const QxRenderBatch* batch) = 0;
     virtual void unbind(const QxVertexFormat* format);
     virtual void unbind(const QxVertexBuffer* buffer);
@@ -138,6 +138,8 @@ public:
     void enable(const QxVertexFormat* format);
     void enable(const QxVertexBuffer* buffer);
     void enable(const QxIndexBuffer* buffer);
+    // A state set is realised the same way but not registered: its back-end object lives until the set dies.
+    void enable(const QxStateSet* stateSet);
     // Makes `object` the resource's back-end object, owned by this renderer, and registers the resource.
     // A back-end object the resource already had is released first.
     void attach(const QxVertexFormat* format, QxGraphicsObject* object);

@@ -4,7 +4,6 @@
 #include "Renderer/QxStateSet.h"
 
 #include <algorithm>
-#include <cassert>
 
 QxRenderingTechnique::QxRenderingTechnique(int passCount, const std::string& name)
     : QxRefCounted(true), mName(name), mPassStateSets(static_cast<size_t>(std::max(passCount, 0)))
@@ -14,14 +13,13 @@ QxRenderingTechnique::~QxRenderingTechnique() = default;
 
 QxStateSet* QxRenderingTechnique::getPassStateSet(int pass) const
 {
-    assert(pass >= 0 && pass < getNbPasses());
-    return mPassStateSets[static_cast<size_t>(pass)].get();
+    return pass >= 0 && pass < getNbPasses() ? mPassStateSets[static_cast<size_t>(pass)].get() : nullptr;
 }
 
 void QxRenderingTechnique::setPassStateSet(int pass, QxStateSet* stateSet)
 {
-    assert(pass >= 0 && pass < getNbPasses());
-    mPassStateSets[static_cast<size_t>(pass)] = stateSet;
+    if (pass >= 0 && pass < getNbPasses())
+        mPassStateSets[static_cast<size_t>(pass)] = stateSet;
 }
 
 QxRenderingTechniqueInstance* QxRenderingTechnique::createInstance()

@@ -8,9 +8,8 @@
 class QxRenderingTechniqueInstance;
 class QxStateSet;
 
-// A named list of drawing passes, each a state set shared by every instance of the technique. Kept alive
-// by the technique library for the engine's lifetime. Counted with a mutex: instances on load threads
-// point at it.
+// A named list of drawing passes, each a state set shared by every instance of the technique. Kept alive by
+// the technique library and by its instances. Counted with a mutex: instances made on load threads hold it.
 class QxRenderingTechnique : public QxRefCounted
 {
 public:
@@ -20,8 +19,9 @@ public:
 
     const std::string& getName() const { return mName; }
     int getNbPasses() const { return static_cast<int>(mPassStateSets.size()); }
-    // `pass` below getNbPasses().
+    // Null outside 0 to getNbPasses() - 1.
     QxStateSet* getPassStateSet(int pass) const;
+    // Ignores a pass outside the count.
     void setPassStateSet(int pass, QxStateSet* stateSet);
 
     // A new instance over this technique (count 0, for a QxRefPtr to take).

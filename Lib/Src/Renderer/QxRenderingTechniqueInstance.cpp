@@ -3,8 +3,6 @@
 #include "Renderer/QxRenderingTechnique.h"
 #include "Renderer/QxStateSet.h"
 
-#include <cassert>
-
 namespace {
 
 // A pass the technique left without a set gets a set of its own.
@@ -33,6 +31,5 @@ QxRenderingTechniqueInstance::~QxRenderingTechniqueInstance() = default;
 
 QxStateSet* QxRenderingTechniqueInstance::getPassStateSet(int pass) const
 {
-    assert(pass >= 0 && pass < getNbPasses());
-    return mPassStateSets[static_cast<size_t>(pass)].get();
+    return pass >= 0 && pass < getNbPasses() ? mPassStateSets[static_cast<size_t>(pass)].get() : nullptr;
 }

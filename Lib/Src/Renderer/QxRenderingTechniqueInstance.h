@@ -12,20 +12,20 @@ class QxStateSet;
 class QxRenderingTechniqueInstance : public QxRefCounted
 {
 public:
-    // Each pass set is a child of the technique's pass set. The technique is not counted: the library
-    // keeps it alive.
+    // Each pass set is a child of the technique's pass set. The instance keeps the technique alive, so a
+    // technique replaced in the library by a later definition of its name lives on with its instances.
     explicit QxRenderingTechniqueInstance(QxRenderingTechnique* technique);
     // Each pass set is a child of the source instance's pass set (chains grow: copy, instance, technique).
     QxRenderingTechniqueInstance(const QxRenderingTechniqueInstance& source);
     QxRenderingTechniqueInstance& operator=(const QxRenderingTechniqueInstance&) = delete;
     ~QxRenderingTechniqueInstance() override;
 
-    QxRenderingTechnique* getTechnique() const { return mTechnique; }
+    QxRenderingTechnique* getTechnique() const { return mTechnique.get(); }
     int getNbPasses() const { return static_cast<int>(mPassStateSets.size()); }
-    // `pass` below getNbPasses().
+    // Null outside 0 to getNbPasses() - 1.
     QxStateSet* getPassStateSet(int pass) const;
 
 private:
-    QxRenderingTechnique* mTechnique;
+    QxRefPtr<QxRenderingTechnique> mTechnique;
     std::vector<QxRefPtr<QxStateSet>> mPassStateSets;
 };

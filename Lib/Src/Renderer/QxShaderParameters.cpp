@@ -4,14 +4,27 @@
 #include "Renderer/QxTextureSampler.h"
 
 #include <algorithm>
-#include <cassert>
+
+namespace {
+
+const std::string mscNoName;
+
+size_t countOf(int count)
+{
+    return static_cast<size_t>(std::max(count, 0));
+}
+
+int indexOf(const std::vector<std::string>& names, const std::string& name)
+{
+    auto found = std::find(names.begin(), names.end(), name);
+    return found != names.end() ? static_cast<int>(found - names.begin()) : -1;
+}
+
+} // namespace
 
 QxShaderParameters::QxShaderParameters(int samplerCount, int valueCount)
-    : QxRefCounted(true), mSamplerNames(static_cast<size_t>(std::max(samplerCount, 0))),
-      mSamplers(static_cast<size_t>(std::max(samplerCount, 0))),
-      mValueNames(static_cast<size_t>(std::max(valueCount, 0))),
-      mValues(static_cast<size_t>(std::max(valueCount, 0))),
-      mOwned(static_cast<size_t>(std::max(valueCount, 0)), false)
+    : QxRefCounted(true), mSamplerNames(countOf(samplerCount)), mSamplers(countOf(samplerCount)),
+      mValueNames(countOf(valueCount)), mValues(countOf(valueCount)), mOwned(countOf(valueCount), false)
 {}
 
 QxShaderParameters::QxShaderParameters(QxShaderParameters* parent) : QxRefCounted(true), mParent(parent)
@@ -22,33 +35,36 @@ QxShaderParameters::QxShaderParameters(QxShaderParameters* parent) : QxRefCounte
     mSamplers.resize(parent->mSamplers.size());
     mValueNames = parent->mValueNames;
     mValues = parent->mValues;
-    mOwned.assign(mValues.size(), false);
     mRefreshList = parent->mRefreshList;
+    mOwned.assign(mValues.size(), false);
 }
 
 QxShaderParameters::~QxShaderParameters() = default;
 
 const std::string& QxShaderParameters::getValueName(int index) const
 {
-    assert(index >= 0 && index < getValueCount());
-    return mValueNames[static_cast<size_t>(index)];
+    return validValue(index) ? mValueNames[static_cast<size_t>(index)] : mscNoName;
 }
 
 QxShaderValue* QxShaderParameters::getValue(int index) const
 {
-    assert(index >= 0 && index < getValueCount());
-    return mValues[static_cast<size_t>(index)].get();
+    return validValue(index) ? mValues[static_cast<size_t>(index)].get() : nullptr;
 }
 
 int QxShaderParameters::getValueIndex(const std::string& name) const
 {
-    auto found = std::find(mValueNames.begin(), mValueNames.end(), name);
-    return found != mValueNames.end() ? static_cast<int>(found - mValueNames.begin()) : -1;
+    return indexOf(mValueNames, name);
+}
+
+bool QxShaderParameters::ownsValue(int index) const
+{
+    return validValue(index) && mOwned[static_cast<size_t>(index)];
 }
 
 void QxShaderParameters::setValue(int index, const std::string& name, QxShaderValue* value)
 {
-    assert(index >= 0 && index < getValueCount());
+    if (!validValue(index))
+        return;
     if (getValueIndex(name) == -1 && value && value->isPerDraw())
         mRefreshList.push_back(value);
     const size_t i = static_cast<size_t>(index);
@@ -60,9 +76,8 @@ void QxShaderParameters::setValue(int index, const std::string& name, QxShaderVa
 
 void QxShaderParameters::setValue(int index, QxShaderValue* value)
 {
-    if (index == -1)
+    if (!validValue(index) || !value)
         return;
-    assert(index >= 0 && index < getValueCount() && value);
     const size_t i = static_cast<size_t>(index);
     QxShaderValue* old = mValues[i].get();
     if (old == value)
@@ -79,13 +94,17 @@ void QxShaderParameters::setValue(int index, QxShaderValue* value)
 
 QxShaderValue* QxShaderParameters::editValue(int index)
 {
-    assert(index >= 0 && index < getValueCount());
+    if (!validValue(index))
+        return nullptr;
     const size_t i = static_cast<size_t>(index);
     if (mOwned[i])
         return mValues[i].get();
+    // A root owns every value it defined, so an index it does not own was never defined: nothing to copy.
     QxShaderValue* source = mParent ? mParent->editValue(index) : nullptr;
     if (!source)
         return nullptr;
+    // The copy is a plain value and stays out of the refresh list: an edited engine constant is no longer
+    // recomputed while drawing.
     mValues[i] = new QxShaderValue(*source);
     mOwned[i] = true;
     ++mVersion;
@@ -94,27 +113,33 @@ QxShaderValue* QxShaderParameters::editValue(int index)
 
 const std::string& QxShaderParameters::getSamplerName(int unit) const
 {
-    assert(unit >= 0 && unit < getSamplerCount());
-    return mSamplerNames[static_cast<size_t>(unit)];
+    return validUnit(unit) ? mSamplerNames[static_cast<size_t>(unit)] : mscNoName;
 }
 
 int QxShaderParameters::getSamplerIndex(const std::string& name) const
 {
-    auto found = std::find(mSamplerNames.begin(), mSamplerNames.end(), name);
-    return found != mSamplerNames.end() ? static_cast<int>(found - mSamplerNames.begin()) : -1;
+    return indexOf(mSamplerNames, name);
 }
 
 void QxShaderParameters::setSampler(int unit, const std::string& name, QxTextureSampler* sampler)
 {
-    assert(unit >= 0 && unit < getSamplerCount());
+    if (!validUnit(unit))
+        return;
     mSamplerNames[static_cast<size_t>(unit)] = name;
     mSamplers[static_cast<size_t>(unit)] = sampler;
     ++mVersion;
 }
 
+QxTextureSampler* QxShaderParameters::getOwnSampler(int unit) const
+{
+    return validUnit(unit) ? mSamplers[static_cast<size_t>(unit)].get() : nullptr;
+}
+
 QxTextureSampler* QxShaderParameters::getSampler(int unit) const
 {
-    assert(unit >= 0 && unit < getSamplerCount());
+    if (!validUnit(unit))
+        return nullptr;
+    // A child has its parent's sampler count, so the unit is valid all the way up.
     for (const QxShaderParameters* set = this; set; set = set->mParent.get())
         if (QxTextureSampler* sampler = set->mSamplers[static_cast<size_t>(unit)].get())
             return sampler;
@@ -123,7 +148,8 @@ QxTextureSampler* QxShaderParameters::getSampler(int unit) const
 
 QxTextureSampler* QxShaderParameters::editSampler(int unit)
 {
-    assert(unit >= 0 && unit < getSamplerCount());
+    if (!validUnit(unit))
+        return nullptr;
     QxRefPtr<QxTextureSampler>& own = mSamplers[static_cast<size_t>(unit)];
     if (own)
         return own.get();

@@ -46,13 +46,13 @@ public:
     int getByteSize() const { return mByteSize; }
     unsigned char* getData() { return mData; }
     const unsigned char* getData() const { return mData; }
-    int getVersion() const { return mVersion; }
-    void incrementVersion() { ++mVersion; }
-    // The bytes as floats (the float kinds).
+    // The contents as 32-bit floats (getComponentCount() of them; an eCT_Int1 value holds an int instead).
     float* getFloats() { return reinterpret_cast<float*>(mData); }
     const float* getFloats() const { return reinterpret_cast<const float*>(mData); }
-    // Copies min(count, the value's size in floats) floats and increments the version.
+    // Copies min(count, getComponentCount()) floats and increments the version.
     void setFloats(const float* values, int count);
+    int getVersion() const { return mVersion; }
+    void incrementVersion() { ++mVersion; }
     bool isPerDraw() const { return mPerDraw; }
 
     // The table of kinds; 0 for a kind outside it.
@@ -60,6 +60,7 @@ public:
     static int getByteSize(int kind);
     // The kind whose name ("eCT_Float4x4" ...) equals the text exactly; eCT_None for any other text.
     static int kindFromName(const std::string& name);
+    static int parseType(const std::string& name) { return kindFromName(name); }
 
 protected:
     bool mPerDraw = false;

@@ -2,19 +2,28 @@
 
 #include "Renderer/QxAlphaState.h"
 #include "Renderer/QxBlendState.h"
+#include "Renderer/QxClearState.h"
+#include "Renderer/QxColorMaskState.h"
 #include "Renderer/QxCullState.h"
+#include "Renderer/QxDepthState.h"
+#include "Renderer/QxFogState.h"
+#include "Renderer/QxGraphicsObject.h"
+#include "Renderer/QxGraphicsProgram.h"
 #include "Renderer/QxLightingState.h"
 #include "Renderer/QxMaterialState.h"
+#include "Renderer/QxRenderer.h"
 #include "Renderer/QxShaderParameters.h"
+#include "Renderer/QxStencilState.h"
+#include "Renderer/QxWireState.h"
 
 namespace {
 
 // The chain never contains the set itself (a parent is fixed at construction), so the walk ends.
-template <class State> State* effective(const QxStateSet* set, QxRefPtr<State> QxStateSet::*slot)
+template <class Field> Field* effective(const QxStateSet* set, QxRefPtr<Field> QxStateSet::*slot)
 {
     for (; set; set = set->getParent())
-        if (State* state = (set->*slot).get())
-            return state;
+        if (Field* field = (set->*slot).get())
+            return field;
     return nullptr;
 }
 
@@ -35,7 +44,11 @@ QxStateSet::QxStateSet(const QxStateSet& parent) : QxObject(true), mParent(const
         mShaderParameters = new QxShaderParameters(parent.mShaderParameters.get());
 }
 
-QxStateSet::~QxStateSet() = default;
+QxStateSet::~QxStateSet()
+{
+    if (QxGraphicsObject* realised = mRealised)
+        realised->getRenderer()->unbind(this);
+}
 
 QxAlphaState* QxStateSet::getAlphaState() const
 {
@@ -82,9 +95,64 @@ QxCullState* QxStateSet::editCullState()
     return edit(mCullState);
 }
 
-void QxStateSet::setShaderParameters(QxShaderParameters* parameters)
+QxClearState* QxStateSet::getClearState() const
 {
-    mShaderParameters = parameters;
+    return effective(this, &QxStateSet::mClearState);
+}
+
+void QxStateSet::setClearState(QxClearState* state)
+{
+    mClearState = state;
+}
+
+QxClearState* QxStateSet::editClearState()
+{
+    return edit(mClearState);
+}
+
+QxColorMaskState* QxStateSet::getColorMaskState() const
+{
+    return effective(this, &QxStateSet::mColorMaskState);
+}
+
+void QxStateSet::setColorMaskState(QxColorMaskState* state)
+{
+    mColorMaskState = state;
+}
+
+QxColorMaskState* QxStateSet::editColorMaskState()
+{
+    return edit(mColorMaskState);
+}
+
+QxDepthState* QxStateSet::getDepthState() const
+{
+    return effective(this, &QxStateSet::mDepthState);
+}
+
+void QxStateSet::setDepthState(QxDepthState* state)
+{
+    mDepthState = state;
+}
+
+QxDepthState* QxStateSet::editDepthState()
+{
+    return edit(mDepthState);
+}
+
+QxFogState* QxStateSet::getFogState() const
+{
+    return effective(this, &QxStateSet::mFogState);
+}
+
+void QxStateSet::setFogState(QxFogState* state)
+{
+    mFogState = state;
+}
+
+QxFogState* QxStateSet::editFogState()
+{
+    return edit(mFogState);
 }
 
 QxLightingState* QxStateSet::getLightingState() const
@@ -115,4 +183,55 @@ void QxStateSet::setMaterialState(QxMaterialState* state)
 QxMaterialState* QxStateSet::editMaterialState()
 {
     return edit(mMaterialState);
+}
+
+QxStencilState* QxStateSet::getStencilState() const
+{
+    return effective(this, &QxStateSet::mStencilState);
+}
+
+void QxStateSet::setStencilState(QxStencilState* state)
+{
+    mStencilState = state;
+}
+
+QxStencilState* QxStateSet::editStencilState()
+{
+    return edit(mStencilState);
+}
+
+QxWireState* QxStateSet::getWireState() const
+{
+    return effective(this, &QxStateSet::mWireState);
+}
+
+void QxStateSet::setWireState(QxWireState* state)
+{
+    mWireState = state;
+}
+
+QxWireState* QxStateSet::editWireState()
+{
+    return edit(mWireState);
+}
+
+QxGraphicsProgram* QxStateSet::getProgram() const
+{
+    return effective(this, &QxStateSet::mProgram);
+}
+
+void QxStateSet::setProgram(QxGraphicsProgram* program)
+{
+    mProgram = program;
+}
+
+void QxStateSet::setShaderParameters(QxShaderParameters* parameters)
+{
+    mShaderParameters = parameters;
+}
+
+void QxStateSet::invalidate()
+{
+    if (mRealised)
+        mRealised->invalidate();
 }

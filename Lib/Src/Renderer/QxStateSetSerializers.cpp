@@ -93,6 +93,7 @@ template <int Version> bool readMaterialState(QxObject& object, QxArchiveReadCon
     if (!context.readValue(enabled))
         return false;
     material.setEnabled(enabled);
+    material.updateShaderValues();
     return true;
 }
 
