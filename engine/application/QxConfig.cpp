@@ -110,6 +110,18 @@ bool QxConfig::readXml()
         datasets.next();
         QxConfigDataset dataset;
         datasets.getString("@name", dataset.mName, "");
+        std::string pickTags;
+        datasets.getString("@pickTags", pickTags, "");
+        // Pieces are kept as written: " a" is another tag than "a".
+        size_t start = 0;
+        while (start <= pickTags.size()) {
+            size_t end = pickTags.find(',', start);
+            if (end == std::string::npos)
+                end = pickTags.size();
+            if (end > start)
+                dataset.mPickTags.push_back(pickTags.substr(start, end - start));
+            start = end + 1;
+        }
         // The handle of a selection moves with its cursor: a fresh selection designates this element alone.
         dataset.mNode = datasets.select(".");
         dataset.mNode.next();
@@ -131,6 +143,14 @@ bool QxConfig::readXml()
 bool QxConfig::hasSelectedDataset() const
 {
     return mSelectedDataset >= 0 && mSelectedDataset < getNumberOfDatasets();
+}
+
+const QxConfigDataset* QxConfig::findDataset(const std::string& name) const
+{
+    for (const QxConfigDataset& dataset : mDatasets)
+        if (dataset.mName == name)
+            return &dataset;
+    return nullptr;
 }
 
 const QxConfigDataset& QxConfig::getSelectedDataset() const

@@ -19,6 +19,9 @@ struct QxConfigDataset
     std::string mName;
     // The "layer" children in document order: name ("@name"), type ("@type") and element.
     std::vector<QxLayerDescription> mLayers;
+    // The names of the tags whose nodes can be picked ("@pickTags", comma separated; empty pieces dropped,
+    // the others unchanged), in the attribute's order.
+    std::vector<std::string> mPickTags;
     // The dataset element itself; empty for the default record.
     QxXmlNode mNode;
 };
@@ -78,6 +81,8 @@ public:
     const QxConfigDataset& getSelectedDataset() const;
     // A negative index selects none; an index past the datasets leaves the selection unchanged.
     void setSelectedDataset(int index);
+    // The first dataset of that name, or null. Names are compared as they are, never pasted into XPath.
+    const QxConfigDataset* findDataset(const std::string& name) const;
 
     // A kind outside 0 to 5 gives kind 0.
     const std::string& getResourcePath(int kind) const;

@@ -12,6 +12,10 @@ namespace QxEngine {
 QxEngineContextImpl::QxEngineContextImpl()
 {
     mViewer = std::make_unique<QxViewer>();
+    mPickHandler.setViewer(mViewer.get());
+    mViewer->addListener(QxViewer::eDatasetLoaded, &mPickHandler, true);
+    mViewer->addListener(QxViewer::eDatasetLoaded, &mManipulators, true);
+    mViewer->addListener(QxViewer::eDatasetUnloaded, &mPickHandler, true);
     mToolbox = std::make_unique<QxPositionToolbox>();
     mToolbox->setPrivate(new QxPositionToolbox::Private(mViewer.get()));
 }
@@ -19,6 +23,10 @@ QxEngineContextImpl::QxEngineContextImpl()
 QxEngineContextImpl::~QxEngineContextImpl()
 {
     tell(eContextDestroying);
+    mViewer->removeListener(QxViewer::eDatasetLoaded, &mPickHandler);
+    mViewer->removeListener(QxViewer::eDatasetUnloaded, &mPickHandler);
+    mViewer->removeListener(QxViewer::eDatasetLoaded, &mManipulators);
+    mPickHandler.setViewer(nullptr);
     // The toolbox goes after the viewer, which it must not hear from any more.
     mToolbox->getPrivate()->detachViewer();
     mViewer.reset();

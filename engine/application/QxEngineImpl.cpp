@@ -1,6 +1,7 @@
 #include "application/QxEngineImpl.h"
 
 #include "application/QxIEngineContext.h"
+#include "scene/QxCameraImpl.h"
 
 namespace QxEngine {
 
@@ -9,6 +10,7 @@ QxEngineImpl::QxEngineImpl(QxIEngineContext* context)
 {
     if (mContext)
         mContext->addListener(QxIEngineContext::eContextDestroying, this);
+    mCamera = std::make_unique<QxCameraImpl>(this);
 }
 
 QxEngineImpl::~QxEngineImpl()
@@ -17,6 +19,11 @@ QxEngineImpl::~QxEngineImpl()
         mContext->removeListener(QxIEngineContext::eContextDestroying, this);
     mContext = nullptr;
     mViewer = nullptr;
+}
+
+QxICamera* QxEngineImpl::getLayoutManager()
+{
+    return mCamera.get();
 }
 
 QxPositionToolbox* QxEngineImpl::getPositionToolbox()

@@ -3,8 +3,11 @@
 #include "application/QxIEngine.h"
 #include "application/QxIEngineContextListener.h"
 
+#include <memory>
+
 namespace QxEngine {
 
+class QxCameraImpl;
 class QxIEngineContext;
 class QxViewer;
 
@@ -20,6 +23,7 @@ public:
     ~QxEngineImpl() override;
 
     QxPositionToolbox* getPositionToolbox() override;
+    QxICamera* getLayoutManager() override;
     int getLastError() override { return mLastError; }
 
     QxViewer* getViewer() const { return mViewer; }
@@ -32,6 +36,7 @@ private:
     QxIEngineContext* mContext;
     QxViewer* mViewer;
     int mLastError = 0;
+    std::unique_ptr<QxCameraImpl> mCamera;
 };
 
 } // namespace QxEngine

@@ -4,6 +4,7 @@
 
 namespace QxEngine {
 
+class QxICamera;
 class QxPositionToolbox;
 
 // The public engine object: the hub that the modules and the application-facing layer hold. Main thread only.
@@ -14,6 +15,9 @@ public:
 
     // The engine context's position toolbox; null once the context is gone.
     virtual QxPositionToolbox* getPositionToolbox() = 0;
+    // The camera interface, owned by the engine (the layout manager; the application layer calls this
+    // getCamera).
+    virtual QxICamera* getLayoutManager() = 0;
     // The code of the last failure recorded by the engine's services; 0 at start, never cleared.
     virtual int getLastError() = 0;
 };

@@ -3,10 +3,12 @@
 namespace QxEngine {
 
 class QxIEngineContextListener;
+class QxIManipulatorManager;
 class QxPositionToolbox;
 class QxViewer;
 
-// The per-view frame driver as the rest of the engine sees it: it owns the viewer and the position toolbox.
+// The per-view frame driver as the rest of the engine sees it: it owns the viewer, the manipulator manager
+// and the position toolbox.
 // Post-draw callbacks and mode handlers receive it. Main thread only.
 class QxIEngineContext
 {
@@ -23,6 +25,7 @@ public:
     virtual void addListener(unsigned code, QxIEngineContextListener* listener) = 0;
     virtual void removeListener(unsigned code, QxIEngineContextListener* listener) = 0;
     virtual QxViewer* getViewer() = 0;
+    virtual QxIManipulatorManager* getManipulatorManager() = 0;
     virtual QxPositionToolbox* getPositionToolbox() = 0;
 };
 

@@ -4,6 +4,7 @@
 #include "Renderer/QxRenderBinRegistry.h"
 #include "Renderer/QxRenderContext.h"
 #include "Renderer/QxRenderingTechniqueLibrary.h"
+#include "Renderer/QxUnsortedRenderBin.h"
 #include "Renderer/QxTextureLibrary.h"
 #include "application/QxConfig.h"
 #include "application/QxIViewerListener.h"
@@ -94,6 +95,7 @@ QxViewer::QxViewer() : mMainThread(std::this_thread::get_id()), mPixelAngle(mscD
 
     // The bin kinds register their types here as they come; a bin whose type is not known yet is left out.
     mRenderBins = std::make_unique<QxRenderBinRegistry>();
+    mRenderBins->registerBinType("unsorted", &QxUnsortedRenderBin::create);
     static const char* const bins[][2] = {
         {"background", "unsorted"}, {"scene", "program"}, {"transparent", "backToFront"}, {"overlay", "unsorted"}};
     for (const auto& bin : bins)

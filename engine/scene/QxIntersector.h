@@ -14,9 +14,8 @@ class QxVisual;
 // and traversals call intersect() for each drawable. Subclasses supply the triangle test and keep what
 // they find. A local object that lives for one query; main thread only.
 //
-// Triangle walk: the position attribute (semantic 1, index 0) must be three or four floats; triangle
-// lists, strips and fans are walked with 8-bit, 16-bit or 32-bit indices or none. Strip triangle k is
-// (k, k+1, k+2) with its last two corners swapped for odd k, so every triangle keeps the strip's winding.
+// The triangles are those of qxWalkTriangles (Renderer/QxTriangleWalk.h): lists, strips and fans, strip
+// triangles keeping the strip's winding.
 class QxIntersector
 {
 public:

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class QxIntContext;
+class QxPickableContext;
 class QxRampContext;
 class QxSpatial;
 class QxSpatialReferenceContext;
@@ -40,6 +41,7 @@ public:
     virtual QxSpatialReferenceSearchContext* asSpatialReferenceSearchContext() { return nullptr; }
     virtual QxTerrainTileContext* asTerrainTileContext() { return nullptr; }
     virtual const QxRampContext* asRampContext() const { return nullptr; }
+    virtual QxPickableContext* asPickableContext() { return nullptr; }
     // The number by which searches find the node (the tile number of tile contexts); numbers grow with
     // depth. 0xFFFFFFFF: the context has none.
     virtual std::uint32_t getNumber() const { return 0xFFFFFFFFu; }

@@ -38,6 +38,8 @@ class CountingBin : public QxRenderBin
 {
 public:
     void add(QxSpatial*, QxCamera2*) override { ++mAdded; }
+    void draw(QxDrawList&) override {}
+    void intersect(QxIntersector&) override {}
     int mAdded = 0;
 };
 

@@ -3,9 +3,12 @@
 #include "foundation/QxRefCounted.h"
 
 class QxCamera2;
+class QxDrawList;
+class QxIntersector;
 class QxSpatial;
 
-// A bin of the visuals the cull collects for one frame, drawn in the bin's order. Main thread only.
+// A bin of the visuals the cull collects for one frame, drawn in the bin's order. Between two culls a bin
+// keeps the visuals of the last one, so that picking tests exactly what was drawn. Main thread only.
 class QxRenderBin : public QxRefCounted
 {
 public:
@@ -15,4 +18,8 @@ public:
     virtual void add(QxSpatial* visual, QxCamera2* camera) = 0;
     // Drops this frame's items.
     virtual void reset();
+    // Appends the items to the frame's draw list, in the bin's order.
+    virtual void draw(QxDrawList& drawList) = 0;
+    // Offers every item to the intersector, in the bin's drawing order.
+    virtual void intersect(QxIntersector& intersector) = 0;
 };

@@ -44,3 +44,9 @@ void QxRenderBinRegistry::resetBins()
     for (const QxRefPtr<QxRenderBin>& bin : mDrawList)
         bin->reset();
 }
+
+void QxRenderBinRegistry::drawBins(QxDrawList& drawList)
+{
+    for (const QxRefPtr<QxRenderBin>& bin : mDrawList)
+        bin->draw(drawList);
+}

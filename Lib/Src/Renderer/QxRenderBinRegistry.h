@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+class QxDrawList;
 class QxRenderBin;
 
 // The render bins of one viewer: bin types by name, the bins by name and the order in which they are
@@ -32,6 +33,8 @@ public:
     const std::vector<QxRefPtr<QxRenderBin>>& getBins() const { return mDrawList; }
     // Every bin's reset, in draw order.
     void resetBins();
+    // Every bin's draw with the list, in draw order.
+    void drawBins(QxDrawList& drawList);
 
 private:
     std::unordered_map<std::string, QxRefPtr<QxRenderBin>> mBins;

@@ -1,0 +1,42 @@
+#include "Renderer/QxUnsortedRenderBin.h"
+
+#include "Renderer/QxDrawList.h"
+#include "scene/QxIntersector.h"
+#include "scene/QxSpatial.h"
+
+QxRenderBin* QxUnsortedRenderBin::create()
+{
+    return new QxUnsortedRenderBin();
+}
+
+QxUnsortedRenderBin::QxUnsortedRenderBin() = default;
+
+QxUnsortedRenderBin::~QxUnsortedRenderBin()
+{
+    reset();
+}
+
+void QxUnsortedRenderBin::add(QxSpatial* visual, QxCamera2*)
+{
+    mItems.emplace_back(visual);
+}
+
+void QxUnsortedRenderBin::reset()
+{
+    // Last to first, as the items were stacked.
+    while (!mItems.empty())
+        mItems.pop_back();
+}
+
+void QxUnsortedRenderBin::draw(QxDrawList& drawList)
+{
+    for (const QxRefPtr<QxSpatial>& item : mItems)
+        drawList.append(item.get());
+}
+
+void QxUnsortedRenderBin::intersect(QxIntersector& intersector)
+{
+    for (const QxRefPtr<QxSpatial>& item : mItems)
+        if (item)
+            intersector.intersect(item.get());
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "foundation/QxRefCounted.h"
+#include "foundation/QxVector.h"
+
+#include <vector>
+
+namespace QxEngine {
+class QxViewer;
+}
+
+// One input event on its way through the engine context's handlers: touches from the view, the per-step
+// update and frame ticks, and the clicks the context derives from touches. Reference counted because
+// handlers keep events beyond the call. Engine-made events have no mutex. Main thread only.
+class QxInputEvent : public QxRefCounted
+{
+public:
+    enum Type
+    {
+        eNone = 0,
+        eKeyPress = 1,
+        eKeyRelease = 2,
+        eTouchPointPress = 3,
+        eTouchPointRelease = 4,
+        eTouchPointMove = 5,
+        eWheel = 6,
+        eFrame = 7,
+        eUpdate = 8,
+        eGpsCoordinate = 9,
+        eCompassHeading = 10,
+        eAccelerometer = 11,
+        eSynthClick = 12,
+        eSynthDoubleClick = 13,
+        eTouchCancel = 14
+    };
+
+    QxInputEvent() = default;
+    explicit QxInputEvent(Type type) : mType(type) {}
+
+    // Normalised window coordinates, 0 to 1 across the view.
+    void addTouchPoint(float x, float y) { mTouchPoints.emplace_back(x, y); }
+    std::vector<QxVector<2, float>>& getTouchPoints() { return mTouchPoints; }
+    const std::vector<QxVector<2, float>>& getTouchPoints() const { return mTouchPoints; }
+
+    bool isConsumed() const { return mConsumed; }
+    // Stops the dispatch after the handler that consumed it.
+    void setConsumed() { mConsumed = true; }
+
+    Type mType = eNone;
+    // Seconds since the engine started, stamped when the event enters the engine context.
+    double mTime = 0.0;
+    // The viewer of the engine context that received the event; not counted.
+    QxEngine::QxViewer* mViewer = nullptr;
+
+private:
+    bool mConsumed = false;
+    std::vector<QxVector<2, float>> mTouchPoints;
+};

@@ -1,0 +1,63 @@
+#include "camera/QxManipulatorSet.h"
+
+#include "application/QxViewer.h"
+#include "camera/QxManipulator.h"
+
+#include <cassert>
+
+QxManipulatorSet::QxManipulatorSet() = default;
+
+QxManipulatorSet::~QxManipulatorSet() = default;
+
+void QxManipulatorSet::setCurrentManipulator(unsigned index)
+{
+    if (index >= mscSlotCount || index == mCurrentIndex)
+        return;
+    // A custom manipulator that is current stays active: whoever set it hands over by itself.
+    if (mCurrentIndex < mscSlotCount && mSlots[mCurrentIndex])
+        mSlots[mCurrentIndex]->deactivate();
+    mCurrentIndex = index;
+    mCurrent = mSlots[index].get();
+    if (mCurrent)
+        mCurrent->activate();
+}
+
+void QxManipulatorSet::setCustomManipulator(QxManipulator* manipulator)
+{
+    assert(manipulator);
+    if (mCurrent)
+        mCurrent->deactivate();
+    mCurrentIndex = mscCustomIndex;
+    mCurrent = manipulator;
+    mCurrent->activate();
+}
+
+QxManipulator* QxManipulatorSet::getManipulator(unsigned index) const
+{
+    return index < mscSlotCount ? mSlots[index].get() : nullptr;
+}
+
+void QxManipulatorSet::setManipulator(unsigned index, QxManipulator* manipulator)
+{
+    std::unique_ptr<QxManipulator> owned(manipulator);
+    if (index >= mscSlotCount)
+        return;
+    const bool current = index == mCurrentIndex;
+    if (current && mCurrent)
+        mCurrent->deactivate();
+    mSlots[index] = std::move(owned);
+    if (current) {
+        mCurrent = mSlots[index].get();
+        if (mCurrent)
+            mCurrent->activate();
+    }
+}
+
+void QxManipulatorSet::notify(unsigned code, QxEngine::QxViewer* viewer)
+{
+    if (code != QxEngine::QxViewer::eDatasetLoaded)
+        return;
+    for (const std::unique_ptr<QxManipulator>& manipulator : mSlots)
+        if (manipulator)
+            manipulator->configure(viewer);
+}

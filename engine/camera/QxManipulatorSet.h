@@ -1,0 +1,43 @@
+#pragma once
+
+#include "application/QxIViewerListener.h"
+#include "camera/QxIManipulatorManager.h"
+
+#include <memory>
+
+// The manipulator manager that the engine context embeds: the manipulators in seven numbered slots, the
+// current one, and the switching between them (the previous one is deactivated, the new one activated).
+// A custom manipulator (index 8) may be made current without a slot; index 9 means none, the start.
+// It owns the manipulators of its slots, not a custom one. It hears the viewer's notification 11 and has
+// every manipulator of its slots read its settings then. Main thread only.
+class QxManipulatorSet : public QxEngine::QxIManipulatorManager, public QxEngine::QxIViewerListener
+{
+public:
+    static constexpr unsigned mscSlotCount = 7;
+    static constexpr unsigned mscCustomIndex = 8;
+    static constexpr unsigned mscNoIndex = 9;
+
+    QxManipulatorSet();
+    QxManipulatorSet(const QxManipulatorSet&) = delete;
+    QxManipulatorSet& operator=(const QxManipulatorSet&) = delete;
+    ~QxManipulatorSet() override;
+
+    QxManipulator* getCurrentManipulator() override { return mCurrent; }
+    void setCurrentManipulator(unsigned index) override;
+    unsigned getCurrentIndex() const { return mCurrentIndex; }
+    // Deactivates the current manipulator and activates `manipulator` (not null) as index 8.
+    void setCustomManipulator(QxManipulator* manipulator);
+    // Null for an empty slot and for indices above 6.
+    QxManipulator* getManipulator(unsigned index) const;
+    // Takes ownership; the slot's previous manipulator is deleted. When the slot is current, the old one is
+    // deactivated and the new one (which may be null) becomes current and is activated. Indices above 6 are
+    // refused and the manipulator deleted.
+    void setManipulator(unsigned index, QxManipulator* manipulator);
+
+    void notify(unsigned code, QxEngine::QxViewer* viewer) override;
+
+private:
+    std::unique_ptr<QxManipulator> mSlots[mscSlotCount];
+    unsigned mCurrentIndex = mscNoIndex;
+    QxManipulator* mCurrent = nullptr;
+};

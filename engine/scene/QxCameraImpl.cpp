@@ -1,0 +1,568 @@
+#include "scene/QxCameraImpl.h"
+
+#include "Renderer/QxRenderBin.h"
+#include "Renderer/QxRenderBinRegistry.h"
+#include "application/QxConfig.h"
+#include "application/QxEngineImpl.h"
+#include "application/QxIEngineContext.h"
+#include "application/QxViewer.h"
+#include "camera/QxCamera2.h"
+#include "camera/QxEulerAngleOffset.h"
+#include "camera/QxIManipulatorManager.h"
+#include "camera/QxManipulator.h"
+#include "camera/QxOrientationFilter.h"
+#include "camera/QxPickIntersector.h"
+#include "foundation/QxCameraState.h"
+#include "foundation/QxPositionToolbox.h"
+#include "scene/QxSpatialTagMap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace QxEngine {
+
+namespace {
+
+constexpr double mscDegreesToRadians = std::numbers::pi / 180.0;
+constexpr double mscRadiansToDegrees = 57.29577951308232;
+constexpr float mscInfinity = std::numeric_limits<float>::infinity();
+
+QxVec3f column(const QxMatrix4f& m, int c)
+{
+    return QxVec3f(m[4 * c], m[4 * c + 1], m[4 * c + 2]);
+}
+
+// The camera axes for a heading and a pitch, built from the identity orientation by the same modifiers as
+// setHeading and setPitch.
+struct Axes
+{
+    QxVec3f mDirection;
+    QxVec3f mUp;
+    QxVec3f mRight;
+};
+
+Axes axesFor(double pitch, double heading)
+{
+    QxCameraState state;
+    QxOrientationFilter filter;
+    filter.setAbsolute(true);
+    filter.setAngle(static_cast<float>(heading * mscDegreesToRadians));
+    filter.apply(state);
+    QxEulerAngleOffset offset;
+    offset.setOffset(static_cast<float>(pitch * mscDegreesToRadians));
+    offset.apply(state);
+    const QxMatrix4f rotation(state.mOrientation);
+    Axes axes;
+    axes.mDirection = column(rotation, 1);
+    axes.mUp = column(rotation, 2);
+    axes.mRight = axes.mDirection.cross(axes.mUp).normalized();
+    return axes;
+}
+
+// The camera's frustum at unit distance and the view's size in pixels.
+struct ViewExtents
+{
+    float mLeft;
+    float mRight;
+    float mTop;
+    float mBottom;
+    float mWidth;
+    float mHeight;
+};
+
+ViewExtents extentsOf(const QxCamera2& camera, const QxViewer& viewer)
+{
+    const QxCamera2::EdgeRatios& ratios = camera.getEdgeRatios();
+    const QxScreenTransform screen = viewer.getScreen();
+    return ViewExtents{ratios[QxCamera2::eLeftRatio],   ratios[QxCamera2::eRightRatio],
+                       ratios[QxCamera2::eTopRatio],    ratios[QxCamera2::eBottomRatio],
+                       static_cast<float>(screen.mWidth), static_cast<float>(screen.mHeight)};
+}
+
+// A ray whose z is this small against its length never reaches another altitude.
+bool isHorizontal(const QxVec3f& ray)
+{
+    return !(std::fabs(ray.z()) > 1e-6f * ray.length());
+}
+
+bool isFinite(const QxVec3f& v)
+{
+    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
+}
+
+} // namespace
+
+QxCameraImpl::QxCameraImpl(QxEngineImpl* engine) : mEngine(engine)
+{
+    if (QxCamera2* camera = getCamera()) {
+        camera->setPosition(QxVec3f(0.0f, 0.0f, 0.0f));
+        camera->setOrientation(QxVec3f(0.0f, 1.0f, 0.0f), QxVec3f(0.0f, 0.0f, 1.0f), QxVec3f(1.0f, 0.0f, 0.0f));
+    }
+    refresh();
+}
+
+QxCameraImpl::~QxCameraImpl() = default;
+
+QxViewer* QxCameraImpl::getViewer() const
+{
+    return mEngine ? mEngine->getViewer() : nullptr;
+}
+
+QxCamera2* QxCameraImpl::getCamera() const
+{
+    QxViewer* viewer = getViewer();
+    return viewer ? viewer->getCamera() : nullptr;
+}
+
+QxPositionToolbox* QxCameraImpl::getToolbox() const
+{
+    return mEngine ? mEngine->getPositionToolbox() : nullptr;
+}
+
+QxPosition QxCameraImpl::toScene(const QxPosition& position) const
+{
+    QxPosition converted = position;
+    if (const QxPositionToolbox* toolbox = getToolbox())
+        toolbox->convert(converted, toolbox->getSceneSRS());
+    return converted;
+}
+
+QxPosition QxCameraImpl::fromScene(const QxVec3f& point) const
+{
+    const QxPositionToolbox* toolbox = getToolbox();
+    return QxPosition(point.x(), point.y(), point.z(), toolbox ? toolbox->getSceneSRS() : QxConstRefPtr<QxSRS>());
+}
+
+void QxCameraImpl::orientCamera(const QxQuatf& orientation)
+{
+    const QxMatrix4f rotation(orientation);
+    const QxVec3f direction = column(rotation, 1);
+    const QxVec3f up = column(rotation, 2);
+    getCamera()->setOrientation(direction, up, direction.cross(up));
+}
+
+void QxCameraImpl::changed()
+{
+    if (QxIEngineContext* context = mEngine ? mEngine->getEngineContext() : nullptr)
+        if (QxIManipulatorManager* manipulators = context->getManipulatorManager())
+            if (QxManipulator* manipulator = manipulators->getCurrentManipulator())
+                manipulator->activate();
+    if (QxViewer* viewer = getViewer())
+        viewer->requestRedraw(true);
+    refresh();
+}
+
+void QxCameraImpl::refresh()
+{
+    QxCamera2* camera = getCamera();
+    if (!camera)
+        return;
+    mViewMatrix = camera->getViewMatrix();
+    mViewpoint.mPosition = getPosition();
+    mViewpoint.mHeading = getHeading();
+    mViewpoint.mPitch = getPitch();
+}
+
+void QxCameraImpl::setPosition(const QxPosition& position)
+{
+    QxCamera2* camera = getCamera();
+    if (!camera)
+        return;
+    const QxPosition scene = toScene(position);
+    camera->setPosition(QxVec3f(static_cast<float>(scene.mXOrLongitude), static_cast<float>(scene.mYOrLatitude),
+                                static_cast<float>(scene.mZOrAltitude)));
+    changed();
+}
+
+void QxCameraImpl::setHeading(double degrees)
+{
+    QxCamera2* camera = getCamera();
+    if (!camera)
+        return;
+    QxCameraState state;
+    state.mPosition = camera->getPosition();
+    state.mOrientation = camera->getOrientation();
+    QxOrientationFilter filter;
+    filter.setAbsolute(true);
+    filter.setAngle(static_cast<float>(degrees * mscDegreesToRadians));
+    filter.apply(state);
+    orientCamera(state.mOrientation);
+    changed();
+}
+
+void QxCameraImpl::setPitch(double degrees)
+{
+    QxCamera2* camera = getCamera();
+    if (!camera)
+        return;
+    QxCameraState state;
+    state.mPosition = camera->getPosition();
+    state.mOrientation = camera->getOrientation();
+    QxEulerAngleOffset offset;
+    offset.setOffset(static_cast<float>(degrees * mscDegreesToRadians));
+    offset.apply(state);
+    orientCamera(state.mOrientation);
+    changed();
+}
+
+QxPosition QxCameraImpl::getPosition()
+{
+    QxCamera2* camera = getCamera();
+    return fromScene(camera ? camera->getPosition() : QxVec3f());
+}
+
+double QxCameraImpl::getHeading()
+{
+    QxCamera2* camera = getCamera();
+    return camera ? camera->getOrientation().toEulerAngles(4)[0] * mscRadiansToDegrees : 0.0;
+}
+
+double QxCameraImpl::getPitch()
+{
+    QxCamera2* camera = getCamera();
+    return camera ? -camera->getOrientation().toEulerAngles(4)[1] * mscRadiansToDegrees : 0.0;
+}
+
+void QxCameraImpl::setViewpoint(const QxIViewPoint& viewpoint)
+{
+    mViewpoint = viewpoint;
+    setHeading(viewpoint.mHeading);
+    setPitch(viewpoint.mPitch);
+    setPosition(viewpoint.mPosition);
+}
+
+const QxIViewPoint& QxCameraImpl::getViewpoint()
+{
+    if (QxCamera2* camera = getCamera()) {
+        const QxMatrix4f& view = camera->getViewMatrix();
+        for (int i = 0; i < 16; ++i) {
+            if (std::fabs(view[i] - mViewMatrix[i]) > 1e-6f) {
+                refresh();
+                break;
+            }
+        }
+    }
+    return mViewpoint;
+}
+
+void QxCameraImpl::worldToScreen(const QxPosition& position, double* x, double* y, double* depth)
+{
+    QxCamera2* camera = getCamera();
+    if (!camera)
+        return;
+    const QxPosition scene = toScene(position);
+    const QxVector<4, float> point(static_cast<float>(scene.mXOrLongitude), static_cast<float>(scene.mYOrLatitude),
+                                   static_cast<float>(scene.mZOrAltitude), 1.0f);
+    const QxVector<4, float> clip = camera->getProjectionMatrix() * (camera->getViewMatrix() * point);
+    double sx, sy, sz;
+    if (clip.w() != 0.0f) {
+        const float scale = 2.0f * std::fabs(clip.w());
+        sx = clip.x() / scale + 0.5f;
+        sy = clip.y() / scale + 0.5f;
+        sz = clip.z() / scale + 0.5f;
+    } else {
+        auto edge = [](float c) { return c < 0.0f ? -mscInfinity : c > 0.0f ? mscInfinity : 0.5f; };
+        sx = edge(clip.x());
+        sy = edge(clip.y());
+        sz = -mscInfinity;
+    }
+    if (x)
+        *x = sx;
+    if (y)
+        *y = sy;
+    if (depth)
+        *depth = sz;
+}
+
+bool QxCameraImpl::screenToWorld(const double& x, const double& y, QxPosition& result)
+{
+    QxViewer* viewer = getViewer();
+    QxCamera2* camera = getCamera();
+    const QxConfig* config = viewer ? viewer->getConfig() : nullptr;
+    if (!camera || !config || !config->hasSelectedDataset() || !viewer->getTagMap() || !viewer->getRenderBins())
+        return false;
+    const QxConfigDataset* dataset = config->findDataset(config->getSelectedDataset().mName);
+    if (!dataset)
+        return false;
+    const QxSpatialTagMap& tagMap = *viewer->getTagMap();
+    QxRenderBinRegistry& bins = *viewer->getRenderBins();
+
+    const float point[2] = {static_cast<float>(x), static_cast<float>(y)};
+    QxVec3f direction;
+    viewer->computeViewRay(point, direction);
+    const QxVec3f origin = camera->getPosition();
+    const QxSpatialTag& layoutTag = tagMap.findTag("spatialLayout");
+
+    bool found = false;
+    QxVec3f nearest;
+    float nearestDistance = mscInfinity;
+    for (const std::string& name : dataset->mPickTags) {
+        const QxSpatialTag& tag = tagMap.findTag(name);
+        if (!tag.isValid())
+            continue;
+        const std::set<std::uint32_t> tags = {tag.getValue()};
+        QxPickIntersector pick(origin, direction, &tags, layoutTag, true);
+        for (const char* binName : {"scene", "transparent"})
+            if (QxRenderBin* bin = bins.getBin(binName))
+                bin->intersect(pick);
+        if (!pick.hasHit())
+            continue;
+        const float distance = (pick.getHitPoint() - origin).lengthSquared();
+        if (!found || distance < nearestDistance) {
+            found = true;
+            nearest = pick.getHitPoint();
+            nearestDistance = distance;
+        }
+    }
+    if (!found)
+        return false;
+    result = fromScene(nearest);
+    return true;
+}
+
+bool QxCameraImpl::keepCurrent(QxIViewPoint& result)
+{
+    result = getViewpoint();
+    return false;
+}
+
+bool QxCameraImpl::computeViewpoint(const std::vector<QxPosition>& positions, unsigned top, unsigned bottom,
+                                    unsigned left, unsigned right, QxIViewPoint& result)
+{
+    return computeBaseViewpoint(positions, top, bottom, left, right, getPitch(), getHeading(), result);
+}
+
+bool QxCameraImpl::computeViewpoint(const std::vector<QxPosition>& positions, unsigned top, unsigned bottom,
+                                    unsigned left, unsigned right, double pitch, double heading,
+                                    QxIViewPoint& result)
+{
+    QxIEngineContext* context = mEngine ? mEngine->getEngineContext() : nullptr;
+    QxIManipulatorManager* manipulators = context ? context->getManipulatorManager() : nullptr;
+    const QxManipulator* manipulator = manipulators ? manipulators->getCurrentManipulator() : nullptr;
+    QxVec3f min, max;
+    if (manipulator && manipulator->hasBoundingBox() && manipulator->getSceneBoundingBox(min, max))
+        return computeViewpoint(positions, top, bottom, left, right, pitch, heading, min.z(), max.z(), result);
+    return computeBaseViewpoint(positions, top, bottom, left, right, pitch, heading, result);
+}
+
+bool QxCameraImpl::computeViewpoint(const std::vector<QxPosition>& positions, unsigned top, unsigned bottom,
+                                    unsigned left, unsigned right, double pitch, double heading,
+                                    double minAltitude, double maxAltitude, QxIViewPoint& result)
+{
+    if (!computeBaseViewpoint(positions, top, bottom, left, right, pitch, heading, result))
+        return false;
+    const double altitude = result.mPosition.mZOrAltitude;
+    if (!(altitude > maxAltitude || altitude < minAltitude))
+        return true;
+    const double bound = altitude > maxAltitude ? maxAltitude : minAltitude;
+
+    QxViewer* viewer = getViewer();
+    QxCamera2* camera = getCamera();
+    const ViewExtents e = extentsOf(*camera, *viewer);
+    const float pt = std::fabs(e.mTop) * e.mHeight / (e.mTop - e.mBottom);
+    const float pb = std::fabs(e.mBottom) * e.mHeight / (e.mTop - e.mBottom);
+    const float pl = std::fabs(e.mLeft) * e.mWidth / (e.mRight - e.mLeft);
+    const float pr = std::fabs(e.mRight) * e.mWidth / (e.mRight - e.mLeft);
+    const float cy = ((1.0f - float(top) / pt) * e.mTop + (1.0f - float(bottom) / pb) * e.mBottom) / 2.0f;
+    const float cx = ((1.0f - float(left) / pl) * e.mLeft + (1.0f - float(right) / pr) * e.mRight) / 2.0f;
+    const Axes axes = axesFor(pitch, heading);
+    QxVec3f ray = axes.mDirection + axes.mUp * cy + axes.mRight * cx;
+    ray.normalize();
+    // Along a horizontal ray the altitude never changes: no viewpoint on it meets the limit.
+    if (isHorizontal(ray))
+        return keepCurrent(result);
+    const QxVec3f framed(static_cast<float>(result.mPosition.mXOrLongitude),
+                         static_cast<float>(result.mPosition.mYOrLatitude), static_cast<float>(altitude));
+    const QxVec3f limited = framed - ray * ((static_cast<float>(altitude) - static_cast<float>(bound)) / ray.z());
+    if (!isFinite(limited))
+        return keepCurrent(result);
+    result.mPosition = fromScene(limited);
+    return true;
+}
+
+double QxCameraImpl::getFieldOfViewX()
+{
+    QxViewer* viewer = getViewer();
+    return viewer ? static_cast<float>(viewer->getHorizontalFov() * mscRadiansToDegrees) : 0.0;
+}
+
+double QxCameraImpl::getFieldOfViewY()
+{
+    QxViewer* viewer = getViewer();
+    return viewer ? static_cast<float>(viewer->getVerticalFov() * mscRadiansToDegrees) : 0.0;
+}
+
+void QxCameraImpl::setFieldOfView(double degrees)
+{
+    QxViewer* viewer = getViewer();
+    if (!viewer)
+        return;
+    viewer->setFieldOfView(std::clamp(degrees, 1.0, 179.0));
+    changed();
+}
+
+bool QxCameraImpl::frameOne(const QxPosition& position, unsigned top, unsigned bottom, unsigned left,
+                            unsigned right, double pitch, double heading, QxIViewPoint& result)
+{
+    QxViewer* viewer = getViewer();
+    QxCamera2* camera = getCamera();
+    const ViewExtents e = extentsOf(*camera, *viewer);
+    const QxScreenTransform screen = viewer->getScreen();
+    const unsigned halfWidth = screen.mWidth / 2;
+    const unsigned halfHeight = screen.mHeight / 2;
+    if (halfWidth == 0 || halfHeight == 0)
+        return keepCurrent(result);
+    const float w = static_cast<float>(halfWidth);
+    const float h = static_cast<float>(halfHeight);
+    const float cx = ((1.0f - float(left) / w) * e.mLeft + (1.0f - float(right) / w) * e.mRight) / 2.0f;
+    const float cy = ((1.0f - float(top) / h) * e.mTop + (1.0f - float(bottom) / h) * e.mBottom) / 2.0f;
+    const Axes axes = axesFor(pitch, heading);
+    const QxVec3f ray = axes.mDirection + axes.mUp * cy + axes.mRight * cx;
+    // The camera keeps its altitude: a ray that does not climb or descend never sees the position from it.
+    if (isHorizontal(ray))
+        return keepCurrent(result);
+
+    const QxPosition scene = toScene(position);
+    const QxVec3f q(static_cast<float>(scene.mXOrLongitude), static_cast<float>(scene.mYOrLatitude),
+                    static_cast<float>(scene.mZOrAltitude));
+    const float k = (static_cast<float>(position.mZOrAltitude) - camera->getPosition().z()) / ray.z();
+    const QxVec3f eye = q - ray * k;
+    if (!isFinite(eye))
+        return keepCurrent(result);
+    result.mPosition = fromScene(eye);
+    result.mHeading = heading;
+    result.mPitch = pitch;
+    return true;
+}
+
+bool QxCameraImpl::computeBaseViewpoint(const std::vector<QxPosition>& positions, unsigned top, unsigned bottom,
+                                        unsigned left, unsigned right, double pitch, double heading,
+                                        QxIViewPoint& result)
+{
+    QxViewer* viewer = getViewer();
+    if (!getCamera())
+        return keepCurrent(result);
+    if (positions.empty()) {
+        result = getViewpoint();
+        return true;
+    }
+    if (positions.size() == 1)
+        return frameOne(positions[0], top, bottom, left, right, pitch, heading, result);
+
+    std::vector<QxVec3f> points;
+    points.reserve(positions.size());
+    QxVec3f low = QxVec3f::filled(mscInfinity);
+    QxVec3f high = QxVec3f::filled(-mscInfinity);
+    for (const QxPosition& position : positions) {
+        const QxPosition scene = toScene(position);
+        const QxVec3f p(static_cast<float>(scene.mXOrLongitude), static_cast<float>(scene.mYOrLatitude),
+                        static_cast<float>(scene.mZOrAltitude));
+        for (int i = 0; i < 3; ++i) {
+            low[i] = std::min(low[i], p[i]);
+            high[i] = std::max(high[i], p[i]);
+        }
+        points.push_back(p);
+    }
+    if ((high - low).lengthSquared() < 1e-6f)
+        return frameOne(positions[0], top, bottom, left, right, pitch, heading, result);
+
+    const ViewExtents e = extentsOf(*getCamera(), *viewer);
+    const float pt = std::fabs(e.mTop) * e.mHeight / (e.mTop - e.mBottom);
+    const float pb = std::fabs(e.mBottom) * e.mHeight / (e.mTop - e.mBottom);
+    const float pl = std::fabs(e.mLeft) * e.mWidth / (e.mRight - e.mLeft);
+    const float pr = std::fabs(e.mRight) * e.mWidth / (e.mRight - e.mLeft);
+    // The reduced view at unit distance: vertically along up, horizontally along the left-pointing axis.
+    const float topEdge = e.mTop * (1.0f - float(top) / pt);
+    const float bottomEdge = e.mBottom * (1.0f - float(bottom) / pb);
+    const float leftEdge = e.mRight * (1.0f - float(left) / pr);
+    const float rightEdge = e.mLeft * (1.0f - float(right) / pl);
+    // Margins that meet or cross leave no view to frame in.
+    if (!(topEdge > bottomEdge) || !(leftEdge > rightEdge))
+        return keepCurrent(result);
+    const float vc = (topEdge + bottomEdge) / 2.0f;
+    const float hc = (leftEdge + rightEdge) / 2.0f;
+
+    const Axes axes = axesFor(pitch, heading);
+    const QxVec3f& d = axes.mDirection;
+    const QxVec3f& u = axes.mUp;
+    const QxVec3f l = u.cross(d).normalized();
+
+    float depth0 = mscInfinity;
+    for (const QxVec3f& p : points)
+        depth0 = std::min(depth0, d.dot(p));
+    const QxVec3f centre = (low + high) * 0.5f;
+    // The box centre moved along the view onto the plane through the nearest point.
+    const QxVec3f base = centre + d * (depth0 - d.dot(centre));
+
+    // A point at depth a beyond that plane, seen from a camera k behind it and shifted by s along up, is
+    // inside the reduced view when bottomEdge (a + k) <= y - s <= topEdge (a + k); so every point fits when
+    // highV - topEdge k <= s <= lowV - bottomEdge k, and likewise across.
+    float lowV = mscInfinity, highV = -mscInfinity, lowH = mscInfinity, highH = -mscInfinity;
+    size_t maxY = 0, minY = 0, maxX = 0, minX = 0;
+    float maxYValue = -mscInfinity, minYValue = mscInfinity, maxXValue = -mscInfinity, minXValue = mscInfinity;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const QxVec3f v = points[i] - base;
+        const float a = d.dot(v);
+        const float y = u.dot(v);
+        const float x = l.dot(v);
+        lowV = std::min(lowV, y - bottomEdge * a);
+        highV = std::max(highV, y - topEdge * a);
+        lowH = std::min(lowH, x - rightEdge * a);
+        highH = std::max(highH, x - leftEdge * a);
+        if (y > maxYValue) {
+            maxYValue = y;
+            maxY = i;
+        }
+        if (y < minYValue) {
+            minYValue = y;
+            minY = i;
+        }
+        if (x > maxXValue) {
+            maxXValue = x;
+            maxX = i;
+        }
+        if (x < minXValue) {
+            minXValue = x;
+            minX = i;
+        }
+    }
+    const float kv = (highV - lowV) / (topEdge - bottomEdge);
+    const float kh = (highH - lowH) / (leftEdge - rightEdge);
+    const float mv = (highV + lowV) / 2.0f;
+    const float mh = (highH + lowH) / 2.0f;
+    const bool horizontalBinds = kv <= kh;
+    const float k = horizontalBinds ? kh : kv;
+    float shiftUp = mv - vc * k;
+    float shiftLeft = mh - hc * k;
+    QxVec3f eye = base - d * k + u * shiftUp + l * shiftLeft;
+
+    // The axis with room to spare centres its two extreme points on the view's centre line; the shift stays
+    // within the room, so that no other point, nearer or farther, leaves the view for their sake.
+    const QxVec3f& axis = horizontalBinds ? u : l;
+    const QxVec3f& first = points[horizontalBinds ? maxY : maxX];
+    const QxVec3f& second = points[horizontalBinds ? minY : minX];
+    const float centreLine = horizontalBinds ? vc : hc;
+    const QxVec3f beyond = eye + d * k;
+    const float d1 = d.dot(first - beyond) + k;
+    const float d2 = d.dot(second - beyond) + k;
+    if (d1 + d2 > 0.0f) {
+        const float c1 = axis.dot(first - beyond);
+        const float c2 = axis.dot(second - beyond);
+        const float s = (c2 * d1 + c1 * d2 - 2.0f * centreLine * d1 * d2) / (d1 + d2);
+        float& shift = horizontalBinds ? shiftUp : shiftLeft;
+        const float lowest = horizontalBinds ? highV - topEdge * k : highH - leftEdge * k;
+        const float highest = horizontalBinds ? lowV - bottomEdge * k : lowH - rightEdge * k;
+        const float balanced = std::clamp(shift + s, std::min(lowest, highest), std::max(lowest, highest));
+        eye += axis * (balanced - shift);
+    }
+    if (!isFinite(eye))
+        return keepCurrent(result);
+    result.mPosition = fromScene(eye);
+    result.mHeading = heading;
+    result.mPitch = pitch;
+    return true;
+}
+
+} // namespace QxEngine
