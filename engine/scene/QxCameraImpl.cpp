@@ -76,8 +76,8 @@ ViewExtents extentsOf(const QxCamera2& camera, const QxViewer& viewer)
 {
     const QxCamera2::EdgeRatios& ratios = camera.getEdgeRatios();
     const QxScreenTransform screen = viewer.getScreen();
-    return ViewExtents{ratios[QxCamera2::eLeftRatio],   ratios[QxCamera2::eRightRatio],
-                       ratios[QxCamera2::eTopRatio],    ratios[QxCamera2::eBottomRatio],
+    return ViewExtents{ratios[QxCamera2::eLeftRatio],     ratios[QxCamera2::eRightRatio],
+                       ratios[QxCamera2::eTopRatio],      ratios[QxCamera2::eBottomRatio],
                        static_cast<float>(screen.mWidth), static_cast<float>(screen.mHeight)};
 }
 
@@ -428,8 +428,10 @@ bool QxCameraImpl::frameOne(const QxPosition& position, unsigned top, unsigned b
     const QxVec3f q(static_cast<float>(scene.mXOrLongitude), static_cast<float>(scene.mYOrLatitude),
                     static_cast<float>(scene.mZOrAltitude));
     const float k = (static_cast<float>(position.mZOrAltitude) - camera->getPosition().z()) / ray.z();
+    // Not positive: from the camera's altitude the ray reaches the position only behind the camera (a camera
+    // looking down from below it), or the camera would stand on it.
     const QxVec3f eye = q - ray * k;
-    if (!isFinite(eye))
+    if (!(k > 0.0f) || !isFinite(eye))
         return keepCurrent(result);
     result.mPosition = fromScene(eye);
     result.mHeading = heading;

@@ -5,7 +5,7 @@
 namespace QxEngine {
 
 // Where the camera stands and how it looks, in map terms. Degrees: the heading clockwise from north (+y),
-// the pitch downward from the horizontal.
+// the pitch upward from the horizontal (a camera looking down has a negative pitch).
 struct QxIViewPoint
 {
     QxPosition mPosition;

@@ -16,8 +16,9 @@ void QxPickableContext::addCallback(QxPickCallback* callback)
 
 void QxPickableContext::removeCallback(QxPickCallback* callback)
 {
-    auto found = std::find_if(mCallbacks.begin(), mCallbacks.end(),
-                              [callback](const QxRefPtr<QxPickCallback>& entry) { return entry.get() == callback; });
+    auto found =
+        std::find_if(mCallbacks.begin(), mCallbacks.end(),
+                     [callback](const QxRefPtr<QxPickCallback>& entry) { return entry.get() == callback; });
     if (found != mCallbacks.end())
         mCallbacks.erase(found);
 }

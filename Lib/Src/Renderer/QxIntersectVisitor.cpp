@@ -45,5 +45,6 @@ void QxIntersectVisitor::intersectModel(QxModel* model)
 
 void QxIntersectVisitor::intersectGeometry(QxRenderBatch* batch)
 {
-    qxWalkTriangles(*batch, [this](int, const float* a, const float* b, const float* c) { testTriangle(a, b, c); });
+    qxWalkTriangles(*batch,
+                    [this](int, const float* a, const float* b, const float* c) { testTriangle(a, b, c); });
 }

@@ -34,7 +34,8 @@ template <class Visit> void qxWalkTriangles(const QxRenderBatch& batch, Visit&& 
     // A buffer shorter than its vertex count claims is walked only as far as it holds whole vertices.
     const long available = static_cast<long>(vertices->getData()->getSize());
     const long needed = static_cast<long>(nbVertices) * stride;
-    const int usableVertices = stride > 0 && needed > available ? static_cast<int>(available / stride) : nbVertices;
+    const int usableVertices =
+        stride > 0 && needed > available ? static_cast<int>(available / stride) : nbVertices;
 
     const QxIndexBuffer* indexBuffer = geometry->getIndexBuffer();
     const unsigned char* indices = nullptr;
