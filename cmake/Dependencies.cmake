@@ -4,6 +4,9 @@ find_package(Threads REQUIRED)
 find_package(ZLIB REQUIRED)
 # XML archives, configuration and XPath; its headers stay inside engine sources.
 find_package(LibXml2 REQUIRED)
+# Texture images: JPEG and PNG decoding; their headers stay inside the image readers' sources.
+find_package(JPEG REQUIRED)
+find_package(PNG REQUIRED)
 # PROJ 9: its package configuration defines PROJ::proj.
 find_package(PROJ 9 CONFIG REQUIRED)
 # Venue descriptions (tools) and, later, the JSON files of the app-facing layer.

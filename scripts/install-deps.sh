@@ -9,7 +9,7 @@ packages=(
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     # libraries of the engine
-    zlib1g-dev libxml2-dev libproj-dev proj-data nlohmann-json3-dev
+    zlib1g-dev libxml2-dev libproj-dev proj-data nlohmann-json3-dev libjpeg-dev libpng-dev
     # outside references of the tests (cs2cs)
     proj-bin
     # OpenGL ES 2 through Mesa, headless

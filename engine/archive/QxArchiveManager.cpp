@@ -164,6 +164,8 @@ QxRefPtr<QxObject> QxArchiveManager::deserialize(std::istream& stream, const std
             QxArchiveReadContext context(&mObjectCreators, root.get(), mHost ? mHost->getViewer() : nullptr);
             context.setTagMap(mOwner);
             context.setTechniqueLibrary(mHost ? mHost->getTechniqueLibrary() : nullptr);
+            context.setConfig(mHost ? mHost->getConfig() : nullptr);
+            context.setTextureLibrary(mHost ? mHost->getTextureLibrary() : nullptr);
             object = context.readObject("dummy", true);
         }
     }

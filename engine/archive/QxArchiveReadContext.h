@@ -9,10 +9,12 @@
 #include <vector>
 
 class QxArchiveNode;
+class QxConfig;
 class QxObjectCreatorMap;
 class QxObject;
 class QxRenderingTechniqueLibrary;
 class QxSpatialTagMap;
+class QxTextureLibrary;
 namespace QxEngine {
 class QxViewer;
 }
@@ -63,6 +65,13 @@ public:
     void setTagMap(QxSpatialTagMap* tagMap) { mTagMap = tagMap; }
     QxRenderingTechniqueLibrary* getTechniqueLibrary() const { return mTechniqueLibrary; }
     void setTechniqueLibrary(QxRenderingTechniqueLibrary* library) { mTechniqueLibrary = library; }
+    // Where texture descriptors that name a file resolve it (the configuration's folders, confined to its
+    // bundle) and find the shared texture of that file. Without them a descriptor makes a texture of its
+    // own for a relative name that stays inside its folder.
+    const QxConfig* getConfig() const { return mConfig; }
+    void setConfig(const QxConfig* config) { mConfig = config; }
+    QxTextureLibrary* getTextureLibrary() const { return mTextureLibrary; }
+    void setTextureLibrary(QxTextureLibrary* library) { mTextureLibrary = library; }
 
 private:
     const QxObjectCreatorMap* mCreators;
@@ -72,5 +81,7 @@ private:
     QxEngine::QxViewer* mViewer;
     QxSpatialTagMap* mTagMap = nullptr;
     QxRenderingTechniqueLibrary* mTechniqueLibrary = nullptr;
+    const QxConfig* mConfig = nullptr;
+    QxTextureLibrary* mTextureLibrary = nullptr;
     std::map<uint32_t, QxRefPtr<QxObject>> mSharedObjects;
 };

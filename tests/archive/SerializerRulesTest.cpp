@@ -429,28 +429,23 @@ TEST(SerializerRules, RenderStatesFontsAndDescriptorsRoundTrip)
     EXPECT_FALSE(as<QxOverlayFont>(read)->getTextureFile());
     EXPECT_EQ(as<QxOverlayFont>(read)->getGlyphV(65, 3), 0.75f);
 
-    // An inline file is read at save time and comes back as an encoded texture; saving what was read
-    // keeps the image although the descriptor has no file name any more.
+    // An inline file is read at save time and decoded when read back: bytes that are no image give a
+    // texture without pixels (the renderers draw it with their null texture).
     const std::string path = testing::TempDir() + "inline-texture.png";
     const std::string fileBytes("\x89PNG\r\n\x1a\n-not-really-an-image", 29);
     std::ofstream(path, std::ios::binary) << fileBytes;
     QxRefPtr<QxTextureDescriptor> inlined(new QxTextureDescriptor());
     inlined->setSaveMode(QxTextureDescriptor::eSaveInlineFile);
     inlined->setFileName(path);
-    for (int generation = 0; generation < 2; ++generation) {
-        SCOPED_TRACE(generation);
-        read = archive.readBinary(archive.writeBinary(inlined.get()));
-        ASSERT_TRUE(read);
-        inlined = as<QxTextureDescriptor>(read);
-        EXPECT_EQ(inlined->getFileName(), "");
-        const QxGraphicsTexture* texture = inlined->getTexture();
-        ASSERT_TRUE(texture && texture->getData());
-        EXPECT_EQ(texture->getFormat(), QxGraphicsTexture::eFormatEncoded);
-        EXPECT_TRUE(texture->isAutoMipmap());
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(texture->getData()->getData()),
-                              texture->getData()->getSize()),
-                  fileBytes);
-    }
+    read = archive.readBinary(archive.writeBinary(inlined.get()));
+    ASSERT_TRUE(read);
+    inlined = as<QxTextureDescriptor>(read);
+    EXPECT_EQ(inlined->getFileName(), "");
+    const QxGraphicsTexture* texture = inlined->getTexture();
+    ASSERT_TRUE(texture);
+    EXPECT_FALSE(texture->hasPixels());
+    EXPECT_EQ(texture->getFormat(), QxGraphicsTexture::eFormatEncoded);
+    EXPECT_TRUE(texture->isAutoMipmap());
     std::remove(path.c_str());
 }
 

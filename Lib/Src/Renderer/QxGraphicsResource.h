@@ -27,11 +27,11 @@ public:
 
     QxGraphicsResource();
     explicit QxGraphicsResource(const std::string& fileName);
-    explicit QxGraphicsResource(const QxRefPtr<QxDataBuffer>& data);
+    explicit QxGraphicsResource(const ::QxRefPtr<QxDataBuffer>& data);
     ~QxGraphicsResource() override;
 
     // Replaces the bytes; the size follows them.
-    virtual void setData(const QxRefPtr<QxDataBuffer>& data);
+    virtual void setData(const ::QxRefPtr<QxDataBuffer>& data);
     // Drops this resource's reference to the bytes (they go when nobody else holds them).
     void releaseData() { mData = nullptr; }
 
@@ -52,8 +52,8 @@ public:
 protected:
     int mKind = eKindNone;
     std::string mFileName;
-    QxRefPtr<QxDataBuffer> mData;
-    QxRefPtr<QxLoadRequest> mLoadJob;
+    ::QxRefPtr<QxDataBuffer> mData;
+    ::QxRefPtr<QxLoadRequest> mLoadJob;
     int mSize = 0;
     bool mLoading = false;
 };

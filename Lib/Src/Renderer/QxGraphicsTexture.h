@@ -1,10 +1,16 @@
 #pragma once
 
 #include "Renderer/QxGraphicsResource.h"
+#include "foundation/QxMutex.h"
 
-// An image in a pixel format as CPU-side bytes until a renderer realises it. Made from a file name (loaded
-// later) or over encoded PNG or JPEG bytes (format eFormatEncoded, decoded later). The concrete kinds
-// (QxTexture2D, ...) report this class's registered type.
+// An image in a pixel format, with a chain of mip levels, as CPU-side bytes until a renderer realises it.
+// Made from a file name (loaded later), from encoded PNG or JPEG bytes, or with a format and a size. Rows
+// are stored bottom row first. The concrete kinds (QxTexture2D, QxTextureCube) report this class's
+// registered type.
+//
+// Threads: a load thread may decode a texture (loadImage) while the main thread enables it. The pixels and
+// the level tables are published together under the pixel mutex: whoever reads the pixels together with
+// the tables while a load may run (the renderer realising the texture) holds getPixelMutex().
 class QxGraphicsTexture : public QxEngine::QxGraphicsResource
 {
     QX_DECLARE_CLASS_TYPE(QxGraphicsTexture)
@@ -27,22 +33,80 @@ public:
         eCompressed4bppB = 11,
         eCompressed4bppC = 12,
         eCompressed8bppA = 13,
-        eCompressed8bppB = 14
+        eCompressed8bppB = 14,
+        eFormatCount = 15
     };
+
+    // A layout of n levels fills n + 1 offsets, so 15 levels at most.
+    static constexpr int mscMaxLevels = 15;
+    static constexpr int mscTableSize = 16;
+
+    // 0 for eFormatEncoded and for values outside the table.
+    static int getBitsPerPixel(int format);
 
     ~QxGraphicsTexture() override = 0;
 
+    // Replaces the bytes; the size follows them. Under the pixel mutex.
+    void setData(const QxRefPtr<QxDataBuffer>& data) override;
+    // True when the texture holds a pixel buffer (decoded, raw or encoded bytes).
+    bool hasPixels() const;
+    QxMutex& getPixelMutex() const { return mPixelMutex; }
+
     int getFormat() const { return mFormat; }
+    // The renderer resets a released texture to eFormatEncoded so that its file is decoded again.
+    void setFormat(int format) { mFormat = format; }
     int getLevelCount() const { return mLevelCount; }
+    // 0 for a level outside the table.
+    int getLevelWidth(int level) const { return inTable(level) ? mLevelWidths[level] : 0; }
+    int getLevelHeight(int level) const { return inTable(level) ? mLevelHeights[level] : 0; }
+    int getLevelSize(int level) const { return inTable(level) ? mLevelSizes[level] : 0; }
+    // Entry getLevelCount() holds the total size.
+    int getLevelOffset(int level) const { return inTable(level) ? mLevelOffsets[level] : 0; }
+    int getAllocatedSize() const { return mAllocatedSize; }
     // Asks the renderer to build the mip chain from level 0 when it realises the texture.
     bool isAutoMipmap() const { return mAutoMipmap; }
     void setAutoMipmap(bool autoMipmap) { mAutoMipmap = autoMipmap; }
 
+    // Fills the level tables and the size from level 0's width and height and the level count: each
+    // level halves the sides, a side stopping at 1. Sizes truncate (w x h x bits / 8), so a level of fewer
+    // than 8 bits has size 0. A level count outside 0 to 15, or a level 0 larger than an image may be,
+    // gives no levels and size 0.
+    virtual void computeMipLevels();
+    // Stores the values for decoders that fill the tables themselves; only the level count is bounded
+    // (to 0..15).
+    void setLayout(int format, int allocatedSize, int width, int height, int levelCount);
+    // The pixel buffer + the level's offset; null without pixels, for a level outside 0..count - 1, or
+    // when the offset lies beyond the buffer.
+    unsigned char* getLevelData(int level);
+    const unsigned char* getLevelData(int level) const;
+
+    // Decodes the bytes into this texture's pixels. With format eFormatEncoded the first bytes choose the
+    // reader (FF D8: JPEG; the PNG signature: PNG) and the texture becomes eRGBA8888 or eRGB888 with one
+    // level. With eRGBA8888 or eRGB888 the bytes are raw pixels of level 0's size (copied as far as they
+    // go; the format and the tables stay). Anything else, and every failure, leaves the texture as it was.
+    // Runs on load threads: the result is published under the pixel mutex.
+    void loadImage(const QxDataBuffer* bytes);
+
 protected:
     QxGraphicsTexture(int format, const std::string& fileName);
     QxGraphicsTexture(int format, const QxRefPtr<QxDataBuffer>& data);
+    // With a format and a size: the tables computed, an uninitialised buffer of their size allocated (none
+    // for size 0, which makes an empty texture for loadImage to fill).
+    QxGraphicsTexture(int format, int width, int height, int levelCount);
+
+    static bool inTable(int level) { return level >= 0 && level < mscTableSize; }
+    // The tables of one level (index 0) without the pixel mutex; the caller holds it or owns the texture
+    // alone.
+    void setSingleLevel(int width, int height, int size);
+    const unsigned char* levelData(int level) const;
 
     int mFormat = eFormatEncoded;
     int mLevelCount = 0;
+    int mLevelWidths[mscTableSize] = {};
+    int mLevelHeights[mscTableSize] = {};
+    int mLevelSizes[mscTableSize] = {};
+    int mLevelOffsets[mscTableSize] = {};
     bool mAutoMipmap = false;
+    int mAllocatedSize = 0;
+    mutable QxMutex mPixelMutex;
 };

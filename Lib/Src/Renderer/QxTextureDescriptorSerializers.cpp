@@ -2,6 +2,8 @@
 #include "Renderer/QxRendererSerializers.h"
 #include "Renderer/QxTexture2D.h"
 #include "Renderer/QxTextureDescriptor.h"
+#include "Renderer/QxTextureLibrary.h"
+#include "application/QxConfig.h"
 #include "archive/QxArchiveReadContext.h"
 
 #include <cstring>
@@ -14,8 +16,9 @@ using QxPropertyReading::readObjectOf;
 
 namespace {
 
-// The bytes to inline for a descriptor of save mode 1: the file's, or, when the file cannot be read (a
-// descriptor itself read from an inline file has no file name), the encoded image its texture still holds.
+// The bytes to inline for a descriptor of save mode 1: the file's, or, when the file cannot be read, the
+// encoded file its texture still holds undecoded. A descriptor read from an archive has neither (its
+// texture is decoded and it has no file name): it is written without the inline file.
 bool inlineBytes(const QxTextureDescriptor& descriptor, std::string& bytes)
 {
     if (!descriptor.getFileName().empty()) {
@@ -32,6 +35,23 @@ bool inlineBytes(const QxTextureDescriptor& descriptor, std::string& bytes)
         return false;
     bytes.assign(reinterpret_cast<const char*>(data->getData()), data->getSize());
     return true;
+}
+
+// The texture a descriptor of save mode 3 names. A name with a "/" lies under the configuration's folder,
+// any other under its data folder; a name that would lead out of the bundle gives no texture. The texture
+// library shares one texture per file.
+QxGraphicsTexture* textureOfFile(QxArchiveReadContext& context, const std::string& name)
+{
+    const QxConfig* config = context.getConfig();
+    std::string path = name;
+    if (config)
+        path = config->getResourcePath(name.find('/') != std::string::npos ? 5 : 1) + name;
+    path = QxTextureLibrary::resolveBundlePath(config, path);
+    if (name.empty() || path.empty())
+        return nullptr;
+    if (QxTextureLibrary* library = context.getTextureLibrary())
+        return library->getOrLoadTexture(path, path, "");
+    return new QxTexture2D(QxGraphicsTexture::eFormatEncoded, path);
 }
 
 void writeDescriptor(QxObject& object, QxPropertySerializer& node, QxArchiveWriteContext& context)
@@ -84,21 +104,22 @@ bool readDescriptor(QxObject& object, QxArchiveReadContext& context)
         QxRefPtr<QxObject> texture = readObjectOf(context, "texture", "QxGraphicsTexture");
         descriptor.setTexture(static_cast<QxGraphicsTexture*>(texture.get()));
     } else if (saveMode == QxTextureDescriptor::eSaveInlineFile) {
-        // The texture keeps its own copy of the encoded file: the array may be shared with other readers.
         QxRefPtr<QxObject> arrayObject = readObjectOf(context, "inlineFile", "QxByteArray");
         const auto* array = static_cast<const QxByteArray*>(arrayObject.get());
         if (array && array->getData() && array->getSize() > 0) {
+            // Decoded here, on the thread that reads the archive; a file that does not decode leaves the
+            // texture without pixels, which renderers draw with their null texture.
             QxRefPtr<QxDataBuffer> data(new QxDataBuffer());
             data->copyData(array->getData(), static_cast<unsigned>(array->getSize()));
-            QxRefPtr<QxTexture2D> texture(new QxTexture2D(QxGraphicsTexture::eFormatEncoded, data));
+            QxRefPtr<QxTexture2D> texture(new QxTexture2D(QxGraphicsTexture::eFormatEncoded, 0, 0, 0));
+            texture->loadImage(data.get());
             texture->setAutoMipmap(true);
             descriptor.setTexture(texture.get());
         } else {
             descriptor.setTexture(nullptr);
         }
     } else if (saveMode == QxTextureDescriptor::eSaveFileName) {
-        // Loaded later by name, like any texture known by its file.
-        descriptor.setTexture(new QxTexture2D(QxGraphicsTexture::eFormatEncoded, fileName));
+        descriptor.setTexture(textureOfFile(context, fileName));
     }
     return true;
 }

@@ -2,6 +2,8 @@
 
 #include "foundation/QxRefPtr.h"
 
+#include <string>
+
 class QxGraphicsTexture;
 
 // Binds one texture to one sampler input of a program and says how it is sampled. Values are stored as
@@ -42,6 +44,12 @@ public:
         eSM_Replace = 5,
         eSM_Combine = 6
     };
+
+    // The value whose name ("eST_2D", "eSF_Linear", ...) equals the text exactly; 0 for any other text.
+    static int parseType(const std::string& text);
+    static int parseFilter(const std::string& text);
+    static int parseClamp(const std::string& text);
+    static int parseMode(const std::string& text);
 
     QxTextureSampler();
     // Same settings and the same texture (referenced again); a count of its own.

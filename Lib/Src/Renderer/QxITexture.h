@@ -1,0 +1,16 @@
+#pragma once
+
+#include "foundation/QxReferenced.h"
+
+namespace QxEngine {
+
+// The public handle of a texture, taken by icon markers, lines, links and models; its size is the one it
+// was made with.
+class QxITexture : public QxReferenced
+{
+public:
+    virtual int getWidth() const = 0;
+    virtual int getHeight() const = 0;
+};
+
+} // namespace QxEngine

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "Renderer/QxImageReader.h"
+
+// JPEG files through libjpeg. Colour pictures give 3 components; greyscale ones are expanded to 3 equal
+// components, so that every decoded JPEG can become an RGB texture. Other colour spaces (CMYK) and files
+// that end before their last scanline give no image.
+class QxJpegImageReader : public QxEngine::QxImageReader
+{
+public:
+    bool acceptsExtension(const std::string& extension) const override;
+    QxRefPtr<QxEngine::QxImage> read(const QxDataBuffer* buffer) override;
+};

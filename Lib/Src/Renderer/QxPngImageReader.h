@@ -1,0 +1,13 @@
+#pragma once
+
+#include "Renderer/QxImageReader.h"
+
+// PNG files through libpng. Every picture is delivered as RGBA with 8-bit channels: palettes, greyscale
+// and low bit depths are expanded, 16-bit samples reduced, transparency chunks turned into alpha, and
+// pictures without alpha get opaque alpha bytes. Damaged or truncated files give no image.
+class QxPngImageReader : public QxEngine::QxImageReader
+{
+public:
+    bool acceptsExtension(const std::string& extension) const override;
+    QxRefPtr<QxEngine::QxImage> read(const QxDataBuffer* buffer) override;
+};

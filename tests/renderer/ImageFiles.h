@@ -1,0 +1,108 @@
+#pragma once
+
+// PNG and JPEG files made in memory with the libraries themselves, so that the readers are checked against
+// the reference encoders rather than against files written by our own code.
+
+#include "foundation/QxDataBuffer.h"
+#include "foundation/QxRefPtr.h"
+
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+#include <png.h>
+
+namespace ImageFiles {
+
+struct PngSpec
+{
+    int width = 2;
+    int height = 2;
+    int colorType = PNG_COLOR_TYPE_RGB;
+    int bitDepth = 8;
+    // Rows top to bottom, samples packed as libpng expects them (16-bit samples big-endian).
+    std::vector<std::vector<uint8_t>> rows;
+    std::vector<png_color> palette;
+    std::vector<uint8_t> paletteAlpha;
+    bool interlaced = false;
+};
+
+inline void pngAppend(png_structp png, png_bytep data, size_t length)
+{
+    auto* out = static_cast<std::string*>(png_get_io_ptr(png));
+    out->append(reinterpret_cast<const char*>(data), length);
+}
+
+inline void pngFlush(png_structp) {}
+
+inline std::string makePng(const PngSpec& spec)
+{
+    std::string out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        throw std::runtime_error("PNG encoding failed");
+    }
+    png_set_write_fn(png, &out, &pngAppend, &pngFlush);
+    png_set_IHDR(png, info, png_uint_32(spec.width), png_uint_32(spec.height), spec.bitDepth, spec.colorType,
+                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (!spec.palette.empty())
+        png_set_PLTE(png, info, spec.palette.data(), int(spec.palette.size()));
+    if (!spec.paletteAlpha.empty())
+        png_set_tRNS(png, info, spec.paletteAlpha.data(), int(spec.paletteAlpha.size()), nullptr);
+    png_write_info(png, info);
+    std::vector<png_bytep> rows;
+    for (const auto& row : spec.rows)
+        rows.push_back(const_cast<png_bytep>(row.data()));
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// Top to bottom, `components` (1 or 3) bytes per pixel.
+inline std::string makeJpeg(int width, int height, int components, const std::vector<uint8_t>& pixels)
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = components;
+    info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 95, TRUE);
+    // No chroma subsampling: colour edges on block boundaries stay sharp enough to compare.
+    info.comp_info[0].h_samp_factor = 1;
+    info.comp_info[0].v_samp_factor = 1;
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(pixels.data() + size_t(info.next_scanline) * width * components);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    std::string out(reinterpret_cast<const char*>(buffer), size);
+    jpeg_destroy_compress(&info);
+    std::free(buffer);
+    return out;
+}
+
+// A buffer holding its own copy of the bytes.
+inline QxRefPtr<QxDataBuffer> bufferOf(const std::string& bytes)
+{
+    QxRefPtr<QxDataBuffer> buffer(new QxDataBuffer());
+    buffer->copyData(bytes.data(), unsigned(bytes.size()));
+    return buffer;
+}
+
+} // namespace ImageFiles

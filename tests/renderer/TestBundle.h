@@ -1,0 +1,41 @@
+#pragma once
+
+#include "application/TempDir.h"
+
+#include "application/QxConfig.h"
+#include "application/QxResourceAccessHolder.h"
+#include "application/QxResourceAccessRegistry.h"
+#include "application/QxXmlNode.h"
+
+#include <filesystem>
+#include <string>
+
+// A bundle folder with its configuration, loaded through the local-file accessor.
+struct Bundle
+{
+    TempDir mDir;
+    std::string mFolder;
+    QxResourceAccessRegistry mRegistry;
+    QxResourceAccessHolder mHolder;
+    QxConfig mConfig;
+
+    // "{}" in the textures' XML stands for the bundle's folder, known only at run time.
+    explicit Bundle(std::string texturesXml)
+    {
+        std::filesystem::create_directories(mDir.file("bundle/images"));
+        mFolder = mDir.file("bundle/");
+        for (size_t found; (found = texturesXml.find("{}")) != std::string::npos;)
+            texturesXml.replace(found, 2, mFolder);
+        mDir.write("bundle/qx_config.xml",
+                   "<qxconfig><resources><textures>" + texturesXml + "</textures></resources></qxconfig>");
+        mHolder.setRegistry(&mRegistry);
+        EXPECT_EQ(mConfig.load(mFolder + "qx_config.xml", &mHolder), QxConfig::eNoError);
+    }
+
+    QxXmlNode textures() const
+    {
+        QxXmlNode found = mConfig.getRootNode()->select("/qxconfig/resources/textures");
+        found.next();
+        return found;
+    }
+};
