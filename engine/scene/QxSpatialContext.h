@@ -5,6 +5,8 @@
 #include <cstdint>
 
 class QxIntContext;
+class QxLayerContext;
+class QxQueryContext;
 class QxRampContext;
 class QxSpatial;
 class QxSpatialReferenceContext;
@@ -40,6 +42,8 @@ public:
     virtual QxSpatialReferenceSearchContext* asSpatialReferenceSearchContext() { return nullptr; }
     virtual QxTerrainTileContext* asTerrainTileContext() { return nullptr; }
     virtual const QxRampContext* asRampContext() const { return nullptr; }
+    virtual const QxQueryContext* asQueryContext() const { return nullptr; }
+    virtual const QxLayerContext* asLayerContext() const { return nullptr; }
     // The number by which searches find the node (the tile number of tile contexts); numbers grow with
     // depth. 0xFFFFFFFF: the context has none.
     virtual std::uint32_t getNumber() const { return 0xFFFFFFFFu; }
