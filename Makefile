@@ -6,7 +6,7 @@ SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 TEST_DIR := build/test
 TSAN_DIR := build/tsan
-TSAN_TESTS := Paging|PagedLOD|LoadThreads|LoadQueue|ResourceAccessRegistry|Thread\.|SyncEvent
+TSAN_TESTS := Paging|PagedLOD|LoadThreads|LoadQueue|ResourceAccessRegistry|Thread\.|SyncEvent|SampleVenueFlight
 BUILD_DIR := build/release
 export CCACHE_BASEDIR := $(CURDIR)
 

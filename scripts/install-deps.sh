@@ -10,8 +10,8 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     # libraries of the engine
     zlib1g-dev libxml2-dev libproj-dev proj-data nlohmann-json3-dev libjpeg-dev libpng-dev
-    # outside references of the tests (cs2cs)
-    proj-bin
+    # outside references of the tests (cs2cs; glslangValidator for the built-in shaders)
+    proj-bin glslang-tools
     # OpenGL ES 2 through Mesa, headless
     libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
     # Vulkan through lavapipe

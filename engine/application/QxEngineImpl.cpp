@@ -1,7 +1,17 @@
 #include "application/QxEngineImpl.h"
 
 #include "application/QxIEngineContext.h"
+#include "application/QxViewer.h"
+#include "scene/QxAttributeQueryVisitor.h"
 #include "scene/QxCameraImpl.h"
+#include "scene/QxEngineSpatial.h"
+#include "scene/QxLayerManager.h"
+#include "scene/QxLight.h"
+#include "scene/QxLightNode.h"
+#include "scene/QxLightPrivate.h"
+#include "scene/QxNode.h"
+#include "scene/QxSpatialPrivate.h"
+#include "scene/QxSpatialTagMap.h"
 
 namespace QxEngine {
 
@@ -11,12 +21,19 @@ QxEngineImpl::QxEngineImpl(QxIEngineContext* context)
     if (mContext)
         mContext->addListener(QxIEngineContext::eContextDestroying, this);
     mCamera = std::make_unique<QxCameraImpl>(this);
+    mLayerManager = std::make_unique<QxLayerManager>(this);
+    if (mViewer) {
+        mModelTag = mViewer->getTagMap()->getOrCreateTag("qxmodel");
+        mLayerTag = mViewer->getTagMap()->getOrCreateTag("qxlayer");
+        mQueryTag = mViewer->getTagMap()->getOrCreateTag("query");
+    }
 }
 
 QxEngineImpl::~QxEngineImpl()
 {
     if (mContext)
         mContext->removeListener(QxIEngineContext::eContextDestroying, this);
+    mLayerManager.reset();
     mContext = nullptr;
     mViewer = nullptr;
 }
@@ -29,6 +46,43 @@ QxICamera* QxEngineImpl::getLayoutManager()
 QxPositionToolbox* QxEngineImpl::getPositionToolbox()
 {
     return mContext ? mContext->getPositionToolbox() : nullptr;
+}
+
+std::list<QxRefPtr<QxSpatial>> QxEngineImpl::query(const QxQuery& query)
+{
+    std::list<QxRefPtr<QxSpatial>> result;
+    QxNode* root = mViewer ? mViewer->getSceneRoot() : nullptr;
+    if (!root)
+        return result;
+    ::QxRefPtr<QxAttributeQueryVisitor> visitor(new QxAttributeQueryVisitor(mQueryTag, query));
+    root->accept(*visitor);
+    for (const ::QxRefPtr<::QxSpatial>& node : visitor->getMatches()) {
+        // Objects of the 3D module get handles of their own kind, which come with that module; plain nodes
+        // without a handle are not reported.
+        QxSpatialPrivate* implementation = node->getPrivate();
+        if (QxSpatial* owner = implementation ? implementation->getOwner() : nullptr)
+            result.push_back(owner);
+    }
+    return result;
+}
+
+QxRefPtr<QxLight> QxEngineImpl::getLight(unsigned index)
+{
+    if (!mViewer || index >= mViewer->getLightNodes().size())
+        return nullptr;
+    QxRefPtr<QxLight> light(new QxLight());
+    light->setPrivate(new QxLightPrivate(mViewer->getLightNodes()[index].get(), this));
+    return light;
+}
+
+QxRefPtr<QxLight> QxEngineImpl::editLight(unsigned index)
+{
+    return getLight(index);
+}
+
+unsigned QxEngineImpl::getNumberOfLights()
+{
+    return mViewer ? unsigned(mViewer->getLightNodes().size()) : 0u;
 }
 
 void QxEngineImpl::notify(unsigned code, QxIEngineContext* context)

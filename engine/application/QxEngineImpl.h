@@ -2,6 +2,7 @@
 
 #include "application/QxIEngine.h"
 #include "application/QxIEngineContextListener.h"
+#include "scene/QxSpatialTag.h"
 
 #include <memory>
 
@@ -11,9 +12,10 @@ class QxCameraImpl;
 class QxIEngineContext;
 class QxViewer;
 
-// The engine object of one engine context. It does not own the context: the context is destroyed first,
-// and from its destroying notification on the engine has no viewer and no toolbox (getViewer and
-// getPositionToolbox give null), so that what the engine still owns lets go of the viewer in time.
+// The engine object of one engine context; it owns the layer manager. It does not own the context: the
+// context is destroyed first, and from its destroying notification on the engine has no viewer and no
+// toolbox (getViewer and getPositionToolbox give null), so that what the engine still owns lets go of the
+// viewer in time.
 class QxEngineImpl : public QxIEngine, public QxIEngineContextListener
 {
 public:
@@ -22,9 +24,14 @@ public:
     QxEngineImpl& operator=(const QxEngineImpl&) = delete;
     ~QxEngineImpl() override;
 
+    QxLayerManager* getLayerManager() override { return mLayerManager.get(); }
     QxPositionToolbox* getPositionToolbox() override;
     QxICamera* getLayoutManager() override;
     int getLastError() override { return mLastError; }
+    std::list<QxRefPtr<QxSpatial>> query(const QxQuery& query) override;
+    QxRefPtr<QxLight> getLight(unsigned index) override;
+    QxRefPtr<QxLight> editLight(unsigned index) override;
+    unsigned getNumberOfLights() override;
 
     QxViewer* getViewer() const { return mViewer; }
     QxIEngineContext* getEngineContext() const { return mContext; }
@@ -36,6 +43,10 @@ private:
     QxIEngineContext* mContext;
     QxViewer* mViewer;
     int mLastError = 0;
+    std::unique_ptr<QxLayerManager> mLayerManager;
+    QxSpatialTag mModelTag;
+    QxSpatialTag mLayerTag;
+    QxSpatialTag mQueryTag;
     std::unique_ptr<QxCameraImpl> mCamera;
 };
 

@@ -1,5 +1,6 @@
 #include "application/QxResourceAccessRegistry.h"
 
+#include "application/QxInternalResourceAccessor.h"
 #include "application/QxLocalFileAccessor.h"
 #include "foundation/QxScopedLock.h"
 #include "foundation/QxThread.h"
@@ -53,6 +54,8 @@ QxIResourceAccessor* QxResourceAccessRegistry::createAccessor(int kind)
     switch (kind) {
     case eLocalFile:
         return new QxLocalFileAccessor();
+    case eInternal:
+        return new QxInternalResourceAccessor();
     default:
         return nullptr;
     }

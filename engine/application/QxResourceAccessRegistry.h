@@ -34,7 +34,7 @@ public:
     static int getKindForPath(const std::string& path, bool secondHttp);
 
     // The calling thread's accessor of that kind, created on first use. Null for a kind without an accessor
-    // (HTTP and built-in resources have none yet).
+    // (HTTP has none yet).
     virtual QxIResourceAccessor* getAccessor(int kind);
     // Creates the thread's missing accessors, kind 0, 3, 1 then 2; called for each load thread before it
     // starts.

@@ -1,9 +1,14 @@
 #include "application/QxViewer.h"
 
+#include "Renderer/QxFogState.h"
+#include "Renderer/QxLightState.h"
+#include "Renderer/QxLightingState.h"
+#include "Renderer/QxMaterialState.h"
 #include "Renderer/QxRenderBin.h"
 #include "Renderer/QxRenderBinRegistry.h"
 #include "Renderer/QxRenderContext.h"
 #include "Renderer/QxRenderingTechniqueLibrary.h"
+#include "Renderer/QxStateSet.h"
 #include "Renderer/QxTextureLibrary.h"
 #include "Renderer/QxUnsortedRenderBin.h"
 #include "application/QxConfig.h"
@@ -19,6 +24,7 @@
 #include "objects/QxModelManager.h"
 #include "scene/QxLayer.h"
 #include "scene/QxLayerRegistry.h"
+#include "scene/QxLightNode.h"
 #include "scene/QxNode.h"
 #include "scene/QxQuadtreeLayout.h"
 #include "scene/QxSpatialTagMap.h"
@@ -87,6 +93,10 @@ QxViewer::QxViewer() : mMainThread(std::this_thread::get_id()), mPixelAngle(mscD
     mCamera = std::make_unique<QxCamera2>(true);
     mCamera->setOrientation(QxVec3f(1.0f, 0.0f, 0.0f), QxVec3f(0.0f, 0.0f, 1.0f), QxVec3f(0.0f, 1.0f, 0.0f));
 
+    mFogState = new QxFogState();
+    mLightingState = new QxLightingState();
+    mMaterialState = new QxMaterialState();
+
     mSceneRoot = new QxNode();
     mSceneRoot->setName("root");
     mTagMap = std::make_unique<QxSpatialTagMap>();
@@ -121,6 +131,7 @@ QxViewer::~QxViewer()
     }
     unloadConfiguration();
     // The layers' nodes go with the root; the archive manager lets its layers forget it.
+    mLightNodes.clear();
     mSceneRoot = nullptr;
     mModelManager.reset();
     mArchiveManager.reset();
@@ -296,6 +307,43 @@ void QxViewer::unloadDataset()
 const QxIProjectionXform* QxViewer::getProjection() const
 {
     return mProjection.get();
+}
+
+void QxViewer::applyStateSet(const QxStateSet& stateSet)
+{
+    if (const QxLightingState* lighting = stateSet.getLightingState()) {
+        *mLightingState = *lighting;
+        for (const ::QxRefPtr<QxLightNode>& node : mLightNodes)
+            if (node)
+                node->detachFromParent();
+        const int count = lighting->getNumLights();
+        mLightNodes.assign(size_t(count), nullptr);
+        for (int i = count - 1; i >= 0; --i) {
+            if (!mLightingState->getLight(i))
+                mLightingState->setLight(i, new QxLightState());
+            QxLightState* state = mLightingState->getLight(i);
+            if (const QxLightState* source = lighting->getLight(i))
+                *state = *source;
+            mLightNodes[size_t(i)] = new QxLightNode(state);
+            mSceneRoot->addChild(mLightNodes[size_t(i)].get());
+        }
+    }
+    if (const QxMaterialState* material = stateSet.getMaterialState())
+        *mMaterialState = *material;
+    if (const QxFogState* fog = stateSet.getFogState())
+        *mFogState = *fog;
+}
+
+void QxViewer::setLightingEnabled(bool enabled)
+{
+    mLightingEnabled = enabled;
+    mLightingState->setEnabled(enabled);
+}
+
+void QxViewer::setFogEnabled(bool enabled)
+{
+    mFogEnabled = enabled;
+    mFogState->setEnabled(enabled);
 }
 
 void QxViewer::requestRedraw(bool notifyListeners)

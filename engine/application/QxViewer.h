@@ -13,11 +13,16 @@
 #include <vector>
 
 class QxArchiveManager;
+class QxFogState;
 class QxIProjectionXform;
+class QxLightingState;
+class QxLightNode;
+class QxMaterialState;
 class QxNode;
 class QxPendingTask;
 class QxProjectionXform;
 class QxSpatialTagMap;
+class QxStateSet;
 
 namespace QxEngine {
 
@@ -101,6 +106,23 @@ public:
     // loaded.
     const QxIProjectionXform* getProjection() const;
 
+    // The viewer's states take the set's lighting, material and fog, where the set (or a set it inherits
+    // from) has them. Each light of the lighting fills a light slot (a new light state when the slot is
+    // empty) and gets a new light node under the scene root; light nodes of an earlier lighting leave the
+    // scene.
+    void applyStateSet(const QxStateSet& stateSet);
+    // The viewer's lighting, whose slots 0 to getNumLights() - 1 are the light slots.
+    QxLightingState* getLightingState() const { return mLightingState.get(); }
+    QxMaterialState* getMaterialState() const { return mMaterialState.get(); }
+    QxFogState* getFogState() const { return mFogState.get(); }
+    // One per light slot, in slot order.
+    const std::vector<::QxRefPtr<QxLightNode>>& getLightNodes() const { return mLightNodes; }
+    // Each switch also sets the enabled flag of the viewer's own state.
+    void setLightingEnabled(bool enabled);
+    bool isLightingEnabled() const { return mLightingEnabled; }
+    void setFogEnabled(bool enabled);
+    bool isFogEnabled() const { return mFogEnabled; }
+
     // Any thread. Asks for a frame: the next render step draws. With notify, listeners of eRedrawRequested
     // are told (at the end of the running update or dataset notification when notifications are held).
     void requestRedraw(bool notify) override;
@@ -170,6 +192,8 @@ private:
     std::atomic<bool> mSceneChanged{false};
     std::atomic<bool> mNotificationsEnabled{true};
     bool mRenderOrderChanged = false;
+    bool mFogEnabled = false;
+    bool mLightingEnabled = false;
 
     std::unique_ptr<QxSpatialTagMap> mTagMap;
     ::QxRefPtr<QxNode> mSceneRoot;
@@ -182,6 +206,11 @@ private:
     std::unique_ptr<QxRenderingTechniqueLibrary> mTechniques;
     std::unique_ptr<QxConfig> mConfig;
     ::QxRefPtr<QxProjectionXform> mProjection;
+
+    ::QxRefPtr<QxFogState> mFogState;
+    ::QxRefPtr<QxLightingState> mLightingState;
+    ::QxRefPtr<QxMaterialState> mMaterialState;
+    std::vector<::QxRefPtr<QxLightNode>> mLightNodes;
 
     QxScreenTransform mScreen;
     // Radians; follow the window size through the angle of one pixel.

@@ -12,6 +12,7 @@ public:
     explicit QxIntContext(std::int32_t value);
 
     std::int32_t getValue() const { return mValue; }
+    void setValue(std::int32_t value) { mValue = value; }
 
     QxSpatialContext* clone() const override;
     void install(QxSpatial* spatial, const QxSpatialTag& tag) override;

@@ -231,25 +231,30 @@ void QxLayer::applyLayerShaderValues(QxSpatial* spatial)
         return;
     QxCollectVisitor collect;
     spatial->accept(collect);
-    const auto colorMatrix = mShaderValues.find("uCMatrix");
-    const auto alpha = mShaderValues.find("uLayerAlpha");
     for (const QxRefPtr<QxVisual>& visual : collect.getVisuals()) {
         QxModel* model = visual->getModel();
         if (!model)
             continue;
-        for (const QxRefPtr<QxRenderBatch>& batch : model->getRenderBatches()) {
-            QxRenderingTechniqueInstance* technique = batch ? batch->getTechnique() : nullptr;
-            if (!technique || technique->getNbPasses() == 0)
-                continue;
-            QxStateSet* pass = technique->getPassStateSet(0);
-            enableOwnBlending(*pass);
-            QxShaderParameters* parameters = pass->getShaderParameters();
-            if (!parameters)
-                continue;
-            if (colorMatrix != mShaderValues.end())
-                parameters->setValue(parameters->getValueIndex("uCMatrix"), colorMatrix->second.get());
-            if (alpha != mShaderValues.end())
-                parameters->setValue(parameters->getValueIndex("uLayerAlpha"), alpha->second.get());
-        }
+        for (const QxRefPtr<QxRenderBatch>& batch : model->getRenderBatches())
+            if (batch)
+                applyLayerShaderValues(*batch, true);
     }
+}
+
+void QxLayer::applyLayerShaderValues(QxRenderBatch& batch, bool withColorMatrix)
+{
+    QxRenderingTechniqueInstance* technique = batch.getTechnique();
+    if (!technique || technique->getNbPasses() == 0)
+        return;
+    QxStateSet* pass = technique->getPassStateSet(0);
+    enableOwnBlending(*pass);
+    QxShaderParameters* parameters = pass->getShaderParameters();
+    if (!parameters)
+        return;
+    const auto colorMatrix = mShaderValues.find("uCMatrix");
+    const auto alpha = mShaderValues.find("uLayerAlpha");
+    if (withColorMatrix && colorMatrix != mShaderValues.end())
+        parameters->setValue(parameters->getValueIndex("uCMatrix"), colorMatrix->second.get());
+    if (alpha != mShaderValues.end())
+        parameters->setValue(parameters->getValueIndex("uLayerAlpha"), alpha->second.get());
 }

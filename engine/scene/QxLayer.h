@@ -15,6 +15,7 @@ class QxMaxVisibilityCallback;
 class QxNode;
 class QxRenderBin;
 class QxShaderValue;
+class QxRenderBatch;
 class QxSpatial;
 class QxSpatialContext;
 class QxSpatialLayout;
@@ -87,6 +88,10 @@ public:
     // the spatial (where the pass declares them) and enables blending there. The layer node must exist for
     // its values to exist. Touches only the drawables' own state sets, never shared technique states.
     virtual void applyLayerShaderValues(QxSpatial* spatial);
+    // Binds the layer's values into the batch's first pass. Called again whenever a batch's technique is
+    // replaced, since a new instance does not carry the previous one's bindings; without the colour matrix
+    // for the neutral loading look, which owns its own matrix.
+    void applyLayerShaderValues(QxRenderBatch& batch, bool withColorMatrix);
 
     // The host roots, children of the layer node, created on first use.
     QxNode* editRootNode();

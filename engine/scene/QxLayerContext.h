@@ -16,6 +16,7 @@ public:
     QxSpatialContext* clone() const override;
     void install(QxSpatial* spatial, const QxSpatialTag& tag) override;
     void uninstall(QxSpatial* spatial) override;
+    const QxLayerContext* asLayerContext() const override { return this; }
 
 private:
     QxLayer* mLayer;

@@ -219,6 +219,7 @@ void QxSimpleLayer::bindTileTexture(QxSpatial* spatial, TextureEntry& entry)
             alpha->setCompareFunc(QxAlphaState::eGREATER);
             alpha->setReference(0.5f);
             batch->setTechnique(instance.get());
+            applyLayerShaderValues(*batch, true);
         }
     }
 }

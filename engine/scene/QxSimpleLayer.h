@@ -59,6 +59,7 @@ public:
     float getLoadFactor() const override;
     void accept(QxLayerVisitor& visitor) override;
     void detachArchiveManager() override;
+    using QxLayer::applyLayerShaderValues;
     void applyLayerShaderValues(QxSpatial* spatial) override;
 
     QxRealArchive* getArchive() const { return mArchive.get(); }

@@ -145,6 +145,7 @@ void QxSimpleLayerPartRequest::complete()
                     const int matrix = parameters ? parameters->getValueIndex("uCMatrix") : -1;
                     if (QxShaderValue* value = matrix >= 0 ? parameters->editValue(matrix) : nullptr)
                         value->setFloats(mscNeutralColorMatrix, 16);
+                    layer->applyLayerShaderValues(*batch, false);
                 }
                 for (const auto& [samplerName, descriptor] : batch->getTextureDescriptors())
                     if (descriptor && descriptor->getSaveMode() == QxTextureDescriptor::eSaveLibrary)

@@ -5,7 +5,9 @@
 #include <cstdint>
 
 class QxIntContext;
+class QxLayerContext;
 class QxPickableContext;
+class QxQueryContext;
 class QxRampContext;
 class QxSpatial;
 class QxSpatialReferenceContext;
@@ -41,6 +43,8 @@ public:
     virtual QxSpatialReferenceSearchContext* asSpatialReferenceSearchContext() { return nullptr; }
     virtual QxTerrainTileContext* asTerrainTileContext() { return nullptr; }
     virtual const QxRampContext* asRampContext() const { return nullptr; }
+    virtual const QxQueryContext* asQueryContext() const { return nullptr; }
+    virtual const QxLayerContext* asLayerContext() const { return nullptr; }
     virtual QxPickableContext* asPickableContext() { return nullptr; }
     // The number by which searches find the node (the tile number of tile contexts); numbers grow with
     // depth. 0xFFFFFFFF: the context has none.

@@ -110,9 +110,10 @@ TEST(FileAccess, LoadsResourcesThroughTheCallingThreadsAccessor)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.getData()), buffer.getSize()), "payload");
     EXPECT_EQ(extension, "bin");
     EXPECT_TRUE(QxEngine::resourceExists(path, &holder, false));
-    // Kinds without an accessor fail instead of reading something else.
+    // Kinds without an accessor fail instead of reading something else; built-in resources are no files.
     EXPECT_FALSE(QxEngine::loadResource("http://127.0.0.1/data.bin", &buffer, &holder, false));
-    EXPECT_FALSE(QxEngine::resourceExists("internal://sky.vert", &holder, false));
+    EXPECT_FALSE(QxEngine::resourceExists("http://127.0.0.1/data.bin", &holder, false));
+    EXPECT_TRUE(QxEngine::resourceExists("internal://sky.vert", &holder, false));
     // An enciphered image is never handed out undecoded.
     EXPECT_FALSE(QxEngine::loadResource(dir.write("logo.qxe", "enciphered"), &buffer, &holder, false));
 }

@@ -1,5 +1,8 @@
 #include "TempDir.h"
 
+#include "application/QxFileAccess.h"
+#include "application/QxInternalFiles.h"
+#include "application/QxInternalResourceAccessor.h"
 #include "application/QxLoadQueue.h"
 #include "application/QxLoadRequest.h"
 #include "application/QxLoadThread.h"
@@ -14,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 namespace {
@@ -133,6 +137,93 @@ TEST(LocalFileAccessor, CancelStopsOneLoad)
     EXPECT_EQ(next.getSize(), 100u);
 }
 
+namespace internal_files_ns {
+extern const unsigned char sky_vert[];
+extern const unsigned int sky_vert_len;
+} // namespace internal_files_ns
+
+TEST(InternalResourceAccessor, ServesWholeBuiltInResourcesInPlace)
+{
+    // Found by their full names only, exactly as written.
+    struct Case
+    {
+        const char* path;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"internal://sky.vert", true},
+        {"internal://techniques.ogles2.xml", true},
+        {"internal://nothing", false},
+        {"internal://", false},
+        {"internal://Sky.vert", false},
+        {"internal://sky.vert ", false},
+        {"sky.vert", false},
+        {"file://localhost/internal://sky.vert", false},
+    };
+    QxInternalResourceAccessor accessor;
+    for (const Case& c : cases) {
+        EXPECT_EQ(accessor.exists(c.path), c.expected) << c.path;
+        QxDataBuffer buffer;
+        EXPECT_EQ(accessor.load(c.path, buffer),
+                  c.expected ? QxIResourceAccessor::eLoaded : QxIResourceAccessor::eLoadFailed)
+            << c.path;
+        EXPECT_EQ(buffer.getSize() != 0, c.expected) << c.path;
+    }
+
+    // The buffer points at the compiled-in bytes: nothing is copied, and releasing the buffer frees nothing.
+    QxRefPtr<QxDataBuffer> whole(new QxDataBuffer());
+    ASSERT_EQ(accessor.load("internal://sky.vert", -1, -1, *whole), QxIResourceAccessor::eLoaded);
+    EXPECT_EQ(whole->getData(), internal_files_ns::sky_vert);
+    EXPECT_EQ(whole->getSize(), internal_files_ns::sky_vert_len);
+    EXPECT_NE(contents(*whole).find("void main()"), std::string::npos);
+    whole = nullptr;
+
+    // Only the whole resource is served; a refused range leaves the buffer as it was.
+    QxDataBuffer ranged;
+    ranged.copyData("kept", 4);
+    for (auto [offset, length] : {std::pair{0, 10}, {0, -1}, {-1, 10}, {5, 5}}) {
+        EXPECT_EQ(accessor.load("internal://sky.vert", offset, length, ranged), QxIResourceAccessor::eLoadFailed)
+            << offset << " " << length;
+        EXPECT_EQ(contents(ranged), "kept");
+    }
+    accessor.cancel();
+    QxDataBuffer afterCancel;
+    EXPECT_EQ(accessor.load("internal://sky.vert", afterCancel), QxIResourceAccessor::eLoaded);
+}
+
+TEST(InternalResourceAccessor, HoldsTheEngineResources)
+{
+    // The engine's shaders and technique files; the SPIR-V modules and the overlay font are not built in yet.
+    std::set<std::string> expected = {"guiColoredRef.frag",   "guiTexturedRef.frag", "techniques.ogles2.xml",
+                                      "techniques.ogles.xml", "techniques.ogl.xml",  "techniques.null.xml",
+                                      "techniques.vk.xml"};
+    for (std::string stem : {"gradient", "guiColored", "guiTextured", "quadTextureMatrix", "sceneAutoTextured",
+                             "sceneColored", "sceneTextured", "sceneUniformColor", "sky"}) {
+        expected.insert(stem + ".vert");
+        expected.insert(stem + ".frag");
+    }
+    unsigned int count = 0;
+    const internal_files_ns::File* files = internal_files_ns::getFiles(count);
+    std::set<std::string> names;
+    for (unsigned int i = 0; i < count; ++i) {
+        const std::string name = files[i].mName;
+        ASSERT_TRUE(name.starts_with("internal://")) << name;
+        names.insert(name.substr(11));
+        EXPECT_GT(files[i].mLength, 0u) << name;
+    }
+    EXPECT_EQ(names, expected);
+
+    // Loaders reach them through the resource functions.
+    QxResourceAccessRegistry registry;
+    QxResourceAccessHolder holder;
+    holder.setRegistry(&registry);
+    for (const std::string& name : expected) {
+        QxDataBuffer buffer;
+        EXPECT_TRUE(QxEngine::loadResource("internal://" + name, &buffer, &holder, false)) << name;
+        EXPECT_TRUE(QxEngine::resourceExists("internal://" + name, &holder, false)) << name;
+    }
+}
+
 TEST(ResourceAccessRegistry, PathKinds)
 {
     struct Case
@@ -189,8 +280,11 @@ TEST(ResourceAccessRegistry, GivesEachThreadAccessorsOfItsOwn)
     QxIResourceAccessor* mainAccessor = holder.getAccessor(QxResourceAccessRegistry::eLocalFile);
     ASSERT_NE(mainAccessor, nullptr);
     EXPECT_EQ(holder.getAccessor(QxResourceAccessRegistry::eLocalFile), mainAccessor);
-    // HTTP and built-in resources have no accessor yet; unknown kinds never have one.
-    for (int kind : {1, 2, 3, 4, -1})
+    QxIResourceAccessor* internal = holder.getAccessor(QxResourceAccessRegistry::eInternal);
+    EXPECT_NE(dynamic_cast<QxInternalResourceAccessor*>(internal), nullptr);
+    EXPECT_EQ(holder.getAccessor(QxResourceAccessRegistry::eInternal), internal);
+    // HTTP has no accessor yet; unknown kinds never have one.
+    for (int kind : {1, 2, 4, -1})
         EXPECT_EQ(holder.getAccessor(kind), nullptr) << kind;
 
     // One load thread registered before it starts, one never registered: both get their own. Each takes

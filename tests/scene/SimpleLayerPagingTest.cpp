@@ -159,6 +159,9 @@ TEST(SimpleLayerPaging, PartsLoadApartAndAttachOnTheMainThread)
     const QxRenderBatch& grey = *content->getChild(1)->asVisual()->getModel()->getRenderBatches()[1];
     EXPECT_FLOAT_EQ(passValue(grey, "uCMatrix")->getFloats()[1], 0.3f);
     EXPECT_FLOAT_EQ(passValue(grey, "uCMatrix")->getFloats()[0], 0.4f);
+    // Replacing a batch's technique must not drop the layer's alpha: fading the layer reaches the new one.
+    const QxShaderValue* layerAlpha = layer->getShaderValues().at("uLayerAlpha").get();
+    EXPECT_EQ(passValue(grey, "uLayerAlpha"), layerAlpha);
 
     // One texture for the entry, shared by both drawables; its bytes arrive through a texture request.
     ASSERT_EQ(layer->getTextureEntries().size(), 1u);
@@ -190,6 +193,7 @@ TEST(SimpleLayerPaging, PartsLoadApartAndAttachOnTheMainThread)
     EXPECT_TRUE(pass->getAlphaState()->isEnabled());
     EXPECT_EQ(pass->getAlphaState()->getCompareFunc(), QxAlphaState::eGREATER);
     EXPECT_EQ(pass->getAlphaState()->getReference(), 0.5f);
+    EXPECT_EQ(passValue(textured, "uLayerAlpha"), layerAlpha);
 
     // Releasing the tile lets the entry drop its texture.
     root->getChildEntry(0).mUnloader->unload(*tile);

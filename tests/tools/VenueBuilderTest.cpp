@@ -8,6 +8,7 @@
 #include "Renderer/QxModel.h"
 #include "Renderer/QxRenderBatch.h"
 #include "Renderer/QxTextureDescriptor.h"
+#include "Renderer/QxTextureSampler.h"
 #include "Renderer/QxVertexBuffer.h"
 #include "Renderer/QxVertexCursor.h"
 #include "application/QxXmlDocument.h"
@@ -24,7 +25,9 @@
 #include <nlohmann/json.hpp>
 
 #include <sys/wait.h>
+#include <zlib.h>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -192,82 +195,151 @@ TEST_F(SampleBundle, LayoutRootsListTheOffsetsOfReadableTiles)
     }
 }
 
-TEST_F(SampleBundle, DeepestTilesDrawTexturesInTheTileFrameAndCoarserOnesColours)
+// A layer with a library draws every batch through it, so a floor with textures draws each surface with a
+// library entry: close up (the deepest level) its pattern when it names one, else the swatch of its colour.
+// A floor without textures draws vertex colours.
+TEST_F(SampleBundle, FloorsWithTexturesDrawLibraryEntriesInTheTileFrameOthersColours)
 {
-    ArchiveFile file(mManager, fs::path(kBundle) / "main-0.bin");
+    // The library: the two image files, then the swatches of main-0's colours in description order.
+    const int floorTiles = 0, carpet = 1, slabSwatch = 2, conferenceSwatch = 6, cafeSwatch = 4;
     struct Case
     {
+        const char* floor;
         unsigned level, x, y;
-        // The conference room's piece, relative to the tile's centre.
+        const char* room;
+        // The room's piece, relative to the tile's centre.
         Extent expected;
-        bool textured;
+        // Library entries of the room and the slab; -1: vertex colours.
+        int roomEntry, slabEntry;
     };
+    const float h = QxVenueTileBuilder::mscRoomHeight;
     const Case cases[] = {
         // Level-3 tiles are 16 m: tile (3, 4) spans x [-16, 0], y [0, 16], centre (-8, 8).
-        {3, 3, 4, {2, -6, 8, 4, QxVenueTileBuilder::mscRoomHeight}, true},
-        {3, 4, 4, {-8, -6, -2, 4, QxVenueTileBuilder::mscRoomHeight}, true},
+        {"main-0", 3, 3, 4, "Conference Room", {2, -6, 8, 4, h}, carpet, floorTiles},
+        {"main-0", 3, 4, 4, "Conference Room", {-8, -6, -2, 4, h}, carpet, floorTiles},
+        // Tile (1, 2) spans x [-48, -32], y [-32, -16], centre (-40, -24); the cafe names no texture.
+        {"main-0", 3, 1, 2, "Cafe", {0, -1, 8, 8, h}, cafeSwatch, floorTiles},
         // The level-0 tile is centred on the anchor.
-        {0, 0, 0, {-6, 2, 6, 12, QxVenueTileBuilder::mscRoomHeight}, false},
+        {"main-0", 0, 0, 0, "Conference Room", {-6, 2, 6, 12, h}, conferenceSwatch, slabSwatch},
+        {"main-1", 3, 4, 4, "Library", {-8, -3, 8, 8, h}, -1, -1},
     };
+    std::map<std::string, std::unique_ptr<ArchiveFile>> files;
     for (const Case& c : cases) {
+        auto& file = files[c.floor];
+        if (!file)
+            file = std::make_unique<ArchiveFile>(mManager, fs::path(kBundle) / (std::string(c.floor) + ".bin"));
         const unsigned index =
             QxQuadtreeLayout::encodeTile(c.level, c.x, c.y, QxQuadtreeLayout::getFirstTileIndex(c.level));
-        QxRefPtr<QxObject> content = file.load(index);
+        const std::string what = std::string(c.floor) + " tile " + std::to_string(index);
+        QxRefPtr<QxObject> content = file->load(index);
         auto* node = dynamic_cast<QxNode*>(content.get());
-        ASSERT_NE(node, nullptr) << index;
+        ASSERT_NE(node, nullptr) << what;
         QxVisual* room = nullptr;
         QxVisual* slab = node->getChild(0)->asVisual();
         for (const auto& child : node->getChildren())
-            if (child->getName() == "Conference Room")
+            if (child->getName() == c.room)
                 room = child->asVisual();
-        ASSERT_TRUE(room && slab) << index;
+        ASSERT_TRUE(room && slab) << what;
         const Extent e = extentOf(*room);
-        EXPECT_FLOAT_EQ(e.minX, c.expected.minX) << index;
-        EXPECT_FLOAT_EQ(e.minY, c.expected.minY) << index;
-        EXPECT_FLOAT_EQ(e.maxX, c.expected.maxX) << index;
-        EXPECT_FLOAT_EQ(e.maxY, c.expected.maxY) << index;
-        EXPECT_FLOAT_EQ(e.z, c.expected.z) << index;
+        EXPECT_FLOAT_EQ(e.minX, c.expected.minX) << what;
+        EXPECT_FLOAT_EQ(e.minY, c.expected.minY) << what;
+        EXPECT_FLOAT_EQ(e.maxX, c.expected.maxX) << what;
+        EXPECT_FLOAT_EQ(e.maxY, c.expected.maxY) << what;
+        EXPECT_FLOAT_EQ(e.z, c.expected.z) << what;
         EXPECT_FLOAT_EQ(extentOf(*slab).z, 0.0f);
 
-        // The room's carpet is texture 1 of the library, the slab's tiles texture 0.
         struct Use
         {
             QxVisual* visual;
-            int texture;
+            int entry;
         };
-        for (const Use& use : {Use{room, 1}, Use{slab, 0}}) {
+        for (const Use& use : {Use{room, c.roomEntry}, Use{slab, c.slabEntry}}) {
             const QxRenderBatch& batch = *use.visual->getModel()->getRenderBatches().at(0);
             const auto& descriptors = batch.getTextureDescriptors();
             const QxVertexFormat* format = batch.getGeometry()->getVertexBuffer()->getFormat();
             EXPECT_EQ(batch.getGeometry()->getPrimitiveType(), QxGeometry::eTriangles);
             EXPECT_EQ(batch.getGeometry()->getIndexBuffer()->getNbIndices(), 6);
-            if (!c.textured) {
-                EXPECT_TRUE(descriptors.empty()) << index;
+            if (use.entry < 0) {
+                EXPECT_TRUE(descriptors.empty()) << what;
                 EXPECT_EQ(format->toString(), "P3fC4b");
                 continue;
             }
-            ASSERT_EQ(descriptors.count("sDiffuse"), 1u) << index;
+            ASSERT_EQ(descriptors.count("sDiffuse"), 1u) << what;
             const QxTextureDescriptor& descriptor = *descriptors.at("sDiffuse");
-            EXPECT_EQ(descriptor.getSaveMode(), QxVenueTileBuilder::mscSaveModeLibrary);
-            EXPECT_EQ(descriptor.getLibraryIndex(), use.texture);
+            EXPECT_EQ(descriptor.getSaveMode(), QxTextureDescriptor::eSaveLibrary);
+            EXPECT_EQ(descriptor.getLibraryIndex(), use.entry) << what << " " << use.visual->getName();
+            const bool pattern = use.entry < 2;
+            EXPECT_EQ(descriptor.getWrapS(),
+                      pattern ? QxTextureSampler::eSC_Repeat : QxTextureSampler::eSC_ClampEdge);
             EXPECT_NE(format->findAttribute(QxVertexFormat::eTexCoord0), nullptr);
         }
     }
 }
 
-TEST_F(SampleBundle, TheLibraryHoldsEachImageFileWhole)
+namespace {
+
+// The colour of a PNG file of one RGBA pixel, read with zlib alone; false when the file is not one, or a
+// chunk's checksum is wrong.
+bool readSwatch(const std::string& png, unsigned char rgba[4])
+{
+    if (png.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0)
+        return false;
+    auto big = [&](size_t at) {
+        uint32_t value = 0;
+        for (size_t i = 0; i < 4; ++i)
+            value = value << 8 | static_cast<unsigned char>(png.at(at + i));
+        return value;
+    };
+    std::string idat;
+    bool header = false;
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const uint32_t length = big(at);
+        const std::string type = png.substr(at + 4, 4);
+        const std::string data = png.substr(at + 8, length);
+        const auto* bytes = reinterpret_cast<const Bytef*>(png.data() + at + 4);
+        if (crc32(0L, bytes, length + 4) != big(at + 8 + length))
+            return false;
+        if (type == "IHDR")
+            header = data == std::string("\0\0\0\1\0\0\0\1\x08\x06\0\0\0", 13);
+        if (type == "IDAT")
+            idat += data;
+        if (type == "IEND")
+            break;
+        at += 12 + length;
+    }
+    unsigned char scanline[5];
+    uLongf size = sizeof scanline;
+    if (!header || uncompress(scanline, &size, reinterpret_cast<const Bytef*>(idat.data()), idat.size()) != Z_OK ||
+        size != 5 || scanline[0] != 0)
+        return false;
+    std::memcpy(rgba, scanline + 1, 4);
+    return true;
+}
+
+} // namespace
+
+TEST_F(SampleBundle, TheLibraryHoldsEachImageFileWholeThenTheSwatches)
 {
     ArchiveFile library(mManager, fs::path(kBundle) / QxVenueBundleWriter::mscLibraryFile);
     ASSERT_NE(QxLibraryLayout::cast(library.mRoot.get()), nullptr);
     const char* files[] = {"textures/floor-tiles.png", "textures/carpet.png"};
-    ASSERT_EQ(library.mOffsets.size(), 2u);
-    for (unsigned i = 0; i < 2; ++i) {
+    // main-0's slab and room colours, each once; the other floors use no texture.
+    const std::vector<std::array<unsigned char, 4>> swatches = {
+        {0xd8, 0xd4, 0xcc, 0xff}, {0xf2, 0xe6, 0xc9, 0xff}, {0xe9, 0xb8, 0x72, 0xff}, {0x9c, 0xc5, 0xa1, 0xff},
+        {0xb0, 0x4a, 0x55, 0xff}, {0xa7, 0xc6, 0xda, 0xff}, {0xc0, 0xc0, 0xc0, 0xff}};
+    ASSERT_EQ(library.mOffsets.size(), 2u + swatches.size());
+    for (unsigned i = 0; i < library.mOffsets.size(); ++i) {
         QxRefPtr<QxObject> part = library.load(i);
-        auto* bytes = dynamic_cast<QxByteArray*>(part.get());
-        ASSERT_NE(bytes, nullptr) << i;
-        const std::string expected = readAll(fs::path(QX_SAMPLE_VENUE).parent_path() / files[i]);
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes->getData()), size_t(bytes->getSize())), expected)
-            << files[i];
+        auto* array = dynamic_cast<QxByteArray*>(part.get());
+        ASSERT_NE(array, nullptr) << i;
+        const std::string bytes(reinterpret_cast<const char*>(array->getData()), size_t(array->getSize()));
+        if (i < 2) {
+            EXPECT_EQ(bytes, readAll(fs::path(QX_SAMPLE_VENUE).parent_path() / files[i])) << files[i];
+            continue;
+        }
+        std::array<unsigned char, 4> rgba{};
+        ASSERT_TRUE(readSwatch(bytes, rgba.data())) << "entry " << i;
+        EXPECT_EQ(rgba, swatches[i - 2]) << "entry " << i;
     }
 }
 

@@ -12,6 +12,8 @@
 #include "scene/QxQuadtreeLayout.h"
 #include "scene/QxSpatialTagMap.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -59,10 +61,45 @@ std::string number(double value, int decimals)
     return out == "-0" ? "0" : out;
 }
 
-bool usesTextures(const QxVenueDescription::Floor& floor)
+void appendBigEndian(std::vector<unsigned char>& out, uint32_t value)
 {
-    return floor.mTexture >= 0 || std::any_of(floor.mRooms.begin(), floor.mRooms.end(),
-                                              [](const auto& room) { return room.mTexture >= 0; });
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<unsigned char>(value >> shift));
+}
+
+void appendChunk(std::vector<unsigned char>& out, const char* type, const std::vector<unsigned char>& data)
+{
+    appendBigEndian(out, static_cast<uint32_t>(data.size()));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    // The checksum covers the type and the data.
+    appendBigEndian(out,
+                    static_cast<uint32_t>(crc32(0L, out.data() + start, static_cast<uInt>(out.size() - start))));
+}
+
+// A PNG file of one pixel of the colour (8-bit RGBA). Empty when it cannot be compressed.
+std::vector<unsigned char> encodeSwatch(const QxVenueDescription::Colour& colour)
+{
+    // One scanline: filter type 0, then the pixel.
+    const unsigned char scanline[5] = {0, colour.mRed, colour.mGreen, colour.mBlue, colour.mAlpha};
+    std::vector<unsigned char> compressed(compressBound(sizeof scanline));
+    uLongf compressedSize = static_cast<uLongf>(compressed.size());
+    if (compress2(compressed.data(), &compressedSize, scanline, sizeof scanline, Z_BEST_COMPRESSION) != Z_OK)
+        return {};
+    compressed.resize(compressedSize);
+
+    std::vector<unsigned char> header;
+    appendBigEndian(header, 1); // width
+    appendBigEndian(header, 1); // height
+    // Bit depth 8, colour type 6 (RGBA), deflate, adaptive filtering, no interlace.
+    header.insert(header.end(), {8, 6, 0, 0, 0});
+
+    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    appendChunk(png, "IHDR", header);
+    appendChunk(png, "IDAT", compressed);
+    appendChunk(png, "IEND", {});
+    return png;
 }
 
 bool writeLayer(QxArchiveManager& manager, const QxVenueDescription& venue, const QxVenueTileBuilder& tiles,
@@ -102,7 +139,9 @@ bool writeLayer(QxArchiveManager& manager, const QxVenueDescription& venue, cons
 bool writeLibrary(QxArchiveManager& manager, const QxVenueDescription& venue, const std::filesystem::path& path,
                   std::string& error)
 {
-    QxRefPtr<QxLibraryLayout> layout(new QxLibraryLayout(static_cast<unsigned>(venue.mTextures.size())));
+    const std::vector<QxVenueDescription::Colour> swatches = venue.getSwatchColours();
+    QxRefPtr<QxLibraryLayout> layout(
+        new QxLibraryLayout(static_cast<unsigned>(venue.mTextures.size() + swatches.size())));
     layout->setProductID(venue.mName);
     std::ofstream stream(path, std::ios::binary | std::ios::trunc);
     QxDataLayoutWriter writer(layout.get(), &manager);
@@ -113,6 +152,12 @@ bool writeLibrary(QxArchiveManager& manager, const QxVenueDescription& venue, co
         QxRefPtr<QxByteArray> array(new QxByteArray(static_cast<int32_t>(bytes.size()), 1,
                                                     const_cast<unsigned char*>(bytes.data()), false));
         written = writer.writeObject(static_cast<unsigned>(i), array.get());
+    }
+    for (size_t i = 0; written && i < swatches.size(); ++i) {
+        std::vector<unsigned char> png = encodeSwatch(swatches[i]);
+        QxRefPtr<QxByteArray> array(new QxByteArray(static_cast<int32_t>(png.size()), 1, png.data(), false));
+        written =
+            !png.empty() && writer.writeObject(static_cast<unsigned>(venue.mTextures.size() + i), array.get());
     }
     written = written && writer.finish() && stream.flush();
     if (!written)
@@ -131,7 +176,7 @@ std::string makeConfig(const QxVenueDescription& venue)
     for (const QxVenueDescription::Floor* floor : venue.getFloors()) {
         xml << "      <layer name=\"" << floor->mId << "\" type=\"QxSimpleLayer\" archive=\"" << floor->mId
             << ".bin\"";
-        if (usesTextures(*floor))
+        if (floor->usesTextures())
             xml << " library=\"" << QxVenueBundleWriter::mscLibraryFile << "\"";
         xml << " translate=\"0,0," << number(floor->mElevation, 3) << "\"/>\n";
     }
@@ -172,7 +217,7 @@ bool QxVenueBundleWriter::write(const QxVenueDescription& venue, const std::stri
 
     QxSpatialTagMap tags;
     QxArchiveManager manager(&tags, nullptr, 2);
-    const QxVenueTileBuilder tiles(venue.computeRootSize(), venue.mTileDepth);
+    const QxVenueTileBuilder tiles(venue);
     for (const QxVenueDescription::Floor* floor : venue.getFloors())
         if (!writeLayer(manager, venue, tiles, *floor, projection, base / (floor->mId + ".bin"), error))
             return false;

@@ -10,7 +10,8 @@ class QxVenueDescription;
 //   part per tile that the floor reaches into, at the offset the layout lists under the tile's number
 //   (QxVenueTileBuilder gives the content);
 // - "textures.bin" when the venue names textures: a library layout followed by each image file's bytes
-//   as a byte array, in description order;
+//   as a byte array, in description order, then the swatch of each colour of
+//   QxVenueDescription::getSwatchColours() (a PNG file of one pixel), in that order;
 // - "qx_config.xml": the dataset with one "layer" element per floor (a simple layer over the floor's
 //   archive, with the library when the floor uses a texture, translated to the floor's elevation).
 // Written last, so a bundle with its configuration is whole. The same description always gives the same

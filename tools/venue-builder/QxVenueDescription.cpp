@@ -311,6 +311,33 @@ std::vector<const QxVenueDescription::Floor*> QxVenueDescription::getFloors() co
     return floors;
 }
 
+bool QxVenueDescription::Floor::usesTextures() const
+{
+    return mTexture >= 0 ||
+           std::any_of(mRooms.begin(), mRooms.end(), [](const Room& room) { return room.mTexture >= 0; });
+}
+
+std::vector<QxVenueDescription::Colour> QxVenueDescription::getSwatchColours() const
+{
+    std::vector<Colour> colours;
+    auto add = [&](const Colour& colour) {
+        const auto same = [&](const Colour& c) {
+            return c.mRed == colour.mRed && c.mGreen == colour.mGreen && c.mBlue == colour.mBlue &&
+                   c.mAlpha == colour.mAlpha;
+        };
+        if (std::none_of(colours.begin(), colours.end(), same))
+            colours.push_back(colour);
+    };
+    for (const Floor* floor : getFloors()) {
+        if (!floor->usesTextures())
+            continue;
+        add(floor->mColour);
+        for (const Room& room : floor->mRooms)
+            add(room.mColour);
+    }
+    return colours;
+}
+
 double QxVenueDescription::computeRootSize() const
 {
     double reach = 0.0;

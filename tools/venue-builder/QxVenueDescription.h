@@ -57,6 +57,9 @@ public:
         Colour mColour;
         int mTexture = -1;
         std::vector<Room> mRooms;
+
+        // The slab or a room names a texture: the floor's layer then has the texture library.
+        bool usesTextures() const;
     };
 
     struct Building
@@ -92,6 +95,9 @@ public:
     // Side of the square, centred on the anchor, that holds every outline: the smallest power of two at
     // least twice the largest distance of an outline edge from the anchor along x or y.
     double computeRootSize() const;
+    // The colours that floors with textures draw through the library (see QxVenueTileBuilder): every
+    // distinct colour of their slabs and rooms, in description order. They follow mTextures in the library.
+    std::vector<Colour> getSwatchColours() const;
 
     std::string mName;
     Anchor mAnchor;

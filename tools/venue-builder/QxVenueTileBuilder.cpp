@@ -8,6 +8,7 @@
 #include "Renderer/QxRenderingTechniqueInstance.h"
 #include "Renderer/QxRenderingTechniqueLibrary.h"
 #include "Renderer/QxTextureDescriptor.h"
+#include "Renderer/QxTextureSampler.h"
 #include "Renderer/QxVertexBuffer.h"
 #include "Renderer/QxVertexCursor.h"
 #include "Renderer/QxVertexFormat.h"
@@ -17,6 +18,7 @@
 #include "scene/QxQuadtreeLayout.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -27,9 +29,6 @@ const char* const kColouredTechnique = "sceneColoredWithTransform";
 const char* const kTexturedTechnique = "sceneTexturedWithTransformWithLight";
 const char* const kColouredFormat = "P3fC4b";
 const char* const kTexturedFormat = "P3fN3fT02f";
-// Sampler values of the texture descriptors: linear filtering, repeat on both axes.
-const int kFilterLinear = 2;
-const int kWrapRepeat = 2;
 
 bool clip(const QxVenueDescription::Rect& a, const QxVenueDescription::Rect& b, QxVenueDescription::Rect& out)
 {
@@ -48,8 +47,10 @@ void putFloats(unsigned char* at, std::initializer_list<float> values)
 
 } // namespace
 
-QxVenueTileBuilder::QxVenueTileBuilder(double rootSize, unsigned depth)
-    : mRootSize(rootSize), mDepth(depth), mTechniques(new QxRenderingTechniqueLibrary())
+QxVenueTileBuilder::QxVenueTileBuilder(const QxVenueDescription& venue)
+    : mRootSize(venue.computeRootSize()), mDepth(venue.mTileDepth),
+      mFirstSwatch(static_cast<int>(venue.mTextures.size())), mSwatches(venue.getSwatchColours()),
+      mTechniques(new QxRenderingTechniqueLibrary())
 {
     mTechniques->getOrCreateTechnique(kColouredTechnique);
     mTechniques->getOrCreateTechnique(kTexturedTechnique);
@@ -69,6 +70,17 @@ QxVenueDescription::Rect QxVenueTileBuilder::getTileRect(unsigned tileIndex, uns
     return {minX, minY, minX + size, minY + size};
 }
 
+int QxVenueTileBuilder::getSwatchIndex(const QxVenueDescription::Colour& colour) const
+{
+    for (size_t i = 0; i < mSwatches.size(); ++i) {
+        const QxVenueDescription::Colour& c = mSwatches[i];
+        if (c.mRed == colour.mRed && c.mGreen == colour.mGreen && c.mBlue == colour.mBlue &&
+            c.mAlpha == colour.mAlpha)
+            return mFirstSwatch + static_cast<int>(i);
+    }
+    return -1;
+}
+
 QxRefPtr<QxNode> QxVenueTileBuilder::build(const QxVenueDescription::Floor& floor, unsigned tileIndex) const
 {
     unsigned level = 0;
@@ -77,13 +89,16 @@ QxRefPtr<QxNode> QxVenueTileBuilder::build(const QxVenueDescription::Floor& floo
     if (!clip(floor.mOutline, tile, slab))
         return nullptr;
     const bool deepest = level == mDepth;
+    // A floor with textures draws every surface through its library.
+    const bool textured = floor.usesTextures();
     const double centreX = 0.5 * (tile.mMinX + tile.mMaxX);
     const double centreY = 0.5 * (tile.mMinY + tile.mMaxY);
 
-    // One quad in the tile's frame; textured when a texture is given, else in the colour.
+    // One quad in the tile's frame; on a floor with textures it draws a library entry (its pattern or its
+    // colour's swatch), else its colour.
     auto makeVisual = [&](const std::string& name, const QxVenueDescription::Rect& r, float z,
                           const QxVenueDescription::Colour& colour, int texture) {
-        const bool textured = deepest && texture >= 0;
+        const bool pattern = deepest && texture >= 0;
         QxRefPtr<QxVertexFormat> format(QxVertexFormat::fromString(textured ? kTexturedFormat : kColouredFormat));
         QxRefPtr<QxVertexBuffer> vertices(new QxVertexBuffer(format.get(), 4, QxGraphicsBuffer::eUsageStatic));
         QxVertexCursor cursor(vertices.get());
@@ -115,12 +130,17 @@ QxRefPtr<QxNode> QxVenueTileBuilder::build(const QxVenueDescription::Floor& floo
         batch->setTechnique(technique.get());
         if (textured) {
             QxRefPtr<QxTextureDescriptor> descriptor(new QxTextureDescriptor());
-            descriptor->setSaveMode(mscSaveModeLibrary);
-            descriptor->setLibraryIndex(texture);
-            descriptor->setFilter(kFilterLinear);
-            descriptor->setWrapS(kWrapRepeat);
-            descriptor->setWrapT(kWrapRepeat);
-            descriptor->setWrapR(kWrapRepeat);
+            descriptor->setSaveMode(QxTextureDescriptor::eSaveLibrary);
+            const int entry = pattern ? texture : getSwatchIndex(colour);
+            assert(entry >= 0 && "the description lists the colours of its floors with textures");
+            descriptor->setLibraryIndex(entry);
+            // A swatch is one pixel: any filter shows its colour, and clamping keeps neighbours out.
+            const int filter = pattern ? QxTextureSampler::eSF_Linear : QxTextureSampler::eSF_Nearest;
+            const int wrap = pattern ? QxTextureSampler::eSC_Repeat : QxTextureSampler::eSC_ClampEdge;
+            descriptor->setFilter(filter);
+            descriptor->setWrapS(wrap);
+            descriptor->setWrapT(wrap);
+            descriptor->setWrapR(wrap);
             batch->setTextureDescriptor("sDiffuse", descriptor.get());
         }
         QxRefPtr<QxModel> model(new QxModel());

@@ -4,6 +4,7 @@
 #include "foundation/QxRefPtr.h"
 
 #include <memory>
+#include <vector>
 
 class QxNode;
 class QxRenderingTechniqueLibrary;
@@ -15,21 +16,24 @@ class QxRenderingTechniqueLibrary;
 //
 // Coordinates are relative to the tile's centre, where the quadtree places the tile's group (centred
 // tiles); z is 0 for the slab and mscRoomHeight for rooms, the floor's elevation being the layer's
-// translation. Levels above the deepest draw flat vertex colours ("sceneColoredWithTransform"); tiles of
-// the deepest level also draw textures: a textured slab or room takes "sceneTexturedWithTransformWithLight"
-// with a "sDiffuse" descriptor naming its image by index in the layer's library (save mode
-// mscSaveModeLibrary), texture coordinates in venue metres / mscTextureRepeat so that patterns run on
-// across tile borders.
+// translation.
+//
+// A floor without textures draws flat vertex colours ("sceneColoredWithTransform"). A floor with textures
+// gets the texture library, and a layer with a library draws every batch through it (a batch without a
+// library texture stays in the neutral grey of a texture still loading), so there every surface takes
+// "sceneTexturedWithTransformWithLight" with an "sDiffuse" descriptor naming a library entry (save mode
+// QxTextureDescriptor::eSaveLibrary): in tiles of the deepest level the surface's own texture when it names
+// one, repeated every mscTextureRepeat metres so that patterns run on across tile borders; elsewhere, and
+// at coarser levels, the one-pixel swatch of its colour (QxVenueDescription::getSwatchColours). Patterns
+// are thus held only while close tiles are loaded.
 class QxVenueTileBuilder
 {
 public:
-    // A texture of the layer's library: the descriptor carries only its index.
-    static constexpr int mscSaveModeLibrary = 4;
     static constexpr float mscRoomHeight = 0.05f;
     // Metres covered by one repeat of a texture.
     static constexpr double mscTextureRepeat = 2.0;
 
-    QxVenueTileBuilder(double rootSize, unsigned depth);
+    explicit QxVenueTileBuilder(const QxVenueDescription& venue);
     ~QxVenueTileBuilder();
     QxVenueTileBuilder(const QxVenueTileBuilder&) = delete;
     QxVenueTileBuilder& operator=(const QxVenueTileBuilder&) = delete;
@@ -39,9 +43,13 @@ public:
 
     // The tile's square in the venue's frame.
     QxVenueDescription::Rect getTileRect(unsigned tileIndex, unsigned* level = nullptr) const;
+    // The library entry of a colour's swatch; -1 for a colour no floor with textures uses.
+    int getSwatchIndex(const QxVenueDescription::Colour& colour) const;
 
 private:
     double mRootSize;
     unsigned mDepth;
+    int mFirstSwatch;
+    std::vector<QxVenueDescription::Colour> mSwatches;
     std::unique_ptr<QxRenderingTechniqueLibrary> mTechniques;
 };

@@ -144,39 +144,6 @@ void applyValueText(QxShaderValue& value, const std::string& text)
     }
 }
 
-// The sampler enumerations by name, in value order; text that matches no name gives 0.
-int parseName(const std::string& text, const char* const names[], int count)
-{
-    return std::max(QxStringToolbox::indexOf(text, names, count), 0);
-}
-
-int parseSamplerType(const std::string& text)
-{
-    static const char* const names[] = {"eST_None", "eST_2D", "eST_Cube"};
-    return parseName(text, names, 3);
-}
-
-int parseSamplerFilter(const std::string& text)
-{
-    static const char* const names[] = {
-        "eSF_None",           "eSF_Nearest",        "eSF_Linear",       "eSF_Nearest_Nearest",
-        "eSF_Nearest_Linear", "eSF_Linear_Nearest", "eSF_Linear_Linear"};
-    return parseName(text, names, 7);
-}
-
-int parseSamplerClamp(const std::string& text)
-{
-    static const char* const names[] = {"eSC_None", "eSC_ClampEdge", "eSC_Repeat"};
-    return parseName(text, names, 3);
-}
-
-int parseSamplerMode(const std::string& text)
-{
-    static const char* const names[] = {"eSM_None",  "eSM_Add",     "eSM_Modulate", "eSM_Decal",
-                                        "eSM_Blend", "eSM_Replace", "eSM_Combine"};
-    return parseName(text, names, 7);
-}
-
 void readLight(QxStateSet& stateSet, const QxXmlNode& state)
 {
     int index = 0;
@@ -320,11 +287,11 @@ QxRefPtr<QxStateSet> QxRenderingTechniqueLibrary::readPass(const QxXmlNode& pass
     for (int unit = 0; sampler.hasNext(); ++unit) {
         sampler.next();
         QxRefPtr<QxTextureSampler> read = new QxTextureSampler();
-        read->setType(parseSamplerType(attribute(sampler, "type", "eST_2D")));
-        read->setFilter(parseSamplerFilter(attribute(sampler, "filter")));
-        read->setMode(parseSamplerMode(attribute(sampler, "mode", "eSM_Modulate")));
+        read->setType(QxTextureSampler::parseType(attribute(sampler, "type", "eST_2D")));
+        read->setFilter(QxTextureSampler::parseFilter(attribute(sampler, "filter")));
+        read->setMode(QxTextureSampler::parseMode(attribute(sampler, "mode", "eSM_Modulate")));
         for (int axis = 0; axis < 3; ++axis) {
-            const int clamp = parseSamplerClamp(attribute(sampler, "coordinate" + std::to_string(axis)));
+            const int clamp = QxTextureSampler::parseClamp(attribute(sampler, "coordinate" + std::to_string(axis)));
             if (clamp != QxTextureSampler::eSC_None)
                 read->setClamp(axis, clamp);
         }

@@ -1,0 +1,33 @@
+#include "application/QxEngineStartUp.h"
+
+#include "foundation/QxApplicationPaths.h"
+#include "foundation/QxMutex.h"
+#include "foundation/QxThread.h"
+#include "foundation/QxTimeHelpers.h"
+#include "scene/QxGlobalSettings.h"
+
+#include <libxml/parser.h>
+
+void qxEngineStartUp()
+{
+    if (!QxMutex::getGlobal())
+        QxMutex::createGlobal();
+    qxGetTimeOfDay();
+    QxGlobalSettings* settings = QxGlobalSettings::create();
+    settings->setEnabled(QxGlobalSettings::eDrawDebugVisuals, false);
+    settings->setEnabled(QxGlobalSettings::eDrawDebugUpdateVisuals, true);
+    settings->setEnabled(QxGlobalSettings::eDrawDebugWorldBoundVisuals, false);
+    xmlInitParser();
+    qxGetDevKitPlatformPath();
+    QxThread::initThreadKey();
+}
+
+void qxEngineShutDown()
+{
+    QxThread::deleteThreadKey();
+    // libxml2's global state is left in place: once cleaned up it may not be initialised again, and an
+    // engine may start again in the same process.
+    QxGlobalSettings::destroy();
+    qxReleaseDevKitPlatformPath();
+    QxMutex::destroyGlobal();
+}

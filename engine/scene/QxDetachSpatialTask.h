@@ -1,0 +1,20 @@
+#pragma once
+
+#include "application/QxPendingTask.h"
+#include "foundation/QxRefPtr.h"
+
+class QxSpatial;
+
+// Takes a node out of its group when the viewer runs its pending tasks, so that a node is never detached
+// under a running traversal. Holds the node until then.
+class QxDetachSpatialTask : public QxPendingTask
+{
+public:
+    explicit QxDetachSpatialTask(QxSpatial* spatial);
+    ~QxDetachSpatialTask() override;
+
+    void run() override;
+
+private:
+    QxRefPtr<QxSpatial> mSpatial;
+};

@@ -1,0 +1,90 @@
+#include "scene/QxLayerManagerPrivate.h"
+
+#include "application/QxEngineImpl.h"
+#include "application/QxViewer.h"
+#include "archive/QxArchiveManager.h"
+#include "scene/QxEngineLayer.h"
+#include "scene/QxHostedLayerPrivate.h"
+#include "scene/QxLayer.h"
+#include "scene/QxLayerRegistry.h"
+#include "scene/QxNode.h"
+#include "scene/QxSpatialTagMap.h"
+
+namespace QxEngine {
+
+namespace {
+
+// The engine object is the one implementation of the interface.
+QxViewer* viewerOf(QxIEngine* engine)
+{
+    return engine ? static_cast<QxEngineImpl*>(engine)->getViewer() : nullptr;
+}
+
+} // namespace
+
+QxLayerManagerPrivate::QxLayerManagerPrivate(QxIEngine* engine) : mEngine(engine)
+{
+    if (QxViewer* viewer = viewerOf(mEngine)) {
+        viewer->addListener(QxViewer::eDatasetLoaded, this, true);
+        viewer->addListener(QxViewer::eDatasetUnloading, this, true);
+    }
+}
+
+QxLayerManagerPrivate::~QxLayerManagerPrivate()
+{
+    // A viewer that outlives the manager must not call it any more. Once the engine has lost its viewer,
+    // the viewer and its lists are gone.
+    if (QxViewer* viewer = viewerOf(mEngine)) {
+        viewer->removeListener(QxViewer::eDatasetLoaded, this);
+        viewer->removeListener(QxViewer::eDatasetUnloading, this);
+    }
+    releaseLayers();
+}
+
+void QxLayerManagerPrivate::notify(unsigned code, QxViewer* viewer)
+{
+    if (code == QxViewer::eDatasetUnloading) {
+        releaseLayers();
+        return;
+    }
+    if (code != QxViewer::eDatasetLoaded || !viewer)
+        return;
+    QxArchiveManager* archiveManager = viewer->getArchiveManager();
+    if (!archiveManager || !archiveManager->getLayerRegistry())
+        return;
+    const QxSpatialTag& layerTag = viewer->getTagMap()->getOrCreateTag("qxlayer");
+    for (const ::QxRefPtr<::QxLayer>& layer : archiveManager->getLayerRegistry()->getLayers()) {
+        QxRefPtr<QxLayer> handle(new QxLayer());
+        if (QxNode* node = layer->editNode())
+            node->setTag(layerTag, true);
+        handle->setPrivate(
+            new QxHostedLayerPrivate(handle.get(), layer.get(), static_cast<QxEngineImpl*>(mEngine)));
+        mLayers.push_back(handle);
+    }
+}
+
+void QxLayerManagerPrivate::releaseLayers()
+{
+    while (!mLayers.empty())
+        mLayers.pop_back();
+}
+
+QxRefPtr<QxLayer> QxLayerManagerPrivate::editLayer(const std::string& name) const
+{
+    for (const QxRefPtr<QxLayer>& layer : mLayers)
+        if (layer && layer->getName() == name)
+            return layer;
+    return nullptr;
+}
+
+QxRefPtr<QxLayer> QxLayerManagerPrivate::findLayerByTag(const QxSpatialTag& tag) const
+{
+    for (const QxRefPtr<QxLayer>& layer : mLayers) {
+        QxHostedLayerPrivate* hosted = layer ? layer->getHostedPrivate() : nullptr;
+        if (hosted && hosted->getLayer() && hosted->getLayer()->getLayerNameTag() == tag)
+            return layer;
+    }
+    return nullptr;
+}
+
+} // namespace QxEngine

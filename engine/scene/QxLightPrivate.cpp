@@ -1,0 +1,35 @@
+#include "scene/QxLightPrivate.h"
+
+#include "Renderer/QxLightState.h"
+#include "Renderer/QxLightingState.h"
+#include "application/QxEngineImpl.h"
+#include "application/QxViewer.h"
+#include "camera/QxAnimation.h"
+#include "scene/QxLightNode.h"
+#include "scene/QxSpatialPrivate.h"
+
+namespace QxEngine {
+
+QxLightPrivate::QxLightPrivate(QxLightNode* node, QxEngineImpl* engine) : mNode(node), mEngine(engine) {}
+
+QxLightPrivate::~QxLightPrivate() = default;
+
+void QxLightPrivate::setAnimation(const std::string& name, QxEngine::QxRefPtr<QxAnimation> animation)
+{
+    QxSpatialPrivate::hostAnimation(mNode.get(), mEngine, name, animation);
+}
+
+void QxLightPrivate::updateLightStates() const
+{
+    QxViewer* viewer = mEngine ? mEngine->getViewer() : nullptr;
+    QxLightingState* lighting = viewer ? viewer->getLightingState() : nullptr;
+    if (!lighting)
+        return;
+    for (int slot = 0; slot < lighting->getNumLights(); ++slot) {
+        if (!lighting->getLight(slot))
+            lighting->setLight(slot, new QxLightState());
+        lighting->getLight(slot)->updateShaderValues();
+    }
+}
+
+} // namespace QxEngine
