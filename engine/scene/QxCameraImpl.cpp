@@ -535,7 +535,11 @@ bool QxCameraImpl::computeBaseViewpoint(const std::vector<QxPosition>& positions
     const float mv = (highV + lowV) / 2.0f;
     const float mh = (highH + lowH) / 2.0f;
     const bool horizontalBinds = kv <= kh;
-    const float k = horizontalBinds ? kh : kv;
+    // When the nearest position alone bounds the view (the others lie inside the view from it: positions
+    // lined up along the line of sight) both distances are 0 and the camera would stand on it. It stays at
+    // least the near plane's distance behind it, where the camera draws it; farther back every position
+    // still fits.
+    const float k = std::max(horizontalBinds ? kh : kv, getCamera()->getFrustum()[QxCamera2::eNear]);
     float shiftUp = mv - vc * k;
     float shiftLeft = mh - hc * k;
     QxVec3f eye = base - d * k + u * shiftUp + l * shiftLeft;

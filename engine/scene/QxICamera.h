@@ -42,10 +42,11 @@ public:
 
     // The viewpoint from which every position is seen inside the view less its margins, with the given pitch
     // and heading (or the camera's own, in the first form). One position is centred in the reduced view with
-    // the camera at its present altitude. No positions: the current viewpoint. On false `result` is the
-    // current viewpoint: the view ray needed is parallel to the ground (a horizontal view of one position, or
-    // an altitude limit along a horizontal ray), one position cannot be seen in front of the camera from its
-    // altitude, or the margins leave no view.
+    // the camera at its present altitude; several stay at least the near plane's distance in front of the
+    // camera. No positions: the current viewpoint. On false `result` is the current viewpoint: the view ray
+    // needed is parallel to the ground (a horizontal view of one position, or an altitude limit along a
+    // horizontal ray), one position cannot be seen in front of the camera from its altitude, or the margins
+    // leave no view.
     virtual bool computeViewpoint(const std::vector<QxPosition>& positions, unsigned top, unsigned bottom,
                                   unsigned left, unsigned right, QxIViewPoint& result) = 0;
     // Within the altitude range of the current manipulator's bounding box, when it has one.

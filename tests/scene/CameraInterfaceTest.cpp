@@ -312,6 +312,41 @@ TEST(CameraInterface, AFramingTheCameraCannotReachKeepsTheCurrentViewpoint)
     }
 }
 
+TEST(CameraInterface, PositionsLinedUpAlongTheViewAreFramedFromBeforeTheNearestOne)
+{
+    CameraFixture f;
+    const float nearPlane = f.viewer().getCamera()->getFrustum()[QxCamera2::eNear];
+    struct Case
+    {
+        const char* what;
+        std::vector<QxVec3f> positions;
+        double pitch, heading;
+    };
+    const Case cases[] = {
+        {"two floors of one place seen from straight above", {QxVec3f(10, 50, 0), QxVec3f(10, 50, 10)}, -90, 30},
+        {"a far position inside the view from the nearest one", {QxVec3f(-10, 50, 0), QxVec3f(10, 60, 5)}, 0, 30},
+    };
+    for (const Case& c : cases) {
+        std::vector<QxPosition> positions;
+        for (const QxVec3f& p : c.positions)
+            positions.push_back(f.at(p));
+        QxIViewPoint framed;
+        ASSERT_TRUE(f.camera().computeViewpoint(positions, 40, 40, 0, 0, c.pitch, c.heading, framed)) << c.what;
+        f.camera().setViewpoint(framed);
+        float nearest = 1e9f;
+        for (const QxPosition& p : positions) {
+            nearest = std::min(nearest, (vec(p) - f.eye()).dot(f.direction()));
+            double x, y;
+            f.camera().worldToScreen(p, &x, &y, nullptr);
+            EXPECT_GE(x, 0.0) << c.what;
+            EXPECT_LE(x, 1.0) << c.what;
+            EXPECT_GE(y, 40 / f.height() - 1e-3) << c.what;
+            EXPECT_LE(y, 1 - 40 / f.height() + 1e-3) << c.what;
+        }
+        EXPECT_NEAR(nearest, nearPlane, 1e-3f) << c.what << ": the nearest position on the near plane";
+    }
+}
+
 TEST(CameraInterface, FieldOfViewIsClampedToOneTo179Degrees)
 {
     CameraFixture f;
