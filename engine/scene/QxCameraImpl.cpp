@@ -540,8 +540,8 @@ bool QxCameraImpl::computeBaseViewpoint(const std::vector<QxPosition>& positions
     // least the near plane's distance behind it, where the camera draws it; farther back every position
     // still fits.
     const float k = std::max(horizontalBinds ? kh : kv, getCamera()->getFrustum()[QxCamera2::eNear]);
-    float shiftUp = mv - vc * k;
-    float shiftLeft = mh - hc * k;
+    const float shiftUp = mv - vc * k;
+    const float shiftLeft = mh - hc * k;
     QxVec3f eye = base - d * k + u * shiftUp + l * shiftLeft;
 
     // The axis with room to spare centres its two extreme points on the view's centre line; the shift stays
@@ -557,7 +557,7 @@ bool QxCameraImpl::computeBaseViewpoint(const std::vector<QxPosition>& positions
         const float c1 = axis.dot(first - beyond);
         const float c2 = axis.dot(second - beyond);
         const float s = (c2 * d1 + c1 * d2 - 2.0f * centreLine * d1 * d2) / (d1 + d2);
-        float& shift = horizontalBinds ? shiftUp : shiftLeft;
+        const float shift = horizontalBinds ? shiftUp : shiftLeft;
         const float lowest = horizontalBinds ? highV - topEdge * k : highH - leftEdge * k;
         const float highest = horizontalBinds ? lowV - bottomEdge * k : lowH - rightEdge * k;
         const float balanced = std::clamp(shift + s, std::min(lowest, highest), std::max(lowest, highest));
