@@ -1,9 +1,11 @@
 #include "application/QxViewer.h"
 
+#include "Renderer/QxDepthSortedRenderBin.h"
 #include "Renderer/QxFogState.h"
 #include "Renderer/QxLightState.h"
 #include "Renderer/QxLightingState.h"
 #include "Renderer/QxMaterialState.h"
+#include "Renderer/QxProgramRenderBin.h"
 #include "Renderer/QxRenderBin.h"
 #include "Renderer/QxRenderBinRegistry.h"
 #include "Renderer/QxRenderContext.h"
@@ -103,9 +105,11 @@ QxViewer::QxViewer() : mMainThread(std::this_thread::get_id()), mPixelAngle(mscD
     mTagMap->getOrCreateTag("cull");
     mTagMap->getOrCreateTag("diffuse");
 
-    // The bin kinds register their types here as they come; a bin whose type is not known yet is left out.
     mRenderBins = std::make_unique<QxRenderBinRegistry>();
     mRenderBins->registerBinType("unsorted", &QxUnsortedRenderBin::create);
+    mRenderBins->registerBinType("program", &QxProgramRenderBin::create);
+    mRenderBins->registerBinType("backToFront", &QxDepthSortedRenderBin::createBackToFront);
+    mRenderBins->registerBinType("frontToBack", &QxDepthSortedRenderBin::createFrontToBack);
     static const char* const bins[][2] = {
         {"background", "unsorted"}, {"scene", "program"}, {"transparent", "backToFront"}, {"overlay", "unsorted"}};
     for (const auto& bin : bins)
