@@ -31,7 +31,8 @@ class QxCullVisitor : public QxNodeVisitor
 {
 public:
     // All four are the viewer's and must outlive the visitor.
-    QxCullVisitor(QxRenderBinRegistry* registry, QxSpatialTagMap& tagMap, QxCamera2* camera, QxDrawList* renderQueue);
+    QxCullVisitor(QxRenderBinRegistry* registry, QxSpatialTagMap& tagMap, QxCamera2* camera,
+                  QxDrawList* renderQueue);
     // Releases the debug records and what the render queue holds; the bins keep their items.
     ~QxCullVisitor() override;
 

@@ -26,8 +26,8 @@ const QxRenderingTechniqueInstance* firstTechniqueOf(QxSpatial& spatial)
 
 // The first pass's state set of the instance, then of its technique: the instance's own sets inherit from
 // the technique's, but an instance set made apart from the technique may not.
-template <class Key> const Key* findKey(const QxRenderingTechniqueInstance& instance,
-                                        Key* (QxStateSet::*get)() const)
+template <class Key>
+const Key* findKey(const QxRenderingTechniqueInstance& instance, Key* (QxStateSet::*get)() const)
 {
     if (const QxStateSet* own = instance.getPassStateSet(0))
         if (const Key* key = (own->*get)())

@@ -17,8 +17,8 @@ void QxRenderContextStack::push(const QxRenderContext& context)
     } else if (context.getRenderBin()) {
         mCurrent->setRenderBin(context.getRenderBin());
     }
-    mStack.push_back({QxRefPtr<QxRefCounted>(mCurrent->getRendererData()),
-                      QxRefPtr<QxRenderBin>(mCurrent->getRenderBin())});
+    mStack.push_back(
+        {QxRefPtr<QxRefCounted>(mCurrent->getRendererData()), QxRefPtr<QxRenderBin>(mCurrent->getRenderBin())});
 }
 
 void QxRenderContextStack::pop()
