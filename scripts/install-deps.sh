@@ -10,6 +10,9 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     # libraries of the engine
     zlib1g-dev libxml2-dev libproj-dev proj-data nlohmann-json3-dev libjpeg-dev libpng-dev
+    libfreetype-dev libharfbuzz-dev
+    # the labels' default font
+    fonts-dejavu-core
     # outside references of the tests (cs2cs; glslangValidator for the built-in shaders)
     proj-bin glslang-tools
     # OpenGL ES 2 through Mesa, headless
