@@ -14,6 +14,11 @@ find_package(nlohmann_json 3 REQUIRED)
 if(QX_BUILD_TESTS)
     find_package(GTest REQUIRED)
 endif()
+# Test and benchmark references of the mesh codec (Debian's openctm-tools and libopenctm-dev).
+if(QX_BUILD_TESTS OR QX_BUILD_BENCH)
+    find_program(QX_MESH_CONVERTER ctmconv REQUIRED)
+    find_library(QX_REFERENCE_MESH_LIBRARY openctm REQUIRED)
+endif()
 
 # LZMA of the compressed mesh codec: the SDK's C sources as Debian's lzma-dev installs them, compiled here
 # into a static library (never copied into the tree). Single-threaded: the package ships no threaded match
