@@ -249,6 +249,8 @@ CTMenum QxCTMStream::writePacked(const uint32_t* values, size_t n, size_t k, int
     props.level = static_cast<int>(level);
     props.algo = level > 0 ? 1 : 0;
     props.numThreads = 1;
+    // A dictionary larger than the data compresses it no better; the smaller one spares level 9 its 64 MiB.
+    props.reduceSize = static_cast<UInt32>(std::min<size_t>(planeBytes, 0xFFFFFFFFu));
     // Room beyond the input: incompressible data grows a little under LZMA.
     SizeT packedSize = planeBytes + planeBytes / 16 + 1024;
     std::vector<unsigned char> packed(packedSize);

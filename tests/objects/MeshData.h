@@ -132,10 +132,15 @@ inline std::multiset<Triangle> triangleSet(const std::vector<uint32_t>& indices,
     return triangles;
 }
 
-// The largest difference between component j of decoded vertex v and of its original match[v].
+// The largest difference between component j of decoded vertex v and of its original match[v]; 0 when both
+// arrays are empty, infinity when one lacks values.
 inline float maxDifference(const std::vector<float>& original, const std::vector<float>& decoded, size_t components,
                            const std::vector<uint32_t>& match)
 {
+    if (original.empty() && decoded.empty())
+        return 0.0f;
+    if (decoded.size() < match.size() * components || original.size() < match.size() * components)
+        return INFINITY;
     float worst = 0.0f;
     for (size_t v = 0; v < match.size(); ++v) {
         for (size_t c = 0; c < components; ++c)
