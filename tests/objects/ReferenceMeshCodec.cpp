@@ -67,3 +67,13 @@ ReferenceDecoding referenceDecode(const std::vector<unsigned char>& stream)
     ctmFreeContext(context);
     return result;
 }
+
+bool referenceLoad(const std::vector<unsigned char>& stream)
+{
+    CTMcontext context = ctmNewContext(CTM_IMPORT);
+    Source source{stream};
+    ctmLoadCustom(context, &readSource, &source);
+    const bool loaded = ctmGetError(context) == CTM_NONE;
+    ctmFreeContext(context);
+    return loaded;
+}

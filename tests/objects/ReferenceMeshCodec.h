@@ -18,3 +18,6 @@ struct ReferenceDecoding
 
 // Decodes a stream held in memory.
 ReferenceDecoding referenceDecode(const std::vector<unsigned char>& stream);
+
+// Loads a stream and drops the mesh: what a decoding benchmark times. False when the load fails.
+bool referenceLoad(const std::vector<unsigned char>& stream);
