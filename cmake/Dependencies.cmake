@@ -7,6 +7,10 @@ find_package(LibXml2 REQUIRED)
 # Texture images: JPEG and PNG decoding; their headers stay inside the image readers' sources.
 find_package(JPEG REQUIRED)
 find_package(PNG REQUIRED)
+# Label fonts: FreeType opens and sizes the font, HarfBuzz shapes text with it; both stay inside the font
+# cache's sources.
+find_package(Freetype REQUIRED)
+find_package(harfbuzz CONFIG REQUIRED)
 # PROJ 9: its package configuration defines PROJ::proj.
 find_package(PROJ 9 CONFIG REQUIRED)
 # Venue descriptions (tools) and, later, the JSON files of the app-facing layer.
