@@ -191,7 +191,9 @@ struct Grid
         for (int a = 0; a < 3; ++a) {
             if (mCellSize[a] > 0.0f) {
                 const float f = std::floor((coordinates[a] - mMin[a]) / mCellSize[a]);
-                cell[a] = f <= 0.0f ? 0u : std::min<uint32_t>(f >= 4294967295.0f ? ~0u : uint32_t(f), mDivisions[a] - 1);
+                // Compared before converting: NaN and values beyond 32 bits must not reach the conversion.
+                const uint32_t whole = !(f > 0.0f) ? 0u : f >= 4294967295.0f ? ~0u : uint32_t(f);
+                cell[a] = std::min<uint32_t>(whole, mDivisions[a] - 1);
             }
         }
         return cell[0] + mDivisions[0] * (cell[1] + mDivisions[1] * cell[2]);
