@@ -40,7 +40,8 @@ const Stream& streamFor(CTMenum method, size_t vertices)
         options.mMethod = method;
         options.mLevel = 9;
         stream.mBytes = encodeMesh(mesh, options);
-        stream.mDecodedBytes = int64_t(mesh.vertexCount()) * (12 + 12 + 8 + 16) + int64_t(mesh.mIndices.size()) * 4;
+        stream.mDecodedBytes =
+            int64_t(mesh.vertexCount()) * (12 + 12 + 8 + 16) + int64_t(mesh.mIndices.size()) * 4;
     }
     return stream;
 }
@@ -101,7 +102,8 @@ public:
 
     void printComparison() const
     {
-        std::printf("\n%-14s %12s %12s %8s %18s\n", "stream", "ours MB/s", "ref MB/s", "ratio", "mesh buffer MB/s");
+        std::printf("\n%-14s %12s %12s %8s %18s\n", "stream", "ours MB/s", "ref MB/s", "ratio",
+                    "mesh buffer MB/s");
         for (CTMenum method : {CTM_METHOD_RAW, CTM_METHOD_MG1, CTM_METHOD_MG2}) {
             for (int vertices : {10000, 65000}) {
                 const std::string suffix = std::string(methodName(method)) + "/" + std::to_string(vertices);

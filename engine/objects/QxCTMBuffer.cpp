@@ -64,7 +64,8 @@ bool gatherVertices(const QxVertexBuffer& buffer, MeshArrays& mesh)
         case QxVertexFormat::eNormal: {
             if (attribute.mType != kFloats3)
                 return false;
-            std::vector<float>& target = attribute.mSemantic == QxVertexFormat::ePosition ? mesh.mPositions : mesh.mNormals;
+            std::vector<float>& target =
+                attribute.mSemantic == QxVertexFormat::ePosition ? mesh.mPositions : mesh.mNormals;
             if (!target.empty())
                 return false;
             target.resize(3 * count);
@@ -93,7 +94,8 @@ bool gatherVertices(const QxVertexBuffer& buffer, MeshArrays& mesh)
         }
         case QxVertexFormat::eColor: {
             const int type = attribute.mType;
-            if ((type != kBytes3 && type != kBytes4 && type != kFloats3 && type != kFloats4) || !mesh.mColors.empty())
+            if ((type != kBytes3 && type != kBytes4 && type != kFloats3 && type != kFloats4) ||
+                !mesh.mColors.empty())
                 return false;
             const bool isFloat = type == kFloats3 || type == kFloats4;
             const size_t components = (type == kBytes3 || type == kFloats3) ? 3 : 4;
@@ -220,10 +222,10 @@ void QxCTMBuffer::load(int usage, const QxRefPtr<QxByteArray>& data)
         return;
 
     // A successful load made both arrays ours.
-    std::unique_ptr<unsigned char[]> records(
-        reinterpret_cast<unsigned char*>(const_cast<CTMfloat*>(ctmGetFloatArray(context.get(), CTM_INTERLEAVED_VERTICES))));
-    std::unique_ptr<unsigned char[]> indices(
-        reinterpret_cast<unsigned char*>(const_cast<uint16_t*>(ctmGetShortIntegerArray(context.get(), CTM_INDICES))));
+    std::unique_ptr<unsigned char[]> records(reinterpret_cast<unsigned char*>(
+        const_cast<CTMfloat*>(ctmGetFloatArray(context.get(), CTM_INTERLEAVED_VERTICES))));
+    std::unique_ptr<unsigned char[]> indices(reinterpret_cast<unsigned char*>(
+        const_cast<uint16_t*>(ctmGetShortIntegerArray(context.get(), CTM_INDICES))));
     const CTMuint vertexCount = ctmGetInteger(context.get(), CTM_VERTEX_COUNT);
     const CTMuint triangleCount = ctmGetInteger(context.get(), CTM_TRIANGLE_COUNT);
     const CTMuint uvMaps = ctmGetInteger(context.get(), CTM_UV_MAP_COUNT);

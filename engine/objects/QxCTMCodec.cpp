@@ -33,8 +33,9 @@ QxCTMMap* uvMap(CTMcontext context, CTMenum id)
 
 QxCTMMap* attribMap(CTMcontext context, CTMenum id)
 {
-    return isMapId(id, CTM_ATTRIB_MAP_1, context->mAttribMaps.size()) ? &context->mAttribMaps[id - CTM_ATTRIB_MAP_1]
-                                                                      : nullptr;
+    return isMapId(id, CTM_ATTRIB_MAP_1, context->mAttribMaps.size())
+               ? &context->mAttribMaps[id - CTM_ATTRIB_MAP_1]
+               : nullptr;
 }
 
 const char* textOrNull(const std::string& text)

@@ -471,7 +471,8 @@ CTMenum writeMG2(QxCTMContext& context, QxCTMStream& stream, bool shortIndices)
             grid.mMax[a] = std::max(grid.mMax[a], vertices[3 * v + size_t(a)]);
         }
     }
-    const float extent[3] = {grid.mMax[0] - grid.mMin[0], grid.mMax[1] - grid.mMin[1], grid.mMax[2] - grid.mMin[2]};
+    const float extent[3] = {grid.mMax[0] - grid.mMin[0], grid.mMax[1] - grid.mMin[1],
+                             grid.mMax[2] - grid.mMin[2]};
     const float sum = extent[0] + extent[1] + extent[2];
     // Finite coordinates can still span more than a float holds.
     if (!std::isfinite(sum))
@@ -552,7 +553,8 @@ CTMenum writeMG2(QxCTMContext& context, QxCTMStream& stream, bool shortIndices)
         return error;
     if (!stream.writeTag("INDX"))
         return CTM_FILE_ERROR;
-    if (CTMenum error = stream.writePacked(coded.data(), context.mTriangleCount, 3, shortIndices ? 2 : 4, false, level))
+    if (CTMenum error =
+            stream.writePacked(coded.data(), context.mTriangleCount, 3, shortIndices ? 2 : 4, false, level))
         return error;
 
     if (context.mNormals) {

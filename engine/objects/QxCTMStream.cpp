@@ -85,8 +85,9 @@ bool lzmaDecompress(const unsigned char* props, const unsigned char* source, siz
             ok = false;
         consumed += inSize;
         // Input exhausted, or an end mark before the expected size: the stream is short.
-        if (ok && decoder.dicPos < capacity && (decoder.dicPos == before || status == LZMA_STATUS_NEEDS_MORE_INPUT ||
-                                                status == LZMA_STATUS_FINISHED_WITH_MARK))
+        if (ok && decoder.dicPos < capacity &&
+            (decoder.dicPos == before || status == LZMA_STATUS_NEEDS_MORE_INPUT ||
+             status == LZMA_STATUS_FINISHED_WITH_MARK))
             ok = false;
     }
     LzmaDec_FreeProbs(&decoder, &gLzmaAllocator);
@@ -176,7 +177,8 @@ bool QxCTMStream::write(const void* source, size_t size)
 bool QxCTMStream::writeUInt(uint32_t value)
 {
     const unsigned char bytes[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
-                                    static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
+                                    static_cast<unsigned char>(value >> 16),
+                                    static_cast<unsigned char>(value >> 24)};
     return write(bytes, 4);
 }
 

@@ -36,8 +36,8 @@ int64_t cornerAt(const QxIndexBuffer* indices, size_t i)
 // list back draws the same triangles. Other primitives have no triangles to store (null, and no stream).
 QxRefPtr<QxIndexBuffer> triangleListOf(int type, QxVertexBuffer* vertices, QxIndexBuffer* indices, bool& storable)
 {
-    storable = type == QxGeometry::eTriangles || type == QxGeometry::eTriangleStrip ||
-               type == QxGeometry::eTriangleFan;
+    storable =
+        type == QxGeometry::eTriangles || type == QxGeometry::eTriangleStrip || type == QxGeometry::eTriangleFan;
     if (!storable || type == QxGeometry::eTriangles || !vertices)
         return indices;
     const size_t corners = size_t(indices ? indices->getNbIndices() : vertices->getNbVertices());

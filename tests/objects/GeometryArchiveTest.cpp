@@ -63,7 +63,8 @@ const QxPropertySerializer::Layout kStrayVertices{"QxGeometry", 1, &writeGeometr
 const QxPropertySerializer::Layout kStrayData{"QxCTMBuffer", 1, &writeMeshWithStrayData, &readNothing};
 
 // The archive bytes of a hand-made tree, read back.
-QxRefPtr<QxObject> readHandMade(const QxPropertySerializer::Layout& layout, QxObject* object, EngineArchive& archive)
+QxRefPtr<QxObject> readHandMade(const QxPropertySerializer::Layout& layout, QxObject* object,
+                                EngineArchive& archive)
 {
     QxArchiveWriteContext context(&archive.mClasses, &archive.mTags);
     QxRefPtr<QxPropertySerializer> node(new QxPropertySerializer("root", layout));
@@ -120,7 +121,10 @@ TEST(GeometryArchive, CompressedGeometriesReadBackAsTriangleLists)
         {"list", QxGeometry::eTriangles, {}, 0, {0, 1, 2, 3, 4, 5}},
         {"indexed list", QxGeometry::eTriangles, {5, 2, 0, 1, 3, 4}, 4, {5, 2, 0, 1, 3, 4}},
         {"strip", QxGeometry::eTriangleStrip, {}, 0, {0, 1, 2, 2, 1, 3, 2, 3, 4, 4, 3, 5}},
-        {"indexed strip with a degenerate stitch", QxGeometry::eTriangleStrip, {0, 1, 2, 2, 3, 4, 5}, 2,
+        {"indexed strip with a degenerate stitch",
+         QxGeometry::eTriangleStrip,
+         {0, 1, 2, 2, 3, 4, 5},
+         2,
          {0, 1, 2, 3, 2, 4, 3, 4, 5}},
         {"fan", QxGeometry::eTriangleFan, {}, 0, {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5}},
         {"indexed fan", QxGeometry::eTriangleFan, {3, 0, 1, 2}, 2, {3, 0, 1, 3, 1, 2}},
@@ -186,17 +190,19 @@ TEST(GeometryArchive, UndecodableMeshGivesAGeometryWithoutBuffers)
     EngineArchive archive;
     QxRefPtr<QxVertexBuffer> vertices = makeVertices("P3fC4b", 12);
     QxRefPtr<QxModel> model(new QxModel());
-    model->addRenderBatch(new QxRenderBatch(new QxGeometry(QxGeometry::eTriangles, vertices.get(), nullptr, true)));
+    model->addRenderBatch(
+        new QxRenderBatch(new QxGeometry(QxGeometry::eTriangles, vertices.get(), nullptr, true)));
     std::string bytes = archive.writeBinary(model.get());
     const size_t stream = bytes.find("OCTM");
     ASSERT_NE(stream, std::string::npos);
 
     QxRefPtr<QxObject> intact = archive.readBinary(bytes);
     ASSERT_NE(intact, nullptr);
-    EXPECT_NE(static_cast<QxModel*>(intact.get())->getRenderBatches()[0]->getGeometry()->getVertexBuffer(), nullptr);
+    EXPECT_NE(static_cast<QxModel*>(intact.get())->getRenderBatches()[0]->getGeometry()->getVertexBuffer(),
+              nullptr);
 
-    // The packed size of the vertex chunk (after the 36-byte header, the 48-byte grid chunk and the tag) made larger
-    // than the stream.
+    // The packed size of the vertex chunk (after the 36-byte header, the 48-byte grid chunk and the tag) made
+    // larger than the stream.
     const uint32_t huge = 0x7FFFFFFF;
     bytes.replace(stream + 88, 4, reinterpret_cast<const char*>(&huge), 4);
     QxRefPtr<QxObject> object = archive.readBinary(bytes);

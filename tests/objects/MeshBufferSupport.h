@@ -93,7 +93,8 @@ inline uint32_t indexAt(const QxIndexBuffer& buffer, int i)
 using Corner = std::tuple<float, float, float>;
 
 // Triangles as rotated corner positions, comparable across vertex orders.
-inline std::multiset<std::vector<Corner>> trianglesOf(const QxVertexBuffer& vertices, const std::vector<uint32_t>& list)
+inline std::multiset<std::vector<Corner>> trianglesOf(const QxVertexBuffer& vertices,
+                                                      const std::vector<uint32_t>& list)
 {
     std::multiset<std::vector<Corner>> triangles;
     for (size_t t = 0; t + 2 < list.size(); t += 3) {

@@ -79,7 +79,8 @@ inline Bytes encodeMesh(const MeshData& mesh, const EncodeOptions& options, QxCT
             ctmUVCoordPrecision(context.get(), id, options.mUVPrecision);
     }
     for (size_t m = 0; m < mesh.mAttribMaps.size(); ++m) {
-        const CTMenum id = ctmAddAttribMap(context.get(), mesh.mAttribMaps[m].data(), mesh.mAttribNames[m].c_str());
+        const CTMenum id =
+            ctmAddAttribMap(context.get(), mesh.mAttribMaps[m].data(), mesh.mAttribNames[m].c_str());
         if (options.mAttribPrecision > 0.0f)
             ctmAttribPrecision(context.get(), id, options.mAttribPrecision);
     }

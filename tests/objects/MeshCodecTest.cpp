@@ -109,7 +109,8 @@ TEST(MeshCodec, DamagedStreamsFailWithTheirErrorInEveryImportMode)
          CTM_LZMA_ERROR},
         {"16-bit indices for more than 65,536 vertices", plain, mg2,
          [](Bytes& b) { putUInt(b, kVertexCount, 65537), putUInt(b, kFlags, 2); }, CTM_BAD_FORMAT},
-        {"index out of range (RAW)", plain, raw, [](Bytes& b) { putUInt(b, kBody + 4 + 8, 40); }, CTM_INVALID_MESH},
+        {"index out of range (RAW)", plain, raw, [](Bytes& b) { putUInt(b, kBody + 4 + 8, 40); },
+         CTM_INVALID_MESH},
         {"index out of range (MG1)", plain, mg1, [](Bytes& b) { putUInt(b, kVertexCount, 20); }, CTM_INVALID_MESH},
         {"index out of range (MG2)", plain, mg2, [](Bytes& b) { putUInt(b, kVertexCount, 20); }, CTM_INVALID_MESH},
         {"vertex not a number (RAW)", plain, raw,
@@ -118,9 +119,12 @@ TEST(MeshCodec, DamagedStreamsFailWithTheirErrorInEveryImportMode)
              putFloat(b, vert + 4 + 4, std::numeric_limits<float>::infinity());
          },
          CTM_INVALID_MESH},
-        {"normals announced but missing (MG2)", plain, mg2, [](Bytes& b) { putUInt(b, kFlags, 1); }, CTM_BAD_FORMAT},
-        {"normals announced but missing (RAW)", plain, raw, [](Bytes& b) { putUInt(b, kFlags, 1); }, CTM_BAD_FORMAT},
-        {"normals cut off", withNormals, mg2, [](Bytes& b) { b.resize(std::max<size_t>(b.size(), 40) - 40); }, CTM_LZMA_ERROR},
+        {"normals announced but missing (MG2)", plain, mg2, [](Bytes& b) { putUInt(b, kFlags, 1); },
+         CTM_BAD_FORMAT},
+        {"normals announced but missing (RAW)", plain, raw, [](Bytes& b) { putUInt(b, kFlags, 1); },
+         CTM_BAD_FORMAT},
+        {"normals cut off", withNormals, mg2, [](Bytes& b) { b.resize(std::max<size_t>(b.size(), 40) - 40); },
+         CTM_LZMA_ERROR},
         {"map chunk missing", plain, mg1, [](Bytes& b) { putUInt(b, kUVMapCount, 2); }, CTM_BAD_FORMAT},
     };
     for (const Case& c : cases) {
@@ -198,8 +202,8 @@ TEST(MeshCodec, OperationsOutsideTheirModeOrRangeRecordAnError)
          CTM_INVALID_ARGUMENT},
         {"relative precision without a mesh", CTM_EXPORT, [](QxCTMContext* c) { ctmVertexPrecisionRel(c, 0.1f); },
          CTM_INVALID_MESH},
-        {"precision of a missing map", CTM_EXPORT, [](QxCTMContext* c) { ctmUVCoordPrecision(c, CTM_UV_MAP_1, 1); },
-         CTM_INVALID_ARGUMENT},
+        {"precision of a missing map", CTM_EXPORT,
+         [](QxCTMContext* c) { ctmUVCoordPrecision(c, CTM_UV_MAP_1, 1); }, CTM_INVALID_ARGUMENT},
         {"mesh without triangles", CTM_EXPORT,
          [&](QxCTMContext* c) {
              const CTMuint indices[3] = {};
@@ -216,11 +220,12 @@ TEST(MeshCodec, OperationsOutsideTheirModeOrRangeRecordAnError)
          CTM_INVALID_OPERATION},
         {"load on export", CTM_EXPORT, [](QxCTMContext* c) { ctmLoadCustom(c, &ByteSource::read, nullptr); },
          CTM_INVALID_OPERATION},
-        {"index type on import", CTM_IMPORT, [](QxCTMContext* c) { ctmIndicesTypeForInterleaved(c, CTM_INDICES_16); },
-         CTM_INVALID_OPERATION},
+        {"index type on import", CTM_IMPORT,
+         [](QxCTMContext* c) { ctmIndicesTypeForInterleaved(c, CTM_INDICES_16); }, CTM_INVALID_OPERATION},
         {"unknown index type", CTM_IMPORT_INTERLEAVED,
          [](QxCTMContext* c) { ctmIndicesTypeForInterleaved(c, CTM_INDICES); }, CTM_INVALID_ARGUMENT},
-        {"unknown property", CTM_IMPORT, [](QxCTMContext* c) { ctmGetInteger(c, CTM_NAME); }, CTM_INVALID_ARGUMENT},
+        {"unknown property", CTM_IMPORT, [](QxCTMContext* c) { ctmGetInteger(c, CTM_NAME); },
+         CTM_INVALID_ARGUMENT},
         {"save without a mesh", CTM_EXPORT, [](QxCTMContext* c) { ctmSaveCustom(c, &appendBytes, nullptr); },
          CTM_INVALID_MESH},
         {"save refused by the writer", CTM_EXPORT,
@@ -228,7 +233,8 @@ TEST(MeshCodec, OperationsOutsideTheirModeOrRangeRecordAnError)
              static const CTMuint indices[3] = {0, 1, 2};
              static const float positions[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
              ctmDefineMesh(c, positions, 3, indices, 1, nullptr);
-             ctmSaveCustom(c, [](const void*, CTMuint, void*) -> CTMuint { return 0; }, nullptr);
+             ctmSaveCustom(
+                 c, [](const void*, CTMuint, void*) -> CTMuint { return 0; }, nullptr);
          },
          CTM_FILE_ERROR},
     };
@@ -338,7 +344,8 @@ TEST(MeshCodec, InterleavedRecordsPlaceEachMapAndConvertAttributesToBytes)
     ctmLoadCustom(context.get(), &ByteSource::read, &source);
     ASSERT_EQ(ctmGetError(context.get()), CTM_NONE);
     // Default layout: position, normal, the attribute as 4 bytes at 24, the UV maps at 28 and 36; stride 44.
-    const auto* records = reinterpret_cast<const unsigned char*>(ctmGetFloatArray(context.get(), CTM_INTERLEAVED_VERTICES));
+    const auto* records =
+        reinterpret_cast<const unsigned char*>(ctmGetFloatArray(context.get(), CTM_INTERLEAVED_VERTICES));
     ASSERT_NE(records, nullptr);
     const unsigned char expectedColor[4] = {255, 0, 127, 255};
     EXPECT_EQ(std::memcmp(records + 24, expectedColor, 4), 0);

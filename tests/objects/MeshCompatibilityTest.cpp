@@ -39,15 +39,16 @@ std::string plyText(const MeshData& mesh)
            "property uchar red\nproperty uchar green\nproperty uchar blue\n"
         << "element face " << mesh.triangleCount() << "\nproperty list uchar int vertex_indices\nend_header\n";
     for (size_t v = 0; v < mesh.vertexCount(); ++v) {
-        out << mesh.mPositions[3 * v] << ' ' << mesh.mPositions[3 * v + 1] << ' ' << mesh.mPositions[3 * v + 2] << ' '
-            << mesh.mNormals[3 * v] << ' ' << mesh.mNormals[3 * v + 1] << ' ' << mesh.mNormals[3 * v + 2] << ' '
-            << mesh.mUVMaps[0][2 * v] << ' ' << mesh.mUVMaps[0][2 * v + 1];
+        out << mesh.mPositions[3 * v] << ' ' << mesh.mPositions[3 * v + 1] << ' ' << mesh.mPositions[3 * v + 2]
+            << ' ' << mesh.mNormals[3 * v] << ' ' << mesh.mNormals[3 * v + 1] << ' ' << mesh.mNormals[3 * v + 2]
+            << ' ' << mesh.mUVMaps[0][2 * v] << ' ' << mesh.mUVMaps[0][2 * v + 1];
         for (int c = 0; c < 3; ++c)
             out << ' ' << int(mesh.mAttribMaps[0][4 * v + size_t(c)] * 255.0f);
         out << '\n';
     }
     for (size_t t = 0; t < mesh.triangleCount(); ++t)
-        out << "3 " << mesh.mIndices[3 * t] << ' ' << mesh.mIndices[3 * t + 1] << ' ' << mesh.mIndices[3 * t + 2] << '\n';
+        out << "3 " << mesh.mIndices[3 * t] << ' ' << mesh.mIndices[3 * t + 1] << ' ' << mesh.mIndices[3 * t + 2]
+            << '\n';
     return out.str();
 }
 
@@ -56,8 +57,8 @@ std::string objText(const MeshData& mesh)
     std::ostringstream out;
     out.precision(9);
     for (size_t v = 0; v < mesh.vertexCount(); ++v)
-        out << "v " << mesh.mPositions[3 * v] << ' ' << mesh.mPositions[3 * v + 1] << ' ' << mesh.mPositions[3 * v + 2]
-            << '\n';
+        out << "v " << mesh.mPositions[3 * v] << ' ' << mesh.mPositions[3 * v + 1] << ' '
+            << mesh.mPositions[3 * v + 2] << '\n';
     for (size_t t = 0; t < mesh.triangleCount(); ++t) {
         out << 'f';
         for (int k = 0; k < 3; ++k)
@@ -73,9 +74,11 @@ std::string offText(const MeshData& mesh)
     out.precision(9);
     out << "OFF\n" << mesh.vertexCount() << ' ' << mesh.triangleCount() << " 0\n";
     for (size_t v = 0; v < mesh.vertexCount(); ++v)
-        out << mesh.mPositions[3 * v] << ' ' << mesh.mPositions[3 * v + 1] << ' ' << mesh.mPositions[3 * v + 2] << '\n';
+        out << mesh.mPositions[3 * v] << ' ' << mesh.mPositions[3 * v + 1] << ' ' << mesh.mPositions[3 * v + 2]
+            << '\n';
     for (size_t t = 0; t < mesh.triangleCount(); ++t)
-        out << "3 " << mesh.mIndices[3 * t] << ' ' << mesh.mIndices[3 * t + 1] << ' ' << mesh.mIndices[3 * t + 2] << '\n';
+        out << "3 " << mesh.mIndices[3 * t] << ' ' << mesh.mIndices[3 * t + 1] << ' ' << mesh.mIndices[3 * t + 2]
+            << '\n';
     return out.str();
 }
 

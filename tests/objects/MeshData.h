@@ -134,8 +134,8 @@ inline std::multiset<Triangle> triangleSet(const std::vector<uint32_t>& indices,
 
 // The largest difference between component j of decoded vertex v and of its original match[v]; 0 when both
 // arrays are empty, infinity when one lacks values.
-inline float maxDifference(const std::vector<float>& original, const std::vector<float>& decoded, size_t components,
-                           const std::vector<uint32_t>& match)
+inline float maxDifference(const std::vector<float>& original, const std::vector<float>& decoded,
+                           size_t components, const std::vector<uint32_t>& match)
 {
     if (original.empty() && decoded.empty())
         return 0.0f;

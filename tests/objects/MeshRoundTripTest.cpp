@@ -23,7 +23,8 @@ struct Case
 // Checks a decoded mesh against the original: RAW and MG1 keep every value and the vertex order, MG2 keeps
 // positions within half the vertex precision and maps within half theirs, and normals within a few normal
 // precision steps (their angles are quantised too).
-void expectSameMesh(const MeshData& original, const MeshData& decoded, CTMenum method, const EncodeOptions& options)
+void expectSameMesh(const MeshData& original, const MeshData& decoded, CTMenum method,
+                    const EncodeOptions& options)
 {
     ASSERT_EQ(decoded.vertexCount(), original.vertexCount());
     ASSERT_EQ(decoded.triangleCount(), original.triangleCount());
@@ -47,12 +48,14 @@ void expectSameMesh(const MeshData& original, const MeshData& decoded, CTMenum m
     }
     // Half a step, plus the rounding of float arithmetic on coordinates up to a few hundred.
     const float slack = 1e-4f;
-    EXPECT_LE(maxDifference(original.mPositions, decoded.mPositions, 3, match), options.mVertexPrecision / 2 + slack);
+    EXPECT_LE(maxDifference(original.mPositions, decoded.mPositions, 3, match),
+              options.mVertexPrecision / 2 + slack);
     if (!original.mNormals.empty()) {
         EXPECT_LE(maxDifference(original.mNormals, decoded.mNormals, 3, match), 8 * options.mNormalPrecision);
     }
     for (size_t m = 0; m < original.mUVMaps.size(); ++m)
-        EXPECT_LE(maxDifference(original.mUVMaps[m], decoded.mUVMaps[m], 2, match), options.mUVPrecision / 2 + 1e-6f);
+        EXPECT_LE(maxDifference(original.mUVMaps[m], decoded.mUVMaps[m], 2, match),
+                  options.mUVPrecision / 2 + 1e-6f);
     for (size_t m = 0; m < original.mAttribMaps.size(); ++m)
         EXPECT_LE(maxDifference(original.mAttribMaps[m], decoded.mAttribMaps[m], 4, match),
                   options.mAttribPrecision / 2 + 1e-6f);
@@ -63,20 +66,21 @@ void expectSameMesh(const MeshData& original, const MeshData& decoded, CTMenum m
 TEST(MeshRoundTrip, EveryMethodGivesBackTheMeshWithinItsPrecision)
 {
     const Case cases[] = {
-        {{3, false, 0, 0}, CTM_METHOD_RAW, false},     {{3, false, 0, 0}, CTM_METHOD_MG1, false},
-        {{3, false, 0, 0}, CTM_METHOD_MG2, false},     {{3, true, 1, 1}, CTM_METHOD_MG2, true},
-        {{5, true, 2, 0}, CTM_METHOD_RAW, false},      {{5, true, 2, 0}, CTM_METHOD_MG1, false},
-        {{97, true, 4, 1}, CTM_METHOD_RAW, false},     {{97, true, 4, 1}, CTM_METHOD_MG1, false},
-        {{97, true, 4, 1}, CTM_METHOD_MG2, false},     {{97, false, 3, 2}, CTM_METHOD_MG2, true},
-        {{1000, true, 0, 1}, CTM_METHOD_MG2, true},    {{1000, false, 1, 0}, CTM_METHOD_MG1, false},
-        {{60000, true, 4, 1}, CTM_METHOD_MG2, true},   {{60000, false, 1, 1}, CTM_METHOD_MG1, false},
+        {{3, false, 0, 0}, CTM_METHOD_RAW, false},    {{3, false, 0, 0}, CTM_METHOD_MG1, false},
+        {{3, false, 0, 0}, CTM_METHOD_MG2, false},    {{3, true, 1, 1}, CTM_METHOD_MG2, true},
+        {{5, true, 2, 0}, CTM_METHOD_RAW, false},     {{5, true, 2, 0}, CTM_METHOD_MG1, false},
+        {{97, true, 4, 1}, CTM_METHOD_RAW, false},    {{97, true, 4, 1}, CTM_METHOD_MG1, false},
+        {{97, true, 4, 1}, CTM_METHOD_MG2, false},    {{97, false, 3, 2}, CTM_METHOD_MG2, true},
+        {{1000, true, 0, 1}, CTM_METHOD_MG2, true},   {{1000, false, 1, 0}, CTM_METHOD_MG1, false},
+        {{60000, true, 4, 1}, CTM_METHOD_MG2, true},  {{60000, false, 1, 1}, CTM_METHOD_MG1, false},
         {{60000, true, 0, 0}, CTM_METHOD_RAW, false},
     };
     uint32_t seed = 1;
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << methodName(c.method) << (c.shortIndices ? " 16-bit" : "") << ", "
-                                          << c.shape.mVertices << " vertices, normals " << c.shape.mNormals << ", "
-                                          << c.shape.mUVMaps << " UV maps, " << c.shape.mAttribMaps << " attribute maps");
+        SCOPED_TRACE(::testing::Message()
+                     << methodName(c.method) << (c.shortIndices ? " 16-bit" : "") << ", " << c.shape.mVertices
+                     << " vertices, normals " << c.shape.mNormals << ", " << c.shape.mUVMaps << " UV maps, "
+                     << c.shape.mAttribMaps << " attribute maps");
         const MeshData mesh = makeMesh(c.shape, seed++);
         EncodeOptions options;
         options.mMethod = c.method;
@@ -172,8 +176,8 @@ TEST(MeshRoundTrip, InterleavedRecordsHoldTheImportedValues)
             const size_t stride = 24 + 2 * 8 + 2 * attribSize;
             const size_t uvOffset = layout.order == CTM_INTERLEAVE_UV_FIRST ? 24 : 24 + 2 * attribSize;
             const size_t attribOffset = layout.order == CTM_INTERLEAVE_UV_FIRST ? 24 + 16 : 24;
-            const auto* records = reinterpret_cast<const unsigned char*>(
-                ctmGetFloatArray(context.get(), CTM_INTERLEAVED_VERTICES));
+            const auto* records =
+                reinterpret_cast<const unsigned char*>(ctmGetFloatArray(context.get(), CTM_INTERLEAVED_VERTICES));
             ASSERT_NE(records, nullptr);
 
             // Record r holds vertex vertexOf(r): itself when indexed, the corner's vertex otherwise.
