@@ -2,6 +2,7 @@
 
 #include "Renderer/QxDepthSortedRenderBin.h"
 #include "Renderer/QxFogState.h"
+#include "Renderer/QxFontCache.h"
 #include "Renderer/QxLightState.h"
 #include "Renderer/QxLightingState.h"
 #include "Renderer/QxMaterialState.h"
@@ -121,6 +122,9 @@ QxViewer::QxViewer() : mMainThread(std::this_thread::get_id()), mPixelAngle(mscD
     mArchiveManager = std::make_unique<QxArchiveManager>(mTagMap.get(), this, 2);
     mModelManager = std::make_unique<QxModelManager>(*mArchiveManager);
     mTextureLibrary = std::make_unique<QxTextureLibrary>();
+    mFontCache = std::make_unique<QxFontCache>(this);
+    addListener(eConfigurationLoaded, mFontCache.get(), true);
+    addListener(eConfigurationUnloading, mFontCache.get(), true);
 
     updateProjection(mScreen.mWidth, mScreen.mHeight);
     mRedrawRequested.store(false);
@@ -134,6 +138,9 @@ QxViewer::~QxViewer()
         mPendingTasks.clear();
     }
     unloadConfiguration();
+    removeListener(eConfigurationLoaded, mFontCache.get());
+    removeListener(eConfigurationUnloading, mFontCache.get());
+    mFontCache.reset();
     // The layers' nodes go with the root; the archive manager lets its layers forget it.
     mLightNodes.clear();
     mSceneRoot = nullptr;
