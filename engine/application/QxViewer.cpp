@@ -1,11 +1,15 @@
 #include "application/QxViewer.h"
 
+#include "Renderer/QxCullVisitor.h"
 #include "Renderer/QxDepthSortedRenderBin.h"
+#include "Renderer/QxDrawList.h"
 #include "Renderer/QxFogState.h"
 #include "Renderer/QxFontCache.h"
+#include "Renderer/QxGraphicsTexture.h"
 #include "Renderer/QxLightState.h"
 #include "Renderer/QxLightingState.h"
 #include "Renderer/QxMaterialState.h"
+#include "Renderer/QxNullRenderer.h"
 #include "Renderer/QxProgramRenderBin.h"
 #include "Renderer/QxRenderBin.h"
 #include "Renderer/QxRenderBinRegistry.h"
@@ -13,18 +17,24 @@
 #include "Renderer/QxRenderingTechniqueLibrary.h"
 #include "Renderer/QxStateSet.h"
 #include "Renderer/QxTextureLibrary.h"
+#include "Renderer/QxTransformUpdateVisitor.h"
 #include "Renderer/QxUnsortedRenderBin.h"
+#include "Renderer/QxUpdateVisitor.h"
 #include "application/QxConfig.h"
 #include "application/QxIViewerListener.h"
 #include "application/QxLoadQueue.h"
 #include "application/QxPendingTask.h"
+#include "application/QxResourceRequestFactory.h"
+#include "application/QxUriTextureRequest.h"
 #include "archive/QxArchiveManager.h"
 #include "archive/QxClassType.h"
 #include "camera/QxCamera2.h"
 #include "foundation/QxProjectionXform.h"
 #include "foundation/QxScopedLock.h"
 #include "foundation/QxStringToolbox.h"
+#include "foundation/QxTimeHelpers.h"
 #include "objects/QxModelManager.h"
+#include "objects/QxVisual.h"
 #include "scene/QxLayer.h"
 #include "scene/QxLayerRegistry.h"
 #include "scene/QxLightNode.h"
@@ -89,7 +99,7 @@ struct QxViewer::ProjectionSettings
     bool mNorth = false;
 };
 
-QxViewer::QxViewer() : mMainThread(std::this_thread::get_id()), mPixelAngle(mscDefaultPixelAngle)
+QxViewer::QxViewer(int rendererCode) : mMainThread(std::this_thread::get_id()), mPixelAngle(mscDefaultPixelAngle)
 {
     mLoadQueue = std::make_unique<QxLoadQueue>();
 
@@ -118,8 +128,18 @@ QxViewer::QxViewer() : mMainThread(std::this_thread::get_id()), mPixelAngle(mscD
             mRenderBins->addBin(bin[0], created);
     if (QxRenderBin* scene = mRenderBins->getBin("scene"))
         mSceneRoot->editRenderContext()->setRenderBin(scene);
+    mRenderLists = std::make_unique<QxDrawList>();
+    mPreCullVisitor = new QxTransformUpdateVisitor(*mTagMap, false);
+    mBoundsVisitor = new QxUpdateVisitor(*mTagMap, mCamera.get());
+    mCullVisitor = new QxCullVisitor(mRenderBins.get(), *mTagMap, mCamera.get(), mRenderLists.get());
+
+    // No other back end is built in yet: every code draws through the null renderer.
+    (void)rendererCode;
+    mRenderer = std::make_unique<QxNullRenderer>(nullptr);
+    mRenderer->setCamera(mCamera.get());
 
     mArchiveManager = std::make_unique<QxArchiveManager>(mTagMap.get(), this, 2);
+    mRequestFactory = std::make_unique<QxResourceRequestFactory>(mArchiveManager->getResourceAccess(), this);
     mModelManager = std::make_unique<QxModelManager>(*mArchiveManager);
     mTextureLibrary = std::make_unique<QxTextureLibrary>();
     mFontCache = std::make_unique<QxFontCache>(this);
@@ -133,6 +153,7 @@ QxViewer::QxViewer() : mMainThread(std::this_thread::get_id()), mPixelAngle(mscD
 QxViewer::~QxViewer()
 {
     mDestroying.store(true);
+    mRenderer->releaseRenderObjects(true);
     {
         QxScopedLock lock(&mTaskMutex);
         mPendingTasks.clear();
@@ -144,9 +165,19 @@ QxViewer::~QxViewer()
     // The layers' nodes go with the root; the archive manager lets its layers forget it.
     mLightNodes.clear();
     mSceneRoot = nullptr;
+    mCullVisitor = nullptr;
+    mBoundsVisitor = nullptr;
+    mPreCullVisitor = nullptr;
+    mRenderLists.reset();
+    mRenderBins.reset();
     mModelManager.reset();
     mArchiveManager.reset();
     mLoadQueue->clear();
+    mRequestFactory.reset();
+    // What still holds state sets or textures goes before the renderer that realised them.
+    mTechniques.reset();
+    mTextureLibrary.reset();
+    mRenderer.reset();
 }
 
 void QxViewer::addListener(unsigned code, QxIViewerListener* listener, bool notifyNow)
@@ -412,6 +443,12 @@ void QxViewer::runPendingTasks()
     if (mRunningTasks)
         return;
     mRunningTasks = true;
+    mRenderer->checkError();
+    // Tasks may create back-end objects: they run inside a renderer frame.
+    if (!mFrameStarted) {
+        mRenderer->startFrame(mCamera.get());
+        mFrameStarted = true;
+    }
     // Run outside the lock: a task may cancel tasks or ask for the pending work without deadlocking, and
     // posts from other threads are not held up by a long task.
     std::vector<::QxRefPtr<QxPendingTask>> tasks;
@@ -433,6 +470,117 @@ unsigned QxViewer::getPendingTaskCount()
     return unsigned(mPendingTasks.size());
 }
 
+bool QxViewer::update()
+{
+    mNotificationsEnabled.store(false);
+    notify(eUpdateBegin);
+    mFrameTime = Qx::getElapsedSeconds();
+    // The passes and the cull test against the full depth range; the draw gets the culled one.
+    setClipPlanes(mNear, mFar);
+    if (mSceneRoot->isWorldBoundDirty())
+        markSceneChanged();
+    mSceneRoot->accept(*mPreCullVisitor);
+    mBoundsVisitor->beginFrame();
+    mSceneRoot->accept(*mBoundsVisitor);
+
+    if (mBoundsVisitor->hasChanged() || mSceneChanged.load() || mCamera->hasChanged() ||
+        mSceneRoot->isContextDirty()) {
+        mCullVisitor->setCullingEnabled(true);
+        mCullVisitor->reset(false);
+        mSceneRoot->accept(*mCullVisitor);
+        mCullVisitor->flush();
+        mSceneChanged.store(false);
+        mRenderOrderChanged = false;
+        requestRedraw(false);
+    }
+
+    // Without a new cull the depths of the last one still describe what is drawn.
+    const float nearDepth = std::max(0.9f * mCullVisitor->mMinDepth, mNear);
+    const float farDepth = std::min(1.1f * mCullVisitor->mMaxDepth, mFarToNearRatio * nearDepth);
+    const float nearPlane = std::isinf(nearDepth) ? mNear : nearDepth;
+    const float farPlane =
+        std::isfinite(farDepth) && farDepth > nearPlane ? farDepth : mFarToNearRatio * nearPlane;
+    setClipPlanes(nearPlane, farPlane);
+
+    notify(eUpdateEnd);
+    mCamera->setChanged(false);
+    if (mRedrawRequested.load() || hasPendingWork())
+        requestRedraw(true);
+    mNotificationsEnabled.store(true);
+    if (mRedrawRequested.load() && mRedrawNotificationPending.exchange(false))
+        requestRedraw(true);
+    return true;
+}
+
+bool QxViewer::draw()
+{
+    if (mDrawing)
+        return true;
+    mDrawing = true;
+    mRenderer->checkError();
+    mRedrawRequested.store(false);
+    notify(eDrawBegin);
+    ++mFrameCount;
+    mFrameInterval = mFrameTime - mLastDrawTime;
+    mLastDrawTime = mFrameTime;
+    mRenderer->checkError();
+    if (!mFrameStarted) {
+        mRenderer->startFrame(mCamera.get());
+        mFrameStarted = true;
+    }
+    mRenderer->clearBuffers(QxRenderer::eClearColor | QxRenderer::eClearDepth);
+    for (const ::QxRefPtr<QxSpatial>& item : mRenderLists->getVisuals())
+        if (const QxVisual* visual = item ? item->asVisual() : nullptr)
+            mRenderer->renderList(visual);
+    notify(eDrawEnd);
+    mDrawing = false;
+    return true;
+}
+
+void QxViewer::endFrame()
+{
+    if (!mFrameStarted)
+        return;
+    mRenderer->endFrame();
+    mFrameStarted = false;
+
+    QxRenderer::PendingTextures textures;
+    mRenderer->takePendingTextures(textures);
+    for (const ::QxRefPtr<QxGraphicsTexture>& texture : textures) {
+        if (texture->isLoading()) {
+            // Loaded and uploaded: its request completes on the main thread.
+            if (QxLoadRequest* job = texture->getLoadJob())
+                mArchiveManager->addLoadedObject(::QxRefPtr<QxLoadRequest>(job));
+        } else if (QxLoadRequest* job = texture->getLoadJob()) {
+            texture->setLoading(true);
+            mLoadQueue->add(::QxRefPtr<QxLoadRequest>(job));
+        } else if (::QxRefPtr<QxLoadRequest> request = mRequestFactory->createRequest(texture->getFileName())) {
+            if (request->getKind() == QxLoadRequest::eUriTexture)
+                static_cast<QxUriTextureRequest*>(request.get())->setTexture(texture.get());
+            texture->setLoadJob(request.get());
+            texture->setLoading(true);
+            mLoadQueue->add(request);
+        }
+    }
+}
+
+void QxViewer::setRenderer(std::unique_ptr<QxRenderer> renderer)
+{
+    if (!renderer)
+        return;
+    mRenderer->releaseRenderObjects(false);
+    mRenderer = std::move(renderer);
+    mRenderer->setCamera(mCamera.get());
+    mRenderer->setViewport(0, 0, int(mScreen.mWidth), int(mScreen.mHeight));
+    mFrameStarted = false;
+}
+
+void QxViewer::setClipRange(float nearDistance, float farDistance)
+{
+    mNear = nearDistance;
+    mFarToNearRatio = farDistance / nearDistance;
+}
+
 void QxViewer::updateProjection(unsigned width, unsigned height)
 {
     mHorizontalFov = float(2.0 * std::atan(width * mPixelAngle * 0.5));
@@ -440,6 +588,8 @@ void QxViewer::updateProjection(unsigned width, unsigned height)
     mScreen.set(mScreen.mOrientation, width, height);
     setClipPlanes(mNear, mFar);
     mCamera->setChanged(true);
+    if (mRenderer)
+        mRenderer->setViewport(0, 0, int(width), int(height));
     requestRedraw(true);
 }
 

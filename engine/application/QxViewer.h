@@ -13,6 +13,8 @@
 #include <vector>
 
 class QxArchiveManager;
+class QxCullVisitor;
+class QxDrawList;
 class QxFogState;
 class QxFontCache;
 class QxIProjectionXform;
@@ -21,9 +23,13 @@ class QxLightNode;
 class QxMaterialState;
 class QxNode;
 class QxPendingTask;
+class QxRenderer;
+class QxResourceRequestFactory;
 class QxProjectionXform;
 class QxSpatialTagMap;
 class QxStateSet;
+class QxTransformUpdateVisitor;
+class QxUpdateVisitor;
 
 namespace QxEngine {
 
@@ -70,11 +76,14 @@ public:
         eNoValidLayer = 103
     };
 
-    QxViewer();
+    // The renderer code chooses the back end (1 no-head, 4 OpenGL ES 2, 5 Vulkan); a code whose back end is
+    // not built in gives the null renderer, which runs the whole frame and draws nothing.
+    explicit QxViewer(int rendererCode = 1);
     QxViewer(const QxViewer&) = delete;
     QxViewer& operator=(const QxViewer&) = delete;
-    // Pending tasks are dropped unrun; the configuration is unloaded (listeners still registered hear the
-    // dataset's unloading notifications).
+    // The renderer first releases every back-end object it made; pending tasks are dropped unrun; the
+    // configuration is unloaded (listeners still registered hear the dataset's unloading notifications);
+    // the renderer goes last, after everything that could still hold a back-end object of it.
     ~QxViewer() override;
 
     // Registers the listener once per code (a second call for the same pair changes nothing and tells
@@ -149,8 +158,45 @@ public:
     void runPendingTasks();
     unsigned getPendingTaskCount();
 
+    // The frame, once per tick on the main thread, in this order: update(); runPendingTasks() when
+    // hasPendingWork(); draw() when isRedrawRequested(); endFrame() in every tick.
+    //
+    // update: the transform and update passes over the scene, the cull into the render bins when something
+    // changed (a callback reported a change, the scene was marked changed or culling asked for, the camera
+    // moved, a context changed below the root), then the clip planes from the depth range of what the
+    // last cull drew: near = max(0.9 x nearest, minimum near), far = min(1.1 x farthest, near x ratio);
+    // near = the minimum near when nothing was drawn, far = near x ratio when it is not beyond near. The
+    // passes themselves run with the full clip range. Always true.
+    bool update();
+    // Draws the render queue of the last cull through the renderer, between its error checks: the renderer's
+    // frame is started when it is not yet, the colour and depth buffers cleared, then renderList for every
+    // visual in queue order. Nothing when re-entered. Always true.
+    bool draw();
+    // Ends the renderer's frame when one was started, then sets off the loads of the file textures the
+    // frame found without image (one load request each, on the load queue) and hands back those whose
+    // image arrived.
+    void endFrame();
+    // The next update culls again.
+    void requestCull() { markSceneChanged(); }
+
+    // Owned; never null.
+    QxRenderer* getRenderer() const { return mRenderer.get(); }
+    // Replaces the renderer by one the host (or a test) brings: the old one releases its back-end objects
+    // first, the new one gets the camera and the viewport. Null is ignored. Not during a frame.
+    void setRenderer(std::unique_ptr<QxRenderer> renderer);
+    // The queue the last cull filled and draw() draws, in drawing order.
+    const QxDrawList& getRenderQueue() const { return *mRenderLists; }
+    QxCullVisitor* getCullVisitor() const { return mCullVisitor.get(); }
+    // The minimum near distance and the largest far-to-near ratio of the clip planes (defaults 0.5 and
+    // 100000); the full range the passes use ends at the maximum far distance (100000).
+    void setClipRange(float nearDistance, float farDistance);
+    // Seconds since the engine started, taken at each update.
+    double getFrameTime() const { return mFrameTime; }
+    unsigned getFrameCount() const { return mFrameCount; }
+    bool isFrameStarted() const { return mFrameStarted; }
+
     // Window size in pixels: the fields of view follow it (a pixel keeps its angle), the projection is
-    // rebuilt, the camera marked changed and a redraw requested.
+    // rebuilt, the camera marked changed, the renderer's viewport set and a redraw requested.
     void updateProjection(unsigned width, unsigned height);
     // The field of view across the window width, in degrees: the pixel angle becomes tan(degrees / 2) over
     // half the width, then the projection is rebuilt for the current size. Ignored while the width is 0.
@@ -210,6 +256,18 @@ private:
     std::unique_ptr<QxConfig> mConfig;
     ::QxRefPtr<QxProjectionXform> mProjection;
     std::unique_ptr<QxFontCache> mFontCache;
+    std::unique_ptr<QxRenderer> mRenderer;
+    std::unique_ptr<QxDrawList> mRenderLists;
+    ::QxRefPtr<QxTransformUpdateVisitor> mPreCullVisitor;
+    ::QxRefPtr<QxUpdateVisitor> mBoundsVisitor;
+    ::QxRefPtr<QxCullVisitor> mCullVisitor;
+    std::unique_ptr<QxResourceRequestFactory> mRequestFactory;
+    double mFrameTime = 0.0;
+    double mLastDrawTime = 0.0;
+    double mFrameInterval = 0.0;
+    unsigned mFrameCount = 0;
+    bool mDrawing = false;
+    bool mFrameStarted = false;
 
     ::QxRefPtr<QxFogState> mFogState;
     ::QxRefPtr<QxLightingState> mLightingState;
