@@ -183,48 +183,45 @@ TEST(GeometryArchive, EntriesOfAnotherClass)
     gStrayObject = nullptr;
 }
 
-// A compressed mesh that fails to decode still reads as a geometry without buffers; a model over it still
-// reads, with an empty slot where its batch was (a batch without vertices is not read as a drawable batch),
-// and bounds nothing.
-TEST(GeometryArchive, UndecodableMeshGivesAGeometryWithoutBuffers)
+// A model whose compressed mesh fails to decode still reads, but the batch over the geometry left without
+// buffers fails: its slot stays empty, so it draws nothing and bounds nothing.
+TEST(GeometryArchive, UndecodableMeshLeavesAGeometryWithoutBuffersAndAnEmptyBatchSlot)
 {
     EngineArchive archive;
     QxRefPtr<QxVertexBuffer> vertices = makeVertices("P3fC4b", 12);
-    QxRefPtr<QxGeometry> written(new QxGeometry(QxGeometry::eTriangles, vertices.get(), nullptr, true));
+    QxRefPtr<QxGeometry> compressed(new QxGeometry(QxGeometry::eTriangles, vertices.get(), nullptr, true));
     QxRefPtr<QxModel> model(new QxModel());
-    model->addRenderBatch(new QxRenderBatch(written.get()));
+    model->addRenderBatch(new QxRenderBatch(compressed.get()));
+    std::string bytes = archive.writeBinary(model.get());
+    const size_t stream = bytes.find("OCTM");
+    ASSERT_NE(stream, std::string::npos);
 
-    // The packed size of the vertex chunk (after the 36-byte header, the 48-byte grid chunk and the tag) made
-    // larger than the stream.
-    auto corrupt = [](std::string bytes) {
-        const size_t stream = bytes.find("OCTM");
-        EXPECT_NE(stream, std::string::npos);
-        if (stream == std::string::npos)
-            return bytes;
-        const uint32_t huge = 0x7FFFFFFF;
-        bytes.replace(stream + 88, 4, reinterpret_cast<const char*>(&huge), 4);
-        return bytes;
-    };
-
-    const std::string modelBytes = archive.writeBinary(model.get());
-    QxRefPtr<QxObject> intact = archive.readBinary(modelBytes);
+    QxRefPtr<QxObject> intact = archive.readBinary(bytes);
     ASSERT_NE(intact, nullptr);
-    ASSERT_NE(static_cast<QxModel*>(intact.get())->getRenderBatches()[0], nullptr);
     EXPECT_NE(static_cast<QxModel*>(intact.get())->getRenderBatches()[0]->getGeometry()->getVertexBuffer(),
               nullptr);
 
-    QxRefPtr<QxObject> geometryObject = archive.readBinary(corrupt(archive.writeBinary(written.get())));
-    ASSERT_NE(geometryObject, nullptr);
-    QxGeometry* geometry = static_cast<QxGeometry*>(geometryObject.get());
-    EXPECT_EQ(geometry->getVertexBuffer(), nullptr);
-    EXPECT_EQ(geometry->getIndexBuffer(), nullptr);
-    EXPECT_EQ(geometry->getPrimitiveType(), QxGeometry::eTriangles);
-
-    QxRefPtr<QxObject> object = archive.readBinary(corrupt(modelBytes));
+    // The packed size of the vertex chunk (after the 36-byte header, the 48-byte grid chunk and the tag) made
+    // larger than the stream.
+    const uint32_t huge = 0x7FFFFFFF;
+    bytes.replace(stream + 88, 4, reinterpret_cast<const char*>(&huge), 4);
+    QxRefPtr<QxObject> object = archive.readBinary(bytes);
     ASSERT_NE(object, nullptr);
     const auto& batches = static_cast<QxModel*>(object.get())->getRenderBatches();
     ASSERT_EQ(batches.size(), 1u);
     EXPECT_EQ(batches[0], nullptr);
+
+    // The geometry on its own reads, without buffers.
+    std::string alone = archive.writeBinary(compressed.get());
+    const size_t aloneStream = alone.find("OCTM");
+    ASSERT_NE(aloneStream, std::string::npos);
+    alone.replace(aloneStream + 88, 4, reinterpret_cast<const char*>(&huge), 4);
+    QxRefPtr<QxObject> read = archive.readBinary(alone);
+    ASSERT_NE(read, nullptr);
+    auto* geometry = static_cast<QxGeometry*>(read.get());
+    EXPECT_EQ(geometry->getVertexBuffer(), nullptr);
+    EXPECT_EQ(geometry->getIndexBuffer(), nullptr);
+    EXPECT_EQ(geometry->getPrimitiveType(), QxGeometry::eTriangles);
     QxRefPtr<QxBoundingBox> bound(new QxBoundingBox());
     bound->expandByModel(static_cast<QxModel*>(object.get()));
     EXPECT_FALSE(bound->isValid());
