@@ -4,18 +4,18 @@
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 
-#include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
 
 namespace platform {
 
 namespace {
 
-// Every context of a display shares it: the display is initialised by the first and terminated after the
-// last, never under another context's feet.
+// Displays are initialised once and stay so for the life of the process: every context of a display shares
+// it, and terminating it would unload the driver under the others (and under the leak checker's feet).
 std::mutex gDisplaysMutex;
-std::map<EGLDisplay, int> gDisplayUsers;
+std::set<EGLDisplay> gDisplays;
 
 bool hasExtension(const char* extensions, const std::string& name)
 {
@@ -48,22 +48,14 @@ bool initialise(EGLDisplay display)
     if (display == EGL_NO_DISPLAY)
         return false;
     std::lock_guard<std::mutex> lock(gDisplaysMutex);
+    if (gDisplays.count(display))
+        return true;
     EGLint major = 0;
     EGLint minor = 0;
     if (!eglInitialize(display, &major, &minor))
         return false;
-    ++gDisplayUsers[display];
+    gDisplays.insert(display);
     return true;
-}
-
-void release(EGLDisplay display)
-{
-    std::lock_guard<std::mutex> lock(gDisplaysMutex);
-    auto found = gDisplayUsers.find(display);
-    if (found == gDisplayUsers.end() || --found->second > 0)
-        return;
-    gDisplayUsers.erase(found);
-    eglTerminate(display);
 }
 
 // An initialised display without a window system: Mesa's surfaceless platform, else the first EGL device,
@@ -118,7 +110,6 @@ struct GLESContext::Private
             eglDestroySurface(mDisplay, mSurface);
         if (mContext != EGL_NO_CONTEXT)
             eglDestroyContext(mDisplay, mContext);
-        release(mDisplay);
     }
 };
 
@@ -131,7 +122,6 @@ bool GLESContext::isAvailable(std::string* why)
             *why = reason;
         return false;
     }
-    release(display);
     return true;
 }
 
