@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace OGLES2TestSupport;
 using Log = GLCallRecorder::Log;
@@ -527,5 +528,121 @@ TEST(OGLES2Programs, AProgramThatDoesNotBuildIsReportedAndNeverUsed)
         } else {
             EXPECT_EQ(printed, "") << c.name;
         }
+    }
+}
+
+TEST(OGLES2StateSets, AlphaFogAndLightsReachTheUniformsOfTheirNamesWhenTheyChange)
+{
+    RecordedBackEnd backEnd;
+    const QxShaderValue::Kind f1 = QxShaderValue::eCT_Float1;
+    const QxShaderValue::Kind f4 = QxShaderValue::eCT_Float4;
+    QxRefPtr<QxRenderingTechnique> lit = technique("lit", {{"uAlphaTest", QxShaderValue::eCT_Int1, {}},
+                                                           {"uAlphaRef", f1, {0}},
+                                                           {"uFogStart", f1, {0}},
+                                                           {"uFogEnd", f1, {1}},
+                                                           {"uFogDensity", f1, {0.5f}},
+                                                           {"uFogColor", f4, {0, 0, 0, 1}},
+                                                           {"uNumLights", QxShaderValue::eCT_Int1, {}},
+                                                           {"uLight[0].diffuse", f4, {9, 9, 9, 9}},
+                                                           {"uLight[1].diffuse", f4, {9, 9, 9, 9}},
+                                                           {"uLight[2].diffuse", f4, {9, 9, 9, 9}}});
+    QxStateSet* shared = lit->getPassStateSet(0);
+    QxAlphaState* alpha = shared->editAlphaState();
+    alpha->setEnabled(true);
+    alpha->setReference(0.25f);
+    QxFogState* fog = shared->editFogState();
+    QxLightingState* lighting = shared->editLightingState();
+    QxRefPtr<QxLightState> lights[2] = {new QxLightState(), new QxLightState()};
+    lights[0]->setDiffuse(QxVec4f{1, 0, 0, 1});
+    lights[1]->setDiffuse(QxVec4f{0, 1, 0, 1});
+    lighting->setLight(0, lights[0].get());
+    lighting->setLight(1, lights[1].get());
+    QxRefPtr<QxRenderBatch> batch = DrawTestSupport::batch(
+        geometry(QxGeometry::eTriangles, vertices("P3f", 3, QxGraphicsBuffer::eUsageStatic).get()).get(), lit.get());
+    auto uploads = [&] {
+        backEnd.draw(batch.get());
+        return backEnd.mGL.lines({"glUniform1i", "glUniform1f", "glUniform4fv"});
+    };
+
+    // Values from the last index to the first. Two lights: uLight[2] keeps the technique's value.
+    EXPECT_EQ(uploads(), (Log{"glUniform4fv uLight[2].diffuse 9,9,9,9", "glUniform4fv uLight[1].diffuse 0,1,0,1",
+                              "glUniform4fv uLight[0].diffuse 1,0,0,1", "glUniform1i uNumLights 2",
+                              "glUniform4fv uFogColor 0,0,0,1", "glUniform1f uFogDensity 0", "glUniform1f uFogEnd 1",
+                              "glUniform1f uFogStart 0", "glUniform1f uAlphaRef 0.25", "glUniform1i uAlphaTest 1"}));
+    // Unchanged states write nothing.
+    EXPECT_EQ(uploads(), Log{});
+
+    struct Step
+    {
+        const char* name;
+        std::function<void()> change;
+        Log expected;
+    };
+    const Step steps[] = {
+        {"alpha test off", [&] { alpha->setEnabled(false); }, {"glUniform1i uAlphaTest 0"}},
+        {"fog on",
+         [&] {
+             fog->setEnabled(true);
+             fog->setStart(10);
+             fog->setEnd(20);
+             fog->setDensity(0.75f);
+             fog->setColor(QxVec4f{1, 1, 1, 1});
+         },
+         {"glUniform4fv uFogColor 1,1,1,1", "glUniform1f uFogDensity 0.75", "glUniform1f uFogEnd 20",
+          "glUniform1f uFogStart 10"}},
+        // Fog off: only the density goes to 0, the rest stays as it was.
+        {"fog off", [&] { fog->setEnabled(false); }, {"glUniform1f uFogDensity 0"}},
+        {"light changed",
+         [&] {
+             lights[1]->setDiffuse(QxVec4f{0, 0, 1, 1});
+             lights[1]->updateShaderValues();
+         },
+         {"glUniform4fv uLight[1].diffuse 0,0,1,1"}},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_EQ(uploads(), step.expected) << step.name;
+    }
+    EXPECT_FALSE(lights[1]->areValuesChanged());
+}
+
+TEST(OGLES2BackEndObjects, DeletedObjectsFreeTheirGLObjectsUnlessTheContextIsGone)
+{
+    for (const bool contextLost : {false, true}) {
+        RecordedBackEnd backEnd;
+        QxRefPtr<QxRenderingTechnique> sampled = technique("sampled", {}, {"sDiffuse"});
+        QxRefPtr<QxRenderBatch> batch = DrawTestSupport::batch(
+            geometry(QxGeometry::eTriangles, vertices("P3fT02f", 3, QxGraphicsBuffer::eUsageStatic).get(),
+                     indices(2, {0, 1, 2}, QxGraphicsBuffer::eUsageStatic).get())
+                .get(),
+            sampled.get());
+        QxRefPtr<QxTexture2D> picture = texture(QxGraphicsTexture::eRGBA8888, 2, 2);
+        pass(batch.get())->getShaderParameters()->editSampler(0)->setTexture(picture.get());
+        backEnd.draw(batch.get());
+        ASSERT_EQ(backEnd.mGL.lines({"glDrawElements"}).size(), 1u);
+
+        // The base's operations do nothing on any kind.
+        backEnd.mGL.clear();
+        for (QxGraphicsObject* object : {batch->getRealised(), picture->getRealisation(),
+                                         pass(batch.get())->getRealised(), pass(batch.get())->getProgram()->getRealised()}) {
+            ASSERT_NE(object, nullptr);
+            object->releaseStagingResources();
+            object->invalidate();
+            object->cleanup();
+        }
+        EXPECT_EQ(backEnd.mGL.mLog, Log{});
+
+        backEnd.mRenderer.releaseRenderObjects(contextLost);
+        const Log deleted = backEnd.mGL.lines({"glDeleteBuffers", "glDeleteTextures", "glDeleteProgram", "glDeleteShader"});
+        if (contextLost)
+            EXPECT_EQ(deleted, Log{});
+        else
+            EXPECT_EQ(deleted, (Log{"glDeleteBuffers 1 5", "glDeleteBuffers 1 6", "glDeleteTextures 1 4",
+                                    "glDeleteProgram 3", "glDeleteShader 1", "glDeleteShader 2"}));
+        EXPECT_EQ(batch->getRealised(), nullptr);
+        EXPECT_EQ(picture->getRealisation(), nullptr);
+        // Realised again by the next frame.
+        backEnd.draw(batch.get());
+        EXPECT_EQ(backEnd.mGL.lines({"glDrawElements"}).size(), 1u) << contextLost;
     }
 }

@@ -31,7 +31,7 @@ public:
     long long getMaxIndex() const { return mMaxIndex; }
 
     // A draw refused for this buffer warns once.
-    bool mWarned = false;
+    mutable bool mWarned = false;
 
 private:
     const QxIndexBuffer* mBuffer;

@@ -381,7 +381,7 @@ void QxOGLES2Renderer::drawGeometry(const QxGeometry* geometry)
         return;
     }
 
-    QxOGLES2IndexBuffer* indexObject = const_cast<QxOGLES2IndexBuffer*>(mState->mCurrentIndexBuffer);
+    const QxOGLES2IndexBuffer* indexObject = mState->mCurrentIndexBuffer;
     if (!indexObject || indexObject->getBuffer() != indices)
         return;
     if (indexObject->getType() == 0) {
