@@ -558,17 +558,19 @@ TEST(OGLES2StateSets, AlphaFogAndLightsReachTheUniformsOfTheirNamesWhenTheyChang
     lighting->setLight(0, lights[0].get());
     lighting->setLight(1, lights[1].get());
     QxRefPtr<QxRenderBatch> batch = DrawTestSupport::batch(
-        geometry(QxGeometry::eTriangles, vertices("P3f", 3, QxGraphicsBuffer::eUsageStatic).get()).get(), lit.get());
+        geometry(QxGeometry::eTriangles, vertices("P3f", 3, QxGraphicsBuffer::eUsageStatic).get()).get(),
+        lit.get());
     auto uploads = [&] {
         backEnd.draw(batch.get());
         return backEnd.mGL.lines({"glUniform1i", "glUniform1f", "glUniform4fv"});
     };
 
     // Values from the last index to the first. Two lights: uLight[2] keeps the technique's value.
-    EXPECT_EQ(uploads(), (Log{"glUniform4fv uLight[2].diffuse 9,9,9,9", "glUniform4fv uLight[1].diffuse 0,1,0,1",
-                              "glUniform4fv uLight[0].diffuse 1,0,0,1", "glUniform1i uNumLights 2",
-                              "glUniform4fv uFogColor 0,0,0,1", "glUniform1f uFogDensity 0", "glUniform1f uFogEnd 1",
-                              "glUniform1f uFogStart 0", "glUniform1f uAlphaRef 0.25", "glUniform1i uAlphaTest 1"}));
+    EXPECT_EQ(uploads(),
+              (Log{"glUniform4fv uLight[2].diffuse 9,9,9,9", "glUniform4fv uLight[1].diffuse 0,1,0,1",
+                   "glUniform4fv uLight[0].diffuse 1,0,0,1", "glUniform1i uNumLights 2",
+                   "glUniform4fv uFogColor 0,0,0,1", "glUniform1f uFogDensity 0", "glUniform1f uFogEnd 1",
+                   "glUniform1f uFogStart 0", "glUniform1f uAlphaRef 0.25", "glUniform1i uAlphaTest 1"}));
     // Unchanged states write nothing.
     EXPECT_EQ(uploads(), Log{});
 
@@ -623,8 +625,9 @@ TEST(OGLES2BackEndObjects, DeletedObjectsFreeTheirGLObjectsUnlessTheContextIsGon
 
         // The base's operations do nothing on any kind.
         backEnd.mGL.clear();
-        for (QxGraphicsObject* object : {batch->getRealised(), picture->getRealisation(),
-                                         pass(batch.get())->getRealised(), pass(batch.get())->getProgram()->getRealised()}) {
+        for (QxGraphicsObject* object :
+             {batch->getRealised(), picture->getRealisation(), pass(batch.get())->getRealised(),
+              pass(batch.get())->getProgram()->getRealised()}) {
             ASSERT_NE(object, nullptr);
             object->releaseStagingResources();
             object->invalidate();
@@ -633,7 +636,8 @@ TEST(OGLES2BackEndObjects, DeletedObjectsFreeTheirGLObjectsUnlessTheContextIsGon
         EXPECT_EQ(backEnd.mGL.mLog, Log{});
 
         backEnd.mRenderer.releaseRenderObjects(contextLost);
-        const Log deleted = backEnd.mGL.lines({"glDeleteBuffers", "glDeleteTextures", "glDeleteProgram", "glDeleteShader"});
+        const Log deleted =
+            backEnd.mGL.lines({"glDeleteBuffers", "glDeleteTextures", "glDeleteProgram", "glDeleteShader"});
         if (contextLost)
             EXPECT_EQ(deleted, Log{});
         else
