@@ -44,6 +44,8 @@ protected:
 
     // Whether the texture's format can be uploaded, with a warning when not.
     bool checkFormat(QxOGLES2Renderer& renderer, PixelFormat& format) const;
+    // ES 2 wraps and mipmaps only power-of-two sizes.
+    static bool isPowerOfTwo(int value) { return value > 0 && (value & (value - 1)) == 0; }
     // Makes the GL texture and binds it on the active unit, with the unpack alignment of the format.
     void begin(QxOGLES2Renderer& renderer, const PixelFormat& format);
     // Generates the mip levels when asked, sets the default filters (so that a texture without mip levels is

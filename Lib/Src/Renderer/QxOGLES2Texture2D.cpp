@@ -6,15 +6,6 @@
 
 #include <cstdint>
 
-namespace {
-
-bool isPowerOfTwo(int value)
-{
-    return value > 0 && (value & (value - 1)) == 0;
-}
-
-} // namespace
-
 QxOGLES2Texture2D::QxOGLES2Texture2D(QxRenderer* renderer, const QxTexture2D* texture)
     : QxOGLES2Texture(renderer, texture, GL_TEXTURE_2D)
 {

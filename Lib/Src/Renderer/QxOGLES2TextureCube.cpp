@@ -6,15 +6,6 @@
 
 #include <cstdint>
 
-namespace {
-
-bool isPowerOfTwo(int value)
-{
-    return value > 0 && (value & (value - 1)) == 0;
-}
-
-} // namespace
-
 QxOGLES2TextureCube::QxOGLES2TextureCube(QxRenderer* renderer, const QxTextureCube* texture)
     : QxOGLES2Texture(renderer, texture, GL_TEXTURE_CUBE_MAP)
 {
