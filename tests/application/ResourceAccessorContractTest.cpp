@@ -77,6 +77,11 @@ const Flavour sFlavours[] = {
      [] { return world().mBytes; }, true},
 };
 
+void PrintTo(const Flavour& flavour, std::ostream* out)
+{
+    *out << flavour.name;
+}
+
 class AccessorContract : public testing::TestWithParam<Flavour>
 {
 };
