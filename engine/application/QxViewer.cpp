@@ -533,8 +533,6 @@ void QxViewer::startLoadThreads()
 
 void QxViewer::stopLoadThreads()
 {
-    if (mLoadThreads.empty() && !mMainThreadWorker)
-        return;
     for (const std::unique_ptr<QxLoadThread>& thread : mLoadThreads)
         thread->setStopRequested(true);
     mLoadQueue->wake();

@@ -3,12 +3,16 @@
 #include "Renderer/QxModeHandler.h"
 #include "Renderer/QxModeManager.h"
 #include "application/QxEventHandlerList.h"
+#include "application/QxPendingTask.h"
 #include "camera/QxInputEvent.h"
 #include "foundation/QxClock.h"
+#include "foundation/QxTimeHelpers.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,8 +22,18 @@ namespace {
 class FakeClock
 {
 public:
-    FakeClock() { QxClock::setSource(&read); }
-    ~FakeClock() { QxClock::setSource(nullptr); }
+    // The engine's start is recorded at the fake time 0, so that elapsed times are the times set here.
+    FakeClock()
+    {
+        set(0.0);
+        QxClock::setSource(&read);
+        qxGetTimeOfDay();
+    }
+    ~FakeClock()
+    {
+        QxClock::setSource(nullptr);
+        qxGetTimeOfDay();
+    }
     static void set(double seconds) { sMicroseconds = static_cast<int64_t>(std::llround(seconds * 1e6)); }
 
 private:
@@ -302,4 +316,77 @@ TEST(EngineContext, FrameRateFlagsSetThePeriodsUntilAnotherConfigurationSetsThem
         EXPECT_NEAR(context.getUpdatePeriod(), c.update, 1e-9) << c.flags;
         EXPECT_NEAR(context.getRenderPeriod(), c.render, 1e-9) << c.flags;
     }
+}
+
+namespace {
+
+// Moves the fake clock on when the update event passes, as a step's own work would.
+class ClockAdvancer : public QxIEventHandler
+{
+public:
+    bool handleEvent(QxInputEvent* event) override
+    {
+        if (event->mType == QxInputEvent::eUpdate)
+            FakeClock::set(event->mTime + mStepSeconds);
+        return false;
+    }
+    double mStepSeconds = 0.0;
+};
+
+class AdvancingTask : public QxPendingTask
+{
+public:
+    explicit AdvancingTask(double seconds) : mSeconds(seconds) {}
+    void run() override
+    {
+        FakeClock::set(mSeconds);
+        mRan = true;
+    }
+    double mSeconds;
+    bool mRan = false;
+};
+
+double millisecondsOf(const std::function<void()>& step)
+{
+    const auto start = std::chrono::steady_clock::now();
+    step();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+} // namespace
+
+TEST(EngineContext, StepsSleepForWhatIsLeftOfTheirPeriod)
+{
+    FakeClock clock;
+    TempDir dir;
+    QxEngine::QxEngineContextImpl context;
+    QxEngine::QxViewer& viewer = *context.getViewer();
+    ASSERT_EQ(viewer.setupFromConfiguration(
+                  dir.write("qx_config.xml", R"(<qxconfig><flags><flag name="updateFrameRateLimit" value="30"/>
+                      <flag name="renderFrameRateLimit" value="30"/></flags></qxconfig>)"),
+                  0, ""),
+              0);
+    ClockAdvancer advancer;
+    context.getHandlerList().add(&advancer);
+
+    // 33.3 ms per step: a step of 5 ms sleeps 28 ms, one of 40 ms does not sleep.
+    advancer.mStepSeconds = 0.005;
+    FakeClock::set(1.0);
+    EXPECT_GE(millisecondsOf([&] { context.update(); }), 27.0);
+    advancer.mStepSeconds = 0.040;
+    FakeClock::set(2.0);
+    EXPECT_LT(millisecondsOf([&] { context.update(); }), 20.0);
+
+    // A render step without a redraw draws nothing but still paces.
+    viewer.draw();
+    const int frames = viewer.getFrameCount();
+    FakeClock::set(3.0);
+    EXPECT_GE(millisecondsOf([&] { context.render(); }), 27.0);
+    EXPECT_EQ(viewer.getFrameCount(), frames);
+    // The pending work of the load threads runs first, inside the period.
+    QxRefPtr<AdvancingTask> task(new AdvancingTask(4.010));
+    FakeClock::set(4.0);
+    viewer.postTask(task);
+    EXPECT_GE(millisecondsOf([&] { context.render(); }), 22.0);
+    EXPECT_TRUE(task->mRan);
 }
