@@ -37,6 +37,10 @@ public:
         eTouchCancel = 14
     };
 
+    static constexpr int mscTypeCount = 15;
+    // The enumerator's name ("eTouchPointPress"); "" outside the enumeration.
+    static const char* getTypeName(int type);
+
     QxInputEvent() = default;
     explicit QxInputEvent(Type type) : mType(type) {}
 

@@ -390,3 +390,21 @@ TEST(EngineContext, StepsSleepForWhatIsLeftOfTheirPeriod)
     EXPECT_GE(millisecondsOf([&] { context.render(); }), 22.0);
     EXPECT_TRUE(task->mRan);
 }
+
+TEST(InputEvent, TypesHaveTheirEnumeratorNames)
+{
+    struct Case
+    {
+        int type;
+        const char* name;
+    };
+    const Case cases[] = {{QxInputEvent::eNone, "eNone"},
+                          {QxInputEvent::eTouchPointPress, "eTouchPointPress"},
+                          {QxInputEvent::eUpdate, "eUpdate"},
+                          {QxInputEvent::eSynthDoubleClick, "eSynthDoubleClick"},
+                          {QxInputEvent::eTouchCancel, "eTouchCancel"},
+                          {15, ""},
+                          {-1, ""}};
+    for (const Case& c : cases)
+        EXPECT_STREQ(QxInputEvent::getTypeName(c.type), c.name) << c.type;
+}
