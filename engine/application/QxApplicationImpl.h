@@ -31,9 +31,9 @@ namespace QxApplication {
 //
 // The first application of the process runs the engine's start-up. Main thread only.
 class QxApplicationImpl : public QxIApplication,
-                         public QxIModuleProvider,
-                         public QxEngine::QxIViewerListener,
-                         public QxEngine::QxIEngineContextListener
+                          public QxIModuleProvider,
+                          public QxEngine::QxIViewerListener,
+                          public QxEngine::QxIEngineContextListener
 {
 public:
     // How a module (or the bundle database) is made and destroyed; `addLayer`, for the map module, takes

@@ -114,7 +114,8 @@ std::string QxConfig::getResourceURL(int kind) const
 bool QxConfig::resolveResource(int kind, const std::string& name, std::string& path) const
 {
     const std::string forward = QxEngine::toForwardSlashes(name);
-    bool inside = !forward.empty() && !QxEngine::isAbsolutePath(forward) && forward.find("://") == std::string::npos;
+    bool inside =
+        !forward.empty() && !QxEngine::isAbsolutePath(forward) && forward.find("://") == std::string::npos;
     // Every ".." must be matched by a folder of the name itself: the depth never drops below the folder.
     int depth = 0;
     for (const std::string& piece : QxStringToolbox::split(forward, "/")) {

@@ -147,7 +147,8 @@ void QxEngineContextImpl::synthesiseClick(const ::QxRefPtr<QxInputEvent>& event)
     if (mClickPending && mLastClick && !mLastClick->getTouchPoints().empty()) {
         const QxVector<2, float>& last = mLastClick->getTouchPoints()[0];
         doubleClick = event->mTime - mLastClick->mTime < mscClickTime &&
-                      std::fabs(point[0] - last[0]) < mClickDistance && std::fabs(point[1] - last[1]) < mClickDistance;
+                      std::fabs(point[0] - last[0]) < mClickDistance &&
+                      std::fabs(point[1] - last[1]) < mClickDistance;
     }
     if (doubleClick) {
         click->mType = QxInputEvent::eSynthDoubleClick;

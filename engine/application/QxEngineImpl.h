@@ -40,7 +40,10 @@ public:
     void addPostDrawCallback(const QxRefPtr<QxIEnginePostDrawCallback>& callback);
     // Removes the first entry of the callback and releases its reference.
     void removePostDrawCallback(const QxRefPtr<QxIEnginePostDrawCallback>& callback);
-    const std::vector<QxRefPtr<QxIEnginePostDrawCallback>>& getPostDrawCallbacks() const { return mPostDrawCallbacks; }
+    const std::vector<QxRefPtr<QxIEnginePostDrawCallback>>& getPostDrawCallbacks() const
+    {
+        return mPostDrawCallbacks;
+    }
     // Calls each callback on a copy of the list: callbacks may add or remove callbacks meanwhile without
     // disturbing this run.
     void runPostDrawCallbacks(QxIEngineContext* context);

@@ -241,8 +241,7 @@ std::string normalizePath(const std::string& path)
 bool isAbsolutePath(const std::string& path)
 {
     return path.starts_with("http://") || path.starts_with("https://") || path.starts_with("/") ||
-           path.starts_with("file:///") ||
-           (path.size() >= 3 && path[1] == ':');
+           path.starts_with("file:///") || (path.size() >= 3 && path[1] == ':');
 }
 
 bool getFileModificationTime(const std::string& path, unsigned& seconds)

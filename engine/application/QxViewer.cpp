@@ -512,7 +512,8 @@ void QxViewer::startLoadThreads()
     if (const QxXmlNode* root = mConfig ? mConfig->getRootNode() : nullptr)
         root->getInt("./flags/flag[@name='loadThreads']/@value", count, 1);
     if (count == 0) {
-        mMainThreadWorker = std::make_unique<QxLoadWorker>(mLoadQueue.get(), std::vector<int>{}, std::vector<int>{});
+        mMainThreadWorker =
+            std::make_unique<QxLoadWorker>(mLoadQueue.get(), std::vector<int>{}, std::vector<int>{});
         return;
     }
     for (int i = 0; i < count; ++i) {

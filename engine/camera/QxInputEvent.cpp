@@ -3,8 +3,8 @@
 namespace {
 
 const char* const mscTypeNames[QxInputEvent::mscTypeCount] = {
-    "eNone",           "eKeyPress",  "eKeyRelease",    "eTouchPointPress", "eTouchPointRelease",
-    "eTouchPointMove", "eWheel",     "eFrame",         "eUpdate",          "eGpsCoordinate",
+    "eNone",           "eKeyPress",      "eKeyRelease", "eTouchPointPress",  "eTouchPointRelease",
+    "eTouchPointMove", "eWheel",         "eFrame",      "eUpdate",           "eGpsCoordinate",
     "eCompassHeading", "eAccelerometer", "eSynthClick", "eSynthDoubleClick", "eTouchCancel"};
 
 } // namespace

@@ -6,8 +6,9 @@
 
 bool QxTouchNormalizer::handleEvent(QxInputEvent* event)
 {
-    if (!event || (event->mType != QxInputEvent::eTouchPointPress &&
-                   event->mType != QxInputEvent::eTouchPointRelease && event->mType != QxInputEvent::eTouchPointMove))
+    if (!event ||
+        (event->mType != QxInputEvent::eTouchPointPress && event->mType != QxInputEvent::eTouchPointRelease &&
+         event->mType != QxInputEvent::eTouchPointMove))
         return false;
     const QxScreenTransform& window = event->mWindowState;
     const float width = float(window.mWidth);

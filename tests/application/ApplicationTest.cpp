@@ -180,14 +180,15 @@ TEST(Application, InitialModeIsChosenWhenTheFirstDatasetLoads)
         testing::internal::CaptureStdout();
         ASSERT_EQ(fixture.configure(c.init + sOneDataset), 0);
         if (c.modeAlreadyCurrent) {
-            fixture.modes().registerMode("mine", new QxEngine::QxModeHandler(fixture.mApplication->getEngineContext()),
-                                         false);
+            fixture.modes().registerMode(
+                "mine", new QxEngine::QxModeHandler(fixture.mApplication->getEngineContext()), false);
             fixture.modes().setMode("mine", 0);
         }
         ASSERT_EQ(fixture.viewer().loadDataset(0), 0);
         const std::string log = testing::internal::GetCapturedStdout();
         EXPECT_EQ(fixture.modes().getCurrentModeName(), c.expectedMode);
-        EXPECT_EQ(log.find("[FATAL] Bad initial mode: "), c.logged ? log.find("[FATAL]") : std::string::npos) << log;
+        EXPECT_EQ(log.find("[FATAL] Bad initial mode: "), c.logged ? log.find("[FATAL]") : std::string::npos)
+            << log;
         if (c.logged) {
             EXPECT_NE(log.find(c.init.empty() ? "Bad initial mode: mode3D" : "Bad initial mode: walk"),
                       std::string::npos)

@@ -116,7 +116,8 @@ TEST(Config, SettingsTakeDefaultsAndTheFlagsOwnConversions)
         {"no init element", "", [](QxConfigFlags&) {}},
         {"initial mode", "<init mode=\"mapMode\"/>", [](QxConfigFlags& f) { f.mInitialMode = "mapMode"; }},
         {"empty logo: enabled with the defaults", "<logo/>", [](QxConfigFlags& f) { f.mLogoEnabled = true; }},
-        {"logo", "<logo resource=\"logo.qxe\" size=\"2\" positionX=\"0.1\" positionY=\"0.2\" ratio=\"0.5\" alpha=\"1\"/>",
+        {"logo",
+         "<logo resource=\"logo.qxe\" size=\"2\" positionX=\"0.1\" positionY=\"0.2\" ratio=\"0.5\" alpha=\"1\"/>",
          [](QxConfigFlags& f) {
              f.mLogoEnabled = true;
              f.mLogoResource = "logo.qxe";
@@ -126,9 +127,9 @@ TEST(Config, SettingsTakeDefaultsAndTheFlagsOwnConversions)
              f.mLogoRatio = 0.5f;
              f.mLogoAlpha = 1.0f;
          }},
-        {"only on, 1 and true are true", "<flags>" + flag("tesmar", "on") + flag("largeMemoryFootPrint", "1") +
-                                             flag("logDefaultMode", "true") + flag("useVertexBuffer", "TRUE") +
-                                             flag("useIndexBuffer", "yes") + "</flags>",
+        {"only on, 1 and true are true",
+         "<flags>" + flag("tesmar", "on") + flag("largeMemoryFootPrint", "1") + flag("logDefaultMode", "true") +
+             flag("useVertexBuffer", "TRUE") + flag("useIndexBuffer", "yes") + "</flags>",
          [](QxConfigFlags& f) {
              f.mTesmar = f.mLargeMemoryFootPrint = f.mLogDefaultMode = true;
              f.mUseVertexBuffer = f.mUseIndexBuffer = false;
@@ -327,7 +328,8 @@ TEST(Config, FindsTheFileInTheCandidateFolders)
     QxResourceAccessHolder holder;
     holder.setRegistry(&registry);
     const std::string xml = "<qxconfig/>";
-    for (const char* folder : {"Library/Caches/Data/PVRTC/site", "Documents/Data/PVRTC/site", "Documents/Data/PVRTC/other"})
+    for (const char* folder :
+         {"Library/Caches/Data/PVRTC/site", "Documents/Data/PVRTC/site", "Documents/Data/PVRTC/other"})
         std::filesystem::create_directories(dir.file(folder));
     dir.write("Library/Caches/Data/PVRTC/site/qx_config.xml", xml);
     dir.write("Documents/Data/PVRTC/site/qx_config.xml", xml);

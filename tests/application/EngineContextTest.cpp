@@ -84,7 +84,9 @@ struct Touch
 TEST(EngineContext, TouchesBecomeClicksAndDoubleClicks)
 {
     using T = QxInputEvent;
-    const auto press = [](double t, float x = 320, float y = 240) { return Touch{T::eTouchPointPress, t, {{x, y}}}; };
+    const auto press = [](double t, float x = 320, float y = 240) {
+        return Touch{T::eTouchPointPress, t, {{x, y}}};
+    };
     const auto release = [](double t, float x = 320, float y = 240) {
         return Touch{T::eTouchPointRelease, t, {{x, y}}};
     };
@@ -98,18 +100,25 @@ TEST(EngineContext, TouchesBecomeClicksAndDoubleClicks)
     const Case cases[] = {
         {"a quick tap", {press(1.0), release(1.2)}, {T::eSynthClick}},
         {"held for 0.3 s", {press(1.0), release(1.3)}, {}},
-        {"two fingers", {{T::eTouchPointPress, 1.0, {{1, 1}, {5, 5}}}, {T::eTouchPointRelease, 1.1, {{1, 1}, {5, 5}}}},
+        {"two fingers",
+         {{T::eTouchPointPress, 1.0, {{1, 1}, {5, 5}}}, {T::eTouchPointRelease, 1.1, {{1, 1}, {5, 5}}}},
          {}},
         {"a move in between", {press(1.0), {T::eTouchPointMove, 1.05, {{330, 240}}}, release(1.1)}, {}},
         {"a release without a press", {release(1.0)}, {}},
-        {"a double tap", {press(1.0), release(1.1), press(1.2), release(1.3)}, {T::eSynthClick, T::eSynthDoubleClick}},
-        {"a second tap just inside the distance", {press(1.0), release(1.1), press(1.2, 383, 287), release(1.3, 383, 287)},
+        {"a double tap",
+         {press(1.0), release(1.1), press(1.2), release(1.3)},
          {T::eSynthClick, T::eSynthDoubleClick}},
-        {"a second tap beyond the distance", {press(1.0), release(1.1), press(1.2, 385, 240), release(1.3, 385, 240)},
+        {"a second tap just inside the distance",
+         {press(1.0), release(1.1), press(1.2, 383, 287), release(1.3, 383, 287)},
+         {T::eSynthClick, T::eSynthDoubleClick}},
+        {"a second tap beyond the distance",
+         {press(1.0), release(1.1), press(1.2, 385, 240), release(1.3, 385, 240)},
          {T::eSynthClick, T::eSynthClick}},
-        {"a second tap too late", {press(1.0), release(1.1), press(1.35), release(1.45)},
+        {"a second tap too late",
+         {press(1.0), release(1.1), press(1.35), release(1.45)},
          {T::eSynthClick, T::eSynthClick}},
-        {"a third tap clicks again", {press(1.0), release(1.1), press(1.15), release(1.2), press(1.25), release(1.3)},
+        {"a third tap clicks again",
+         {press(1.0), release(1.1), press(1.15), release(1.2), press(1.25), release(1.3)},
          {T::eSynthClick, T::eSynthDoubleClick, T::eSynthClick}},
     };
     FakeClock clock;
@@ -204,18 +213,24 @@ TEST(EventHandlerList, DispatchStopsAtAConsumerAndFollowsChangesToTheList)
              a.mAnswer = true;
              b.mConsume = true;
          },
-         {"a", "b"}, true},
-        {"a handler added during the dispatch is reached", [&] { a.mAction = [&] { list.add(&late); }; },
-         {"a", "b", "c", "late"}, false},
+         {"a", "b"},
+         true},
+        {"a handler added during the dispatch is reached",
+         [&] { a.mAction = [&] { list.add(&late); }; },
+         {"a", "b", "c", "late"},
+         false},
         {"removing a handler during the dispatch skips the one after it",
-         [&] { a.mAction = [&] { list.remove(&a); }; }, {"a", "c", "late"}, false},
+         [&] { a.mAction = [&] { list.remove(&a); }; },
+         {"a", "c", "late"},
+         false},
         {"a handler added twice runs twice; one remove takes both out",
          [&] {
              list.add(&b);
              list.add(&b);
              list.remove(&late);
          },
-         {"b", "c", "b", "b"}, false},
+         {"b", "c", "b", "b"},
+         false},
     };
     for (const Case& c : cases) {
         a.mAnswer = false;

@@ -4,8 +4,8 @@
 #include "application/QxResourceAccessHolder.h"
 #include "application/QxResourceAccessRegistry.h"
 #include "foundation/QxDataBuffer.h"
-#include "foundation/QxRefPtr.h"
 #include "foundation/QxRC4Context.h"
+#include "foundation/QxRefPtr.h"
 
 #include <gtest/gtest.h>
 
@@ -51,8 +51,8 @@ TEST(PathUtilities, TellsAbsolutePaths)
         bool expected;
     };
     const Case cases[] = {
-        {"/a", true},   {"http://a", true}, {"file:///a", true},  {"C:x", true},       {"C:", false},
-        {"a/b", false}, {"", false},        {"https://a", true},  {"file://a", false},
+        {"/a", true},   {"http://a", true}, {"file:///a", true}, {"C:x", true},       {"C:", false},
+        {"a/b", false}, {"", false},        {"https://a", true}, {"file://a", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(QxEngine::isAbsolutePath(c.path), c.expected) << c.path;

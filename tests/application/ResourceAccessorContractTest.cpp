@@ -70,7 +70,10 @@ const Flavour sFlavours[] = {
     {"Internal", [] { return std::make_unique<QxInternalResourceAccessor>(); },
      [] { return std::string("internal://sky.vert"); }, [] { return std::string("internal://sky.frag"); },
      [] { return std::string("internal://missing.vert"); },
-     [] { return std::string(reinterpret_cast<const char*>(internal_files_ns::sky_vert), internal_files_ns::sky_vert_len); },
+     [] {
+         return std::string(reinterpret_cast<const char*>(internal_files_ns::sky_vert),
+                            internal_files_ns::sky_vert_len);
+     },
      false},
     {"Http", [] { return std::make_unique<QxHttpAccessor>(); }, [] { return world().mServer.url("data.bin"); },
      [] { return world().mServer.url("other.bin"); }, [] { return world().mServer.url("missing.bin"); },
@@ -242,7 +245,7 @@ TEST(HttpAccessor, LoadersReachHttpAndHttpsThroughTheRegistry)
     https.replace(0, 4, "https");
     QxRefPtr<QxDataBuffer> secure(new QxDataBuffer());
     EXPECT_FALSE(QxEngine::loadResource(https, secure.get(), &holder, false));
-    EXPECT_EQ(dynamic_cast<QxHttpAccessor*>(holder.getAccessor(QxResourceAccessRegistry::getKindForPath(https, false))) !=
-                  nullptr,
+    EXPECT_EQ(dynamic_cast<QxHttpAccessor*>(
+                  holder.getAccessor(QxResourceAccessRegistry::getKindForPath(https, false))) != nullptr,
               true);
 }
