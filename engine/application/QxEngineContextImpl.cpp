@@ -1,8 +1,8 @@
 #include "application/QxEngineContextImpl.h"
 
-#include "Renderer/QxModeHandler.h"
 #include "application/QxConfig.h"
 #include "application/QxIEngineContextListener.h"
+#include "application/QxModeHandler.h"
 #include "application/QxViewer.h"
 #include "camera/QxInputEvent.h"
 #include "foundation/QxPositionToolbox.h"
@@ -188,7 +188,7 @@ bool QxEngineContextImpl::render()
     if (mViewer->isRedrawRequested()) {
         dispatch(new QxInputEvent(QxInputEvent::eFrame));
         if (QxModeHandler* mode = mModeManager.getCurrentMode())
-            mode->onFrame();
+            mode->preRender();
         mViewer->draw();
     }
     mViewer->endFrame();
