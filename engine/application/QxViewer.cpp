@@ -543,11 +543,15 @@ void QxViewer::stopLoadThreads()
 {
     for (const std::unique_ptr<QxLoadThread>& thread : mLoadThreads)
         thread->setStopRequested(true);
-    mLoadQueue->wake();
+    // The queue is cleared before the wake: clearing resets the queue's event, and a reset after the wake
+    // would leave a thread that had not reached its wait yet waiting for good.
     mLoadQueue->clear();
+    mLoadQueue->wake();
     for (const std::unique_ptr<QxLoadThread>& thread : mLoadThreads)
         thread->join();
     mLoadThreads.clear();
+    // Threads started later must find the event reset again.
+    mLoadQueue->clear();
     if (mArchiveManager)
         mArchiveManager->releaseResourceAccessRegistry();
     mMainThreadWorker.reset();
