@@ -23,6 +23,9 @@
 #include "application/QxConfig.h"
 #include "application/QxIViewerListener.h"
 #include "application/QxLoadQueue.h"
+#include "application/QxLoadRequest.h"
+#include "application/QxLoadThread.h"
+#include "application/QxLoadWorker.h"
 #include "application/QxPendingTask.h"
 #include "application/QxResourceRequestFactory.h"
 #include "application/QxUriTextureRequest.h"
@@ -99,7 +102,17 @@ struct QxViewer::ProjectionSettings
     bool mNorth = false;
 };
 
-QxViewer::QxViewer(int rendererCode) : mMainThread(std::this_thread::get_id()), mPixelAngle(mscDefaultPixelAngle)
+bool QxViewer::isRendererCompiledIn(int code)
+{
+    return code == eRendererNone || code == eRendererNoHead || code == eRendererOpenGLES2 ||
+           code == eRendererVulkan;
+}
+
+QxViewer::QxViewer() : QxViewer(eRendererNone, nullptr) {}
+
+QxViewer::QxViewer(int rendererCode, void* surface)
+    : mMainThread(std::this_thread::get_id()), mRendererCode(rendererCode), mSurface(surface),
+      mPixelAngle(mscDefaultPixelAngle)
 {
     mLoadQueue = std::make_unique<QxLoadQueue>();
 
@@ -133,8 +146,7 @@ QxViewer::QxViewer(int rendererCode) : mMainThread(std::this_thread::get_id()), 
     mBoundsVisitor = new QxUpdateVisitor(*mTagMap, mCamera.get());
     mCullVisitor = new QxCullVisitor(mRenderBins.get(), *mTagMap, mCamera.get(), mRenderLists.get());
 
-    // No other back end is built in yet: every code draws through the null renderer.
-    (void)rendererCode;
+    // No back end is chosen by code yet: every code draws through the null renderer until a host sets one.
     mRenderer = std::make_unique<QxNullRenderer>(nullptr);
     mRenderer->setCamera(mCamera.get());
 
@@ -159,6 +171,7 @@ QxViewer::~QxViewer()
         mPendingTasks.clear();
     }
     unloadConfiguration();
+    stopLoadThreads();
     removeListener(eConfigurationLoaded, mFontCache.get());
     removeListener(eConfigurationUnloading, mFontCache.get());
     mFontCache.reset();
@@ -336,6 +349,7 @@ int QxViewer::loadDataset(unsigned index)
 void QxViewer::unloadDataset()
 {
     notify(eDatasetUnloading);
+    stopLoadThreads();
     mProjection = nullptr;
     mArchiveManager->clearLoadedQueue();
     // Takes every layer node apart, detaches it from the root and drops the layers.
@@ -475,6 +489,8 @@ bool QxViewer::update()
     mNotificationsEnabled.store(false);
     notify(eUpdateBegin);
     mFrameTime = Qx::getElapsedSeconds();
+    if (mLoadThreads.empty() && mMainThreadWorker)
+        mMainThreadWorker->runOne();
     // The passes and the cull test against the full depth range; the draw gets the culled one.
     setClipPlanes(mNear, mFar);
     if (mSceneRoot->isWorldBoundDirty())
@@ -628,6 +644,57 @@ void QxViewer::computeViewRay(const float point[2], QxVector<3, float>& directio
     const QxMatrix4f& view = mCamera->getViewMatrix();
     for (int k = 0; k < 3; ++k)
         direction[k] = v[0] * view[4 * k] + v[1] * view[4 * k + 1] + v[2] * view[4 * k + 2];
+}
+
+void QxViewer::startLoadThreads()
+{
+    stopLoadThreads();
+    mArchiveManager->createResourceAccessRegistry();
+    int count = 1;
+    if (const QxXmlNode* root = mConfig ? mConfig->getRootNode() : nullptr)
+        root->getInt("./flags/flag[@name='loadThreads']/@value", count, 1);
+    if (count == 0) {
+        mMainThreadWorker =
+            std::make_unique<QxLoadWorker>(mLoadQueue.get(), std::vector<int>{}, std::vector<int>{});
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        std::vector<int> include;
+        std::vector<int> exclude;
+        // The last of several threads is kept for resource requests, so that file and HTTP reads never
+        // wait behind scene work, nor scene work behind them.
+        if (count >= 2)
+            (i == count - 1 ? include : exclude).push_back(QxLoadRequest::eResource);
+        auto worker = std::make_unique<QxLoadWorker>(mLoadQueue.get(), include, exclude);
+        auto thread = std::make_unique<QxLoadThread>(mLoadQueue.get(), std::move(worker));
+        mArchiveManager->prepareThreadResources(thread.get());
+        if (thread->start() != 0)
+            break;
+        mLoadThreads.push_back(std::move(thread));
+    }
+}
+
+void QxViewer::stopLoadThreads()
+{
+    for (const std::unique_ptr<QxLoadThread>& thread : mLoadThreads)
+        thread->setStopRequested(true);
+    // The queue is cleared before the wake: clearing resets the queue's event, and a reset after the wake
+    // would leave a thread that had not reached its wait yet waiting for good.
+    mLoadQueue->clear();
+    mLoadQueue->wake();
+    for (const std::unique_ptr<QxLoadThread>& thread : mLoadThreads)
+        thread->join();
+    mLoadThreads.clear();
+    // Threads started later must find the event reset again.
+    mLoadQueue->clear();
+    if (mArchiveManager)
+        mArchiveManager->releaseResourceAccessRegistry();
+    mMainThreadWorker.reset();
+}
+
+QxLoadThread* QxViewer::getLoadThread(int index) const
+{
+    return index >= 0 && index < int(mLoadThreads.size()) ? mLoadThreads[size_t(index)].get() : nullptr;
 }
 
 } // namespace QxEngine

@@ -20,6 +20,8 @@ class QxFontCache;
 class QxIProjectionXform;
 class QxLightingState;
 class QxLightNode;
+class QxLoadThread;
+class QxLoadWorker;
 class QxMaterialState;
 class QxNode;
 class QxPendingTask;
@@ -76,9 +78,25 @@ public:
         eNoValidLayer = 103
     };
 
-    // The renderer code chooses the back end (1 no-head, 4 OpenGL ES 2, 5 Vulkan); a code whose back end is
-    // not built in gives the null renderer, which runs the whole frame and draws nothing.
-    explicit QxViewer(int rendererCode = 1);
+    // Renderer codes: 0 none, 1 no display, 2 desktop OpenGL, 3 OpenGL ES 1, 4 OpenGL ES 2, 5 Vulkan.
+    enum RendererCode
+    {
+        eRendererNone = 0,
+        eRendererNoHead = 1,
+        eRendererOpenGL = 2,
+        eRendererOpenGLES1 = 3,
+        eRendererOpenGLES2 = 4,
+        eRendererVulkan = 5
+    };
+
+    // Whether this build has the renderer of the code: 0, 1, 4 and 5.
+    static bool isRendererCompiledIn(int code);
+
+    // A viewer without a renderer code draws through the null renderer, which runs the whole frame and
+    // draws nothing; so do codes whose back end is not built in.
+    QxViewer();
+    // `surface` is the host's drawing layer, handed on to the Vulkan renderer; null for the others.
+    QxViewer(int rendererCode, void* surface);
     QxViewer(const QxViewer&) = delete;
     QxViewer& operator=(const QxViewer&) = delete;
     // The renderer first releases every back-end object it made; pending tasks are dropped unrun; the
@@ -166,7 +184,8 @@ public:
     // moved, a context changed below the root), then the clip planes from the depth range of what the
     // last cull drew: near = max(0.9 x nearest, minimum near), far = min(1.1 x farthest, near x ratio);
     // near = the minimum near when nothing was drawn, far = near x ratio when it is not beyond near. The
-    // passes themselves run with the full clip range. Always true.
+    // passes themselves run with the full clip range. When no load thread runs, one load request is served
+    // on the main thread first. Always true.
     bool update();
     // Draws the render queue of the last cull through the renderer, between its error checks: the renderer's
     // frame is started when it is not yet, the colour and depth buffers cleared, then renderList for every
@@ -210,6 +229,23 @@ public:
     void computeViewRay(const float point[2], QxVector<3, float>& direction);
     QxScreenTransform getScreen() const { return mScreen; }
 
+    int getRendererCode() const { return mRendererCode; }
+    void* getSurface() const { return mSurface; }
+
+
+    // Starts the configuration's load threads ("./flags/flag[@name='loadThreads']/@value", 1 when absent):
+    // with two or more the last takes only resource requests and the others everything else; with 0 the
+    // update step runs the queue on the main thread instead; a negative count runs nothing. Stops the
+    // threads that run first.
+    void startLoadThreads();
+    // Stops the load threads: queued requests are cancelled, a request being run finishes, then each thread
+    // is joined; their accessors go with the resource-access registry.
+    void stopLoadThreads();
+    int getLoadThreadCount() const { return int(mLoadThreads.size()); }
+    QxLoadThread* getLoadThread(int index) const;
+    // Null unless the configuration asks for no load thread.
+    QxLoadWorker* getMainThreadWorker() const { return mMainThreadWorker.get(); }
+
     QxSpatialTagMap* getTagMap() const { return mTagMap.get(); }
     QxNode* getSceneRoot() const { return mSceneRoot.get(); }
     QxRenderBinRegistry* getRenderBins() const { return mRenderBins.get(); }
@@ -236,6 +272,10 @@ private:
     bool isMainThread() const { return std::this_thread::get_id() == mMainThread; }
 
     std::thread::id mMainThread;
+    int mRendererCode = eRendererNone;
+    void* mSurface = nullptr;
+    std::vector<std::unique_ptr<QxLoadThread>> mLoadThreads;
+    std::unique_ptr<QxLoadWorker> mMainThreadWorker;
     std::atomic<bool> mRedrawRequested{false};
     std::atomic<bool> mRedrawNotificationPending{false};
     std::atomic<bool> mSceneChanged{false};

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "foundation/QxRefCounted.h"
+#include "foundation/QxRefPtr.h"
+#include "foundation/QxScreenTransform.h"
 #include "foundation/QxVector.h"
 
 #include <vector>
 
 namespace QxEngine {
+class QxIEngineContext;
 class QxViewer;
 }
 
@@ -34,6 +37,10 @@ public:
         eTouchCancel = 14
     };
 
+    static constexpr int mscTypeCount = 15;
+    // The enumerator's name ("eTouchPointPress"); "" outside the enumeration.
+    static const char* getTypeName(int type);
+
     QxInputEvent() = default;
     explicit QxInputEvent(Type type) : mType(type) {}
 
@@ -45,12 +52,20 @@ public:
     bool isConsumed() const { return mConsumed; }
     // Stops the dispatch after the handler that consumed it.
     void setConsumed() { mConsumed = true; }
+    // Only the engine context clears it, when the event enters the engine.
+    void clearConsumed() { mConsumed = false; }
 
     Type mType = eNone;
     // Seconds since the engine started, stamped when the event enters the engine context.
     double mTime = 0.0;
     // The viewer of the engine context that received the event; not counted.
     QxEngine::QxViewer* mViewer = nullptr;
+    // The engine context that received the event; not counted.
+    QxEngine::QxIEngineContext* mEngineContext = nullptr;
+    // The viewer's window (size in pixels, orientation) when the event entered the engine context.
+    QxScreenTransform mWindowState;
+    // The touch event handled just before this one (touch events only; set by the touch normaliser).
+    QxRefPtr<QxInputEvent> mPreviousTouchEvent;
 
 private:
     bool mConsumed = false;

@@ -61,3 +61,8 @@ void QxManipulatorSet::notify(unsigned code, QxEngine::QxViewer* viewer)
         if (manipulator)
             manipulator->configure(viewer);
 }
+
+bool QxManipulatorSet::handleEvent(QxInputEvent*)
+{
+    return false;
+}

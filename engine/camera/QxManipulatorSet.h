@@ -1,5 +1,6 @@
 #pragma once
 
+#include "application/QxIEventHandler.h"
 #include "application/QxIViewerListener.h"
 #include "camera/QxIManipulatorManager.h"
 
@@ -10,7 +11,9 @@
 // A custom manipulator (index 8) may be made current without a slot; index 9 means none, the start.
 // It owns the manipulators of its slots, not a custom one. It hears the viewer's notification 11 and has
 // every manipulator of its slots read its settings then. Main thread only.
-class QxManipulatorSet : public QxEngine::QxIManipulatorManager, public QxEngine::QxIViewerListener
+class QxManipulatorSet : public QxEngine::QxIManipulatorManager,
+                         public QxEngine::QxIViewerListener,
+                         public QxIEventHandler
 {
 public:
     static constexpr unsigned mscSlotCount = 7;
@@ -35,6 +38,9 @@ public:
     void setManipulator(unsigned index, QxManipulator* manipulator);
 
     void notify(unsigned code, QxEngine::QxViewer* viewer) override;
+    // The last handler of the engine context's list. The manipulators take no input yet: it answers false
+    // and leaves the event as it is.
+    bool handleEvent(QxInputEvent* event) override;
 
 private:
     std::unique_ptr<QxManipulator> mSlots[mscSlotCount];
