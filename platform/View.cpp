@@ -6,8 +6,7 @@
 
 namespace platform {
 
-View::View(const Rect& frame)
-    : mFrame(frame), mBounds{Point{}, frame.size}, mContentScale(Screen::getMainScale())
+View::View(const Rect& frame) : mFrame(frame), mBounds{Point{}, frame.size}, mContentScale(Screen::getMainScale())
 {}
 
 void View::setFrame(const Rect& frame)

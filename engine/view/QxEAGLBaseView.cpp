@@ -340,7 +340,8 @@ void QxEAGLBaseView::updateViewerWindowSize()
     if (size == p.mLastWindowSize)
         return;
     p.mLastWindowSize = size;
-    context->resize(unsigned(std::max(0.0, std::trunc(size.width))), unsigned(std::max(0.0, std::trunc(size.height))));
+    context->resize(unsigned(std::max(0.0, std::trunc(size.width))),
+                    unsigned(std::max(0.0, std::trunc(size.height))));
 }
 
 void QxEAGLBaseView::layoutSubviews()

@@ -1,5 +1,5 @@
-#include "platform/DisplayLink.h"
 #include "platform/RunLoop.h"
+#include "platform/DisplayLink.h"
 
 #include <gtest/gtest.h>
 

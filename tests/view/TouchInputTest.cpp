@@ -122,7 +122,9 @@ TEST(TouchInput, TouchPhasesBecomeNormalisedEngineEvents)
          },
          {{ePress, {{0.25f, 0.25f}}}, {eMove, {{0.5f, 0.25f}}}, {eRelease, {{0.5f, 0.25f}}}}},
         {"points outside the window are clamped to its edges",
-         [](RecordingView& v) { v.touchesBegan({{-5, 245}, {400, -1}}); },
+         [](RecordingView& v) {
+             v.touchesBegan({{-5, 245}, {400, -1}});
+         },
          {{ePress, {{0.0f, 1.0f}, {1.0f, 0.0f}}}}},
         {"one-point calls send their event and leave the single-finger rule alone",
          [](RecordingView& v) {
@@ -176,8 +178,8 @@ TEST(TouchInput, TheNormaliserLinksTouchEventsOnlyAndTurnsPointsWithTheScreen)
         std::pair<float, float> expected;
     };
     // (64, 120) on a 320 x 240 window is (0.2, 0.5) before the turn.
-    const Case cases[] = {{0, {0.2f, 0.5f}}, {1, {0.2f, 0.5f}}, {2, {0.5f, 0.8f}}, {3, {0.5f, 0.8f}},
-                          {4, {0.5f, 0.2f}}, {5, {0.5f, 0.2f}}};
+    const Case cases[] = {{0, {0.2f, 0.5f}}, {1, {0.2f, 0.5f}}, {2, {0.5f, 0.8f}},
+                          {3, {0.5f, 0.8f}}, {4, {0.5f, 0.2f}}, {5, {0.5f, 0.2f}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.orientation);
         QxTouchNormalizer normalizer;
