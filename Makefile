@@ -1,13 +1,14 @@
 # The README's commands. `make test` sets up a fresh Debian machine, builds everything with
 # AddressSanitizer + UndefinedBehaviorSanitizer and runs every test. `make tsan` builds with
 # ThreadSanitizer and runs the tests that drive load threads (paging, load queue and threads, threads and
-# their synchronisation, accessors cancelled from another thread); any report of a race fails them. `make
-# bench` builds the benchmarks optimised and runs them (never part of `make test`).
+# their synchronisation, accessors cancelled from another thread, the view's frame loop and the display
+# link); any report of a race fails them. `make bench` builds the benchmarks optimised and runs them (never
+# part of `make test`).
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 TEST_DIR := build/test
 TSAN_DIR := build/tsan
-TSAN_TESTS := Paging|PagedLOD|LoadThreads|LoadQueue|ResourceAccessRegistry|AccessorContract|HttpAccessor|Thread\.|SyncEvent|SampleVenueFlight
+TSAN_TESTS := Paging|PagedLOD|LoadThreads|LoadQueue|ResourceAccessRegistry|AccessorContract|HttpAccessor|Thread\.|SyncEvent|SampleVenueFlight|FrameLoop|RunLoop|DisplayLink
 BUILD_DIR := build/release
 BENCH_DIR := build/bench
 export CCACHE_BASEDIR := $(CURDIR)
