@@ -135,6 +135,21 @@ bool QxConfig::readXml()
             layer.mNode.next();
             dataset.mLayers.push_back(layer);
         }
+        const auto readCorner = [](QxXmlNode& element, QxConfigDataset::Corner& corner) {
+            element.next();
+            element.getDouble("@lat", corner.mLatitude, 0.0);
+            element.getDouble("@lon", corner.mLongitude, 0.0);
+            element.getFloat("@height", corner.mHeight, 0.0f);
+        };
+        QxXmlNode limitsMin = datasets.select("limits/min");
+        if (limitsMin.hasNext()) {
+            readCorner(limitsMin, dataset.mLimitsMin);
+            QxXmlNode limitsMax = datasets.select("limits/max");
+            if (limitsMax.hasNext()) {
+                dataset.mHasLimits = true;
+                readCorner(limitsMax, dataset.mLimitsMax);
+            }
+        }
         mDatasets.push_back(dataset);
     }
     return true;

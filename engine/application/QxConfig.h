@@ -24,6 +24,17 @@ struct QxConfigDataset
     std::vector<std::string> mPickTags;
     // The dataset element itself; empty for the default record.
     QxXmlNode mNode;
+    // The geographic corners of "limits/min" and "limits/max" (degrees, metres); present only when both
+    // elements exist. The minimum is read even without a maximum.
+    struct Corner
+    {
+        double mLatitude = 0.0;
+        double mLongitude = 0.0;
+        float mHeight = 0.0f;
+    };
+    bool mHasLimits = false;
+    Corner mLimitsMin;
+    Corner mLimitsMax;
 };
 
 // Sets the configuration's folder (the found file's folder, up to and including its last "/") and its six

@@ -53,6 +53,11 @@ void QxManipulatorSet::setManipulator(unsigned index, QxManipulator* manipulator
     }
 }
 
+bool QxManipulatorSet::handleEvent(QxInputEvent* event)
+{
+    return mCurrent ? mCurrent->handleEvent(event) : false;
+}
+
 void QxManipulatorSet::notify(unsigned code, QxEngine::QxViewer* viewer)
 {
     if (code != QxEngine::QxViewer::eDatasetLoaded)

@@ -77,6 +77,29 @@ public:
         return angles;
     }
 
+    // Spherical interpolation from this quaternion (t = 0) to q2 (t = 1) along the shorter arc, the result
+    // normalised. t is clamped into [0, 1] (not a number counts as 0). Equal quaternions give this one
+    // unchanged.
+    QxQuaternion slerp(T t, const QxQuaternion& q2) const
+    {
+        if (!(t > T(0)))
+            t = T(0);
+        else if (t > T(1))
+            t = T(1);
+        const T d = mX * q2.mX + mY * q2.mY + mZ * q2.mZ + mW * q2.mW;
+        if (d < T(0))
+            return slerp(t, QxQuaternion(-q2.mX, -q2.mY, -q2.mZ, -q2.mW));
+        const T angle = std::acos(d < T(1) ? d : T(1));
+        if (angle == T(0))
+            return *this;
+        const T sine = std::sin(angle);
+        const T a = std::sin((T(1) - t) * angle) / sine;
+        const T b = std::sin(t * angle) / sine;
+        const QxQuaternion r(a * mX + b * q2.mX, a * mY + b * q2.mY, a * mZ + b * q2.mZ, a * mW + b * q2.mW);
+        const T scale = T(1) / std::sqrt(r.mX * r.mX + r.mY * r.mY + r.mZ * r.mZ + r.mW * r.mW);
+        return QxQuaternion(r.mX * scale, r.mY * scale, r.mZ * scale, r.mW * scale);
+    }
+
     // Rotation of `angle` radians about a unit axis.
     static QxQuaternion fromAxisAngle(const QxVector<3, T>& axis, T angle)
     {
