@@ -59,17 +59,18 @@ private:
     QxEngine::QxIEngineContext* mContext;
 };
 
-// An engine context (with its viewer) and an engine object, with a configuration listing the datasets.
-// Torn down as the application does it: the context first, then the engine object.
+// An engine context (with its viewer) and an engine object, with a configuration listing the datasets and
+// holding `extra` (more elements of the configuration's root) after them. Torn down as the application does
+// it: the context first, then the engine object.
 class TestEngine
 {
 public:
-    explicit TestEngine(const std::string& datasets)
+    explicit TestEngine(const std::string& datasets, const std::string& extra = "")
     {
         mContext = std::make_unique<QxEngine::QxEngineContextImpl>();
         viewer().getArchiveManager()->getLayerRegistry()->registerLoader("QxEmptyLayer", new EmptyLayerLoader());
         const std::string path =
-            mDir.write("qx_config.xml", "<qxconfig><datasets>" + datasets + "</datasets></qxconfig>");
+            mDir.write("qx_config.xml", "<qxconfig><datasets>" + datasets + "</datasets>" + extra + "</qxconfig>");
         EXPECT_EQ(viewer().setupFromConfiguration(path, 0, ""), 0);
         mEngine = std::make_unique<QxEngine::QxEngineImpl>(mContext.get());
         mApplication = TestApplication(mEngine.get(), mContext.get());
