@@ -345,7 +345,10 @@ void QxDragManipulator::activate()
         return;
     const QxVec3f direction = camera->getDirection();
     const QxVec3f position = camera->getPosition();
-    // Where the line of sight meets the ground; a line parallel to the ground (or not a number) never does.
+    // A level or upward line of sight never meets the ground: there is no orbit to take over, and placing
+    // the camera at its own foot would drop it to the ground.
+    if (!(direction[2] < 0.0f))
+        return;
     const float ground = std::max(0.0f, position[2] / -direction[2]);
     const QxVec3f target = position + direction * ground;
     if (!std::isfinite(ground) || !isFinite(target))

@@ -40,8 +40,8 @@ public:
     bool handleEvent(QxInputEvent* event) override;
     void deactivate() override;
     // Takes the camera over: the target is where the line of sight meets the ground, the heading and pitch
-    // the camera's, the velocities 0. A line of sight that never meets the ground keeps the orbit as it was
-    // and leaves the camera alone.
+    // the camera's, the velocities 0. A line of sight that never meets the ground (level or upward) keeps
+    // the orbit as it was and leaves the camera alone.
     void activate() override;
     bool hasBoundingBox() const override { return true; }
     bool getSceneBoundingBox(QxVec3f& min, QxVec3f& max) const override;
