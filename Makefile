@@ -1,12 +1,12 @@
 # The README's commands. `make test` sets up a fresh Debian machine, builds everything with
 # AddressSanitizer + UndefinedBehaviorSanitizer and runs every test. `make tsan` builds with
 # ThreadSanitizer and runs the tests that drive load threads (paging, load queue and threads, threads and
-# their synchronisation); any report of a race fails them.
+# their synchronisation, accessors cancelled from another thread); any report of a race fails them.
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 TEST_DIR := build/test
 TSAN_DIR := build/tsan
-TSAN_TESTS := Paging|PagedLOD|LoadThreads|LoadQueue|ResourceAccessRegistry|Thread\.|SyncEvent|SampleVenueFlight
+TSAN_TESTS := Paging|PagedLOD|LoadThreads|LoadQueue|ResourceAccessRegistry|AccessorContract|HttpAccessor|Thread\.|SyncEvent|SampleVenueFlight
 BUILD_DIR := build/release
 export CCACHE_BASEDIR := $(CURDIR)
 

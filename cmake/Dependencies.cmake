@@ -4,6 +4,8 @@ find_package(Threads REQUIRED)
 find_package(ZLIB REQUIRED)
 # XML archives, configuration and XPath; its headers stay inside engine sources.
 find_package(LibXml2 REQUIRED)
+# HTTP and HTTPS resources (the engine's HTTP accessor); its header stays inside the accessor's source.
+find_package(CURL REQUIRED)
 # Texture images: JPEG and PNG decoding; their headers stay inside the image readers' sources.
 find_package(JPEG REQUIRED)
 find_package(PNG REQUIRED)

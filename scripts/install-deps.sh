@@ -9,9 +9,10 @@ packages=(
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     # libraries of the engine
-    zlib1g-dev libxml2-dev libproj-dev proj-data nlohmann-json3-dev libjpeg-dev libpng-dev
-    # outside references of the tests (cs2cs; glslangValidator for the built-in shaders)
-    proj-bin glslang-tools
+    zlib1g-dev libxml2-dev libproj-dev proj-data nlohmann-json3-dev libjpeg-dev libpng-dev libcurl4-openssl-dev
+    # outside references of the tests (cs2cs; glslangValidator for the built-in shaders; python3's HTTP
+    # server on 127.0.0.1 for the HTTP accessor)
+    proj-bin glslang-tools python3
     # OpenGL ES 2 through Mesa, headless
     libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
     # Vulkan through lavapipe

@@ -1,6 +1,7 @@
 #include "application/QxEngineImpl.h"
 
 #include "application/QxIEngineContext.h"
+#include "application/QxIEnginePostDrawCallback.h"
 #include "application/QxViewer.h"
 #include "scene/QxAttributeQueryVisitor.h"
 #include "scene/QxCameraImpl.h"
@@ -12,6 +13,8 @@
 #include "scene/QxNode.h"
 #include "scene/QxSpatialPrivate.h"
 #include "scene/QxSpatialTagMap.h"
+
+#include <algorithm>
 
 namespace QxEngine {
 
@@ -36,6 +39,10 @@ QxEngineImpl::~QxEngineImpl()
     mLayerManager.reset();
     mContext = nullptr;
     mViewer = nullptr;
+    for (const QxRefPtr<QxIEnginePostDrawCallback>& callback : mPostDrawCallbacks) {
+        if (callback->getEngine() == this)
+            callback->setEngine(nullptr);
+    }
 }
 
 QxICamera* QxEngineImpl::getLayoutManager()
@@ -92,6 +99,38 @@ void QxEngineImpl::notify(unsigned code, QxIEngineContext* context)
     mContext->removeListener(QxIEngineContext::eContextDestroying, this);
     mContext = nullptr;
     mViewer = nullptr;
+}
+
+void QxEngineImpl::addPostDrawCallback(const QxRefPtr<QxIEnginePostDrawCallback>& callback)
+{
+    if (!callback ||
+        std::find(mPostDrawCallbacks.begin(), mPostDrawCallbacks.end(), callback) != mPostDrawCallbacks.end())
+        return;
+    mPostDrawCallbacks.push_back(callback);
+    QxEngineImpl* previous = callback->getEngine();
+    if (previous && previous != this)
+        previous->removePostDrawCallback(callback);
+    callback->setEngine(this);
+}
+
+void QxEngineImpl::removePostDrawCallback(const QxRefPtr<QxIEnginePostDrawCallback>& callback)
+{
+    auto found = std::find(mPostDrawCallbacks.begin(), mPostDrawCallbacks.end(), callback);
+    if (!callback || found == mPostDrawCallbacks.end())
+        return;
+    // A callback that remembered an engine it has left could later reach it after it is gone.
+    if (callback->getEngine() == this)
+        callback->setEngine(nullptr);
+    mPostDrawCallbacks.erase(found);
+}
+
+void QxEngineImpl::runPostDrawCallbacks(QxIEngineContext* context)
+{
+    if (mPostDrawCallbacks.empty())
+        return;
+    const std::vector<QxRefPtr<QxIEnginePostDrawCallback>> callbacks = mPostDrawCallbacks;
+    for (const QxRefPtr<QxIEnginePostDrawCallback>& callback : callbacks)
+        callback->postDraw(context);
 }
 
 } // namespace QxEngine

@@ -5,11 +5,13 @@
 #include "scene/QxSpatialTag.h"
 
 #include <memory>
+#include <vector>
 
 namespace QxEngine {
 
 class QxCameraImpl;
 class QxIEngineContext;
+class QxIEnginePostDrawCallback;
 class QxViewer;
 
 // The engine object of one engine context; it owns the layer manager. It does not own the context: the
@@ -33,6 +35,19 @@ public:
     QxRefPtr<QxLight> editLight(unsigned index) override;
     unsigned getNumberOfLights() override;
 
+    // Callbacks run after each presented frame, in the order added; each is listed once and holds one
+    // reference. A callback registered with another engine moves here. Null is ignored.
+    void addPostDrawCallback(const QxRefPtr<QxIEnginePostDrawCallback>& callback);
+    // Removes the first entry of the callback and releases its reference.
+    void removePostDrawCallback(const QxRefPtr<QxIEnginePostDrawCallback>& callback);
+    const std::vector<QxRefPtr<QxIEnginePostDrawCallback>>& getPostDrawCallbacks() const
+    {
+        return mPostDrawCallbacks;
+    }
+    // Calls each callback on a copy of the list: callbacks may add or remove callbacks meanwhile without
+    // disturbing this run.
+    void runPostDrawCallbacks(QxIEngineContext* context);
+
     QxViewer* getViewer() const { return mViewer; }
     QxIEngineContext* getEngineContext() const { return mContext; }
     void setLastError(int code) { mLastError = code; }
@@ -40,6 +55,7 @@ public:
     void notify(unsigned code, QxIEngineContext* context) override;
 
 private:
+    std::vector<QxRefPtr<QxIEnginePostDrawCallback>> mPostDrawCallbacks;
     QxIEngineContext* mContext;
     QxViewer* mViewer;
     int mLastError = 0;

@@ -1,5 +1,6 @@
 #include "application/QxEngineStartUp.h"
 
+#include "application/QxHttpAccessor.h"
 #include "foundation/QxApplicationPaths.h"
 #include "foundation/QxMutex.h"
 #include "foundation/QxThread.h"
@@ -20,10 +21,12 @@ void qxEngineStartUp()
     xmlInitParser();
     qxGetDevKitPlatformPath();
     QxThread::initThreadKey();
+    QxHttpAccessor::globalInit();
 }
 
 void qxEngineShutDown()
 {
+    QxHttpAccessor::globalCleanup();
     QxThread::deleteThreadKey();
     // libxml2's global state is left in place: once cleaned up it may not be initialised again, and an
     // engine may start again in the same process.

@@ -5,10 +5,13 @@
 #include "application/QxResourceAccessRegistry.h"
 #include "archive/QxBufferInputStream.h"
 #include "foundation/QxDataBuffer.h"
+#include "foundation/QxQxeStreamBuf.h"
+#include "foundation/QxRC4Context.h"
 
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sys/stat.h>
 
 namespace QxEngine {
@@ -28,6 +31,9 @@ std::string extensionOf(const std::string& path)
     return dot == std::string::npos ? path : path.substr(dot + 1);
 }
 
+constexpr unsigned mscQxeExtensionOffset = 52;
+constexpr unsigned mscQxeExtensionLength = 16;
+
 struct FileCloser
 {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -44,12 +50,34 @@ bool loadResource(const std::string& path, QxDataBuffer* buffer, QxResourceAcces
     QxIResourceAccessor* accessor = accessorFor(path, source, secondHttp);
     if (!accessor || accessor->load(path, *buffer) != QxIResourceAccessor::eLoaded)
         return false;
-    std::string loadedExtension = extensionOf(path);
+    const std::string loadedExtension = extensionOf(path);
     if (extension)
         *extension = loadedExtension;
-    // A ".qxe" image must be decoded before use; handing out its enciphered bytes as the image would be
-    // worse than failing.
-    return loadedExtension != "qxe";
+    if (loadedExtension != "qxe")
+        return true;
+    // The loaded bytes may be a read-only mapping or built-in data: they are deciphered in a copy, which
+    // replaces them only when the container is sound. A file shorter than its header, of another
+    // signature or version, or compressed, fails: its enciphered bytes are never handed out as an image.
+    const unsigned size = buffer->getSize();
+    if (size < QxQxeStreamBuf::mscHeaderSize || !buffer->getData())
+        return false;
+    std::unique_ptr<unsigned char[]> copy(new unsigned char[size]);
+    std::memcpy(copy.get(), buffer->getData(), size);
+    unsigned char* body = copy.get();
+    unsigned bodySize = size;
+    unsigned long long value = 0;
+    QxRC4Context context;
+    const bool decoded = context.decodeWithFixedKey(&body, &bodySize, &value);
+    context.clear();
+    if (!decoded)
+        return false;
+    if (extension) {
+        // The deciphered header names the image inside: up to 16 bytes from byte 52, zero-terminated.
+        const char* inner = reinterpret_cast<const char*>(copy.get() + mscQxeExtensionOffset);
+        *extension = std::string(inner, strnlen(inner, mscQxeExtensionLength));
+    }
+    buffer->copyData(body, bodySize);
+    return true;
 }
 
 bool resourceExists(const std::string& path, QxResourceAccessHolder* source, bool secondHttp)
@@ -152,9 +180,12 @@ std::string normalizePath(const std::string& path)
     std::string prefix;
     std::string rest = slashed;
     bool drive = false;
-    if (slashed.starts_with("http://")) {
-        prefix = "http://";
+    bool hosted = false;
+    if (slashed.starts_with("http://") || slashed.starts_with("https://")) {
+        // The host is the first piece, which no ".." removes.
+        prefix = slashed.starts_with("http://") ? "http://" : "https://";
         rest = slashed.substr(prefix.size());
+        hosted = true;
     } else if (slashed.size() >= 3 && slashed[1] == ':') {
         // The drive letter goes in front; the ":" stays as the first piece, which no ".." removes.
         prefix = slashed.substr(0, 1);
@@ -182,7 +213,7 @@ std::string normalizePath(const std::string& path)
             pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(i));
         } else if (pieces[i] == ".." && i > 0 && pieces[i - 1] != "..") {
             // Nothing lies above the root: "/../a" is "/a", never the relative "a".
-            if (i == 1 && (rooted || (drive && pieces[0] == ":"))) {
+            if (i == 1 && (rooted || hosted || (drive && pieces[0] == ":"))) {
                 pieces.erase(pieces.begin() + 1);
             } else {
                 pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(i - 1),
@@ -209,8 +240,8 @@ std::string normalizePath(const std::string& path)
 
 bool isAbsolutePath(const std::string& path)
 {
-    return path.starts_with("http://") || path.starts_with("/") || path.starts_with("file:///") ||
-           (path.size() >= 3 && path[1] == ':');
+    return path.starts_with("http://") || path.starts_with("https://") || path.starts_with("/") ||
+           path.starts_with("file:///") || (path.size() >= 3 && path[1] == ':');
 }
 
 bool getFileModificationTime(const std::string& path, unsigned& seconds)

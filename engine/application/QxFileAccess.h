@@ -14,8 +14,11 @@ class QxResourceAccessHolder;
 namespace QxEngine {
 
 // Reads the whole resource into the buffer. False without a buffer or source, when the path's kind has no
-// accessor, when the accessor does not load it, and for ".qxe" images, whose container cannot be decoded
-// yet. `extension`, when given, receives the path's extension (the text after its last ".").
+// accessor or the accessor does not load it (the buffer then holds what the accessor left). A path whose
+// extension (the text after its last ".", the whole path without one; case-sensitive) is "qxe" is an
+// enciphered image container: the buffer receives the deciphered image, and the load fails when the
+// container is shorter than its header or not readable. `extension`, when given, receives the path's
+// extension, or for a container the extension its header names for the image inside ("png").
 bool loadResource(const std::string& path, QxDataBuffer* buffer, QxResourceAccessHolder* source, bool secondHttp,
                   std::string* extension = nullptr);
 bool resourceExists(const std::string& path, QxResourceAccessHolder* source, bool secondHttp);
@@ -39,10 +42,11 @@ bool filesEqual(const std::string& pathA, const std::string& pathB);
 bool compareTextFiles(const std::string& pathA, const std::string& pathB, const std::vector<int>& skipLines);
 
 std::string toForwardSlashes(const std::string& path);
-// Forward slashes, no empty, "." or resolvable ".." pieces; keeps an "http://" or drive-letter prefix and a
-// leading or trailing "/". "/a/./b/../c/" gives "/a/c/", "../x/../y" gives "../y".
+// Forward slashes, no empty, "." or resolvable ".." pieces; keeps an "http://", "https://" or drive-letter
+// prefix and a leading or trailing "/". ".." never climbs above the root, the drive or the host: "/../x" gives
+// "/x" and "http://h/../x" gives "http://h/x". "/a/./b/../c/" gives "/a/c/", "../x/../y" gives "../y".
 std::string normalizePath(const std::string& path);
-// "http://", "/" and "file:///" paths, and paths of three characters or more whose second is ":".
+// "http://", "https://", "/" and "file:///" paths, and paths of three characters or more whose second is ":".
 bool isAbsolutePath(const std::string& path);
 // False when the file does not exist; otherwise `seconds` receives its modification time.
 bool getFileModificationTime(const std::string& path, unsigned& seconds);

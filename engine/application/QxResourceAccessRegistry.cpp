@@ -1,5 +1,6 @@
 #include "application/QxResourceAccessRegistry.h"
 
+#include "application/QxHttpAccessor.h"
 #include "application/QxInternalResourceAccessor.h"
 #include "application/QxLocalFileAccessor.h"
 #include "foundation/QxScopedLock.h"
@@ -17,35 +18,43 @@ QxResourceAccessRegistry::~QxResourceAccessRegistry()
 
 int QxResourceAccessRegistry::getKindForPath(const std::string& path, bool secondHttp)
 {
-    if (path.starts_with("http://"))
+    if (path.starts_with("http://") || path.starts_with("https://"))
         return secondHttp ? eSecondHttp : eHttp;
     if (path.starts_with("internal://"))
         return eInternal;
     return eLocalFile;
 }
 
+QxResourceAccessRegistry::ThreadKey QxResourceAccessRegistry::keyOf(QxThread* thread)
+{
+    // Threads not started through QxThread have no QxThread to tell them apart: sharing one accessor would
+    // let a worker's load race the main thread's on the same transfer state.
+    return thread ? ThreadKey(thread, std::thread::id()) : ThreadKey(nullptr, std::this_thread::get_id());
+}
+
 QxIResourceAccessor* QxResourceAccessRegistry::getAccessor(int kind)
 {
-    return getAccessor(kind, QxThread::getCurrentThread());
+    return getAccessor(kind, keyOf(QxThread::getCurrentThread()));
 }
 
 void QxResourceAccessRegistry::registerThread(QxThread* thread)
 {
+    const ThreadKey key = keyOf(thread);
     for (int kind : {eLocalFile, eInternal, eHttp, eSecondHttp})
-        getAccessor(kind, thread);
+        getAccessor(kind, key);
 }
 
-QxIResourceAccessor* QxResourceAccessRegistry::getAccessor(int kind, QxThread* thread)
+QxIResourceAccessor* QxResourceAccessRegistry::getAccessor(int kind, const ThreadKey& key)
 {
     if (kind < 0 || kind >= eKindCount)
         return nullptr;
     QxScopedLock lock(&mMutex);
     auto& accessors = mAccessors[kind];
-    auto found = accessors.find(thread);
+    auto found = accessors.find(key);
     if (found != accessors.end())
         return found->second;
     QxIResourceAccessor* accessor = createAccessor(kind);
-    accessors.emplace(thread, accessor);
+    accessors.emplace(key, accessor);
     return accessor;
 }
 
@@ -54,6 +63,9 @@ QxIResourceAccessor* QxResourceAccessRegistry::createAccessor(int kind)
     switch (kind) {
     case eLocalFile:
         return new QxLocalFileAccessor();
+    case eHttp:
+    case eSecondHttp:
+        return new QxHttpAccessor();
     case eInternal:
         return new QxInternalResourceAccessor();
     default:

@@ -4,13 +4,16 @@
 
 #include <map>
 #include <string>
+#include <thread>
+#include <utility>
 
 class QxIResourceAccessor;
 class QxThread;
 
 // One resource accessor per kind and per thread: accessors keep per-transfer state, so threads never share
-// one. Threads are keyed by their QxThread (null for the main thread and threads not started through
-// QxThread). The registry owns every accessor it created; they go with it, also those of ended threads.
+// one. Threads started through QxThread are keyed by their QxThread (so that a load thread can be
+// registered before it runs); any other thread, the main thread included, by its own id. The registry owns
+// every accessor it created; they go with it, also those of ended threads. Any thread may use it.
 class QxResourceAccessRegistry
 {
 public:
@@ -29,15 +32,14 @@ public:
     QxResourceAccessRegistry(const QxResourceAccessRegistry&) = delete;
     QxResourceAccessRegistry& operator=(const QxResourceAccessRegistry&) = delete;
 
-    // "http://" paths are kind 1 (kind 2 with `secondHttp`), "internal://" paths kind 3, all others kind 0
-    // (so "https://" and "HTTP://" paths are local files). Prefixes compare case-sensitively.
+    // "http://" and "https://" paths are kind 1 (kind 2 with `secondHttp`), "internal://" paths kind 3, all
+    // others kind 0 (so "HTTP://" paths are local files). Prefixes compare case-sensitively.
     static int getKindForPath(const std::string& path, bool secondHttp);
 
-    // The calling thread's accessor of that kind, created on first use. Null for a kind without an accessor
-    // (HTTP has none yet).
+    // The calling thread's accessor of that kind, created on first use. Null for a kind outside 0 to 3.
     virtual QxIResourceAccessor* getAccessor(int kind);
     // Creates the thread's missing accessors, kind 0, 3, 1 then 2; called for each load thread before it
-    // starts.
+    // starts. Null stands for the calling thread.
     void registerThread(QxThread* thread);
 
 protected:
@@ -45,9 +47,12 @@ protected:
     virtual QxIResourceAccessor* createAccessor(int kind);
 
 private:
-    QxIResourceAccessor* getAccessor(int kind, QxThread* thread);
+    // A QxThread, or for other threads a null QxThread and the thread's id.
+    using ThreadKey = std::pair<QxThread*, std::thread::id>;
+    static ThreadKey keyOf(QxThread* thread);
+    QxIResourceAccessor* getAccessor(int kind, const ThreadKey& key);
 
     // Guards the maps: a thread that was never registered inserts its accessors while others look theirs up.
     QxMutex mMutex;
-    std::map<QxThread*, QxIResourceAccessor*> mAccessors[eKindCount];
+    std::map<ThreadKey, QxIResourceAccessor*> mAccessors[eKindCount];
 };

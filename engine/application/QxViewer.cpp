@@ -14,6 +14,9 @@
 #include "application/QxConfig.h"
 #include "application/QxIViewerListener.h"
 #include "application/QxLoadQueue.h"
+#include "application/QxLoadRequest.h"
+#include "application/QxLoadThread.h"
+#include "application/QxLoadWorker.h"
 #include "application/QxPendingTask.h"
 #include "archive/QxArchiveManager.h"
 #include "archive/QxClassType.h"
@@ -102,7 +105,17 @@ struct QxViewer::ProjectionSettings
     bool mNorth = false;
 };
 
-QxViewer::QxViewer() : mMainThread(std::this_thread::get_id()), mPixelAngle(mscDefaultPixelAngle)
+bool QxViewer::isRendererCompiledIn(int code)
+{
+    return code == eRendererNone || code == eRendererNoHead || code == eRendererOpenGLES2 ||
+           code == eRendererVulkan;
+}
+
+QxViewer::QxViewer() : QxViewer(eRendererNone, nullptr) {}
+
+QxViewer::QxViewer(int rendererCode, void* surface)
+    : mMainThread(std::this_thread::get_id()), mRendererCode(rendererCode), mSurface(surface),
+      mPixelAngle(mscDefaultPixelAngle)
 {
     mLoadQueue = std::make_unique<QxLoadQueue>();
 
@@ -146,6 +159,7 @@ QxViewer::~QxViewer()
         mPendingTasks.clear();
     }
     unloadConfiguration();
+    stopLoadThreads();
     // The layers' nodes go with the root; the archive manager lets its layers forget it.
     mLightNodes.clear();
     mSceneRoot = nullptr;
@@ -311,6 +325,7 @@ int QxViewer::loadDataset(unsigned index)
 void QxViewer::unloadDataset()
 {
     notify(eDatasetUnloading);
+    stopLoadThreads();
     mProjection = nullptr;
     mArchiveManager->clearLoadedQueue();
     // Takes every layer node apart, detaches it from the root and drops the layers.
@@ -331,12 +346,10 @@ void QxViewer::computeDatasetExtent()
         // A corner the projection cannot take keeps its raw latitude and longitude.
         QxVector<3, float> low, high;
         try2convertLatLongHeightToXYZ(mProjection.get(),
-                                      QxPosition(dataset.mLimitsMin.mLongitude, dataset.mLimitsMin.mLatitude,
-                                                 dataset.mLimitsMin.mHeight),
+                                      QxPosition(dataset.mMinLongitude, dataset.mMinLatitude, dataset.mMinHeight),
                                       low);
         try2convertLatLongHeightToXYZ(mProjection.get(),
-                                      QxPosition(dataset.mLimitsMax.mLongitude, dataset.mLimitsMax.mLatitude,
-                                                 dataset.mLimitsMax.mHeight),
+                                      QxPosition(dataset.mMaxLongitude, dataset.mMaxLatitude, dataset.mMaxHeight),
                                       high);
         const float values[4] = {low[0], high[0], low[1], high[1]};
         for (int i = 0; i < 4; ++i)
@@ -511,6 +524,73 @@ void QxViewer::computeViewRay(const float point[2], QxVector<3, float>& directio
     const QxMatrix4f& view = mCamera->getViewMatrix();
     for (int k = 0; k < 3; ++k)
         direction[k] = v[0] * view[4 * k] + v[1] * view[4 * k + 1] + v[2] * view[4 * k + 2];
+}
+
+bool QxViewer::update()
+{
+    notify(eUpdateBegin);
+    if (mLoadThreads.empty() && mMainThreadWorker)
+        mMainThreadWorker->runOne();
+    notify(eUpdateEnd);
+    return true;
+}
+
+bool QxViewer::draw()
+{
+    notify(eDrawBegin);
+    mRedrawRequested.store(false);
+    ++mFrameCount;
+    notify(eDrawEnd);
+    return true;
+}
+
+void QxViewer::endFrame() {}
+
+void QxViewer::startLoadThreads()
+{
+    stopLoadThreads();
+    mArchiveManager->createResourceAccessRegistry();
+    int count = 1;
+    if (const QxXmlNode* root = mConfig ? mConfig->getRootNode() : nullptr)
+        root->getInt("./flags/flag[@name='loadThreads']/@value", count, 1);
+    if (count == 0) {
+        mMainThreadWorker =
+            std::make_unique<QxLoadWorker>(mLoadQueue.get(), std::vector<int>{}, std::vector<int>{});
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        std::vector<int> include;
+        std::vector<int> exclude;
+        // The last of several threads is kept for resource requests, so that file and HTTP reads never
+        // wait behind scene work, nor scene work behind them.
+        if (count >= 2)
+            (i == count - 1 ? include : exclude).push_back(QxLoadRequest::eResource);
+        auto worker = std::make_unique<QxLoadWorker>(mLoadQueue.get(), include, exclude);
+        auto thread = std::make_unique<QxLoadThread>(mLoadQueue.get(), std::move(worker));
+        mArchiveManager->prepareThreadResources(thread.get());
+        if (thread->start() != 0)
+            break;
+        mLoadThreads.push_back(std::move(thread));
+    }
+}
+
+void QxViewer::stopLoadThreads()
+{
+    for (const std::unique_ptr<QxLoadThread>& thread : mLoadThreads)
+        thread->setStopRequested(true);
+    mLoadQueue->wake();
+    mLoadQueue->clear();
+    for (const std::unique_ptr<QxLoadThread>& thread : mLoadThreads)
+        thread->join();
+    mLoadThreads.clear();
+    if (mArchiveManager)
+        mArchiveManager->releaseResourceAccessRegistry();
+    mMainThreadWorker.reset();
+}
+
+QxLoadThread* QxViewer::getLoadThread(int index) const
+{
+    return index >= 0 && index < int(mLoadThreads.size()) ? mLoadThreads[size_t(index)].get() : nullptr;
 }
 
 } // namespace QxEngine

@@ -18,6 +18,8 @@ class QxFogState;
 class QxIProjectionXform;
 class QxLightingState;
 class QxLightNode;
+class QxLoadThread;
+class QxLoadWorker;
 class QxMaterialState;
 class QxNode;
 class QxPendingTask;
@@ -70,7 +72,23 @@ public:
         eNoValidLayer = 103
     };
 
+    // Renderer codes: 0 none, 1 no display, 2 desktop OpenGL, 3 OpenGL ES 1, 4 OpenGL ES 2, 5 Vulkan.
+    enum RendererCode
+    {
+        eRendererNone = 0,
+        eRendererNoHead = 1,
+        eRendererOpenGL = 2,
+        eRendererOpenGLES1 = 3,
+        eRendererOpenGLES2 = 4,
+        eRendererVulkan = 5
+    };
+
+    // Whether this build has the renderer of the code: 0, 1, 4 and 5.
+    static bool isRendererCompiledIn(int code);
+
     QxViewer();
+    // `surface` is the host's drawing layer, handed on to the Vulkan renderer; null for the others.
+    QxViewer(int rendererCode, void* surface);
     QxViewer(const QxViewer&) = delete;
     QxViewer& operator=(const QxViewer&) = delete;
     // Pending tasks are dropped unrun; the configuration is unloaded (listeners still registered hear the
@@ -167,6 +185,35 @@ public:
     void computeViewRay(const float point[2], QxVector<3, float>& direction);
     QxScreenTransform getScreen() const { return mScreen; }
 
+    int getRendererCode() const { return mRendererCode; }
+    void* getSurface() const { return mSurface; }
+
+    // The frame steps the engine context drives once per tick (update, then draw when a redraw was asked
+    // for, then endFrame). update tells eUpdateBegin and eUpdateEnd and, when no load thread runs, runs one
+    // load request on the main-thread worker; draw tells eDrawBegin and eDrawEnd and clears the redraw
+    // request. Both answer true.
+    bool update();
+    bool draw();
+    void endFrame();
+    // Seconds of the engine clock, set by the engine context before each update.
+    void setFrameTime(double seconds) { mFrameTime = seconds; }
+    double getFrameTime() const { return mFrameTime; }
+    // Drawn frames.
+    int getFrameCount() const { return mFrameCount; }
+
+    // Starts the configuration's load threads ("./flags/flag[@name='loadThreads']/@value", 1 when absent):
+    // with two or more the last takes only resource requests and the others everything else; with 0 the
+    // update step runs the queue on the main thread instead; a negative count runs nothing. Stops the
+    // threads that run first.
+    void startLoadThreads();
+    // Stops the load threads: queued requests are cancelled, a request being run finishes, then each thread
+    // is joined; their accessors go with the resource-access registry.
+    void stopLoadThreads();
+    int getLoadThreadCount() const { return int(mLoadThreads.size()); }
+    QxLoadThread* getLoadThread(int index) const;
+    // Null unless the configuration asks for no load thread.
+    QxLoadWorker* getMainThreadWorker() const { return mMainThreadWorker.get(); }
+
     QxSpatialTagMap* getTagMap() const { return mTagMap.get(); }
     QxNode* getSceneRoot() const { return mSceneRoot.get(); }
     QxRenderBinRegistry* getRenderBins() const { return mRenderBins.get(); }
@@ -192,6 +239,12 @@ private:
     bool isMainThread() const { return std::this_thread::get_id() == mMainThread; }
 
     std::thread::id mMainThread;
+    int mRendererCode = eRendererNone;
+    void* mSurface = nullptr;
+    double mFrameTime = 0.0;
+    int mFrameCount = 0;
+    std::vector<std::unique_ptr<QxLoadThread>> mLoadThreads;
+    std::unique_ptr<QxLoadWorker> mMainThreadWorker;
     std::atomic<bool> mRedrawRequested{false};
     std::atomic<bool> mRedrawNotificationPending{false};
     std::atomic<bool> mSceneChanged{false};

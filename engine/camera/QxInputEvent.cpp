@@ -1,10 +1,15 @@
 #include "camera/QxInputEvent.h"
 
-const char* QxInputEvent::getTypeName(unsigned type)
+namespace {
+
+const char* const mscTypeNames[QxInputEvent::mscTypeCount] = {
+    "eNone",           "eKeyPress",      "eKeyRelease", "eTouchPointPress",  "eTouchPointRelease",
+    "eTouchPointMove", "eWheel",         "eFrame",      "eUpdate",           "eGpsCoordinate",
+    "eCompassHeading", "eAccelerometer", "eSynthClick", "eSynthDoubleClick", "eTouchCancel"};
+
+} // namespace
+
+const char* QxInputEvent::getTypeName(int type)
 {
-    static const char* const names[mscTypeCount] = {
-        "None",          "KeyPress",         "KeyRelease",      "TouchPointPress", "TouchPointRelease",
-        "TouchPointMove", "Wheel",           "Frame",           "Update",          "GpsCoordinate",
-        "CompassHeading", "Accelerometer",   "SynthClick",      "SynthDoubleClick", "TouchCancel"};
-    return type < mscTypeCount ? names[type] : "";
+    return type >= 0 && type < mscTypeCount ? mscTypeNames[type] : "";
 }

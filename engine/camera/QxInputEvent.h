@@ -37,11 +37,11 @@ public:
         eSynthDoubleClick = 13,
         eTouchCancel = 14
     };
-    static constexpr unsigned mscTypeCount = 15;
-    static constexpr unsigned mscSensorValueCount = 7;
+    static constexpr int mscTypeCount = 15;
+    static constexpr int mscSensorValueCount = 7;
 
-    // The enumerator's name without its "e" ("TouchPointPress"); "" for a value outside the table.
-    static const char* getTypeName(unsigned type);
+    // The enumerator's name ("eTouchPointPress"); "" outside the enumeration.
+    static const char* getTypeName(int type);
 
     QxInputEvent() = default;
     explicit QxInputEvent(Type type) : mType(type) {}

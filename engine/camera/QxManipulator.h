@@ -1,7 +1,7 @@
 #pragma once
 
 #include "camera/QxCameraModifierList.h"
-#include "camera/QxInputHandler.h"
+#include "application/QxIEventHandler.h"
 #include "foundation/QxCameraState.h"
 #include "foundation/QxReferenced.h"
 #include "foundation/QxVector.h"
@@ -35,7 +35,7 @@ class QxViewer;
 // A manipulator never writes the camera halfway through an event: it starts the pose from the camera
 // (beginPose), appends its modifiers (its motion first, its guards last), and commitPose() applies the list
 // once and writes the camera only when the list reports a change. Main thread only.
-class QxManipulator : public QxInputHandler
+class QxManipulator : public QxIEventHandler
 {
 public:
     // The application is not owned; without one the manipulator reaches no camera.

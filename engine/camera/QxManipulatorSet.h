@@ -1,8 +1,8 @@
 #pragma once
 
+#include "application/QxIEventHandler.h"
 #include "application/QxIViewerListener.h"
 #include "camera/QxIManipulatorManager.h"
-#include "camera/QxInputHandler.h"
 
 #include <memory>
 
@@ -14,7 +14,7 @@
 // every event to the current manipulator. Main thread only.
 class QxManipulatorSet : public QxEngine::QxIManipulatorManager,
                          public QxEngine::QxIViewerListener,
-                         public QxInputHandler
+                         public QxIEventHandler
 {
 public:
     static constexpr unsigned mscSlotCount = 7;

@@ -58,11 +58,11 @@ void QxModelManager::load(const QxXmlNode& models, const std::string& group)
         std::string resource;
         children.getString("@id", id, "");
         children.getString("@resource", resource, "");
+        // Names with a folder are taken from the configuration's folder, plain names from its data folder;
+        // either must stay inside the bundle (the refusal is logged).
         std::string path = resource;
-        if (resource.find('/') != std::string::npos)
-            path = (config ? config->getResourcePath(5) : std::string()) + resource;
-        else if (!QxEngine::isAbsolutePath(resource))
-            path = (config ? config->getResourcePath(1) : std::string()) + resource;
+        if (config && !config->resolveResource(resource.find('/') != std::string::npos ? 5 : 1, resource, path))
+            continue;
 
         QxRefPtr<QxDataBuffer> buffer(new QxDataBuffer());
         if (!QxEngine::loadResource(path, buffer.get(), mArchiveManager.getResourceAccess(), true)) {

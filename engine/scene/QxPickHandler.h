@@ -1,5 +1,6 @@
 #pragma once
 
+#include "application/QxIEventHandler.h"
 #include "application/QxIViewerListener.h"
 #include "scene/QxSpatialTag.h"
 
@@ -20,7 +21,7 @@ class QxPickListener;
 // (dataset unloaded): until the first 11 nothing can be picked. The engine context owns the handler,
 // registers it with its viewer for 11 and 13, hands it the viewer and passes it the input events; the map
 // module reaches it through the context (getPickHandler, also called getEventState). Main thread only.
-class QxPickHandler : public QxEngine::QxIViewerListener
+class QxPickHandler : public QxEngine::QxIViewerListener, public QxIEventHandler
 {
 public:
     QxPickHandler();
@@ -40,6 +41,8 @@ public:
     // left). Never consumes the event: always false. Listeners are called in registration order over the
     // live list, so one added during a pick is called in the same pick.
     bool handleInputEvent(QxInputEvent& event);
+    // The engine context's handler list calls it; a null event is ignored.
+    bool handleEvent(QxInputEvent* event) override { return event && handleInputEvent(*event); }
     // 11: gathers the pick tags of the viewer's selected dataset; 13: drops them; other codes are ignored.
     void handleNotification(unsigned code, QxEngine::QxViewer* viewer);
     void notify(unsigned code, QxEngine::QxViewer* viewer) override { handleNotification(code, viewer); }

@@ -52,7 +52,7 @@ public:
     {
     }
     QxEngine::QxIEngine* getEngine() override { return mEngine; }
-    QxEngine::QxIEngineContext* getEngineContext() override { return mContext; }
+    QxEngine::QxIEngineContext* getEngineContext() const override { return mContext; }
 
 private:
     QxEngine::QxIEngine* mEngine;

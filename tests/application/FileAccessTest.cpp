@@ -4,6 +4,8 @@
 #include "application/QxResourceAccessHolder.h"
 #include "application/QxResourceAccessRegistry.h"
 #include "foundation/QxDataBuffer.h"
+#include "foundation/QxRC4Context.h"
+#include "foundation/QxRefPtr.h"
 
 #include <gtest/gtest.h>
 
@@ -28,10 +30,14 @@ TEST(PathUtilities, NormalisesPaths)
         {"/", "/"},
         {"", ""},
         {"./a/.", "a"},
-        // Nothing lies above the root or a drive.
+        // Nothing lies above the root, a drive or a host.
         {"/a/..", "/"},
         {"/../a", "/a"},
+        {"/../../a/../b", "/b"},
         {"C:/../e", "C:/e"},
+        {"http://h/../x", "http://h/x"},
+        {"http://h/a/../../x/", "http://h/x/"},
+        {"https://h/a/./../b", "https://h/b"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(QxEngine::normalizePath(c.path), c.expected) << c.path;
@@ -45,8 +51,8 @@ TEST(PathUtilities, TellsAbsolutePaths)
         bool expected;
     };
     const Case cases[] = {
-        {"/a", true},   {"http://a", true}, {"file:///a", true},  {"C:x", true},       {"C:", false},
-        {"a/b", false}, {"", false},        {"https://a", false}, {"file://a", false},
+        {"/a", true},   {"http://a", true}, {"file:///a", true}, {"C:x", true},       {"C:", false},
+        {"a/b", false}, {"", false},        {"https://a", true}, {"file://a", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(QxEngine::isAbsolutePath(c.path), c.expected) << c.path;
@@ -110,12 +116,10 @@ TEST(FileAccess, LoadsResourcesThroughTheCallingThreadsAccessor)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.getData()), buffer.getSize()), "payload");
     EXPECT_EQ(extension, "bin");
     EXPECT_TRUE(QxEngine::resourceExists(path, &holder, false));
-    // Kinds without an accessor fail instead of reading something else; built-in resources are no files.
-    EXPECT_FALSE(QxEngine::loadResource("http://127.0.0.1/data.bin", &buffer, &holder, false));
-    EXPECT_FALSE(QxEngine::resourceExists("http://127.0.0.1/data.bin", &holder, false));
+    // A URL is never read from the file system (nothing listens on port 1); built-in resources are no files.
+    EXPECT_FALSE(QxEngine::loadResource("http://127.0.0.1:1/data.bin", &buffer, &holder, false));
+    EXPECT_FALSE(QxEngine::resourceExists("http://127.0.0.1:1/data.bin", &holder, false));
     EXPECT_TRUE(QxEngine::resourceExists("internal://sky.vert", &holder, false));
-    // An enciphered image is never handed out undecoded.
-    EXPECT_FALSE(QxEngine::loadResource(dir.write("logo.qxe", "enciphered"), &buffer, &holder, false));
 }
 
 TEST(FileAccess, OpensStreamsOverFilesAndByteRanges)
@@ -149,7 +153,7 @@ TEST(FileAccess, OpensStreamsOverFilesAndByteRanges)
         {"missing whole file: a failed stream", dir.file("missing.bin"), nullptr, -1, -1, true, true, ""},
         {"missing file range", dir.file("missing.bin"), &holder, 0, 10, false, false, ""},
         {"a range without a source", path, nullptr, 0, 10, false, false, ""},
-        {"a kind without an accessor", "http://127.0.0.1/stream.bin", &holder, 0, 10, false, false, ""},
+        {"an unreachable URL", "http://127.0.0.1:1/stream.bin", &holder, 0, 10, false, false, ""},
     };
     for (const Case& c : cases) {
         std::unique_ptr<std::istream> stream =
@@ -161,5 +165,67 @@ TEST(FileAccess, OpensStreamsOverFilesAndByteRanges)
         if (!c.failed) {
             EXPECT_EQ(readAll(*stream), c.expected) << c.what;
         }
+    }
+}
+
+namespace {
+
+// An image container as the bundle writer makes it: signature, header enciphered with the engine's key
+// (version 2, body enciphered, the inner image's extension from byte 52), then the enciphered body.
+std::string qxeContainer(const std::string& body, const std::string& innerExtension)
+{
+    std::string header(60, '\0');
+    header[4] = 2;
+    header[8] = 2;
+    header.replace(44, innerExtension.size(), innerExtension);
+    std::string tail = body;
+    QxRC4Context context;
+    context.initWithFixedKey();
+    context.crypt(reinterpret_cast<unsigned char*>(header.data()), 60);
+    context.crypt(reinterpret_cast<unsigned char*>(tail.data()), unsigned(tail.size()));
+    return std::string("\xF1\x23\x45\x6F\xF1\x23\x45\x6F", 8) + header + tail;
+}
+
+} // namespace
+
+TEST(FileAccess, DecodesImageContainersWhileLoading)
+{
+    TempDir dir;
+    const std::string image = countingBytes(3000);
+    const std::string container = qxeContainer(image, "png");
+    std::string wrongSignature = container;
+    wrongSignature[0] = 'X';
+    QxResourceAccessRegistry registry;
+    QxResourceAccessHolder holder;
+    holder.setRegistry(&registry);
+
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        bool loads;
+        std::string expected;
+        std::string extension;
+    };
+    const Case cases[] = {
+        {"logo.qxe", container, true, image, "png"},
+        {"nothing.qxe", qxeContainer("", "jpg"), true, "", "jpg"},
+        // Only the exact extension names a container.
+        {"logo.QXE", container, true, container, "QXE"},
+        {"short.qxe", container.substr(0, 67), false, "", ""},
+        {"empty.qxe", "", false, "", ""},
+        {"foreign.qxe", wrongSignature, false, "", ""},
+    };
+    for (const Case& c : cases) {
+        QxRefPtr<QxDataBuffer> buffer(new QxDataBuffer());
+        std::string extension;
+        EXPECT_EQ(QxEngine::loadResource(dir.write(c.name, c.bytes), buffer.get(), &holder, false, &extension),
+                  c.loads)
+            << c.name;
+        if (!c.loads)
+            continue;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer->getData()), buffer->getSize()), c.expected)
+            << c.name;
+        EXPECT_EQ(extension, c.extension) << c.name;
     }
 }

@@ -1,7 +1,11 @@
+#include "TempDir.h"
+
+#include "application/QxEngineContextImpl.h"
 #include "application/QxLoadQueue.h"
 #include "application/QxLoadRequest.h"
 #include "application/QxLoadThread.h"
 #include "application/QxLoadWorker.h"
+#include "application/QxViewer.h"
 #include "foundation/QxSyncEvent.h"
 
 #include <gtest/gtest.h>
@@ -240,4 +244,86 @@ TEST(LoadThreads, IdleThreadsStopWithoutAnyRequest)
         &queue, std::make_unique<QxLoadWorker>(&queue, std::vector<int>{}, std::vector<int>{}));
     ASSERT_EQ(thread->start(), 0);
     thread.reset();
+}
+
+TEST(LoadThreads, ViewerRunsTheConfiguredThreadsAndStopsThemCancellingWhatIsQueued)
+{
+    struct Case
+    {
+        const char* flag;
+        int threads;
+        bool mainThreadWorker;
+    };
+    const Case cases[] = {
+        {"", 1, false},
+        {R"(<flag name="loadThreads" value="0"/>)", 0, true},
+        {R"(<flag name="loadThreads" value="1"/>)", 1, false},
+        {R"(<flag name="loadThreads" value="3"/>)", 3, false},
+        {R"(<flag name="loadThreads" value="-2"/>)", 0, false},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flag);
+        QxEngine::QxEngineContextImpl context;
+        QxEngine::QxViewer& viewer = *context.getViewer();
+        const std::string path =
+            dir.write("qx_config.xml", std::string("<qxconfig><flags>") + c.flag + "</flags></qxconfig>");
+        ASSERT_EQ(viewer.setupFromConfiguration(path, 0, ""), 0);
+        viewer.startLoadThreads();
+        ASSERT_EQ(viewer.getLoadThreadCount(), c.threads);
+        EXPECT_EQ(viewer.getMainThreadWorker() != nullptr, c.mainThreadWorker);
+
+        RunLog log;
+        QxLoadQueue& queue = *viewer.getLoadQueue();
+        const int rounds = 10;
+        for (int i = 0; i < rounds; ++i) {
+            queue.add(new TestRequest(log, "resource", QxLoadRequest::eResource, 0.0f));
+            queue.add(new TestRequest(log, "child", QxLoadRequest::ePagedChild, 1.0f));
+        }
+        if (c.mainThreadWorker) {
+            // Without load threads each update runs one request, the most urgent, on the main thread.
+            viewer.update();
+            EXPECT_EQ(log.mNames, std::vector<std::string>{"child"});
+            viewer.update();
+            EXPECT_EQ(log.count(), 2u);
+            EXPECT_EQ(log.mThreads[0], nullptr);
+        } else if (c.threads > 0) {
+            ASSERT_TRUE(waitUntil([&] { return log.count() == 2 * rounds; }));
+            std::lock_guard<std::mutex> lock(log.mMutex);
+            for (size_t i = 0; i < log.mNames.size(); ++i) {
+                // With several threads the last runs the resource requests and nothing else.
+                if (c.threads > 1) {
+                    EXPECT_EQ(log.mThreads[i] == viewer.getLoadThread(c.threads - 1), log.mNames[i] == "resource")
+                        << i;
+                }
+                EXPECT_EQ(log.mThreadNames[i], "Tolvane: LoadThread");
+            }
+        } else {
+            viewer.update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            EXPECT_EQ(log.count(), 0u);
+        }
+
+        // Stopping cancels what is still queued; a running request finishes first. Both are resource
+        // requests, so that with several threads the one that could take the queued request is busy.
+        QxSyncEvent gate;
+        QxRefPtr<TestRequest> running(new TestRequest(log, "running", QxLoadRequest::eResource, 9.0f, &gate));
+        QxRefPtr<TestRequest> queued(new TestRequest(log, "queued", QxLoadRequest::eResource, 0.0f));
+        queue.add(running);
+        if (c.threads > 0) {
+            ASSERT_TRUE(running->mStarted.wait());
+        }
+        queue.add(queued);
+        std::thread opener([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            gate.set();
+        });
+        viewer.stopLoadThreads();
+        opener.join();
+        EXPECT_EQ(viewer.getLoadThreadCount(), 0);
+        EXPECT_EQ(viewer.getMainThreadWorker(), nullptr);
+        EXPECT_TRUE(queued->isCancelled());
+        EXPECT_EQ(running->isCancelled(), c.threads == 0);
+        EXPECT_EQ(queue.size(), 0u);
+    }
 }

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -236,7 +237,8 @@ TEST(ResourceAccessRegistry, PathKinds)
         {"http://a/b", false, QxResourceAccessRegistry::eHttp},
         {"http://a/b", true, QxResourceAccessRegistry::eSecondHttp},
         {"HTTP://a/b", false, QxResourceAccessRegistry::eLocalFile},
-        {"https://a/b", true, QxResourceAccessRegistry::eLocalFile},
+        {"https://a/b", false, QxResourceAccessRegistry::eHttp},
+        {"https://a/b", true, QxResourceAccessRegistry::eSecondHttp},
         {"internal://sky.vert", false, QxResourceAccessRegistry::eInternal},
         {"/var/a.bin", false, QxResourceAccessRegistry::eLocalFile},
         {"", false, QxResourceAccessRegistry::eLocalFile},
@@ -283,9 +285,20 @@ TEST(ResourceAccessRegistry, GivesEachThreadAccessorsOfItsOwn)
     QxIResourceAccessor* internal = holder.getAccessor(QxResourceAccessRegistry::eInternal);
     EXPECT_NE(dynamic_cast<QxInternalResourceAccessor*>(internal), nullptr);
     EXPECT_EQ(holder.getAccessor(QxResourceAccessRegistry::eInternal), internal);
-    // HTTP has no accessor yet; unknown kinds never have one.
-    for (int kind : {1, 2, 4, -1})
+    // Unknown kinds never have one.
+    for (int kind : {4, -1})
         EXPECT_EQ(holder.getAccessor(kind), nullptr) << kind;
+
+    // A thread not started through QxThread has accessors of its own too: sharing the main thread's would
+    // let two transfers mix their state.
+    QxIResourceAccessor* foreign[2] = {};
+    std::thread([&] {
+        foreign[0] = holder.getAccessor(QxResourceAccessRegistry::eLocalFile);
+        foreign[1] = holder.getAccessor(QxResourceAccessRegistry::eLocalFile);
+    }).join();
+    EXPECT_NE(foreign[0], nullptr);
+    EXPECT_EQ(foreign[0], foreign[1]);
+    EXPECT_NE(foreign[0], mainAccessor);
 
     // One load thread registered before it starts, one never registered: both get their own. Each takes
     // one kind only, so each probe runs on its own thread.

@@ -35,8 +35,8 @@ TEST(InputEvent, NewAndCopiedEvents)
     click->clearConsumed();
     EXPECT_FALSE(click->isConsumed());
 
-    EXPECT_STREQ(QxInputEvent::getTypeName(QxInputEvent::eTouchPointPress), "TouchPointPress");
-    EXPECT_STREQ(QxInputEvent::getTypeName(QxInputEvent::eTouchCancel), "TouchCancel");
+    EXPECT_STREQ(QxInputEvent::getTypeName(QxInputEvent::eTouchPointPress), "eTouchPointPress");
+    EXPECT_STREQ(QxInputEvent::getTypeName(QxInputEvent::eTouchCancel), "eTouchCancel");
     EXPECT_STREQ(QxInputEvent::getTypeName(15), "");
 }
 

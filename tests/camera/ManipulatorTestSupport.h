@@ -1,7 +1,7 @@
 #pragma once
 
 #include "camera/QxInputEvent.h"
-#include "camera/QxInputHandler.h"
+#include "application/QxIEventHandler.h"
 #include "camera/QxManipulator.h"
 #include "foundation/QxClock.h"
 
@@ -38,7 +38,7 @@ private:
 class TouchFeed
 {
 public:
-    explicit TouchFeed(QxInputHandler& handler) : mHandler(handler) {}
+    explicit TouchFeed(QxIEventHandler& handler) : mHandler(handler) {}
 
     bool send(QxInputEvent::Type type, const std::vector<QxVec2f>& points = {})
     {
@@ -59,7 +59,7 @@ public:
     QxRefPtr<QxInputEvent> mLastEvent;
 
 private:
-    QxInputHandler& mHandler;
+    QxIEventHandler& mHandler;
     QxRefPtr<QxInputEvent> mLastTouch;
 };
 

@@ -5,6 +5,7 @@
 #include "application/QxConfig.h"
 #include "application/QxFileAccess.h"
 #include "application/QxXmlNode.h"
+#include "foundation/QxLogger.h"
 #include "foundation/QxScopedLock.h"
 
 namespace {
@@ -71,8 +72,13 @@ void QxTextureLibrary::loadFromXml(const QxXmlNode& textures, const std::string&
         if (!QxEngine::isAbsolutePath(resource) && !resource.starts_with("internal://"))
             resource = config.getResourcePath(scImagesFolder) + resource;
         const std::string path = resolveBundlePath(&config, resource);
-        if (path.empty())
+        if (path.empty()) {
+            QxLogger logger(2);
+            QxLogStream message = logger.log(1);
+            message << "Resource outside the bundle refused: \"" << resource << "\"";
+            message.flush();
             continue;
+        }
         QxRefPtr<QxGraphicsTexture> texture;
         if (type == "eTextureCube")
             texture = new QxTextureCube(QxGraphicsTexture::eFormatEncoded, path);

@@ -1,0 +1,66 @@
+#include "Renderer/QxModeManager.h"
+
+#include "Renderer/QxModeHandler.h"
+#include "application/QxConfig.h"
+#include "application/QxViewer.h"
+
+namespace QxEngine {
+
+QxModeManager::~QxModeManager()
+{
+    for (auto& [name, entry] : mModes) {
+        if (!entry.mBorrowed)
+            delete entry.mMode;
+    }
+}
+
+bool QxModeManager::registerMode(const std::string& name, QxModeHandler* mode, bool borrowed)
+{
+    if (!mode || name.empty() || mModes.count(name))
+        return false;
+    mModes.emplace(name, Entry{mode, borrowed});
+    return true;
+}
+
+QxModeHandler* QxModeManager::unregisterMode(const std::string& name)
+{
+    auto found = mModes.find(name);
+    if (found == mModes.end())
+        return nullptr;
+    QxModeHandler* mode = found->second.mMode;
+    mModes.erase(found);
+    return mode;
+}
+
+QxModeHandler* QxModeManager::getMode(const std::string& name) const
+{
+    auto found = mModes.find(name);
+    return found == mModes.end() ? nullptr : found->second.mMode;
+}
+
+bool QxModeManager::setMode(const std::string& name, int argument)
+{
+    QxModeHandler* mode = getMode(name);
+    if (!mode)
+        return false;
+    if (QxModeHandler* current = getCurrentMode())
+        current->leave();
+    mCurrentModeName = name;
+    if (mConfig && mConfig->hasSelectedDataset())
+        mode->enter(argument);
+    return true;
+}
+
+void QxModeManager::notify(unsigned code, QxViewer* viewer)
+{
+    if (code == QxViewer::eConfigurationLoaded) {
+        mConfig = viewer ? viewer->getConfig() : nullptr;
+    } else if (code == QxViewer::eConfigurationUnloaded) {
+        mConfig = nullptr;
+    } else if (code == QxViewer::eDatasetLoaded) {
+        if (QxModeHandler* current = getCurrentMode())
+            current->enter(0);
+    }
+}
+
+} // namespace QxEngine

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "application/QxEngineContextImpl.h"
+#include "application/QxIApplication.h"
+#include "application/QxIEngineContextListener.h"
+#include "application/QxIViewerListener.h"
+#include "foundation/QxReferenced.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QxBundleDatabase;
+
+namespace QxEngine {
+class QxEngineContextImpl;
+class QxEngineImpl;
+class QxIEngineContext;
+class QxLayer;
+class QxModeHandler;
+} // namespace QxEngine
+
+namespace QxApplication {
+
+// The application object. It owns the engine context (which owns the viewer), the engine object, the
+// manipulator factory, and while a configuration is loaded the bundle database and the four modules,
+// which it creates through the factories that the module subsystems register (a module without a factory
+// is absent, null, and said so in the log) when the viewer reports a loaded configuration (5), and deletes
+// when it is unloading (6). When a dataset starts loading (10) and no mode is current, it selects the
+// configuration's initial mode ("default" registers its own camera mode first; a name that no mode carries
+// is logged); when the dataset has loaded (11) it hands every layer to the map module.
+//
+// The first application of the process runs the engine's start-up. Main thread only.
+class QxApplicationImpl : public QxIApplication,
+                          public QxIModuleProvider,
+                          public QxEngine::QxIViewerListener,
+                          public QxEngine::QxIEngineContextListener
+{
+public:
+    // How a module (or the bundle database) is made and destroyed; `addLayer`, for the map module, takes
+    // the layers of a loaded dataset.
+    struct ModuleFactory
+    {
+        std::function<void*(QxApplicationImpl&)> mCreate;
+        std::function<void(void*)> mDestroy;
+        std::function<void(void*, const QxEngine::QxRefPtr<QxEngine::QxLayer>&)> mAddLayer;
+    };
+    // The slots of the factories, in the order they are made.
+    enum ModuleSlot
+    {
+        eBundleDatabase = 0,
+        eMapModule = 1,
+        e3DModule = 2,
+        eRoutingModule = 3,
+        eNavigationModule = 4,
+        eModuleSlotCount = 5
+    };
+
+    // Process-wide; a module subsystem registers its factory before applications are made. An empty
+    // factory removes it.
+    static void setModuleFactory(ModuleSlot slot, const ModuleFactory& factory);
+
+    // A code outside 1 to 5 counts as 0 (no renderer).
+    QxApplicationImpl(int rendererCode, void* surface);
+    QxApplicationImpl(const QxApplicationImpl&) = delete;
+    QxApplicationImpl& operator=(const QxApplicationImpl&) = delete;
+    ~QxApplicationImpl() override;
+
+    QxIModuleProvider* getModuleProvider() override { return this; }
+    QxEngine::QxIEngine* getEngine() override;
+    QxManipulatorFactory* getManipulatorFactory() override { return mManipulatorFactory.get(); }
+    QxIMapModule* getMapModule() override;
+    QxI3DModule* get3DModule() override;
+    QxIRoutingModule* getRoutingModule() override;
+    QxINavigationModule* getNavigationModule() override;
+    void* getModule(const std::string& name) override;
+
+    QxEngine::QxEngineContextImpl* getEngineContext() const override { return mContext.get(); }
+    QxEngine::QxEngineImpl* getEngineImpl() const { return mEngine.get(); }
+    QxBundleDatabase* getBundleDatabase() const;
+
+    // Per-frame forwarding from the engine's view.
+    bool update();
+    bool render();
+    void runPostDrawCallbacks(QxEngine::QxIEngineContext* context);
+
+    void notify(unsigned code, QxEngine::QxViewer* viewer) override;
+    void notify(unsigned code, QxEngine::QxIEngineContext* context) override;
+
+private:
+    void createModules();
+    void deleteModules();
+    void chooseInitialMode();
+
+    std::unique_ptr<QxEngine::QxEngineImpl> mEngine;
+    void* mModules[eModuleSlotCount] = {};
+    std::unique_ptr<QxManipulatorFactory> mManipulatorFactory;
+    std::unique_ptr<QxEngine::QxEngineContextImpl> mContext;
+    std::unique_ptr<QxEngine::QxModeHandler> mDefaultMode;
+};
+
+} // namespace QxApplication

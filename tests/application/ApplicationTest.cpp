@@ -1,0 +1,280 @@
+#include "EngineTestSupport.h"
+
+#include "Renderer/QxModeHandler.h"
+#include "Renderer/QxModeManager.h"
+#include "application/QxApplicationImpl.h"
+#include "application/QxIEnginePostDrawCallback.h"
+#include "camera/QxManipulatorFactory.h"
+#include "scene/QxEngineLayer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A stand-in module made by a registered factory: it records its life and the layers it is handed.
+struct RecordedModule
+{
+    std::string mName;
+    std::vector<std::string> mLayers;
+};
+
+// Registers factories for the slots it is given, for one test, and records what they do.
+class ModuleFactories
+{
+public:
+    explicit ModuleFactories(std::vector<QxApplication::QxApplicationImpl::ModuleSlot> slots) : mSlots(slots)
+    {
+        for (auto slot : mSlots) {
+            QxApplication::QxApplicationImpl::ModuleFactory factory;
+            factory.mCreate = [this, slot](QxApplication::QxApplicationImpl&) -> void* {
+                mEvents.push_back("create " + std::to_string(slot));
+                return new RecordedModule{std::to_string(slot), {}};
+            };
+            factory.mDestroy = [this](void* module) {
+                auto* recorded = static_cast<RecordedModule*>(module);
+                mEvents.push_back("destroy " + recorded->mName);
+                delete recorded;
+            };
+            factory.mAddLayer = [](void* module, const QxEngine::QxRefPtr<QxEngine::QxLayer>& layer) {
+                static_cast<RecordedModule*>(module)->mLayers.push_back(layer->getName());
+            };
+            QxApplication::QxApplicationImpl::setModuleFactory(slot, factory);
+        }
+    }
+    ~ModuleFactories()
+    {
+        for (auto slot : mSlots)
+            QxApplication::QxApplicationImpl::setModuleFactory(slot, {});
+    }
+
+    std::vector<QxApplication::QxApplicationImpl::ModuleSlot> mSlots;
+    std::vector<std::string> mEvents;
+};
+
+// An application of the no-display renderer with a configuration of the given body.
+class ApplicationFixture
+{
+public:
+    ApplicationFixture()
+    {
+        mApplication.reset(static_cast<QxApplication::QxApplicationImpl*>(
+            QxApplication::QxIApplication::createApplicationNOHEAD()));
+        viewer().getArchiveManager()->getLayerRegistry()->registerLoader("QxEmptyLayer", new EmptyLayerLoader());
+    }
+    int configure(const std::string& body)
+    {
+        return viewer().setupFromConfiguration(mDir.write("qx_config.xml", "<qxconfig>" + body + "</qxconfig>"), 0,
+                                               "");
+    }
+    QxEngine::QxViewer& viewer() { return *mApplication->getEngineContext()->getViewer(); }
+    QxEngine::QxModeManager& modes() { return *mApplication->getEngineContext()->getModeManager(); }
+
+    TempDir mDir;
+    std::unique_ptr<QxApplication::QxApplicationImpl> mApplication;
+};
+
+const std::string sOneDataset = "<datasets>" + datasetsXml({{"first", {"floors", "roofs"}}}) + "</datasets>";
+
+} // namespace
+
+TEST(Application, FactoriesMakeApplicationsOnlyForBuiltInRenderers)
+{
+    using QxApplication::QxIApplication;
+    struct Case
+    {
+        const char* what;
+        QxIApplication* (*create)();
+        bool made;
+    };
+    const Case cases[] = {
+        {"no display", &QxIApplication::createApplicationNOHEAD, true},
+        {"desktop OpenGL", &QxIApplication::createApplicationOGL, false},
+        {"OpenGL ES 1", &QxIApplication::createApplicationOGLES1, false},
+        {"OpenGL ES 2", &QxIApplication::createApplicationOGLES2, true},
+        {"Vulkan", [] { return QxIApplication::createApplicationVulkan(nullptr); }, true},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<QxIApplication> application(c.create());
+        EXPECT_EQ(application != nullptr, c.made) << c.what;
+        if (application) {
+            EXPECT_NE(application->getEngine(), nullptr) << c.what;
+            EXPECT_NE(application->getManipulatorFactory(), nullptr) << c.what;
+            EXPECT_EQ(application->getModuleProvider()->getModule("Map"), nullptr) << c.what;
+        }
+    }
+}
+
+TEST(Application, ModulesLiveWhileAConfigurationIsLoaded)
+{
+    using Slot = QxApplication::QxApplicationImpl;
+    ModuleFactories factories({Slot::eBundleDatabase, Slot::eMapModule, Slot::e3DModule});
+    ApplicationFixture fixture;
+    QxApplication::QxApplicationImpl& application = *fixture.mApplication;
+    EXPECT_EQ(application.getMapModule(), nullptr);
+    EXPECT_EQ(application.getBundleDatabase(), nullptr);
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        factories.mEvents.clear();
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(fixture.configure(sOneDataset), 0);
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(factories.mEvents, (std::vector<std::string>{"create 0", "create 1", "create 2"}));
+        // Modules this build does not have are absent, and the log says so.
+        EXPECT_NE(log.find("[WARN] Module not available: Routing"), std::string::npos) << log;
+        EXPECT_NE(log.find("[WARN] Module not available: Navigation"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Module not available: Map"), std::string::npos) << log;
+        EXPECT_NE(application.getBundleDatabase(), nullptr);
+        EXPECT_NE(application.getMapModule(), nullptr);
+        EXPECT_EQ(application.getModule("Map"), static_cast<void*>(application.getMapModule()));
+        EXPECT_EQ(application.getModule("3D"), static_cast<void*>(application.get3DModule()));
+        EXPECT_EQ(application.getModule("map"), nullptr);
+        EXPECT_EQ(application.getRoutingModule(), nullptr);
+        EXPECT_EQ(application.getModule("Routing"), nullptr);
+
+        // The loaded dataset's layers go to the map module, in order.
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(fixture.viewer().loadDataset(0), 0);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(static_cast<RecordedModule*>(application.getModule("Map"))->mLayers,
+                  (std::vector<std::string>{"floors", "roofs"}));
+
+        factories.mEvents.clear();
+        fixture.viewer().unloadConfiguration();
+        EXPECT_EQ(factories.mEvents, (std::vector<std::string>{"destroy 1", "destroy 2", "destroy 0"}));
+        EXPECT_EQ(application.getMapModule(), nullptr);
+        EXPECT_EQ(application.getModule("Map"), nullptr);
+        EXPECT_EQ(application.getBundleDatabase(), nullptr);
+    }
+
+    // Modules still there when the application goes are destroyed with it.
+    ASSERT_EQ(fixture.configure(sOneDataset), 0);
+    factories.mEvents.clear();
+    fixture.mApplication.reset();
+    EXPECT_EQ(factories.mEvents, (std::vector<std::string>{"destroy 1", "destroy 2", "destroy 0"}));
+}
+
+TEST(Application, InitialModeIsChosenWhenTheFirstDatasetLoads)
+{
+    struct Case
+    {
+        const char* what;
+        std::string init;
+        bool modeAlreadyCurrent;
+        std::string expectedMode;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"the default name that no mode carries", "", false, "", true},
+        {"a name that no mode carries", "<init mode=\"walk\"/>", false, "", true},
+        {"the built-in default mode", "<init mode=\"default\"/>", false, "default", false},
+        {"a mode made current before (by the map module)", "<init mode=\"walk\"/>", true, "mine", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ApplicationFixture fixture;
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(fixture.configure(c.init + sOneDataset), 0);
+        if (c.modeAlreadyCurrent) {
+            fixture.modes().registerMode(
+                "mine", new QxEngine::QxModeHandler(fixture.mApplication->getEngineContext()), false);
+            fixture.modes().setMode("mine", 0);
+        }
+        ASSERT_EQ(fixture.viewer().loadDataset(0), 0);
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(fixture.modes().getCurrentModeName(), c.expectedMode);
+        EXPECT_EQ(log.find("[FATAL] Bad initial mode: "), c.logged ? log.find("[FATAL]") : std::string::npos)
+            << log;
+        if (c.logged) {
+            EXPECT_NE(log.find(c.init.empty() ? "Bad initial mode: mode3D" : "Bad initial mode: walk"),
+                      std::string::npos)
+                << log;
+        }
+    }
+    // The default mode leaves the mode manager when the engine context goes.
+    ApplicationFixture fixture;
+    ASSERT_EQ(fixture.configure("<init mode=\"default\"/>" + sOneDataset), 0);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(fixture.viewer().loadDataset(0), 0);
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(fixture.modes().getMode("default"), nullptr);
+    fixture.mApplication.reset();
+}
+
+namespace {
+
+class RecordingCallback : public QxEngine::QxIEnginePostDrawCallback
+{
+public:
+    RecordingCallback(std::string name, std::vector<std::string>& calls) : mName(std::move(name)), mCalls(calls) {}
+    void postDraw(QxEngine::QxIEngineContext*) override
+    {
+        mCalls.push_back(mName);
+        if (mOnDraw)
+            mOnDraw();
+    }
+    std::string mName;
+    std::vector<std::string>& mCalls;
+    std::function<void()> mOnDraw;
+};
+
+} // namespace
+
+TEST(Application, PostDrawCallbacksRunOnACopyOfTheirList)
+{
+    std::vector<std::string> calls;
+    ApplicationFixture one;
+    ApplicationFixture two;
+    QxEngine::QxEngineImpl& engine = *one.mApplication->getEngineImpl();
+    QxEngine::QxRefPtr<RecordingCallback> a(new RecordingCallback("a", calls));
+    QxEngine::QxRefPtr<RecordingCallback> b(new RecordingCallback("b", calls));
+    engine.addPostDrawCallback(a);
+    engine.addPostDrawCallback(a);
+    engine.addPostDrawCallback(b);
+    engine.addPostDrawCallback(nullptr);
+    EXPECT_EQ(engine.getPostDrawCallbacks().size(), 2u);
+
+    // A callback that removes itself does not stop the others of the run.
+    a->mOnDraw = [&] { engine.removePostDrawCallback(a); };
+    one.mApplication->runPostDrawCallbacks(one.mApplication->getEngineContext());
+    EXPECT_EQ(calls, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(engine.getPostDrawCallbacks().size(), 1u);
+
+    // Registered with another engine, a callback moves there.
+    QxEngine::QxEngineImpl& other = *two.mApplication->getEngineImpl();
+    other.addPostDrawCallback(b);
+    EXPECT_TRUE(engine.getPostDrawCallbacks().empty());
+    EXPECT_EQ(other.getPostDrawCallbacks().size(), 1u);
+    EXPECT_EQ(b->getEngine(), &other);
+    calls.clear();
+    one.mApplication->runPostDrawCallbacks(one.mApplication->getEngineContext());
+    two.mApplication->runPostDrawCallbacks(two.mApplication->getEngineContext());
+    EXPECT_EQ(calls, std::vector<std::string>{"b"});
+    // The engine that goes first leaves no callback pointing at it.
+    two.mApplication.reset();
+    EXPECT_EQ(b->getEngine(), nullptr);
+    engine.addPostDrawCallback(b);
+    EXPECT_EQ(b->getEngine(), &engine);
+}
+
+TEST(Application, ForwardsFramesToItsEngineContext)
+{
+    ApplicationFixture fixture;
+    ASSERT_EQ(fixture.configure(sOneDataset), 0);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(fixture.viewer().loadDataset(0), 0);
+    testing::internal::GetCapturedStdout();
+    const int before = fixture.viewer().getFrameCount();
+    fixture.viewer().requestRedraw(false);
+    EXPECT_TRUE(fixture.mApplication->update());
+    EXPECT_TRUE(fixture.mApplication->render());
+    EXPECT_TRUE(fixture.mApplication->render());
+    EXPECT_EQ(fixture.viewer().getFrameCount(), before + 1);
+    // The manipulator named "3D" does not exist yet: selecting it records the engine's error.
+    EXPECT_FALSE(fixture.mApplication->getManipulatorFactory()->select("3D"));
+    EXPECT_EQ(fixture.mApplication->getEngine()->getLastError(), 200);
+}

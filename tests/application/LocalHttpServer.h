@@ -1,0 +1,67 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// The test data's HTTP server (tests/data/http_server.py) on 127.0.0.1, serving the files of `folder`. It
+// ends with this object, and by itself when the test process dies (its standard input closes).
+class LocalHttpServer
+{
+public:
+    explicit LocalHttpServer(const std::string& folder)
+    {
+        const char* data = std::getenv("QX_TEST_DATA");
+        const std::string script = std::string(data ? data : "tests/data") + "/http_server.py";
+        int toServer[2];
+        int fromServer[2];
+        if (pipe(toServer) != 0 || pipe(fromServer) != 0) {
+            ADD_FAILURE() << "no pipes for the HTTP server";
+            return;
+        }
+        mPid = fork();
+        if (mPid == 0) {
+            dup2(toServer[0], 0);
+            dup2(fromServer[1], 1);
+            close(toServer[1]);
+            close(fromServer[0]);
+            execlp("python3", "python3", script.c_str(), folder.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(toServer[0]);
+        close(fromServer[1]);
+        mInput = toServer[1];
+        FILE* output = fdopen(fromServer[0], "r");
+        int port = 0;
+        if (!output || std::fscanf(output, "%d", &port) != 1 || port <= 0)
+            ADD_FAILURE() << "the HTTP server did not start (python3 " << script << ")";
+        if (output)
+            std::fclose(output);
+        mBase = "http://127.0.0.1:" + std::to_string(port) + "/";
+    }
+    ~LocalHttpServer()
+    {
+        if (mInput >= 0)
+            close(mInput);
+        if (mPid > 0) {
+            kill(mPid, SIGTERM);
+            waitpid(mPid, nullptr, 0);
+        }
+    }
+    LocalHttpServer(const LocalHttpServer&) = delete;
+    LocalHttpServer& operator=(const LocalHttpServer&) = delete;
+
+    // "http://127.0.0.1:<port>/" followed by the path.
+    std::string url(const std::string& path) const { return mBase + path; }
+
+private:
+    pid_t mPid = -1;
+    int mInput = -1;
+    std::string mBase;
+};

@@ -1,0 +1,92 @@
+#!/usr/bin/env python3
+"""The HTTP peer of the accessor tests: serves the files of one folder on 127.0.0.1 and a few lying or slow
+paths. Prints its port on the first line of its output and ends when its standard input closes.
+
+Paths:
+  /<file>            the file; a Range header is answered with 206 and the bytes asked for
+  /norange/<file>    the whole file with 200 whatever the Range header says
+  /redirect/<file>   302 to /<file>
+  /loop              302 to itself, forever
+  /slow              200 with 1024-byte pieces every 50 ms, for 10 s
+  anything missing   404 with an error page
+"""
+import http.server
+import os
+import re
+import sys
+import threading
+import time
+
+root = sys.argv[1]
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def send_body(self, status, body, extra=()):
+        self.send_response(status)
+        for name, value in extra:
+            self.send_header(name, value)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        if self.command != "HEAD":
+            self.wfile.write(body)
+
+    def answer(self):
+        path = self.path
+        if path == "/loop":
+            return self.send_body(302, b"", [("Location", "/loop")])
+        if path.startswith("/redirect/"):
+            return self.send_body(302, b"", [("Location", "/" + path[len("/redirect/"):])])
+        if path == "/slow":
+            self.send_response(200)
+            self.send_header("Content-Length", str(1024 * 200))
+            self.end_headers()
+            try:
+                for _ in range(200):
+                    self.wfile.write(b"s" * 1024)
+                    self.wfile.flush()
+                    time.sleep(0.05)
+            except (BrokenPipeError, ConnectionResetError):
+                pass
+            return
+        honour_range = True
+        if path.startswith("/norange/"):
+            honour_range = False
+            path = path[len("/norange"):]
+        name = os.path.join(root, os.path.basename(path))
+        if not os.path.isfile(name):
+            return self.send_body(404, b"<html>not found</html>")
+        with open(name, "rb") as f:
+            data = f.read()
+        wanted = self.headers.get("Range")
+        match = re.fullmatch(r"bytes=(\d+)-(\d*)", wanted or "")
+        if honour_range and match:
+            first = int(match.group(1))
+            last = int(match.group(2)) if match.group(2) else len(data) - 1
+            last = min(last, len(data) - 1)
+            if first >= len(data):
+                return self.send_body(416, b"", [("Content-Range", "bytes */%d" % len(data))])
+            part = data[first:last + 1]
+            return self.send_body(206, part, [("Content-Range", "bytes %d-%d/%d" % (first, last, len(data)))])
+        self.send_body(200, data)
+
+    do_GET = answer
+    do_HEAD = answer
+
+
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+server.daemon_threads = True
+print(server.server_address[1], flush=True)
+
+
+def watch_stdin():
+    sys.stdin.read()
+    os._exit(0)
+
+
+threading.Thread(target=watch_stdin, daemon=True).start()
+server.serve_forever()
