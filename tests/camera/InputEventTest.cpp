@@ -1,3 +1,4 @@
+#include "application/QxEngineContextImpl.h"
 #include "camera/ManipulatorTestSupport.h"
 #include "camera/QxManipulatorSet.h"
 
@@ -88,4 +89,51 @@ TEST(InputEvent, TheSetHandsEachEventToTheCurrentManipulator)
     feed.send(QxInputEvent::eTouchPointPress, {QxVec2f(.2f, .2f)});
     EXPECT_TRUE(first->mLog.empty());
     EXPECT_EQ(second->mLog, std::vector<std::string>{"single begin"});
+}
+
+// Touches enter the engine context in window pixels; the current manipulator sees them normalised and
+// linked, then the clicks the context derives from quick taps.
+TEST(InputEvent, TheEngineContextHandsEachEventToTheCurrentManipulator)
+{
+    ManualClock clock;
+    QxEngine::QxEngineContextImpl context;
+    auto* manipulator = new RecordingManipulator();
+    context.getManipulatorSet().setManipulator(0, manipulator);
+    context.getManipulatorSet().setCurrentManipulator(0);
+
+    struct Touch
+    {
+        double at; // milliseconds after the previous touch
+        QxInputEvent::Type type;
+        float x, y; // pixels of the 640 x 480 window
+        std::vector<std::string> expectedLog;
+    };
+    using T = QxInputEvent;
+    const Touch touches[] = {
+        {0, T::eTouchPointPress, 320, 240, {"single begin"}},
+        {50, T::eTouchPointMove, 384, 240, {"move (0.6 0.5) from (0.5 0.5)"}},
+        {50, T::eTouchPointRelease, 384, 240, {"single end", "move (0.6 0.5) from (0.6 0.5)"}},
+        // A quick tap: the click that follows goes to the manipulator, which leaves it alone.
+        {400, T::eTouchPointPress, 320, 240, {"single begin"}},
+        {50, T::eTouchPointRelease, 320, 240, {"single end"}},
+        // A second tap in time and place: a double click.
+        {50, T::eTouchPointPress, 322, 241, {"single begin"}},
+        {50, T::eTouchPointRelease, 322, 241, {"single end", "double tap (0.503125 0.502083)"}},
+    };
+    for (const Touch& touch : touches) {
+        SCOPED_TRACE(::testing::Message() << QxInputEvent::getTypeName(touch.type) << " at " << touch.x);
+        clock.advanceMilliseconds(touch.at);
+        manipulator->mLog.clear();
+        QxRefPtr<QxInputEvent> event(new QxInputEvent(touch.type));
+        event->addTouchPoint(touch.x, touch.y);
+        context.processEvent(event);
+        EXPECT_EQ(manipulator->mLog, touch.expectedLog);
+        EXPECT_TRUE(event->isConsumed());
+    }
+    EXPECT_TRUE(manipulator->getTrackedTouches().empty());
+
+    // Update ticks reach it too; this one has nothing to do with them.
+    manipulator->mLog.clear();
+    context.update();
+    EXPECT_TRUE(manipulator->mLog.empty());
 }
