@@ -2,15 +2,17 @@
 # AddressSanitizer + UndefinedBehaviorSanitizer and runs every test. `make tsan` builds with
 # ThreadSanitizer and runs the tests that drive load threads (paging, load queue and threads, threads and
 # their synchronisation, accessors cancelled from another thread); any report of a race fails them.
+# `make bench` builds the benchmarks optimised and runs them (never part of `make test`).
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 TEST_DIR := build/test
 TSAN_DIR := build/tsan
 TSAN_TESTS := Paging|PagedLOD|LoadThreads|LoadQueue|ResourceAccessRegistry|AccessorContract|HttpAccessor|Thread\.|SyncEvent|SampleVenueFlight
 BUILD_DIR := build/release
+BENCH_DIR := build/bench
 export CCACHE_BASEDIR := $(CURDIR)
 
-.PHONY: deps build test tsan clean
+.PHONY: deps build test tsan bench clean
 
 deps:
 	scripts/install-deps.sh
@@ -30,6 +32,12 @@ tsan: deps
 	cmake --build $(TSAN_DIR) -j $(JOBS)
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 		ctest --test-dir $(TSAN_DIR) --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
+
+# Optimised, without sanitizers; every bench_* program runs in turn.
+bench: deps
+	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQX_BUILD_BENCH=ON -DQX_BUILD_TESTS=OFF
+	cmake --build $(BENCH_DIR) -j $(JOBS) --target bench_all
+	for program in $(BENCH_DIR)/bench/bench_*; do "$$program" || exit 1; done
 
 clean:
 	rm -rf build

@@ -9,6 +9,10 @@ find_package(CURL REQUIRED)
 # Texture images: JPEG and PNG decoding; their headers stay inside the image readers' sources.
 find_package(JPEG REQUIRED)
 find_package(PNG REQUIRED)
+# Label fonts: FreeType opens and sizes the font, HarfBuzz shapes text with it; both stay inside the font
+# cache's sources.
+find_package(Freetype REQUIRED)
+find_package(harfbuzz CONFIG REQUIRED)
 # PROJ 9: its package configuration defines PROJ::proj.
 find_package(PROJ 9 CONFIG REQUIRED)
 # Venue descriptions (tools) and, later, the JSON files of the app-facing layer.
@@ -16,3 +20,23 @@ find_package(nlohmann_json 3 REQUIRED)
 if(QX_BUILD_TESTS)
     find_package(GTest REQUIRED)
 endif()
+# Test and benchmark references of the mesh codec (Debian's openctm-tools and libopenctm-dev).
+if(QX_BUILD_TESTS OR QX_BUILD_BENCH)
+    find_program(QX_MESH_CONVERTER ctmconv REQUIRED)
+    find_library(QX_REFERENCE_MESH_LIBRARY openctm REQUIRED)
+endif()
+
+# LZMA of the compressed mesh codec: the SDK's C sources as Debian's lzma-dev installs them, compiled here
+# into a static library (never copied into the tree). Single-threaded: the package ships no threaded match
+# finder, and a mesh is compressed on the thread that encodes it. Its symbols stay hidden, so a program that
+# also links another copy of the SDK (the reference mesh library of the tests) keeps the two apart.
+find_path(QX_LZMA_SDK_DIR NAMES LzmaEnc.c LzmaDec.c LzFind.c PATHS /usr/include/lzma NO_DEFAULT_PATH)
+if(NOT QX_LZMA_SDK_DIR)
+    message(FATAL_ERROR "The LZMA SDK sources were not found in /usr/include/lzma: install lzma-dev")
+endif()
+add_library(qxlzma STATIC ${QX_LZMA_SDK_DIR}/LzmaEnc.c ${QX_LZMA_SDK_DIR}/LzmaDec.c ${QX_LZMA_SDK_DIR}/LzFind.c)
+target_include_directories(qxlzma SYSTEM PUBLIC ${QX_LZMA_SDK_DIR})
+target_compile_definitions(qxlzma PUBLIC _7ZIP_ST)
+set_target_properties(qxlzma PROPERTIES C_VISIBILITY_PRESET hidden)
+# Third-party code: its warnings are not ours to fix.
+target_compile_options(qxlzma PRIVATE -w)

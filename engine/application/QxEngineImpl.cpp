@@ -1,5 +1,6 @@
 #include "application/QxEngineImpl.h"
 
+#include "application/QxFontManagerImpl.h"
 #include "application/QxIEngineContext.h"
 #include "application/QxIEnginePostDrawCallback.h"
 #include "application/QxViewer.h"
@@ -25,6 +26,7 @@ QxEngineImpl::QxEngineImpl(QxIEngineContext* context)
         mContext->addListener(QxIEngineContext::eContextDestroying, this);
     mCamera = std::make_unique<QxCameraImpl>(this);
     mLayerManager = std::make_unique<QxLayerManager>(this);
+    mFontManager = std::make_unique<QxFontManagerImpl>(mViewer ? mViewer->getFontCache() : nullptr, this);
     if (mViewer) {
         mModelTag = mViewer->getTagMap()->getOrCreateTag("qxmodel");
         mLayerTag = mViewer->getTagMap()->getOrCreateTag("qxlayer");
@@ -43,6 +45,11 @@ QxEngineImpl::~QxEngineImpl()
         if (callback->getEngine() == this)
             callback->setEngine(nullptr);
     }
+}
+
+QxFontManager* QxEngineImpl::getFontManager()
+{
+    return mFontManager.get();
 }
 
 QxICamera* QxEngineImpl::getLayoutManager()
@@ -97,6 +104,8 @@ void QxEngineImpl::notify(unsigned code, QxIEngineContext* context)
     if (code != QxIEngineContext::eContextDestroying || context != mContext)
         return;
     mContext->removeListener(QxIEngineContext::eContextDestroying, this);
+    // The font cache goes with the viewer.
+    mFontManager->detachFontCache();
     mContext = nullptr;
     mViewer = nullptr;
 }

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+class QxFontManagerImpl;
+
 namespace QxEngine {
 
 class QxCameraImpl;
@@ -29,6 +31,7 @@ public:
     QxLayerManager* getLayerManager() override { return mLayerManager.get(); }
     QxPositionToolbox* getPositionToolbox() override;
     QxICamera* getLayoutManager() override;
+    QxFontManager* getFontManager() override;
     int getLastError() override { return mLastError; }
     std::list<QxRefPtr<QxSpatial>> query(const QxQuery& query) override;
     QxRefPtr<QxLight> getLight(unsigned index) override;
@@ -64,6 +67,7 @@ private:
     QxSpatialTag mLayerTag;
     QxSpatialTag mQueryTag;
     std::unique_ptr<QxCameraImpl> mCamera;
+    std::unique_ptr<QxFontManagerImpl> mFontManager;
 };
 
 } // namespace QxEngine

@@ -4,6 +4,8 @@
 
 #include <list>
 
+class QxFontManager;
+
 namespace QxEngine {
 
 class QxICamera;
@@ -26,6 +28,8 @@ public:
     // The camera interface, owned by the engine (the layout manager; the application layer calls this
     // getCamera).
     virtual QxICamera* getLayoutManager() = 0;
+    // The label font; owned by the engine. Its calls fail with 204 once the engine context is gone.
+    virtual QxFontManager* getFontManager() = 0;
     // The code of the last failure recorded by the engine's services; 0 at start, never cleared.
     virtual int getLastError() = 0;
     // The handles of the scene objects whose query attributes meet the query, in the order found. Only

@@ -1,6 +1,7 @@
 #include "application/QxViewer.h"
 
 #include "Renderer/QxFogState.h"
+#include "Renderer/QxFontCache.h"
 #include "Renderer/QxLightState.h"
 #include "Renderer/QxLightingState.h"
 #include "Renderer/QxMaterialState.h"
@@ -146,6 +147,9 @@ QxViewer::QxViewer(int rendererCode, void* surface)
     mArchiveManager = std::make_unique<QxArchiveManager>(mTagMap.get(), this, 2);
     mModelManager = std::make_unique<QxModelManager>(*mArchiveManager);
     mTextureLibrary = std::make_unique<QxTextureLibrary>();
+    mFontCache = std::make_unique<QxFontCache>(this);
+    addListener(eConfigurationLoaded, mFontCache.get(), true);
+    addListener(eConfigurationUnloading, mFontCache.get(), true);
 
     updateProjection(mScreen.mWidth, mScreen.mHeight);
     mRedrawRequested.store(false);
@@ -160,6 +164,9 @@ QxViewer::~QxViewer()
     }
     unloadConfiguration();
     stopLoadThreads();
+    removeListener(eConfigurationLoaded, mFontCache.get());
+    removeListener(eConfigurationUnloading, mFontCache.get());
+    mFontCache.reset();
     // The layers' nodes go with the root; the archive manager lets its layers forget it.
     mLightNodes.clear();
     mSceneRoot = nullptr;

@@ -15,6 +15,7 @@
 
 class QxArchiveManager;
 class QxFogState;
+class QxFontCache;
 class QxIProjectionXform;
 class QxLightingState;
 class QxLightNode;
@@ -219,6 +220,8 @@ public:
     QxRenderBinRegistry* getRenderBins() const { return mRenderBins.get(); }
     QxArchiveManager* getArchiveManager() const { return mArchiveManager.get(); }
     QxRenderingTechniqueLibrary* getTechniques() const { return mTechniques.get(); }
+    // The label font; it follows the configuration (loaded with it, unloaded with it).
+    QxFontCache* getFontCache() const { return mFontCache.get(); }
 
     // The archive manager's and the layers' view of the viewer.
     QxCamera2* getCamera() override { return mCamera.get(); }
@@ -265,6 +268,7 @@ private:
     std::unique_ptr<QxConfig> mConfig;
     ::QxRefPtr<QxProjectionXform> mProjection;
     int32_t mDatasetExtent[4] = {0, 0, 0, 0};
+    std::unique_ptr<QxFontCache> mFontCache;
 
     ::QxRefPtr<QxFogState> mFogState;
     ::QxRefPtr<QxLightingState> mLightingState;

@@ -11,5 +11,7 @@ extern const QxPropertySerializer::Layout mscVisualV2;
 // "primitiveType" (Int), "hasCTMBuffer" (Bool), then either the compressed mesh or the optional vertex and
 // index buffers.
 extern const QxPropertySerializer::Layout mscGeometry;
+// "usage" (Int), "data" (object, the stream as a QxByteArray of 1-byte elements).
+extern const QxPropertySerializer::Layout mscCTMBuffer;
 
 } // namespace QxObjectSerializers

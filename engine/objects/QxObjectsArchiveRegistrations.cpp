@@ -1,5 +1,6 @@
 #include "archive/QxArchiveManager.h"
 #include "archive/QxArchiveRegistrations.h"
+#include "objects/QxCTMBuffer.h"
 #include "objects/QxGeometry.h"
 #include "objects/QxObjectSerializers.h"
 #include "objects/QxVisual.h"
@@ -10,10 +11,12 @@ void qxRegisterObjectsArchiveClasses(QxArchiveManager& manager, int level)
     QxClassRegistry& registry = manager.getClassRegistry();
     QxPropertySerializer::registerLayout(registry, mscVisualV1);
     QxPropertySerializer::registerLayout(registry, mscGeometry);
+    QxPropertySerializer::registerLayout(registry, mscCTMBuffer);
     if (level >= 1)
         QxPropertySerializer::registerLayout(registry, mscVisualV2);
 
     QxObjectCreatorMap& creators = manager.getObjectCreators();
     qxRegisterCreator<QxVisual>(creators, "QxVisual");
     qxRegisterCreator<QxGeometry>(creators, "QxGeometry");
+    qxRegisterCreator<QxCTMBuffer>(creators, "QxCTMBuffer");
 }

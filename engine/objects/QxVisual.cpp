@@ -11,13 +11,10 @@ QxVisual::QxVisual(QxModel* model) : mModel(model) {}
 
 QxVisual::QxVisual(const QxVisual& other) : QxSpatial(other)
 {
-    // The copy's model is its own, so that replacing the copy's batches leaves the source alone. The
-    // batches themselves are shared: a model cannot copy its batches yet.
-    if (other.mModel) {
-        mModel = new QxModel();
-        for (const auto& batch : other.mModel->getRenderBatches())
-            mModel->addRenderBatch(batch.get());
-    }
+    // The copy's model is its own, down to the technique instances, so that the copy's shader values and
+    // samplers change without touching the source's; geometries stay shared.
+    if (other.mModel)
+        mModel = new QxModel(*other.mModel);
 }
 
 QxVisual::~QxVisual() = default;

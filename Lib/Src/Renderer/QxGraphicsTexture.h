@@ -3,6 +3,10 @@
 #include "Renderer/QxGraphicsResource.h"
 #include "foundation/QxMutex.h"
 
+class QxGraphicsObject;
+class QxTexture2D;
+class QxTextureCube;
+
 // An image in a pixel format, with a chain of mip levels, as CPU-side bytes until a renderer realises it.
 // Made from a file name (loaded later), from encoded PNG or JPEG bytes, or with a format and a size. Rows
 // are stored bottom row first. The concrete kinds (QxTexture2D, QxTextureCube) report this class's
@@ -45,6 +49,12 @@ public:
     static int getBitsPerPixel(int format);
 
     ~QxGraphicsTexture() override = 0;
+
+    // The renderer's back-end object of the concrete kind, not owned; null until a renderer realises it.
+    virtual QxGraphicsObject* getRealisation() const { return nullptr; }
+    // The concrete kind, for code that holds a texture through a sampler and binds it by kind.
+    virtual const QxTexture2D* asTexture2D() const { return nullptr; }
+    virtual const QxTextureCube* asTextureCube() const { return nullptr; }
 
     // Replaces the bytes; the size follows them. Under the pixel mutex.
     void setData(const QxRefPtr<QxDataBuffer>& data) override;

@@ -14,7 +14,9 @@ class QxModel : public QxObject
 
 public:
     QxModel();
-    QxModel(const QxModel&) = delete;
+    // A deep copy: each batch copied with its own copy constructor (shared geometry, own technique
+    // instance), in order; a null entry stays null.
+    QxModel(const QxModel& other);
     QxModel& operator=(const QxModel&) = delete;
     ~QxModel() override;
 

@@ -7,13 +7,17 @@
 #include "Renderer/QxRenderingTechnique.h"
 #include "Renderer/QxRenderingTechniqueInstance.h"
 #include "Renderer/QxRenderingTechniqueLibrary.h"
+#include "Renderer/QxShaderParameters.h"
+#include "Renderer/QxShaderValue.h"
 #include "Renderer/QxStateSet.h"
 #include "Renderer/QxTextureDescriptor.h"
+#include "Renderer/QxTextureSampler.h"
 #include "Renderer/QxVertexBuffer.h"
 #include "archive/QxArchiveReadContext.h"
 #include "archive/QxArchiveWriteContext.h"
 #include "objects/QxGeometry.h"
 
+#include <cstring>
 #include <vector>
 
 using QxPropertyReading::boundedCount;
@@ -73,13 +77,55 @@ void writeRenderBatch(QxObject& object, QxPropertySerializer& node, QxArchiveWri
     node.addObject("stateSet", instance->getNbPasses() > 0 ? instance->getPassStateSet(0) : nullptr, context);
 }
 
+// The pass's own copy of a named value, or null when its parameters do not declare the name.
+QxShaderValue* editPassValue(QxShaderParameters* parameters, const char* name)
+{
+    const int index = parameters ? parameters->getValueIndex(name) : -1;
+    return index >= 0 ? parameters->editValue(index) : nullptr;
+}
+
+// The descriptor's texture, clamps and filter go into the pass's own sampler of that name; a name the pass
+// does not sample is left out.
+void applyDescriptor(QxShaderParameters* parameters, const std::string& samplerName,
+                     const QxTextureDescriptor& descriptor)
+{
+    const int unit = parameters ? parameters->getSamplerIndex(samplerName) : -1;
+    QxTextureSampler* sampler = unit >= 0 ? parameters->editSampler(unit) : nullptr;
+    if (!sampler)
+        return;
+    sampler->setTexture(descriptor.getTexture());
+    sampler->setClamp(0, descriptor.getWrapS());
+    sampler->setClamp(1, descriptor.getWrapT());
+    sampler->setClamp(2, descriptor.getWrapR());
+    sampler->setFilter(descriptor.getFilter());
+}
+
+void setFirstInt(QxShaderValue* value, int32_t number)
+{
+    if (!value || value->getByteSize() < static_cast<int>(sizeof number))
+        return;
+    std::memcpy(value->getData(), &number, sizeof number);
+    value->incrementVersion();
+}
+
+QxShaderParameters* firstPassParameters(QxRenderingTechniqueInstance* instance)
+{
+    QxStateSet* pass = instance && instance->getNbPasses() > 0 ? instance->getPassStateSet(0) : nullptr;
+    return pass ? pass->getShaderParameters() : nullptr;
+}
+
 // The archived states become the first pass's: S is completed with default states where it has none, so
-// the pass no longer inherits those kinds from its technique.
+// the pass no longer inherits those kinds from its technique; the material's diffuse colour becomes the
+// uniform colour of techniques that draw with one.
 void applyStateSet(QxStateSet& archived, QxStateSet& pass)
 {
     if (!archived.getMaterialState())
         archived.setMaterialState(new QxMaterialState());
     pass.setMaterialState(archived.getMaterialState());
+    if (QxShaderValue* color = editPassValue(pass.getShaderParameters(), "uUniformColor")) {
+        const QxVec4f& diffuse = archived.getMaterialState()->getDiffuse();
+        color->setFloats(diffuse.data(), 4);
+    }
     if (!archived.getBlendState())
         archived.setBlendState(new QxBlendState());
     pass.setBlendState(archived.getBlendState());
@@ -88,24 +134,77 @@ void applyStateSet(QxStateSet& archived, QxStateSet& pass)
     pass.setAlphaState(archived.getAlphaState());
 }
 
-// The technique a batch without an archived one gets, from what its vertices carry.
-const char* techniqueFor(const QxGeometry* geometry, bool hasDescriptor)
+// An archived technique's first pass learns which maps the batch has: the known map names switch their
+// "uHas...Map" flag on and reach the sampler under its shader name; environment maps always clamp.
+void applyArchivedDescriptors(QxRenderBatch& batch, QxShaderParameters* parameters)
 {
-    const QxVertexBuffer* vertices = geometry ? geometry->getVertexBuffer() : nullptr;
-    const QxVertexFormat* format = vertices ? vertices->getFormat() : nullptr;
-    if (format && hasDescriptor && format->findAttribute(QxVertexFormat::eTexCoord0, 0))
-        return "sceneTexturedWithTransformWithLight";
-    if (format && format->findAttribute(QxVertexFormat::eColor, 0))
-        return "sceneColoredWithTransform";
-    return "sceneUniformColorWithTransform";
+    struct Map
+    {
+        const char* archived;
+        const char* sampler;
+        const char* flag;
+        bool clamped;
+    };
+    static const Map maps[] = {{"diffuse", "sDiffuse", "uHasDiffuseMap", false},
+                               {"normal", "sNormal", "uHasNormalMap", false},
+                               {"env", "sEnv", "uHasEnvMap", true}};
+    for (const auto& [name, descriptor] : batch.getTextureDescriptors()) {
+        if (!descriptor)
+            continue;
+        std::string samplerName = name;
+        for (const Map& map : maps) {
+            if (name != map.archived && name != map.sampler)
+                continue;
+            setFirstInt(editPassValue(parameters, map.flag), 1);
+            samplerName = map.sampler;
+            if (map.clamped) {
+                descriptor->setWrapS(QxTextureSampler::eSC_ClampEdge);
+                descriptor->setWrapT(QxTextureSampler::eSC_ClampEdge);
+                descriptor->setWrapR(QxTextureSampler::eSC_ClampEdge);
+            }
+        }
+        applyDescriptor(parameters, samplerName, *descriptor);
+    }
+}
+
+// The technique a batch archived without one gets, from what its vertices carry, configured for them:
+// textured when there are coordinates of set 0 and a texture, coloured when there are colours, else one
+// uniform grey.
+QxRenderingTechniqueInstance* chooseTechnique(const QxRenderingTechniqueLibrary& library,
+                                              const QxVertexFormat& format, QxRenderBatch& batch,
+                                              bool hasDescriptor)
+{
+    if (hasDescriptor && format.findAttribute(QxVertexFormat::eTexCoord0, 0)) {
+        QxRenderingTechniqueInstance* instance = library.createInstance("sceneTexturedWithTransformWithLight");
+        QxShaderParameters* parameters = firstPassParameters(instance);
+        for (const auto& [name, descriptor] : batch.getTextureDescriptors())
+            if (descriptor)
+                applyDescriptor(parameters, name == "diffuse" ? "sDiffuse" : name, *descriptor);
+        return instance;
+    }
+    if (format.findAttribute(QxVertexFormat::eColor, 0))
+        return library.createInstance("sceneColoredWithTransform");
+    QxRenderingTechniqueInstance* instance = library.createInstance("sceneUniformColorWithTransform");
+    static const float grey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+    if (QxShaderValue* color = editPassValue(firstPassParameters(instance), "uUniformColor"))
+        color->setFloats(grey, 4);
+    return instance;
 }
 
 // Never fails on value types: each property falls back (count 0, no technique, empty name, null objects).
-// Techniques come from the read context's library; without one the batch gets none.
+// Fails when the geometry is missing or has no vertices to draw (a mesh that could not be decoded): the
+// model keeps a null entry instead of a batch nobody can draw. Techniques come from the read context's
+// library; without one the batch gets none.
 template <bool WithTechnique> bool readRenderBatch(QxObject& object, QxArchiveReadContext& context)
 {
     auto& batch = static_cast<QxRenderBatch&>(object);
-    QxRefPtr<QxObject> geometry = readObjectOf(context, "geometry", "QxGeometry");
+    QxRefPtr<QxObject> read = readObjectOf(context, "geometry", "QxGeometry");
+    auto* geometry = static_cast<QxGeometry*>(read.get());
+    const QxVertexBuffer* vertices = geometry ? geometry->getVertexBuffer() : nullptr;
+    const QxVertexFormat* format = vertices ? vertices->getFormat() : nullptr;
+    if (!format)
+        return false;
+
     int32_t count = 0;
     context.readValue(count);
     count = boundedCount(context, count);
@@ -128,14 +227,17 @@ template <bool WithTechnique> bool readRenderBatch(QxObject& object, QxArchiveRe
         QxRefPtr<QxRenderingTechniqueInstance> instance(library ? library->createInstance(name) : nullptr);
         batch.setTechnique(instance.get());
         QxRefPtr<QxObject> stateSet = readObjectOf(context, "stateSet", "QxStateSet");
-        if (stateSet && instance && instance->getNbPasses() > 0)
-            applyStateSet(static_cast<QxStateSet&>(*stateSet), *instance->getPassStateSet(0));
-    } else if (library && (WithTechnique || !batch.getTechnique())) {
-        QxRefPtr<QxRenderingTechniqueInstance> instance(
-            library->createInstance(techniqueFor(static_cast<QxGeometry*>(geometry.get()), hasDescriptor)));
-        batch.setTechnique(instance.get());
+        QxStateSet* pass = instance && instance->getNbPasses() > 0 ? instance->getPassStateSet(0) : nullptr;
+        if (stateSet && pass)
+            applyStateSet(static_cast<QxStateSet&>(*stateSet), *pass);
+        if (pass)
+            applyArchivedDescriptors(batch, pass->getShaderParameters());
+    } else if (library) {
+        QxRefPtr<QxRenderingTechniqueInstance> instance(chooseTechnique(*library, *format, batch, hasDescriptor));
+        if (WithTechnique || !batch.getTechnique())
+            batch.setTechnique(instance.get());
     }
-    batch.setGeometry(static_cast<QxGeometry*>(geometry.get()));
+    batch.setGeometry(geometry);
     return true;
 }
 

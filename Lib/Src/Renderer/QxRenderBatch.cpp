@@ -1,14 +1,28 @@
 #include "Renderer/QxRenderBatch.h"
 
+#include "Renderer/QxGraphicsObject.h"
+#include "Renderer/QxRenderer.h"
 #include "Renderer/QxRenderingTechniqueInstance.h"
 #include "Renderer/QxTextureDescriptor.h"
 #include "objects/QxGeometry.h"
 
 QxRenderBatch::QxRenderBatch() = default;
 
-QxRenderBatch::QxRenderBatch(QxGeometry* geometry) : mGeometry(geometry) {}
+QxRenderBatch::QxRenderBatch(QxGeometry* geometry, QxRenderingTechniqueInstance* technique)
+    : mGeometry(geometry), mTechnique(technique)
+{}
 
-QxRenderBatch::~QxRenderBatch() = default;
+QxRenderBatch::QxRenderBatch(const QxRenderBatch& other) : QxObject(), mGeometry(other.mGeometry)
+{
+    if (other.mTechnique)
+        mTechnique = new QxRenderingTechniqueInstance(*other.mTechnique);
+}
+
+QxRenderBatch::~QxRenderBatch()
+{
+    if (QxGraphicsObject* realised = mRealised)
+        realised->getRenderer()->unbind(this);
+}
 
 void QxRenderBatch::setGeometry(QxGeometry* geometry)
 {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "foundation/QxMutex.h"
+#include "foundation/QxRefPtr.h"
 
 #include <set>
+#include <string>
 
 class QxAlphaState;
 class QxBlendState;
@@ -12,6 +14,7 @@ class QxColorMaskState;
 class QxCullState;
 class QxDepthState;
 class QxFogState;
+class QxGraphicsTexture;
 class QxGeometry;
 class QxGraphicsObject;
 class QxGraphicsProgram;
@@ -61,18 +64,26 @@ public:
 
     static constexpr int mscTextureUnits = 4;
 
+    using PendingTextures = std::set<QxRefPtr<QxGraphicsTexture>>;
+
     // The statistics manager is kept, not owned.
     explicit QxRenderer(QxStatisticsManager* statistics);
     QxRenderer(const QxRenderer&) = delete;
     QxRenderer& operator=(const QxRenderer&) = delete;
-    // Frees the registries only: back-end objects still registered are the owner's to release first.
+    // Frees the registries and drops the pending textures only: back-end objects still registered are the
+    // owner's to release first.
     virtual ~QxRenderer();
 
     virtual int getType() const = 0;
 
-    // Draw a visual's render batches, pass by pass of their techniques.
-    virtual void renderList(const QxVisual* visual) = 0;
-    virtual void renderItem(const QxRenderBatch* batch) = 0;
+    // Draws a visual's model from its last batch to its first, refreshing the per-draw values that depend
+    // on the node first; batches without a technique are skipped. Nothing for a visual without a model.
+    virtual void renderList(const QxVisual* visual);
+    // Draws one batch pass by pass: per pass, refreshes the per-draw values, enables the pass's state set and
+    // the batch, and draws unless a sampled texture is not ready (not loaded, not realised or its unit not
+    // bound): such a pass is drawn in a later frame. Passes sample units 0 to 3 only; a pass declaring more
+    // samplers draws with those four, with a warning. The use-shaders flag is what it was before the call.
+    virtual void renderItem(const QxRenderBatch* batch);
 
     virtual void startFrame(QxCamera2* camera) = 0;
     virtual void endFrame() = 0;
@@ -82,21 +93,23 @@ public:
     virtual void clearBuffers(unsigned int mask) = 0;
 
     // Deletes the resource's back-end object, if any, clears the resource's pointer and drops the resource
-    // from its registry, under the registries' mutex. Resources call these from their destructors, on the
-    // renderer of their back-end object, from whatever thread drops the last reference. Render batches,
-    // textures and programs do not hold a back-end object of their own yet, so their enable and unbind stay
-    // with the back end; state sets have no registry, so the back end deletes their object in its unbind.
-    virtual void unbind(const QxRenderBatch* batch) = 0;
+    // from its registry (state sets have none), under the registries' mutex. Resources call these from their
+    // destructors, on the renderer of their back-end object, from whatever thread drops the last reference.
+    virtual void unbind(const QxRenderBatch* batch);
     virtual void unbind(const QxVertexFormat* format);
     virtual void unbind(const QxVertexBuffer* buffer);
     virtual void unbind(const QxIndexBuffer* buffer);
-    // A texture is bound to a unit from 0 to 3.
-    virtual void enable(const QxTexture2D* texture, int unit) = 0;
-    virtual void unbind(const QxTexture2D* texture) = 0;
-    virtual void enable(const QxTextureCube* texture, int unit) = 0;
-    virtual void unbind(const QxTextureCube* texture) = 0;
-    virtual void unbind(const QxGraphicsProgram* program) = 0;
-    virtual void unbind(const QxStateSet* stateSet) = 0;
+    // Binds the texture to a unit from 0 to 3, realising it on first use once it has pixels; until then the
+    // unit gets the null texture and a file texture waits in the pending set for its load. Once uploaded,
+    // a file texture gives up its pixels (its file gives them back); other textures keep them, since
+    // nothing else could rebuild them after releaseRenderObjects. A back end that overrides these calls
+    // them.
+    virtual void enable(const QxTexture2D* texture, int unit);
+    virtual void unbind(const QxTexture2D* texture);
+    virtual void enable(const QxTextureCube* texture, int unit);
+    virtual void unbind(const QxTextureCube* texture);
+    virtual void unbind(const QxGraphicsProgram* program);
+    virtual void unbind(const QxStateSet* stateSet);
 
     virtual void setAlphaState(const QxAlphaState* state) = 0;
     virtual void setBlendState(const QxBlendState* state) = 0;
@@ -135,26 +148,44 @@ public:
 
     // Realisation on first use: when the resource has no back-end object, creates one with the kind's create
     // operation and attaches it; then enables that object. Render thread only.
+    void enable(const QxRenderBatch* batch);
     void enable(const QxVertexFormat* format);
     void enable(const QxVertexBuffer* buffer);
     void enable(const QxIndexBuffer* buffer);
+    // A program is realised with the parameters of its first enable.
+    void enable(const QxGraphicsProgram* program, const QxShaderParameters* parameters);
     // A state set is realised the same way but not registered: its back-end object lives until the set dies.
     void enable(const QxStateSet* stateSet);
-    // Makes `object` the resource's back-end object, owned by this renderer, and registers the resource.
-    // A back-end object the resource already had is released first.
+    // Makes `object` the resource's back-end object, owned by this renderer, and registers the resource
+    // (a state set only keeps the object). A back-end object the resource already had is released first.
+    void attach(const QxRenderBatch* batch, QxGraphicsObject* object);
     void attach(const QxVertexFormat* format, QxGraphicsObject* object);
     void attach(const QxVertexBuffer* buffer, QxGraphicsObject* object);
     void attach(const QxIndexBuffer* buffer, QxGraphicsObject* object);
-    // Disables the resource's back-end object when it has one.
+    void attach(const QxTexture2D* texture, QxGraphicsObject* object);
+    void attach(const QxTextureCube* texture, QxGraphicsObject* object);
+    void attach(const QxGraphicsProgram* program, QxGraphicsObject* object);
+    void attach(const QxStateSet* stateSet, QxGraphicsObject* object);
+    // Disables the resource's back-end object when it has one. Programs are never disabled.
+    void disable(const QxRenderBatch* batch);
     void disable(const QxVertexFormat* format);
     void disable(const QxVertexBuffer* buffer);
     void disable(const QxIndexBuffer* buffer);
+    void disable(const QxTexture2D* texture, int unit);
+    void disable(const QxTextureCube* texture, int unit);
+    void disable(const QxGraphicsProgram*) {}
+    void disable(const QxStateSet* stateSet);
     // Uploads a realised vertex buffer's bytes again after they changed; nothing for an unrealised one.
     void update(const QxVertexBuffer* buffer);
-    // Deletes every registered back-end object (vertex buffers, then vertex formats, then index buffers),
-    // telling each first whether the graphics context is gone, clears the resources' pointers and empties
-    // the registries. The resources are realised again by their next enable.
+    // Deletes every registered back-end object (render batches, vertex buffers, vertex formats, index
+    // buffers, 2D textures, cube textures, programs), telling each first whether the graphics context is
+    // gone, clears the resources' pointers and empties the registries; file textures are set back to
+    // eFormatEncoded so that their reloaded file is decoded again. The resources are realised again by their
+    // next enable. State sets keep their back-end objects until they die.
     void releaseRenderObjects(bool contextLost);
+    // Hands the file textures that need their image, or whose image has just been uploaded, to the caller
+    // (replacing what `out` held) and empties the renderer's set. The viewer calls it after each endFrame.
+    void takePendingTextures(PendingTextures& out);
 
     // The camera handed to shader-value refreshes during drawing; not owned, never changed here.
     void setCamera(QxCamera2* camera) { mCamera = camera; }
@@ -182,9 +213,13 @@ protected:
     float mClearDepth = 1.0f;
     int mClearStencil = 0;
     // Resources realised here and not yet released, by address; they are not referenced.
+    std::set<const QxRenderBatch*> mRenderBatches;
     std::set<const QxVertexFormat*> mVertexFormats;
     std::set<const QxVertexBuffer*> mVertexBuffers;
     std::set<const QxIndexBuffer*> mIndexBuffers;
+    std::set<const QxTexture2D*> mTextures2D;
+    std::set<const QxTextureCube*> mTexturesCube;
+    std::set<const QxGraphicsProgram*> mGraphicsPrograms;
     // Guards the registries and the resources' back-end pointers against unbind from other threads.
     mutable QxMutex mMutex;
     // Owned by the back end, which creates it in its constructor.
@@ -193,10 +228,25 @@ protected:
     QxStatisticsManager* mStatisticsManager;
     bool mInFrame = false;
     bool mUseShaders = false;
+    // File textures (2D or cube) waiting for their load, or for its completion; referenced.
+    PendingTextures mPendingTextures;
 
 private:
+    // Where a resource keeps its back-end object: mRealised, or mRealisation for textures. The renderer is
+    // the only writer (each resource kind declares it a friend).
+    template <class R> static QxGraphicsObject*& realisedSlot(const R* resource);
+    static QxGraphicsObject*& realisedSlot(const QxTexture2D* texture);
+    static QxGraphicsObject*& realisedSlot(const QxTextureCube* texture);
     template <class R>
     void attachResource(std::set<const R*>& registry, const R* resource, QxGraphicsObject* object);
     template <class R> void unbindResource(std::set<const R*>& registry, const R* resource);
     template <class R> static void releaseRegistry(std::set<const R*>& registry, bool contextLost);
+    template <class T, class Create>
+    void enableTexture(std::set<const T*>& registry, const T* texture, int unit, Create create);
+    // Whether every sampled unit of the pass can be sampled now; warns once per technique about units
+    // beyond the four a back end binds.
+    bool samplersReady(const QxShaderParameters& parameters, const QxRenderBatch& batch);
+
+    // Techniques already warned about, so that a pass drawn every frame warns once.
+    std::set<std::string> mWarnedTechniques;
 };

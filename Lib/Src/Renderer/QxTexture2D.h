@@ -26,8 +26,8 @@ public:
     // New level tables for a buffer the caller fills; the pixel buffer is not reallocated.
     void setSize(int width, int height, int levelCount);
 
-    // The renderer's back-end object, not owned; null until a renderer realises the texture.
-    QxGraphicsObject* getRealisation() const { return mRealisation; }
+    QxGraphicsObject* getRealisation() const override { return mRealisation; }
+    const QxTexture2D* asTexture2D() const override { return this; }
 
 private:
     friend class QxRenderer;

@@ -29,7 +29,8 @@ public:
     // 0..5 or a level outside the table, or beyond the buffer.
     unsigned char* getFaceLevelData(int face, int level);
 
-    QxGraphicsObject* getRealisation() const { return mRealisation; }
+    QxGraphicsObject* getRealisation() const override { return mRealisation; }
+    const QxTextureCube* asTextureCube() const override { return this; }
 
 private:
     friend class QxRenderer;

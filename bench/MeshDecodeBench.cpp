@@ -1,0 +1,145 @@
+#include "objects/MeshCodecSupport.h"
+#include "objects/ReferenceMeshCodec.h"
+
+#include "Renderer/QxByteArray.h"
+#include "objects/QxCTMBuffer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+// Mesh decoding throughput in MB/s of decoded mesh (positions, normals, one UV map, one colour map and the
+// indices as 32-bit values), ours and the reference library's on the same streams, then a table of both
+// side by side with their ratio. The streams are ours, in the three methods (32-bit indices, which the
+// reference reads).
+
+using namespace QxCTM;
+
+namespace {
+
+struct Stream
+{
+    Bytes mBytes;
+    int64_t mDecodedBytes = 0;
+};
+
+const char* methodName(CTMenum method)
+{
+    return method == CTM_METHOD_RAW ? "RAW" : method == CTM_METHOD_MG1 ? "MG1" : "MG2";
+}
+
+const Stream& streamFor(CTMenum method, size_t vertices)
+{
+    static std::map<std::pair<int, size_t>, Stream> streams;
+    Stream& stream = streams[{int(method), vertices}];
+    if (stream.mBytes.empty()) {
+        const MeshData mesh = makeMesh({vertices, true, 1, 1}, 2024);
+        EncodeOptions options;
+        options.mMethod = method;
+        options.mLevel = 9;
+        stream.mBytes = encodeMesh(mesh, options);
+        stream.mDecodedBytes =
+            int64_t(mesh.vertexCount()) * (12 + 12 + 8 + 16) + int64_t(mesh.mIndices.size()) * 4;
+    }
+    return stream;
+}
+
+void ours(benchmark::State& state, CTMenum method)
+{
+    const Stream& stream = streamFor(method, size_t(state.range(0)));
+    for (auto _ : state) {
+        Context context = newContext(CTM_IMPORT);
+        ByteSource source{stream.mBytes};
+        ctmLoadCustom(context.get(), &ByteSource::read, &source);
+        if (ctmGetError(context.get()) != CTM_NONE)
+            state.SkipWithError("decoding failed");
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * stream.mDecodedBytes);
+}
+
+void reference(benchmark::State& state, CTMenum method)
+{
+    const Stream& stream = streamFor(method, size_t(state.range(0)));
+    for (auto _ : state) {
+        if (!referenceLoad(stream.mBytes))
+            state.SkipWithError("decoding failed");
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * stream.mDecodedBytes);
+}
+
+// What the engine runs when it reads a model: the mesh buffer's interleaved load into vertex and index
+// buffers.
+void meshBuffer(benchmark::State& state, CTMenum method)
+{
+    const Stream& stream = streamFor(method, size_t(state.range(0)));
+    auto* bytes = new unsigned char[stream.mBytes.size()];
+    std::copy(stream.mBytes.begin(), stream.mBytes.end(), bytes);
+    QxRefPtr<QxByteArray> array(new QxByteArray(int32_t(stream.mBytes.size()), 1, bytes, true));
+    for (auto _ : state) {
+        QxRefPtr<QxCTMBuffer> buffer(new QxCTMBuffer());
+        buffer->load(1, array);
+        if (!buffer->getVertexBuffer())
+            state.SkipWithError("decoding failed");
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * stream.mDecodedBytes);
+}
+
+// Keeps every run's throughput for the closing table.
+class ComparingReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const auto found = run.counters.find("bytes_per_second");
+            if (found != run.counters.end() && !run.error_occurred)
+                mThroughput[run.benchmark_name()] = found->second.value / 1e6;
+        }
+    }
+
+    void printComparison() const
+    {
+        std::printf("\n%-14s %12s %12s %8s %18s\n", "stream", "ours MB/s", "ref MB/s", "ratio",
+                    "mesh buffer MB/s");
+        for (CTMenum method : {CTM_METHOD_RAW, CTM_METHOD_MG1, CTM_METHOD_MG2}) {
+            for (int vertices : {10000, 65000}) {
+                const std::string suffix = std::string(methodName(method)) + "/" + std::to_string(vertices);
+                const double ourRate = rate("ours/" + suffix);
+                const double referenceRate = rate("reference/" + suffix);
+                const std::string row = suffix;
+                std::printf("%-14s %12.1f %12.1f %8.2f %18.1f\n", row.c_str(), ourRate, referenceRate,
+                            referenceRate > 0 ? ourRate / referenceRate : 0.0, rate("meshBuffer/" + suffix));
+            }
+        }
+    }
+
+private:
+    double rate(const std::string& name) const
+    {
+        const auto found = mThroughput.find(name);
+        return found == mThroughput.end() ? 0.0 : found->second;
+    }
+
+    std::map<std::string, double> mThroughput;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    for (CTMenum method : {CTM_METHOD_RAW, CTM_METHOD_MG1, CTM_METHOD_MG2}) {
+        const std::string name = methodName(method);
+        benchmark::RegisterBenchmark(("ours/" + name).c_str(), ours, method)->Arg(10000)->Arg(65000);
+        benchmark::RegisterBenchmark(("reference/" + name).c_str(), reference, method)->Arg(10000)->Arg(65000);
+        benchmark::RegisterBenchmark(("meshBuffer/" + name).c_str(), meshBuffer, method)->Arg(10000)->Arg(65000);
+    }
+    benchmark::Initialize(&argc, argv);
+    ComparingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printComparison();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "objects/QxCTMCodec.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The primitive encodings of a compressed mesh stream over the caller's read or write callback: UINT,
+// FLOAT, STRING and TAG values (little-endian), and packed integer and float arrays compressed with LZMA.
+//
+// Sizes read from a stream are never trusted with memory: bytes are read into buffers that grow as the
+// bytes arrive, and packed data is unpacked into a buffer that grows as it decompresses, so a lying count
+// costs at most about twice what the stream really holds.
+class QxCTMStream
+{
+public:
+    // A buffer of up to this size is allocated at once for a size the stream announced.
+    static constexpr size_t mscTrustedBytes = size_t(16) << 20;
+
+    QxCTMStream(QxCTM::CTMreadfn read, void* userData) : mRead(read), mUserData(userData) {}
+    QxCTMStream(QxCTM::CTMwritefn write, void* userData) : mWrite(write), mUserData(userData) {}
+
+    // False when the stream ends first (the callback gave fewer bytes than asked for).
+    bool read(void* destination, size_t size);
+    bool readUInt(uint32_t& value);
+    bool readFloat(float& value);
+    bool readString(std::string& text);
+    // True when the next four bytes are the tag.
+    bool readTag(const char* tag);
+    // `size` bytes, read into a buffer that grows as they arrive; false when the stream ends first.
+    bool readBytes(std::vector<unsigned char>& bytes, size_t size);
+
+    // False when the callback takes fewer bytes than given; every later write then fails too.
+    bool write(const void* source, size_t size);
+    bool writeUInt(uint32_t value);
+    bool writeFloat(float value);
+    bool writeString(const std::string& text);
+    bool writeTag(const char* tag);
+
+    // Packed arrays of n elements of k components, `width` 4 (ints, floats) or 2 (shorts) bytes per value,
+    // signed values zig-zag mapped (never for floats, whose bit patterns travel as unsigned values).
+    // Reading gives the n x k values in element order, widened to 32 bits (signed values sign-extended), or
+    // CTM_LZMA_ERROR when the packed data is cut short or does not unpack to exactly n x k values.
+    QxCTM::CTMenum readPacked(std::vector<uint32_t>& values, size_t n, size_t k, int width, bool isSigned);
+    // CTM_FILE_ERROR when the callback refuses bytes, CTM_LZMA_ERROR when compression fails.
+    QxCTM::CTMenum writePacked(const uint32_t* values, size_t n, size_t k, int width, bool isSigned,
+                               unsigned level);
+
+private:
+    QxCTM::CTMreadfn mRead = nullptr;
+    QxCTM::CTMwritefn mWrite = nullptr;
+    void* mUserData;
+    bool mFailed = false;
+};

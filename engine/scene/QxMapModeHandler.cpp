@@ -1,0 +1,17 @@
+#include "scene/QxMapModeHandler.h"
+
+#include "application/QxIEngineContext.h"
+#include "application/QxViewer.h"
+#include "camera/QxIManipulatorManager.h"
+
+void QxMapModeHandler::activate(void* /*argument*/)
+{
+    if (!mEngineContext)
+        return;
+    if (QxEngine::QxViewer* viewer = mEngineContext->getViewer()) {
+        viewer->setFogEnabled(false);
+        viewer->setLightingEnabled(false);
+    }
+    if (QxEngine::QxIManipulatorManager* manipulators = mEngineContext->getManipulatorManager())
+        manipulators->setCurrentManipulator(0);
+}

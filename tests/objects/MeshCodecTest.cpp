@@ -1,0 +1,387 @@
+#include "objects/MeshCodecSupport.h"
+
+#include "application/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+
+using namespace QxCTM;
+
+namespace {
+
+// Header offsets of a stream without a file comment.
+constexpr size_t kVersion = 4;
+constexpr size_t kMethod = 8;
+constexpr size_t kVertexCount = 12;
+constexpr size_t kTriangleCount = 16;
+constexpr size_t kUVMapCount = 20;
+constexpr size_t kFlags = 28;
+constexpr size_t kCommentLength = 32;
+constexpr size_t kBody = 36;
+// MG2 body: the "MG2H" chunk, then "VERT" with its packed size.
+constexpr size_t kVertexPrecision = kBody + 4;
+constexpr size_t kMinX = kBody + 12;
+constexpr size_t kMaxX = kBody + 24;
+constexpr size_t kDivisions = kBody + 36;
+constexpr size_t kVertPackedSize = kBody + 52;
+
+uint32_t uintAt(const Bytes& bytes, size_t offset)
+{
+    uint32_t value;
+    std::memcpy(&value, bytes.data() + offset, 4);
+    return value;
+}
+
+void putUInt(Bytes& bytes, size_t offset, uint32_t value)
+{
+    std::memcpy(bytes.data() + offset, &value, 4);
+}
+
+void putFloat(Bytes& bytes, size_t offset, float value)
+{
+    std::memcpy(bytes.data() + offset, &value, 4);
+}
+
+MeshData triangleMesh()
+{
+    MeshData mesh;
+    mesh.mPositions = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    mesh.mIndices = {0, 1, 2};
+    return mesh;
+}
+
+// Loads in the given mode and returns the error; a failed load leaves no mesh behind.
+CTMenum loadError(const Bytes& bytes, CTMenum mode)
+{
+    Context context = newContext(mode);
+    ByteSource source{bytes};
+    ctmLoadCustom(context.get(), &ByteSource::read, &source);
+    const CTMenum error = ctmGetError(context.get());
+    if (error != CTM_NONE) {
+        EXPECT_EQ(ctmGetInteger(context.get(), CTM_VERTEX_COUNT), 0u);
+    }
+    return error;
+}
+
+} // namespace
+
+TEST(MeshCodec, DamagedStreamsFailWithTheirErrorInEveryImportMode)
+{
+    const MeshData plain = makeMesh({40, false, 1, 0}, 3);
+    const MeshData withNormals = makeMesh({40, true, 0, 0}, 4);
+    EncodeOptions mg2;
+    mg2.mMethod = CTM_METHOD_MG2;
+    EncodeOptions raw;
+    raw.mMethod = CTM_METHOD_RAW;
+    EncodeOptions mg1;
+
+    struct Case
+    {
+        const char* name;
+        const MeshData& mesh;
+        EncodeOptions options;
+        std::function<void(Bytes&)> damage;
+        CTMenum expected;
+    };
+    const Case cases[] = {
+        {"empty stream", plain, mg2, [](Bytes& b) { b.clear(); }, CTM_BAD_FORMAT},
+        {"bad magic", plain, mg2, [](Bytes& b) { b[0] = 'X'; }, CTM_BAD_FORMAT},
+        {"unknown version", plain, mg2, [](Bytes& b) { putUInt(b, kVersion, 6); }, CTM_UNSUPPORTED_FORMAT_VERSION},
+        {"unknown method", plain, mg2, [](Bytes& b) { b[kMethod + 2] = '3'; }, CTM_BAD_FORMAT},
+        {"zero vertices", plain, mg2, [](Bytes& b) { putUInt(b, kVertexCount, 0); }, CTM_BAD_FORMAT},
+        {"zero triangles", plain, raw, [](Bytes& b) { putUInt(b, kTriangleCount, 0); }, CTM_BAD_FORMAT},
+        {"more maps than ids", plain, mg2, [](Bytes& b) { putUInt(b, kUVMapCount, 1u << 30); }, CTM_BAD_FORMAT},
+        {"header cut short", plain, mg2, [](Bytes& b) { b.resize(20); }, CTM_BAD_FORMAT},
+        {"min above max", plain, mg2, [](Bytes& b) { putFloat(b, kMinX, 1e6f); }, CTM_BAD_FORMAT},
+        {"max not a number", plain, mg2,
+         [](Bytes& b) { putFloat(b, kMaxX, std::numeric_limits<float>::quiet_NaN()); }, CTM_BAD_FORMAT},
+        {"zero precision", plain, mg2, [](Bytes& b) { putFloat(b, kVertexPrecision, 0.0f); }, CTM_BAD_FORMAT},
+        {"zero divisions", plain, mg2, [](Bytes& b) { putUInt(b, kDivisions + 4, 0); }, CTM_BAD_FORMAT},
+        {"truncated LZMA", plain, mg2, [](Bytes& b) { b.resize(kVertPackedSize + 4 + 5 + 10); }, CTM_LZMA_ERROR},
+        {"LZMA size beyond the stream", plain, mg2, [](Bytes& b) { putUInt(b, kVertPackedSize, 0x7FFFFFFF); },
+         CTM_LZMA_ERROR},
+        {"corrupt LZMA properties", plain, mg2, [](Bytes& b) { b[kVertPackedSize + 4] = 0xFF; }, CTM_LZMA_ERROR},
+        {"vertex count far beyond the data", plain, mg2, [](Bytes& b) { putUInt(b, kVertexCount, 200000000); },
+         CTM_LZMA_ERROR},
+        {"16-bit indices for more than 65,536 vertices", plain, mg2,
+         [](Bytes& b) { putUInt(b, kVertexCount, 65537), putUInt(b, kFlags, 2); }, CTM_BAD_FORMAT},
+        {"index out of range (RAW)", plain, raw, [](Bytes& b) { putUInt(b, kBody + 4 + 8, 40); },
+         CTM_INVALID_MESH},
+        {"index out of range (MG1)", plain, mg1, [](Bytes& b) { putUInt(b, kVertexCount, 20); }, CTM_INVALID_MESH},
+        {"index out of range (MG2)", plain, mg2, [](Bytes& b) { putUInt(b, kVertexCount, 20); }, CTM_INVALID_MESH},
+        {"vertex not a number (RAW)", plain, raw,
+         [](Bytes& b) {
+             const size_t vert = kBody + 4 + 12 * uintAt(b, kTriangleCount);
+             putFloat(b, vert + 4 + 4, std::numeric_limits<float>::infinity());
+         },
+         CTM_INVALID_MESH},
+        {"normals announced but missing (MG2)", plain, mg2, [](Bytes& b) { putUInt(b, kFlags, 1); },
+         CTM_BAD_FORMAT},
+        {"normals announced but missing (RAW)", plain, raw, [](Bytes& b) { putUInt(b, kFlags, 1); },
+         CTM_BAD_FORMAT},
+        {"normals cut off", withNormals, mg2, [](Bytes& b) { b.resize(std::max<size_t>(b.size(), 40) - 40); },
+         CTM_LZMA_ERROR},
+        {"map chunk missing", plain, mg1, [](Bytes& b) { putUInt(b, kUVMapCount, 2); }, CTM_BAD_FORMAT},
+    };
+    for (const Case& c : cases) {
+        Bytes bytes = encodeMesh(c.mesh, c.options);
+        ASSERT_FALSE(bytes.empty());
+        c.damage(bytes);
+        for (CTMenum mode : {CTM_IMPORT, CTM_IMPORT_INTERLEAVED}) {
+            SCOPED_TRACE(::testing::Message() << c.name << (mode == CTM_IMPORT ? "" : ", interleaved"));
+            EXPECT_EQ(loadError(bytes, mode), c.expected) << ctmErrorString(loadError(bytes, mode));
+        }
+    }
+}
+
+TEST(MeshCodec, SavingRefusesMeshesItCannotStore)
+{
+    MeshData outOfRange = triangleMesh();
+    outOfRange.mIndices[2] = 3;
+    MeshData notFinite = triangleMesh();
+    notFinite.mPositions[4] = std::numeric_limits<float>::quiet_NaN();
+    MeshData badUV = triangleMesh();
+    badUV.mUVMaps = {{0, 0, 1, 0, 0, std::numeric_limits<float>::infinity()}};
+    badUV.mUVNames = {"uv"};
+    MeshData tooLargeForPrecision = triangleMesh();
+    tooLargeForPrecision.mPositions[3] = 1e30f;
+    MeshData many = makeMesh({65537, false, 0, 0}, 9);
+    MeshData most = makeMesh({65536, false, 0, 0}, 9);
+
+    struct Case
+    {
+        const char* name;
+        const MeshData& mesh;
+        CTMenum method;
+        bool shortIndices;
+        CTMenum expected;
+    };
+    const Case cases[] = {
+        {"index out of range", outOfRange, CTM_METHOD_RAW, false, CTM_INVALID_MESH},
+        {"position not a number", notFinite, CTM_METHOD_MG1, false, CTM_INVALID_MESH},
+        {"UV not finite", badUV, CTM_METHOD_MG2, false, CTM_INVALID_MESH},
+        {"coordinates too large for the precision", tooLargeForPrecision, CTM_METHOD_MG2, false, CTM_INVALID_MESH},
+        {"65,537 vertices with 16-bit indices", many, CTM_METHOD_MG2, true, CTM_INVALID_MESH},
+        {"65,536 vertices with 16-bit indices", most, CTM_METHOD_MG2, true, CTM_NONE},
+        {"65,537 vertices with 32-bit indices", many, CTM_METHOD_MG2, false, CTM_NONE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EncodeOptions options;
+        options.mMethod = c.method;
+        options.mShortIndices = c.shortIndices;
+        CTMenum error = CTM_NONE;
+        const Bytes bytes = encodeMesh(c.mesh, options, &error);
+        EXPECT_EQ(error, c.expected) << ctmErrorString(error);
+        if (c.expected == CTM_NONE) {
+            EXPECT_EQ(decodeMesh(bytes).vertexCount(), c.mesh.vertexCount());
+        }
+    }
+}
+
+TEST(MeshCodec, OperationsOutsideTheirModeOrRangeRecordAnError)
+{
+    const float values[8] = {};
+    struct Case
+    {
+        const char* name;
+        CTMenum mode;
+        std::function<void(QxCTMContext*)> call;
+        CTMenum expected;
+    };
+    const Case cases[] = {
+        {"level 10", CTM_EXPORT, [](QxCTMContext* c) { ctmCompressionLevel(c, 10); }, CTM_INVALID_ARGUMENT},
+        {"level 9", CTM_EXPORT, [](QxCTMContext* c) { ctmCompressionLevel(c, 9); }, CTM_NONE},
+        {"unknown method", CTM_EXPORT, [](QxCTMContext* c) { ctmCompressionMethod(c, CTM_VERTICES); },
+         CTM_INVALID_ARGUMENT},
+        {"zero vertex precision", CTM_EXPORT, [](QxCTMContext* c) { ctmVertexPrecision(c, 0.0f); },
+         CTM_INVALID_ARGUMENT},
+        {"relative precision without a mesh", CTM_EXPORT, [](QxCTMContext* c) { ctmVertexPrecisionRel(c, 0.1f); },
+         CTM_INVALID_MESH},
+        {"precision of a missing map", CTM_EXPORT,
+         [](QxCTMContext* c) { ctmUVCoordPrecision(c, CTM_UV_MAP_1, 1); }, CTM_INVALID_ARGUMENT},
+        {"mesh without triangles", CTM_EXPORT,
+         [&](QxCTMContext* c) {
+             const CTMuint indices[3] = {};
+             ctmDefineMesh(c, values, 1, indices, 0, nullptr);
+         },
+         CTM_INVALID_ARGUMENT},
+        {"interleaving order on export", CTM_EXPORT,
+         [](QxCTMContext* c) { ctmInterleavingOrder(c, CTM_INTERLEAVE_UV_FIRST); }, CTM_INVALID_OPERATION},
+        {"method on import", CTM_IMPORT, [](QxCTMContext* c) { ctmCompressionMethod(c, CTM_METHOD_RAW); },
+         CTM_INVALID_OPERATION},
+        {"map on import", CTM_IMPORT, [&](QxCTMContext* c) { ctmAddUVMap(c, values, "uv", nullptr); },
+         CTM_INVALID_OPERATION},
+        {"save on import", CTM_IMPORT, [](QxCTMContext* c) { ctmSaveCustom(c, &appendBytes, nullptr); },
+         CTM_INVALID_OPERATION},
+        {"load on export", CTM_EXPORT, [](QxCTMContext* c) { ctmLoadCustom(c, &ByteSource::read, nullptr); },
+         CTM_INVALID_OPERATION},
+        {"index type on import", CTM_IMPORT,
+         [](QxCTMContext* c) { ctmIndicesTypeForInterleaved(c, CTM_INDICES_16); }, CTM_INVALID_OPERATION},
+        {"unknown index type", CTM_IMPORT_INTERLEAVED,
+         [](QxCTMContext* c) { ctmIndicesTypeForInterleaved(c, CTM_INDICES); }, CTM_INVALID_ARGUMENT},
+        {"unknown property", CTM_IMPORT, [](QxCTMContext* c) { ctmGetInteger(c, CTM_NAME); },
+         CTM_INVALID_ARGUMENT},
+        {"save without a mesh", CTM_EXPORT, [](QxCTMContext* c) { ctmSaveCustom(c, &appendBytes, nullptr); },
+         CTM_INVALID_MESH},
+        {"save refused by the writer", CTM_EXPORT,
+         [&](QxCTMContext* c) {
+             static const CTMuint indices[3] = {0, 1, 2};
+             static const float positions[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+             ctmDefineMesh(c, positions, 3, indices, 1, nullptr);
+             ctmSaveCustom(
+                 c, [](const void*, CTMuint, void*) -> CTMuint { return 0; }, nullptr);
+         },
+         CTM_FILE_ERROR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Context context = newContext(c.mode);
+        c.call(context.get());
+        EXPECT_EQ(ctmGetError(context.get()), c.expected);
+        EXPECT_EQ(ctmGetError(context.get()), CTM_NONE) << "an error is reported once";
+    }
+
+    // A null context is ignored everywhere.
+    EXPECT_EQ(ctmGetError(nullptr), CTM_INVALID_CONTEXT);
+    EXPECT_EQ(ctmGetInteger(nullptr, CTM_VERTEX_COUNT), 0u);
+    EXPECT_EQ(ctmGetFloatArray(nullptr, CTM_VERTICES), nullptr);
+    ctmLoadCustom(nullptr, &ByteSource::read, nullptr);
+    ctmFreeContext(nullptr);
+    EXPECT_STREQ(ctmErrorString(CTM_LZMA_ERROR), "CTM_LZMA_ERROR");
+    EXPECT_STREQ(ctmErrorString(CTM_UNSUPPORTED_FORMAT_VERSION), "CTM_UNSUPPORTED_FORMAT_VERSION");
+    EXPECT_STREQ(ctmErrorString(CTMenum(99)), "Unknown error code");
+}
+
+TEST(MeshCodec, MapsAreNumberedInTheOrderTheyAreAddedAndFoundByName)
+{
+    const MeshData mesh = triangleMesh();
+    const float uv[6] = {};
+    const float colors[12] = {};
+    Context context = newContext(CTM_EXPORT);
+    ctmDefineMesh(context.get(), mesh.mPositions.data(), 3, mesh.mIndices.data(), 1, nullptr);
+    EXPECT_EQ(ctmAddUVMap(context.get(), uv, "first", "first.png"), CTM_UV_MAP_1);
+    EXPECT_EQ(ctmAddUVMap(context.get(), uv, "second", nullptr), CTMenum(0x0701));
+    EXPECT_EQ(ctmAddAttribMap(context.get(), colors, "colors"), CTM_ATTRIB_MAP_1);
+    EXPECT_EQ(ctmGetNamedUVMap(context.get(), "second"), CTMenum(0x0701));
+    EXPECT_EQ(ctmGetNamedUVMap(context.get(), "third"), CTM_NONE);
+    EXPECT_EQ(ctmGetNamedAttribMap(context.get(), "colors"), CTM_ATTRIB_MAP_1);
+    EXPECT_FLOAT_EQ(ctmGetUVMapFloat(context.get(), CTM_UV_MAP_1, CTM_PRECISION), 1.0f / 4096);
+    EXPECT_FLOAT_EQ(ctmGetAttribMapFloat(context.get(), CTM_ATTRIB_MAP_1, CTM_PRECISION), 1.0f / 256);
+
+    // Saved and loaded, names and file names travel with the maps; MG2 keeps the precisions too.
+    ctmCompressionMethod(context.get(), CTM_METHOD_MG2);
+    ctmUVCoordPrecision(context.get(), CTMenum(0x0701), 0.125f);
+    Bytes bytes;
+    ctmSaveCustom(context.get(), &appendBytes, &bytes);
+    ASSERT_EQ(ctmGetError(context.get()), CTM_NONE);
+    Context loaded = newContext(CTM_IMPORT);
+    ByteSource source{bytes};
+    ctmLoadCustom(loaded.get(), &ByteSource::read, &source);
+    ASSERT_EQ(ctmGetError(loaded.get()), CTM_NONE);
+    EXPECT_STREQ(ctmGetUVMapString(loaded.get(), CTM_UV_MAP_1, CTM_FILE_NAME), "first.png");
+    EXPECT_STREQ(ctmGetUVMapString(loaded.get(), CTMenum(0x0701), CTM_NAME), "second");
+    EXPECT_EQ(ctmGetUVMapString(loaded.get(), CTMenum(0x0701), CTM_FILE_NAME), nullptr);
+    EXPECT_FLOAT_EQ(ctmGetUVMapFloat(loaded.get(), CTMenum(0x0701), CTM_PRECISION), 0.125f);
+    EXPECT_STREQ(ctmGetAttribMapString(loaded.get(), CTM_ATTRIB_MAP_1, CTM_NAME), "colors");
+    EXPECT_EQ(ctmGetInteger(loaded.get(), CTM_COMPRESSION_METHOD), CTM_METHOD_MG2);
+}
+
+TEST(MeshCodec, StreamLayoutDetails)
+{
+    // Triangles are stored rotated to start at their smallest index, winding kept; MG1 keeps vertex order.
+    MeshData mesh = makeMesh({10, false, 0, 0}, 5);
+    mesh.mIndices = {5, 2, 9};
+    EncodeOptions options;
+    Bytes bytes = encodeMesh(mesh, options);
+    EXPECT_EQ(decodeMesh(bytes).mIndices, (std::vector<uint32_t>{2, 9, 5}));
+    // An absent comment is a zero length; a comment travels.
+    EXPECT_EQ(uintAt(bytes, kCommentLength), 0u);
+    options.mComment = "made here";
+    bytes = encodeMesh(mesh, options);
+    Context context = newContext(CTM_IMPORT);
+    ByteSource source{bytes};
+    ctmLoadCustom(context.get(), &ByteSource::read, &source);
+    EXPECT_STREQ(ctmGetString(context.get(), CTM_FILE_COMMENT), "made here");
+
+    // Coincident vertices have an empty bounding box and a grid of 4 x 4 x 4.
+    MeshData point;
+    point.mPositions = {1, 1, 1, 1, 1, 1, 1, 1, 1};
+    point.mIndices = {0, 1, 2};
+    options = {};
+    options.mMethod = CTM_METHOD_MG2;
+    bytes = encodeMesh(point, options);
+    EXPECT_EQ(uintAt(bytes, kDivisions), 4u);
+    EXPECT_EQ(uintAt(bytes, kDivisions + 4), 4u);
+    EXPECT_EQ(uintAt(bytes, kDivisions + 8), 4u);
+
+    // The relative precision is the factor times the mean edge length.
+    const MeshData triangle = triangleMesh();
+    Context exporter = newContext(CTM_EXPORT);
+    ctmDefineMesh(exporter.get(), triangle.mPositions.data(), 3, triangle.mIndices.data(), 1, nullptr);
+    ctmVertexPrecisionRel(exporter.get(), 0.1f);
+    EXPECT_NEAR(ctmGetFloat(exporter.get(), CTM_VERTEX_PRECISION), 0.1f * (2.0f + std::sqrt(2.0f)) / 3.0f, 1e-6f);
+}
+
+TEST(MeshCodec, InterleavedRecordsPlaceEachMapAndConvertAttributesToBytes)
+{
+    MeshData mesh = triangleMesh();
+    mesh.mNormals = {0, 0, 1, 0, 0, 1, 0, 0, 1};
+    mesh.mAttribMaps = {{1.5f, -0.2f, 0.5f, 1.0f, 0, 0, 0, 0, 0, 0, 0, 0}};
+    mesh.mAttribNames = {"colors"};
+    mesh.mUVMaps = {{0.25f, 0.5f, 0, 0, 0, 0}, {0.75f, 1.0f, 0, 0, 0, 0}};
+    mesh.mUVNames = {"a", "b"};
+    EncodeOptions options;
+    options.mMethod = CTM_METHOD_RAW;
+    const Bytes bytes = encodeMesh(mesh, options);
+
+    Context context = newContext(CTM_IMPORT_INTERLEAVED);
+    ByteSource source{bytes};
+    ctmLoadCustom(context.get(), &ByteSource::read, &source);
+    ASSERT_EQ(ctmGetError(context.get()), CTM_NONE);
+    // Default layout: position, normal, the attribute as 4 bytes at 24, the UV maps at 28 and 36; stride 44.
+    const auto* records =
+        reinterpret_cast<const unsigned char*>(ctmGetFloatArray(context.get(), CTM_INTERLEAVED_VERTICES));
+    ASSERT_NE(records, nullptr);
+    const unsigned char expectedColor[4] = {255, 0, 127, 255};
+    EXPECT_EQ(std::memcmp(records + 24, expectedColor, 4), 0);
+    float uv[4];
+    std::memcpy(uv, records + 28, 16);
+    EXPECT_EQ(uv[0], 0.25f);
+    EXPECT_EQ(uv[1], 0.5f);
+    EXPECT_EQ(uv[2], 0.75f);
+    EXPECT_EQ(uv[3], 1.0f);
+    float second[3];
+    std::memcpy(second, records + 44, 12);
+    EXPECT_EQ(second[0], 1.0f);
+    // A 32-bit delivery has no 16-bit array.
+    EXPECT_EQ(ctmGetShortIntegerArray(context.get(), CTM_INDICES), nullptr);
+    EXPECT_EQ(ctmGetError(context.get()), CTM_INVALID_ARGUMENT);
+    EXPECT_NE(ctmGetIntegerArray(context.get(), CTM_INDICES), nullptr);
+}
+
+TEST(MeshCodec, FilesRoundTripAndMissingFilesFail)
+{
+    TempDir dir;
+    const MeshData mesh = makeMesh({50, true, 1, 1}, 11);
+    Context exporter = newContext(CTM_EXPORT);
+    ctmDefineMesh(exporter.get(), mesh.mPositions.data(), CTMuint(mesh.vertexCount()), mesh.mIndices.data(),
+                  CTMuint(mesh.triangleCount()), mesh.mNormals.data());
+    ctmSave(exporter.get(), dir.file("mesh.ctm").c_str());
+    ASSERT_EQ(ctmGetError(exporter.get()), CTM_NONE);
+
+    Context importer = newContext(CTM_IMPORT);
+    ctmLoad(importer.get(), dir.file("mesh.ctm").c_str());
+    ASSERT_EQ(ctmGetError(importer.get()), CTM_NONE);
+    EXPECT_EQ(meshOf(importer.get()).mPositions, mesh.mPositions);
+
+    ctmLoad(importer.get(), dir.file("missing.ctm").c_str());
+    EXPECT_EQ(ctmGetError(importer.get()), CTM_FILE_ERROR);
+    EXPECT_EQ(ctmGetInteger(importer.get(), CTM_VERTEX_COUNT), 0u);
+    ctmSave(exporter.get(), dir.file("no/such/dir/mesh.ctm").c_str());
+    EXPECT_EQ(ctmGetError(exporter.get()), CTM_FILE_ERROR);
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "renderer/QxRecordingRenderer.h"
+
+#include "Renderer/QxGraphicsProgram.h"
+#include "Renderer/QxModel.h"
+#include "Renderer/QxRenderBatch.h"
+#include "Renderer/QxRenderingTechnique.h"
+#include "Renderer/QxRenderingTechniqueInstance.h"
+#include "Renderer/QxShaderParameters.h"
+#include "Renderer/QxShaderValue.h"
+#include "Renderer/QxStateSet.h"
+#include "Renderer/QxTextureSampler.h"
+#include "Renderer/QxVertexBuffer.h"
+#include "Renderer/QxVertexFormat.h"
+#include "objects/QxGeometry.h"
+#include "objects/QxVisual.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace DrawTestSupport {
+
+// A triangle of format "P3f" (no index buffer).
+inline QxRefPtr<QxGeometry> triangle()
+{
+    QxRefPtr<QxVertexFormat> format(QxVertexFormat::fromString("P3f"));
+    QxRefPtr<QxVertexBuffer> vertices(new QxVertexBuffer(format.get(), 3, QxGraphicsBuffer::eUsageStatic));
+    const float corners[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    std::memcpy(vertices->getData()->getData(), corners, sizeof corners);
+    return QxRefPtr<QxGeometry>(new QxGeometry(QxGeometry::eTriangles, vertices.get(), nullptr));
+}
+
+// One pass of a hand-made technique: its sampler units (named "s0", "s1", ..., without texture) and
+// whether it has a program. A shared per-draw value, when given, is value 0 of every pass.
+struct PassSpec
+{
+    int samplers = 0;
+    bool program = false;
+};
+
+inline QxRefPtr<QxRenderingTechnique> technique(const std::string& name, const std::vector<PassSpec>& passes,
+                                                QxShaderValue* perDraw = nullptr)
+{
+    QxRefPtr<QxRenderingTechnique> made(new QxRenderingTechnique(static_cast<int>(passes.size()), name));
+    for (size_t p = 0; p < passes.size(); ++p) {
+        QxRefPtr<QxStateSet> stateSet(new QxStateSet());
+        QxRefPtr<QxShaderParameters> parameters(new QxShaderParameters(passes[p].samplers, perDraw ? 1 : 0));
+        if (perDraw)
+            parameters->setValue(0, "uRefreshed", perDraw);
+        for (int unit = 0; unit < passes[p].samplers; ++unit)
+            parameters->setSampler(unit, "s" + std::to_string(unit), new QxTextureSampler());
+        stateSet->setShaderParameters(parameters.get());
+        if (passes[p].program)
+            stateSet->setProgram(new QxGraphicsProgram());
+        made->setPassStateSet(static_cast<int>(p), stateSet.get());
+    }
+    return made;
+}
+
+// A batch drawing `geometry` with a new instance of `technique` (none when null).
+inline QxRefPtr<QxRenderBatch> batch(QxGeometry* geometry, QxRenderingTechnique* technique)
+{
+    QxRefPtr<QxRenderingTechniqueInstance> instance(technique ? technique->createInstance() : nullptr);
+    return QxRefPtr<QxRenderBatch>(new QxRenderBatch(geometry, instance.get()));
+}
+
+inline QxRefPtr<QxVisual> visual(const std::string& name, const std::vector<QxRefPtr<QxRenderBatch>>& batches)
+{
+    QxRefPtr<QxModel> model(new QxModel());
+    for (const QxRefPtr<QxRenderBatch>& b : batches)
+        model->addRenderBatch(b.get());
+    QxRefPtr<QxVisual> made(new QxVisual(model.get()));
+    made->setName(name);
+    return made;
+}
+
+// A per-draw value that writes its refreshes into the renderer's log, among the calls they precede.
+class LoggedValue : public QxShaderValue
+{
+public:
+    explicit LoggedValue(QxRecordingRenderer& renderer) : QxShaderValue(eCT_Float1), mRenderer(renderer)
+    {
+        mPerDraw = true;
+    }
+    void update(const QxGeometry* geometry, const QxCamera2*) override
+    {
+        mRenderer.mLog.push_back("update " + mRenderer.nameOf(geometry));
+    }
+    void updateForNode(const QxSpatial* spatial, const QxCamera2*) override
+    {
+        mRenderer.mLog.push_back("updateForNode " + mRenderer.nameOf(spatial));
+    }
+
+private:
+    QxRecordingRenderer& mRenderer;
+};
+
+} // namespace DrawTestSupport
