@@ -140,14 +140,17 @@ void QxFormatedArraySerializer::readFromStream(QxArchiveReader& reader)
         QxArchiveElement end{std::string(), false};
         stream.readElement(end);
     }
-    if (!stream.hasError())
+    if (!stream.hasError()) {
         mArray = new QxFormatedArray(format->getValue(), nbElements->getValue(), elementSize->getValue(),
                                      data.release(), true);
+        mStaged = true;
+    }
 }
 
 void QxFormatedArraySerializer::writeProperties(QxObject* object, QxArchiveWriteContext&)
 {
     mArray = static_cast<QxFormatedArray*>(object);
+    mStaged = false;
     addValue("format", mArray->getFormat());
     addValue("nbElements", mArray->getNbElements());
     addValue("elementSize", mArray->getElementSize());
@@ -170,11 +173,8 @@ bool QxFormatedArraySerializer::readProperties(QxObject* object, QxArchiveReadCo
     if (size < 0)
         return false;
     if (size > 0) {
-        // The bytes were staged when the node was read; without them there is nothing to hand over.
-        if (!mArray || mArray->getSize() != size)
+        if (!QxByteArraySerializer::handOver(mArray.get(), mStaged, size, *array))
             return false;
-        array->setData(mArray->getData(), true);
-        mArray->releaseOwnership();
     }
     array->setNbElements(nbElements);
     array->setElementSize(elementSize);

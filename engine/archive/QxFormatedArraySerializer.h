@@ -24,4 +24,6 @@ public:
 
 private:
     QxRefPtr<QxFormatedArray> mArray;
+    // True when mArray holds bytes this node read; false when it is the array that was written.
+    bool mStaged = false;
 };

@@ -183,15 +183,15 @@ TEST(GeometryArchive, EntriesOfAnotherClass)
     gStrayObject = nullptr;
 }
 
-// A model whose compressed mesh fails to decode still reads: its batch's geometry has no buffers, draws
-// nothing and bounds nothing.
-TEST(GeometryArchive, UndecodableMeshGivesAGeometryWithoutBuffers)
+// A model whose compressed mesh fails to decode still reads, but the batch over the geometry left without
+// buffers fails: its slot stays empty, so it draws nothing and bounds nothing.
+TEST(GeometryArchive, UndecodableMeshLeavesAGeometryWithoutBuffersAndAnEmptyBatchSlot)
 {
     EngineArchive archive;
     QxRefPtr<QxVertexBuffer> vertices = makeVertices("P3fC4b", 12);
+    QxRefPtr<QxGeometry> compressed(new QxGeometry(QxGeometry::eTriangles, vertices.get(), nullptr, true));
     QxRefPtr<QxModel> model(new QxModel());
-    model->addRenderBatch(
-        new QxRenderBatch(new QxGeometry(QxGeometry::eTriangles, vertices.get(), nullptr, true)));
+    model->addRenderBatch(new QxRenderBatch(compressed.get()));
     std::string bytes = archive.writeBinary(model.get());
     const size_t stream = bytes.find("OCTM");
     ASSERT_NE(stream, std::string::npos);
@@ -209,8 +209,16 @@ TEST(GeometryArchive, UndecodableMeshGivesAGeometryWithoutBuffers)
     ASSERT_NE(object, nullptr);
     const auto& batches = static_cast<QxModel*>(object.get())->getRenderBatches();
     ASSERT_EQ(batches.size(), 1u);
-    QxGeometry* geometry = batches[0]->getGeometry();
-    ASSERT_NE(geometry, nullptr);
+    EXPECT_EQ(batches[0], nullptr);
+
+    // The geometry on its own reads, without buffers.
+    std::string alone = archive.writeBinary(compressed.get());
+    const size_t aloneStream = alone.find("OCTM");
+    ASSERT_NE(aloneStream, std::string::npos);
+    alone.replace(aloneStream + 88, 4, reinterpret_cast<const char*>(&huge), 4);
+    QxRefPtr<QxObject> read = archive.readBinary(alone);
+    ASSERT_NE(read, nullptr);
+    auto* geometry = static_cast<QxGeometry*>(read.get());
     EXPECT_EQ(geometry->getVertexBuffer(), nullptr);
     EXPECT_EQ(geometry->getIndexBuffer(), nullptr);
     EXPECT_EQ(geometry->getPrimitiveType(), QxGeometry::eTriangles);

@@ -92,6 +92,26 @@ TEST(BufferArchive, VertexBuffersRoundTripInBothForms)
     }
 }
 
+// A tree that was built from an object and read back without passing through bytes must not take the
+// source buffer's memory: both buffers live on, and each frees only its own bytes.
+TEST(BufferArchive, TreeReadBackWithoutSerializingCopiesTheBytes)
+{
+    EngineArchive archive;
+    QxRefPtr<QxVertexFormat> format(QxVertexFormat::fromString("P3fC4b"));
+    QxRefPtr<QxVertexBuffer> buffer(new QxVertexBuffer(format.get(), 5, QxGraphicsBuffer::eUsageStatic));
+    fillVertices(*buffer);
+    const std::vector<unsigned char> before = bytesOf(*buffer);
+    {
+        QxRefPtr<QxArchiveNode> tree = archive.toTree(buffer.get());
+        QxRefPtr<QxObject> object = archive.fromTree(tree.get());
+        ASSERT_TRUE(object && object->getType()->isKindOf(QxVertexBuffer::classType()->mName));
+        auto* read = static_cast<QxVertexBuffer*>(object.get());
+        EXPECT_EQ(bytesOf(*read), before);
+        EXPECT_NE(read->getData()->getData(), buffer->getData()->getData());
+    }
+    EXPECT_EQ(bytesOf(*buffer), before);
+}
+
 TEST(BufferArchive, IndexBuffersKeepTheirElementSize)
 {
     EngineArchive archive;

@@ -135,13 +135,33 @@ void QxByteArraySerializer::readFromStream(QxArchiveReader& reader)
         QxArchiveElement end{std::string(), false};
         stream.readElement(end);
     }
-    if (!stream.hasError())
+    if (!stream.hasError()) {
         mArray = new QxByteArray(nbElements->getValue(), elementSize->getValue(), data.release(), true);
+        mStaged = true;
+    }
+}
+
+bool QxByteArraySerializer::handOver(QxByteArray* source, bool staged, int64_t size, QxByteArray& target)
+{
+    // The bytes were staged when the node was read; without them there is nothing to hand over.
+    if (!source || source->getSize() != size || !source->getData())
+        return false;
+    if (staged) {
+        target.setData(source->getData(), true);
+        source->releaseOwnership();
+        return true;
+    }
+    // A tree that was written and never serialized still points at the source array's own bytes.
+    auto* copy = new unsigned char[static_cast<size_t>(size)];
+    std::copy_n(source->getData(), static_cast<size_t>(size), copy);
+    target.setData(copy, true);
+    return true;
 }
 
 void QxByteArraySerializer::writeProperties(QxObject* object, QxArchiveWriteContext&)
 {
     mArray = static_cast<QxByteArray*>(object);
+    mStaged = false;
     addValue("nbElements", mArray->getNbElements());
     addValue("elementSize", mArray->getElementSize());
 }
@@ -157,11 +177,8 @@ bool QxByteArraySerializer::readProperties(QxObject* object, QxArchiveReadContex
     if (size < 0)
         return false;
     if (size > 0) {
-        // The bytes were staged when the node was read; without them there is nothing to hand over.
-        if (!mArray || mArray->getSize() != size)
+        if (!handOver(mArray.get(), mStaged, size, *array))
             return false;
-        array->setData(mArray->getData(), true);
-        mArray->releaseOwnership();
     }
     array->setNbElements(nbElements);
     array->setElementSize(elementSize);

@@ -30,7 +30,13 @@ public:
     static void writeRawData(QxArchiveOutputStream& stream, const unsigned char* data, int64_t size);
     // A new zero-filled block of `size` bytes once the stream has shown it can hold them, or null.
     static unsigned char* allocateChecked(QxArchiveInputStream& stream, int64_t size);
+    // Gives `target` the `size` bytes of the array a node holds: taken over when the node read them
+    // (`staged`), copied when it is the array that was written. False when the node holds no such bytes.
+    static bool handOver(QxByteArray* source, bool staged, int64_t size, QxByteArray& target);
 
 private:
     QxRefPtr<QxByteArray> mArray;
+    // True when mArray holds bytes read by this node (handed over once); false when it is the array that
+    // was written, whose bytes belong to it.
+    bool mStaged = false;
 };
