@@ -480,7 +480,9 @@ void QxDragManipulator::onMultiTouchMove(const QxVec2f current[2], const QxVec2f
         // The line's angle jumps between +180 and -180 when it passes the negative x axis.
         if (std::fabs(delta) > 180.0f)
             delta += delta > 0.0f ? -360.0f : 360.0f;
-        const float heading = mHeading > 360.0f ? mHeading - 360.0f : mHeading < -360.0f ? mHeading + 360.0f : mHeading;
+        const float heading = mHeading > 360.0f    ? mHeading - 360.0f
+                              : mHeading < -360.0f ? mHeading + 360.0f
+                                                   : mHeading;
         mHeading = heading + delta;
         mHeadingSamples[now] = mHeading;
     }

@@ -28,7 +28,8 @@ public:
     // The x and y range of the positions; the top is the highest of them or, with fitTopToView, the
     // height from which they are all seen (which also becomes the largest distance). False without a
     // position toolbox and for an empty list.
-    bool setBoundingBoxFromPositions(const std::vector<QxEngine::QxPosition>& positions, bool fitTopToView) override;
+    bool setBoundingBoxFromPositions(const std::vector<QxEngine::QxPosition>& positions,
+                                     bool fitTopToView) override;
     // Two-finger turning on or off.
     void setOption(bool option) override { mDoubleFingerYawing = option; }
     // Reads "./qxDragManipulator" (or, failing that, converts "./qx2DManipulator") under the selected

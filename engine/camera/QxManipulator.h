@@ -1,7 +1,7 @@
 #pragma once
 
-#include "camera/QxCameraModifierList.h"
 #include "application/QxIEventHandler.h"
+#include "camera/QxCameraModifierList.h"
 #include "foundation/QxCameraState.h"
 #include "foundation/QxReferenced.h"
 #include "foundation/QxVector.h"
@@ -15,12 +15,12 @@ class QxInputEvent;
 namespace QxApplication {
 class QxIApplication;
 class QxISimpleGestureManipulatorListener;
-}
+} // namespace QxApplication
 
 namespace QxEngine {
 class QxPosition;
 class QxViewer;
-}
+} // namespace QxEngine
 
 // A camera manipulator: it turns input events into camera moves. Exactly one is current at a time; the
 // manipulator set hands it every event, calls activate() when it becomes current and deactivate() when
@@ -53,7 +53,8 @@ public:
     // False when the manipulator keeps no box, and for an empty list (which gives no box).
     virtual bool setBoundingBoxFromPositions(const std::vector<QxEngine::QxPosition>& positions,
                                              bool fitTopToView);
-    virtual void setListener(const QxEngine::QxRefPtr<QxApplication::QxISimpleGestureManipulatorListener>& listener);
+    virtual void
+    setListener(const QxEngine::QxRefPtr<QxApplication::QxISimpleGestureManipulatorListener>& listener);
     virtual void reservedOperation() {}
     virtual void setMinimumDistance(double distance);
     virtual void setMaximumDistance(double distance);

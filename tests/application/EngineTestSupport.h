@@ -49,8 +49,7 @@ class TestApplication : public QxApplication::QxIApplication
 public:
     TestApplication(QxEngine::QxIEngine* engine, QxEngine::QxIEngineContext* context)
         : mEngine(engine), mContext(context)
-    {
-    }
+    {}
     QxEngine::QxIEngine* getEngine() override { return mEngine; }
     QxEngine::QxIEngineContext* getEngineContext() const override { return mContext; }
 

@@ -160,8 +160,7 @@ TEST(CameraMath, MatrixOfAQuaternionAndTheLookAt)
         EXPECT_NEAR(quarterTurn[i], expected[i], 1e-6f) << "element " << i;
 
     // Rows s = f x up, v = s x f and -f with f from the target to the eye; -eye in column 3, not rotated.
-    const QxMatrix4f lookAt =
-        QxMatrix4f::makeLookAtLH(QxVec3f(1, 2, 3), QxVec3f(1, 12, 3), QxVec3f(0, 0, 5));
+    const QxMatrix4f lookAt = QxMatrix4f::makeLookAtLH(QxVec3f(1, 2, 3), QxVec3f(1, 12, 3), QxVec3f(0, 0, 5));
     const float rows[3][4] = {{-1, 0, 0, -1}, {0, 0, 1, -2}, {0, 1, 0, -3}};
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 4; ++c)

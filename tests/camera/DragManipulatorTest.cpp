@@ -221,7 +221,6 @@ TEST_F(DragManipulatorTest, PitchAndDistanceStayInsideTheHeightRange)
         mDrag->updateCamera();
         EXPECT_NEAR(camera().getPosition()[2], step.expectedHeight, 0.05f);
     }
-
 }
 
 TEST_F(DragManipulatorTest, ATwoFingerStepLeavingTheHeightRangeOnlyTurns)

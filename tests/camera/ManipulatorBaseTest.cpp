@@ -77,10 +77,16 @@ TEST(ManipulatorBase, ThePoseReachesTheCameraOnlyWhenAModifierChangedIt)
     const Case cases[] = {
         {"no modifier", {}, false, QxVec3f(10, 20, 30), 0.0f},
         {"modifiers that change nothing", {&untouched}, false, QxVec3f(10, 20, 30), 0.0f},
-        {"every modifier runs on the pose the ones before left", {&lift, &untouched, &lift}, true,
-         QxVec3f(10, 20, 130), 0.0f},
-        {"an orientation: direction and up from the rotation, right their cross product", {&quarterTurn}, true,
-         QxVec3f(10, 20, 30), std::numbers::pi_v<float> / 2.0f},
+        {"every modifier runs on the pose the ones before left",
+         {&lift, &untouched, &lift},
+         true,
+         QxVec3f(10, 20, 130),
+         0.0f},
+        {"an orientation: direction and up from the rotation, right their cross product",
+         {&quarterTurn},
+         true,
+         QxVec3f(10, 20, 30),
+         std::numbers::pi_v<float> / 2.0f},
         {"a position that is not a number is not written", {&broken}, false, QxVec3f(10, 20, 30), 0.0f},
     };
     for (const Case& c : cases) {
@@ -122,7 +128,8 @@ TEST(ManipulatorBase, BoxesInPositionsAndFromPositions)
     EXPECT_FALSE(plain.setBoundingBoxFromPositions({QxEngine::QxPosition(0, 0, 0, scene)}, false));
 
     QxDragManipulator drag(&engine.application());
-    ASSERT_TRUE(drag.setBoundingBox(QxEngine::QxPosition(-10, -20, 5, scene), QxEngine::QxPosition(30, 40, 600, scene)));
+    ASSERT_TRUE(
+        drag.setBoundingBox(QxEngine::QxPosition(-10, -20, 5, scene), QxEngine::QxPosition(30, 40, 600, scene)));
     ASSERT_TRUE(drag.getBoundingBox(low, high));
     EXPECT_EQ(low.mSRS.get(), scene.get());
     EXPECT_EQ(low.mYOrLatitude, -20.0);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "camera/QxInputEvent.h"
 #include "application/QxIEventHandler.h"
+#include "camera/QxInputEvent.h"
 #include "camera/QxManipulator.h"
 #include "foundation/QxClock.h"
 
@@ -23,12 +23,16 @@ public:
     ManualClock(const ManualClock&) = delete;
     ManualClock& operator=(const ManualClock&) = delete;
 
-    void advanceMilliseconds(double milliseconds) { msMicroseconds += static_cast<uint64_t>(milliseconds * 1000.0); }
+    void advanceMilliseconds(double milliseconds)
+    {
+        msMicroseconds += static_cast<uint64_t>(milliseconds * 1000.0);
+    }
 
 private:
     static QxClock::Time now()
     {
-        return QxClock::Time{static_cast<int64_t>(msMicroseconds / 1000000), static_cast<int64_t>(msMicroseconds % 1000000)};
+        return QxClock::Time{static_cast<int64_t>(msMicroseconds / 1000000),
+                             static_cast<int64_t>(msMicroseconds % 1000000)};
     }
     static inline uint64_t msMicroseconds = 0;
 };
@@ -89,7 +93,10 @@ public:
                        describe(previous[1]));
     }
     void onTap(QxInputEvent*, const QxVec2f& point) override { mLog.push_back("tap " + describe(point)); }
-    void onDoubleTap(QxInputEvent*, const QxVec2f& point) override { mLog.push_back("double tap " + describe(point)); }
+    void onDoubleTap(QxInputEvent*, const QxVec2f& point) override
+    {
+        mLog.push_back("double tap " + describe(point));
+    }
     void onSingleTouchBegin() override { mLog.push_back("single begin"); }
     void onSingleTouchEnd() override { mLog.push_back("single end"); }
     void onMultiTouchBegin() override { mLog.push_back("multi begin"); }
