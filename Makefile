@@ -1,8 +1,8 @@
 # The README's commands. `make test` sets up a fresh Debian machine, builds everything with
 # AddressSanitizer + UndefinedBehaviorSanitizer and runs every test. `make tsan` builds with
 # ThreadSanitizer and runs the tests that drive load threads (paging, load queue and threads, threads and
-# their synchronisation, accessors cancelled from another thread); any report of a race fails them.
-# `make bench` builds the benchmarks optimised and runs them (never part of `make test`).
+# their synchronisation, accessors cancelled from another thread); any report of a race fails them. `make
+# bench` builds the benchmarks optimised and runs them (never part of `make test`).
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 TEST_DIR := build/test
@@ -25,13 +25,13 @@ test: deps
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQX_SANITIZE=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-		ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
+		ctest --test-dir $(TEST_DIR) --output-on-failure --timeout 600 -j $(JOBS)
 
 tsan: deps
 	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQX_TSAN=ON
 	cmake --build $(TSAN_DIR) -j $(JOBS)
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-		ctest --test-dir $(TSAN_DIR) --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
+		ctest --test-dir $(TSAN_DIR) --output-on-failure --timeout 600 -j $(JOBS) -R '$(TSAN_TESTS)'
 
 # Optimised, without sanitizers; every bench_* program runs in turn.
 bench: deps

@@ -6,13 +6,19 @@ find_package(ZLIB REQUIRED)
 find_package(LibXml2 REQUIRED)
 # HTTP and HTTPS resources (the engine's HTTP accessor); its header stays inside the accessor's source.
 find_package(CURL REQUIRED)
-# Texture images: JPEG and PNG decoding; their headers stay inside the image readers' sources.
+# Texture images: JPEG and PNG decoding; frame captures: PNG writing (platform). Their headers stay inside
+# the readers' and the platform's sources.
 find_package(JPEG REQUIRED)
 find_package(PNG REQUIRED)
 # Label fonts: FreeType opens and sizes the font, HarfBuzz shapes text with it; both stay inside the font
 # cache's sources.
 find_package(Freetype REQUIRED)
 find_package(harfbuzz CONFIG REQUIRED)
+# OpenGL ES 2 through Mesa: the GL back end calls libGLESv2, the platform layer makes its headless contexts
+# with EGL. Their headers stay inside back-end and platform sources.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
+pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
 # PROJ 9: its package configuration defines PROJ::proj.
 find_package(PROJ 9 CONFIG REQUIRED)
 # Venue descriptions (tools) and, later, the JSON files of the app-facing layer.

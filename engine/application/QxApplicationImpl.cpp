@@ -1,11 +1,11 @@
 #include "application/QxApplicationImpl.h"
 
-#include "Renderer/QxModeHandler.h"
 #include "Renderer/QxModeManager.h"
 #include "application/QxConfig.h"
 #include "application/QxEngineContextImpl.h"
 #include "application/QxEngineImpl.h"
 #include "application/QxEngineStartUp.h"
+#include "application/QxModeHandler.h"
 #include "application/QxViewer.h"
 #include "camera/QxManipulatorFactory.h"
 #include "foundation/QxLogger.h"
@@ -193,7 +193,7 @@ void QxApplicationImpl::chooseInitialMode()
         message << "Bad initial mode: " << name;
         message.flush();
     }
-    modes->setMode(name, 0);
+    modes->setMode(name, nullptr);
 }
 
 void QxApplicationImpl::notify(unsigned code, QxEngine::QxViewer*)

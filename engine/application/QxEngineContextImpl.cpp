@@ -1,8 +1,8 @@
 #include "application/QxEngineContextImpl.h"
 
-#include "Renderer/QxModeHandler.h"
 #include "application/QxConfig.h"
 #include "application/QxIEngineContextListener.h"
+#include "application/QxModeHandler.h"
 #include "application/QxViewer.h"
 #include "camera/QxInputEvent.h"
 #include "foundation/QxPositionToolbox.h"
@@ -173,7 +173,6 @@ void QxEngineContextImpl::pace(double start, double periodMs)
 bool QxEngineContextImpl::update()
 {
     const double start = Qx::getElapsedSeconds();
-    mViewer->setFrameTime(start);
     dispatch(new QxInputEvent(QxInputEvent::eUpdate));
     const bool result = mViewer->update();
     pace(start, mUpdatePeriod);
@@ -188,7 +187,7 @@ bool QxEngineContextImpl::render()
     if (mViewer->isRedrawRequested()) {
         dispatch(new QxInputEvent(QxInputEvent::eFrame));
         if (QxModeHandler* mode = mModeManager.getCurrentMode())
-            mode->onFrame();
+            mode->preRender();
         mViewer->draw();
     }
     mViewer->endFrame();

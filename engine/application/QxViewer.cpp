@@ -1,17 +1,25 @@
 #include "application/QxViewer.h"
 
+#include "Renderer/QxCullVisitor.h"
+#include "Renderer/QxDepthSortedRenderBin.h"
+#include "Renderer/QxDrawList.h"
 #include "Renderer/QxFogState.h"
 #include "Renderer/QxFontCache.h"
+#include "Renderer/QxGraphicsTexture.h"
 #include "Renderer/QxLightState.h"
 #include "Renderer/QxLightingState.h"
 #include "Renderer/QxMaterialState.h"
+#include "Renderer/QxNullRenderer.h"
+#include "Renderer/QxProgramRenderBin.h"
 #include "Renderer/QxRenderBin.h"
 #include "Renderer/QxRenderBinRegistry.h"
 #include "Renderer/QxRenderContext.h"
 #include "Renderer/QxRenderingTechniqueLibrary.h"
 #include "Renderer/QxStateSet.h"
 #include "Renderer/QxTextureLibrary.h"
+#include "Renderer/QxTransformUpdateVisitor.h"
 #include "Renderer/QxUnsortedRenderBin.h"
+#include "Renderer/QxUpdateVisitor.h"
 #include "application/QxConfig.h"
 #include "application/QxIViewerListener.h"
 #include "application/QxLoadQueue.h"
@@ -19,6 +27,8 @@
 #include "application/QxLoadThread.h"
 #include "application/QxLoadWorker.h"
 #include "application/QxPendingTask.h"
+#include "application/QxResourceRequestFactory.h"
+#include "application/QxUriTextureRequest.h"
 #include "archive/QxArchiveManager.h"
 #include "archive/QxClassType.h"
 #include "camera/QxCamera2.h"
@@ -26,7 +36,9 @@
 #include "foundation/QxProjectionXform.h"
 #include "foundation/QxScopedLock.h"
 #include "foundation/QxStringToolbox.h"
+#include "foundation/QxTimeHelpers.h"
 #include "objects/QxModelManager.h"
+#include "objects/QxVisual.h"
 #include "scene/QxBound.h"
 #include "scene/QxLayer.h"
 #include "scene/QxLayerRegistry.h"
@@ -133,9 +145,11 @@ QxViewer::QxViewer(int rendererCode, void* surface)
     mTagMap->getOrCreateTag("cull");
     mTagMap->getOrCreateTag("diffuse");
 
-    // The bin kinds register their types here as they come; a bin whose type is not known yet is left out.
     mRenderBins = std::make_unique<QxRenderBinRegistry>();
     mRenderBins->registerBinType("unsorted", &QxUnsortedRenderBin::create);
+    mRenderBins->registerBinType("program", &QxProgramRenderBin::create);
+    mRenderBins->registerBinType("backToFront", &QxDepthSortedRenderBin::createBackToFront);
+    mRenderBins->registerBinType("frontToBack", &QxDepthSortedRenderBin::createFrontToBack);
     static const char* const bins[][2] = {
         {"background", "unsorted"}, {"scene", "program"}, {"transparent", "backToFront"}, {"overlay", "unsorted"}};
     for (const auto& bin : bins)
@@ -143,8 +157,17 @@ QxViewer::QxViewer(int rendererCode, void* surface)
             mRenderBins->addBin(bin[0], created);
     if (QxRenderBin* scene = mRenderBins->getBin("scene"))
         mSceneRoot->editRenderContext()->setRenderBin(scene);
+    mRenderLists = std::make_unique<QxDrawList>();
+    mPreCullVisitor = new QxTransformUpdateVisitor(*mTagMap, false);
+    mBoundsVisitor = new QxUpdateVisitor(*mTagMap, mCamera.get());
+    mCullVisitor = new QxCullVisitor(mRenderBins.get(), *mTagMap, mCamera.get(), mRenderLists.get());
+
+    // No back end is chosen by code yet: every code draws through the null renderer until a host sets one.
+    mRenderer = std::make_unique<QxNullRenderer>(nullptr);
+    mRenderer->setCamera(mCamera.get());
 
     mArchiveManager = std::make_unique<QxArchiveManager>(mTagMap.get(), this, 2);
+    mRequestFactory = std::make_unique<QxResourceRequestFactory>(mArchiveManager->getResourceAccess(), this);
     mModelManager = std::make_unique<QxModelManager>(*mArchiveManager);
     mTextureLibrary = std::make_unique<QxTextureLibrary>();
     mFontCache = std::make_unique<QxFontCache>(this);
@@ -158,6 +181,7 @@ QxViewer::QxViewer(int rendererCode, void* surface)
 QxViewer::~QxViewer()
 {
     mDestroying.store(true);
+    mRenderer->releaseRenderObjects(true);
     {
         QxScopedLock lock(&mTaskMutex);
         mPendingTasks.clear();
@@ -170,9 +194,19 @@ QxViewer::~QxViewer()
     // The layers' nodes go with the root; the archive manager lets its layers forget it.
     mLightNodes.clear();
     mSceneRoot = nullptr;
+    mCullVisitor = nullptr;
+    mBoundsVisitor = nullptr;
+    mPreCullVisitor = nullptr;
+    mRenderLists.reset();
+    mRenderBins.reset();
     mModelManager.reset();
     mArchiveManager.reset();
     mLoadQueue->clear();
+    mRequestFactory.reset();
+    // What still holds state sets or textures goes before the renderer that realised them.
+    mTechniques.reset();
+    mTextureLibrary.reset();
+    mRenderer.reset();
 }
 
 void QxViewer::addListener(unsigned code, QxIViewerListener* listener, bool notifyNow)
@@ -465,6 +499,12 @@ void QxViewer::runPendingTasks()
     if (mRunningTasks)
         return;
     mRunningTasks = true;
+    mRenderer->checkError();
+    // Tasks may create back-end objects: they run inside a renderer frame.
+    if (!mFrameStarted) {
+        mRenderer->startFrame(mCamera.get());
+        mFrameStarted = true;
+    }
     // Run outside the lock: a task may cancel tasks or ask for the pending work without deadlocking, and
     // posts from other threads are not held up by a long task.
     std::vector<::QxRefPtr<QxPendingTask>> tasks;
@@ -486,6 +526,119 @@ unsigned QxViewer::getPendingTaskCount()
     return unsigned(mPendingTasks.size());
 }
 
+bool QxViewer::update()
+{
+    mNotificationsEnabled.store(false);
+    notify(eUpdateBegin);
+    mFrameTime = Qx::getElapsedSeconds();
+    if (mLoadThreads.empty() && mMainThreadWorker)
+        mMainThreadWorker->runOne();
+    // The passes and the cull test against the full depth range; the draw gets the culled one.
+    setClipPlanes(mNear, mFar);
+    if (mSceneRoot->isWorldBoundDirty())
+        markSceneChanged();
+    mSceneRoot->accept(*mPreCullVisitor);
+    mBoundsVisitor->beginFrame();
+    mSceneRoot->accept(*mBoundsVisitor);
+
+    if (mBoundsVisitor->hasChanged() || mSceneChanged.load() || mCamera->hasChanged() ||
+        mSceneRoot->isContextDirty()) {
+        mCullVisitor->setCullingEnabled(true);
+        mCullVisitor->reset(false);
+        mSceneRoot->accept(*mCullVisitor);
+        mCullVisitor->flush();
+        mSceneChanged.store(false);
+        mRenderOrderChanged = false;
+        requestRedraw(false);
+    }
+
+    // Without a new cull the depths of the last one still describe what is drawn.
+    const float nearDepth = std::max(0.9f * mCullVisitor->mMinDepth, mNear);
+    const float farDepth = std::min(1.1f * mCullVisitor->mMaxDepth, mFarToNearRatio * nearDepth);
+    const float nearPlane = std::isinf(nearDepth) ? mNear : nearDepth;
+    const float farPlane =
+        std::isfinite(farDepth) && farDepth > nearPlane ? farDepth : mFarToNearRatio * nearPlane;
+    setClipPlanes(nearPlane, farPlane);
+
+    notify(eUpdateEnd);
+    mCamera->setChanged(false);
+    if (mRedrawRequested.load() || hasPendingWork())
+        requestRedraw(true);
+    mNotificationsEnabled.store(true);
+    if (mRedrawRequested.load() && mRedrawNotificationPending.exchange(false))
+        requestRedraw(true);
+    return true;
+}
+
+bool QxViewer::draw()
+{
+    if (mDrawing)
+        return true;
+    mDrawing = true;
+    mRenderer->checkError();
+    mRedrawRequested.store(false);
+    notify(eDrawBegin);
+    ++mFrameCount;
+    mFrameInterval = mFrameTime - mLastDrawTime;
+    mLastDrawTime = mFrameTime;
+    mRenderer->checkError();
+    if (!mFrameStarted) {
+        mRenderer->startFrame(mCamera.get());
+        mFrameStarted = true;
+    }
+    mRenderer->clearBuffers(QxRenderer::eClearColor | QxRenderer::eClearDepth);
+    for (const ::QxRefPtr<QxSpatial>& item : mRenderLists->getVisuals())
+        if (const QxVisual* visual = item ? item->asVisual() : nullptr)
+            mRenderer->renderList(visual);
+    notify(eDrawEnd);
+    mDrawing = false;
+    return true;
+}
+
+void QxViewer::endFrame()
+{
+    if (!mFrameStarted)
+        return;
+    mRenderer->endFrame();
+    mFrameStarted = false;
+
+    QxRenderer::PendingTextures textures;
+    mRenderer->takePendingTextures(textures);
+    for (const ::QxRefPtr<QxGraphicsTexture>& texture : textures) {
+        if (texture->isLoading()) {
+            // Loaded and uploaded: its request completes on the main thread.
+            if (QxLoadRequest* job = texture->getLoadJob())
+                mArchiveManager->addLoadedObject(::QxRefPtr<QxLoadRequest>(job));
+        } else if (QxLoadRequest* job = texture->getLoadJob()) {
+            texture->setLoading(true);
+            mLoadQueue->add(::QxRefPtr<QxLoadRequest>(job));
+        } else if (::QxRefPtr<QxLoadRequest> request = mRequestFactory->createRequest(texture->getFileName())) {
+            if (request->getKind() == QxLoadRequest::eUriTexture)
+                static_cast<QxUriTextureRequest*>(request.get())->setTexture(texture.get());
+            texture->setLoadJob(request.get());
+            texture->setLoading(true);
+            mLoadQueue->add(request);
+        }
+    }
+}
+
+void QxViewer::setRenderer(std::unique_ptr<QxRenderer> renderer)
+{
+    if (!renderer)
+        return;
+    mRenderer->releaseRenderObjects(false);
+    mRenderer = std::move(renderer);
+    mRenderer->setCamera(mCamera.get());
+    mRenderer->setViewport(0, 0, int(mScreen.mWidth), int(mScreen.mHeight));
+    mFrameStarted = false;
+}
+
+void QxViewer::setClipRange(float nearDistance, float farDistance)
+{
+    mNear = nearDistance;
+    mFarToNearRatio = farDistance / nearDistance;
+}
+
 void QxViewer::updateProjection(unsigned width, unsigned height)
 {
     mHorizontalFov = float(2.0 * std::atan(width * mPixelAngle * 0.5));
@@ -493,6 +646,8 @@ void QxViewer::updateProjection(unsigned width, unsigned height)
     mScreen.set(mScreen.mOrientation, width, height);
     setClipPlanes(mNear, mFar);
     mCamera->setChanged(true);
+    if (mRenderer)
+        mRenderer->setViewport(0, 0, int(width), int(height));
     requestRedraw(true);
 }
 
@@ -533,26 +688,6 @@ void QxViewer::computeViewRay(const float point[2], QxVector<3, float>& directio
         direction[k] = v[0] * view[4 * k] + v[1] * view[4 * k + 1] + v[2] * view[4 * k + 2];
 }
 
-bool QxViewer::update()
-{
-    notify(eUpdateBegin);
-    if (mLoadThreads.empty() && mMainThreadWorker)
-        mMainThreadWorker->runOne();
-    notify(eUpdateEnd);
-    return true;
-}
-
-bool QxViewer::draw()
-{
-    notify(eDrawBegin);
-    mRedrawRequested.store(false);
-    ++mFrameCount;
-    notify(eDrawEnd);
-    return true;
-}
-
-void QxViewer::endFrame() {}
-
 void QxViewer::startLoadThreads()
 {
     stopLoadThreads();
@@ -585,11 +720,15 @@ void QxViewer::stopLoadThreads()
 {
     for (const std::unique_ptr<QxLoadThread>& thread : mLoadThreads)
         thread->setStopRequested(true);
-    mLoadQueue->wake();
+    // The queue is cleared before the wake: clearing resets the queue's event, and a reset after the wake
+    // would leave a thread that had not reached its wait yet waiting for good.
     mLoadQueue->clear();
+    mLoadQueue->wake();
     for (const std::unique_ptr<QxLoadThread>& thread : mLoadThreads)
         thread->join();
     mLoadThreads.clear();
+    // Threads started later must find the event reset again.
+    mLoadQueue->clear();
     if (mArchiveManager)
         mArchiveManager->releaseResourceAccessRegistry();
     mMainThreadWorker.reset();

@@ -14,6 +14,8 @@
 #include <vector>
 
 class QxArchiveManager;
+class QxCullVisitor;
+class QxDrawList;
 class QxFogState;
 class QxFontCache;
 class QxIProjectionXform;
@@ -24,9 +26,13 @@ class QxLoadWorker;
 class QxMaterialState;
 class QxNode;
 class QxPendingTask;
+class QxRenderer;
+class QxResourceRequestFactory;
 class QxProjectionXform;
 class QxSpatialTagMap;
 class QxStateSet;
+class QxTransformUpdateVisitor;
+class QxUpdateVisitor;
 
 namespace QxEngine {
 
@@ -87,13 +93,16 @@ public:
     // Whether this build has the renderer of the code: 0, 1, 4 and 5.
     static bool isRendererCompiledIn(int code);
 
+    // A viewer without a renderer code draws through the null renderer, which runs the whole frame and
+    // draws nothing; so do codes whose back end is not built in.
     QxViewer();
     // `surface` is the host's drawing layer, handed on to the Vulkan renderer; null for the others.
     QxViewer(int rendererCode, void* surface);
     QxViewer(const QxViewer&) = delete;
     QxViewer& operator=(const QxViewer&) = delete;
-    // Pending tasks are dropped unrun; the configuration is unloaded (listeners still registered hear the
-    // dataset's unloading notifications).
+    // The renderer first releases every back-end object it made; pending tasks are dropped unrun; the
+    // configuration is unloaded (listeners still registered hear the dataset's unloading notifications);
+    // the renderer goes last, after everything that could still hold a back-end object of it.
     ~QxViewer() override;
 
     // Registers the listener once per code (a second call for the same pair changes nothing and tells
@@ -171,8 +180,46 @@ public:
     void runPendingTasks();
     unsigned getPendingTaskCount();
 
+    // The frame, once per tick on the main thread, in this order: update(); runPendingTasks() when
+    // hasPendingWork(); draw() when isRedrawRequested(); endFrame() in every tick.
+    //
+    // update: the transform and update passes over the scene, the cull into the render bins when something
+    // changed (a callback reported a change, the scene was marked changed or culling asked for, the camera
+    // moved, a context changed below the root), then the clip planes from the depth range of what the
+    // last cull drew: near = max(0.9 x nearest, minimum near), far = min(1.1 x farthest, near x ratio);
+    // near = the minimum near when nothing was drawn, far = near x ratio when it is not beyond near. The
+    // passes themselves run with the full clip range. When no load thread runs, one load request is served
+    // on the main thread first. Always true.
+    bool update();
+    // Draws the render queue of the last cull through the renderer, between its error checks: the renderer's
+    // frame is started when it is not yet, the colour and depth buffers cleared, then renderList for every
+    // visual in queue order. Nothing when re-entered. Always true.
+    bool draw();
+    // Ends the renderer's frame when one was started, then sets off the loads of the file textures the
+    // frame found without image (one load request each, on the load queue) and hands back those whose
+    // image arrived.
+    void endFrame();
+    // The next update culls again.
+    void requestCull() { markSceneChanged(); }
+
+    // Owned; never null.
+    QxRenderer* getRenderer() const { return mRenderer.get(); }
+    // Replaces the renderer by one the host (or a test) brings: the old one releases its back-end objects
+    // first, the new one gets the camera and the viewport. Null is ignored. Not during a frame.
+    void setRenderer(std::unique_ptr<QxRenderer> renderer);
+    // The queue the last cull filled and draw() draws, in drawing order.
+    const QxDrawList& getRenderQueue() const { return *mRenderLists; }
+    QxCullVisitor* getCullVisitor() const { return mCullVisitor.get(); }
+    // The minimum near distance and the largest far-to-near ratio of the clip planes (defaults 0.5 and
+    // 100000); the full range the passes use ends at the maximum far distance (100000).
+    void setClipRange(float nearDistance, float farDistance);
+    // Seconds since the engine started, taken at each update.
+    double getFrameTime() const { return mFrameTime; }
+    unsigned getFrameCount() const { return mFrameCount; }
+    bool isFrameStarted() const { return mFrameStarted; }
+
     // Window size in pixels: the fields of view follow it (a pixel keeps its angle), the projection is
-    // rebuilt, the camera marked changed and a redraw requested.
+    // rebuilt, the camera marked changed, the renderer's viewport set and a redraw requested.
     void updateProjection(unsigned width, unsigned height);
     // The field of view across the window width, in degrees: the pixel angle becomes tan(degrees / 2) over
     // half the width, then the projection is rebuilt for the current size. Ignored while the width is 0.
@@ -189,18 +236,6 @@ public:
     int getRendererCode() const { return mRendererCode; }
     void* getSurface() const { return mSurface; }
 
-    // The frame steps the engine context drives once per tick (update, then draw when a redraw was asked
-    // for, then endFrame). update tells eUpdateBegin and eUpdateEnd and, when no load thread runs, runs one
-    // load request on the main-thread worker; draw tells eDrawBegin and eDrawEnd and clears the redraw
-    // request. Both answer true.
-    bool update();
-    bool draw();
-    void endFrame();
-    // Seconds of the engine clock, set by the engine context before each update.
-    void setFrameTime(double seconds) { mFrameTime = seconds; }
-    double getFrameTime() const { return mFrameTime; }
-    // Drawn frames.
-    int getFrameCount() const { return mFrameCount; }
 
     // Starts the configuration's load threads ("./flags/flag[@name='loadThreads']/@value", 1 when absent):
     // with two or more the last takes only resource requests and the others everything else; with 0 the
@@ -244,8 +279,6 @@ private:
     std::thread::id mMainThread;
     int mRendererCode = eRendererNone;
     void* mSurface = nullptr;
-    double mFrameTime = 0.0;
-    int mFrameCount = 0;
     std::vector<std::unique_ptr<QxLoadThread>> mLoadThreads;
     std::unique_ptr<QxLoadWorker> mMainThreadWorker;
     std::atomic<bool> mRedrawRequested{false};
@@ -269,6 +302,18 @@ private:
     ::QxRefPtr<QxProjectionXform> mProjection;
     int32_t mDatasetExtent[4] = {0, 0, 0, 0};
     std::unique_ptr<QxFontCache> mFontCache;
+    std::unique_ptr<QxRenderer> mRenderer;
+    std::unique_ptr<QxDrawList> mRenderLists;
+    ::QxRefPtr<QxTransformUpdateVisitor> mPreCullVisitor;
+    ::QxRefPtr<QxUpdateVisitor> mBoundsVisitor;
+    ::QxRefPtr<QxCullVisitor> mCullVisitor;
+    std::unique_ptr<QxResourceRequestFactory> mRequestFactory;
+    double mFrameTime = 0.0;
+    double mLastDrawTime = 0.0;
+    double mFrameInterval = 0.0;
+    unsigned mFrameCount = 0;
+    bool mDrawing = false;
+    bool mFrameStarted = false;
 
     ::QxRefPtr<QxFogState> mFogState;
     ::QxRefPtr<QxLightingState> mLightingState;

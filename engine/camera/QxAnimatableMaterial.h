@@ -62,3 +62,6 @@ private:
     // Made at installation; owned by the node's callback list.
     QxContextUpdateCallback* mCallback = nullptr;
 };
+
+// The rendering core's name for the material's update callback.
+using QxAnimatableMaterialCallback = QxContextUpdateCallback;

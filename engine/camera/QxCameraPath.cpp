@@ -2,22 +2,19 @@
 
 #include "foundation/QxMatrix.h"
 
-#include <cmath>
-
 namespace {
 
-QxQuatf normalized(const QxQuatf& q)
+QxQuatf normalised(const QxQuatf& q)
 {
-    const float length = q.length();
-    return QxQuatf(q.x() / length, q.y() / length, q.z() / length, q.w() / length);
+    const float scale = 1.0f / q.length();
+    return QxQuatf(q.x() * scale, q.y() * scale, q.z() * scale, q.w() * scale);
 }
 
-QxVec3f blend(double parameter, const QxVec3f& to, const QxVec3f& from)
+QxVec3f mix(const QxVec3f& from, const QxVec3f& to, float s)
 {
-    const float p = static_cast<float>(parameter);
     QxVec3f result;
     for (int i = 0; i < 3; ++i)
-        result[i] = p * to[i] + (1.0f - p) * from[i];
+        result[i] = s * to[i] + (1.0f - s) * from[i];
     return result;
 }
 
@@ -25,10 +22,9 @@ QxVec3f blend(double parameter, const QxVec3f& to, const QxVec3f& from)
 
 QxQuatf QxCameraPath::orientationOf(const QxVec3f& direction, const QxVec3f& up)
 {
-    // The factor only scales the target; the look-at depends on the direction alone. Read row-major, the
-    // look-at's rotation block has the columns side, up and direction.
+    // The factor only places the target along the direction.
     const QxMatrix4f lookAt = QxMatrix4f::makeLookAtLH(QxVec3f(), direction * 200.0f, up);
-    return normalized(QxQuatf::fromMatrix(lookAt)).conjugate();
+    return normalised(QxQuatf::fromMatrix(lookAt)).conjugate();
 }
 
 void QxCameraPath::set(const QxVec3f& startPosition, const QxVec3f& endPosition, const QxVec3f& startDirection,
@@ -47,40 +43,34 @@ void QxCameraPath::set(const QxVec3f& startPosition, const QxVec3f& endPosition,
 
 double QxCameraPath::getParameter(double time) const
 {
-    // A zero duration would divide to infinity or, at the start itself, to not-a-number.
-    if (!(mDuration > 0.0))
-        return time >= mStartTime ? 1.0 : 0.0;
     const double p = (time - mStartTime) / mDuration;
-    if (p < 0.000001)
+    // Also catches the 0 / 0 of a zero duration at its start time.
+    if (!(p >= 0.000001))
         return 0.0;
-    if (p > 1.0)
-        return 1.0;
-    return p;
+    return p > 1.0 ? 1.0 : p;
 }
 
 bool QxCameraPath::isFinished(double time) const
 {
-    if (!(mDuration > 0.0))
-        return time > mStartTime;
     return (time - mStartTime) / mDuration > 1.0;
 }
 
 QxVec3f QxCameraPath::getPosition(double time) const
 {
-    return blend(getParameter(time), mEndPosition, mStartPosition);
+    return mix(mStartPosition, mEndPosition, float(getParameter(time)));
 }
 
 QxVec3f QxCameraPath::getReversePosition(double time) const
 {
-    return blend(getParameter(time), mStartPosition, mEndPosition);
+    return mix(mEndPosition, mStartPosition, float(getParameter(time)));
 }
 
 QxQuatf QxCameraPath::getOrientation(double time) const
 {
-    return normalized(mStartOrientation.slerp(static_cast<float>(getParameter(time)), mEndOrientation));
+    return normalised(mStartOrientation.slerp(float(getParameter(time)), mEndOrientation));
 }
 
 QxQuatf QxCameraPath::getReverseOrientation(double time) const
 {
-    return normalized(mEndOrientation.slerp(static_cast<float>(getParameter(time)), mStartOrientation));
+    return normalised(mEndOrientation.slerp(float(getParameter(time)), mStartOrientation));
 }

@@ -3,45 +3,32 @@
 #include "foundation/QxQuaternion.h"
 #include "foundation/QxVector.h"
 
-// A timed transition between two camera poses, evaluated with increasing times (seconds, on the caller's
-// clock) until isFinished(); the reverse getters run it backwards. A plain value: copying copies it all.
+// A timed flight between two camera poses: the position moves linearly and the orientation turns along the
+// shorter arc as the time goes from the start time to its end. Times are seconds on the caller's clock. A
+// plain value; a new path is all zero (orientations the identity) and should be set before use.
 class QxCameraPath
 {
 public:
-    QxCameraPath() = default;
-
-    // Each orientation is built from a viewing direction and an up vector: for a unit up perpendicular to
-    // the direction, its rotation matrix has the rows up x direction, up and direction. An up parallel to
-    // the direction gives no meaningful orientation.
+    // The orientations are those of cameras looking along the directions with the up vectors (which should
+    // not be parallel to them).
     void set(const QxVec3f& startPosition, const QxVec3f& endPosition, const QxVec3f& startDirection,
              const QxVec3f& endDirection, double startTime, double duration, const QxVec3f& startUp,
              const QxVec3f& endUp);
 
-    // 0 until the start (and for the first millionth of the duration), then the elapsed fraction, 1 from
-    // the end on. A path whose duration is not positive jumps: 0 before its start, 1 from its start on.
+    // (time - start time) / duration, 0 below 0.000001 (and for a zero duration at its start) and 1 above 1.
     double getParameter(double time) const;
-    // After the end time, not at it. A path whose duration is not positive is finished after its start.
+    // Whether the unclamped parameter is past 1.
     bool isFinished(double time) const;
-
     QxVec3f getPosition(double time) const;
-    QxVec3f getReversePosition(double time) const;
-    // Normalised.
     QxQuatf getOrientation(double time) const;
+    // The same flight from the end to the start.
+    QxVec3f getReversePosition(double time) const;
     QxQuatf getReverseOrientation(double time) const;
 
-    const QxQuatf& getStartOrientation() const { return mStartOrientation; }
-    const QxQuatf& getEndOrientation() const { return mEndOrientation; }
-    const QxVec3f& getStartPosition() const { return mStartPosition; }
-    const QxVec3f& getEndPosition() const { return mEndPosition; }
-    const QxVec3f& getStartDirection() const { return mStartDirection; }
-    const QxVec3f& getEndDirection() const { return mEndDirection; }
-    double getStartTime() const { return mStartTime; }
-    double getDuration() const { return mDuration; }
-
-    // The orientation set() derives from a direction and an up vector.
+    // The orientation of a camera looking along `direction` with `up`: R(q) has the rows up x direction,
+    // the perpendicular up and the direction.
     static QxQuatf orientationOf(const QxVec3f& direction, const QxVec3f& up);
 
-private:
     QxQuatf mStartOrientation;
     QxQuatf mEndOrientation;
     QxVec3f mStartPosition;

@@ -2,7 +2,7 @@
 
 #include "application/QxIEventHandler.h"
 #include "camera/QxCameraModifierList.h"
-#include "foundation/QxCameraState.h"
+#include "camera/QxCameraPose.h"
 #include "foundation/QxReferenced.h"
 #include "foundation/QxVector.h"
 
@@ -117,7 +117,7 @@ protected:
 
     QxApplication::QxIApplication* mApplication;
     QxCameraModifierList mModifiers;
-    QxCameraState mPose;
+    QxCameraPose mPose;
     bool mTouchSuppressed = false;
     std::vector<QxVec2f> mTrackedTouches;
 };

@@ -114,22 +114,26 @@ public:
         return m;
     }
 
-    // World-to-eye rotation of an eye at `eye` looking at `target`: rows s, v and -f, with f the unit vector
-    // from the target to the eye, s = f x unit(up) (not normalised) and v = s x f; column 3 holds -eye, not
-    // rotated. An up parallel to the line of sight gives a zero side vector.
-    static QxMatrix makeLookAtLH(const QxVector<3, T>& eye, const QxVector<3, T>& target, const QxVector<3, T>& up)
+    // The view rotation that looks from `eye` towards `target`: rows s = f x u, v = s x f and -f, with
+    // f = normalize(eye - target) and u = normalize(up) (s is not normalised), followed by the translation
+    // -eye (not rotated).
+    static QxMatrix makeLookAtLH(const QxVector<3, T>& eye, const QxVector<3, T>& target,
+                                 const QxVector<3, T>& up)
         requires(R == 4 && C == 4)
     {
         const QxVector<3, T> f = (eye - target).normalized();
-        const QxVector<3, T> s = f.cross(up.normalized());
+        const QxVector<3, T> u = up.normalized();
+        const QxVector<3, T> s = f.cross(u);
         const QxVector<3, T> v = s.cross(f);
         QxMatrix m;
         for (int c = 0; c < 3; ++c) {
             m(0, c) = s[c];
             m(1, c) = v[c];
             m(2, c) = -f[c];
-            m(c, 3) = -eye[c];
         }
+        m(0, 3) = -eye[0];
+        m(1, 3) = -eye[1];
+        m(2, 3) = -eye[2];
         return m;
     }
 

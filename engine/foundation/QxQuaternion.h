@@ -2,7 +2,10 @@
 
 #include "foundation/QxVector.h"
 
+#include <algorithm>
 #include <cmath>
+
+template <int R, int C, class T> class QxMatrix;
 
 // (x, y, z, w) with w the scalar part; the identity is (0, 0, 0, 1).
 template <class T> class QxQuaternion
@@ -77,29 +80,6 @@ public:
         return angles;
     }
 
-    // Spherical interpolation from this quaternion (t = 0) to q2 (t = 1) along the shorter arc, the result
-    // normalised. t is clamped into [0, 1] (not a number counts as 0). Equal quaternions give this one
-    // unchanged.
-    QxQuaternion slerp(T t, const QxQuaternion& q2) const
-    {
-        if (!(t > T(0)))
-            t = T(0);
-        else if (t > T(1))
-            t = T(1);
-        const T d = mX * q2.mX + mY * q2.mY + mZ * q2.mZ + mW * q2.mW;
-        if (d < T(0))
-            return slerp(t, QxQuaternion(-q2.mX, -q2.mY, -q2.mZ, -q2.mW));
-        const T angle = std::acos(d < T(1) ? d : T(1));
-        if (angle == T(0))
-            return *this;
-        const T sine = std::sin(angle);
-        const T a = std::sin((T(1) - t) * angle) / sine;
-        const T b = std::sin(t * angle) / sine;
-        const QxQuaternion r(a * mX + b * q2.mX, a * mY + b * q2.mY, a * mZ + b * q2.mZ, a * mW + b * q2.mW);
-        const T scale = T(1) / std::sqrt(r.mX * r.mX + r.mY * r.mY + r.mZ * r.mZ + r.mW * r.mW);
-        return QxQuaternion(r.mX * scale, r.mY * scale, r.mZ * scale, r.mW * scale);
-    }
-
     // Rotation of `angle` radians about a unit axis.
     static QxQuaternion fromAxisAngle(const QxVector<3, T>& axis, T angle)
     {
@@ -130,6 +110,35 @@ public:
         q[j] = (m[j][i] + m[i][j]) * h;
         q[k] = (m[k][i] + m[i][k]) * h;
         return QxQuaternion(q[0], q[1], q[2], (m[k][j] - m[j][k]) * h);
+    }
+
+    // Quaternion of a 3x3 rotation whose nine floats, read in storage order, are e(0,0), e(0,1), ... e(2,2):
+    // the 3x3 counterpart of the 4x4 form below. Not normalised.
+    static QxQuaternion fromMatrix(const QxMatrix<3, 3, T>& m)
+    {
+        T r[3][3];
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                r[i][j] = m[3 * i + j];
+        return fromRotation(r);
+    }
+
+    // Spherical interpolation from this quaternion (t = 0) to q2 (t = 1) along the shorter arc, normalised;
+    // t is clamped to 0..1. Equal quaternions give this one unchanged.
+    QxQuaternion slerp(T t, const QxQuaternion& q2) const
+    {
+        t = std::max(T(0), std::min(T(1), t));
+        const T d = mX * q2.mX + mY * q2.mY + mZ * q2.mZ + mW * q2.mW;
+        if (d < T(0))
+            return slerp(t, QxQuaternion(-q2.mX, -q2.mY, -q2.mZ, -q2.mW));
+        const T angle = std::acos(std::min(d, T(1)));
+        if (angle == T(0))
+            return *this;
+        const T a = std::sin((T(1) - t) * angle) / std::sin(angle);
+        const T b = std::sin(t * angle) / std::sin(angle);
+        QxQuaternion r(a * mX + b * q2.mX, a * mY + b * q2.mY, a * mZ + b * q2.mZ, a * mW + b * q2.mW);
+        const T scale = T(1) / r.length();
+        return QxQuaternion(r.mX * scale, r.mY * scale, r.mZ * scale, r.mW * scale);
     }
 
     // Inverse of QxMatrix's quaternion constructor: the quaternion of the rotation part of a 4x4 matrix

@@ -1,4 +1,11 @@
+#include "Renderer/QxBlendState.h"
 #include "Renderer/QxModel.h"
+#include "Renderer/QxRenderBatch.h"
+#include "Renderer/QxRenderBinRegistry.h"
+#include "Renderer/QxRenderContext.h"
+#include "Renderer/QxRenderingTechniqueInstance.h"
+#include "Renderer/QxStateSet.h"
+#include "application/QxViewer.h"
 #include "archive/QxArchiveReadContext.h"
 #include "objects/QxObjectSerializers.h"
 #include "objects/QxVisual.h"
@@ -39,9 +46,31 @@ void writeVisualV2(QxObject& object, QxPropertySerializer& node, QxArchiveWriteC
     node.addObject("model", static_cast<QxVisual&>(object).getModel(), context);
 }
 
+// Blending on the first pass of any batch, own or inherited from the technique.
+bool isTransparent(const QxModel& model)
+{
+    for (const auto& batch : model.getRenderBatches()) {
+        const QxRenderingTechniqueInstance* instance = batch ? batch->getTechnique() : nullptr;
+        const QxStateSet* pass = instance ? instance->getPassStateSet(0) : nullptr;
+        const QxBlendState* blend = pass ? pass->getBlendState() : nullptr;
+        if (blend && blend->isEnabled())
+            return true;
+    }
+    return false;
+}
+
 bool readVisualV2(QxObject& object, QxArchiveReadContext& context)
 {
-    return context.readInto("super", &object) && readModel(static_cast<QxVisual&>(object), context);
+    QxVisual& visual = static_cast<QxVisual&>(object);
+    if (!context.readInto("super", &object) || !readModel(visual, context))
+        return false;
+    // Without a viewer there are no bins: the visual stays where its render context puts it.
+    QxEngine::QxViewer* viewer = context.getViewer();
+    QxRenderBinRegistry* bins = viewer ? viewer->getRenderBins() : nullptr;
+    QxRenderBin* transparent = bins ? bins->getBin("transparent") : nullptr;
+    if (transparent && isTransparent(*visual.getModel()))
+        visual.editRenderContext()->setRenderBin(transparent);
+    return true;
 }
 
 } // namespace

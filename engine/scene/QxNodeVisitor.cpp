@@ -87,6 +87,8 @@ void QxNodeVisitor::traverse(QxSpatial& root)
 {
     if (mTraversalOrder == eBreadthFirst)
         traverseBreadthFirst(root);
+    else if (mTraversalOrder == eStackedDepthFirst && root.isGroup())
+        traverseStacked(*root.asNode());
     else if (root.isGroup())
         traverseDepthFirst(*root.asNode());
 }
@@ -136,5 +138,39 @@ void QxNodeVisitor::traverseBreadthFirst(QxSpatial& root)
             if (left->isGroup())
                 left->asNode()->leave(*this);
         }
+    }
+}
+
+void QxNodeVisitor::traverseStacked(QxNode& root)
+{
+    // An entry with a null node stands for the leave of the group below it on the stack.
+    struct Entry
+    {
+        QxSpatial* mNode;
+        QxNode* mLeave;
+    };
+    std::vector<Entry> stack{{&root, nullptr}};
+    std::vector<QxSpatial*> children;
+    while (!stack.empty()) {
+        const Entry entry = stack.back();
+        stack.pop_back();
+        if (entry.mLeave) {
+            entry.mLeave->leave(*this);
+            continue;
+        }
+        if (!entry.mNode->isGroup()) {
+            entry.mNode->accept(*this);
+            continue;
+        }
+        QxNode* group = entry.mNode->asNode();
+        if (!group->enter(*this))
+            continue;
+        stack.push_back({nullptr, group});
+        children.clear();
+        group->collectChildren(*this, children);
+        // Pushed first to last, so that the last child is taken first.
+        for (QxSpatial* child : children)
+            if (child)
+                stack.push_back({child, nullptr});
     }
 }

@@ -22,6 +22,11 @@ class QxVisual;
 //
 // A walk keeps raw pointers to the nodes it collected: they must stay alive until the walk ends, and
 // changes to a group's children after its collection do not affect the walk.
+//
+// Stacked depth-first: the depth-first order without recursion, for deep scenes walked every frame. Groups
+// are entered before their descendants and left after them, as in depth-first, but a group's children are
+// taken from the last to the first; like breadth-first, inner groups only get enter and leave, never
+// accept, and the walk's own root is entered, not accepted.
 class QxNodeVisitor : public QxRefCounted
 {
 public:
@@ -33,7 +38,8 @@ public:
     enum QxTraversalOrder
     {
         eDepthFirst = 0,
-        eBreadthFirst = 1
+        eBreadthFirst = 1,
+        eStackedDepthFirst = 2
     };
 
     QxNodeVisitor(int traversalMode, int traversalOrder);
@@ -64,6 +70,7 @@ public:
 private:
     void traverseDepthFirst(QxNode& group);
     void traverseBreadthFirst(QxSpatial& root);
+    void traverseStacked(QxNode& root);
 
     int mTraversalMode;
     int mTraversalOrder;

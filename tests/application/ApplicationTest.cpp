@@ -1,9 +1,9 @@
 #include "EngineTestSupport.h"
 
-#include "Renderer/QxModeHandler.h"
 #include "Renderer/QxModeManager.h"
 #include "application/QxApplicationImpl.h"
 #include "application/QxIEnginePostDrawCallback.h"
+#include "application/QxModeHandler.h"
 #include "camera/QxManipulatorFactory.h"
 #include "scene/QxEngineLayer.h"
 
@@ -182,7 +182,7 @@ TEST(Application, InitialModeIsChosenWhenTheFirstDatasetLoads)
         if (c.modeAlreadyCurrent) {
             fixture.modes().registerMode(
                 "mine", new QxEngine::QxModeHandler(fixture.mApplication->getEngineContext()), false);
-            fixture.modes().setMode("mine", 0);
+            fixture.modes().setMode("mine", nullptr);
         }
         ASSERT_EQ(fixture.viewer().loadDataset(0), 0);
         const std::string log = testing::internal::GetCapturedStdout();
@@ -268,7 +268,7 @@ TEST(Application, ForwardsFramesToItsEngineContext)
     testing::internal::CaptureStdout();
     ASSERT_EQ(fixture.viewer().loadDataset(0), 0);
     testing::internal::GetCapturedStdout();
-    const int before = fixture.viewer().getFrameCount();
+    const unsigned before = fixture.viewer().getFrameCount();
     fixture.viewer().requestRedraw(false);
     EXPECT_TRUE(fixture.mApplication->update());
     EXPECT_TRUE(fixture.mApplication->render());

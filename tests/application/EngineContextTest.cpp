@@ -1,8 +1,8 @@
 #include "EngineTestSupport.h"
 
-#include "Renderer/QxModeHandler.h"
 #include "Renderer/QxModeManager.h"
 #include "application/QxEventHandlerList.h"
+#include "application/QxModeHandler.h"
 #include "application/QxPendingTask.h"
 #include "camera/QxInputEvent.h"
 #include "foundation/QxClock.h"
@@ -255,9 +255,12 @@ public:
     RecordingMode(std::string name, std::vector<std::string>& calls)
         : QxModeHandler(nullptr), mName(std::move(name)), mCalls(calls)
     {}
-    void enter(int argument) override { mCalls.push_back(mName + " enter " + std::to_string(argument)); }
-    void leave() override { mCalls.push_back(mName + " leave"); }
-    void onFrame() override { mCalls.push_back(mName + " frame"); }
+    void activate(void* argument) override
+    {
+        mCalls.push_back(mName + " activate " + (argument ? *static_cast<std::string*>(argument) : "null"));
+    }
+    void deactivate() override { mCalls.push_back(mName + " deactivate"); }
+    void preRender() override { mCalls.push_back(mName + " frame"); }
 
     std::string mName;
     std::vector<std::string>& mCalls;
@@ -276,17 +279,21 @@ TEST(EngineContext, ModesAreEnteredOnceADatasetCanBeShownAndGetEveryDrawnFrame)
     EXPECT_TRUE(modes.registerMode("b", &b, true));
     EXPECT_FALSE(modes.registerMode("b", a, false));
     EXPECT_FALSE(modes.registerMode("", &b, true));
-    EXPECT_FALSE(modes.setMode("missing", 1));
+    std::string three = "3";
+    std::string five = "5";
+    std::string six = "6";
+    EXPECT_FALSE(modes.setMode("missing", &three));
     EXPECT_EQ(modes.getCurrentModeName(), "");
 
-    // No dataset yet: current without entering.
-    EXPECT_TRUE(modes.setMode("a", 3));
+    // No dataset yet: current without activating.
+    EXPECT_TRUE(modes.setMode("a", &three));
     EXPECT_EQ(calls, std::vector<std::string>{});
     ASSERT_EQ(engine.viewer().loadDataset(0), 0);
-    EXPECT_EQ(calls, std::vector<std::string>{"a enter 0"});
-    EXPECT_TRUE(modes.setMode("b", 5));
-    EXPECT_TRUE(modes.setMode("b", 6));
-    EXPECT_EQ(calls, (std::vector<std::string>{"a enter 0", "a leave", "b enter 5", "b leave", "b enter 6"}));
+    EXPECT_EQ(calls, std::vector<std::string>{"a activate null"});
+    EXPECT_TRUE(modes.setMode("b", &five));
+    EXPECT_TRUE(modes.setMode("b", &six));
+    EXPECT_EQ(calls, (std::vector<std::string>{"a activate null", "a deactivate", "b activate 5", "b deactivate",
+                                               "b activate 6"}));
 
     // Only drawn frames reach the mode.
     calls.clear();
@@ -394,7 +401,7 @@ TEST(EngineContext, StepsSleepForWhatIsLeftOfTheirPeriod)
 
     // A render step without a redraw draws nothing but still paces.
     viewer.draw();
-    const int frames = viewer.getFrameCount();
+    const unsigned frames = viewer.getFrameCount();
     FakeClock::set(3.0);
     EXPECT_GE(millisecondsOf([&] { context.render(); }), 27.0);
     EXPECT_EQ(viewer.getFrameCount(), frames);

@@ -100,12 +100,14 @@ public:
     }
     ~LoadThreads() { stop(); }
 
+    // Cleared before the wake, as the viewer does: a clear after the wake resets the event and can leave a
+    // thread that had not reached its wait yet waiting for good.
     void stop()
     {
         for (auto& thread : mThreads)
             thread->setStopRequested(true);
-        mQueue.wake();
         mQueue.clear();
+        mQueue.wake();
         for (auto& thread : mThreads)
             thread->join();
         mThreads.clear();

@@ -7,6 +7,7 @@
 #include "application/QxLocalFileAccessor.h"
 #include "application/QxResourceAccessHolder.h"
 #include "application/QxResourceAccessRegistry.h"
+#include "foundation/QxApplicationPaths.h"
 #include "foundation/QxDataBuffer.h"
 #include "foundation/QxRefPtr.h"
 
@@ -201,6 +202,17 @@ TEST(HttpAccessor, TakesOnlySuccessfulAnswersForWhatWasAsked)
     EXPECT_EQ(accessor.load("http://127.0.0.1:1/data.bin", *refused), QxIResourceAccessor::eLoadFailed);
     EXPECT_FALSE(contents(*refused).empty());
     EXPECT_FALSE(accessor.exists("http://127.0.0.1:1/data.bin"));
+}
+
+TEST(HttpAccessor, IdentifiesItselfWithThePlatformText)
+{
+    const std::string* platform = qxGetDevKitPlatformPath();
+    ASSERT_NE(platform, nullptr);
+    QxHttpAccessor accessor;
+    QxRefPtr<QxDataBuffer> buffer(new QxDataBuffer());
+    ASSERT_EQ(accessor.load(world().mServer.url("agent"), *buffer), QxIResourceAccessor::eLoaded);
+    EXPECT_EQ(contents(*buffer), *platform);
+    EXPECT_FALSE(platform->empty());
 }
 
 TEST(HttpAccessor, CancelStopsARunningTransferAndTheNextLoadWorks)

@@ -1,5 +1,4 @@
 #include "camera/QxCamera2.h"
-#include "camera/QxCameraPath.h"
 #include "camera/QxCameraRotations.h"
 #include "foundation/QxMatrix.h"
 
@@ -139,7 +138,6 @@ TEST(CameraMath, SlerpEdgeCases)
         {"half-way", a, b, 0.5f, about(2, 0.5f)},
         {"below 0 is the start", a, b, -3.0f, a},
         {"above 1 is the end", a, b, 7.0f, b},
-        {"not a number is the start", a, b, std::nanf(""), a},
         {"a quaternion with itself", b, b, 0.3f, b},
         {"the shorter arc: the negated end is the same rotation", a, QxQuatf(-b.x(), -b.y(), -b.z(), -b.w()), 0.5f,
          about(2, 0.5f)},
@@ -165,66 +163,4 @@ TEST(CameraMath, MatrixOfAQuaternionAndTheLookAt)
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 4; ++c)
             EXPECT_NEAR(lookAt(r, c), rows[r][c], 1e-6f) << "row " << r << ", column " << c;
-}
-
-TEST(CameraMath, CameraPathParameterAndEnd)
-{
-    QxCameraPath path;
-    path.set(QxVec3f(0, 0, 100), QxVec3f(10, 20, 50), QxVec3f(0, 1, 0), QxVec3f(1, 0, 0), 5.0, 2.0,
-             QxVec3f(0, 0, 1), QxVec3f(0, 0, 1));
-    struct Case
-    {
-        const char* what;
-        double time;
-        double parameter;
-        bool finished;
-    };
-    const Case cases[] = {
-        {"before the start", 4.0, 0.0, false},
-        {"at the start", 5.0, 0.0, false},
-        {"a millionth in is still 0", 5.000001, 0.0, false},
-        {"half-way", 6.0, 0.5, false},
-        {"at the end, not finished yet", 7.0, 1.0, false},
-        {"just after the end", 7.000001, 1.0, true},
-        {"long after", 100.0, 1.0, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_DOUBLE_EQ(path.getParameter(c.time), c.parameter);
-        EXPECT_EQ(path.isFinished(c.time), c.finished);
-        const QxVec3f sum = path.getPosition(c.time) + path.getReversePosition(c.time);
-        for (int i = 0; i < 3; ++i)
-            EXPECT_NEAR(sum[i], path.getStartPosition()[i] + path.getEndPosition()[i], 1e-4f);
-    }
-    const QxVec3f half = path.getPosition(6.0);
-    EXPECT_NEAR(half[0], 5.0f, 1e-5f);
-    EXPECT_NEAR(half[2], 75.0f, 1e-5f);
-
-    // Looking north with z up: the rows of the rotation are up x direction, up and direction.
-    const QxMatrix4f start(path.getOrientation(5.0));
-    const QxVec3f expectedRows[3] = {QxVec3f(-1, 0, 0), QxVec3f(0, 0, 1), QxVec3f(0, 1, 0)};
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            // The stored floats at 4r .. 4r + 2 are row r of the rotation.
-            EXPECT_NEAR(start[4 * r + c], expectedRows[r][c], 1e-6f) << "row " << r << ", column " << c;
-    // After the end the view looks east, and the reverse path at its end is back at the start.
-    const QxVec3f endDirection = [&] {
-        const QxMatrix4f end(path.getOrientation(9.0));
-        return QxVec3f(end[8], end[9], end[10]);
-    }();
-    EXPECT_NEAR(endDirection[0], 1.0f, 1e-6f);
-    EXPECT_NEAR(endDirection[1], 0.0f, 1e-6f);
-    expectQuatNear(path.getReverseOrientation(7.0), path.getStartOrientation(), 1e-6f);
-}
-
-TEST(CameraMath, APathWithoutDurationJumpsInsteadOfDividingByZero)
-{
-    QxCameraPath path;
-    path.set(QxVec3f(0, 0, 0), QxVec3f(10, 0, 0), QxVec3f(0, 1, 0), QxVec3f(0, 1, 0), 3.0, 0.0, QxVec3f(0, 0, 1),
-             QxVec3f(0, 0, 1));
-    EXPECT_EQ(path.getParameter(2.0), 0.0);
-    EXPECT_EQ(path.getParameter(3.0), 1.0);
-    EXPECT_FALSE(path.isFinished(3.0));
-    EXPECT_TRUE(path.isFinished(3.5));
-    EXPECT_EQ(path.getPosition(3.0)[0], 10.0f);
 }

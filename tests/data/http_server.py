@@ -8,6 +8,7 @@ Paths:
   /redirect/<file>   302 to /<file>
   /loop              302 to itself, forever
   /slow              200 with 1024-byte pieces every 50 ms, for 10 s
+  /agent             200 with the request's User-Agent header as the body
   anything missing   404 with an error page
 """
 import http.server
@@ -37,6 +38,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def answer(self):
         path = self.path
+        if path == "/agent":
+            return self.send_body(200, self.headers.get("User-Agent", "").encode())
         if path == "/loop":
             return self.send_body(302, b"", [("Location", "/loop")])
         if path.startswith("/redirect/"):

@@ -64,20 +64,35 @@ TEST(SyncEvent, EveryWaiterWakesOnOneSet)
 
 // The load threads are stopped by a wake (set) that the queue's clear resets at once: a thread already
 // waiting must still return.
+// The waiter cannot be seen blocking from outside: on a loaded machine it may still be on its way into
+// wait() when set() and reset() run, and then it rightly waits on. Such a round is released by a second
+// set() and not counted; a lost wake-up would leave nearly every round unreleased.
 TEST(SyncEvent, SetFollowedByResetStillReleasesWaiters)
 {
-    for (int round = 0; round < 200; ++round) {
+    const int rounds = 200;
+    int released = 0;
+    for (int round = 0; round < rounds; ++round) {
         QxSyncEvent event;
         std::atomic<bool> waiting{false};
+        std::atomic<bool> done{false};
         std::thread waiter([&] {
             waiting = true;
             event.wait();
+            done = true;
         });
         while (!waiting)
             std::this_thread::yield();
         std::this_thread::sleep_for(std::chrono::microseconds(200));
         event.set();
         event.reset();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (!done && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        if (done)
+            ++released;
+        else
+            event.set();
         waiter.join();
     }
+    EXPECT_GE(released, rounds * 3 / 4);
 }

@@ -372,3 +372,50 @@ TEST(TechniqueInstances, ReloadedTechniquesReachExistingInstances)
     dir.write("techniques.xml", "not xml");
     EXPECT_FALSE(reader.reload());
 }
+
+// Shader code comes from the engine's own resources or from files inside the shader folder, and in bounded
+// sizes: a name that leaves the folder or a file over 256 KiB gives the pass no program.
+TEST(TechniqueXml, ShaderFilesOutsideTheShaderFolderOrTooLargeGiveNoProgram)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.file("shaders/sub"));
+    dir.write("shaders/in.vert", "V");
+    dir.write("shaders/in.frag", "F");
+    dir.write("shaders/sub/deep.vert", "D");
+    dir.write("outside.vert", "X");
+    dir.write("shaders/limit.frag", std::string(256 * 1024, ' '));
+    dir.write("shaders/huge.frag", std::string(256 * 1024 + 1, ' '));
+    struct Case
+    {
+        std::string vertex;
+        std::string fragment;
+        bool program;
+    };
+    const Case cases[] = {
+        {"in.vert", "in.frag", true},
+        {"sub/deep.vert", "in.frag", true},
+        {"internal://sceneColored.vert", "in.frag", true},
+        {"in.vert", "limit.frag", true},
+        {"in.vert", "huge.frag", false},
+        {"../outside.vert", "in.frag", false},
+        {"sub/../../outside.vert", "in.frag", false},
+        {"sub/..", "in.frag", false},
+        {dir.file("outside.vert"), "in.frag", false},
+        {"file://" + dir.file("outside.vert"), "in.frag", false},
+        {"", "in.frag", false},
+    };
+    std::string xml = "<techniques>";
+    for (size_t i = 0; i < std::size(cases); ++i)
+        xml += "<technique name=\"t" + std::to_string(i) + "\"><pass><program vertex=\"" + cases[i].vertex +
+               "\" fragment=\"" + cases[i].fragment + "\"/></pass></technique>";
+    xml += "</techniques>";
+    const std::string file = dir.write("techniques.xml", xml);
+    Reader reader(dir.file(""));
+    ASSERT_TRUE(reader.load(file));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const QxStateSet* pass = reader.pass("t" + std::to_string(i), 0);
+        ASSERT_NE(pass, nullptr) << cases[i].vertex;
+        EXPECT_EQ(pass->getProgram() != nullptr, cases[i].program) << cases[i].vertex << " " << cases[i].fragment;
+    }
+    EXPECT_EQ(reader.pass("t1", 0)->getProgram()->getVertexSource(), "D");
+}

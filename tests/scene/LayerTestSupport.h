@@ -40,6 +40,7 @@ public:
     void add(QxSpatial*, QxCamera2*) override { ++mAdded; }
     void draw(QxDrawList&) override {}
     void intersect(QxIntersector&) override {}
+    void accept(QxNodeVisitor&) override {}
     int mAdded = 0;
 };
 

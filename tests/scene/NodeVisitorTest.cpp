@@ -85,6 +85,15 @@ TEST(NodeVisitor, VisitOrders)
          {"enter root", "leave root", "enter A", "accept B"}},
         {"depth first, root refused", QxNodeVisitor::eDepthFirst, "root", {"enter root"}},
         {"breadth first, root refused", QxNodeVisitor::eBreadthFirst, "root", {"enter root"}},
+        {"stacked depth first: last child first, groups entered and left around their subtree",
+         QxNodeVisitor::eStackedDepthFirst,
+         "",
+         {"enter root", "accept B", "enter A", "accept C", "leave A", "leave root"}},
+        {"stacked depth first, A refused",
+         QxNodeVisitor::eStackedDepthFirst,
+         "A",
+         {"enter root", "accept B", "enter A", "leave root"}},
+        {"stacked depth first, root refused", QxNodeVisitor::eStackedDepthFirst, "root", {"enter root"}},
     };
     for (const Case& c : cases) {
         QxRefPtr<QxNode> root = makeTree();

@@ -7,6 +7,8 @@ class QxSpatialTag;
 // value at all, mean a plain frustum test.
 enum QxCullMode
 {
+    // No context under the tag: culled by the frustum, updated.
+    eCullNoMode = -1,
     // Neither drawn nor updated, with its whole subtree; the transform pass skips the subtree too.
     eCullHidden = 0,
     // Neither drawn nor updated, with its whole subtree.
@@ -19,5 +21,7 @@ enum QxCullMode
     eCullAlwaysSubtree = 4
 };
 
-// The node's cull mode under the tag, or eCullUpdateOnly when it has none.
+// The node's cull mode under the tag, or eCullUpdateOnly when it has none: the update pass treats both alike.
 int qxGetCullMode(const QxSpatial& spatial, const QxSpatialTag& cullTag);
+// The node's cull mode under the tag, or `noMode` when it has none.
+int qxGetCullMode(const QxSpatial& spatial, const QxSpatialTag& cullTag, int noMode);

@@ -25,3 +25,5 @@ public:
 private:
     std::vector<QxRefPtr<QxSpatial>> mVisuals;
 };
+
+using QxRenderQueue = QxDrawList;

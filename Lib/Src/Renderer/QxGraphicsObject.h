@@ -27,7 +27,7 @@ public:
     // Render batches, vertex formats, vertex and index buffers.
     virtual void enable(QxRenderer*) {}
     virtual void disable(QxRenderer*) {}
-    // 2D and cube textures, on a texture unit (0 to 3).
+    // 2D and cube textures, on a texture unit.
     virtual void enable(QxRenderer*, int) {}
     virtual void disable(QxRenderer*, int) {}
     // Graphics programs, with the parameters of the pass; a program is never disabled.

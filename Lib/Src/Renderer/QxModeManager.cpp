@@ -1,7 +1,7 @@
 #include "Renderer/QxModeManager.h"
 
-#include "Renderer/QxModeHandler.h"
 #include "application/QxConfig.h"
+#include "application/QxModeHandler.h"
 #include "application/QxViewer.h"
 
 namespace QxEngine {
@@ -38,16 +38,16 @@ QxModeHandler* QxModeManager::getMode(const std::string& name) const
     return found == mModes.end() ? nullptr : found->second.mMode;
 }
 
-bool QxModeManager::setMode(const std::string& name, int argument)
+bool QxModeManager::setMode(const std::string& name, void* argument)
 {
     QxModeHandler* mode = getMode(name);
     if (!mode)
         return false;
     if (QxModeHandler* current = getCurrentMode())
-        current->leave();
+        current->deactivate();
     mCurrentModeName = name;
     if (mConfig && mConfig->hasSelectedDataset())
-        mode->enter(argument);
+        mode->activate(argument);
     return true;
 }
 
@@ -59,7 +59,7 @@ void QxModeManager::notify(unsigned code, QxViewer* viewer)
         mConfig = nullptr;
     } else if (code == QxViewer::eDatasetLoaded) {
         if (QxModeHandler* current = getCurrentMode())
-            current->enter(0);
+            current->activate(nullptr);
     }
 }
 

@@ -11,9 +11,9 @@ namespace QxEngine {
 
 class QxModeHandler;
 
-// The engine's named modes and the current one, embedded in the engine context. A mode is entered only once
-// a dataset can be shown: setMode before that makes it current without entering it, and the dataset-loaded
-// notification (11) enters the current mode with 0. The context registers the manager with its viewer for
+// The engine's named modes and the current one, embedded in the engine context. A mode is activated only
+// once a dataset can be shown: setMode before that makes it current without activating it, and the
+// dataset-loaded notification (11) activates the current mode with null. The context registers the manager with its viewer for
 // 5 (which tells it the configuration) and 11. Main thread only.
 class QxModeManager : public QxIViewerListener
 {
@@ -26,9 +26,9 @@ public:
 
     // False, with nothing changed, for a null mode or an empty or taken name (the caller keeps the mode).
     // A borrowed mode stays its caller's; any other is owned by the manager from now on. The mode is not
-    // entered.
+    // activated.
     bool registerMode(const std::string& name, QxModeHandler* mode, bool borrowed);
-    // Removes the name and hands its mode back (not deleted, not left), or null. The current name stays,
+    // Removes the name and hands its mode back (not deleted, not deactivated), or null. The current name stays,
     // even when it named this mode: no mode is then current in effect.
     QxModeHandler* unregisterMode(const std::string& name);
     QxModeHandler* getMode(const std::string& name) const;
@@ -36,10 +36,10 @@ public:
     QxModeHandler* getCurrentMode() const { return getMode(mCurrentModeName); }
     // Empty while none was set.
     const std::string& getCurrentModeName() const { return mCurrentModeName; }
-    // For a registered name: the current mode leaves (also when it is the one named), the name becomes
-    // current and, when the configuration has a selected dataset, the mode enters with `argument`. False,
-    // with nothing changed, for a name that is not registered.
-    bool setMode(const std::string& name, int argument);
+    // For a registered name: the current mode is deactivated (also when it is the one named), the name
+    // becomes current and, when the configuration has a selected dataset, the mode is activated with
+    // `argument`. False, with nothing changed, for a name that is not registered.
+    bool setMode(const std::string& name, void* argument);
 
     void notify(unsigned code, QxViewer* viewer) override;
 

@@ -5,6 +5,7 @@
 class QxCamera2;
 class QxDrawList;
 class QxIntersector;
+class QxNodeVisitor;
 class QxSpatial;
 
 // A bin of the visuals the cull collects for one frame, drawn in the bin's order. Between two culls a bin
@@ -22,4 +23,6 @@ public:
     virtual void draw(QxDrawList& drawList) = 0;
     // Offers every item to the intersector, in the bin's drawing order.
     virtual void intersect(QxIntersector& intersector) = 0;
+    // Every item accepts the visitor, in the bin's drawing order: picking among what was drawn.
+    virtual void accept(QxNodeVisitor& visitor) = 0;
 };

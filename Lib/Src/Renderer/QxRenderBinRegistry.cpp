@@ -2,12 +2,15 @@
 
 #include "Renderer/QxRenderBin.h"
 
+#include <algorithm>
+
 QxRenderBinRegistry::QxRenderBinRegistry() = default;
 
 QxRenderBinRegistry::~QxRenderBinRegistry()
 {
-    for (const QxRefPtr<QxRenderBin>& bin : mDrawList)
-        bin->reset();
+    while (!mBins.empty())
+        removeBin(mBins.begin()->first);
+    mTypes.clear();
 }
 
 void QxRenderBinRegistry::registerBinType(const std::string& typeName, Creator creator)
@@ -49,4 +52,19 @@ void QxRenderBinRegistry::drawBins(QxDrawList& drawList)
 {
     for (const QxRefPtr<QxRenderBin>& bin : mDrawList)
         bin->draw(drawList);
+}
+
+bool QxRenderBinRegistry::removeBin(const std::string& name)
+{
+    auto found = mBins.find(name);
+    if (found == mBins.end())
+        return false;
+    // Held until the end: the entries below may be the last references.
+    QxRefPtr<QxRenderBin> bin = found->second;
+    bin->reset();
+    auto drawn = std::find(mDrawList.begin(), mDrawList.end(), bin);
+    if (drawn != mDrawList.end())
+        mDrawList.erase(drawn);
+    mBins.erase(found);
+    return true;
 }

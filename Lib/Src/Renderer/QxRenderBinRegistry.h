@@ -17,6 +17,7 @@ public:
     using Creator = QxRenderBin* (*)();
 
     QxRenderBinRegistry();
+    // Removes every bin as removeBin does.
     ~QxRenderBinRegistry();
     QxRenderBinRegistry(const QxRenderBinRegistry&) = delete;
     QxRenderBinRegistry& operator=(const QxRenderBinRegistry&) = delete;
@@ -35,6 +36,8 @@ public:
     void resetBins();
     // Every bin's draw with the list, in draw order.
     void drawBins(QxDrawList& drawList);
+    // Resets the bin, then takes it out of the draw order and the names. False for an unknown name.
+    bool removeBin(const std::string& name);
 
 private:
     std::unordered_map<std::string, QxRefPtr<QxRenderBin>> mBins;

@@ -10,7 +10,7 @@ public:
     QxRenderState& operator=(const QxRenderState&) = delete;
     virtual ~QxRenderState() = default;
 
-    // True when the unit has a texture (or the null texture) bound and can be sampled. Units 0 to 3 exist;
-    // above them nothing is ever bound.
+    // True when the unit has a texture (or the null texture) bound and can be sampled; false for a unit the
+    // back end does not have (see QxRenderer::getTextureUnitCount).
     virtual bool isTextureUnitBound(int unit) const = 0;
 };

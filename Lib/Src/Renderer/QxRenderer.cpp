@@ -410,19 +410,20 @@ void QxRenderer::renderItem(const QxRenderBatch* batch)
 bool QxRenderer::samplersReady(const QxShaderParameters& parameters, const QxRenderBatch& batch)
 {
     const int declared = parameters.getSamplerCount();
-    if (declared > mscTextureUnits) {
+    const int units = getTextureUnitCount();
+    if (declared > units) {
         const QxRenderingTechnique* technique = batch.getTechnique()->getTechnique();
         const std::string name = technique ? technique->getName() : std::string();
         if (mWarnedTechniques.insert(name).second) {
             QxLogger logger(2);
             QxLogStream stream = logger.log(2);
             stream << "Technique '" << name << "' samples " << declared << " textures; only units 0 to "
-                   << mscTextureUnits - 1 << " are bound, the others are ignored";
+                   << units - 1 << " are bound, the others are ignored";
             stream.flush();
         }
     }
     bool ready = true;
-    for (int unit = 0; unit < std::min(declared, mscTextureUnits); ++unit) {
+    for (int unit = 0; unit < std::min(declared, units); ++unit) {
         const QxTextureSampler* sampler = parameters.getSampler(unit);
         const QxGraphicsTexture* texture = sampler ? sampler->getTexture() : nullptr;
         const bool unitReady =

@@ -75,14 +75,16 @@ public:
     virtual ~QxRenderer();
 
     virtual int getType() const = 0;
+    // Texture units a pass may sample, from 0; samplers beyond them are ignored, with a warning.
+    virtual int getTextureUnitCount() const { return mscTextureUnits; }
 
     // Draws a visual's model from its last batch to its first, refreshing the per-draw values that depend
     // on the node first; batches without a technique are skipped. Nothing for a visual without a model.
     virtual void renderList(const QxVisual* visual);
     // Draws one batch pass by pass: per pass, refreshes the per-draw values, enables the pass's state set and
     // the batch, and draws unless a sampled texture is not ready (not loaded, not realised or its unit not
-    // bound): such a pass is drawn in a later frame. Passes sample units 0 to 3 only; a pass declaring more
-    // samplers draws with those four, with a warning. The use-shaders flag is what it was before the call.
+    // bound): such a pass is drawn in a later frame. Passes sample the back end's units only
+    // (getTextureUnitCount); a pass declaring more samplers draws with those, with a warning. The use-shaders flag is what it was before the call.
     virtual void renderItem(const QxRenderBatch* batch);
 
     virtual void startFrame(QxCamera2* camera) = 0;
@@ -99,8 +101,8 @@ public:
     virtual void unbind(const QxVertexFormat* format);
     virtual void unbind(const QxVertexBuffer* buffer);
     virtual void unbind(const QxIndexBuffer* buffer);
-    // Binds the texture to a unit from 0 to 3, realising it on first use once it has pixels; until then the
-    // unit gets the null texture and a file texture waits in the pending set for its load. Once uploaded,
+    // Binds the texture to a unit (0 to getTextureUnitCount() - 1), realising it on first use once it has
+    // pixels; until then the unit gets the null texture and a file texture waits in the pending set for its load. Once uploaded,
     // a file texture gives up its pixels (its file gives them back); other textures keep them, since
     // nothing else could rebuild them after releaseRenderObjects. A back end that overrides these calls
     // them.

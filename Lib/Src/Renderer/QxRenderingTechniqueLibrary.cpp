@@ -79,19 +79,43 @@ std::string inShaderFolder(const QxConfig* config, const std::string& name)
     return (config ? config->getResourcePath(mscShaderFolder) : std::string()) + name;
 }
 
-// Built-in shaders are named by their "internal://" URL; other names are under the shader folder.
+// Longest shader file taken, in bytes: shader texts are a few kilobytes; a larger file is not one.
+constexpr size_t scMaxShaderFileSize = 256 * 1024;
+
+// Whether a shader name stays inside the shader folder: relative, without ".." and without a scheme.
+bool staysInFolder(const std::string& name)
+{
+    if (name.empty() || name.front() == '/' || name.find("://") != std::string::npos)
+        return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        const size_t end = std::min(name.find('/', start), name.size());
+        if (name.compare(start, end - start, "..") == 0)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// Built-in shaders are named by their "internal://" URL; other names are files under the shader folder, so
+// that shader code comes only from the engine and from the bundle. A name that would leave the folder gives
+// "" (nothing is read).
 std::string shaderPath(const QxConfig* config, const std::string& name)
 {
-    return QxStringToolbox::startsWith(name, "internal://") ? name : inShaderFolder(config, name);
+    if (QxStringToolbox::startsWith(name, "internal://"))
+        return name;
+    return staysInFolder(name) ? inShaderFolder(config, name) : std::string();
 }
 
 // The file's bytes, after the text of the program's first `preamble` element and a line break when it has
-// one. False (source untouched) when the file cannot be read.
+// one. False (source untouched) when there is no path or the file cannot be read or is longer than
+// scMaxShaderFileSize.
 bool readSource(const std::string& path, QxResourceAccessHolder* access, const QxXmlNode& program,
                 const std::string& preamble, std::string& source)
 {
     QxDataBuffer buffer;
-    if (!QxEngine::loadResource(path, &buffer, access, false))
+    if (path.empty() || !QxEngine::loadResource(path, &buffer, access, false) ||
+        buffer.getSize() > scMaxShaderFileSize)
         return false;
     std::string bytes(reinterpret_cast<const char*>(buffer.getData()), buffer.getSize());
     if (program.exists(preamble)) {

@@ -2,6 +2,7 @@
 
 #include "Renderer/QxDrawList.h"
 #include "scene/QxIntersector.h"
+#include "scene/QxNodeVisitor.h"
 #include "scene/QxSpatial.h"
 
 QxRenderBin* QxUnsortedRenderBin::create()
@@ -39,4 +40,11 @@ void QxUnsortedRenderBin::intersect(QxIntersector& intersector)
     for (const QxRefPtr<QxSpatial>& item : mItems)
         if (item)
             intersector.intersect(item.get());
+}
+
+void QxUnsortedRenderBin::accept(QxNodeVisitor& visitor)
+{
+    for (const QxRefPtr<QxSpatial>& item : mItems)
+        if (item)
+            item->accept(visitor);
 }

@@ -24,6 +24,7 @@ public:
     void reset() override;
     void draw(QxDrawList& drawList) override;
     void intersect(QxIntersector& intersector) override;
+    void accept(QxNodeVisitor& visitor) override;
 
     const std::vector<QxRefPtr<QxSpatial>>& getItems() const { return mItems; }
 

@@ -1,0 +1,69 @@
+#include "application/QxUriTextureRequest.h"
+
+#include "Renderer/QxGraphicsTexture.h"
+#include "application/QxFileAccess.h"
+#include "application/QxViewer.h"
+#include "archive/QxArchiveManager.h"
+#include "foundation/QxDataBuffer.h"
+#include "foundation/QxScopedLock.h"
+
+QxUriTextureRequest::QxUriTextureRequest(const std::string& uri, QxResourceAccessHolder* holder,
+                                         QxEngine::QxViewer* viewer)
+    : mUri(uri), mHolder(holder), mViewer(viewer)
+{}
+
+QxUriTextureRequest::~QxUriTextureRequest() = default;
+
+void QxUriTextureRequest::setTexture(QxGraphicsTexture* texture)
+{
+    QxScopedLock lock(getMutex());
+    mTexture = texture;
+}
+
+QxRefPtr<QxGraphicsTexture> QxUriTextureRequest::getTexture()
+{
+    QxScopedLock lock(getMutex());
+    return mTexture;
+}
+
+void QxUriTextureRequest::run()
+{
+    QxRefPtr<QxGraphicsTexture> texture = getTexture();
+    if (isCancelled() || !texture)
+        return;
+    QxRefPtr<QxDataBuffer> bytes(new QxDataBuffer());
+    if (QxEngine::loadResource(mUri, bytes.get(), mHolder, false)) {
+        texture->loadImage(bytes.get());
+        mLoaded = true;
+    }
+    if (!isCancelled() && mViewer)
+        mViewer->getArchiveManager()->addLoadedObject(QxRefPtr<QxLoadRequest>(this));
+}
+
+void QxUriTextureRequest::detach(QxGraphicsTexture* texture)
+{
+    if (texture->getLoadJob() == this)
+        texture->setLoadJob(nullptr);
+    texture->setLoading(false);
+}
+
+void QxUriTextureRequest::complete()
+{
+    QxRefPtr<QxGraphicsTexture> texture = getTexture();
+    // The viewer may hand the request back twice (from the end of a frame too): the second is a no-op.
+    if (!texture || texture->getLoadJob() != this)
+        return;
+    detach(texture.get());
+    setTexture(nullptr);
+    if (mViewer)
+        mViewer->requestRedraw(true);
+}
+
+void QxUriTextureRequest::cancel(bool remove)
+{
+    QxLoadRequest::cancel(remove);
+    QxRefPtr<QxGraphicsTexture> texture = getTexture();
+    if (texture)
+        detach(texture.get());
+    setTexture(nullptr);
+}

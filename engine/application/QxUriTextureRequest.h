@@ -1,0 +1,53 @@
+#pragma once
+
+#include "application/QxLoadRequest.h"
+#include "foundation/QxRefPtr.h"
+
+#include <string>
+
+class QxGraphicsTexture;
+class QxResourceAccessHolder;
+
+namespace QxEngine {
+class QxViewer;
+}
+
+// Loads a texture's image from its file name: a resource path or URL. The viewer makes one at the end of
+// a frame for a drawn file texture that has no image yet (QxResourceRequestFactory), sets the target
+// texture, marks the texture as loading with this request as its job and queues the request.
+//
+// run() (load thread) reads and decodes the image into the texture (decoding publishes the pixels under
+// the texture's pixel mutex) and hands the request back to the archive manager; complete() (main thread)
+// clears the texture's job and loading flag, so that the next frame realises it, and asks for that frame.
+// A failed read leaves the texture without image; it is detached all the same.
+class QxUriTextureRequest : public QxLoadRequest
+{
+public:
+    // The holder gives the load thread's accessors; both it and the viewer must outlive the request's run.
+    QxUriTextureRequest(const std::string& uri, QxResourceAccessHolder* holder, QxEngine::QxViewer* viewer);
+    ~QxUriTextureRequest() override;
+
+    void run() override;
+    void complete() override;
+    int getKind() const override { return eUriTexture; }
+    float getPriority() const override { return 0.0f; }
+    // Abandons the request: the texture is detached and released at once.
+    void cancel(bool remove) override;
+
+    const std::string& getUri() const { return mUri; }
+    // Main thread, before the request is queued.
+    void setTexture(QxGraphicsTexture* texture);
+    QxRefPtr<QxGraphicsTexture> getTexture();
+    // True once run() read the resource.
+    bool isLoaded() const { return mLoaded; }
+
+private:
+    void detach(QxGraphicsTexture* texture);
+
+    std::string mUri;
+    QxResourceAccessHolder* mHolder;
+    QxEngine::QxViewer* mViewer;
+    // Guarded by the request's mutex: cancel() may release it from any thread.
+    QxRefPtr<QxGraphicsTexture> mTexture;
+    std::atomic<bool> mLoaded{false};
+};

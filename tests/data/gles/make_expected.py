@@ -1,0 +1,90 @@
+#!/usr/bin/env python3
+"""Writes the expected pictures of the OpenGL ES 2 pixel tests (tests/renderer/OGLES2PixelTest.cpp).
+
+The colours are worked out here from the scene descriptions alone, without any renderer: pixel-aligned
+rectangles filled by nearest-texel textures, an alpha test, blending with the usual source-alpha factors
+and one flat triangle. Each description below mirrors the one in the test; change both together and run
+this script again (python3 tests/data/gles/make_expected.py).
+
+Coordinates are pixels from the bottom-left corner, as GL counts them; the PNG rows run top to bottom.
+"""
+import os
+import struct
+import zlib
+
+SIZE = 128
+CLEAR = (0, 64, 128, 255)
+
+
+def write_png(path, pixels):
+    """pixels[y][x] = (r, g, b, a) with y from the bottom; written top row first."""
+    raw = b"".join(b"\x00" + bytes(c for p in row for c in p) for row in reversed(pixels))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    header = struct.pack(">IIBBBBB", len(pixels[0]), len(pixels), 8, 6, 0, 0, 0)
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) +
+                  chunk(b"IEND", b""))
+
+
+def canvas():
+    return [[CLEAR for _ in range(SIZE)] for _ in range(SIZE)]
+
+
+def textured_rect(pixels, x0, y0, side, texels, columns, rows, alpha_test=False):
+    """A square of `side` pixels sampling a columns x rows texture with nearest filtering; texels[j][i] with
+    row j from the bottom. With the alpha test, texels of alpha 0.5 or less leave the pixel as it was."""
+    for y in range(y0, y0 + side):
+        for x in range(x0, x0 + side):
+            i = (x - x0) * columns // side
+            j = (y - y0) * rows // side
+            texel = texels[j][i]
+            if alpha_test and texel[3] / 255.0 <= 0.5:
+                continue
+            pixels[y][x] = texel
+
+
+def blend(src, dst):
+    """Source alpha, one minus source alpha, on all four channels, rounded to 8 bits."""
+    a = src[3] / 255.0
+    return tuple(int(round((s / 255.0 * a + d / 255.0 * (1.0 - a)) * 255.0)) for s, d in zip(src, dst))
+
+
+def scene():
+    pixels = canvas()
+    # A: opaque 4 x 4 texture over [16, 80) x [16, 80).
+    texels_a = [[(40 + 60 * i, 40 + 60 * j, 255 - 35 * (i + j), 255) for i in range(4)] for j in range(4)]
+    textured_rect(pixels, 16, 16, 64, texels_a, 4, 4)
+    # B: alpha-tested 2 x 2 texture over [48, 112) x [48, 112): yellow and magenta on one diagonal,
+    # transparent on the other.
+    clear_texel = (0, 0, 0, 0)
+    texels_b = [[(255, 255, 0, 255), clear_texel], [clear_texel, (255, 0, 255, 255)]]
+    textured_rect(pixels, 48, 48, 64, texels_b, 2, 2, alpha_test=True)
+    # C: red at alpha 128 blended over [0, 64) x [64, 128).
+    for y in range(64, 128):
+        for x in range(0, 64):
+            pixels[y][x] = blend((255, 0, 0, 128), pixels[y][x])
+    # D: opaque green triangle (112, 0), (128, 0), (128, 16): pixel centres strictly below the hypotenuse.
+    for y in range(0, 16):
+        for x in range(112, 128):
+            if y < x - 112:
+                pixels[y][x] = (0, 255, 0, 255)
+    return pixels
+
+
+def npot():
+    pixels = canvas()
+    # A 5 x 3 RGB texture (15-byte rows) over [24, 104) x [40, 88): 16-pixel texels.
+    texels = [[(50 * i, 120 * j, 255 - 40 * i - 30 * j, 255) for i in range(5)] for j in range(3)]
+    for y in range(40, 88):
+        for x in range(24, 104):
+            pixels[y][x] = texels[(y - 40) // 16][(x - 24) // 16]
+    return pixels
+
+
+if __name__ == "__main__":
+    here = os.path.dirname(os.path.abspath(__file__))
+    write_png(os.path.join(here, "scene.png"), scene())
+    write_png(os.path.join(here, "npot-rgb.png"), npot())
