@@ -207,4 +207,28 @@ bool GLESContext::isCurrent() const
     return eglGetCurrentContext() == mPrivate->mContext;
 }
 
+GLESContext::SavedCurrent GLESContext::saveCurrent()
+{
+    SavedCurrent saved;
+    saved.mContext = eglGetCurrentContext();
+    if (saved.mContext == EGL_NO_CONTEXT)
+        return saved;
+    saved.mDisplay = eglGetCurrentDisplay();
+    saved.mDraw = eglGetCurrentSurface(EGL_DRAW);
+    saved.mRead = eglGetCurrentSurface(EGL_READ);
+    return saved;
+}
+
+void GLESContext::SavedCurrent::restore() const
+{
+    if (mContext) {
+        eglMakeCurrent(mDisplay, mDraw, mRead, mContext);
+        return;
+    }
+    // Releasing needs the display of the context current now, if any.
+    EGLDisplay display = eglGetCurrentDisplay();
+    if (display != EGL_NO_DISPLAY)
+        eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+}
+
 } // namespace platform

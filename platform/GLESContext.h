@@ -33,6 +33,24 @@ public:
     void doneCurrent();
     bool isCurrent() const;
 
+    // Whatever context is current on the calling thread, ours or anyone's (or none), so that work that
+    // makes another context current can leave the thread as it found it.
+    class SavedCurrent
+    {
+    public:
+        // Makes the saved context current again (none current when none was).
+        void restore() const;
+        bool isNone() const { return mContext == nullptr; }
+
+    private:
+        friend class GLESContext;
+        void* mDisplay = nullptr;
+        void* mDraw = nullptr;
+        void* mRead = nullptr;
+        void* mContext = nullptr;
+    };
+    static SavedCurrent saveCurrent();
+
     // GL_RENDERER and GL_VERSION as the driver reports them (read once, when the context was made).
     const std::string& getRendererName() const { return mRendererName; }
     const std::string& getVersion() const { return mVersion; }

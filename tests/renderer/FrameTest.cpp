@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -196,6 +197,30 @@ TEST(Frame, AnUpdateCallbackReportingAChangeCullsAndDrawsAgain)
     EXPECT_EQ(scene.tick(), frameOf("startFrame near 17.1 far 23.1", {"floor"}));
     reporter->mOn = false;
     EXPECT_TRUE(scene.tick().empty());
+}
+
+// A scene with nothing in view must go idle: a group that fails the view test still gets its world bound,
+// or the root stays marked and every update culls and draws again.
+TEST(Frame, AnEmptySceneOrOneOutOfViewGoesIdleAfterItsFirstFrame)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(FrameScene&)> build;
+    };
+    const Case cases[] = {
+        {"empty", [](FrameScene&) {}},
+        {"behind the camera",
+         [](FrameScene& scene) { scene.visual(scene.group(&scene.root(), "group"), "back", QxVec3f(-20, 0, 0)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameScene scene;
+        c.build(scene);
+        scene.tick();
+        EXPECT_TRUE(scene.tick().empty());
+        EXPECT_FALSE(scene.viewer.isRedrawRequested());
+    }
 }
 
 // A file texture that is not loaded yet: the frame binds the null texture and draws nothing of the pass;

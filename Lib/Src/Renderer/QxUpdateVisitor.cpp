@@ -83,6 +83,10 @@ bool QxUpdateVisitor::enter(QxNode& node)
 
     mFrustum.pushMask();
     if (!passesViewTest(node, mode)) {
+        // Its world bound is brought up to date all the same, as a leaf's is: a flag left set would make
+        // every later update take the scene for changed, and a scene out of view would never go idle.
+        if (node.isWorldBoundDirty())
+            node.updateWorldBound();
         mFrustum.popMask();
         return false;
     }

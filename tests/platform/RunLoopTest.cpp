@@ -1,0 +1,145 @@
+#include "platform/RunLoop.h"
+#include "platform/DisplayLink.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+using platform::DisplayLink;
+using platform::RunLoop;
+
+TEST(RunLoop, TasksPostedFromOtherThreadsRunOnTheLoopThreadInPostingOrder)
+{
+    RunLoop loop;
+    const std::thread::id loopThread = std::this_thread::get_id();
+    std::vector<int> order;
+    bool allOnLoopThread = true;
+    std::thread poster([&] {
+        for (int i = 0; i < 100; ++i)
+            loop.post([&, i] {
+                order.push_back(i);
+                allOnLoopThread = allOnLoopThread && std::this_thread::get_id() == loopThread;
+            });
+    });
+    EXPECT_TRUE(loop.runUntil([&] { return order.size() == 100; }, 10s));
+    poster.join();
+    EXPECT_TRUE(allOnLoopThread);
+    for (int i = 0; i < int(order.size()); ++i)
+        ASSERT_EQ(order[i], i);
+}
+
+TEST(RunLoop, TimersRepeatUntilRemovedEvenFromATimerOfTheSameTurn)
+{
+    RunLoop loop;
+    int first = 0;
+    int second = 0;
+    RunLoop::TimerId secondId = 0;
+    const RunLoop::TimerId firstId = loop.addTimer(1ms, [&] {
+        if (++first == 3)
+            loop.removeTimer(secondId);
+    });
+    secondId = loop.addTimer(1ms, [&] { ++second; });
+    ASSERT_NE(firstId, 0u);
+    EXPECT_TRUE(loop.runUntil([&] { return first >= 6; }, 10s));
+    // The second timer ran at most in the turns before the one that removed it.
+    EXPECT_LE(second, 2);
+    EXPECT_EQ(loop.addTimer(0ms, [] {}), 0u);
+    EXPECT_EQ(loop.addTimer(1ms, nullptr), 0u);
+}
+
+TEST(RunLoop, APausedTimerSleepsUntilAnotherThreadResumesIt)
+{
+    RunLoop loop;
+    std::atomic<int> ticks{0};
+    const RunLoop::TimerId timer = loop.addTimer(1ms, [&] { ++ticks; });
+    loop.setTimerPaused(timer, true);
+    EXPECT_TRUE(loop.isTimerPaused(timer));
+    EXPECT_FALSE(loop.runUntil([&] { return ticks > 0; }, 30ms));
+    EXPECT_EQ(ticks.load(), 0);
+
+    // The loop waits with nothing due; the resume must wake it long before its timeout.
+    std::thread resumer([&] {
+        std::this_thread::sleep_for(20ms);
+        loop.setTimerPaused(timer, false);
+    });
+    const auto start = RunLoop::Clock::now();
+    EXPECT_TRUE(loop.runUntil([&] { return ticks > 0; }, 20s));
+    resumer.join();
+    EXPECT_LT(RunLoop::Clock::now() - start, 5s);
+}
+
+TEST(RunLoop, StopFromAnotherThreadEndsRun)
+{
+    RunLoop loop;
+    std::atomic<bool> ran{false};
+    loop.post([&] { ran = true; });
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(20ms);
+        loop.stop();
+    });
+    loop.run();
+    stopper.join();
+    EXPECT_TRUE(ran.load());
+}
+
+TEST(DisplayLink, ManualTicksRunTheCallbackOnlyWhileRunningAndValid)
+{
+    int calls = 0;
+    DisplayLink link([&] { ++calls; });
+    EXPECT_EQ(link.getFrameInterval(), 1);
+    EXPECT_TRUE(link.tick());
+    link.setPaused(true);
+    EXPECT_FALSE(link.tick());
+    std::thread([&] { link.setPaused(false); }).join();
+    EXPECT_TRUE(link.tick());
+    link.setFrameInterval(0);
+    EXPECT_EQ(link.getFrameInterval(), 1);
+    link.invalidate();
+    EXPECT_FALSE(link.tick());
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(link.getTickCount(), 2u);
+}
+
+TEST(DisplayLink, ACallbackMayDestroyItsOwnLink)
+{
+    RunLoop loop;
+    std::unique_ptr<DisplayLink> link;
+    int calls = 0;
+    link = std::make_unique<DisplayLink>([&] {
+        ++calls;
+        link.reset();
+    });
+    link->addToRunLoop(loop);
+    EXPECT_TRUE(loop.runUntil([&] { return !link; }, 10s));
+    loop.runUntil([] { return false; }, 50ms);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(DisplayLink, OnALoopItTicksAtTheRefreshRateAndNotWhilePaused)
+{
+    RunLoop loop;
+    DisplayLink link([] {});
+    link.setPaused(true);
+    link.addToRunLoop(loop);
+    loop.runUntil([] { return false; }, 50ms);
+    EXPECT_EQ(link.getTickCount(), 0u);
+
+    std::thread([&] { link.setPaused(false); }).join();
+    const auto start = RunLoop::Clock::now();
+    loop.runUntil([&] { return link.getTickCount() >= 6; }, 10s);
+    const auto elapsed = RunLoop::Clock::now() - start;
+    // Six ticks at 60 per second take about 100 ms; a loose upper bound keeps busy machines green.
+    EXPECT_GE(elapsed, 80ms);
+    EXPECT_LT(elapsed, 5s);
+
+    link.setPaused(true);
+    const unsigned ticks = link.getTickCount();
+    loop.runUntil([] { return false; }, 50ms);
+    EXPECT_EQ(link.getTickCount(), ticks);
+}

@@ -1,0 +1,212 @@
+#include "Renderer/QxRenderer.h"
+#include "application/QxApplicationImpl.h"
+#include "application/QxEngineContextImpl.h"
+#include "application/QxEngineImpl.h"
+#include "application/QxIEnginePostDrawCallback.h"
+#include "application/QxViewer.h"
+#include "platform/DisplayLink.h"
+#include "platform/GLESContext.h"
+#include "view/QxEAGLView.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+#define REQUIRE_EGL_DEVICE()                                                                                      \
+    do {                                                                                                          \
+        std::string why;                                                                                          \
+        if (!platform::GLESContext::isAvailable(&why))                                                            \
+            GTEST_SKIP() << "No EGL device on this machine: " << why;                                             \
+    } while (false)
+
+// The OpenGL ES 2 renderer clears to (0, 0.7, 1, 1) until a configuration sets a colour.
+bool isClearColour(const std::uint8_t* p)
+{
+    return p[0] == 0 && std::abs(p[1] - 179) <= 1 && p[2] == 255 && p[3] == 255;
+}
+
+// Whether every pixel of the picture is the clear colour.
+bool allClearColour(const platform::Image& image)
+{
+    for (int y = 0; y < image.mHeight; ++y)
+        for (int x = 0; x < image.mWidth; ++x)
+            if (!isClearColour(image.pixel(x, y)))
+                return false;
+    return !image.isEmpty();
+}
+
+class FrameCounter : public QxEngine::QxIEnginePostDrawCallback
+{
+public:
+    void postDraw(QxEngine::QxIEngineContext*) override { ++mFrames; }
+    int mFrames = 0;
+};
+
+// Ticks the view's link until it pauses; the frames drawn meanwhile.
+int settle(QxEAGLView& view, FrameCounter& counter)
+{
+    const int before = counter.mFrames;
+    for (int i = 0; i < 10 && !view.getDisplayLink()->isPaused(); ++i)
+        view.getDisplayLink()->tick();
+    return counter.mFrames - before;
+}
+
+QxEngine::QxEngineImpl& engineOf(QxEAGLView& view)
+{
+    return *static_cast<QxApplication::QxApplicationImpl*>(view.getApplication())->getEngineImpl();
+}
+
+// Restores the class-wide settings a test changes.
+struct ChoiceGuard
+{
+    ~ChoiceGuard()
+    {
+        QxEAGLView::setRendererChoice(QxEAGLView::eRendererOpenGLES2);
+        QxEAGLView::setDefaultOglesLevel(QxEAGLView::mscVulkanLevel);
+    }
+};
+
+} // namespace
+
+TEST(EAGLView, FramesAreDrawnIntoItsSurfaceAndOtherContextsStayCurrent)
+{
+    REQUIRE_EGL_DEVICE();
+    std::unique_ptr<platform::GLESContext> other = platform::GLESContext::create();
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(other->makeCurrent());
+
+    QxEAGLView view(platform::Rect{{0, 0}, {64, 48}});
+    EXPECT_EQ(view.getLevel(), 2);
+    ASSERT_NE(view.getContext(), nullptr);
+    view.startAnimation();
+    ASSERT_NE(view.getApplication(), nullptr);
+    EXPECT_EQ(view.getEngineContext()->getViewer()->getRenderer()->getType(), QxRenderer::eTypeOpenGLES2);
+    QxEngine::QxRefPtr<FrameCounter> counter(new FrameCounter());
+    engineOf(view).addPostDrawCallback(counter);
+
+    EXPECT_GE(settle(view, *counter), 1);
+    EXPECT_TRUE(view.hasSurface());
+    EXPECT_EQ(view.glFrameSize(), (platform::Size{64, 48}));
+    EXPECT_FALSE(view.getRendererName().empty());
+    EXPECT_TRUE(other->isCurrent()) << "a frame left the view's context current";
+
+    // A second start changes nothing.
+    QxApplication::QxIApplication* application = view.getApplication();
+    view.startAnimation();
+    EXPECT_EQ(view.getApplication(), application);
+
+    const platform::Image picture = view.captureToImage();
+    EXPECT_EQ(picture.mWidth, 64);
+    EXPECT_EQ(picture.mHeight, 48);
+    EXPECT_TRUE(allClearColour(picture));
+    EXPECT_FALSE(view.preserveBackbuffer());
+    engineOf(view).removePostDrawCallback(counter);
+
+    ASSERT_TRUE(other->makeCurrent());
+}
+
+TEST(EAGLView, SurfacesFollowMultisamplingScaleAndLayout)
+{
+    REQUIRE_EGL_DEVICE();
+    QxEAGLView view(platform::Rect{{0, 0}, {40, 30}}, QxEAGLView::mscColorFormatRGBA8,
+                    QxEAGLView::mscDepth24Stencil8, false);
+    view.startAnimation();
+    QxEngine::QxRefPtr<FrameCounter> counter(new FrameCounter());
+    engineOf(view).addPostDrawCallback(counter);
+    settle(view, *counter);
+
+    // Multisampling drops the surface and draws at once into a multisampled one, resolved at present.
+    view.setMultisample(true);
+    EXPECT_TRUE(view.hasSurface());
+    platform::Image picture = view.captureToImage();
+    EXPECT_TRUE(allClearColour(picture));
+    EXPECT_TRUE(view.multisample());
+
+    // Twice the pixels for the same window.
+    view.setContentScaleFactor(2.0);
+    view.layoutIfNeeded();
+    EXPECT_FALSE(view.hasSurface());
+    view.renderScene();
+    EXPECT_EQ(view.glFrameSize(), (platform::Size{80, 60}));
+    EXPECT_EQ(view.getEngineContext()->getViewer()->getScreen().mWidth, 40u);
+    picture = view.captureToImage();
+    EXPECT_EQ(picture.mWidth, 80);
+    EXPECT_EQ(picture.mHeight, 60);
+    EXPECT_TRUE(allClearColour(picture));
+
+    // A new size is made by the next frame the layout asked for.
+    view.setFrame({{0, 0}, {20, 10}});
+    view.layoutIfNeeded();
+    EXPECT_GE(settle(view, *counter), 1);
+    EXPECT_EQ(view.glFrameSize(), (platform::Size{40, 20}));
+    engineOf(view).removePostDrawCallback(counter);
+}
+
+TEST(EAGLView, ASurfaceThatCannotBeMadeSkipsTheFrameSaysWhyOnceAndIsTriedAgain)
+{
+    REQUIRE_EGL_DEVICE();
+    QxEAGLView view(platform::Rect{{0, 0}, {0, 0}});
+    view.startAnimation();
+    QxEngine::QxRefPtr<FrameCounter> counter(new FrameCounter());
+    engineOf(view).addPostDrawCallback(counter);
+
+    testing::internal::CaptureStdout();
+    view.renderScene();
+    view.renderScene();
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(counter->mFrames, 0);
+    EXPECT_FALSE(view.hasSurface());
+    const size_t first = log.find("failed to make complete framebuffer object");
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find("failed to make complete framebuffer object", first + 1), std::string::npos) << log;
+
+    view.setFrame({{0, 0}, {8, 8}});
+    view.layoutIfNeeded();
+    view.renderScene();
+    EXPECT_EQ(counter->mFrames, 1);
+    EXPECT_TRUE(view.hasSurface());
+    engineOf(view).removePostDrawCallback(counter);
+
+    // An unknown depth format is refused, never drawn with.
+    QxEAGLView odd(platform::Rect{{0, 0}, {8, 8}}, QxEAGLView::mscColorFormatRGBA8, 0x1234, false);
+    odd.startAnimation();
+    testing::internal::CaptureStdout();
+    odd.renderScene();
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("unknown depth format 0x1234"), std::string::npos);
+    EXPECT_FALSE(odd.hasSurface());
+}
+
+TEST(EAGLView, TheRendererChoiceDecidesTheLevelTheContextAndTheFramePath)
+{
+    ChoiceGuard guard;
+    // OpenGL ES 2, the default choice: the default level 3 becomes 2.
+    EXPECT_EQ(QxEAGLView::getRendererChoice(), QxEAGLView::eRendererOpenGLES2);
+    EXPECT_EQ(QxEAGLView::getDefaultOglesLevel(), 3);
+
+    // Vulkan: no OpenGL ES context and no surface of the view's own; the application's render step does the
+    // whole frame, then the post-draw callbacks run.
+    QxEAGLView::setRendererChoice(QxEAGLView::eRendererVulkan);
+    QxEAGLView view(platform::Rect{{0, 0}, {50, 40}});
+    EXPECT_TRUE(view.hasVulkanLayer());
+    EXPECT_EQ(view.getLevel(), 3);
+    EXPECT_EQ(view.getContext(), nullptr);
+    view.startAnimation();
+    ASSERT_NE(view.getApplication(), nullptr);
+    EXPECT_EQ(view.getEngineContext()->getViewer()->getRendererCode(), QxEngine::QxViewer::eRendererVulkan);
+    QxEngine::QxRefPtr<FrameCounter> counter(new FrameCounter());
+    engineOf(view).addPostDrawCallback(counter);
+    EXPECT_GE(settle(view, *counter), 1);
+    EXPECT_EQ(view.getEngineContext()->getViewer()->getScreen().mWidth, 50u);
+    EXPECT_FALSE(view.hasSurface());
+    engineOf(view).removePostDrawCallback(counter);
+
+    QxEAGLView::setRendererChoice(QxEAGLView::eRendererOpenGLES2);
+    QxEAGLView::setDefaultOglesLevel(7);
+    QxEAGLView capped(platform::Rect{{0, 0}, {8, 8}});
+    EXPECT_FALSE(capped.hasVulkanLayer());
+    EXPECT_EQ(capped.getLevel(), 2);
+}
