@@ -1,5 +1,6 @@
 #pragma once
 
+#include "application/QxEngineContextImpl.h"
 #include "application/QxIApplication.h"
 #include "application/QxIEngineContextListener.h"
 #include "application/QxIViewerListener.h"
@@ -74,7 +75,7 @@ public:
     QxINavigationModule* getNavigationModule() override;
     void* getModule(const std::string& name) override;
 
-    QxEngine::QxEngineContextImpl* getEngineContext() const { return mContext.get(); }
+    QxEngine::QxEngineContextImpl* getEngineContext() const override { return mContext.get(); }
     QxEngine::QxEngineImpl* getEngineImpl() const { return mEngine.get(); }
     QxBundleDatabase* getBundleDatabase() const;
 

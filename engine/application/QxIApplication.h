@@ -10,6 +10,7 @@ class QxManipulatorFactory;
 
 namespace QxEngine {
 class QxIEngine;
+class QxIEngineContext;
 }
 
 namespace QxApplication {
@@ -35,6 +36,8 @@ public:
 
     virtual QxIModuleProvider* getModuleProvider() { return nullptr; }
     virtual QxEngine::QxIEngine* getEngine() = 0;
+    // The engine context of the engine (and with it the viewer and its camera); null before it is made.
+    virtual QxEngine::QxIEngineContext* getEngineContext() const = 0;
     virtual QxManipulatorFactory* getManipulatorFactory() { return nullptr; }
     // Null while no configuration is loaded, and for a module this build does not have.
     virtual QxIMapModule* getMapModule() { return nullptr; }

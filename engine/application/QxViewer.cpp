@@ -32,12 +32,14 @@
 #include "archive/QxArchiveManager.h"
 #include "archive/QxClassType.h"
 #include "camera/QxCamera2.h"
+#include "foundation/QxPosition.h"
 #include "foundation/QxProjectionXform.h"
 #include "foundation/QxScopedLock.h"
 #include "foundation/QxStringToolbox.h"
 #include "foundation/QxTimeHelpers.h"
 #include "objects/QxModelManager.h"
 #include "objects/QxVisual.h"
+#include "scene/QxBound.h"
 #include "scene/QxLayer.h"
 #include "scene/QxLayerRegistry.h"
 #include "scene/QxLightNode.h"
@@ -48,6 +50,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
+#include <limits>
 #include <map>
 #include <numbers>
 
@@ -57,6 +61,18 @@ namespace {
 
 constexpr double mscDegreesToRadians = std::numbers::pi / 180.0;
 constexpr float mscRadiansToDegrees = 57.29578f;
+
+// Toward zero, saturated at the int32 range; not a number gives 0.
+int32_t truncatedToInt32(float value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483648.0f)
+        return std::numeric_limits<int32_t>::max();
+    if (value <= -2147483648.0f)
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(value);
+}
 // The default field of view: 52 degrees over 400 pixels.
 const double mscDefaultPixelAngle = std::tan(0.5 * 52.0 * mscDegreesToRadians) / 200.0;
 
@@ -337,6 +353,7 @@ int QxViewer::loadDataset(unsigned index)
         mProjection->createProjection(projection.mName, int(projection.mZone), projection.mNorth,
                                       projection.mXOffset, projection.mYOffset);
     }
+    computeDatasetExtent();
 
     mNotificationsEnabled.store(false);
     notify(eDatasetLoaded);
@@ -358,6 +375,31 @@ void QxViewer::unloadDataset()
     if (mConfig)
         mConfig->setSelectedDataset(-1);
     notify(eDatasetUnloaded);
+}
+
+void QxViewer::computeDatasetExtent()
+{
+    std::fill(std::begin(mDatasetExtent), std::end(mDatasetExtent), 0);
+    if (!mProjection)
+        return;
+    const QxConfigDataset& dataset = mConfig->getSelectedDataset();
+    if (dataset.mHasLimits) {
+        // A corner the projection cannot take keeps its raw latitude and longitude.
+        QxVector<3, float> low, high;
+        try2convertLatLongHeightToXYZ(mProjection.get(),
+                                      QxPosition(dataset.mMinLongitude, dataset.mMinLatitude, dataset.mMinHeight),
+                                      low);
+        try2convertLatLongHeightToXYZ(mProjection.get(),
+                                      QxPosition(dataset.mMaxLongitude, dataset.mMaxLatitude, dataset.mMaxHeight),
+                                      high);
+        const float values[4] = {low[0], high[0], low[1], high[1]};
+        for (int i = 0; i < 4; ++i)
+            mDatasetExtent[i] = truncatedToInt32(values[i]);
+        return;
+    }
+    mSceneRoot->updateWorldBound();
+    if (const QxBound* bound = mSceneRoot->getWorldBound())
+        bound->getRect2D(mDatasetExtent);
 }
 
 const QxIProjectionXform* QxViewer::getProjection() const

@@ -7,6 +7,7 @@
 #include "foundation/QxVector.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
@@ -133,6 +134,9 @@ public:
     // The dataset's projection, or null when no layer carries a projection descriptor or no dataset is
     // loaded.
     const QxIProjectionXform* getProjection() const;
+    // Minimum x, maximum x, minimum y, maximum y of the loaded dataset in scene units, truncated: from the
+    // dataset's limits when it has them, else from the scene's world bound. Null without a projection.
+    const int32_t* getDatasetExtent() const { return mProjection ? mDatasetExtent : nullptr; }
 
     // The viewer's states take the set's lighting, material and fog, where the set (or a set it inherits
     // from) has them. Each light of the lighting fills a light slot (a new light state when the slot is
@@ -269,6 +273,7 @@ private:
     // named one. 0, 100 or 102.
     struct ProjectionSettings;
     int checkProjection(const std::string& descriptor, ProjectionSettings& settings);
+    void computeDatasetExtent();
     bool isMainThread() const { return std::this_thread::get_id() == mMainThread; }
 
     std::thread::id mMainThread;
@@ -295,6 +300,7 @@ private:
     std::unique_ptr<QxRenderingTechniqueLibrary> mTechniques;
     std::unique_ptr<QxConfig> mConfig;
     ::QxRefPtr<QxProjectionXform> mProjection;
+    int32_t mDatasetExtent[4] = {0, 0, 0, 0};
     std::unique_ptr<QxFontCache> mFontCache;
     std::unique_ptr<QxRenderer> mRenderer;
     std::unique_ptr<QxDrawList> mRenderLists;

@@ -1,17 +1,8 @@
 #pragma once
 
-#include "foundation/QxQuaternion.h"
-#include "foundation/QxVector.h"
+#include "foundation/QxCameraState.h"
 
-// The camera pose a manipulator computes during one event. A step that writes the position sets
-// mPositionSet, one that writes the orientation mOrientationSet; the manipulator applies only what is set.
-class QxCameraPose
-{
-public:
-    virtual ~QxCameraPose() = default;
-
-    bool mPositionSet = false;
-    bool mOrientationSet = false;
-    QxVec3f mPosition;
-    QxQuatf mOrientation;
-};
+// The pose a manipulator computes during one event is the camera record that the modifiers work on: one
+// class under the camera's name for it, so that the manipulators' own steps and the shared modifiers run
+// in one list.
+using QxCameraPose = QxCameraState;

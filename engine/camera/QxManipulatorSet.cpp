@@ -53,6 +53,11 @@ void QxManipulatorSet::setManipulator(unsigned index, QxManipulator* manipulator
     }
 }
 
+bool QxManipulatorSet::handleEvent(QxInputEvent* event)
+{
+    return mCurrent ? mCurrent->handleEvent(event) : false;
+}
+
 void QxManipulatorSet::notify(unsigned code, QxEngine::QxViewer* viewer)
 {
     if (code != QxEngine::QxViewer::eDatasetLoaded)
@@ -60,9 +65,4 @@ void QxManipulatorSet::notify(unsigned code, QxEngine::QxViewer* viewer)
     for (const std::unique_ptr<QxManipulator>& manipulator : mSlots)
         if (manipulator)
             manipulator->configure(viewer);
-}
-
-bool QxManipulatorSet::handleEvent(QxInputEvent*)
-{
-    return false;
 }

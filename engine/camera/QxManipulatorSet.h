@@ -10,7 +10,8 @@
 // current one, and the switching between them (the previous one is deactivated, the new one activated).
 // A custom manipulator (index 8) may be made current without a slot; index 9 means none, the start.
 // It owns the manipulators of its slots, not a custom one. It hears the viewer's notification 11 and has
-// every manipulator of its slots read its settings then. Main thread only.
+// every manipulator of its slots read its settings then. As the engine context's last input handler it hands
+// every event to the current manipulator. Main thread only.
 class QxManipulatorSet : public QxEngine::QxIManipulatorManager,
                          public QxEngine::QxIViewerListener,
                          public QxIEventHandler
@@ -37,10 +38,11 @@ public:
     // refused and the manipulator deleted.
     void setManipulator(unsigned index, QxManipulator* manipulator);
 
-    void notify(unsigned code, QxEngine::QxViewer* viewer) override;
-    // The last handler of the engine context's list. The manipulators take no input yet: it answers false
-    // and leaves the event as it is.
+    // The current manipulator's answer; false without one.
     bool handleEvent(QxInputEvent* event) override;
+
+    // Notification 11: the dataset's configuration is ready, with the dataset's node and extent.
+    void notify(unsigned code, QxEngine::QxViewer* viewer) override;
 
 private:
     std::unique_ptr<QxManipulator> mSlots[mscSlotCount];

@@ -81,7 +81,8 @@ void QxPickIntersector::intersectTriangle(const float* pa, const float* pb, cons
     if (!intersectRayTriangle(mLocalOrigin, mLocalDirection, a, b, c, x))
         return;
     float t = (x - mLocalOrigin).dot(mLocalDirection);
-    if (t < 0.0f || !(t < mLocalNearest))
+    // Only hits in front of the origin: a hit at or behind it must not win an anchor.
+    if (!(t > 0.0f) || !(t < mLocalNearest))
         return;
     mLocalHitPoint = x;
     mLocalNearest = t;

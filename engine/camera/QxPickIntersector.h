@@ -5,8 +5,8 @@
 
 // Finds the nearest triangle along a ray through the visuals it is given (a render bin's drawables of the
 // last frame, usually). Distances are measured along the direction from the origin; a later hit replaces
-// the kept one only when strictly nearer, so of equal distances the first found wins. Hits behind the
-// origin are ignored: what lies behind the camera must not hide what it sees.
+// the kept one only when strictly nearer, so of equal distances the first found wins. Hits at or behind
+// the origin are ignored: what lies behind the camera must not hide what it sees.
 class QxPickIntersector : public QxLineSegmentIntersector
 {
 public:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/QxCameraModifier.h"
 #include "foundation/QxQuaternion.h"
 
 class QxCameraState;
@@ -8,17 +9,17 @@ namespace QxEngine {
 
 // Base of the camera's orientation modifiers: turns the state's orientation into
 // second * orientation * first. Subclasses replace apply() and may ignore the pair.
-class QxQuaternionPair
+class QxQuaternionPair : public QxCameraModifier
 {
 public:
     QxQuaternionPair() = default;
-    virtual ~QxQuaternionPair() = default;
+    ~QxQuaternionPair() override = default;
 
     void setFirst(const QxQuaternion<float>& first) { mFirst = first; }
     void setSecond(const QxQuaternion<float>& second) { mSecond = second; }
 
     // Always reports a change, even when both quaternions are the identity.
-    virtual bool apply(QxCameraState& state);
+    bool apply(QxCameraState& state) override;
 
 protected:
     QxQuaternion<float> mFirst;

@@ -1,6 +1,6 @@
 #pragma once
 
-class QxCameraState;
+#include "foundation/QxCameraModifier.h"
 
 namespace QxEngine {
 class QxViewer;
@@ -8,16 +8,16 @@ class QxViewer;
 
 // Base of the camera modifiers that need the viewer. The viewer is not counted: it outlives its
 // modifiers.
-class QxViewerModifier
+class QxViewerModifier : public QxCameraModifier
 {
 public:
     explicit QxViewerModifier(QxEngine::QxViewer* viewer) : mViewer(viewer) {}
-    virtual ~QxViewerModifier() = default;
+    ~QxViewerModifier() override = default;
 
     void setViewer(QxEngine::QxViewer* viewer) { mViewer = viewer; }
 
     // Changes the state's position or orientation as needed (setting its flags); true when it changed it.
-    virtual bool apply(QxCameraState& state) = 0;
+    bool apply(QxCameraState& state) override = 0;
 
 protected:
     QxEngine::QxViewer* mViewer;

@@ -2,6 +2,7 @@
 
 #include "application/QxEngineContextImpl.h"
 #include "application/QxEngineImpl.h"
+#include "application/QxIApplication.h"
 #include "application/QxIViewerListener.h"
 #include "application/QxViewer.h"
 #include "application/TempDir.h"
@@ -42,19 +43,36 @@ inline std::string datasetsXml(const std::vector<std::pair<std::string, std::vec
     return xml;
 }
 
-// An engine context (with its viewer) and an engine object, with a configuration listing the datasets.
-// Torn down as the application does it: the context first, then the engine object.
+// What the engine's services ask of the application: its engine object and engine context.
+class TestApplication : public QxApplication::QxIApplication
+{
+public:
+    TestApplication(QxEngine::QxIEngine* engine, QxEngine::QxIEngineContext* context)
+        : mEngine(engine), mContext(context)
+    {}
+    QxEngine::QxIEngine* getEngine() override { return mEngine; }
+    QxEngine::QxIEngineContext* getEngineContext() const override { return mContext; }
+
+private:
+    QxEngine::QxIEngine* mEngine;
+    QxEngine::QxIEngineContext* mContext;
+};
+
+// An engine context (with its viewer) and an engine object, with a configuration listing the datasets and
+// holding `extra` (more elements of the configuration's root) after them. Torn down as the application does
+// it: the context first, then the engine object.
 class TestEngine
 {
 public:
-    explicit TestEngine(const std::string& datasets)
+    explicit TestEngine(const std::string& datasets, const std::string& extra = "")
     {
         mContext = std::make_unique<QxEngine::QxEngineContextImpl>();
         viewer().getArchiveManager()->getLayerRegistry()->registerLoader("QxEmptyLayer", new EmptyLayerLoader());
         const std::string path =
-            mDir.write("qx_config.xml", "<qxconfig><datasets>" + datasets + "</datasets></qxconfig>");
+            mDir.write("qx_config.xml", "<qxconfig><datasets>" + datasets + "</datasets>" + extra + "</qxconfig>");
         EXPECT_EQ(viewer().setupFromConfiguration(path, 0, ""), 0);
         mEngine = std::make_unique<QxEngine::QxEngineImpl>(mContext.get());
+        mApplication = TestApplication(mEngine.get(), mContext.get());
     }
     ~TestEngine()
     {
@@ -65,11 +83,13 @@ public:
     QxEngine::QxViewer& viewer() { return *mContext->getViewer(); }
     QxEngine::QxEngineImpl& engine() { return *mEngine; }
     QxEngine::QxEngineContextImpl& context() { return *mContext; }
+    TestApplication& application() { return mApplication; }
 
 private:
     TempDir mDir;
     std::unique_ptr<QxEngine::QxEngineContextImpl> mContext;
     std::unique_ptr<QxEngine::QxEngineImpl> mEngine;
+    TestApplication mApplication{nullptr, nullptr};
 };
 
 // Records the notifications it hears, as codes; can run an action on each.

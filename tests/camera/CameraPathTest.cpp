@@ -96,8 +96,8 @@ TEST(InterpolationStep, PutsThePoseOnThePathAndReportsOnlyRealMoves)
     QxCameraPose pose;
     step.mTime = 2.0;
     EXPECT_TRUE(step.evaluate(pose));
-    EXPECT_TRUE(pose.mPositionSet);
-    EXPECT_TRUE(pose.mOrientationSet);
+    EXPECT_TRUE(pose.mPositionChanged);
+    EXPECT_TRUE(pose.mOrientationChanged);
     expectVec(pose.mPosition, QxVec3f(5, 0, 0), "half way");
 
     EXPECT_FALSE(step.evaluate(pose)) << "the same time again moves nothing";
@@ -110,6 +110,6 @@ TEST(InterpolationStep, PutsThePoseOnThePathAndReportsOnlyRealMoves)
     atEnd.mOrientation = step.mPath.mEndOrientation;
     step.mTime = 5.0;
     EXPECT_FALSE(step.evaluate(atEnd));
-    EXPECT_TRUE(atEnd.mPositionSet);
-    EXPECT_TRUE(atEnd.mOrientationSet);
+    EXPECT_TRUE(atEnd.mPositionChanged);
+    EXPECT_TRUE(atEnd.mOrientationChanged);
 }

@@ -33,16 +33,6 @@ std::vector<std::string> namesOf(const QxLayerManager& manager)
     return names;
 }
 
-class TestApplication : public QxApplication::QxIApplication
-{
-public:
-    explicit TestApplication(QxEngine::QxIEngine* engine) : mEngine(engine) {}
-    QxEngine::QxIEngine* getEngine() override { return mEngine; }
-
-private:
-    QxEngine::QxIEngine* mEngine;
-};
-
 int cullValue(QxEngine::QxViewer& viewer, QxSpatial* node)
 {
     const QxSpatialContext* context = node->getContext(viewer.getTagMap()->getOrCreateTag("cull"));
@@ -183,8 +173,7 @@ TEST(LayerManager, InstanceFactoryMakesStandAloneLayers)
 {
     TestEngine engine(mscDatasets);
     QxViewer& viewer = engine.viewer();
-    TestApplication application(&engine.engine());
-    QxEngine::QxInstanceFactory factory(&application);
+    QxEngine::QxInstanceFactory factory(&engine.application());
     auto layout = std::make_shared<QxEngine::QxQuadtreeLayoutDescriptor>(512.0f, 3);
     QxEngine::QxRefPtr<QxEngine::QxLayer> layer =
         factory.instantiate(new QxEngine::QxLayerDescriptor("markers", layout));

@@ -10,8 +10,8 @@ bool QxInterpolationStep::evaluate(QxCameraPose& pose)
     const QxQuatf oldOrientation = pose.mOrientation;
     pose.mPosition = mPath.getPosition(mTime);
     pose.mOrientation = mPath.getOrientation(mTime);
-    pose.mPositionSet = true;
-    pose.mOrientationSet = true;
+    pose.mPositionChanged = true;
+    pose.mOrientationChanged = true;
 
     double squaredDistance = 0.0;
     for (int i = 0; i < 3; ++i) {

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "camera/QxCameraPath.h"
-
-class QxCameraPose;
+#include "camera/QxCameraPose.h"
 
 // The step of the camera's interpolation manipulator: puts the camera on its path at mTime. The manipulator
 // resets mTime to 0 when it gets a new path, sets it to the update time on every update event and then

@@ -1,0 +1,9 @@
+#include "camera/QxCameraModifierList.h"
+
+bool QxCameraModifierList::apply(QxCameraState& state)
+{
+    bool changed = false;
+    for (QxCameraModifier* modifier : mModifiers)
+        changed = modifier->apply(state) || changed;
+    return changed;
+}

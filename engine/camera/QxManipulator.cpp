@@ -1,0 +1,303 @@
+#include "camera/QxManipulator.h"
+
+#include "application/QxIApplication.h"
+#include "application/QxIEngine.h"
+#include "application/QxIEngineContext.h"
+#include "application/QxViewer.h"
+#include "camera/QxCamera2.h"
+#include "camera/QxISimpleGestureManipulatorListener.h"
+#include "camera/QxInputEvent.h"
+#include "foundation/QxMatrix.h"
+#include "foundation/QxPosition.h"
+#include "foundation/QxPositionToolbox.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool isFinite(const QxVec3f& v)
+{
+    return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+}
+
+QxVec3f column(const QxMatrix4f& m, int c)
+{
+    return QxVec3f(m(0, c), m(1, c), m(2, c));
+}
+
+} // namespace
+
+QxManipulator::QxManipulator(QxApplication::QxIApplication* application) : mApplication(application) {}
+
+QxManipulator::~QxManipulator() = default;
+
+bool QxManipulator::getBoundingBox(QxEngine::QxPosition& min, QxEngine::QxPosition& max)
+{
+    QxVec3f low, high;
+    if (!getSceneBoundingBox(low, high))
+        return false;
+    QxEngine::QxIEngine* engine = mApplication ? mApplication->getEngine() : nullptr;
+    const QxEngine::QxPositionToolbox* toolbox = engine ? engine->getPositionToolbox() : nullptr;
+    if (!toolbox)
+        return false;
+    const QxEngine::QxConstRefPtr<QxEngine::QxSRS> scene = toolbox->getSceneSRS();
+    min = QxEngine::QxPosition(low[0], low[1], low[2], scene);
+    max = QxEngine::QxPosition(high[0], high[1], high[2], scene);
+    return true;
+}
+
+bool QxManipulator::setBoundingBox(const QxEngine::QxPosition& min, const QxEngine::QxPosition& max)
+{
+    QxEngine::QxIEngine* engine = mApplication ? mApplication->getEngine() : nullptr;
+    const QxEngine::QxPositionToolbox* toolbox = engine ? engine->getPositionToolbox() : nullptr;
+    if (!toolbox)
+        return false;
+    QxEngine::QxPosition low = min, high = max;
+    toolbox->geoConvert(low, toolbox->getSceneSRS());
+    toolbox->geoConvert(high, toolbox->getSceneSRS());
+    return setSceneBoundingBox(
+        QxVec3f(float(low.mXOrLongitude), float(low.mYOrLatitude), float(low.mZOrAltitude)),
+        QxVec3f(float(high.mXOrLongitude), float(high.mYOrLatitude), float(high.mZOrAltitude)));
+}
+
+bool QxManipulator::setBoundingBoxFromPositions(const std::vector<QxEngine::QxPosition>&, bool)
+{
+    return false;
+}
+
+void QxManipulator::setListener(const QxEngine::QxRefPtr<QxApplication::QxISimpleGestureManipulatorListener>&) {}
+
+void QxManipulator::setMinimumDistance(double) {}
+
+void QxManipulator::setMaximumDistance(double) {}
+
+void QxManipulator::setOption(bool) {}
+
+bool QxManipulator::getSceneBoundingBox(QxVec3f&, QxVec3f&) const
+{
+    return false;
+}
+
+bool QxManipulator::setSceneBoundingBox(const QxVec3f&, const QxVec3f&)
+{
+    return false;
+}
+
+void QxManipulator::onSingleTouchMove(const QxVec2f&, const QxVec2f&, QxInputEvent*) {}
+
+void QxManipulator::onMultiTouchMove(const QxVec2f[2], const QxVec2f[2], QxInputEvent*) {}
+
+void QxManipulator::onTap(QxInputEvent*, const QxVec2f&) {}
+
+void QxManipulator::onDoubleTap(QxInputEvent*, const QxVec2f&) {}
+
+void QxManipulator::resetTouches()
+{
+    mTrackedTouches.clear();
+    mTouchSuppressed = false;
+}
+
+QxEngine::QxViewer* QxManipulator::getViewer() const
+{
+    QxEngine::QxIEngineContext* context = mApplication ? mApplication->getEngineContext() : nullptr;
+    return context ? context->getViewer() : nullptr;
+}
+
+QxCamera2* QxManipulator::getCamera() const
+{
+    QxEngine::QxViewer* viewer = getViewer();
+    return viewer ? viewer->getCamera() : nullptr;
+}
+
+bool QxManipulator::handleEvent(QxInputEvent* event)
+{
+    if (!event)
+        return false;
+    const size_t count = mTrackedTouches.size();
+    switch (event->mType) {
+    case QxInputEvent::eTouchPointPress:
+        if (count == 0)
+            onSingleTouchBegin();
+        if (count == 1)
+            onMultiTouchBegin();
+        break;
+    case QxInputEvent::eTouchPointRelease:
+        if (count == 1)
+            onSingleTouchEnd();
+        if (count >= 2) {
+            onMultiTouchEnd();
+            // Two or more fingers stay down: a new multi-finger gesture starts with them.
+            if (count >= 3)
+                onMultiTouchBegin();
+        }
+        break;
+    case QxInputEvent::eTouchCancel:
+        if (count == 1)
+            onSingleTouchEnd();
+        if (count >= 2)
+            onMultiTouchEnd();
+        break;
+    case QxInputEvent::eTouchPointMove:
+        break;
+    case QxInputEvent::eSynthDoubleClick:
+        trackTouches(event);
+        event->setConsumed();
+        return false;
+    default:
+        return false;
+    }
+    trackTouches(event);
+    event->setConsumed();
+    return true;
+}
+
+int QxManipulator::findNearestTouch(const std::vector<QxVec2f>& points, const QxVec2f& point)
+{
+    int nearest = -1;
+    float best = 2.0f;
+    for (int i = static_cast<int>(points.size()) - 1; i >= 0; --i) {
+        const float distance = (points[size_t(i)] - point).length();
+        if (distance < best) {
+            best = distance;
+            nearest = i;
+        }
+    }
+    return nearest;
+}
+
+bool QxManipulator::trackTouches(QxInputEvent* event)
+{
+    if (!event)
+        return false;
+    const std::vector<QxVec2f> previous = mTrackedTouches;
+    std::vector<QxVec2f>& points = event->getTouchPoints();
+    switch (event->mType) {
+    case QxInputEvent::eTouchPointPress:
+        mTrackedTouches.insert(mTrackedTouches.end(), points.begin(), points.end());
+        if (mTouchSuppressed && previous.empty())
+            mTouchSuppressed = false;
+        return true;
+    case QxInputEvent::eTouchPointRelease: {
+        std::vector<int> released;
+        for (const QxVec2f& point : points) {
+            const int index = findNearestTouch(mTrackedTouches, point);
+            if (index != -1)
+                released.push_back(index);
+        }
+        // Two release points may be nearest the same finger; removing it twice would write past the end.
+        std::sort(released.begin(), released.end());
+        released.erase(std::unique(released.begin(), released.end()), released.end());
+        for (auto index = released.rbegin(); index != released.rend(); ++index) {
+            mTrackedTouches[size_t(*index)] = mTrackedTouches.back();
+            mTrackedTouches.pop_back();
+        }
+        break;
+    }
+    case QxInputEvent::eTouchPointMove: {
+        if (points.size() > previous.size()) {
+            mTrackedTouches = points;
+            event->mType = QxInputEvent::eTouchPointPress;
+            return true;
+        }
+        std::vector<QxVec2f> moved = mTrackedTouches;
+        for (const QxVec2f& point : points) {
+            const int index = findNearestTouch(mTrackedTouches, point);
+            if (index != -1)
+                moved[size_t(index)] = point;
+        }
+        mTrackedTouches = moved;
+        break;
+    }
+    case QxInputEvent::eSynthClick:
+        if (!points.empty())
+            onTap(event, points[0]);
+        return true;
+    case QxInputEvent::eSynthDoubleClick:
+        if (!points.empty())
+            onDoubleTap(event, points[0]);
+        resetTouches();
+        return true;
+    case QxInputEvent::eTouchCancel:
+        mTrackedTouches.clear();
+        break;
+    default:
+        break;
+    }
+
+    if (mTouchSuppressed && !mTrackedTouches.empty())
+        return true;
+    const QxInputEvent* before = event->mPreviousTouchEvent.get();
+    const bool beforeHasPoint = before && !before->getTouchPoints().empty();
+    switch (event->mType) {
+    case QxInputEvent::eTouchPointMove:
+        if (points.size() == 1 && before && before->getTouchPoints().size() == 1 && mTrackedTouches.size() == 1 &&
+            previous.size() == 1) {
+            const QxVec2f reference =
+                before->mType == QxInputEvent::eTouchPointRelease ? previous[0] : before->getTouchPoints()[0];
+            onSingleTouchMove(points[0], reference, event);
+            return true;
+        }
+        if (mTrackedTouches.size() >= 2 && previous.size() >= 2) {
+            const QxVec2f current[2] = {mTrackedTouches[0], mTrackedTouches[1]};
+            const QxVec2f earlier[2] = {previous[0], previous[1]};
+            onMultiTouchMove(current, earlier, event);
+            return true;
+        }
+        return false;
+    case QxInputEvent::eTouchPointRelease:
+        if (previous.size() == 1) {
+            if (beforeHasPoint && before->mType == QxInputEvent::eTouchPointMove && !points.empty()) {
+                onSingleTouchMove(points[0], before->getTouchPoints()[0], event);
+                return true;
+            }
+            return false;
+        }
+        if (previous.size() >= 2) {
+            // The fingers left of a pinch or a turn no longer drive a single-finger move.
+            mTouchSuppressed = true;
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool QxManipulator::beginPose()
+{
+    mModifiers.clear();
+    QxCamera2* camera = getCamera();
+    if (!camera)
+        return false;
+    mPose.mPosition = camera->getPosition();
+    mPose.mOrientation = camera->getOrientation();
+    mPose.mPositionChanged = false;
+    mPose.mOrientationChanged = false;
+    return true;
+}
+
+bool QxManipulator::commitPose()
+{
+    if (!mModifiers.apply(mPose))
+        return false;
+    QxCamera2* camera = getCamera();
+    if (!camera)
+        return false;
+    bool written = false;
+    if (mPose.mPositionChanged && isFinite(mPose.mPosition)) {
+        camera->setPosition(mPose.mPosition);
+        written = true;
+    }
+    if (mPose.mOrientationChanged) {
+        const QxMatrix4f rotation(mPose.mOrientation);
+        const QxVec3f direction = column(rotation, 1);
+        const QxVec3f up = column(rotation, 2);
+        const QxVec3f right = direction.cross(up);
+        if (isFinite(direction) && isFinite(up) && isFinite(right)) {
+            camera->setOrientation(direction, up, right);
+            written = true;
+        }
+    }
+    return written;
+}
