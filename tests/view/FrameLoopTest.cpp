@@ -4,10 +4,13 @@
 #include "application/QxIEnginePostDrawCallback.h"
 #include "camera/QxManipulator.h"
 #include "camera/QxManipulatorSet.h"
+#include "platform/RunLoop.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -331,4 +334,28 @@ TEST(FrameLoop, ViewPointsMapToSurfacePixels)
     // An empty view maps to the origin rather than dividing by zero.
     view.setFrame({{0.0, 0.0}, {0.0, 0.0}});
     EXPECT_EQ(view.convertPointFromViewToSurface({5.0, 5.0}), (platform::Point{0.0, 0.0}));
+}
+
+// The link on the main run loop, as a host runs it: a request from another thread wakes the paused link,
+// its frames are drawn on the loop's thread and the link pauses again. A view that goes away takes its link
+// off the loop.
+TEST(FrameLoop, OnTheMainRunLoopARequestWakesTheLinkAndADestroyedViewLeavesIt)
+{
+    platform::RunLoop& loop = platform::RunLoop::main();
+    auto view = std::make_unique<RecordingView>();
+    view->startAnimation();
+    ASSERT_TRUE(loop.runUntil([&] { return view->isPaused(); }, std::chrono::seconds(10)));
+    view->forget();
+
+    // The scene marked for drawing asks once more at the end of the update: two frames, the last one
+    // asking for nothing.
+    std::thread([&] { view->viewer().requestRedraw(true); }).join();
+    EXPECT_TRUE(
+        loop.runUntil([&] { return !view->mFrames.empty() && view->isPaused(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(view->mFrames, (std::vector<bool>{true, false}));
+
+    view->requestRendering();
+    view.reset();
+    // Nothing of the view may run any more.
+    loop.runUntil([] { return false; }, std::chrono::milliseconds(50));
 }
