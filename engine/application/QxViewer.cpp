@@ -10,16 +10,19 @@
 #include "Renderer/QxLightingState.h"
 #include "Renderer/QxMaterialState.h"
 #include "Renderer/QxNullRenderer.h"
+#include "Renderer/QxOGLES2Renderer.h"
 #include "Renderer/QxProgramRenderBin.h"
 #include "Renderer/QxRenderBin.h"
 #include "Renderer/QxRenderBinRegistry.h"
 #include "Renderer/QxRenderContext.h"
 #include "Renderer/QxRenderingTechniqueLibrary.h"
+#include "Renderer/QxShaderConstantTable.h"
 #include "Renderer/QxStateSet.h"
 #include "Renderer/QxTextureLibrary.h"
 #include "Renderer/QxTransformUpdateVisitor.h"
 #include "Renderer/QxUnsortedRenderBin.h"
 #include "Renderer/QxUpdateVisitor.h"
+#include "Renderer/QxWireState.h"
 #include "application/QxConfig.h"
 #include "application/QxIViewerListener.h"
 #include "application/QxLoadQueue.h"
@@ -32,6 +35,7 @@
 #include "archive/QxArchiveManager.h"
 #include "archive/QxClassType.h"
 #include "camera/QxCamera2.h"
+#include "foundation/QxLogger.h"
 #include "foundation/QxProjectionXform.h"
 #include "foundation/QxScopedLock.h"
 #include "foundation/QxStringToolbox.h"
@@ -48,6 +52,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <numbers>
 
@@ -90,6 +95,17 @@ std::string projectionDescriptorOf(QxLayer& layer)
     return static_cast<QxQuadtreeLayout*>(layout)->getProjectionDescriptor();
 }
 
+// One of the viewer's own main-thread tasks.
+class QxViewerTask : public QxPendingTask
+{
+public:
+    explicit QxViewerTask(std::function<void()> work) : mWork(std::move(work)) {}
+    void run() override { mWork(); }
+
+private:
+    std::function<void()> mWork;
+};
+
 } // namespace
 
 struct QxViewer::ProjectionSettings
@@ -114,14 +130,19 @@ QxViewer::QxViewer(int rendererCode, void* surface)
     : mMainThread(std::this_thread::get_id()), mRendererCode(rendererCode), mSurface(surface),
       mPixelAngle(mscDefaultPixelAngle)
 {
+    mLogger = std::make_unique<QxLogger>(2);
+    mErrorTexts.resize(eErrorTextCount);
+    mErrorTexts[eArchiveError] = "Error Parsing Archive on loadDataset()";
+    mErrorTexts[eInvalidDatasetIndex] = "Invalid Dataset Index (larger than number of datasets?)";
+    mErrorTexts[eProjectionMismatch] =
+        "Error on Dataset Projection (probably problem with mixing multiple projections)";
+    mErrorTexts[eNoValidLayer] = "No valid layer in the dataset (no layer could be created)";
+    mErrorTexts[eTechniquesError] = "Cannot load RenderingTechniques";
+
     mLoadQueue = std::make_unique<QxLoadQueue>();
-
-    mCamera = std::make_unique<QxCamera2>(true);
-    mCamera->setOrientation(QxVec3f(1.0f, 0.0f, 0.0f), QxVec3f(0.0f, 0.0f, 1.0f), QxVec3f(0.0f, 1.0f, 0.0f));
-
-    mFogState = new QxFogState();
-    mLightingState = new QxLightingState();
-    mMaterialState = new QxMaterialState();
+    createRenderer(rendererCode, surface);
+    createShaderConstants();
+    createDefaultStates();
 
     mSceneRoot = new QxNode();
     mSceneRoot->setName("root");
@@ -146,20 +167,55 @@ QxViewer::QxViewer(int rendererCode, void* surface)
     mBoundsVisitor = new QxUpdateVisitor(*mTagMap, mCamera.get());
     mCullVisitor = new QxCullVisitor(mRenderBins.get(), *mTagMap, mCamera.get(), mRenderLists.get());
 
-    // No back end is chosen by code yet: every code draws through the null renderer until a host sets one.
-    mRenderer = std::make_unique<QxNullRenderer>(nullptr);
-    mRenderer->setCamera(mCamera.get());
-
     mArchiveManager = std::make_unique<QxArchiveManager>(mTagMap.get(), this, 2);
-    mRequestFactory = std::make_unique<QxResourceRequestFactory>(mArchiveManager->getResourceAccess(), this);
     mModelManager = std::make_unique<QxModelManager>(*mArchiveManager);
     mTextureLibrary = std::make_unique<QxTextureLibrary>();
+    mRequestFactory = std::make_unique<QxResourceRequestFactory>(mArchiveManager->getResourceAccess(), this);
     mFontCache = std::make_unique<QxFontCache>(this);
     addListener(eConfigurationLoaded, mFontCache.get(), true);
     addListener(eConfigurationUnloading, mFontCache.get(), true);
 
-    updateProjection(mScreen.mWidth, mScreen.mHeight);
     mRedrawRequested.store(false);
+    // The first rendered frame passes through the pending-task step.
+    postTask(::QxRefPtr<QxPendingTask>(new QxViewerTask([] {})));
+}
+
+void QxViewer::createRenderer(int rendererCode, void* /*surface*/)
+{
+    mCamera = std::make_unique<QxCamera2>(true);
+    mCamera->setPosition(QxVec3f(0.0f, 0.0f, 0.0f));
+    mCamera->setOrientation(QxVec3f(1.0f, 0.0f, 0.0f), QxVec3f(0.0f, 0.0f, 1.0f), QxVec3f(0.0f, 1.0f, 0.0f));
+    updateProjection(mScreen.mWidth, mScreen.mHeight);
+
+    if (rendererCode == eRendererOpenGLES2 && QxOGLES2Renderer::isContextCurrent()) {
+        mRenderer = std::make_unique<QxOGLES2Renderer>(nullptr);
+    } else {
+        if (rendererCode == eRendererOpenGLES2 || rendererCode == eRendererVulkan) {
+            QxLogStream message = mLogger->log(2);
+            message << (rendererCode == eRendererVulkan ? "No Vulkan back end in this build"
+                                                        : "No current OpenGL ES context")
+                    << ": drawing through the null renderer";
+            message.flush();
+        }
+        mRenderer = std::make_unique<QxNullRenderer>(nullptr);
+    }
+    mRenderer->setCamera(mCamera.get());
+    mRenderer->setViewport(0, 0, int(mScreen.mWidth), int(mScreen.mHeight));
+}
+
+void QxViewer::createShaderConstants()
+{
+    mShaderConstants = std::make_unique<QxShaderConstantTable>();
+    // The time constants follow the frame clock, not the wall clock: every value of a frame sees one time.
+    mShaderConstants->registerEngineConstants([this] { return mFrameTime; });
+}
+
+void QxViewer::createDefaultStates()
+{
+    mFogState = new QxFogState();
+    mWireState = new QxWireState();
+    mLightingState = new QxLightingState();
+    mMaterialState = new QxMaterialState();
 }
 
 QxViewer::~QxViewer()
@@ -170,10 +226,10 @@ QxViewer::~QxViewer()
         QxScopedLock lock(&mTaskMutex);
         mPendingTasks.clear();
     }
-    unloadConfiguration();
-    stopLoadThreads();
     removeListener(eConfigurationLoaded, mFontCache.get());
     removeListener(eConfigurationUnloading, mFontCache.get());
+    unloadConfiguration();
+    stopLoadThreads();
     mFontCache.reset();
     // The layers' nodes go with the root; the archive manager lets its layers forget it.
     mLightNodes.clear();
@@ -187,10 +243,27 @@ QxViewer::~QxViewer()
     mArchiveManager.reset();
     mLoadQueue->clear();
     mRequestFactory.reset();
-    // What still holds state sets or textures goes before the renderer that realised them.
+    // What still holds state sets, textures or shader values goes before the renderer that realised them.
     mTechniques.reset();
     mTextureLibrary.reset();
+    mShaderConstants.reset();
+    mFogState = nullptr;
+    mWireState = nullptr;
+    mLightingState = nullptr;
+    mMaterialState = nullptr;
     mRenderer.reset();
+}
+
+const std::string& QxViewer::getErrorString(int code)
+{
+    if (code < eArchiveError) {
+        mConfigErrorText = qxErrorCodeToString(code);
+        return mConfigErrorText;
+    }
+    if (code < eErrorTextCount)
+        return mErrorTexts[size_t(code)];
+    static const std::string outOfRange = "Fatal Error, missing error string: out of range";
+    return outOfRange;
 }
 
 void QxViewer::addListener(unsigned code, QxIViewerListener* listener, bool notifyNow)
@@ -221,6 +294,18 @@ void QxViewer::addListener(unsigned code, QxIViewerListener* listener, bool noti
         break;
     case eDatasetLoaded:
         reached = selected;
+        break;
+    case eOverlaysLoading:
+        reached = configured && !mOverlaysReady;
+        break;
+    case eOverlaysLoaded:
+        reached = configured && mOverlaysReady;
+        break;
+    case eDatasetSceneLoading:
+        reached = selected && !mDatasetSceneReady;
+        break;
+    case eDatasetSceneLoaded:
+        reached = selected && mDatasetSceneReady;
         break;
     default:
         break;
@@ -400,6 +485,56 @@ void QxViewer::setFogEnabled(bool enabled)
 {
     mFogEnabled = enabled;
     mFogState->setEnabled(enabled);
+}
+
+void QxViewer::setFogStart(float start)
+{
+    mFogState->setStart(start);
+}
+
+void QxViewer::setFogEnd(float end)
+{
+    mFogState->setEnd(end);
+}
+
+void QxViewer::setFogDensity(float density)
+{
+    mFogState->setDensity(density);
+}
+
+void QxViewer::setWireframe(bool enabled)
+{
+    mWireState->setEnabled(enabled);
+}
+
+void QxViewer::toggleWireframe()
+{
+    mWireState->setEnabled(!mWireState->isEnabled());
+}
+
+void QxViewer::resetRenderOptions()
+{
+    setFogEnabled(false);
+    mLightingEnabled = false;
+    mOptionA = false;
+    mOptionB = false;
+}
+
+void QxViewer::setClearColor(float red, float green, float blue, float alpha)
+{
+    const float rgba[4] = {red, green, blue, alpha};
+    mRenderer->setClearColor(rgba);
+    mLastDrawTime = Qx::getElapsedSeconds();
+}
+
+void QxViewer::resetClearColor()
+{
+    setClearColor(0.6f, 0.8f, 1.0f, 1.0f);
+}
+
+const int* QxViewer::getDatasetExtent() const
+{
+    return mProjection ? mDatasetExtent : nullptr;
 }
 
 void QxViewer::requestRedraw(bool notifyListeners)

@@ -20,6 +20,7 @@ class QxFontCache;
 class QxIProjectionXform;
 class QxLightingState;
 class QxLightNode;
+class QxLogger;
 class QxLoadThread;
 class QxLoadWorker;
 class QxMaterialState;
@@ -28,10 +29,12 @@ class QxPendingTask;
 class QxRenderer;
 class QxResourceRequestFactory;
 class QxProjectionXform;
+class QxShaderConstantTable;
 class QxSpatialTagMap;
 class QxStateSet;
 class QxTransformUpdateVisitor;
 class QxUpdateVisitor;
+class QxWireState;
 
 namespace QxEngine {
 
@@ -69,13 +72,16 @@ public:
         eNotificationCount = 17
     };
 
-    // Results of loadDataset besides 0.
+    // The viewer's error codes: results of loadDataset (100 to 103) and of set-up (104).
     enum DatasetError
     {
         eArchiveError = 100,
         eInvalidDatasetIndex = 101,
         eProjectionMismatch = 102,
-        eNoValidLayer = 103
+        eNoValidLayer = 103,
+        // Set-up: no rendering technique could be loaded.
+        eTechniquesError = 104,
+        eErrorTextCount = 105
     };
 
     // Renderer codes: 0 none, 1 no display, 2 desktop OpenGL, 3 OpenGL ES 1, 4 OpenGL ES 2, 5 Vulkan.
@@ -93,9 +99,13 @@ public:
     static bool isRendererCompiledIn(int code);
 
     // A viewer without a renderer code draws through the null renderer, which runs the whole frame and
-    // draws nothing; so do codes whose back end is not built in.
+    // draws nothing.
     QxViewer();
-    // `surface` is the host's drawing layer, handed on to the Vulkan renderer; null for the others.
+    // Code 4 draws through OpenGL ES 2 in the GL context current on the calling thread; without one (a
+    // headless host, a test) it falls back to the null renderer with a warning, since GL calls without a
+    // context are lost. Code 5 has no back end in this build yet and every other code draws nothing: both
+    // get the null renderer. `surface` is the host's drawing layer for the Vulkan renderer; null otherwise.
+    // The first rendered frame runs the pending-task step (an empty task is queued).
     QxViewer(int rendererCode, void* surface);
     QxViewer(const QxViewer&) = delete;
     QxViewer& operator=(const QxViewer&) = delete;
@@ -104,10 +114,16 @@ public:
     // the renderer goes last, after everything that could still hold a back-end object of it.
     ~QxViewer() override;
 
+    // The text of an error code: below 100 the configuration's texts (the returned string is shared and
+    // overwritten by the next such call: not for two threads), 100 to 104 the viewer's own, any larger
+    // code one fixed out-of-range text. Never fails.
+    const std::string& getErrorString(int code);
+
     // Registers the listener once per code (a second call for the same pair changes nothing and tells
     // nobody). With notifyNow, a new registration is told at once when the code's phase is already reached:
-    // 4 without configuration, 5 with one, 10 with a configuration but no selected dataset, 11 with a
-    // selected dataset. Codes beyond 16 are ignored.
+    // 4 without configuration, 5 with one, 8 or 9 with one whose overlays are not yet or already attached,
+    // 10 with a configuration but no selected dataset, 11 with a selected dataset, 14 or 15 with a selected
+    // dataset whose scene is not yet or already set up. Codes beyond 16 are ignored.
     void addListener(unsigned code, QxIViewerListener* listener, bool notifyNow);
     // Removes the listener's registration for the code, if any.
     void removeListener(unsigned code, QxIViewerListener* listener);
@@ -150,6 +166,30 @@ public:
     bool isLightingEnabled() const { return mLightingEnabled; }
     void setFogEnabled(bool enabled);
     bool isFogEnabled() const { return mFogEnabled; }
+    void setFogStart(float start);
+    void setFogEnd(float end);
+    void setFogDensity(float density);
+    QxWireState* getWireState() const { return mWireState.get(); }
+    void setWireframe(bool enabled);
+    void toggleWireframe();
+    // Fog and lighting switched off (the lighting state's own flag is left), both options cleared.
+    void resetRenderOptions();
+    // Stored for the host; nothing in the viewer reads them.
+    void setOptionA(bool option) { mOptionA = option; }
+    void setOptionB(bool option) { mOptionB = option; }
+    void setExternalFlag() { mExternalFlag = true; }
+    // New default states (fog, wire frame, lighting, material), replacing the current ones.
+    void createDefaultStates();
+
+    // The renderer's clear colour (red, green, blue, alpha); resetClearColor gives (0.6, 0.8, 1, 1).
+    void setClearColor(float red, float green, float blue, float alpha);
+    void resetClearColor();
+
+    // Minimum x, maximum x, minimum y, maximum y of the loaded dataset in scene units; null while no dataset
+    // has a projection.
+    const int* getDatasetExtent() const;
+    QxShaderConstantTable* getShaderConstants() const { return mShaderConstants.get(); }
+    QxLogger* getLogger() const { return mLogger.get(); }
 
     // Any thread. Asks for a frame: the next render step draws. With notify, listeners of eRedrawRequested
     // are told (at the end of the running update or dataset notification when notifications are held).
@@ -207,8 +247,12 @@ public:
     const QxDrawList& getRenderQueue() const { return *mRenderLists; }
     QxCullVisitor* getCullVisitor() const { return mCullVisitor.get(); }
     // The minimum near distance and the largest far-to-near ratio of the clip planes (defaults 0.5 and
-    // 100000); the full range the passes use ends at the maximum far distance (100000).
+    // 100000): the ratio becomes far / near; the full range the passes use (the maximum far distance,
+    // 100000 by default) is left.
     void setClipRange(float nearDistance, float farDistance);
+    float getMinimumNear() const { return mNear; }
+    float getMaximumFar() const { return mFar; }
+    float getFarToNearRatio() const { return mFarToNearRatio; }
     // Seconds since the engine started, taken at each update.
     double getFrameTime() const { return mFrameTime; }
     unsigned getFrameCount() const { return mFrameCount; }
@@ -271,7 +315,20 @@ private:
     int checkProjection(const std::string& descriptor, ProjectionSettings& settings);
     bool isMainThread() const { return std::this_thread::get_id() == mMainThread; }
 
+    void createRenderer(int rendererCode, void* surface);
+    void createShaderConstants();
+
     std::thread::id mMainThread;
+    std::vector<std::string> mErrorTexts;
+    std::string mConfigErrorText;
+    std::unique_ptr<QxLogger> mLogger;
+    std::unique_ptr<QxShaderConstantTable> mShaderConstants;
+    bool mOptionA = false;
+    bool mOptionB = false;
+    bool mExternalFlag = false;
+    bool mOverlaysReady = false;
+    bool mDatasetSceneReady = false;
+    int mDatasetExtent[4] = {0, 0, 0, 0};
     int mRendererCode = eRendererNone;
     void* mSurface = nullptr;
     std::vector<std::unique_ptr<QxLoadThread>> mLoadThreads;
@@ -310,6 +367,7 @@ private:
     bool mFrameStarted = false;
 
     ::QxRefPtr<QxFogState> mFogState;
+    ::QxRefPtr<QxWireState> mWireState;
     ::QxRefPtr<QxLightingState> mLightingState;
     ::QxRefPtr<QxMaterialState> mMaterialState;
     std::vector<::QxRefPtr<QxLightNode>> mLightNodes;

@@ -1,9 +1,15 @@
 #include "application/EngineTestSupport.h"
 #include "application/QxConfig.h"
 #include "application/QxPendingTask.h"
+#include "Renderer/QxRenderBinRegistry.h"
+#include "Renderer/QxRenderer.h"
+#include "Renderer/QxShaderConstantTable.h"
+#include "Renderer/QxWireState.h"
 #include "camera/QxCamera2.h"
 #include "foundation/QxPositionToolbox.h"
+#include "platform/GLESContext.h"
 #include "scene/QxNode.h"
+#include "scene/QxSpatialTagMap.h"
 
 #include <gtest/gtest.h>
 
@@ -239,4 +245,91 @@ TEST(Viewer, ToolboxFollowsTheSelectedDataset)
     EXPECT_TRUE(toolbox->getGeoReferencedSRS().valid());
     engine.viewer().unloadDataset();
     EXPECT_FALSE(toolbox->getGeoReferencedSRS().valid());
+}
+
+TEST(Viewer, ErrorCodesHaveTheirTexts)
+{
+    QxViewer viewer;
+    struct Case
+    {
+        int code;
+        std::string expected;
+    };
+    const std::string outOfRange = "Fatal Error, missing error string: out of range";
+    const Case cases[] = {
+        {-1, "Unknown error code"},
+        {0, "No Error"},
+        {8, "Could not find configuration file or it is empty"},
+        {99, "Unknown error code"},
+        {100, "Error Parsing Archive on loadDataset()"},
+        {101, "Invalid Dataset Index (larger than number of datasets?)"},
+        {102, "Error on Dataset Projection (probably problem with mixing multiple projections)"},
+        {104, "Cannot load RenderingTechniques"},
+        {105, outOfRange},
+        {1000, outOfRange},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(viewer.getErrorString(c.code), c.expected) << c.code;
+    EXPECT_FALSE(viewer.getErrorString(103).empty());
+    // Configuration texts share one string that the next such call overwrites.
+    const std::string& first = viewer.getErrorString(0);
+    viewer.getErrorString(9);
+    EXPECT_EQ(&first, &viewer.getErrorString(-7));
+}
+
+TEST(Viewer, RendererCodesChooseTheBackEnd)
+{
+    // Without a current GL context the OpenGL ES 2 code cannot draw either: it gets the null renderer too.
+    for (int code : {0, 1, 2, 3, 4, 5, 6, -3}) {
+        QxViewer viewer(code, nullptr);
+        EXPECT_EQ(viewer.getRenderer()->getType(), QxRenderer::eTypeNull) << code;
+        EXPECT_EQ(viewer.getRenderer()->getCamera(), viewer.getCamera()) << code;
+    }
+    if (!platform::GLESContext::isAvailable())
+        GTEST_SKIP() << "No EGL device";
+    std::unique_ptr<platform::GLESContext> context = platform::GLESContext::create();
+    ASSERT_TRUE(context && context->makeCurrent());
+    {
+        QxViewer gl(QxViewer::eRendererOpenGLES2, nullptr);
+        EXPECT_EQ(gl.getRenderer()->getType(), QxRenderer::eTypeOpenGLES2);
+        QxViewer other(QxViewer::eRendererOpenGLES1, nullptr);
+        EXPECT_EQ(other.getRenderer()->getType(), QxRenderer::eTypeNull);
+    }
+    context->doneCurrent();
+}
+
+TEST(Viewer, AFreshViewerHasItsBinsConstantsStatesAndOneTaskForTheFirstFrame)
+{
+    QxViewer viewer;
+    const QxRenderBinRegistry& bins = *viewer.getRenderBins();
+    ASSERT_EQ(bins.getBins().size(), 4u);
+    const char* const order[] = {"background", "scene", "transparent", "overlay"};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(bins.getBins()[i].get(), bins.getBin(order[i])) << order[i];
+    EXPECT_TRUE(viewer.getTagMap()->findTag("cull").isValid());
+    EXPECT_TRUE(viewer.getTagMap()->findTag("diffuse").isValid());
+    EXPECT_EQ(viewer.getSceneRoot()->getName(), "root");
+    ASSERT_NE(viewer.getShaderConstants(), nullptr);
+    EXPECT_EQ(viewer.getShaderConstants()->getNbConstants(), 13);
+    EXPECT_EQ(viewer.getShaderConstants()->getName(0), "PMatrixConstant");
+    EXPECT_NE(viewer.getWireState(), nullptr);
+    EXPECT_EQ(viewer.getCamera()->getDirection(), QxVec3f(1.0f, 0.0f, 0.0f));
+    EXPECT_EQ(viewer.getDatasetExtent(), nullptr);
+    EXPECT_EQ(viewer.getPendingTaskCount(), 1u);
+    EXPECT_TRUE(viewer.hasPendingWork());
+    viewer.runPendingTasks();
+    viewer.endFrame();
+    EXPECT_FALSE(viewer.hasPendingWork());
+
+    // The ratio follows the given range; the passes' far distance stays.
+    viewer.setClipRange(2.0f, 1000.0f);
+    EXPECT_EQ(viewer.getMinimumNear(), 2.0f);
+    EXPECT_EQ(viewer.getMaximumFar(), 100000.0f);
+    EXPECT_EQ(viewer.getFarToNearRatio(), 500.0f);
+
+    viewer.setWireframe(true);
+    viewer.toggleWireframe();
+    EXPECT_FALSE(viewer.getWireState()->isEnabled());
+    viewer.resetClearColor();
+    EXPECT_EQ(viewer.getRenderer()->getClearColor()[1], 0.8f);
 }
