@@ -10,6 +10,9 @@
 #include "Renderer/QxLightingState.h"
 #include "Renderer/QxMaterialState.h"
 #include "Renderer/QxNullRenderer.h"
+#include "Renderer/QxOverlayFont.h"
+#include "Renderer/QxCullMode.h"
+#include "Renderer/QxRenderingTechnique.h"
 #include "Renderer/QxOGLES2Renderer.h"
 #include "Renderer/QxProgramRenderBin.h"
 #include "Renderer/QxRenderBin.h"
@@ -19,6 +22,7 @@
 #include "Renderer/QxShaderConstantTable.h"
 #include "Renderer/QxStateSet.h"
 #include "Renderer/QxTextureLibrary.h"
+#include "Renderer/QxTextureSlots.h"
 #include "Renderer/QxTransformUpdateVisitor.h"
 #include "Renderer/QxUnsortedRenderBin.h"
 #include "Renderer/QxUpdateVisitor.h"
@@ -32,6 +36,7 @@
 #include "application/QxPendingTask.h"
 #include "application/QxResourceRequestFactory.h"
 #include "application/QxUriTextureRequest.h"
+#include "application/QxXmlNode.h"
 #include "archive/QxArchiveManager.h"
 #include "archive/QxClassType.h"
 #include "camera/QxCamera2.h"
@@ -44,6 +49,7 @@
 #include "objects/QxVisual.h"
 #include "scene/QxLayer.h"
 #include "scene/QxLayerRegistry.h"
+#include "scene/QxIntContext.h"
 #include "scene/QxLightNode.h"
 #include "scene/QxNode.h"
 #include "scene/QxQuadtreeLayout.h"
@@ -348,19 +354,233 @@ int QxViewer::setupFromConfiguration(const std::string& path, int /*option*/, co
         unloadConfiguration();
         return result;
     }
+    const QxXmlNode* root = mConfig->getRootNode();
+    std::string useShaders;
+    root->getString("/qxconfig/flags/flag[@name='useShaders']/@value", useShaders, "false");
+    mRenderer->setUseShaders(QxStringToolbox::toBool(useShaders));
+    readCameraElement(root->select("/qxconfig/camera"), nullptr, mCamera.get());
+    setResourceFolder(mConfig->getResourcePath(2));
+    mFrameTime = Qx::getElapsedSeconds();
+    mLastDrawTime = mFrameTime;
+    mFrameInterval = 0.0;
+    static const int orientationModes[4] = {0, 2, 0, 4};
+    std::copy(std::begin(orientationModes), std::end(orientationModes), mOrientationModes);
+    mOrientationCount = 4;
+
+    if (const int techniques = loadTechniques()) {
+        unloadConfiguration();
+        return techniques;
+    }
+    bindDefaultStates();
+
+    QxXmlNode textures = root->select("/qxconfig/resources/textures");
+    while (textures.hasNext()) {
+        textures.next();
+        mTextureLibrary->loadFromXml(textures, "config", *mConfig, mRenderer->supportsEnhancedShaders());
+    }
+    QxXmlNode models = root->select("/qxconfig/resources/models");
+    while (models.hasNext()) {
+        models.next();
+        mModelManager->load(models, "config");
+    }
     notify(eConfigurationLoaded);
+
+    mOverlayTask = new QxViewerTask([this] { runOverlayTask(); });
+    postTask(mOverlayTask);
+
+    // A bundle without its own overlay font gets the engine's.
+    static const char* const fontName = "LucidaMono.qxf";
+    for (const std::string& file : {mConfig->getResourcePath(5) + fontName, std::string("internal://") + fontName}) {
+        ::QxRefPtr<QxObject> font = mArchiveManager->loadFile(file, "bin");
+        if (font && font->getType()->isKindOf("QxOverlayFont")) {
+            mOverlayFont = static_cast<QxOverlayFont*>(font.get());
+            break;
+        }
+    }
     return 0;
+}
+
+int QxViewer::loadTechniques()
+{
+    mTechniques = std::make_unique<QxRenderingTechniqueLibrary>();
+    QxResourceAccessHolder* access = mArchiveManager->getResourceAccess();
+    std::string name;
+    switch (mRenderer->getType()) {
+    case eRendererNoHead:
+        name = "techniques.null.xml";
+        break;
+    case eRendererOpenGL:
+        name = "techniques.ogl.xml";
+        break;
+    case eRendererOpenGLES1:
+        name = "techniques.ogles.xml";
+        break;
+    case eRendererOpenGLES2:
+        name = "techniques.ogles2.xml";
+        break;
+    case eRendererVulkan:
+        name = "techniques.vk.xml";
+        break;
+    default:
+        break;
+    }
+    bool ok = false;
+    if (!name.empty()) {
+        for (const std::string& candidate : {"internal://" + name, mConfig->getResourcePath(3) + name})
+            ok = mTechniques->loadFile(candidate, access, mConfig.get(), mShaderConstants.get()) || ok;
+    }
+    QxXmlNode techniques = mConfig->getRootNode()->select("/qxconfig/resources/techniques");
+    if (techniques.hasNext()) {
+        // The configuration's own techniques complete the renderer's; they cannot stand in for them.
+        if (!ok)
+            return eTechniquesError;
+        techniques.next();
+        ok = mTechniques->readTechniques(techniques, access, mConfig.get(), mShaderConstants.get());
+    }
+    if (!ok)
+        return eTechniquesError;
+    mTechniqueTask = new QxViewerTask([this] {
+        if (mTechniques)
+            mTechniques->realiseStateSets(mRenderer.get());
+    });
+    postTask(mTechniqueTask);
+    return 0;
+}
+
+void QxViewer::bindDefaultStates()
+{
+    mFogState->setMode(0);
+    mFogState->setDensity(0.0f);
+    mFogState->setColor(QxVec4f(180.0f / 255.0f, 180.0f / 255.0f, 180.0f / 255.0f, 1.0f));
+    static const char* const fogAndWire[] = {
+        "quadTextureMatrix", "sceneWater",   "sceneGrass",          "sceneTextured",     "sceneTexturedWithTransform",
+        "sceneTexturedWithTransformWithLight", "sceneColored", "sceneColoredWithTransform", "sceneAutoTextured",
+        "sceneGrey"};
+    static const char* const lightingAndMaterial[] = {
+        "quadTextureMatrix", "sceneWater", "sceneGrass", "sceneTextured", "sceneTexturedWithTransformWithLight",
+        "sceneUniformColorWithTransform", "sceneColored", "sceneColoredWithTransform", "sceneAutoTextured",
+        "sceneGrey", "qsg4Baked", "qsg4Phong", "qsg4Phong_M", "qsg4Phong_MD", "qsg4Phong_MN", "qsg4Phong_ME",
+        "qsg4Phong_MDN", "qsg4Phong_MDE", "qsg4Phong_MNE", "qsg4Phong_MDNE", "qsg4Phong_M_nospec",
+        "qsg4Phong_MD_nospec", "qsg4Phong_MN_nospec", "qsg4Phong_ME_nospec", "qsg4Phong_MDN_nospec",
+        "qsg4Phong_MDE_nospec", "qsg4Phong_MNE_nospec", "qsg4Phong_MDNE_nospec"};
+    auto firstPass = [this](const char* name) -> QxStateSet* {
+        QxRenderingTechnique* technique = mTechniques->find(name);
+        return technique ? technique->getPassStateSet(0) : nullptr;
+    };
+    // Shared, not copied: later changes through the viewer show in every bound technique.
+    for (const char* name : fogAndWire)
+        if (QxStateSet* pass = firstPass(name))
+            pass->setFogState(mFogState.get());
+    for (const char* name : fogAndWire)
+        if (QxStateSet* pass = firstPass(name))
+            pass->setWireState(mWireState.get());
+    mLightingState->setEnabled(false);
+    for (const char* name : lightingAndMaterial) {
+        if (QxStateSet* pass = firstPass(name)) {
+            pass->setLightingState(mLightingState.get());
+            pass->setMaterialState(mMaterialState.get());
+        }
+    }
+}
+
+void QxViewer::runOverlayTask()
+{
+    notify(eOverlaysLoading);
+    if (const QxSpatialTag cull = mTagMap->getOrCreateTag("cull"); cull.isValid())
+        mSceneRoot->setContext(cull, new QxIntContext(eCullAlways));
+    mOverlaysReady = true;
+    notify(eOverlaysLoaded);
 }
 
 void QxViewer::unloadConfiguration()
 {
-    if (!mConfig)
-        return;
-    notify(eConfigurationUnloading);
-    if (mConfig->hasSelectedDataset())
+    mOverlayFont = nullptr;
+    cancelTask(mOverlayTask.get());
+    mOverlayTask = nullptr;
+    if (mConfig && mConfig->hasSelectedDataset())
         unloadDataset();
+    notify(eConfigurationUnloading);
+    mTextureLibrary->removeTextures("config");
+    mModelManager->unload("config");
+    cancelTask(mTechniqueTask.get());
+    mTechniqueTask = nullptr;
+    mTechniques.reset();
+    mLoadQueue->clear();
     mConfig.reset();
+    mOverlaysReady = false;
     notify(eConfigurationUnloaded);
+}
+
+bool QxViewer::readCameraElement(QxXmlNode selection, const QxIProjectionXform* projection, QxCamera2* camera)
+{
+    if (!camera || !selection.hasNext())
+        return false;
+    selection.next();
+    const QxXmlNode& node = selection;
+    QxVec3f position = camera->getPosition();
+    bool changed = false;
+    bool result = true;
+    float x = 0.0f;
+    float y = 0.0f;
+    double latitude = 0.0;
+    double longitude = 0.0;
+    if (node.getFloat("@x", x, 0.0f) & node.getFloat("@y", y, 0.0f)) {
+        position[0] = x;
+        position[1] = y;
+        changed = true;
+    } else if (node.getDouble("@lat", latitude, 0.0) & node.getDouble("@lon", longitude, 0.0)) {
+        double sx = 0.0;
+        double sy = 0.0;
+        double sz = 0.0;
+        if (projection && projection->toXYZ(&sx, &sy, &sz, true, true, latitude, longitude, 0.0)) {
+            position[0] = float(sx);
+            position[1] = float(sy);
+            changed = true;
+        } else {
+            result = false;
+        }
+    }
+    float height = 0.0f;
+    if (node.getFloat("@height", height, position[2])) {
+        position[2] = height;
+        changed = true;
+    }
+    if (changed)
+        camera->setPosition(position);
+
+    // The camera's rows (right, direction, up) are Rx(-pitch) * Rz(yaw) * Ry(roll); the default angles
+    // undo exactly that composition, so that an element without angles keeps the orientation.
+    const QxVec3f right = camera->getRight();
+    const QxVec3f direction = camera->getDirection();
+    const QxVec3f up = camera->getUp();
+    const float sinYaw = std::clamp(-right[1], -1.0f, 1.0f);
+    double yaw = std::asin(sinYaw);
+    double roll = 0.0;
+    double alpha = 0.0;
+    if (std::fabs(std::cos(yaw)) > 1e-4) {
+        roll = std::atan2(right[2], right[0]);
+        alpha = std::atan2(up[1], direction[1]);
+    } else {
+        // Pitch and roll turn about one axis here: the whole turn goes to the pitch.
+        alpha = std::atan2(-direction[2], direction[0] * sinYaw);
+    }
+    float yawDegrees = float(yaw * mscRadiansToDegrees);
+    float pitchDegrees = float(-alpha * mscRadiansToDegrees);
+    float rollDegrees = float(roll * mscRadiansToDegrees);
+    node.getFloat("@yaw", yawDegrees, yawDegrees);
+    node.getFloat("@pitch", pitchDegrees, pitchDegrees);
+    node.getFloat("@roll", rollDegrees, rollDegrees);
+    const float toRadians = 0.01745329f;
+    const QxQuatf qYaw = QxQuatf::fromAxisAngle(QxVec3f(0.0f, 0.0f, 1.0f), yawDegrees * toRadians);
+    const QxQuatf qPitch = QxQuatf::fromAxisAngle(QxVec3f(1.0f, 0.0f, 0.0f), -pitchDegrees * toRadians);
+    const QxQuatf qRoll = QxQuatf::fromAxisAngle(QxVec3f(0.0f, 1.0f, 0.0f), rollDegrees * toRadians);
+    const QxQuatf q = qPitch * qYaw * qRoll;
+    const float qx = q.x(), qy = q.y(), qz = q.z(), qw = q.w();
+    const QxVec3f row0(1 - 2 * (qy * qy + qz * qz), 2 * (qx * qy - qz * qw), 2 * (qx * qz + qy * qw));
+    const QxVec3f row1(2 * (qx * qy + qz * qw), 1 - 2 * (qx * qx + qz * qz), 2 * (qy * qz - qx * qw));
+    const QxVec3f row2(2 * (qx * qz - qy * qw), 2 * (qy * qz + qx * qw), 1 - 2 * (qx * qx + qy * qy));
+    camera->setOrientation(row1, row2, row0);
+    return result;
 }
 
 int QxViewer::checkProjection(const std::string& descriptor, ProjectionSettings& settings)

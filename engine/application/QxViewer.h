@@ -25,6 +25,7 @@ class QxLoadThread;
 class QxLoadWorker;
 class QxMaterialState;
 class QxNode;
+class QxOverlayFont;
 class QxPendingTask;
 class QxRenderer;
 class QxResourceRequestFactory;
@@ -35,6 +36,7 @@ class QxStateSet;
 class QxTransformUpdateVisitor;
 class QxUpdateVisitor;
 class QxWireState;
+class QxXmlNode;
 
 namespace QxEngine {
 
@@ -131,12 +133,30 @@ public:
     // remove registrations meanwhile without changing this pass.
     void notify(unsigned code);
 
-    // Takes the configuration file into use (its datasets, resource folders). 0, or the configuration's
-    // error code (8 not found or empty, 9 bad XML); on failure no configuration remains. The option and
-    // text are passed through for the configuration reader.
+    // Takes the configuration file into use: any configuration first unloaded (6, 7), then 4; the file read;
+    // the "useShaders" flag, the camera element, the images folder for textures; the rendering techniques
+    // of the renderer (the built-in file, then the bundle's shaders folder) completed by the configuration's
+    // own; the viewer's default states bound into the built-in techniques; the configuration's textures and
+    // models; then 5, and the overlay font ("LucidaMono.qxf" of the bundle, else the engine's). The overlays
+    // are attached and the techniques realised at the next frame (8, 9). 0, or the configuration's error code
+    // (8 not found or empty, 9 bad XML), or 104 when no technique file of the renderer loads or the
+    // configuration's techniques fail; on failure no configuration remains. The option and text are passed
+    // through for the configuration reader.
     int setupFromConfiguration(const std::string& path, int option, const std::string& text);
-    // Unloads the selected dataset, then drops the configuration (notifications 6 and 7).
+    // Unloads the selected dataset, then drops the configuration, its textures, models and techniques
+    // between notifications 6 and 7. Sent also without a configuration.
     void unloadConfiguration();
+    // Places the camera from the first node of the selection, when there is one ("@x" and "@y" together,
+    // else "@lat" and "@lon" through the projection; "@height"; "@yaw", "@pitch", "@roll" in degrees, each
+    // defaulting to the camera's current angle). Angles 0 look along +y with +z up; yaw turns about +z,
+    // pitch raises the view towards +z, roll turns about +y after both. False without a camera or a node,
+    // or when a geographic position cannot be converted (no projection): the position then keeps x and y,
+    // while the height and the angles still apply.
+    static bool readCameraElement(QxXmlNode selection, const QxIProjectionXform* projection, QxCamera2* camera);
+    // The bitmap font of the screen texts; null when neither the bundle nor the engine has one.
+    QxOverlayFont* getOverlayFont() const { return mOverlayFont.get(); }
+    bool areOverlaysReady() const { return mOverlaysReady; }
+    bool isDatasetSceneReady() const { return mDatasetSceneReady; }
     QxConfig* getConfig() override { return mConfig.get(); }
     const QxConfig* getConfig() const { return mConfig.get(); }
 
@@ -317,6 +337,10 @@ private:
 
     void createRenderer(int rendererCode, void* surface);
     void createShaderConstants();
+    // 0 or 104.
+    int loadTechniques();
+    void bindDefaultStates();
+    void runOverlayTask();
 
     std::thread::id mMainThread;
     std::vector<std::string> mErrorTexts;
@@ -329,6 +353,13 @@ private:
     bool mOverlaysReady = false;
     bool mDatasetSceneReady = false;
     int mDatasetExtent[4] = {0, 0, 0, 0};
+    int mOrientationModes[4] = {0, 0, 0, 0};
+    int mOrientationIndex = 0;
+    int mOrientationCount = 0;
+    ::QxRefPtr<QxPendingTask> mOverlayTask;
+    ::QxRefPtr<QxPendingTask> mTechniqueTask;
+    ::QxRefPtr<QxPendingTask> mDatasetSceneTask;
+    ::QxRefPtr<QxOverlayFont> mOverlayFont;
     int mRendererCode = eRendererNone;
     void* mSurface = nullptr;
     std::vector<std::unique_ptr<QxLoadThread>> mLoadThreads;
