@@ -10,16 +10,23 @@
 #include "Renderer/QxLightingState.h"
 #include "Renderer/QxMaterialState.h"
 #include "Renderer/QxNullRenderer.h"
+#include "Renderer/QxOverlayFont.h"
+#include "Renderer/QxCullMode.h"
+#include "Renderer/QxRenderingTechnique.h"
+#include "Renderer/QxOGLES2Renderer.h"
 #include "Renderer/QxProgramRenderBin.h"
 #include "Renderer/QxRenderBin.h"
 #include "Renderer/QxRenderBinRegistry.h"
 #include "Renderer/QxRenderContext.h"
 #include "Renderer/QxRenderingTechniqueLibrary.h"
+#include "Renderer/QxShaderConstantTable.h"
 #include "Renderer/QxStateSet.h"
 #include "Renderer/QxTextureLibrary.h"
+#include "Renderer/QxTextureSlots.h"
 #include "Renderer/QxTransformUpdateVisitor.h"
 #include "Renderer/QxUnsortedRenderBin.h"
 #include "Renderer/QxUpdateVisitor.h"
+#include "Renderer/QxWireState.h"
 #include "application/QxConfig.h"
 #include "application/QxIViewerListener.h"
 #include "application/QxLoadQueue.h"
@@ -29,10 +36,12 @@
 #include "application/QxPendingTask.h"
 #include "application/QxResourceRequestFactory.h"
 #include "application/QxUriTextureRequest.h"
+#include "application/QxXmlNode.h"
 #include "archive/QxArchiveManager.h"
 #include "archive/QxClassType.h"
 #include "camera/QxCamera2.h"
 #include "foundation/QxPosition.h"
+#include "foundation/QxLogger.h"
 #include "foundation/QxProjectionXform.h"
 #include "foundation/QxScopedLock.h"
 #include "foundation/QxStringToolbox.h"
@@ -42,6 +51,7 @@
 #include "scene/QxBound.h"
 #include "scene/QxLayer.h"
 #include "scene/QxLayerRegistry.h"
+#include "scene/QxIntContext.h"
 #include "scene/QxLightNode.h"
 #include "scene/QxNode.h"
 #include "scene/QxQuadtreeLayout.h"
@@ -52,6 +62,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <limits>
+#include <functional>
 #include <map>
 #include <numbers>
 
@@ -106,6 +117,17 @@ std::string projectionDescriptorOf(QxLayer& layer)
     return static_cast<QxQuadtreeLayout*>(layout)->getProjectionDescriptor();
 }
 
+// One of the viewer's own main-thread tasks.
+class QxViewerTask : public QxPendingTask
+{
+public:
+    explicit QxViewerTask(std::function<void()> work) : mWork(std::move(work)) {}
+    void run() override { mWork(); }
+
+private:
+    std::function<void()> mWork;
+};
+
 } // namespace
 
 struct QxViewer::ProjectionSettings
@@ -130,14 +152,19 @@ QxViewer::QxViewer(int rendererCode, void* surface)
     : mMainThread(std::this_thread::get_id()), mRendererCode(rendererCode), mSurface(surface),
       mPixelAngle(mscDefaultPixelAngle)
 {
+    mLogger = std::make_unique<QxLogger>(2);
+    mErrorTexts.resize(eErrorTextCount);
+    mErrorTexts[eArchiveError] = "Error Parsing Archive on loadDataset()";
+    mErrorTexts[eInvalidDatasetIndex] = "Invalid Dataset Index (larger than number of datasets?)";
+    mErrorTexts[eProjectionMismatch] =
+        "Error on Dataset Projection (probably problem with mixing multiple projections)";
+    mErrorTexts[eNoValidLayer] = "No valid layer in the dataset (no layer could be created)";
+    mErrorTexts[eTechniquesError] = "Cannot load RenderingTechniques";
+
     mLoadQueue = std::make_unique<QxLoadQueue>();
-
-    mCamera = std::make_unique<QxCamera2>(true);
-    mCamera->setOrientation(QxVec3f(1.0f, 0.0f, 0.0f), QxVec3f(0.0f, 0.0f, 1.0f), QxVec3f(0.0f, 1.0f, 0.0f));
-
-    mFogState = new QxFogState();
-    mLightingState = new QxLightingState();
-    mMaterialState = new QxMaterialState();
+    createRenderer(rendererCode, surface);
+    createShaderConstants();
+    createDefaultStates();
 
     mSceneRoot = new QxNode();
     mSceneRoot->setName("root");
@@ -162,20 +189,55 @@ QxViewer::QxViewer(int rendererCode, void* surface)
     mBoundsVisitor = new QxUpdateVisitor(*mTagMap, mCamera.get());
     mCullVisitor = new QxCullVisitor(mRenderBins.get(), *mTagMap, mCamera.get(), mRenderLists.get());
 
-    // No back end is chosen by code yet: every code draws through the null renderer until a host sets one.
-    mRenderer = std::make_unique<QxNullRenderer>(nullptr);
-    mRenderer->setCamera(mCamera.get());
-
     mArchiveManager = std::make_unique<QxArchiveManager>(mTagMap.get(), this, 2);
-    mRequestFactory = std::make_unique<QxResourceRequestFactory>(mArchiveManager->getResourceAccess(), this);
     mModelManager = std::make_unique<QxModelManager>(*mArchiveManager);
     mTextureLibrary = std::make_unique<QxTextureLibrary>();
+    mRequestFactory = std::make_unique<QxResourceRequestFactory>(mArchiveManager->getResourceAccess(), this);
     mFontCache = std::make_unique<QxFontCache>(this);
     addListener(eConfigurationLoaded, mFontCache.get(), true);
     addListener(eConfigurationUnloading, mFontCache.get(), true);
 
-    updateProjection(mScreen.mWidth, mScreen.mHeight);
     mRedrawRequested.store(false);
+    // The first rendered frame passes through the pending-task step.
+    postTask(::QxRefPtr<QxPendingTask>(new QxViewerTask([] {})));
+}
+
+void QxViewer::createRenderer(int rendererCode, void* /*surface*/)
+{
+    mCamera = std::make_unique<QxCamera2>(true);
+    mCamera->setPosition(QxVec3f(0.0f, 0.0f, 0.0f));
+    mCamera->setOrientation(QxVec3f(1.0f, 0.0f, 0.0f), QxVec3f(0.0f, 0.0f, 1.0f), QxVec3f(0.0f, 1.0f, 0.0f));
+    updateProjection(mScreen.mWidth, mScreen.mHeight);
+
+    if (rendererCode == eRendererOpenGLES2 && QxOGLES2Renderer::isContextCurrent()) {
+        mRenderer = std::make_unique<QxOGLES2Renderer>(nullptr);
+    } else {
+        if (rendererCode == eRendererOpenGLES2 || rendererCode == eRendererVulkan) {
+            QxLogStream message = mLogger->log(2);
+            message << (rendererCode == eRendererVulkan ? "No Vulkan back end in this build"
+                                                        : "No current OpenGL ES context")
+                    << ": drawing through the null renderer";
+            message.flush();
+        }
+        mRenderer = std::make_unique<QxNullRenderer>(nullptr);
+    }
+    mRenderer->setCamera(mCamera.get());
+    mRenderer->setViewport(0, 0, int(mScreen.mWidth), int(mScreen.mHeight));
+}
+
+void QxViewer::createShaderConstants()
+{
+    mShaderConstants = std::make_unique<QxShaderConstantTable>();
+    // The time constants follow the frame clock, not the wall clock: every value of a frame sees one time.
+    mShaderConstants->registerEngineConstants([this] { return mFrameTime; });
+}
+
+void QxViewer::createDefaultStates()
+{
+    mFogState = new QxFogState();
+    mWireState = new QxWireState();
+    mLightingState = new QxLightingState();
+    mMaterialState = new QxMaterialState();
 }
 
 QxViewer::~QxViewer()
@@ -186,10 +248,10 @@ QxViewer::~QxViewer()
         QxScopedLock lock(&mTaskMutex);
         mPendingTasks.clear();
     }
-    unloadConfiguration();
-    stopLoadThreads();
     removeListener(eConfigurationLoaded, mFontCache.get());
     removeListener(eConfigurationUnloading, mFontCache.get());
+    unloadConfiguration();
+    stopLoadThreads();
     mFontCache.reset();
     // The layers' nodes go with the root; the archive manager lets its layers forget it.
     mLightNodes.clear();
@@ -203,10 +265,27 @@ QxViewer::~QxViewer()
     mArchiveManager.reset();
     mLoadQueue->clear();
     mRequestFactory.reset();
-    // What still holds state sets or textures goes before the renderer that realised them.
+    // What still holds state sets, textures or shader values goes before the renderer that realised them.
     mTechniques.reset();
     mTextureLibrary.reset();
+    mShaderConstants.reset();
+    mFogState = nullptr;
+    mWireState = nullptr;
+    mLightingState = nullptr;
+    mMaterialState = nullptr;
     mRenderer.reset();
+}
+
+const std::string& QxViewer::getErrorString(int code)
+{
+    if (code < eArchiveError) {
+        mConfigErrorText = qxErrorCodeToString(code);
+        return mConfigErrorText;
+    }
+    if (code < eErrorTextCount)
+        return mErrorTexts[size_t(code)];
+    static const std::string outOfRange = "Fatal Error, missing error string: out of range";
+    return outOfRange;
 }
 
 void QxViewer::addListener(unsigned code, QxIViewerListener* listener, bool notifyNow)
@@ -237,6 +316,18 @@ void QxViewer::addListener(unsigned code, QxIViewerListener* listener, bool noti
         break;
     case eDatasetLoaded:
         reached = selected;
+        break;
+    case eOverlaysLoading:
+        reached = configured && !mOverlaysReady;
+        break;
+    case eOverlaysLoaded:
+        reached = configured && mOverlaysReady;
+        break;
+    case eDatasetSceneLoading:
+        reached = selected && !mDatasetSceneReady;
+        break;
+    case eDatasetSceneLoaded:
+        reached = selected && mDatasetSceneReady;
         break;
     default:
         break;
@@ -279,19 +370,233 @@ int QxViewer::setupFromConfiguration(const std::string& path, int /*option*/, co
         unloadConfiguration();
         return result;
     }
+    const QxXmlNode* root = mConfig->getRootNode();
+    std::string useShaders;
+    root->getString("/qxconfig/flags/flag[@name='useShaders']/@value", useShaders, "false");
+    mRenderer->setUseShaders(QxStringToolbox::toBool(useShaders));
+    readCameraElement(root->select("/qxconfig/camera"), nullptr, mCamera.get());
+    setResourceFolder(mConfig->getResourcePath(2));
+    mFrameTime = Qx::getElapsedSeconds();
+    mLastDrawTime = mFrameTime;
+    mFrameInterval = 0.0;
+    static const int orientationModes[4] = {0, 2, 0, 4};
+    std::copy(std::begin(orientationModes), std::end(orientationModes), mOrientationModes);
+    mOrientationCount = 4;
+
+    if (const int techniques = loadTechniques()) {
+        unloadConfiguration();
+        return techniques;
+    }
+    bindDefaultStates();
+
+    QxXmlNode textures = root->select("/qxconfig/resources/textures");
+    while (textures.hasNext()) {
+        textures.next();
+        mTextureLibrary->loadFromXml(textures, "config", *mConfig, mRenderer->supportsEnhancedShaders());
+    }
+    QxXmlNode models = root->select("/qxconfig/resources/models");
+    while (models.hasNext()) {
+        models.next();
+        mModelManager->load(models, "config");
+    }
     notify(eConfigurationLoaded);
+
+    mOverlayTask = new QxViewerTask([this] { runOverlayTask(); });
+    postTask(mOverlayTask);
+
+    // A bundle without its own overlay font gets the engine's.
+    static const char* const fontName = "LucidaMono.qxf";
+    for (const std::string& file : {mConfig->getResourcePath(5) + fontName, std::string("internal://") + fontName}) {
+        ::QxRefPtr<QxObject> font = mArchiveManager->loadFile(file, "bin");
+        if (font && font->getType()->isKindOf("QxOverlayFont")) {
+            mOverlayFont = static_cast<QxOverlayFont*>(font.get());
+            break;
+        }
+    }
     return 0;
+}
+
+int QxViewer::loadTechniques()
+{
+    mTechniques = std::make_unique<QxRenderingTechniqueLibrary>();
+    QxResourceAccessHolder* access = mArchiveManager->getResourceAccess();
+    std::string name;
+    switch (mRenderer->getType()) {
+    case eRendererNoHead:
+        name = "techniques.null.xml";
+        break;
+    case eRendererOpenGL:
+        name = "techniques.ogl.xml";
+        break;
+    case eRendererOpenGLES1:
+        name = "techniques.ogles.xml";
+        break;
+    case eRendererOpenGLES2:
+        name = "techniques.ogles2.xml";
+        break;
+    case eRendererVulkan:
+        name = "techniques.vk.xml";
+        break;
+    default:
+        break;
+    }
+    bool ok = false;
+    if (!name.empty()) {
+        for (const std::string& candidate : {"internal://" + name, mConfig->getResourcePath(3) + name})
+            ok = mTechniques->loadFile(candidate, access, mConfig.get(), mShaderConstants.get()) || ok;
+    }
+    QxXmlNode techniques = mConfig->getRootNode()->select("/qxconfig/resources/techniques");
+    if (techniques.hasNext()) {
+        // The configuration's own techniques complete the renderer's; they cannot stand in for them.
+        if (!ok)
+            return eTechniquesError;
+        techniques.next();
+        ok = mTechniques->readTechniques(techniques, access, mConfig.get(), mShaderConstants.get());
+    }
+    if (!ok)
+        return eTechniquesError;
+    mTechniqueTask = new QxViewerTask([this] {
+        if (mTechniques)
+            mTechniques->realiseStateSets(mRenderer.get());
+    });
+    postTask(mTechniqueTask);
+    return 0;
+}
+
+void QxViewer::bindDefaultStates()
+{
+    mFogState->setMode(0);
+    mFogState->setDensity(0.0f);
+    mFogState->setColor(QxVec4f(180.0f / 255.0f, 180.0f / 255.0f, 180.0f / 255.0f, 1.0f));
+    static const char* const fogAndWire[] = {
+        "quadTextureMatrix", "sceneWater",   "sceneGrass",          "sceneTextured",     "sceneTexturedWithTransform",
+        "sceneTexturedWithTransformWithLight", "sceneColored", "sceneColoredWithTransform", "sceneAutoTextured",
+        "sceneGrey"};
+    static const char* const lightingAndMaterial[] = {
+        "quadTextureMatrix", "sceneWater", "sceneGrass", "sceneTextured", "sceneTexturedWithTransformWithLight",
+        "sceneUniformColorWithTransform", "sceneColored", "sceneColoredWithTransform", "sceneAutoTextured",
+        "sceneGrey", "qsg4Baked", "qsg4Phong", "qsg4Phong_M", "qsg4Phong_MD", "qsg4Phong_MN", "qsg4Phong_ME",
+        "qsg4Phong_MDN", "qsg4Phong_MDE", "qsg4Phong_MNE", "qsg4Phong_MDNE", "qsg4Phong_M_nospec",
+        "qsg4Phong_MD_nospec", "qsg4Phong_MN_nospec", "qsg4Phong_ME_nospec", "qsg4Phong_MDN_nospec",
+        "qsg4Phong_MDE_nospec", "qsg4Phong_MNE_nospec", "qsg4Phong_MDNE_nospec"};
+    auto firstPass = [this](const char* name) -> QxStateSet* {
+        QxRenderingTechnique* technique = mTechniques->find(name);
+        return technique ? technique->getPassStateSet(0) : nullptr;
+    };
+    // Shared, not copied: later changes through the viewer show in every bound technique.
+    for (const char* name : fogAndWire)
+        if (QxStateSet* pass = firstPass(name))
+            pass->setFogState(mFogState.get());
+    for (const char* name : fogAndWire)
+        if (QxStateSet* pass = firstPass(name))
+            pass->setWireState(mWireState.get());
+    mLightingState->setEnabled(false);
+    for (const char* name : lightingAndMaterial) {
+        if (QxStateSet* pass = firstPass(name)) {
+            pass->setLightingState(mLightingState.get());
+            pass->setMaterialState(mMaterialState.get());
+        }
+    }
+}
+
+void QxViewer::runOverlayTask()
+{
+    notify(eOverlaysLoading);
+    if (const QxSpatialTag cull = mTagMap->getOrCreateTag("cull"); cull.isValid())
+        mSceneRoot->setContext(cull, new QxIntContext(eCullAlways));
+    mOverlaysReady = true;
+    notify(eOverlaysLoaded);
 }
 
 void QxViewer::unloadConfiguration()
 {
-    if (!mConfig)
-        return;
-    notify(eConfigurationUnloading);
-    if (mConfig->hasSelectedDataset())
+    mOverlayFont = nullptr;
+    cancelTask(mOverlayTask.get());
+    mOverlayTask = nullptr;
+    if (mConfig && mConfig->hasSelectedDataset())
         unloadDataset();
+    notify(eConfigurationUnloading);
+    mTextureLibrary->removeTextures("config");
+    mModelManager->unload("config");
+    cancelTask(mTechniqueTask.get());
+    mTechniqueTask = nullptr;
+    mTechniques.reset();
+    mLoadQueue->clear();
     mConfig.reset();
+    mOverlaysReady = false;
     notify(eConfigurationUnloaded);
+}
+
+bool QxViewer::readCameraElement(QxXmlNode selection, const QxIProjectionXform* projection, QxCamera2* camera)
+{
+    if (!camera || !selection.hasNext())
+        return false;
+    selection.next();
+    const QxXmlNode& node = selection;
+    QxVec3f position = camera->getPosition();
+    bool changed = false;
+    bool result = true;
+    float x = 0.0f;
+    float y = 0.0f;
+    double latitude = 0.0;
+    double longitude = 0.0;
+    if (node.getFloat("@x", x, 0.0f) & node.getFloat("@y", y, 0.0f)) {
+        position[0] = x;
+        position[1] = y;
+        changed = true;
+    } else if (node.getDouble("@lat", latitude, 0.0) & node.getDouble("@lon", longitude, 0.0)) {
+        double sx = 0.0;
+        double sy = 0.0;
+        double sz = 0.0;
+        if (projection && projection->toXYZ(&sx, &sy, &sz, true, true, latitude, longitude, 0.0)) {
+            position[0] = float(sx);
+            position[1] = float(sy);
+            changed = true;
+        } else {
+            result = false;
+        }
+    }
+    float height = 0.0f;
+    if (node.getFloat("@height", height, position[2])) {
+        position[2] = height;
+        changed = true;
+    }
+    if (changed)
+        camera->setPosition(position);
+
+    // The camera's rows (right, direction, up) are Rx(-pitch) * Rz(yaw) * Ry(roll); the default angles
+    // undo exactly that composition, so that an element without angles keeps the orientation.
+    const QxVec3f right = camera->getRight();
+    const QxVec3f direction = camera->getDirection();
+    const QxVec3f up = camera->getUp();
+    const float sinYaw = std::clamp(-right[1], -1.0f, 1.0f);
+    double yaw = std::asin(sinYaw);
+    double roll = 0.0;
+    double alpha = 0.0;
+    if (std::fabs(std::cos(yaw)) > 1e-4) {
+        roll = std::atan2(right[2], right[0]);
+        alpha = std::atan2(up[1], direction[1]);
+    } else {
+        // Pitch and roll turn about one axis here: the whole turn goes to the pitch.
+        alpha = std::atan2(-direction[2], direction[0] * sinYaw);
+    }
+    float yawDegrees = float(yaw * mscRadiansToDegrees);
+    float pitchDegrees = float(-alpha * mscRadiansToDegrees);
+    float rollDegrees = float(roll * mscRadiansToDegrees);
+    node.getFloat("@yaw", yawDegrees, yawDegrees);
+    node.getFloat("@pitch", pitchDegrees, pitchDegrees);
+    node.getFloat("@roll", rollDegrees, rollDegrees);
+    const float toRadians = 0.01745329f;
+    const QxQuatf qYaw = QxQuatf::fromAxisAngle(QxVec3f(0.0f, 0.0f, 1.0f), yawDegrees * toRadians);
+    const QxQuatf qPitch = QxQuatf::fromAxisAngle(QxVec3f(1.0f, 0.0f, 0.0f), -pitchDegrees * toRadians);
+    const QxQuatf qRoll = QxQuatf::fromAxisAngle(QxVec3f(0.0f, 1.0f, 0.0f), rollDegrees * toRadians);
+    const QxQuatf q = qPitch * qYaw * qRoll;
+    const float qx = q.x(), qy = q.y(), qz = q.z(), qw = q.w();
+    const QxVec3f row0(1 - 2 * (qy * qy + qz * qz), 2 * (qx * qy - qz * qw), 2 * (qx * qz + qy * qw));
+    const QxVec3f row1(2 * (qx * qy + qz * qw), 1 - 2 * (qx * qx + qz * qz), 2 * (qy * qz - qx * qw));
+    const QxVec3f row2(2 * (qx * qz - qy * qw), 2 * (qy * qz + qx * qw), 1 - 2 * (qx * qx + qy * qy));
+    camera->setOrientation(row1, row2, row0);
+    return result;
 }
 
 int QxViewer::checkProjection(const std::string& descriptor, ProjectionSettings& settings)
@@ -443,6 +748,52 @@ void QxViewer::setFogEnabled(bool enabled)
     mFogEnabled = enabled;
     mFogState->setEnabled(enabled);
 }
+
+void QxViewer::setFogStart(float start)
+{
+    mFogState->setStart(start);
+}
+
+void QxViewer::setFogEnd(float end)
+{
+    mFogState->setEnd(end);
+}
+
+void QxViewer::setFogDensity(float density)
+{
+    mFogState->setDensity(density);
+}
+
+void QxViewer::setWireframe(bool enabled)
+{
+    mWireState->setEnabled(enabled);
+}
+
+void QxViewer::toggleWireframe()
+{
+    mWireState->setEnabled(!mWireState->isEnabled());
+}
+
+void QxViewer::resetRenderOptions()
+{
+    setFogEnabled(false);
+    mLightingEnabled = false;
+    mOptionA = false;
+    mOptionB = false;
+}
+
+void QxViewer::setClearColor(float red, float green, float blue, float alpha)
+{
+    const float rgba[4] = {red, green, blue, alpha};
+    mRenderer->setClearColor(rgba);
+    mLastDrawTime = Qx::getElapsedSeconds();
+}
+
+void QxViewer::resetClearColor()
+{
+    setClearColor(0.6f, 0.8f, 1.0f, 1.0f);
+}
+
 
 void QxViewer::requestRedraw(bool notifyListeners)
 {

@@ -21,18 +21,23 @@ class QxFontCache;
 class QxIProjectionXform;
 class QxLightingState;
 class QxLightNode;
+class QxLogger;
 class QxLoadThread;
 class QxLoadWorker;
 class QxMaterialState;
 class QxNode;
+class QxOverlayFont;
 class QxPendingTask;
 class QxRenderer;
 class QxResourceRequestFactory;
 class QxProjectionXform;
+class QxShaderConstantTable;
 class QxSpatialTagMap;
 class QxStateSet;
 class QxTransformUpdateVisitor;
 class QxUpdateVisitor;
+class QxWireState;
+class QxXmlNode;
 
 namespace QxEngine {
 
@@ -70,13 +75,16 @@ public:
         eNotificationCount = 17
     };
 
-    // Results of loadDataset besides 0.
+    // The viewer's error codes: results of loadDataset (100 to 103) and of set-up (104).
     enum DatasetError
     {
         eArchiveError = 100,
         eInvalidDatasetIndex = 101,
         eProjectionMismatch = 102,
-        eNoValidLayer = 103
+        eNoValidLayer = 103,
+        // Set-up: no rendering technique could be loaded.
+        eTechniquesError = 104,
+        eErrorTextCount = 105
     };
 
     // Renderer codes: 0 none, 1 no display, 2 desktop OpenGL, 3 OpenGL ES 1, 4 OpenGL ES 2, 5 Vulkan.
@@ -94,9 +102,13 @@ public:
     static bool isRendererCompiledIn(int code);
 
     // A viewer without a renderer code draws through the null renderer, which runs the whole frame and
-    // draws nothing; so do codes whose back end is not built in.
+    // draws nothing.
     QxViewer();
-    // `surface` is the host's drawing layer, handed on to the Vulkan renderer; null for the others.
+    // Code 4 draws through OpenGL ES 2 in the GL context current on the calling thread; without one (a
+    // headless host, a test) it falls back to the null renderer with a warning, since GL calls without a
+    // context are lost. Code 5 has no back end in this build yet and every other code draws nothing: both
+    // get the null renderer. `surface` is the host's drawing layer for the Vulkan renderer; null otherwise.
+    // The first rendered frame runs the pending-task step (an empty task is queued).
     QxViewer(int rendererCode, void* surface);
     QxViewer(const QxViewer&) = delete;
     QxViewer& operator=(const QxViewer&) = delete;
@@ -105,10 +117,16 @@ public:
     // the renderer goes last, after everything that could still hold a back-end object of it.
     ~QxViewer() override;
 
+    // The text of an error code: below 100 the configuration's texts (the returned string is shared and
+    // overwritten by the next such call: not for two threads), 100 to 104 the viewer's own, any larger
+    // code one fixed out-of-range text. Never fails.
+    const std::string& getErrorString(int code);
+
     // Registers the listener once per code (a second call for the same pair changes nothing and tells
     // nobody). With notifyNow, a new registration is told at once when the code's phase is already reached:
-    // 4 without configuration, 5 with one, 10 with a configuration but no selected dataset, 11 with a
-    // selected dataset. Codes beyond 16 are ignored.
+    // 4 without configuration, 5 with one, 8 or 9 with one whose overlays are not yet or already attached,
+    // 10 with a configuration but no selected dataset, 11 with a selected dataset, 14 or 15 with a selected
+    // dataset whose scene is not yet or already set up. Codes beyond 16 are ignored.
     void addListener(unsigned code, QxIViewerListener* listener, bool notifyNow);
     // Removes the listener's registration for the code, if any.
     void removeListener(unsigned code, QxIViewerListener* listener);
@@ -116,12 +134,30 @@ public:
     // remove registrations meanwhile without changing this pass.
     void notify(unsigned code);
 
-    // Takes the configuration file into use (its datasets, resource folders). 0, or the configuration's
-    // error code (8 not found or empty, 9 bad XML); on failure no configuration remains. The option and
-    // text are passed through for the configuration reader.
+    // Takes the configuration file into use: any configuration first unloaded (6, 7), then 4; the file read;
+    // the "useShaders" flag, the camera element, the images folder for textures; the rendering techniques
+    // of the renderer (the built-in file, then the bundle's shaders folder) completed by the configuration's
+    // own; the viewer's default states bound into the built-in techniques; the configuration's textures and
+    // models; then 5, and the overlay font ("LucidaMono.qxf" of the bundle, else the engine's). The overlays
+    // are attached and the techniques realised at the next frame (8, 9). 0, or the configuration's error code
+    // (8 not found or empty, 9 bad XML), or 104 when no technique file of the renderer loads or the
+    // configuration's techniques fail; on failure no configuration remains. The option and text are passed
+    // through for the configuration reader.
     int setupFromConfiguration(const std::string& path, int option, const std::string& text);
-    // Unloads the selected dataset, then drops the configuration (notifications 6 and 7).
+    // Unloads the selected dataset, then drops the configuration, its textures, models and techniques
+    // between notifications 6 and 7. Sent also without a configuration.
     void unloadConfiguration();
+    // Places the camera from the first node of the selection, when there is one ("@x" and "@y" together,
+    // else "@lat" and "@lon" through the projection; "@height"; "@yaw", "@pitch", "@roll" in degrees, each
+    // defaulting to the camera's current angle). Angles 0 look along +y with +z up; yaw turns about +z,
+    // pitch raises the view towards +z, roll turns about +y after both. False without a camera or a node,
+    // or when a geographic position cannot be converted (no projection): the position then keeps x and y,
+    // while the height and the angles still apply.
+    static bool readCameraElement(QxXmlNode selection, const QxIProjectionXform* projection, QxCamera2* camera);
+    // The bitmap font of the screen texts; null when neither the bundle nor the engine has one.
+    QxOverlayFont* getOverlayFont() const { return mOverlayFont.get(); }
+    bool areOverlaysReady() const { return mOverlaysReady; }
+    bool isDatasetSceneReady() const { return mDatasetSceneReady; }
     QxConfig* getConfig() override { return mConfig.get(); }
     const QxConfig* getConfig() const { return mConfig.get(); }
 
@@ -154,6 +190,27 @@ public:
     bool isLightingEnabled() const { return mLightingEnabled; }
     void setFogEnabled(bool enabled);
     bool isFogEnabled() const { return mFogEnabled; }
+    void setFogStart(float start);
+    void setFogEnd(float end);
+    void setFogDensity(float density);
+    QxWireState* getWireState() const { return mWireState.get(); }
+    void setWireframe(bool enabled);
+    void toggleWireframe();
+    // Fog and lighting switched off (the lighting state's own flag is left), both options cleared.
+    void resetRenderOptions();
+    // Stored for the host; nothing in the viewer reads them.
+    void setOptionA(bool option) { mOptionA = option; }
+    void setOptionB(bool option) { mOptionB = option; }
+    void setExternalFlag() { mExternalFlag = true; }
+    // New default states (fog, wire frame, lighting, material), replacing the current ones.
+    void createDefaultStates();
+
+    // The renderer's clear colour (red, green, blue, alpha); resetClearColor gives (0.6, 0.8, 1, 1).
+    void setClearColor(float red, float green, float blue, float alpha);
+    void resetClearColor();
+
+    QxShaderConstantTable* getShaderConstants() const { return mShaderConstants.get(); }
+    QxLogger* getLogger() const { return mLogger.get(); }
 
     // Any thread. Asks for a frame: the next render step draws. With notify, listeners of eRedrawRequested
     // are told (at the end of the running update or dataset notification when notifications are held).
@@ -211,8 +268,12 @@ public:
     const QxDrawList& getRenderQueue() const { return *mRenderLists; }
     QxCullVisitor* getCullVisitor() const { return mCullVisitor.get(); }
     // The minimum near distance and the largest far-to-near ratio of the clip planes (defaults 0.5 and
-    // 100000); the full range the passes use ends at the maximum far distance (100000).
+    // 100000): the ratio becomes far / near; the full range the passes use (the maximum far distance,
+    // 100000 by default) is left.
     void setClipRange(float nearDistance, float farDistance);
+    float getMinimumNear() const { return mNear; }
+    float getMaximumFar() const { return mFar; }
+    float getFarToNearRatio() const { return mFarToNearRatio; }
     // Seconds since the engine started, taken at each update.
     double getFrameTime() const { return mFrameTime; }
     unsigned getFrameCount() const { return mFrameCount; }
@@ -276,7 +337,31 @@ private:
     void computeDatasetExtent();
     bool isMainThread() const { return std::this_thread::get_id() == mMainThread; }
 
+    void createRenderer(int rendererCode, void* surface);
+    void createShaderConstants();
+    // 0 or 104.
+    int loadTechniques();
+    void bindDefaultStates();
+    void runOverlayTask();
+
     std::thread::id mMainThread;
+    std::vector<std::string> mErrorTexts;
+    std::string mConfigErrorText;
+    std::unique_ptr<QxLogger> mLogger;
+    std::unique_ptr<QxShaderConstantTable> mShaderConstants;
+    bool mOptionA = false;
+    bool mOptionB = false;
+    bool mExternalFlag = false;
+    bool mOverlaysReady = false;
+    bool mDatasetSceneReady = false;
+    int mDatasetExtent[4] = {0, 0, 0, 0};
+    int mOrientationModes[4] = {0, 0, 0, 0};
+    int mOrientationIndex = 0;
+    int mOrientationCount = 0;
+    ::QxRefPtr<QxPendingTask> mOverlayTask;
+    ::QxRefPtr<QxPendingTask> mTechniqueTask;
+    ::QxRefPtr<QxPendingTask> mDatasetSceneTask;
+    ::QxRefPtr<QxOverlayFont> mOverlayFont;
     int mRendererCode = eRendererNone;
     void* mSurface = nullptr;
     std::vector<std::unique_ptr<QxLoadThread>> mLoadThreads;
@@ -300,7 +385,6 @@ private:
     std::unique_ptr<QxRenderingTechniqueLibrary> mTechniques;
     std::unique_ptr<QxConfig> mConfig;
     ::QxRefPtr<QxProjectionXform> mProjection;
-    int32_t mDatasetExtent[4] = {0, 0, 0, 0};
     std::unique_ptr<QxFontCache> mFontCache;
     std::unique_ptr<QxRenderer> mRenderer;
     std::unique_ptr<QxDrawList> mRenderLists;
@@ -316,6 +400,7 @@ private:
     bool mFrameStarted = false;
 
     ::QxRefPtr<QxFogState> mFogState;
+    ::QxRefPtr<QxWireState> mWireState;
     ::QxRefPtr<QxLightingState> mLightingState;
     ::QxRefPtr<QxMaterialState> mMaterialState;
     std::vector<::QxRefPtr<QxLightNode>> mLightNodes;

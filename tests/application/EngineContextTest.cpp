@@ -295,7 +295,8 @@ TEST(EngineContext, ModesAreEnteredOnceADatasetCanBeShownAndGetEveryDrawnFrame)
     EXPECT_EQ(calls, (std::vector<std::string>{"a activate null", "a deactivate", "b activate 5", "b deactivate",
                                                "b activate 6"}));
 
-    // Only drawn frames reach the mode.
+    // Only drawn frames reach the mode. The tasks queued by construction and set-up run (and draw) first.
+    engine.context().render();
     calls.clear();
     engine.context().render();
     engine.viewer().requestRedraw(false);
@@ -399,7 +400,9 @@ TEST(EngineContext, StepsSleepForWhatIsLeftOfTheirPeriod)
     FakeClock::set(2.0);
     EXPECT_LT(millisecondsOf([&] { context.update(); }), 20.0);
 
-    // A render step without a redraw draws nothing but still paces.
+    // A render step without a redraw draws nothing but still paces. The tasks queued by construction and
+    // set-up run first, outside the measured step.
+    viewer.runPendingTasks();
     viewer.draw();
     const unsigned frames = viewer.getFrameCount();
     FakeClock::set(3.0);

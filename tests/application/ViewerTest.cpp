@@ -1,9 +1,20 @@
 #include "application/EngineTestSupport.h"
 #include "application/QxConfig.h"
 #include "application/QxPendingTask.h"
+#include "application/QxXmlDocument.h"
+#include "Renderer/QxNullRenderer.h"
+#include "Renderer/QxRenderBinRegistry.h"
+#include "Renderer/QxRenderingTechnique.h"
+#include "Renderer/QxRenderingTechniqueLibrary.h"
+#include "Renderer/QxStateSet.h"
+#include "Renderer/QxRenderer.h"
+#include "Renderer/QxShaderConstantTable.h"
+#include "Renderer/QxWireState.h"
 #include "camera/QxCamera2.h"
 #include "foundation/QxPositionToolbox.h"
+#include "platform/GLESContext.h"
 #include "scene/QxNode.h"
+#include "scene/QxSpatialTagMap.h"
 
 #include <gtest/gtest.h>
 
@@ -239,4 +250,256 @@ TEST(Viewer, ToolboxFollowsTheSelectedDataset)
     EXPECT_TRUE(toolbox->getGeoReferencedSRS().valid());
     engine.viewer().unloadDataset();
     EXPECT_FALSE(toolbox->getGeoReferencedSRS().valid());
+}
+
+TEST(Viewer, ErrorCodesHaveTheirTexts)
+{
+    QxViewer viewer;
+    struct Case
+    {
+        int code;
+        std::string expected;
+    };
+    const std::string outOfRange = "Fatal Error, missing error string: out of range";
+    const Case cases[] = {
+        {-1, "Unknown error code"},
+        {0, "No Error"},
+        {8, "Could not find configuration file or it is empty"},
+        {99, "Unknown error code"},
+        {100, "Error Parsing Archive on loadDataset()"},
+        {101, "Invalid Dataset Index (larger than number of datasets?)"},
+        {102, "Error on Dataset Projection (probably problem with mixing multiple projections)"},
+        {104, "Cannot load RenderingTechniques"},
+        {105, outOfRange},
+        {1000, outOfRange},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(viewer.getErrorString(c.code), c.expected) << c.code;
+    EXPECT_FALSE(viewer.getErrorString(103).empty());
+    // Configuration texts share one string that the next such call overwrites.
+    const std::string& first = viewer.getErrorString(0);
+    viewer.getErrorString(9);
+    EXPECT_EQ(&first, &viewer.getErrorString(-7));
+}
+
+TEST(Viewer, RendererCodesChooseTheBackEnd)
+{
+    // Without a current GL context the OpenGL ES 2 code cannot draw either: it gets the null renderer too.
+    for (int code : {0, 1, 2, 3, 4, 5, 6, -3}) {
+        QxViewer viewer(code, nullptr);
+        EXPECT_EQ(viewer.getRenderer()->getType(), QxRenderer::eTypeNull) << code;
+        EXPECT_EQ(viewer.getRenderer()->getCamera(), viewer.getCamera()) << code;
+    }
+    if (!platform::GLESContext::isAvailable())
+        GTEST_SKIP() << "No EGL device";
+    std::unique_ptr<platform::GLESContext> context = platform::GLESContext::create();
+    ASSERT_TRUE(context && context->makeCurrent());
+    {
+        QxViewer gl(QxViewer::eRendererOpenGLES2, nullptr);
+        EXPECT_EQ(gl.getRenderer()->getType(), QxRenderer::eTypeOpenGLES2);
+        QxViewer other(QxViewer::eRendererOpenGLES1, nullptr);
+        EXPECT_EQ(other.getRenderer()->getType(), QxRenderer::eTypeNull);
+    }
+    context->doneCurrent();
+}
+
+TEST(Viewer, AFreshViewerHasItsBinsConstantsStatesAndOneTaskForTheFirstFrame)
+{
+    QxViewer viewer;
+    const QxRenderBinRegistry& bins = *viewer.getRenderBins();
+    ASSERT_EQ(bins.getBins().size(), 4u);
+    const char* const order[] = {"background", "scene", "transparent", "overlay"};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(bins.getBins()[i].get(), bins.getBin(order[i])) << order[i];
+    EXPECT_TRUE(viewer.getTagMap()->findTag("cull").isValid());
+    EXPECT_TRUE(viewer.getTagMap()->findTag("diffuse").isValid());
+    EXPECT_EQ(viewer.getSceneRoot()->getName(), "root");
+    ASSERT_NE(viewer.getShaderConstants(), nullptr);
+    EXPECT_EQ(viewer.getShaderConstants()->getNbConstants(), 13);
+    EXPECT_EQ(viewer.getShaderConstants()->getName(0), "PMatrixConstant");
+    EXPECT_NE(viewer.getWireState(), nullptr);
+    EXPECT_EQ(viewer.getCamera()->getDirection(), QxVec3f(1.0f, 0.0f, 0.0f));
+    EXPECT_EQ(viewer.getDatasetExtent(), nullptr);
+    EXPECT_EQ(viewer.getPendingTaskCount(), 1u);
+    EXPECT_TRUE(viewer.hasPendingWork());
+    viewer.runPendingTasks();
+    viewer.endFrame();
+    EXPECT_FALSE(viewer.hasPendingWork());
+
+    // The ratio follows the given range; the passes' far distance stays.
+    viewer.setClipRange(2.0f, 1000.0f);
+    EXPECT_EQ(viewer.getMinimumNear(), 2.0f);
+    EXPECT_EQ(viewer.getMaximumFar(), 100000.0f);
+    EXPECT_EQ(viewer.getFarToNearRatio(), 500.0f);
+
+    viewer.setWireframe(true);
+    viewer.toggleWireframe();
+    EXPECT_FALSE(viewer.getWireState()->isEnabled());
+    viewer.resetClearColor();
+    EXPECT_EQ(viewer.getRenderer()->getClearColor()[1], 0.8f);
+}
+
+namespace {
+
+// A viewer with a configuration made of the given text inside "<qxconfig>".
+struct ConfiguredViewer
+{
+    explicit ConfiguredViewer(const std::string& body, QxViewer* existing = nullptr)
+        : viewer(existing ? *existing : own)
+    {
+        path = dir.write("qx_config.xml", "<qxconfig>" + body + "</qxconfig>");
+    }
+    int setUp() { return viewer.setupFromConfiguration(path, 0, ""); }
+
+    TempDir dir;
+    QxViewer own;
+    QxViewer& viewer;
+    std::string path;
+};
+
+// A renderer for which no technique file exists.
+class UnknownRenderer : public QxNullRenderer
+{
+public:
+    UnknownRenderer() : QxNullRenderer(nullptr) {}
+    int getType() const override { return 0; }
+};
+
+void expectNear(const QxVec3f& actual, const QxVec3f& expected, const std::string& what)
+{
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(actual[i], expected[i], 1e-5f) << what << " [" << i << "]";
+}
+
+} // namespace
+
+TEST(Viewer, CameraElementsPlaceAndTurnTheCamera)
+{
+    const float c30 = std::cos(std::numbers::pi_v<float> / 6.0f);
+    struct Case
+    {
+        std::string element;
+        bool expected;
+        QxVec3f position;
+        QxVec3f direction;
+        QxVec3f up;
+    };
+    // The camera starts at (1, 2, 3) looking along +y, +z up.
+    const Case cases[] = {
+        {"<camera x='10'/>", true, {1, 2, 3}, {0, 1, 0}, {0, 0, 1}},
+        {"<camera x='10' height='7'/>", true, {1, 2, 7}, {0, 1, 0}, {0, 0, 1}},
+        {"<camera x='10' y='20'/>", true, {10, 20, 3}, {0, 1, 0}, {0, 0, 1}},
+        // No projection to convert with: the position keeps x and y, the height still applies.
+        {"<camera lat='48.1' lon='11.5' height='9'/>", false, {1, 2, 9}, {0, 1, 0}, {0, 0, 1}},
+        {"<camera height='-4.5'/>", true, {1, 2, -4.5f}, {0, 1, 0}, {0, 0, 1}},
+        {"<camera yaw='90'/>", true, {1, 2, 3}, {1, 0, 0}, {0, 0, 1}},
+        {"<camera pitch='30'/>", true, {1, 2, 3}, {0, c30, 0.5f}, {0, -0.5f, c30}},
+        {"<camera yaw='90' pitch='30'/>", true, {1, 2, 3}, {c30, 0, 0.5f}, {-0.5f, 0, c30}},
+    };
+    for (const Case& c : cases) {
+        QxCamera2 camera(true);
+        camera.setPosition(QxVec3f(1, 2, 3));
+        camera.setOrientation(QxVec3f(0, 1, 0), QxVec3f(0, 0, 1), QxVec3f(1, 0, 0));
+        QxXmlDocument document("<qxconfig>" + c.element + "</qxconfig>");
+        EXPECT_EQ(QxViewer::readCameraElement(document.select("/qxconfig/camera"), nullptr, &camera), c.expected)
+            << c.element;
+        expectNear(camera.getPosition(), c.position, c.element + " position");
+        expectNear(camera.getDirection(), c.direction, c.element + " direction");
+        expectNear(camera.getUp(), c.up, c.element + " up");
+    }
+
+    // Without angles the orientation stays, rolled or not.
+    for (const char* turn : {"<camera yaw='35' pitch='-20' roll='15'/>", "<camera yaw='90' pitch='10'/>"}) {
+        QxCamera2 camera(true);
+        QxXmlDocument turned(std::string("<c>") + turn + "</c>");
+        QxViewer::readCameraElement(turned.select("/c/camera"), nullptr, &camera);
+        const QxVec3f direction = camera.getDirection();
+        const QxVec3f up = camera.getUp();
+        QxXmlDocument plain("<c><camera height='2'/></c>");
+        EXPECT_TRUE(QxViewer::readCameraElement(plain.select("/c/camera"), nullptr, &camera));
+        expectNear(camera.getDirection(), direction, turn);
+        expectNear(camera.getUp(), up, turn);
+    }
+    QxXmlDocument none("<c/>");
+    QxCamera2 camera(true);
+    EXPECT_FALSE(QxViewer::readCameraElement(none.select("/c/camera"), nullptr, &camera));
+    QxXmlDocument some("<c><camera x='1' y='1'/></c>");
+    EXPECT_FALSE(QxViewer::readCameraElement(some.select("/c/camera"), nullptr, nullptr));
+}
+
+TEST(Viewer, SetUpAnnouncesItsPhasesAndUnloadsTheEarlierConfigurationFirst)
+{
+    ConfiguredViewer configured("<flags><flag name='useShaders' value='on'/></flags>"
+                                "<camera x='5' y='6' height='7'/><datasets>" +
+                                mscTwoDatasets + "</datasets>");
+    QxViewer& viewer = configured.viewer;
+    viewer.getArchiveManager()->getLayerRegistry()->registerLoader("QxEmptyLayer", new EmptyLayerLoader());
+    RecordingListener listener;
+    for (unsigned code = QxViewer::eConfigurationLoading; code <= QxViewer::eOverlaysLoaded; ++code)
+        viewer.addListener(code, &listener, false);
+
+    ASSERT_EQ(configured.setUp(), 0);
+    EXPECT_EQ(listener.mCodes, (std::vector<unsigned>{6, 7, 4, 5}));
+    EXPECT_TRUE(viewer.getRenderer()->getUseShaders());
+    EXPECT_EQ(viewer.getCamera()->getPosition(), QxVec3f(5, 6, 7));
+    EXPECT_FALSE(viewer.areOverlaysReady());
+    // The viewer's default states are shared by the built-in techniques.
+    ASSERT_NE(viewer.getTechniques(), nullptr);
+    QxRenderingTechnique* colored = viewer.getTechniques()->find("sceneColored");
+    ASSERT_NE(colored, nullptr);
+    EXPECT_EQ(colored->getPassStateSet(0)->getFogState(), viewer.getFogState());
+    EXPECT_EQ(colored->getPassStateSet(0)->getLightingState(), viewer.getLightingState());
+
+    // The overlays follow at the next frame; a late listener hears where set-up stands.
+    viewer.runPendingTasks();
+    viewer.endFrame();
+    EXPECT_EQ(listener.mCodes, (std::vector<unsigned>{6, 7, 4, 5, 8, 9}));
+    EXPECT_TRUE(viewer.areOverlaysReady());
+    RecordingListener late;
+    for (unsigned code : {8u, 9u})
+        viewer.addListener(code, &late, true);
+    EXPECT_EQ(late.mCodes, (std::vector<unsigned>{9}));
+
+    // Again, with a dataset loaded and a file that does not set the flag.
+    ASSERT_EQ(viewer.loadDataset(0), 0);
+    listener.mCodes.clear();
+    configured.dir.write("qx_config.xml", "<qxconfig/>");
+    ASSERT_EQ(configured.setUp(), 0);
+    EXPECT_EQ(listener.mCodes, (std::vector<unsigned>{6, 7, 4, 5}));
+    EXPECT_FALSE(viewer.getRenderer()->getUseShaders());
+    EXPECT_EQ(viewer.getSceneRoot()->getNumChildren(), 0u);
+    for (unsigned code = QxViewer::eConfigurationLoading; code <= QxViewer::eOverlaysLoaded; ++code)
+        viewer.removeListener(code, &listener);
+    viewer.removeListener(8, &late);
+    viewer.removeListener(9, &late);
+}
+
+TEST(Viewer, SetUpFailsWithoutRenderingTechniques)
+{
+    struct Case
+    {
+        std::string body;
+        bool knownRenderer;
+        int expected;
+    };
+    const Case cases[] = {
+        {"", true, 0},
+        {"<resources><techniques><technique name='extra'><pass/></technique></techniques></resources>", true, 0},
+        // An include that cannot be read fails the configuration's techniques.
+        {"<resources><techniques><technique filename='missing.xml'/></techniques></resources>", true, 104},
+        // No technique file for the renderer: the configuration's own techniques are not read.
+        {"<resources><techniques><technique name='extra'><pass/></technique></techniques></resources>", false,
+         104},
+        {"", false, 104},
+    };
+    for (const Case& c : cases) {
+        ConfiguredViewer configured(c.body);
+        if (!c.knownRenderer)
+            configured.viewer.setRenderer(std::make_unique<UnknownRenderer>());
+        EXPECT_EQ(configured.setUp(), c.expected) << c.body;
+        EXPECT_EQ(configured.viewer.getConfig() != nullptr, c.expected == 0) << c.body;
+        EXPECT_EQ(configured.viewer.getTechniques() != nullptr, c.expected == 0) << c.body;
+        if (c.expected == 0 && !c.body.empty())
+            EXPECT_NE(configured.viewer.getTechniques()->find("extra"), nullptr);
+    }
 }

@@ -150,7 +150,12 @@ TEST(Frame, ScriptedFramesDrawTheBinsInOrderWithTheCulledClipPlanes)
     // Depths run from label's 4 to sky's 91: near 0.9 x 4, far 1.1 x 91.
     const Log first = frameOf("startFrame near 3.6 far 100.1",
                               {"sky", "floor", "label", "pinFar", "badge", "pinNear", "text", "logo"});
-    EXPECT_EQ(scene.tick(), first);
+    // The first tick also runs the pending-task step (the viewer queues a task when it is made), which
+    // opens the renderer's frame before the draw.
+    Log firstWithTasks = first;
+    firstWithTasks.erase(firstWithTasks.begin() + 1, firstWithTasks.begin() + 3);
+    firstWithTasks.insert(firstWithTasks.begin() + 1, {first[2], "checkError", "checkError"});
+    EXPECT_EQ(scene.tick(), firstWithTasks);
     EXPECT_EQ(scene.viewer.getFrameCount(), 1u);
 
     // Nothing changed and nothing asked for a frame: nothing is drawn.

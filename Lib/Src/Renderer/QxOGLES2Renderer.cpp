@@ -23,6 +23,8 @@
 #include "foundation/QxScopedLock.h"
 #include "objects/QxGeometry.h"
 
+#include <EGL/egl.h>
+
 #include <cassert>
 #include <iterator>
 
@@ -66,6 +68,11 @@ template <size_t N> GLenum lookUp(const GLenum (&table)[N], int value)
 }
 
 } // namespace
+
+bool QxOGLES2Renderer::isContextCurrent()
+{
+    return eglGetCurrentContext() != EGL_NO_CONTEXT;
+}
 
 QxOGLES2Renderer::QxOGLES2Renderer(QxStatisticsManager* statistics, const QxOGLES2Functions* gl)
     : QxRenderer(statistics), mGL(gl ? gl : &scSystemFunctions), mState(new QxOGLES2RenderState())

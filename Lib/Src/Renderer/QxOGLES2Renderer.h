@@ -23,6 +23,9 @@ public:
     explicit QxOGLES2Renderer(QxStatisticsManager* statistics, const QxOGLES2Functions* gl = nullptr);
     ~QxOGLES2Renderer() override;
 
+    // Whether the calling thread has a current EGL context for the system's library to draw into.
+    static bool isContextCurrent();
+
     int getType() const override { return eTypeOpenGLES2; }
     int getTextureUnitCount() const override;
 
