@@ -210,3 +210,21 @@ TEST(EAGLView, TheRendererChoiceDecidesTheLevelTheContextAndTheFramePath)
     EXPECT_FALSE(capped.hasVulkanLayer());
     EXPECT_EQ(capped.getLevel(), 2);
 }
+
+TEST(EAGLView, AThreadWithoutAContextIsLeftWithoutOne)
+{
+    REQUIRE_EGL_DEVICE();
+    ASSERT_TRUE(platform::GLESContext::saveCurrent().isNone());
+    {
+        QxEAGLView view(platform::Rect{{0, 0}, {16, 16}});
+        view.startAnimation();
+        EXPECT_TRUE(platform::GLESContext::saveCurrent().isNone());
+        view.renderScene();
+        EXPECT_TRUE(view.hasSurface());
+        EXPECT_TRUE(platform::GLESContext::saveCurrent().isNone());
+        // Reading the picture back leaves the view's context current; the view takes it away when it goes.
+        EXPECT_FALSE(view.captureToImage().isEmpty());
+        EXPECT_TRUE(view.getContext()->isCurrent());
+    }
+    EXPECT_TRUE(platform::GLESContext::saveCurrent().isNone());
+}
