@@ -44,29 +44,29 @@ TEST(PngFiles, WhatIsWrittenReadsBackPixelForPixel)
 
 TEST(PngFiles, EveryColourTypeReadsAsEightBitRgba)
 {
-    using ImageFiles::PngSpec;
+    using ImageFiles::PngLayout;
     struct Case
     {
         const char* name;
-        PngSpec spec;
+        PngLayout layout;
         std::vector<std::uint8_t> expected;
     };
-    PngSpec grey;
+    PngLayout grey;
     grey.width = 2;
     grey.height = 1;
     grey.colorType = PNG_COLOR_TYPE_GRAY;
     grey.rows = {{10, 200}};
-    PngSpec greyAlpha = grey;
+    PngLayout greyAlpha = grey;
     greyAlpha.colorType = PNG_COLOR_TYPE_GRAY_ALPHA;
     greyAlpha.rows = {{10, 20, 200, 210}};
-    PngSpec deep;
+    PngLayout deep;
     deep.width = 1;
     deep.height = 2;
     deep.colorType = PNG_COLOR_TYPE_RGB;
     deep.bitDepth = 16;
     // Top row first: big-endian 16-bit samples.
     deep.rows = {{0xff, 0xff, 0x80, 0x00, 0x00, 0x00}, {0x12, 0x34, 0x56, 0x78, 0x9a, 0xbc}};
-    PngSpec palette;
+    PngLayout palette;
     palette.width = 2;
     palette.height = 1;
     palette.colorType = PNG_COLOR_TYPE_PALETTE;
@@ -81,7 +81,7 @@ TEST(PngFiles, EveryColourTypeReadsAsEightBitRgba)
     };
     TempDir dir;
     for (const Case& c : cases) {
-        const std::string path = dir.write("in.png", ImageFiles::makePng(c.spec));
+        const std::string path = dir.write("in.png", ImageFiles::makePng(c.layout));
         platform::Image read;
         platform::Error error;
         ASSERT_TRUE(platform::readPng(path, read, &error)) << c.name << ": " << error.mReason;
@@ -92,10 +92,10 @@ TEST(PngFiles, EveryColourTypeReadsAsEightBitRgba)
 TEST(PngFiles, MissingDamagedOrHugeFilesAreReportedWithAnEmptyImage)
 {
     TempDir dir;
-    ImageFiles::PngSpec small;
+    ImageFiles::PngLayout small;
     small.rows = {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}};
     const std::string whole = ImageFiles::makePng(small);
-    ImageFiles::PngSpec wide;
+    ImageFiles::PngLayout wide;
     wide.width = 20000;
     wide.height = 1;
     wide.colorType = PNG_COLOR_TYPE_GRAY;

@@ -134,8 +134,10 @@ TEST(DisplayLink, OnALoopItTicksAtTheRefreshRateAndNotWhilePaused)
     const auto start = RunLoop::Clock::now();
     loop.runUntil([&] { return link.getTickCount() >= 6; }, 10s);
     const auto elapsed = RunLoop::Clock::now() - start;
-    // Six ticks at 60 per second take about 100 ms; a loose upper bound keeps busy machines green.
-    EXPECT_GE(elapsed, 80ms);
+    // The first tick may come at once, so six ticks at 60 per second span five intervals (83 ms); a tick that
+    // comes late is followed by one that keeps the schedule, hence the slack below. Twice the rate would
+    // take 42 ms. A loose upper bound keeps busy machines green.
+    EXPECT_GE(elapsed, 60ms);
     EXPECT_LT(elapsed, 5s);
 
     link.setPaused(true);

@@ -235,10 +235,10 @@ TEST(Frame, AFileTextureIsLoadedAfterTheFrameThatNeedsItAndDrawnInTheNext)
 {
     FrameScene scene;
     TempDir dir;
-    ImageFiles::PngSpec spec;
-    spec.rows = {{255, 0, 0, 0, 255, 0}, {0, 0, 255, 255, 255, 255}};
+    ImageFiles::PngLayout layout;
+    layout.rows = {{255, 0, 0, 0, 255, 0}, {0, 0, 255, 255, 255, 255}};
     const std::string path = dir.file("tiles.png");
-    std::ofstream(path, std::ios::binary) << ImageFiles::makePng(spec);
+    std::ofstream(path, std::ios::binary) << ImageFiles::makePng(layout);
 
     using namespace DrawTestSupport;
     QxRefPtr<QxRenderingTechnique> textured = technique("textured", {{1, true}});

@@ -15,7 +15,7 @@ using namespace ImageFiles;
 TEST(ImageFileLoader, DecodesByTheFileExtensionAndFailsCleanlyOnEverythingElse)
 {
     TempDir dir;
-    PngSpec png;
+    PngLayout png;
     png.width = 3;
     png.height = 2;
     png.colorType = PNG_COLOR_TYPE_RGB;
@@ -71,7 +71,7 @@ TEST(ImageFileLoader, DecodesByTheFileExtensionAndFailsCleanlyOnEverythingElse)
 TEST(ImageFileLoader, LoadsNothingWithoutResourceAccess)
 {
     TempDir dir;
-    PngSpec png;
+    PngLayout png;
     png.rows = {std::vector<uint8_t>(6, 1), std::vector<uint8_t>(6, 2)};
     const std::string path = dir.write("a.png", makePng(png));
     QxImageFileLoader loader(nullptr);

@@ -17,13 +17,13 @@ namespace {
 using Pixels = std::vector<uint8_t>;
 
 // 2 x 2 pictures: top row A B, bottom row C D, so a decoder that keeps the file's row order fails.
-PngSpec png2x2(int colorType, int bitDepth, std::vector<std::vector<uint8_t>> rows)
+PngLayout png2x2(int colorType, int bitDepth, std::vector<std::vector<uint8_t>> rows)
 {
-    PngSpec spec;
-    spec.colorType = colorType;
-    spec.bitDepth = bitDepth;
-    spec.rows = std::move(rows);
-    return spec;
+    PngLayout layout;
+    layout.colorType = colorType;
+    layout.bitDepth = bitDepth;
+    layout.rows = std::move(rows);
+    return layout;
 }
 
 // A JPEG of two horizontal bands (top: `top`, bottom: `bottom`), and the picture a decoder should give:
@@ -71,12 +71,12 @@ TEST(Image, FilesDecodeIntoTexturesBottomRowFirstOrFailCleanly)
     const Bands greyJpeg = jpegBands(1, {200}, {40});
     const std::string rgbPng =
         makePng(png2x2(PNG_COLOR_TYPE_RGB, 8, {{255, 0, 0, 0, 255, 0}, {0, 0, 255, 255, 255, 255}}));
-    PngSpec palette = png2x2(PNG_COLOR_TYPE_PALETTE, 2, {{0x10}, {0x80}}); // indices 0 1 / 2 0, packed
+    PngLayout palette = png2x2(PNG_COLOR_TYPE_PALETTE, 2, {{0x10}, {0x80}}); // indices 0 1 / 2 0, packed
     palette.palette = {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}};
     palette.paletteAlpha = {0, 128};
-    PngSpec interlaced = png2x2(PNG_COLOR_TYPE_RGB, 8, {{255, 0, 0, 0, 255, 0}, {0, 0, 255, 255, 255, 255}});
+    PngLayout interlaced = png2x2(PNG_COLOR_TYPE_RGB, 8, {{255, 0, 0, 0, 255, 0}, {0, 0, 255, 255, 255, 255}});
     interlaced.interlaced = true;
-    PngSpec wide;
+    PngLayout wide;
     wide.width = QxEngine::QxImage::mscMaxSide + 1;
     wide.height = 1;
     wide.colorType = PNG_COLOR_TYPE_GRAY;

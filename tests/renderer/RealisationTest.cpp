@@ -18,9 +18,9 @@ namespace {
 
 QxRefPtr<QxDataBuffer> pngBytes()
 {
-    ImageFiles::PngSpec spec;
-    spec.rows = {{255, 0, 0, 0, 255, 0}, {0, 0, 255, 255, 255, 255}};
-    const std::string png = ImageFiles::makePng(spec);
+    ImageFiles::PngLayout layout;
+    layout.rows = {{255, 0, 0, 0, 255, 0}, {0, 0, 255, 255, 255, 255}};
+    const std::string png = ImageFiles::makePng(layout);
     QxRefPtr<QxDataBuffer> bytes(new QxDataBuffer());
     bytes->copyData(reinterpret_cast<const unsigned char*>(png.data()), unsigned(png.size()));
     return bytes;

@@ -61,12 +61,12 @@ struct DescriptorArchive
 
 std::string smallPng()
 {
-    PngSpec spec;
-    spec.width = 3;
-    spec.height = 2;
-    spec.colorType = PNG_COLOR_TYPE_RGB;
-    spec.rows.assign(2, std::vector<uint8_t>(9, 0x40));
-    return makePng(spec);
+    PngLayout layout;
+    layout.width = 3;
+    layout.height = 2;
+    layout.colorType = PNG_COLOR_TYPE_RGB;
+    layout.rows.assign(2, std::vector<uint8_t>(9, 0x40));
+    return makePng(layout);
 }
 
 // A PNG signature and a valid header announcing a picture far larger than an image may be, without

@@ -22,12 +22,12 @@ QxRefPtr<QxTexture2D> namedTexture(const char* name)
 
 std::string smallPng()
 {
-    PngSpec spec;
-    spec.width = 3;
-    spec.height = 2;
-    spec.colorType = PNG_COLOR_TYPE_RGB;
-    spec.rows.assign(2, std::vector<uint8_t>(9, 0x40));
-    return makePng(spec);
+    PngLayout layout;
+    layout.width = 3;
+    layout.height = 2;
+    layout.colorType = PNG_COLOR_TYPE_RGB;
+    layout.rows.assign(2, std::vector<uint8_t>(9, 0x40));
+    return makePng(layout);
 }
 
 } // namespace

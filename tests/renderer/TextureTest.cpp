@@ -130,7 +130,7 @@ TEST(Texture, RawPixelsFillLevelZeroOfTheirFormatOnly)
 TEST(Texture, CubeFacesAreSquareBlocksOfOneVerticalStrip)
 {
     // Six faces of 64 x 64, face f filled with the grey value 10 f (file order +X first, at the top).
-    PngSpec strip;
+    PngLayout strip;
     strip.width = 64;
     strip.height = 6 * 64;
     strip.colorType = PNG_COLOR_TYPE_GRAY;
@@ -214,12 +214,12 @@ TEST(Texture, ColourTexturesScaleAndTruncateEachComponent)
 // them, never the pixels of a new picture with the tables of the old one.
 TEST(TextureLoadThreads, SeePixelsOnlyWithTheirLevelTables)
 {
-    PngSpec spec;
-    spec.width = 64;
-    spec.height = 32;
-    spec.colorType = PNG_COLOR_TYPE_RGB;
-    spec.rows.assign(32, std::vector<uint8_t>(64 * 3, 0x7F));
-    const QxRefPtr<QxDataBuffer> file = bufferOf(makePng(spec));
+    PngLayout layout;
+    layout.width = 64;
+    layout.height = 32;
+    layout.colorType = PNG_COLOR_TYPE_RGB;
+    layout.rows.assign(32, std::vector<uint8_t>(64 * 3, 0x7F));
+    const QxRefPtr<QxDataBuffer> file = bufferOf(makePng(layout));
     for (int round = 0; round < 20; ++round) {
         QxRefPtr<QxTexture2D> texture(new QxTexture2D(QxGraphicsTexture::eFormatEncoded, std::string("t.png")));
         std::thread loader([&] { texture->loadImage(file.get()); });
