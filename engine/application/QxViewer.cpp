@@ -49,6 +49,7 @@
 #include "objects/QxVisual.h"
 #include "scene/QxLayer.h"
 #include "scene/QxLayerRegistry.h"
+#include "scene/QxBound.h"
 #include "scene/QxIntContext.h"
 #include "scene/QxLightNode.h"
 #include "scene/QxNode.h"
@@ -643,25 +644,79 @@ int QxViewer::loadDataset(unsigned index)
                                       projection.mXOffset, projection.mYOffset);
     }
 
+    const QxConfigDataset& dataset = mConfig->getSelectedDataset();
+    computeDatasetExtent(dataset);
+    readCameraElement(dataset.mNode.select("./camera"), mProjection.get(), mCamera.get());
+    if (dataset.mStateSet)
+        applyStateSet(*dataset.mStateSet);
+    mRenderer->setClearColor(dataset.mClearColor);
+    mNear = dataset.mMinNearDistance;
+    mFar = dataset.mMaxFarDistance;
+    mFarToNearRatio = dataset.mFarToNearRatio;
+
     mNotificationsEnabled.store(false);
     notify(eDatasetLoaded);
     mNotificationsEnabled.store(true);
     if (mRedrawRequested.load() && mRedrawNotificationPending.exchange(false))
         requestRedraw(true);
+
+    mDatasetSceneTask = new QxViewerTask([this] { runDatasetSceneTask(); });
+    postTask(mDatasetSceneTask);
     return 0;
+}
+
+void QxViewer::computeDatasetExtent(const QxConfigDataset& dataset)
+{
+    if (dataset.mHasLimits && mProjection) {
+        const double limits[2][3] = {{dataset.mMinLatitude, dataset.mMinLongitude, dataset.mMinHeight},
+                                     {dataset.mMaxLatitude, dataset.mMaxLongitude, dataset.mMaxHeight}};
+        for (int i = 0; i < 2; ++i) {
+            double x = 0.0;
+            double y = 0.0;
+            double z = 0.0;
+            // A limit the projection cannot take is used as it is.
+            if (!mProjection->toXYZ(&x, &y, &z, true, true, limits[i][0], limits[i][1], limits[i][2])) {
+                x = limits[i][0];
+                y = limits[i][1];
+            }
+            mDatasetExtent[i] = int(x);
+            mDatasetExtent[2 + i] = int(y);
+        }
+        return;
+    }
+    mSceneRoot->accept(*mPreCullVisitor);
+    mSceneRoot->updateWorldBound();
+    if (const QxBound* bound = mSceneRoot->getWorldBound(); bound && bound->isValid())
+        bound->getRect2D(mDatasetExtent);
+    else
+        std::fill(std::begin(mDatasetExtent), std::end(mDatasetExtent), 0);
+}
+
+void QxViewer::runDatasetSceneTask()
+{
+    notify(eDatasetSceneLoading);
+    startLoadThreads();
+    mDatasetSceneReady = true;
+    notify(eDatasetSceneLoaded);
 }
 
 void QxViewer::unloadDataset()
 {
     notify(eDatasetUnloading);
-    stopLoadThreads();
+    cancelTask(mDatasetSceneTask.get());
+    mDatasetSceneTask = nullptr;
     mProjection = nullptr;
+    mTextureLibrary->removeTextures("dataset");
+    mModelManager->unload("dataset");
+    // Joined before the layers go: no load request runs on a layer being unloaded.
+    stopLoadThreads();
     mArchiveManager->clearLoadedQueue();
     // Takes every layer node apart, detaches it from the root and drops the layers.
     mArchiveManager->getLayerRegistry()->clear();
     mArchiveManager->createResourceAccessRegistry();
     if (mConfig)
         mConfig->setSelectedDataset(-1);
+    mDatasetSceneReady = false;
     notify(eDatasetUnloaded);
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 class QxArchiveManager;
+struct QxConfigDataset;
 class QxCullVisitor;
 class QxDrawList;
 class QxFogState;
@@ -162,9 +163,12 @@ public:
 
     // Selects the dataset and creates its layers under the scene root; 0, or a DatasetError. A dataset
     // already selected is unloaded first. On 100, 102 and 103 the dataset stays selected and the layers
-    // added so far stay in the scene, but notification 11 is not sent.
+    // added so far stay in the scene, but notification 11 is not sent. On success the dataset's extent,
+    // camera element, state set, clear colour and clip distances are taken, 11 is sent, and the next frame
+    // starts the load threads (14, 15).
     int loadDataset(unsigned index);
-    // Notification 12, then the layers are taken apart and dropped and the projection released, then 13.
+    // Notification 12; the load threads are stopped, the layers taken apart and dropped, the projection and
+    // the dataset's textures and models released; then 13.
     void unloadDataset();
     // The dataset's projection, or null when no layer carries a projection descriptor or no dataset is
     // loaded.
@@ -341,6 +345,9 @@ private:
     int loadTechniques();
     void bindDefaultStates();
     void runOverlayTask();
+    void computeDatasetExtent(const QxConfigDataset& dataset);
+    // Starts the load threads once the dataset's scene is in place.
+    void runDatasetSceneTask();
 
     std::thread::id mMainThread;
     std::vector<std::string> mErrorTexts;

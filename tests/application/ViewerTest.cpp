@@ -503,3 +503,59 @@ TEST(Viewer, SetUpFailsWithoutRenderingTechniques)
             EXPECT_NE(configured.viewer.getTechniques()->find("extra"), nullptr);
     }
 }
+
+TEST(Viewer, ALoadedDatasetSetsTheSceneAndStartsTheLoadThreadsAtTheNextFrame)
+{
+    TestEngine engine("<dataset name='one' minNearDist='2' maxFarDist='5000' farToNearRatio='300'>"
+                      "<backgroundClearColor color='0x336699ff'/><camera x='4' y='5' height='6' yaw='90'/>"
+                      "<layer name='a' type='QxEmptyLayer'/></dataset>" +
+                      datasetsXml({{"two", {"b"}}}));
+    QxViewer& viewer = engine.viewer();
+    RecordingListener listener;
+    for (unsigned code = QxViewer::eDatasetLoading; code <= QxViewer::eDatasetSceneLoaded; ++code)
+        viewer.addListener(code, &listener, false);
+
+    ASSERT_EQ(viewer.loadDataset(0), 0);
+    EXPECT_EQ(listener.mCodes, (std::vector<unsigned>{10, 11}));
+    EXPECT_EQ(viewer.getMinimumNear(), 2.0f);
+    EXPECT_EQ(viewer.getMaximumFar(), 5000.0f);
+    EXPECT_EQ(viewer.getFarToNearRatio(), 300.0f);
+    EXPECT_NEAR(viewer.getRenderer()->getClearColor()[0], 0x33 / 255.0f, 1e-6f);
+    EXPECT_NEAR(viewer.getRenderer()->getClearColor()[2], 0x99 / 255.0f, 1e-6f);
+    EXPECT_EQ(viewer.getCamera()->getPosition(), QxVec3f(4, 5, 6));
+    expectNear(viewer.getCamera()->getDirection(), QxVec3f(1, 0, 0), "yaw 90");
+    // No projection: no extent to give.
+    EXPECT_EQ(viewer.getDatasetExtent(), nullptr);
+    EXPECT_EQ(viewer.getLoadThreadCount(), 0);
+    EXPECT_FALSE(viewer.isDatasetSceneReady());
+
+    viewer.runPendingTasks();
+    viewer.endFrame();
+    EXPECT_EQ(listener.mCodes, (std::vector<unsigned>{10, 11, 14, 15}));
+    EXPECT_EQ(viewer.getLoadThreadCount(), 1);
+    RecordingListener late;
+    for (unsigned code : {14u, 15u})
+        viewer.addListener(code, &late, true);
+    EXPECT_EQ(late.mCodes, (std::vector<unsigned>{15}));
+
+    // An index past the datasets changes nothing.
+    EXPECT_EQ(viewer.loadDataset(2), QxViewer::eInvalidDatasetIndex);
+    EXPECT_EQ(viewer.getConfig()->getSelectedDatasetIndex(), 0);
+    EXPECT_EQ(viewer.getLoadThreadCount(), 1);
+
+    // The next dataset stops the threads with the old one; its scene task is cancelled when it is
+    // unloaded before a frame ran it.
+    listener.mCodes.clear();
+    ASSERT_EQ(viewer.loadDataset(1), 0);
+    EXPECT_EQ(viewer.getLoadThreadCount(), 0);
+    viewer.unloadDataset();
+    viewer.runPendingTasks();
+    viewer.endFrame();
+    EXPECT_EQ(listener.mCodes, (std::vector<unsigned>{12, 13, 10, 11, 12, 13}));
+    EXPECT_EQ(viewer.getLoadThreadCount(), 0);
+    EXPECT_FALSE(viewer.isDatasetSceneReady());
+    for (unsigned code = QxViewer::eDatasetLoading; code <= QxViewer::eDatasetSceneLoaded; ++code)
+        viewer.removeListener(code, &listener);
+    viewer.removeListener(14, &late);
+    viewer.removeListener(15, &late);
+}
