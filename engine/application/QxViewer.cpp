@@ -846,10 +846,16 @@ void QxViewer::cancelTask(QxPendingTask* task)
     if (!task)
         return;
     QxScopedLock lock(&mTaskMutex);
-    auto found = std::find_if(mPendingTasks.begin(), mPendingTasks.end(),
-                              [task](const ::QxRefPtr<QxPendingTask>& entry) { return entry.get() == task; });
-    if (found != mPendingTasks.end())
+    auto holds = [task](const ::QxRefPtr<QxPendingTask>& entry) { return entry.get() == task; };
+    auto found = std::find_if(mPendingTasks.begin(), mPendingTasks.end(), holds);
+    if (found != mPendingTasks.end()) {
         mPendingTasks.erase(found);
+        return;
+    }
+    // A task of the running pass that has not run yet is dropped from the pass.
+    auto running = std::find_if(mRunningBatch.begin() + long(mRunningIndex), mRunningBatch.end(), holds);
+    if (running != mRunningBatch.end())
+        *running = nullptr;
 }
 
 bool QxViewer::hasPendingWork()
@@ -873,19 +879,104 @@ void QxViewer::runPendingTasks()
         mRenderer->startFrame(mCamera.get());
         mFrameStarted = true;
     }
-    // Run outside the lock: a task may cancel tasks or ask for the pending work without deadlocking, and
-    // posts from other threads are not held up by a long task.
-    std::vector<::QxRefPtr<QxPendingTask>> tasks;
+    // The pass takes the tasks pending now and runs them outside the lock: a task may cancel tasks (one of
+    // this pass that has not run yet is skipped) or ask for the pending work without deadlocking, and
+    // posts from other threads, which wait for the next pass, are not held up by a long task.
+    bool ran = false;
     {
         QxScopedLock lock(&mTaskMutex);
-        tasks.swap(mPendingTasks);
+        mRunningBatch.swap(mPendingTasks);
+        mRunningIndex = 0;
+        ran = !mRunningBatch.empty();
     }
-    for (const ::QxRefPtr<QxPendingTask>& task : tasks)
-        task->run();
-    if (!tasks.empty())
+    while (true) {
+        ::QxRefPtr<QxPendingTask> task;
+        {
+            QxScopedLock lock(&mTaskMutex);
+            if (mRunningIndex >= mRunningBatch.size())
+                break;
+            task = mRunningBatch[mRunningIndex++];
+        }
+        if (task)
+            task->run();
+    }
+    {
+        QxScopedLock lock(&mTaskMutex);
+        mRunningBatch.clear();
+        mRunningIndex = 0;
+    }
+    if (ran)
         requestRedraw(false);
     mArchiveManager->processLoadedQueue();
     mRunningTasks = false;
+}
+
+bool QxViewer::getLoadingStatus(int& pendingTasks, int& queuedRequests, int& loadedObjects, int& busyThreads)
+{
+    {
+        QxScopedLock lock(&mTaskMutex);
+        pendingTasks = int(mPendingTasks.size());
+    }
+    queuedRequests = int(mLoadQueue->size());
+    loadedObjects = int(mArchiveManager->getLoadedQueueSize());
+    busyThreads = 0;
+    for (const std::unique_ptr<QxLoadThread>& thread : mLoadThreads)
+        if (thread->getWorker() && thread->getWorker()->isBusy())
+            ++busyThreads;
+    if (pendingTasks != 0 || queuedRequests != 0 || loadedObjects != 0 || busyThreads != 0)
+        return false;
+    return !mSceneRoot->isWorldBoundDirty();
+}
+
+void QxViewer::deviceOrientation(bool landscape, bool side)
+{
+    // The last reported pair lives process-wide, as the device it describes does.
+    static bool lastLandscape = false;
+    static bool lastSide = false;
+    static double lastChange = 0.0;
+    if ((landscape == lastLandscape && side == lastSide) || mFrameTime - lastChange <= 0.5)
+        return;
+    mOrientationIndex = landscape ? 2 * int(!side) : 1 + 2 * int(lastSide);
+    nextOrientation();
+    lastLandscape = landscape;
+    lastSide = side;
+    lastChange = mFrameTime;
+}
+
+void QxViewer::nextOrientation()
+{
+    if (mOrientationCount <= 0)
+        return;
+    mOrientationIndex = (mOrientationIndex + 1) % mOrientationCount;
+    mScreen.set(unsigned(mOrientationModes[mOrientationIndex]), mScreen.mWidth, mScreen.mHeight);
+    // A turn started during a running one ends as far after this frame as the running one had left.
+    const double left = std::max(0.0, mOrientationTransitionEnd - mFrameTime);
+    mOrientationTransitionEnd = mFrameTime + mOrientationTransitionDuration - left;
+    mOrientationSettled = false;
+    setClipPlanes(mNear, mFar);
+}
+
+void QxViewer::setOrientationIndex(int index)
+{
+    if (index < 0 || index >= 4)
+        return;
+    mOrientationIndex = index;
+    mScreen.set(unsigned(mOrientationModes[index]), mScreen.mWidth, mScreen.mHeight);
+}
+
+void QxViewer::mapTouchPoint(float& x, float& y, float width, float height) const
+{
+    if (!mScreen.mIsRotated)
+        return;
+    const float inX = x;
+    const float inY = y;
+    if (mScreen.mIsLandscapeLeftOrRight) {
+        x = inY;
+        y = width - inX;
+    } else {
+        x = height - inY;
+        y = inX;
+    }
 }
 
 unsigned QxViewer::getPendingTaskCount()
@@ -899,6 +990,7 @@ bool QxViewer::update()
     mNotificationsEnabled.store(false);
     notify(eUpdateBegin);
     mFrameTime = Qx::getElapsedSeconds();
+    mLoadQueue->updatePriorities(mCamera.get(), mCamera->hasChanged());
     if (mLoadThreads.empty() && mMainThreadWorker)
         mMainThreadWorker->runOne();
     // The passes and the cull test against the full depth range; the draw gets the culled one.
@@ -948,7 +1040,12 @@ bool QxViewer::draw()
     notify(eDrawBegin);
     ++mFrameCount;
     mFrameInterval = mFrameTime - mLastDrawTime;
+    if (!mOrientationSettled) {
+        setClipPlanes(mNear, mFar);
+        mOrientationSettled = mFrameTime >= mOrientationTransitionEnd;
+    }
     mLastDrawTime = mFrameTime;
+    mShaderConstants->refresh(mCamera.get());
     mRenderer->checkError();
     if (!mFrameStarted) {
         mRenderer->startFrame(mCamera.get());

@@ -230,7 +230,8 @@ public:
     // ignored. addPendingTask is the same operation.
     void postTask(const ::QxRefPtr<QxPendingTask>& task);
     void addPendingTask(const ::QxRefPtr<QxPendingTask>& task) { postTask(task); }
-    // Removes the first pending entry of the task without running it.
+    // Removes the first pending entry of the task without running it; a task of the running pass that has
+    // not run yet is skipped.
     void cancelTask(QxPendingTask* task);
     // Tasks are pending, or finished load requests wait in the archive manager.
     bool hasPendingWork();
@@ -239,6 +240,22 @@ public:
     // when re-entered.
     void runPendingTasks();
     unsigned getPendingTaskCount();
+    // Whether loading has finished: in this order the pending main-thread tasks, the queued load requests,
+    // the finished requests waiting for the main thread and the load threads running a request are
+    // counted (always all four), and only when all are 0 is the scene root's bound asked: finished when it
+    // is up to date.
+    bool getLoadingStatus(int& pendingTasks, int& queuedRequests, int& loadedObjects, int& busyThreads);
+
+    // The device turned: a pair (landscape, side) that differs from the last reported one, more than half a
+    // second after the last change, turns the screen to mode 0 (portrait), 2 (landscape, side) or 4
+    // (landscape, other side) with a transition; other calls are ignored.
+    void deviceOrientation(bool landscape, bool side);
+    // The next mode of the orientation list, with a transition of mOrientationTransitionDuration.
+    void nextOrientation();
+    // The mode at that index of the list (0 to 3), at once.
+    void setOrientationIndex(int index);
+    // A touch point of a window of the given size turned with the screen when it is rotated.
+    void mapTouchPoint(float& x, float& y, float width, float height) const;
 
     // The frame, once per tick on the main thread, in this order: update(); runPendingTasks() when
     // hasPendingWork(); draw() when isRedrawRequested(); endFrame() in every tick.
@@ -363,6 +380,9 @@ private:
     int mOrientationModes[4] = {0, 0, 0, 0};
     int mOrientationIndex = 0;
     int mOrientationCount = 0;
+    double mOrientationTransitionEnd = 0.0;
+    double mOrientationTransitionDuration = 1.0;
+    bool mOrientationSettled = true;
     ::QxRefPtr<QxPendingTask> mOverlayTask;
     ::QxRefPtr<QxPendingTask> mTechniqueTask;
     ::QxRefPtr<QxPendingTask> mDatasetSceneTask;
@@ -425,6 +445,9 @@ private:
 
     QxMutex mTaskMutex;
     std::vector<::QxRefPtr<QxPendingTask>> mPendingTasks;
+    // The tasks of the running pass, taken from mPendingTasks; entries before mRunningIndex have run.
+    std::vector<::QxRefPtr<QxPendingTask>> mRunningBatch;
+    size_t mRunningIndex = 0;
     bool mRunningTasks = false;
     std::atomic<bool> mDestroying{false};
 };

@@ -11,7 +11,9 @@
 #include "Renderer/QxShaderConstantTable.h"
 #include "Renderer/QxWireState.h"
 #include "camera/QxCamera2.h"
+#include "foundation/QxClock.h"
 #include "foundation/QxPositionToolbox.h"
+#include "foundation/QxTimeHelpers.h"
 #include "platform/GLESContext.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"
@@ -558,4 +560,168 @@ TEST(Viewer, ALoadedDatasetSetsTheSceneAndStartsTheLoadThreadsAtTheNextFrame)
         viewer.removeListener(code, &listener);
     viewer.removeListener(14, &late);
     viewer.removeListener(15, &late);
+}
+
+namespace {
+
+// Counts what the frame asks of the renderer.
+class CountingRenderer : public QxNullRenderer
+{
+public:
+    CountingRenderer() : QxNullRenderer(nullptr) {}
+    void startFrame(QxCamera2* camera) override
+    {
+        ++mStarts;
+        QxNullRenderer::startFrame(camera);
+    }
+    void endFrame() override
+    {
+        ++mEnds;
+        QxNullRenderer::endFrame();
+    }
+    int mStarts = 0;
+    int mEnds = 0;
+};
+
+} // namespace
+
+TEST(Viewer, FramesClipToWhatIsVisibleAndAnnounceOneRedrawPerUpdate)
+{
+    ConfiguredViewer configured("");
+    QxViewer& viewer = configured.viewer;
+    auto owned = std::make_unique<CountingRenderer>();
+    CountingRenderer& renderer = *owned;
+    viewer.setRenderer(std::move(owned));
+    viewer.updateProjection(400, 300);
+    ASSERT_EQ(configured.setUp(), 0);
+
+    // Nothing to end yet: the renderer is left alone.
+    viewer.endFrame();
+    EXPECT_EQ(renderer.mEnds, 0);
+
+    // Requests during the update are told once, at its end.
+    RecordingListener redraws;
+    RecordingListener updates;
+    updates.mOnNotify = [](unsigned, QxViewer* sender) {
+        sender->requestRedraw(true);
+        sender->requestRedraw(true);
+    };
+    viewer.addListener(QxViewer::eRedrawRequested, &redraws, false);
+    viewer.addListener(QxViewer::eUpdateBegin, &updates, false);
+    viewer.update();
+    EXPECT_EQ(redraws.mCodes.size(), 1u);
+    viewer.removeListener(QxViewer::eUpdateBegin, &updates);
+
+    // Nothing visible: the nearest plane allowed and the largest range from it.
+    const QxCamera2::Frustum& frustum = viewer.getCamera()->getFrustum();
+    EXPECT_FLOAT_EQ(frustum[QxCamera2::eNear], 0.5f);
+    EXPECT_FLOAT_EQ(frustum[QxCamera2::eFar], 50000.0f);
+
+    // The tasks of construction and set-up: loading is not finished, and the root's bound is not asked.
+    int counts[4] = {-1, -1, -1, -1};
+    EXPECT_FALSE(viewer.getLoadingStatus(counts[0], counts[1], counts[2], counts[3]));
+    EXPECT_EQ(std::vector<int>(counts, counts + 4), (std::vector<int>{3, 0, 0, 0}));
+    viewer.runPendingTasks();
+    viewer.draw();
+    viewer.endFrame();
+    EXPECT_EQ(renderer.mStarts, 1);
+    EXPECT_EQ(renderer.mEnds, 1);
+    // The overlays made the root always updated: its bound is brought up to date by the next update.
+    EXPECT_FALSE(viewer.getLoadingStatus(counts[0], counts[1], counts[2], counts[3]));
+    viewer.update();
+    EXPECT_TRUE(viewer.getLoadingStatus(counts[0], counts[1], counts[2], counts[3]));
+    EXPECT_EQ(std::vector<int>(counts, counts + 4), (std::vector<int>{0, 0, 0, 0}));
+    viewer.removeListener(QxViewer::eRedrawRequested, &redraws);
+}
+
+TEST(Viewer, TasksMayAskForTheLoadingStateAndCancelTasksWhileTheyRun)
+{
+    QxViewer viewer;
+    viewer.runPendingTasks();
+    int counts[4] = {};
+    std::vector<std::string> ran;
+    QxRefPtr<QxPendingTask> later = task([&] { ran.push_back("later"); });
+    viewer.postTask(task([&] {
+        ran.push_back("first");
+        viewer.getLoadingStatus(counts[0], counts[1], counts[2], counts[3]);
+        viewer.hasPendingWork();
+        viewer.cancelTask(later.get());
+    }));
+    viewer.postTask(later);
+    viewer.runPendingTasks();
+    viewer.runPendingTasks();
+    EXPECT_EQ(ran, std::vector<std::string>{"first"});
+    EXPECT_EQ(counts[0], 0);
+    EXPECT_FALSE(viewer.hasPendingWork());
+}
+
+namespace {
+
+// The engine clock at a set time, with the engine's start at 0.
+class SetClock
+{
+public:
+    SetClock()
+    {
+        QxClock::setSource(&read);
+        set(0.0);
+        qxGetTimeOfDay();
+    }
+    ~SetClock()
+    {
+        QxClock::setSource(nullptr);
+        qxGetTimeOfDay();
+    }
+    static void set(double seconds) { sMicroseconds = int64_t(std::llround(seconds * 1e6)); }
+
+private:
+    static QxClock::Time read() { return QxClock::Time{sMicroseconds / 1000000, sMicroseconds % 1000000}; }
+    static inline int64_t sMicroseconds = 0;
+};
+
+} // namespace
+
+TEST(Viewer, TheScreenTurnsWithTheDeviceAtMostTwiceASecond)
+{
+    SetClock clock;
+    ConfiguredViewer configured("");
+    QxViewer& viewer = configured.viewer;
+    ASSERT_EQ(configured.setUp(), 0);
+    viewer.updateProjection(300, 200);
+    struct Case
+    {
+        double time;
+        bool landscape;
+        bool side;
+        unsigned expected;
+    };
+    const Case cases[] = {
+        {100.0, true, true, 2},
+        // Within half a second of the last change: ignored.
+        {100.3, false, false, 2},
+        {101.0, true, false, 4},
+        // The same pair again: ignored.
+        {102.0, true, false, 4},
+        {103.0, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SetClock::set(c.time);
+        viewer.update();
+        viewer.deviceOrientation(c.landscape, c.side);
+        EXPECT_EQ(viewer.getScreen().mOrientation, c.expected) << c.time;
+    }
+    // A point on a screen turned to mode 2 turns with it.
+    viewer.setOrientationIndex(1);
+    ASSERT_EQ(viewer.getScreen().mOrientation, 2u);
+    float x = 10.0f;
+    float y = 20.0f;
+    viewer.mapTouchPoint(x, y, 300.0f, 200.0f);
+    EXPECT_EQ(x, 20.0f);
+    EXPECT_EQ(y, 290.0f);
+    viewer.setOrientationIndex(3);
+    x = 10.0f;
+    y = 20.0f;
+    viewer.mapTouchPoint(x, y, 300.0f, 200.0f);
+    EXPECT_EQ(x, 180.0f);
+    EXPECT_EQ(y, 10.0f);
 }
