@@ -15,7 +15,15 @@
 #include "Renderer/QxRenderingTechnique.h"
 #include "Renderer/QxOGLES2Renderer.h"
 #include "Renderer/QxProgramRenderBin.h"
+#include "Renderer/QxGraphicsBuffer.h"
+#include "Renderer/QxRenderBatch.h"
 #include "Renderer/QxRenderBin.h"
+#include "Renderer/QxRenderingTechniqueInstance.h"
+#include "Renderer/QxVertexBuffer.h"
+#include "Renderer/QxVertexFormat.h"
+#include "objects/QxGeometry.h"
+#include "scene/QxTransform.h"
+#include "foundation/QxDataBuffer.h"
 #include "Renderer/QxRenderBinRegistry.h"
 #include "Renderer/QxRenderContext.h"
 #include "Renderer/QxRenderingTechniqueLibrary.h"
@@ -59,6 +67,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <numbers>
@@ -251,6 +260,8 @@ QxViewer::~QxViewer()
     mLoadQueue->clear();
     mRequestFactory.reset();
     // What still holds state sets, textures or shader values goes before the renderer that realised them.
+    mAxisBatch = nullptr;
+    mAxisTechnique = nullptr;
     mTechniques.reset();
     mTextureLibrary.reset();
     mShaderConstants.reset();
@@ -977,6 +988,64 @@ void QxViewer::mapTouchPoint(float& x, float& y, float width, float height) cons
         x = height - inY;
         y = inX;
     }
+}
+
+std::string QxViewer::getBuildInfoText() const
+{
+    std::string text = "Platform: iPhone\n"
+                       "CompileOption: OGLES2\n"
+                       "CompileOption: USING_TEXTURES\n"
+                       "CompileOption: USE_PVRT_TEXTURES\n"
+                       "CompileOption: TOUCHSCREEN_SUPPORT\n";
+    if (mConfig) {
+        const QxConfigFlags& flags = mConfig->getFlags();
+        text += QxStringToolbox::format("LARGE_MEMORY_FOOTPRINT: %d\n", int(flags.mLargeMemoryFootPrint));
+        text += QxStringToolbox::format("TESMAR: %d\n", int(flags.mTesmar));
+    }
+    return text;
+}
+
+std::string QxViewer::getLoadingInfoText()
+{
+    std::string text = QxStringToolbox::format("Screen: %d x %d\n", int(mScreen.mWidth), int(mScreen.mHeight));
+    text += QxStringToolbox::format("LoadQueue: %d\n", int(mLoadQueue->size()));
+    for (size_t i = 0; i < mLoadThreads.size(); ++i) {
+        text += QxStringToolbox::format("LoadThread %d", int(i));
+        QxLoadWorker* worker = mLoadThreads[i]->getWorker();
+        const ::QxRefPtr<QxLoadRequest> job = worker ? worker->getCurrentJob() : nullptr;
+        text += job ? QxStringToolbox::format(" %s", job->getTypeName()) : std::string(" empty");
+        text += "\n";
+    }
+    text += QxStringToolbox::format("LoadedQueue %d \n", int(mArchiveManager->getLoadedQueueSize()));
+    return text;
+}
+
+QxRenderBatch* QxViewer::makeAxisBatch(const QxTransform& transform)
+{
+    if (!mAxisBatch) {
+        if (!mAxisTechnique && mTechniques)
+            mAxisTechnique = mTechniques->createInstance("sceneColoredWithTransform");
+        ::QxRefPtr<QxVertexFormat> format(QxVertexFormat::fromString("P3fC4b"));
+        ::QxRefPtr<QxVertexBuffer> vertices(new QxVertexBuffer(format.get(), 6, QxGraphicsBuffer::eUsageStatic));
+        mAxisBatch = new QxRenderBatch(new QxGeometry(QxGeometry::eLines, vertices.get(), nullptr),
+                                       mAxisTechnique.get());
+    }
+    QxVertexBuffer* vertices = mAxisBatch->getGeometry()->getVertexBuffer();
+    const QxVertexFormat* format = vertices->getFormat();
+    const int stride = format->getStride();
+    unsigned char* bytes = vertices->getData()->getData();
+    static const float ends[6][3] = {{0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {0, 1, 0}, {0, 0, 0}, {0, 0, 1}};
+    static const unsigned char colours[3][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}};
+    for (int i = 0; i < 6; ++i) {
+        const QxVec3f point =
+            QxTransform::transformPoint(transform.getMatrix(), QxVec3f(ends[i][0], ends[i][1], ends[i][2]));
+        unsigned char* vertex = bytes + i * stride;
+        const float position[3] = {point[0], point[1], point[2]};
+        std::memcpy(vertex, position, sizeof(position));
+        std::memcpy(vertex + sizeof(position), colours[i / 2], 4);
+    }
+    mRenderer->update(vertices);
+    return mAxisBatch.get();
 }
 
 unsigned QxViewer::getPendingTaskCount()

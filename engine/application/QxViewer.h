@@ -28,6 +28,9 @@ class QxMaterialState;
 class QxNode;
 class QxOverlayFont;
 class QxPendingTask;
+class QxRenderBatch;
+class QxRenderingTechniqueInstance;
+class QxTransform;
 class QxRenderer;
 class QxResourceRequestFactory;
 class QxProjectionXform;
@@ -240,6 +243,16 @@ public:
     // when re-entered.
     void runPendingTasks();
     unsigned getPendingTaskCount();
+    // Developer aids for a debug overlay or a log. The build text: the platform and compile options, then,
+    // with a configuration, its "largeMemoryFootPrint" and "tesmar" flags.
+    std::string getBuildInfoText() const;
+    // The window size, the queued load requests, what each load thread runs ("empty" when idle) and the
+    // finished requests waiting for the main thread.
+    std::string getLoadingInfoText();
+    // Three unit axes through the transform: red x, green y, blue z, as lines. One batch, made on the first
+    // call and rewritten by the next ones.
+    QxRenderBatch* makeAxisBatch(const QxTransform& transform);
+
     // Whether loading has finished: in this order the pending main-thread tasks, the queued load requests,
     // the finished requests waiting for the main thread and the load threads running a request are
     // counted (always all four), and only when all are 0 is the scene root's bound asked: finished when it
@@ -387,6 +400,8 @@ private:
     ::QxRefPtr<QxPendingTask> mTechniqueTask;
     ::QxRefPtr<QxPendingTask> mDatasetSceneTask;
     ::QxRefPtr<QxOverlayFont> mOverlayFont;
+    ::QxRefPtr<QxRenderBatch> mAxisBatch;
+    ::QxRefPtr<QxRenderingTechniqueInstance> mAxisTechnique;
     int mRendererCode = eRendererNone;
     void* mSurface = nullptr;
     std::vector<std::unique_ptr<QxLoadThread>> mLoadThreads;
