@@ -186,7 +186,8 @@ QxViewer::QxViewer(int rendererCode, void* surface)
     mArchiveManager = std::make_unique<QxArchiveManager>(mTagMap.get(), this, 2);
     mModelManager = std::make_unique<QxModelManager>(*mArchiveManager);
     mTextureLibrary = std::make_unique<QxTextureLibrary>();
-    mRequestFactory = std::make_unique<QxResourceRequestFactory>(mArchiveManager->getResourceAccess(), this);
+    mRequestFactory = std::make_unique<QxResourceRequestFactory>(mArchiveManager->getResourceAccess(),
+                                                                 mArchiveManager->getLayerRegistry(), this);
     mFontCache = std::make_unique<QxFontCache>(this);
     addListener(eConfigurationLoaded, mFontCache.get(), true);
     addListener(eConfigurationUnloading, mFontCache.get(), true);
@@ -1146,9 +1147,8 @@ void QxViewer::endFrame()
         } else if (QxLoadRequest* job = texture->getLoadJob()) {
             texture->setLoading(true);
             mLoadQueue->add(::QxRefPtr<QxLoadRequest>(job));
-        } else if (::QxRefPtr<QxLoadRequest> request = mRequestFactory->createRequest(texture->getFileName())) {
-            if (request->getKind() == QxLoadRequest::eUriTexture)
-                static_cast<QxUriTextureRequest*>(request.get())->setTexture(texture.get());
+        } else if (::QxRefPtr<QxLoadRequest> request =
+                       mRequestFactory->createRequest(texture->getFileName(), texture.get())) {
             texture->setLoadJob(request.get());
             texture->setLoading(true);
             mLoadQueue->add(request);
