@@ -79,7 +79,7 @@ QxApplicationImpl::QxApplicationImpl(int rendererCode, void* surface)
     mContext = std::make_unique<QxEngine::QxEngineContextImpl>(rendererCode, surface);
     mManipulatorFactory = std::make_unique<QxManipulatorFactory>(this);
     mManipulatorFactory->select("3D");
-    mEngine = std::make_unique<QxEngine::QxEngineImpl>(mContext.get());
+    mEngine = std::make_unique<QxEngine::QxEngineImpl>(mContext.get(), this);
     mContext->addListener(QxEngine::QxIEngineContext::eContextDestroying, this);
     QxEngine::QxViewer* viewer = mContext->getViewer();
     for (unsigned code : {QxEngine::QxViewer::eConfigurationLoaded, QxEngine::QxViewer::eConfigurationUnloading,

@@ -1,9 +1,19 @@
 #include "application/QxEngineImpl.h"
 
+#include "Renderer/QxGraphicsTexture.h"
+#include "Renderer/QxRenderer.h"
+#include "Renderer/QxRenderingTechniqueLibrary.h"
+#include "Renderer/QxTextureBinding.h"
+#include "Renderer/QxTextureLibrary.h"
+#include "application/QxConfig.h"
 #include "application/QxFontManagerImpl.h"
 #include "application/QxIEngineContext.h"
 #include "application/QxIEnginePostDrawCallback.h"
 #include "application/QxViewer.h"
+#include "archive/QxArchiveManager.h"
+#include "archive/QxInstanceFactory.h"
+#include "foundation/QxDataBuffer.h"
+#include "foundation/QxScopedLock.h"
 #include "scene/QxAttributeQueryVisitor.h"
 #include "scene/QxCameraImpl.h"
 #include "scene/QxEngineSpatial.h"
@@ -19,9 +29,18 @@
 
 namespace QxEngine {
 
-QxEngineImpl::QxEngineImpl(QxIEngineContext* context)
+QxEngineImpl::QxEngineImpl(QxIEngineContext* context, QxApplication::QxIApplication* application)
     : mContext(context), mViewer(context ? context->getViewer() : nullptr)
 {
+    mErrorTexts.resize(205);
+    mErrorTexts[0] = "No Error";
+    mErrorTexts[200] = "QxIManipulatorManager::selectManipulator: Cannot find the specified manipulator.";
+    mErrorTexts[201] = "QxIDatabase::loadConfiguration: Cannot load configuration (QxConfig is NULL).";
+    mErrorTexts[202] = "QxIDatabase::selectDataset: Cannot find the specified dataset.";
+    mErrorTexts[203] = "eInvalidFile: The file is not found or corrupted.";
+    mErrorTexts[204] = "eInvalidOperation: This operation is not allowed in the current state.";
+    if (application)
+        mInstanceFactory = std::make_unique<QxInstanceFactory>(application);
     if (mContext)
         mContext->addListener(QxIEngineContext::eContextDestroying, this);
     mCamera = std::make_unique<QxCameraImpl>(this);
@@ -45,6 +64,77 @@ QxEngineImpl::~QxEngineImpl()
         if (callback->getEngine() == this)
             callback->setEngine(nullptr);
     }
+}
+
+const std::string& QxEngineImpl::getErrorString(int code)
+{
+    if (code < 100) {
+        mErrorText = qxErrorCodeToString(code);
+        return mErrorText;
+    }
+    if (code < 200) {
+        static const std::string noViewer = "Fatal Error, no viewer to obtain error string";
+        return mViewer ? mViewer->getErrorString(code) : noViewer;
+    }
+    if (code < int(mErrorTexts.size()))
+        return mErrorTexts[size_t(code)];
+    static const std::string outOfRange = "Fatal Error, error code out of range, verify the code.";
+    return outOfRange;
+}
+
+void QxEngineImpl::releaseRenderObjects(int contextLost)
+{
+    if (!mViewer)
+        return;
+    mViewer->getRenderer()->releaseRenderObjects(contextLost != 0);
+    mViewer->requestRedraw(true);
+}
+
+void QxEngineImpl::reloadTechniques()
+{
+    if (!mViewer || !mViewer->getConfig())
+        return;
+    if (QxRenderingTechniqueLibrary* techniques = mViewer->getTechniques())
+        techniques->reloadTechniques(mViewer->getArchiveManager()->getResourceAccess(), mViewer->getConfig(),
+                                     mViewer->getShaderConstants());
+    mViewer->requestRedraw(true);
+}
+
+void QxEngineImpl::updateTexture(const std::string& textureId, QxTextureBinding* binding)
+{
+    QxGraphicsTexture* texture = mViewer ? mViewer->getTextureLibrary()->getTexture(textureId) : nullptr;
+    if (!texture || !binding)
+        return;
+    QxRenderer* renderer = mViewer->getRenderer();
+    if (const QxTexture2D* flat = texture->asTexture2D())
+        renderer->unbind(flat);
+    else if (const QxTextureCube* cube = texture->asTextureCube())
+        renderer->unbind(cube);
+    texture->releaseData();
+    const QxGraphicsTexture* image = binding->getTextureSlots().getTexture(0);
+    if (image && image->getData()) {
+        QxScopedLock lock(&image->getPixelMutex());
+        texture->setLayout(image->getFormat(), image->getAllocatedSize(), image->getLevelWidth(0),
+                           image->getLevelHeight(0), image->getLevelCount());
+        texture->computeMipLevels();
+        texture->setData(::QxRefPtr<QxDataBuffer>(image->getData()));
+    }
+    mViewer->requestRedraw(true);
+}
+
+void QxEngineImpl::setBackgroundColor(float red, float green, float blue, float alpha)
+{
+    if (mViewer)
+        mViewer->setClearColor(red, green, blue, alpha);
+}
+
+bool QxEngineImpl::isLoaded(int& pendingTasks, int& queuedRequests, int& loadedRequests, int& busyThreads)
+{
+    if (!mViewer) {
+        pendingTasks = queuedRequests = loadedRequests = busyThreads = 0;
+        return false;
+    }
+    return mViewer->getLoadingStatus(pendingTasks, queuedRequests, loadedRequests, busyThreads);
 }
 
 QxFontManager* QxEngineImpl::getFontManager()

@@ -5,9 +5,14 @@
 #include "scene/QxSpatialTag.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class QxFontManagerImpl;
+
+namespace QxApplication {
+class QxIApplication;
+}
 
 namespace QxEngine {
 
@@ -23,7 +28,8 @@ class QxViewer;
 class QxEngineImpl : public QxIEngine, public QxIEngineContextListener
 {
 public:
-    explicit QxEngineImpl(QxIEngineContext* context);
+    // The application, when given, makes the instance factory.
+    explicit QxEngineImpl(QxIEngineContext* context, QxApplication::QxIApplication* application = nullptr);
     QxEngineImpl(const QxEngineImpl&) = delete;
     QxEngineImpl& operator=(const QxEngineImpl&) = delete;
     ~QxEngineImpl() override;
@@ -32,18 +38,23 @@ public:
     QxPositionToolbox* getPositionToolbox() override;
     QxICamera* getLayoutManager() override;
     QxFontManager* getFontManager() override;
+    QxInstanceFactory* getInstanceFactory() override { return mInstanceFactory.get(); }
     int getLastError() override { return mLastError; }
+    const std::string& getErrorString(int code) override;
+    void releaseRenderObjects(int contextLost) override;
+    void reloadTechniques() override;
+    void updateTexture(const std::string& textureId, QxTextureBinding* binding) override;
+    void setBackgroundColor(float red, float green, float blue, float alpha) override;
+    bool isLoaded(int& pendingTasks, int& queuedRequests, int& loadedRequests, int& busyThreads) override;
     std::list<QxRefPtr<QxSpatial>> query(const QxQuery& query) override;
     QxRefPtr<QxLight> getLight(unsigned index) override;
     QxRefPtr<QxLight> editLight(unsigned index) override;
     unsigned getNumberOfLights() override;
 
-    // Callbacks run after each presented frame, in the order added; each is listed once and holds one
-    // reference. A callback registered with another engine moves here. Null is ignored.
-    void addPostDrawCallback(const QxRefPtr<QxIEnginePostDrawCallback>& callback);
-    // Removes the first entry of the callback and releases its reference.
-    void removePostDrawCallback(const QxRefPtr<QxIEnginePostDrawCallback>& callback);
-    const std::vector<QxRefPtr<QxIEnginePostDrawCallback>>& getPostDrawCallbacks() const
+    void addPostDrawCallback(const QxRefPtr<QxIEnginePostDrawCallback>& callback) override;
+    // The callback forgets this engine when it leaves it, so that it never reaches an engine that is gone.
+    void removePostDrawCallback(const QxRefPtr<QxIEnginePostDrawCallback>& callback) override;
+    const std::vector<QxRefPtr<QxIEnginePostDrawCallback>>& getPostDrawCallbacks() const override
     {
         return mPostDrawCallbacks;
     }
@@ -62,6 +73,9 @@ private:
     QxIEngineContext* mContext;
     QxViewer* mViewer;
     int mLastError = 0;
+    std::string mErrorText;
+    std::vector<std::string> mErrorTexts;
+    std::unique_ptr<QxInstanceFactory> mInstanceFactory;
     std::unique_ptr<QxLayerManager> mLayerManager;
     QxSpatialTag mModelTag;
     QxSpatialTag mLayerTag;

@@ -3,23 +3,35 @@
 #include "foundation/QxReferenced.h"
 
 #include <list>
+#include <string>
+#include <vector>
 
 class QxFontManager;
 
 namespace QxEngine {
 
 class QxICamera;
+class QxIEnginePostDrawCallback;
+class QxInstanceFactory;
 class QxLayerManager;
 class QxLight;
 class QxPositionToolbox;
 class QxQuery;
 class QxSpatial;
+class QxTextureBinding;
 
 // The public engine object: the hub that the modules and the application-facing layer hold. Main thread only.
 class QxIEngine
 {
 public:
     virtual ~QxIEngine() = default;
+
+    // Callbacks run after each presented frame, in the order added; each is listed once and holds one
+    // reference. A callback registered with another engine moves here. Null is ignored.
+    virtual void addPostDrawCallback(const QxRefPtr<QxIEnginePostDrawCallback>& callback) = 0;
+    // Removes the first entry of the callback and releases its reference.
+    virtual void removePostDrawCallback(const QxRefPtr<QxIEnginePostDrawCallback>& callback) = 0;
+    virtual const std::vector<QxRefPtr<QxIEnginePostDrawCallback>>& getPostDrawCallbacks() const = 0;
 
     // The layers of the loaded dataset.
     virtual QxLayerManager* getLayerManager() = 0;
@@ -30,8 +42,13 @@ public:
     virtual QxICamera* getLayoutManager() = 0;
     // The label font; owned by the engine. Its calls fail with 204 once the engine context is gone.
     virtual QxFontManager* getFontManager() = 0;
+    // Made with the application; null for an engine made without one.
+    virtual QxInstanceFactory* getInstanceFactory() = 0;
     // The code of the last failure recorded by the engine's services; 0 at start, never cleared.
     virtual int getLastError() = 0;
+    // The text of any code: below 100 the configuration's (the string is overwritten by the next such
+    // call), 100 to 199 the viewer's, 200 to 204 the engine's own, any larger code a fixed out-of-range text.
+    virtual const std::string& getErrorString(int code) = 0;
     // The handles of the scene objects whose query attributes meet the query, in the order found. Only
     // objects that have a public handle are returned.
     virtual std::list<QxRefPtr<QxSpatial>> query(const QxQuery& query) = 0;
@@ -41,6 +58,21 @@ public:
     virtual QxRefPtr<QxLight> editLight(unsigned index) = 0;
     // The light slots of the viewer's lighting; 0 without a viewer.
     virtual unsigned getNumberOfLights() = 0;
+    // The renderer lets go of every back-end object it made (contextLost: the graphics context is gone,
+    // so nothing is deleted through it); they are made again as they are drawn. A redraw follows.
+    virtual void releaseRenderObjects(int contextLost) = 0;
+    // Reads the rendering techniques of the configuration's technique file again into the techniques in
+    // use (their passes change in place), then asks for a redraw. Nothing without a configuration.
+    virtual void reloadTechniques() = 0;
+    // The texture library's texture of the id takes the image of the binding's texture: its back-end
+    // object and pixels are released first. Nothing for an unknown id or a null binding.
+    virtual void updateTexture(const std::string& textureId, QxTextureBinding* binding) = 0;
+    // The clear colour of the frames (red, green, blue, alpha in 0 to 1).
+    virtual void setBackgroundColor(float red, float green, float blue, float alpha) = 0;
+    // Whether loading has finished: the counts of pending main-thread tasks, queued load requests,
+    // finished requests waiting for the main thread and busy load threads are always written; true when all
+    // are 0 and the scene's bounds are up to date. False without a viewer.
+    virtual bool isLoaded(int& pendingTasks, int& queuedRequests, int& loadedRequests, int& busyThreads) = 0;
 };
 
 } // namespace QxEngine

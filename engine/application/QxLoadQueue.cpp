@@ -23,6 +23,16 @@ void QxLoadQueue::add(const QxRefPtr<QxLoadRequest>& request)
     mNotEmpty.setState(true);
 }
 
+void QxLoadQueue::updatePriorities(QxCamera2* camera, bool cameraChanged)
+{
+    QxScopedLock lock(&mMutex);
+    if (mList.empty() || (!cameraChanged && !mNeedsSort))
+        return;
+    for (const QxRefPtr<QxLoadRequest>& request : mList)
+        request->updatePriority(camera);
+    mNeedsSort = true;
+}
+
 void QxLoadQueue::sort()
 {
     if (mList.empty() || !mNeedsSort)

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+class QxCamera2;
 class QxLoadRequest;
 
 // The viewer's queue of load requests, filled on the main thread and emptied by the load workers.
@@ -30,6 +31,9 @@ public:
     // Orders the list by priority, larger first, when something was added since the last sort. The caller
     // holds getMutex().
     void sort();
+    // When the camera moved or requests were added since the last ordering: every queued request
+    // recomputes its priority from the camera (under the mutex), and the next take orders the list again.
+    void updatePriorities(QxCamera2* camera, bool cameraChanged);
     // Cancels (with false) and drops every queued request. Requests already taken by a worker are not
     // cancelled.
     void clear();

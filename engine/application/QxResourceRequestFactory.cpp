@@ -1,6 +1,12 @@
 #include "application/QxResourceRequestFactory.h"
 
 #include "application/QxUriTextureRequest.h"
+#include "archive/QxClassType.h"
+#include "scene/QxLayerRegistry.h"
+#include "scene/QxSimpleLayer.h"
+#include "scene/QxSimpleLayerTextureRequest.h"
+
+#include <cstdint>
 
 namespace {
 
@@ -9,16 +15,53 @@ bool startsWith(const std::string& text, const char* prefix)
     return text.rfind(prefix, 0) == 0;
 }
 
+// "<layer>/<index>" after the scheme: false without "/" or without a digit.
+bool splitEntry(const std::string& rest, std::string& layer, uint32_t& index)
+{
+    const size_t slash = rest.find('/');
+    if (slash == std::string::npos)
+        return false;
+    layer = rest.substr(0, slash);
+    std::string digits = rest.substr(slash + 1);
+    if (startsWith(digits, "0x") || startsWith(digits, "0X"))
+        digits = digits.substr(2);
+    uint64_t value = 0;
+    size_t used = 0;
+    while (used < digits.size() && digits[used] >= '0' && digits[used] <= '9' && value <= UINT32_MAX) {
+        value = value * 10 + uint64_t(digits[used] - '0');
+        ++used;
+    }
+    if (used == 0 || value > UINT32_MAX)
+        return false;
+    index = uint32_t(value);
+    return true;
+}
+
 } // namespace
 
-QxResourceRequestFactory::QxResourceRequestFactory(QxResourceAccessHolder* holder, QxEngine::QxViewer* viewer)
-    : mHolder(holder), mViewer(viewer)
+QxResourceRequestFactory::QxResourceRequestFactory(QxResourceAccessHolder* holder, QxLayerRegistry* layers,
+                                                   QxEngine::QxViewer* viewer)
+    : mHolder(holder), mLayers(layers), mViewer(viewer)
 {}
 
-QxRefPtr<QxLoadRequest> QxResourceRequestFactory::createRequest(const std::string& uri) const
+QxRefPtr<QxLoadRequest> QxResourceRequestFactory::createRequest(const std::string& uri,
+                                                                QxGraphicsTexture* texture) const
 {
-    if (uri.empty() || startsWith(uri, "textureArchive://") || startsWith(uri, "terrainTextureArchive://") ||
-        startsWith(uri, "text://"))
+    static const char* const archiveScheme = "textureArchive://";
+    if (uri.empty() || startsWith(uri, "terrainTextureArchive://") || startsWith(uri, "text://"))
         return nullptr;
-    return QxRefPtr<QxLoadRequest>(new QxUriTextureRequest(uri, mHolder, mViewer));
+    if (startsWith(uri, archiveScheme)) {
+        std::string name;
+        uint32_t index = 0;
+        if (!mLayers || !splitEntry(uri.substr(std::char_traits<char>::length(archiveScheme)), name, index))
+            return nullptr;
+        QxLayer* layer = mLayers->findLayer(name);
+        if (!layer || !layer->getType()->isKindOf("QxSimpleLayer"))
+            return nullptr;
+        return QxRefPtr<QxLoadRequest>(
+            new QxSimpleLayerTextureRequest(static_cast<QxSimpleLayer*>(layer), index, texture));
+    }
+    QxRefPtr<QxUriTextureRequest> request(new QxUriTextureRequest(uri, mHolder, mViewer));
+    request->setTexture(texture);
+    return QxRefPtr<QxLoadRequest>(request.get());
 }

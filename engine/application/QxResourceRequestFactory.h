@@ -4,6 +4,8 @@
 
 #include <string>
 
+class QxGraphicsTexture;
+class QxLayerRegistry;
 class QxLoadRequest;
 class QxResourceAccessHolder;
 
@@ -11,20 +13,25 @@ namespace QxEngine {
 class QxViewer;
 }
 
-// Turns the file name of a texture that waits for its image into a load request. Names of the forms
-// "textureArchive://", "terrainTextureArchive://" and "text://" belong to the layers and labels that make
-// such textures, which load them themselves: they give no request here. Any other name is a resource path
-// or URL and gives a QxUriTextureRequest. Main thread only.
+// Turns the file name of a texture that waits for its image into the load request that fetches it:
+// - "textureArchive://<layer>/<entry>": entry <entry> (decimal; a "0x" prefix is skipped, the digits
+//   still read as decimal) of the texture library of the simple layer of that name;
+// - "terrainTextureArchive://" and "text://": none here; terrain layers and labels give their textures
+//   their requests when they make them;
+// - anything else: a QxUriTextureRequest for the name as a resource path or URL.
+// Main thread only.
 class QxResourceRequestFactory
 {
 public:
-    // Neither is owned; both must outlive the factory and its requests.
-    QxResourceRequestFactory(QxResourceAccessHolder* holder, QxEngine::QxViewer* viewer);
+    // None is owned; all must outlive the factory and its requests.
+    QxResourceRequestFactory(QxResourceAccessHolder* holder, QxLayerRegistry* layers, QxEngine::QxViewer* viewer);
 
-    // Null when no request can be made.
-    QxRefPtr<QxLoadRequest> createRequest(const std::string& uri) const;
+    // The request for the URI with `texture` as its target, or null when none can be made (an archive URI
+    // without entry, or whose layer is not loaded or is not a simple layer).
+    QxRefPtr<QxLoadRequest> createRequest(const std::string& uri, QxGraphicsTexture* texture) const;
 
 private:
     QxResourceAccessHolder* mHolder;
+    QxLayerRegistry* mLayers;
     QxEngine::QxViewer* mViewer;
 };

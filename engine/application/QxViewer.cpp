@@ -15,7 +15,15 @@
 #include "Renderer/QxRenderingTechnique.h"
 #include "Renderer/QxOGLES2Renderer.h"
 #include "Renderer/QxProgramRenderBin.h"
+#include "Renderer/QxGraphicsBuffer.h"
+#include "Renderer/QxRenderBatch.h"
 #include "Renderer/QxRenderBin.h"
+#include "Renderer/QxRenderingTechniqueInstance.h"
+#include "Renderer/QxVertexBuffer.h"
+#include "Renderer/QxVertexFormat.h"
+#include "objects/QxGeometry.h"
+#include "scene/QxTransform.h"
+#include "foundation/QxDataBuffer.h"
 #include "Renderer/QxRenderBinRegistry.h"
 #include "Renderer/QxRenderContext.h"
 #include "Renderer/QxRenderingTechniqueLibrary.h"
@@ -60,6 +68,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <functional>
@@ -192,7 +201,8 @@ QxViewer::QxViewer(int rendererCode, void* surface)
     mArchiveManager = std::make_unique<QxArchiveManager>(mTagMap.get(), this, 2);
     mModelManager = std::make_unique<QxModelManager>(*mArchiveManager);
     mTextureLibrary = std::make_unique<QxTextureLibrary>();
-    mRequestFactory = std::make_unique<QxResourceRequestFactory>(mArchiveManager->getResourceAccess(), this);
+    mRequestFactory = std::make_unique<QxResourceRequestFactory>(mArchiveManager->getResourceAccess(),
+                                                                 mArchiveManager->getLayerRegistry(), this);
     mFontCache = std::make_unique<QxFontCache>(this);
     addListener(eConfigurationLoaded, mFontCache.get(), true);
     addListener(eConfigurationUnloading, mFontCache.get(), true);
@@ -266,6 +276,8 @@ QxViewer::~QxViewer()
     mLoadQueue->clear();
     mRequestFactory.reset();
     // What still holds state sets, textures or shader values goes before the renderer that realised them.
+    mAxisBatch = nullptr;
+    mAxisTechnique = nullptr;
     mTechniques.reset();
     mTextureLibrary.reset();
     mShaderConstants.reset();
@@ -660,25 +672,51 @@ int QxViewer::loadDataset(unsigned index)
     }
     computeDatasetExtent();
 
+    const QxConfigDataset& dataset = mConfig->getSelectedDataset();
+    readCameraElement(dataset.mNode.select("./camera"), mProjection.get(), mCamera.get());
+    if (dataset.mStateSet)
+        applyStateSet(*dataset.mStateSet);
+    mRenderer->setClearColor(dataset.mClearColor);
+    mNear = dataset.mMinNearDistance;
+    mFar = dataset.mMaxFarDistance;
+    mFarToNearRatio = dataset.mFarToNearRatio;
+
     mNotificationsEnabled.store(false);
     notify(eDatasetLoaded);
     mNotificationsEnabled.store(true);
     if (mRedrawRequested.load() && mRedrawNotificationPending.exchange(false))
         requestRedraw(true);
+
+    mDatasetSceneTask = new QxViewerTask([this] { runDatasetSceneTask(); });
+    postTask(mDatasetSceneTask);
     return 0;
+}
+
+void QxViewer::runDatasetSceneTask()
+{
+    notify(eDatasetSceneLoading);
+    startLoadThreads();
+    mDatasetSceneReady = true;
+    notify(eDatasetSceneLoaded);
 }
 
 void QxViewer::unloadDataset()
 {
     notify(eDatasetUnloading);
-    stopLoadThreads();
+    cancelTask(mDatasetSceneTask.get());
+    mDatasetSceneTask = nullptr;
     mProjection = nullptr;
+    mTextureLibrary->removeTextures("dataset");
+    mModelManager->unload("dataset");
+    // Joined before the layers go: no load request runs on a layer being unloaded.
+    stopLoadThreads();
     mArchiveManager->clearLoadedQueue();
     // Takes every layer node apart, detaches it from the root and drops the layers.
     mArchiveManager->getLayerRegistry()->clear();
     mArchiveManager->createResourceAccessRegistry();
     if (mConfig)
         mConfig->setSelectedDataset(-1);
+    mDatasetSceneReady = false;
     notify(eDatasetUnloaded);
 }
 
@@ -829,10 +867,16 @@ void QxViewer::cancelTask(QxPendingTask* task)
     if (!task)
         return;
     QxScopedLock lock(&mTaskMutex);
-    auto found = std::find_if(mPendingTasks.begin(), mPendingTasks.end(),
-                              [task](const ::QxRefPtr<QxPendingTask>& entry) { return entry.get() == task; });
-    if (found != mPendingTasks.end())
+    auto holds = [task](const ::QxRefPtr<QxPendingTask>& entry) { return entry.get() == task; };
+    auto found = std::find_if(mPendingTasks.begin(), mPendingTasks.end(), holds);
+    if (found != mPendingTasks.end()) {
         mPendingTasks.erase(found);
+        return;
+    }
+    // A task of the running pass that has not run yet is dropped from the pass.
+    auto running = std::find_if(mRunningBatch.begin() + long(mRunningIndex), mRunningBatch.end(), holds);
+    if (running != mRunningBatch.end())
+        *running = nullptr;
 }
 
 bool QxViewer::hasPendingWork()
@@ -856,19 +900,162 @@ void QxViewer::runPendingTasks()
         mRenderer->startFrame(mCamera.get());
         mFrameStarted = true;
     }
-    // Run outside the lock: a task may cancel tasks or ask for the pending work without deadlocking, and
-    // posts from other threads are not held up by a long task.
-    std::vector<::QxRefPtr<QxPendingTask>> tasks;
+    // The pass takes the tasks pending now and runs them outside the lock: a task may cancel tasks (one of
+    // this pass that has not run yet is skipped) or ask for the pending work without deadlocking, and
+    // posts from other threads, which wait for the next pass, are not held up by a long task.
+    bool ran = false;
     {
         QxScopedLock lock(&mTaskMutex);
-        tasks.swap(mPendingTasks);
+        mRunningBatch.swap(mPendingTasks);
+        mRunningIndex = 0;
+        ran = !mRunningBatch.empty();
     }
-    for (const ::QxRefPtr<QxPendingTask>& task : tasks)
-        task->run();
-    if (!tasks.empty())
+    while (true) {
+        ::QxRefPtr<QxPendingTask> task;
+        {
+            QxScopedLock lock(&mTaskMutex);
+            if (mRunningIndex >= mRunningBatch.size())
+                break;
+            task = mRunningBatch[mRunningIndex++];
+        }
+        if (task)
+            task->run();
+    }
+    {
+        QxScopedLock lock(&mTaskMutex);
+        mRunningBatch.clear();
+        mRunningIndex = 0;
+    }
+    if (ran)
         requestRedraw(false);
     mArchiveManager->processLoadedQueue();
     mRunningTasks = false;
+}
+
+bool QxViewer::getLoadingStatus(int& pendingTasks, int& queuedRequests, int& loadedObjects, int& busyThreads)
+{
+    {
+        QxScopedLock lock(&mTaskMutex);
+        pendingTasks = int(mPendingTasks.size());
+    }
+    queuedRequests = int(mLoadQueue->size());
+    loadedObjects = int(mArchiveManager->getLoadedQueueSize());
+    busyThreads = 0;
+    for (const std::unique_ptr<QxLoadThread>& thread : mLoadThreads)
+        if (thread->getWorker() && thread->getWorker()->isBusy())
+            ++busyThreads;
+    if (pendingTasks != 0 || queuedRequests != 0 || loadedObjects != 0 || busyThreads != 0)
+        return false;
+    return !mSceneRoot->isWorldBoundDirty();
+}
+
+void QxViewer::deviceOrientation(bool landscape, bool side)
+{
+    // The last reported pair lives process-wide, as the device it describes does.
+    static bool lastLandscape = false;
+    static bool lastSide = false;
+    static double lastChange = 0.0;
+    if ((landscape == lastLandscape && side == lastSide) || mFrameTime - lastChange <= 0.5)
+        return;
+    mOrientationIndex = landscape ? 2 * int(!side) : 1 + 2 * int(lastSide);
+    nextOrientation();
+    lastLandscape = landscape;
+    lastSide = side;
+    lastChange = mFrameTime;
+}
+
+void QxViewer::nextOrientation()
+{
+    if (mOrientationCount <= 0)
+        return;
+    mOrientationIndex = (mOrientationIndex + 1) % mOrientationCount;
+    mScreen.set(unsigned(mOrientationModes[mOrientationIndex]), mScreen.mWidth, mScreen.mHeight);
+    // A turn started during a running one ends as far after this frame as the running one had left.
+    const double left = std::max(0.0, mOrientationTransitionEnd - mFrameTime);
+    mOrientationTransitionEnd = mFrameTime + mOrientationTransitionDuration - left;
+    mOrientationSettled = false;
+    setClipPlanes(mNear, mFar);
+}
+
+void QxViewer::setOrientationIndex(int index)
+{
+    if (index < 0 || index >= 4)
+        return;
+    mOrientationIndex = index;
+    mScreen.set(unsigned(mOrientationModes[index]), mScreen.mWidth, mScreen.mHeight);
+}
+
+void QxViewer::mapTouchPoint(float& x, float& y, float width, float height) const
+{
+    if (!mScreen.mIsRotated)
+        return;
+    const float inX = x;
+    const float inY = y;
+    if (mScreen.mIsLandscapeLeftOrRight) {
+        x = inY;
+        y = width - inX;
+    } else {
+        x = height - inY;
+        y = inX;
+    }
+}
+
+std::string QxViewer::getBuildInfoText() const
+{
+    std::string text = "Platform: iPhone\n"
+                       "CompileOption: OGLES2\n"
+                       "CompileOption: USING_TEXTURES\n"
+                       "CompileOption: USE_PVRT_TEXTURES\n"
+                       "CompileOption: TOUCHSCREEN_SUPPORT\n";
+    if (mConfig) {
+        const QxConfigFlags& flags = mConfig->getFlags();
+        text += QxStringToolbox::format("LARGE_MEMORY_FOOTPRINT: %d\n", int(flags.mLargeMemoryFootPrint));
+        text += QxStringToolbox::format("TESMAR: %d\n", int(flags.mTesmar));
+    }
+    return text;
+}
+
+std::string QxViewer::getLoadingInfoText()
+{
+    std::string text = QxStringToolbox::format("Screen: %d x %d\n", int(mScreen.mWidth), int(mScreen.mHeight));
+    text += QxStringToolbox::format("LoadQueue: %d\n", int(mLoadQueue->size()));
+    for (size_t i = 0; i < mLoadThreads.size(); ++i) {
+        text += QxStringToolbox::format("LoadThread %d", int(i));
+        QxLoadWorker* worker = mLoadThreads[i]->getWorker();
+        const ::QxRefPtr<QxLoadRequest> job = worker ? worker->getCurrentJob() : nullptr;
+        text += job ? QxStringToolbox::format(" %s", job->getTypeName()) : std::string(" empty");
+        text += "\n";
+    }
+    text += QxStringToolbox::format("LoadedQueue %d \n", int(mArchiveManager->getLoadedQueueSize()));
+    return text;
+}
+
+QxRenderBatch* QxViewer::makeAxisBatch(const QxTransform& transform)
+{
+    if (!mAxisBatch) {
+        if (!mAxisTechnique && mTechniques)
+            mAxisTechnique = mTechniques->createInstance("sceneColoredWithTransform");
+        ::QxRefPtr<QxVertexFormat> format(QxVertexFormat::fromString("P3fC4b"));
+        ::QxRefPtr<QxVertexBuffer> vertices(new QxVertexBuffer(format.get(), 6, QxGraphicsBuffer::eUsageStatic));
+        mAxisBatch = new QxRenderBatch(new QxGeometry(QxGeometry::eLines, vertices.get(), nullptr),
+                                       mAxisTechnique.get());
+    }
+    QxVertexBuffer* vertices = mAxisBatch->getGeometry()->getVertexBuffer();
+    const QxVertexFormat* format = vertices->getFormat();
+    const int stride = format->getStride();
+    unsigned char* bytes = vertices->getData()->getData();
+    static const float ends[6][3] = {{0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {0, 1, 0}, {0, 0, 0}, {0, 0, 1}};
+    static const unsigned char colours[3][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}};
+    for (int i = 0; i < 6; ++i) {
+        const QxVec3f point =
+            QxTransform::transformPoint(transform.getMatrix(), QxVec3f(ends[i][0], ends[i][1], ends[i][2]));
+        unsigned char* vertex = bytes + i * stride;
+        const float position[3] = {point[0], point[1], point[2]};
+        std::memcpy(vertex, position, sizeof(position));
+        std::memcpy(vertex + sizeof(position), colours[i / 2], 4);
+    }
+    mRenderer->update(vertices);
+    return mAxisBatch.get();
 }
 
 unsigned QxViewer::getPendingTaskCount()
@@ -882,6 +1069,7 @@ bool QxViewer::update()
     mNotificationsEnabled.store(false);
     notify(eUpdateBegin);
     mFrameTime = Qx::getElapsedSeconds();
+    mLoadQueue->updatePriorities(mCamera.get(), mCamera->hasChanged());
     if (mLoadThreads.empty() && mMainThreadWorker)
         mMainThreadWorker->runOne();
     // The passes and the cull test against the full depth range; the draw gets the culled one.
@@ -931,7 +1119,12 @@ bool QxViewer::draw()
     notify(eDrawBegin);
     ++mFrameCount;
     mFrameInterval = mFrameTime - mLastDrawTime;
+    if (!mOrientationSettled) {
+        setClipPlanes(mNear, mFar);
+        mOrientationSettled = mFrameTime >= mOrientationTransitionEnd;
+    }
     mLastDrawTime = mFrameTime;
+    mShaderConstants->refresh(mCamera.get());
     mRenderer->checkError();
     if (!mFrameStarted) {
         mRenderer->startFrame(mCamera.get());
@@ -963,9 +1156,8 @@ void QxViewer::endFrame()
         } else if (QxLoadRequest* job = texture->getLoadJob()) {
             texture->setLoading(true);
             mLoadQueue->add(::QxRefPtr<QxLoadRequest>(job));
-        } else if (::QxRefPtr<QxLoadRequest> request = mRequestFactory->createRequest(texture->getFileName())) {
-            if (request->getKind() == QxLoadRequest::eUriTexture)
-                static_cast<QxUriTextureRequest*>(request.get())->setTexture(texture.get());
+        } else if (::QxRefPtr<QxLoadRequest> request =
+                       mRequestFactory->createRequest(texture->getFileName(), texture.get())) {
             texture->setLoadJob(request.get());
             texture->setLoading(true);
             mLoadQueue->add(request);

@@ -14,6 +14,7 @@
 #include <vector>
 
 class QxArchiveManager;
+struct QxConfigDataset;
 class QxCullVisitor;
 class QxDrawList;
 class QxFogState;
@@ -28,6 +29,9 @@ class QxMaterialState;
 class QxNode;
 class QxOverlayFont;
 class QxPendingTask;
+class QxRenderBatch;
+class QxRenderingTechniqueInstance;
+class QxTransform;
 class QxRenderer;
 class QxResourceRequestFactory;
 class QxProjectionXform;
@@ -163,9 +167,12 @@ public:
 
     // Selects the dataset and creates its layers under the scene root; 0, or a DatasetError. A dataset
     // already selected is unloaded first. On 100, 102 and 103 the dataset stays selected and the layers
-    // added so far stay in the scene, but notification 11 is not sent.
+    // added so far stay in the scene, but notification 11 is not sent. On success the dataset's extent,
+    // camera element, state set, clear colour and clip distances are taken, 11 is sent, and the next frame
+    // starts the load threads (14, 15).
     int loadDataset(unsigned index);
-    // Notification 12, then the layers are taken apart and dropped and the projection released, then 13.
+    // Notification 12; the load threads are stopped, the layers taken apart and dropped, the projection and
+    // the dataset's textures and models released; then 13.
     void unloadDataset();
     // The dataset's projection, or null when no layer carries a projection descriptor or no dataset is
     // loaded.
@@ -227,7 +234,8 @@ public:
     // ignored. addPendingTask is the same operation.
     void postTask(const ::QxRefPtr<QxPendingTask>& task);
     void addPendingTask(const ::QxRefPtr<QxPendingTask>& task) { postTask(task); }
-    // Removes the first pending entry of the task without running it.
+    // Removes the first pending entry of the task without running it; a task of the running pass that has
+    // not run yet is skipped.
     void cancelTask(QxPendingTask* task);
     // Tasks are pending, or finished load requests wait in the archive manager.
     bool hasPendingWork();
@@ -236,6 +244,32 @@ public:
     // when re-entered.
     void runPendingTasks();
     unsigned getPendingTaskCount();
+    // Developer aids for a debug overlay or a log. The build text: the platform and compile options, then,
+    // with a configuration, its "largeMemoryFootPrint" and "tesmar" flags.
+    std::string getBuildInfoText() const;
+    // The window size, the queued load requests, what each load thread runs ("empty" when idle) and the
+    // finished requests waiting for the main thread.
+    std::string getLoadingInfoText();
+    // Three unit axes through the transform: red x, green y, blue z, as lines. One batch, made on the first
+    // call and rewritten by the next ones.
+    QxRenderBatch* makeAxisBatch(const QxTransform& transform);
+
+    // Whether loading has finished: in this order the pending main-thread tasks, the queued load requests,
+    // the finished requests waiting for the main thread and the load threads running a request are
+    // counted (always all four), and only when all are 0 is the scene root's bound asked: finished when it
+    // is up to date.
+    bool getLoadingStatus(int& pendingTasks, int& queuedRequests, int& loadedObjects, int& busyThreads);
+
+    // The device turned: a pair (landscape, side) that differs from the last reported one, more than half a
+    // second after the last change, turns the screen to mode 0 (portrait), 2 (landscape, side) or 4
+    // (landscape, other side) with a transition; other calls are ignored.
+    void deviceOrientation(bool landscape, bool side);
+    // The next mode of the orientation list, with a transition of mOrientationTransitionDuration.
+    void nextOrientation();
+    // The mode at that index of the list (0 to 3), at once.
+    void setOrientationIndex(int index);
+    // A touch point of a window of the given size turned with the screen when it is rotated.
+    void mapTouchPoint(float& x, float& y, float width, float height) const;
 
     // The frame, once per tick on the main thread, in this order: update(); runPendingTasks() when
     // hasPendingWork(); draw() when isRedrawRequested(); endFrame() in every tick.
@@ -343,6 +377,8 @@ private:
     int loadTechniques();
     void bindDefaultStates();
     void runOverlayTask();
+    // Starts the load threads once the dataset's scene is in place.
+    void runDatasetSceneTask();
 
     std::thread::id mMainThread;
     std::vector<std::string> mErrorTexts;
@@ -358,10 +394,15 @@ private:
     int mOrientationModes[4] = {0, 0, 0, 0};
     int mOrientationIndex = 0;
     int mOrientationCount = 0;
+    double mOrientationTransitionEnd = 0.0;
+    double mOrientationTransitionDuration = 1.0;
+    bool mOrientationSettled = true;
     ::QxRefPtr<QxPendingTask> mOverlayTask;
     ::QxRefPtr<QxPendingTask> mTechniqueTask;
     ::QxRefPtr<QxPendingTask> mDatasetSceneTask;
     ::QxRefPtr<QxOverlayFont> mOverlayFont;
+    ::QxRefPtr<QxRenderBatch> mAxisBatch;
+    ::QxRefPtr<QxRenderingTechniqueInstance> mAxisTechnique;
     int mRendererCode = eRendererNone;
     void* mSurface = nullptr;
     std::vector<std::unique_ptr<QxLoadThread>> mLoadThreads;
@@ -420,6 +461,9 @@ private:
 
     QxMutex mTaskMutex;
     std::vector<::QxRefPtr<QxPendingTask>> mPendingTasks;
+    // The tasks of the running pass, taken from mPendingTasks; entries before mRunningIndex have run.
+    std::vector<::QxRefPtr<QxPendingTask>> mRunningBatch;
+    size_t mRunningIndex = 0;
     bool mRunningTasks = false;
     std::atomic<bool> mDestroying{false};
 };

@@ -3,6 +3,12 @@
 #include "application/QxPendingTask.h"
 #include "application/QxXmlDocument.h"
 #include "Renderer/QxNullRenderer.h"
+#include "Renderer/QxRenderBatch.h"
+#include "Renderer/QxVertexBuffer.h"
+#include "Renderer/QxVertexFormat.h"
+#include "foundation/QxDataBuffer.h"
+#include "objects/QxGeometry.h"
+#include "scene/QxTransform.h"
 #include "Renderer/QxRenderBinRegistry.h"
 #include "Renderer/QxRenderingTechnique.h"
 #include "Renderer/QxRenderingTechniqueLibrary.h"
@@ -11,7 +17,9 @@
 #include "Renderer/QxShaderConstantTable.h"
 #include "Renderer/QxWireState.h"
 #include "camera/QxCamera2.h"
+#include "foundation/QxClock.h"
 #include "foundation/QxPositionToolbox.h"
+#include "foundation/QxTimeHelpers.h"
 #include "platform/GLESContext.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"
@@ -19,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <numbers>
 #include <thread>
@@ -499,7 +508,277 @@ TEST(Viewer, SetUpFailsWithoutRenderingTechniques)
         EXPECT_EQ(configured.setUp(), c.expected) << c.body;
         EXPECT_EQ(configured.viewer.getConfig() != nullptr, c.expected == 0) << c.body;
         EXPECT_EQ(configured.viewer.getTechniques() != nullptr, c.expected == 0) << c.body;
-        if (c.expected == 0 && !c.body.empty())
+        if (c.expected == 0 && !c.body.empty()) {
             EXPECT_NE(configured.viewer.getTechniques()->find("extra"), nullptr);
+        }
+    }
+}
+
+TEST(Viewer, ALoadedDatasetSetsTheSceneAndStartsTheLoadThreadsAtTheNextFrame)
+{
+    TestEngine engine("<dataset name='one' minNearDist='2' maxFarDist='5000' farToNearRatio='300'>"
+                      "<backgroundClearColor color='0x336699ff'/><camera x='4' y='5' height='6' yaw='90'/>"
+                      "<layer name='a' type='QxEmptyLayer'/></dataset>" +
+                      datasetsXml({{"two", {"b"}}}));
+    QxViewer& viewer = engine.viewer();
+    RecordingListener listener;
+    for (unsigned code = QxViewer::eDatasetLoading; code <= QxViewer::eDatasetSceneLoaded; ++code)
+        viewer.addListener(code, &listener, false);
+
+    ASSERT_EQ(viewer.loadDataset(0), 0);
+    EXPECT_EQ(listener.mCodes, (std::vector<unsigned>{10, 11}));
+    EXPECT_EQ(viewer.getMinimumNear(), 2.0f);
+    EXPECT_EQ(viewer.getMaximumFar(), 5000.0f);
+    EXPECT_EQ(viewer.getFarToNearRatio(), 300.0f);
+    EXPECT_NEAR(viewer.getRenderer()->getClearColor()[0], 0x33 / 255.0f, 1e-6f);
+    EXPECT_NEAR(viewer.getRenderer()->getClearColor()[2], 0x99 / 255.0f, 1e-6f);
+    EXPECT_EQ(viewer.getCamera()->getPosition(), QxVec3f(4, 5, 6));
+    expectNear(viewer.getCamera()->getDirection(), QxVec3f(1, 0, 0), "yaw 90");
+    // No projection: no extent to give.
+    EXPECT_EQ(viewer.getDatasetExtent(), nullptr);
+    EXPECT_EQ(viewer.getLoadThreadCount(), 0);
+    EXPECT_FALSE(viewer.isDatasetSceneReady());
+
+    viewer.runPendingTasks();
+    viewer.endFrame();
+    EXPECT_EQ(listener.mCodes, (std::vector<unsigned>{10, 11, 14, 15}));
+    EXPECT_EQ(viewer.getLoadThreadCount(), 1);
+    RecordingListener late;
+    for (unsigned code : {14u, 15u})
+        viewer.addListener(code, &late, true);
+    EXPECT_EQ(late.mCodes, (std::vector<unsigned>{15}));
+
+    // An index past the datasets changes nothing.
+    EXPECT_EQ(viewer.loadDataset(2), QxViewer::eInvalidDatasetIndex);
+    EXPECT_EQ(viewer.getConfig()->getSelectedDatasetIndex(), 0);
+    EXPECT_EQ(viewer.getLoadThreadCount(), 1);
+
+    // The next dataset stops the threads with the old one; its scene task is cancelled when it is
+    // unloaded before a frame ran it.
+    listener.mCodes.clear();
+    ASSERT_EQ(viewer.loadDataset(1), 0);
+    EXPECT_EQ(viewer.getLoadThreadCount(), 0);
+    viewer.unloadDataset();
+    viewer.runPendingTasks();
+    viewer.endFrame();
+    EXPECT_EQ(listener.mCodes, (std::vector<unsigned>{12, 13, 10, 11, 12, 13}));
+    EXPECT_EQ(viewer.getLoadThreadCount(), 0);
+    EXPECT_FALSE(viewer.isDatasetSceneReady());
+    for (unsigned code = QxViewer::eDatasetLoading; code <= QxViewer::eDatasetSceneLoaded; ++code)
+        viewer.removeListener(code, &listener);
+    viewer.removeListener(14, &late);
+    viewer.removeListener(15, &late);
+}
+
+namespace {
+
+// Counts what the frame asks of the renderer.
+class CountingRenderer : public QxNullRenderer
+{
+public:
+    CountingRenderer() : QxNullRenderer(nullptr) {}
+    void startFrame(QxCamera2* camera) override
+    {
+        ++mStarts;
+        QxNullRenderer::startFrame(camera);
+    }
+    void endFrame() override
+    {
+        ++mEnds;
+        QxNullRenderer::endFrame();
+    }
+    int mStarts = 0;
+    int mEnds = 0;
+};
+
+} // namespace
+
+TEST(Viewer, FramesClipToWhatIsVisibleAndAnnounceOneRedrawPerUpdate)
+{
+    ConfiguredViewer configured("");
+    QxViewer& viewer = configured.viewer;
+    auto owned = std::make_unique<CountingRenderer>();
+    CountingRenderer& renderer = *owned;
+    viewer.setRenderer(std::move(owned));
+    viewer.updateProjection(400, 300);
+    ASSERT_EQ(configured.setUp(), 0);
+
+    // Nothing to end yet: the renderer is left alone.
+    viewer.endFrame();
+    EXPECT_EQ(renderer.mEnds, 0);
+
+    // Requests during the update are told once, at its end.
+    RecordingListener redraws;
+    RecordingListener updates;
+    updates.mOnNotify = [](unsigned, QxViewer* sender) {
+        sender->requestRedraw(true);
+        sender->requestRedraw(true);
+    };
+    viewer.addListener(QxViewer::eRedrawRequested, &redraws, false);
+    viewer.addListener(QxViewer::eUpdateBegin, &updates, false);
+    viewer.update();
+    EXPECT_EQ(redraws.mCodes.size(), 1u);
+    viewer.removeListener(QxViewer::eUpdateBegin, &updates);
+
+    // Nothing visible: the nearest plane allowed and the largest range from it.
+    const QxCamera2::Frustum& frustum = viewer.getCamera()->getFrustum();
+    EXPECT_FLOAT_EQ(frustum[QxCamera2::eNear], 0.5f);
+    EXPECT_FLOAT_EQ(frustum[QxCamera2::eFar], 50000.0f);
+
+    // The tasks of construction and set-up: loading is not finished, and the root's bound is not asked.
+    int counts[4] = {-1, -1, -1, -1};
+    EXPECT_FALSE(viewer.getLoadingStatus(counts[0], counts[1], counts[2], counts[3]));
+    EXPECT_EQ(std::vector<int>(counts, counts + 4), (std::vector<int>{3, 0, 0, 0}));
+    viewer.runPendingTasks();
+    viewer.draw();
+    viewer.endFrame();
+    EXPECT_EQ(renderer.mStarts, 1);
+    EXPECT_EQ(renderer.mEnds, 1);
+    // The frame's update pass brought the root's bound up to date: nothing is left to load.
+    EXPECT_TRUE(viewer.getLoadingStatus(counts[0], counts[1], counts[2], counts[3]));
+    EXPECT_EQ(std::vector<int>(counts, counts + 4), (std::vector<int>{0, 0, 0, 0}));
+    viewer.removeListener(QxViewer::eRedrawRequested, &redraws);
+}
+
+TEST(Viewer, TasksMayAskForTheLoadingStateAndCancelTasksWhileTheyRun)
+{
+    QxViewer viewer;
+    viewer.runPendingTasks();
+    int counts[4] = {};
+    std::vector<std::string> ran;
+    QxRefPtr<QxPendingTask> later = task([&] { ran.push_back("later"); });
+    viewer.postTask(task([&] {
+        ran.push_back("first");
+        viewer.getLoadingStatus(counts[0], counts[1], counts[2], counts[3]);
+        viewer.hasPendingWork();
+        viewer.cancelTask(later.get());
+    }));
+    viewer.postTask(later);
+    viewer.runPendingTasks();
+    viewer.runPendingTasks();
+    EXPECT_EQ(ran, std::vector<std::string>{"first"});
+    EXPECT_EQ(counts[0], 0);
+    EXPECT_FALSE(viewer.hasPendingWork());
+}
+
+namespace {
+
+// The engine clock at a set time, with the engine's start at 0.
+class SetClock
+{
+public:
+    SetClock()
+    {
+        QxClock::setSource(&read);
+        set(0.0);
+        qxGetTimeOfDay();
+    }
+    ~SetClock()
+    {
+        QxClock::setSource(nullptr);
+        qxGetTimeOfDay();
+    }
+    static void set(double seconds) { sMicroseconds = int64_t(std::llround(seconds * 1e6)); }
+
+private:
+    static QxClock::Time read() { return QxClock::Time{sMicroseconds / 1000000, sMicroseconds % 1000000}; }
+    static inline int64_t sMicroseconds = 0;
+};
+
+} // namespace
+
+TEST(Viewer, TheScreenTurnsWithTheDeviceAtMostTwiceASecond)
+{
+    SetClock clock;
+    ConfiguredViewer configured("");
+    QxViewer& viewer = configured.viewer;
+    ASSERT_EQ(configured.setUp(), 0);
+    viewer.updateProjection(300, 200);
+    struct Case
+    {
+        double time;
+        bool landscape;
+        bool side;
+        unsigned expected;
+    };
+    const Case cases[] = {
+        {100.0, true, true, 2},
+        // Within half a second of the last change: ignored.
+        {100.3, false, false, 2},
+        {101.0, true, false, 4},
+        // The same pair again: ignored.
+        {102.0, true, false, 4},
+        {103.0, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SetClock::set(c.time);
+        viewer.update();
+        viewer.deviceOrientation(c.landscape, c.side);
+        EXPECT_EQ(viewer.getScreen().mOrientation, c.expected) << c.time;
+    }
+    // A point on a screen turned to mode 2 turns with it.
+    viewer.setOrientationIndex(1);
+    ASSERT_EQ(viewer.getScreen().mOrientation, 2u);
+    float x = 10.0f;
+    float y = 20.0f;
+    viewer.mapTouchPoint(x, y, 300.0f, 200.0f);
+    EXPECT_EQ(x, 20.0f);
+    EXPECT_EQ(y, 290.0f);
+    viewer.setOrientationIndex(3);
+    x = 10.0f;
+    y = 20.0f;
+    viewer.mapTouchPoint(x, y, 300.0f, 200.0f);
+    EXPECT_EQ(x, 180.0f);
+    EXPECT_EQ(y, 10.0f);
+}
+
+TEST(Viewer, DiagnosticTextsDescribeTheBuildAndTheLoading)
+{
+    ConfiguredViewer configured("<flags><flag name='tesmar' value='on'/><flag name='loadThreads' value='2'/></flags>"
+                                "<datasets>" +
+                                mscTwoDatasets + "</datasets>");
+    QxViewer& viewer = configured.viewer;
+    viewer.getArchiveManager()->getLayerRegistry()->registerLoader("QxEmptyLayer", new EmptyLayerLoader());
+    const std::string build = "Platform: iPhone\nCompileOption: OGLES2\nCompileOption: USING_TEXTURES\n"
+                              "CompileOption: USE_PVRT_TEXTURES\nCompileOption: TOUCHSCREEN_SUPPORT\n";
+    EXPECT_EQ(viewer.getBuildInfoText(), build);
+    viewer.updateProjection(320, 240);
+    EXPECT_EQ(viewer.getLoadingInfoText(), "Screen: 320 x 240\nLoadQueue: 0\nLoadedQueue 0 \n");
+
+    ASSERT_EQ(configured.setUp(), 0);
+    EXPECT_EQ(viewer.getBuildInfoText(), build + "LARGE_MEMORY_FOOTPRINT: 0\nTESMAR: 1\n");
+    ASSERT_EQ(viewer.loadDataset(0), 0);
+    viewer.runPendingTasks();
+    viewer.endFrame();
+    EXPECT_EQ(viewer.getLoadingInfoText(), "Screen: 320 x 240\nLoadQueue: 0\nLoadThread 0 empty\n"
+                                           "LoadThread 1 empty\nLoadedQueue 0 \n");
+
+    // One batch, rewritten for each transform: red, green and blue lines from the origin.
+    QxTransform moved;
+    moved.setTranslation(QxVec3f(10, 20, 30));
+    QxRenderBatch* batch = viewer.makeAxisBatch(QxTransform::identity());
+    EXPECT_EQ(viewer.makeAxisBatch(moved), batch);
+    ASSERT_EQ(batch->getGeometry()->getPrimitiveType(), QxGeometry::eLines);
+    const QxVertexBuffer& vertices = *batch->getGeometry()->getVertexBuffer();
+    const unsigned char* bytes = vertices.getData()->getData();
+    const int stride = vertices.getFormat()->getStride();
+    struct Vertex
+    {
+        float x, y, z;
+        unsigned char r, g, b, a;
+    };
+    const Vertex expected[6] = {{10, 20, 30, 255, 0, 0, 255}, {11, 20, 30, 255, 0, 0, 255},
+                                {10, 20, 30, 0, 255, 0, 255}, {10, 21, 30, 0, 255, 0, 255},
+                                {10, 20, 30, 0, 0, 255, 255}, {10, 20, 31, 0, 0, 255, 255}};
+    for (int i = 0; i < 6; ++i) {
+        float position[3];
+        std::memcpy(position, bytes + i * stride, sizeof(position));
+        const unsigned char* colour = bytes + i * stride + sizeof(position);
+        EXPECT_EQ(QxVec3f(position[0], position[1], position[2]),
+                  QxVec3f(expected[i].x, expected[i].y, expected[i].z))
+            << i;
+        EXPECT_EQ(std::vector<int>(colour, colour + 4),
+                  (std::vector<int>{expected[i].r, expected[i].g, expected[i].b, expected[i].a}))
+            << i;
     }
 }
