@@ -21,13 +21,16 @@
 #include "foundation/QxPositionToolbox.h"
 #include "foundation/QxTimeHelpers.h"
 #include "platform/GLESContext.h"
+#include "scene/QxDataLayoutWriter.h"
 #include "scene/QxNode.h"
+#include "scene/QxQuadtreeLayout.h"
 #include "scene/QxSpatialTagMap.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <numbers>
 #include <thread>
@@ -247,6 +250,68 @@ TEST(Viewer, ConfigurationFailuresLeaveNoConfiguration)
     EXPECT_EQ(viewer.getConfig()->getDataset(1).mName, "second");
     EXPECT_EQ(viewer.getConfig()->getDataset(0).mLayers.size(), 2u);
     EXPECT_EQ(viewer.getConfig()->getDataset(0).mLayers[1].mName, "roofs");
+}
+
+// Simple layers whose archives hold a quadtree layout with the given projection descriptors must agree on
+// one projection: the first named descriptor sets it, the layers before a failing one stay in the scene,
+// and a failed load is not announced as loaded.
+TEST(Viewer, TheLayersOfADatasetMustAgreeOnTheirProjection)
+{
+    using Descriptors = std::vector<std::string>;
+    struct Case
+    {
+        const char* what;
+        Descriptors descriptors;
+        int expected;
+        unsigned layerNodes;
+        bool projection;
+    };
+    const std::string utm32 = "name=utm&zone=32&north=true&xoffset=100&yoffset=200";
+    const Case cases[] = {
+        {"the same UTM zone", {utm32, utm32}, 0, 2, true},
+        {"another zone", {utm32, "name=utm&zone=33&north=true&xoffset=100&yoffset=200"}, 102, 1, true},
+        {"another hemisphere", {utm32, "name=utm&zone=32&north=false&xoffset=100&yoffset=200"}, 102, 1, true},
+        {"offsets 1e-7 apart", {utm32, "name=utm&zone=32&north=true&xoffset=100.0000001&yoffset=200"}, 0, 2, true},
+        {"offsets 1e-5 apart", {utm32, "name=utm&zone=32&north=true&xoffset=100&yoffset=200.00001"}, 102, 1, true},
+        {"another system", {utm32, "name=swiss_grid&xoffset=100&yoffset=200"}, 102, 1, true},
+        {"a named system, then no name", {"name=swiss_grid&xoffset=5", "xoffset=7"}, 0, 2, true},
+        {"no descriptor", {"", ""}, 0, 2, false},
+        {"a piece without a value", {"name=utm&zone", utm32}, 100, 0, false},
+        {"a piece with two values", {utm32, "name=utm=32"}, 100, 1, false},
+        {"a key given twice", {"name=utm&name=utm"}, 100, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        std::string layers;
+        for (size_t i = 0; i < c.descriptors.size(); ++i) {
+            QxSpatialTagMap tags;
+            QxArchiveManager manager(&tags, nullptr, 2);
+            QxRefPtr<QxQuadtreeLayout> layout(QxQuadtreeLayout::create(0, 1));
+            layout->setRootSize(64.0f);
+            layout->setProjectionDescriptor(c.descriptors[i]);
+            const std::string archive = "layer" + std::to_string(i) + ".bin";
+            std::ofstream file(dir.file(archive), std::ios::binary);
+            QxDataLayoutWriter writer(layout.get(), &manager);
+            ASSERT_TRUE(writer.begin(file) && writer.finish());
+            layers += "<layer name='l" + std::to_string(i) + "' type='QxSimpleLayer' archive='" + archive + "'/>";
+        }
+        QxEngine::QxEngineContextImpl context;
+        QxViewer& viewer = *context.getViewer();
+        const std::string config = dir.write("qx_config.xml", "<qxconfig><datasets><dataset name='d'>" + layers +
+                                                                  "</dataset></datasets></qxconfig>");
+        ASSERT_EQ(viewer.setupFromConfiguration(config, 0, ""), 0);
+        RecordingListener loaded;
+        viewer.addListener(QxViewer::eDatasetLoaded, &loaded, false);
+        EXPECT_EQ(viewer.loadDataset(0), c.expected);
+        EXPECT_EQ(viewer.getSceneRoot()->getNumChildren(), c.layerNodes);
+        EXPECT_EQ(viewer.getProjection() != nullptr, c.projection && c.expected == 0);
+        EXPECT_EQ(loaded.mCodes.size(), c.expected == 0 ? 1u : 0u);
+        // What a failed load left goes with the next unload.
+        viewer.unloadDataset();
+        EXPECT_EQ(viewer.getSceneRoot()->getNumChildren(), 0u);
+        viewer.removeListener(QxViewer::eDatasetLoaded, &loaded);
+    }
 }
 
 TEST(Viewer, ToolboxFollowsTheSelectedDataset)

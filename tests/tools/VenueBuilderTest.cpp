@@ -7,12 +7,16 @@
 #include "Renderer/QxIndexBuffer.h"
 #include "Renderer/QxModel.h"
 #include "Renderer/QxRenderBatch.h"
+#include "Renderer/QxRenderer.h"
 #include "Renderer/QxTextureDescriptor.h"
 #include "Renderer/QxTextureSampler.h"
 #include "Renderer/QxVertexBuffer.h"
 #include "Renderer/QxVertexCursor.h"
+#include "application/QxConfig.h"
+#include "application/QxViewer.h"
 #include "application/QxXmlDocument.h"
 #include "archive/QxArchiveManager.h"
+#include "camera/QxCamera2.h"
 #include "foundation/QxProjectionXform.h"
 #include "objects/QxGeometry.h"
 #include "objects/QxVisual.h"
@@ -550,4 +554,83 @@ TEST(VenueBuilder, FailuresExitNonZeroWithAMessageAndNoConfiguration)
         EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.what << ": " << run.errors;
     }
     EXPECT_FALSE(fs::exists(dir.file("out/qx_config.xml")));
+}
+
+// The dataset the builder writes starts with the whole venue in view and in its extent, wherever the
+// venue lies around its anchor and whatever its size: a camera above the floors looking down at them, every
+// outline corner within the default field of view (a cone of 26 degrees, as a window of 400 pixels
+// sees) and within the far plane, an extent that holds every outline without being much larger, and the
+// bundle's clear colour.
+TEST(VenueBuilder, TheDatasetStartsWithTheWholeVenueInViewAndInItsExtent)
+{
+    struct Case
+    {
+        const char* what;
+        json venue;
+    };
+    json tower = json::parse(R"({"name": "Tower", "anchor": {"latitude": -33.87, "longitude": 151.21},
+        "buildings": [{"id": "t", "floors": [
+            {"id": "t0", "outline": [200, 50, 260, 90], "color": "#808080"},
+            {"id": "t1", "elevation": 60, "outline": [210, 60, 250, 80], "color": "#909090"}]}]})");
+    json wide = json::parse(R"({"name": "Wide", "anchor": {"latitude": 60.17, "longitude": 24.94},
+        "tileDepth": 1, "buildings": [{"id": "w", "floors": [
+            {"id": "w0", "outline": [-9000, -500, 9000, 500], "color": "#808080"}]}]})");
+    const Case cases[] = {
+        {"the sample venue", sampleVenue()},
+        {"a tall venue away from its anchor, south of the equator", tower},
+        {"a venue kilometres wide", wide},
+    };
+    const std::string folder = fs::path(QX_SAMPLE_VENUE).parent_path().string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QxVenueDescription venue;
+        std::string error;
+        ASSERT_TRUE(venue.parse(c.venue.dump(), "venue.json", folder, error)) << error;
+        TempDir dir;
+        ASSERT_TRUE(QxVenueBundleWriter::write(venue, dir.file("bundle"), error)) << error;
+        QxEngine::QxViewer viewer(QxEngine::QxViewer::eRendererNoHead, nullptr);
+        ASSERT_EQ(viewer.setupFromConfiguration(dir.file("bundle/qx_config.xml"), 0, ""), 0);
+        ASSERT_EQ(viewer.loadDataset(0), 0);
+
+        const QxCamera2& camera = *viewer.getCamera();
+        const QxVec3f position = camera.getPosition();
+        const QxVec3f direction = camera.getDirection();
+        EXPECT_LT(direction[2], -0.5f) << "looks down";
+        EXPECT_GT(camera.getUp()[2], 0.5f) << "north up";
+        const int32_t* extent = viewer.getDatasetExtent();
+        ASSERT_NE(extent, nullptr);
+        for (const QxVenueDescription::Floor* floor : venue.getFloors()) {
+            const QxVenueDescription::Rect& r = floor->mOutline;
+            for (double x : {r.mMinX, r.mMaxX}) {
+                for (double y : {r.mMinY, r.mMaxY}) {
+                    const QxVec3f toCorner = QxVec3f(float(x), float(y), float(floor->mElevation)) - position;
+                    const float distance = toCorner.length();
+                    const float angle = std::acos(toCorner.dot(direction) / distance) * 180.0f / 3.14159265f;
+                    EXPECT_LE(angle, 26.0f) << floor->mId << " (" << x << ", " << y << ")";
+                    EXPECT_LT(distance, viewer.getMaximumFar()) << floor->mId;
+                }
+            }
+            EXPECT_LE(extent[0], r.mMinX) << floor->mId;
+            EXPECT_GE(extent[1], r.mMaxX) << floor->mId;
+            EXPECT_LE(extent[2], r.mMinY) << floor->mId;
+            EXPECT_GE(extent[3], r.mMaxY) << floor->mId;
+        }
+        double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+        for (const QxVenueDescription::Floor* floor : venue.getFloors()) {
+            minX = std::min(minX, floor->mOutline.mMinX);
+            maxX = std::max(maxX, floor->mOutline.mMaxX);
+            minY = std::min(minY, floor->mOutline.mMinY);
+            maxY = std::max(maxY, floor->mOutline.mMaxY);
+        }
+        const double slack = std::max(4.0, 0.05 * std::max(maxX - minX, maxY - minY));
+        EXPECT_GE(extent[0], minX - slack);
+        EXPECT_LE(extent[1], maxX + slack);
+        EXPECT_GE(extent[2], minY - slack);
+        EXPECT_LE(extent[3], maxY + slack);
+
+        const float* clear = viewer.getRenderer()->getClearColor();
+        const uint32_t rgba = uint32_t(std::stoul(QxVenueBundleWriter::mscClearColour, nullptr, 16));
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(clear[i], float((rgba >> (24 - 8 * i)) & 0xff) / 255.0f, 1e-6f) << "channel " << i;
+    }
 }

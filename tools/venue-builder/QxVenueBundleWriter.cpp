@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace {
@@ -165,14 +166,158 @@ bool writeLibrary(QxArchiveManager& manager, const QxVenueDescription& venue, co
     return written;
 }
 
+// The anchor's UTM zone and hemisphere, and the anchor's coordinates in that zone: the offsets that make it
+// the scene's origin.
+struct SceneProjection
+{
+    bool mValid = false;
+    int mZone = 0;
+    bool mNorth = true;
+    double mXOffset = 0.0;
+    double mYOffset = 0.0;
+};
+
+SceneProjection computeSceneProjection(const QxVenueDescription& venue)
+{
+    const QxVenueDescription::Anchor& anchor = venue.mAnchor;
+    SceneProjection out;
+    out.mZone = std::clamp(static_cast<int>(std::floor((anchor.mLongitude + 180.0) / 6.0)) + 1, 1, 60);
+    out.mNorth = anchor.mLatitude >= 0.0;
+    QxRefPtr<QxProjectionXform> projection(new QxProjectionXform());
+    double z = 0.0;
+    out.mValid = projection->createProjection("utm", out.mZone, out.mNorth, 0.0, 0.0) &&
+                 projection->toXYZ(&out.mXOffset, &out.mYOffset, &z, false, true, anchor.mLatitude,
+                                   anchor.mLongitude, anchor.mAltitude);
+    return out;
+}
+
+// The box around every floor's outline, from the lowest slab to the highest.
+struct VenueBox
+{
+    double mMinX = 0.0, mMinY = 0.0, mMinZ = 0.0;
+    double mMaxX = 0.0, mMaxY = 0.0, mMaxZ = 0.0;
+};
+
+VenueBox computeVenueBox(const QxVenueDescription& venue)
+{
+    VenueBox box;
+    bool first = true;
+    for (const QxVenueDescription::Floor* floor : venue.getFloors()) {
+        const QxVenueDescription::Rect& r = floor->mOutline;
+        box.mMinX = first ? r.mMinX : std::min(box.mMinX, r.mMinX);
+        box.mMinY = first ? r.mMinY : std::min(box.mMinY, r.mMinY);
+        box.mMaxX = first ? r.mMaxX : std::max(box.mMaxX, r.mMaxX);
+        box.mMaxY = first ? r.mMaxY : std::max(box.mMaxY, r.mMaxY);
+        box.mMinZ = first ? floor->mElevation : std::min(box.mMinZ, floor->mElevation);
+        box.mMaxZ = first ? floor->mElevation : std::max(box.mMaxZ, floor->mElevation);
+        first = false;
+    }
+    return box;
+}
+
+// Where the dataset's camera starts: south of the venue, looking north and down at 45 degrees at the
+// centre of its box, from far enough that the sphere around the box fits the default field of view (52
+// degrees vertically in the reference window of 400 pixels; taller windows see more).
+struct StartView
+{
+    double mX = 0.0, mY = 0.0, mHeight = 0.0;
+    // Degrees; a negative pitch looks down.
+    double mPitch = 0.0;
+    // Metres from the camera to the far side of the venue.
+    double mReach = 0.0;
+};
+
+StartView computeStartView(const VenueBox& box)
+{
+    const double dx = box.mMaxX - box.mMinX, dy = box.mMaxY - box.mMinY, dz = box.mMaxZ - box.mMinZ;
+    const double radius = 0.5 * std::sqrt(dx * dx + dy * dy + dz * dz);
+    constexpr double degree = 3.14159265358979323846 / 180.0;
+    constexpr double halfFieldOfView = 26.0 * degree;
+    constexpr double lookDown = 45.0;
+    // A tenth more leaves a margin around the venue.
+    const double distance = 1.1 * std::max(radius, 1.0) / std::sin(halfFieldOfView);
+    StartView view;
+    view.mX = 0.5 * (box.mMinX + box.mMaxX);
+    view.mY = 0.5 * (box.mMinY + box.mMaxY) - distance * std::cos(lookDown * degree);
+    view.mHeight = 0.5 * (box.mMinZ + box.mMaxZ) + distance * std::sin(lookDown * degree);
+    view.mPitch = -lookDown;
+    view.mReach = distance + radius;
+    return view;
+}
+
+// The "limits" element: a geographic box from whose two corners the viewer's dataset extent (the corners
+// through the scene's projection, truncated toward zero) holds the venue's box. The grid of the projection
+// is turned against the meridians, and truncation loses up to a metre, so the box is grown until the
+// extent holds. Empty when a corner cannot be converted.
+std::string makeLimits(const QxVenueDescription& venue, const VenueBox& box)
+{
+    const SceneProjection scene = computeSceneProjection(venue);
+    QxRefPtr<QxProjectionXform> projection(new QxProjectionXform());
+    // The offsets as the layers' descriptor gives them to the viewer.
+    if (!scene.mValid ||
+        !projection->createProjection("utm", scene.mZone, scene.mNorth, std::stod(number(scene.mXOffset, 3)),
+                                      std::stod(number(scene.mYOffset, 3))))
+        return std::string();
+    double minLatitude = 0.0, minLongitude = 0.0, maxLatitude = 0.0, maxLongitude = 0.0;
+    double margin = 0.0;
+    for (int attempt = 0;; ++attempt) {
+        if (attempt == 16)
+            return std::string();
+        minLatitude = minLongitude = std::numeric_limits<double>::max();
+        maxLatitude = maxLongitude = std::numeric_limits<double>::lowest();
+        for (double x : {box.mMinX - margin, box.mMaxX + margin}) {
+            for (double y : {box.mMinY - margin, box.mMaxY + margin}) {
+                double latitude = 0.0, longitude = 0.0, altitude = 0.0;
+                if (!projection->toLatLongHeight(&latitude, &longitude, &altitude, true, true, x, y, 0.0))
+                    return std::string();
+                minLatitude = std::min(minLatitude, latitude);
+                maxLatitude = std::max(maxLatitude, latitude);
+                minLongitude = std::min(minLongitude, longitude);
+                maxLongitude = std::max(maxLongitude, longitude);
+            }
+        }
+        // The extent the viewer will take, from the texts written below.
+        double low[3] = {}, high[3] = {};
+        if (!projection->toXYZ(&low[0], &low[1], &low[2], true, true, std::stod(number(minLatitude, 9)),
+                               std::stod(number(minLongitude, 9)), 0.0) ||
+            !projection->toXYZ(&high[0], &high[1], &high[2], true, true, std::stod(number(maxLatitude, 9)),
+                               std::stod(number(maxLongitude, 9)), 0.0))
+            return std::string();
+        const double shortfall = std::max({std::trunc(low[0]) - box.mMinX, std::trunc(low[1]) - box.mMinY,
+                                           box.mMaxX - std::trunc(high[0]), box.mMaxY - std::trunc(high[1])});
+        if (shortfall <= 0.0)
+            break;
+        margin += shortfall + 1.0;
+    }
+    std::ostringstream xml;
+    xml << "      <limits>\n";
+    xml << "        <min lat=\"" << number(minLatitude, 9) << "\" lon=\"" << number(minLongitude, 9)
+        << "\" height=\"" << number(box.mMinZ, 3) << "\"/>\n";
+    xml << "        <max lat=\"" << number(maxLatitude, 9) << "\" lon=\"" << number(maxLongitude, 9)
+        << "\" height=\"" << number(box.mMaxZ, 3) << "\"/>\n";
+    xml << "      </limits>\n";
+    return xml.str();
+}
+
 std::string makeConfig(const QxVenueDescription& venue)
 {
+    const VenueBox box = computeVenueBox(venue);
+    const StartView view = computeStartView(box);
+    // The far plane leaves room to step back from the start view; the near plane follows what is visible.
+    const double farDistance = std::ceil(10.0 * view.mReach / 1000.0) * 1000.0;
     std::ostringstream xml;
     xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    xml << "<qxconfig>\n  <datasets>\n";
+    xml << "<qxconfig>\n";
+    // The engine's own camera mode, until a map module brings its mode.
+    xml << "  <init mode=\"default\"/>\n";
+    xml << "  <datasets>\n";
     xml << "    <dataset name=\"" << escapeXml(venue.mName) << "\" latitude=\""
         << number(venue.mAnchor.mLatitude, 9) << "\" longitude=\"" << number(venue.mAnchor.mLongitude, 9)
-        << "\">\n";
+        << "\" minNearDist=\"0.5\" maxFarDist=\"" << number(farDistance, 0) << "\" farToNearRatio=\"10000\">\n";
+    xml << "      <backgroundClearColor color=\"" << QxVenueBundleWriter::mscClearColour << "\"/>\n";
+    xml << "      <camera x=\"" << number(view.mX, 2) << "\" y=\"" << number(view.mY, 2) << "\" height=\""
+        << number(view.mHeight, 2) << "\" yaw=\"0\" pitch=\"" << number(view.mPitch, 2) << "\" roll=\"0\"/>\n";
+    xml << makeLimits(venue, box);
     for (const QxVenueDescription::Floor* floor : venue.getFloors()) {
         xml << "      <layer name=\"" << floor->mId << "\" type=\"QxSimpleLayer\" archive=\"" << floor->mId
             << ".bin\"";
@@ -188,16 +333,12 @@ std::string makeConfig(const QxVenueDescription& venue)
 
 std::string QxVenueBundleWriter::makeProjectionDescriptor(const QxVenueDescription& venue)
 {
-    const QxVenueDescription::Anchor& anchor = venue.mAnchor;
-    const int zone = std::clamp(static_cast<int>(std::floor((anchor.mLongitude + 180.0) / 6.0)) + 1, 1, 60);
-    const bool north = anchor.mLatitude >= 0.0;
-    QxRefPtr<QxProjectionXform> projection(new QxProjectionXform());
-    double x = 0.0, y = 0.0, z = 0.0;
-    if (!projection->createProjection("utm", zone, north, 0.0, 0.0) ||
-        !projection->toXYZ(&x, &y, &z, false, true, anchor.mLatitude, anchor.mLongitude, anchor.mAltitude))
+    const SceneProjection projection = computeSceneProjection(venue);
+    if (!projection.mValid)
         return std::string();
-    return "name=utm&zone=" + std::to_string(zone) + "&north=" + (north ? "true" : "false") +
-           "&xoffset=" + number(x, 3) + "&yoffset=" + number(y, 3);
+    return "name=utm&zone=" + std::to_string(projection.mZone) +
+           "&north=" + (projection.mNorth ? "true" : "false") + "&xoffset=" + number(projection.mXOffset, 3) +
+           "&yoffset=" + number(projection.mYOffset, 3);
 }
 
 bool QxVenueBundleWriter::write(const QxVenueDescription& venue, const std::string& folder, std::string& error)

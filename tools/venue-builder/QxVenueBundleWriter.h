@@ -12,8 +12,12 @@ class QxVenueDescription;
 // - "textures.bin" when the venue names textures: a library layout followed by each image file's bytes
 //   as a byte array, in description order, then the swatch of each colour of
 //   QxVenueDescription::getSwatchColours() (a PNG file of one pixel), in that order;
-// - "qx_config.xml": the dataset with one "layer" element per floor (a simple layer over the floor's
-//   archive, with the library when the floor uses a texture, translated to the floor's elevation).
+// - "qx_config.xml": the initial mode "default", the dataset with its clip distances, its clear colour, a
+//   camera south of the venue looking down at 45 degrees at the centre of its floors from where the default
+//   field of view holds them all, limits that give the dataset an extent holding every outline, and one
+//   "layer" element per floor (a simple layer over the floor's archive, with the library when the floor
+//   uses a texture, translated to the floor's elevation). The renderers' built-in techniques draw every
+//   tile and the engine looks for its own overlay font, so the bundle carries no other resource.
 // Written last, so a bundle with its configuration is whole. The same description always gives the same
 // bytes.
 class QxVenueBundleWriter
@@ -21,6 +25,8 @@ class QxVenueBundleWriter
 public:
     static constexpr const char* mscConfigFile = "qx_config.xml";
     static constexpr const char* mscLibraryFile = "textures.bin";
+    // The dataset's background, RRGGBBAA: a pale sky, apart from the greys of the slabs.
+    static constexpr const char* mscClearColour = "0xa9c8e8ff";
 
     // False with a message when the folder or a file cannot be written.
     static bool write(const QxVenueDescription& venue, const std::string& folder, std::string& error);
