@@ -87,9 +87,15 @@ bool QxMapRenderer::load(std::string& error)
                (link->isPaused() && engine->isLoaded(pendingTasks, queuedRequests, loadedRequests, busyThreads));
     };
     view.requestRendering();
+    // The loop asks after each of its turns. A load that ends without asking for a frame (a request
+    // cancelled on its load thread) wakes nothing: a slow timer keeps the question coming.
+    platform::RunLoop& loop = platform::RunLoop::main();
+    const platform::RunLoop::TimerId poll = loop.addTimer(std::chrono::milliseconds(100), [] {});
     const auto timeout = std::chrono::duration<double>(mOptions.mTimeout);
-    if (!platform::RunLoop::main().runUntil(
-            loaded, std::chrono::duration_cast<platform::RunLoop::Clock::duration>(timeout))) {
+    const bool finished =
+        loop.runUntil(loaded, std::chrono::duration_cast<platform::RunLoop::Clock::duration>(timeout));
+    loop.removeTimer(poll);
+    if (!finished) {
         engine->isLoaded(pendingTasks, queuedRequests, loadedRequests, busyThreads);
         std::ostringstream message;
         message << "the map did not finish loading within " << mOptions.mTimeout << " s (" << link->getTickCount()

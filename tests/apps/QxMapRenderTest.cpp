@@ -56,10 +56,10 @@ std::string dataFile(const std::string& name)
     return std::string(folder ? folder : "tests/data") + "/demo/" + name;
 }
 
-// The sample venue's datasets give no clear colour: the configuration's grey (0.53).
+// The sample venue's clear colour, 0xa9c8e8.
 bool isClearColour(const std::uint8_t* p)
 {
-    return std::abs(p[0] - 135) <= 1 && std::abs(p[1] - 135) <= 1 && std::abs(p[2] - 135) <= 1 && p[3] == 255;
+    return std::abs(p[0] - 0xa9) <= 1 && std::abs(p[1] - 0xc8) <= 1 && std::abs(p[2] - 0xe8) <= 1 && p[3] == 255;
 }
 
 #define REQUIRE_EGL_DEVICE()                                                                                      \
