@@ -1,4 +1,5 @@
-# The README's commands. `make test` sets up a fresh Debian machine, builds everything with
+# The README's commands. `make demo` sets up a fresh Debian machine, builds the host program optimised and
+# draws the sample venue into build/demo/map.png. `make test` sets up a fresh Debian machine, builds everything with
 # AddressSanitizer + UndefinedBehaviorSanitizer and runs every test. `make tsan` builds with
 # ThreadSanitizer and runs the tests that drive load threads (paging, load queue and threads, threads and
 # their synchronisation, accessors cancelled from another thread, the view's frame loop and the display
@@ -11,12 +12,20 @@ TSAN_DIR := build/tsan
 TSAN_TESTS := Paging|PagedLOD|LoadThreads|LoadQueue|ResourceAccessRegistry|AccessorContract|HttpAccessor|Thread\.|SyncEvent|SampleVenueFlight|FrameLoop|RunLoop|DisplayLink
 BUILD_DIR := build/release
 BENCH_DIR := build/bench
+DEMO_OUT := build/demo/map.png
 export CCACHE_BASEDIR := $(CURDIR)
 
-.PHONY: deps build test tsan bench clean
+.PHONY: deps demo build test tsan bench clean
 
 deps:
 	scripts/install-deps.sh
+
+# The host program and the sample venue's bundle it draws by default, nothing else of the tree.
+demo: deps
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target qxmap
+	mkdir -p $(dir $(DEMO_OUT))
+	$(BUILD_DIR)/apps/qxmap/qxmap render --out $(DEMO_OUT)
 
 build: deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release

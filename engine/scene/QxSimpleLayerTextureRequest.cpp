@@ -20,23 +20,29 @@ QxSimpleLayerTextureRequest::~QxSimpleLayerTextureRequest() = default;
 void QxSimpleLayerTextureRequest::run()
 {
     QxRefPtr<QxSimpleLayer> layer;
+    QxRefPtr<QxGraphicsTexture> texture;
     {
         QxScopedLock lock(getMutex());
         layer = mLayer;
+        texture = mTexture;
     }
     if (!layer)
         return;
     QxRealArchive* library = layer->getLibrary();
-    if (!isCancelled() && library) {
+    if (!isCancelled() && library && texture) {
         QxRefPtr<QxObject> part = library->loadPart(mId);
         if (part && part->getType()->isKindOf("QxByteArray")) {
             const auto* array = static_cast<const QxByteArray*>(part.get());
             if (array->getData() && array->getSize() > 0) {
+                // The entry is an encoded image file: decoded here, off the main thread. The texture
+                // publishes its pixels under its pixel mutex, so a frame drawing it meanwhile sees either
+                // no image or the whole one.
                 QxRefPtr<QxDataBuffer> bytes(new QxDataBuffer());
                 bytes->copyData(array->getData(), static_cast<unsigned>(array->getSize()));
+                const bool decoded = texture->loadImage(bytes.get());
                 QxScopedLock lock(getMutex());
                 if (!isCancelled())
-                    mBytes = bytes;
+                    mDecoded = decoded;
             }
         }
     }
@@ -48,23 +54,22 @@ void QxSimpleLayerTextureRequest::complete()
 {
     QxRefPtr<QxSimpleLayer> layer;
     QxRefPtr<QxGraphicsTexture> texture;
-    QxRefPtr<QxDataBuffer> bytes;
+    bool decoded = false;
     {
         QxScopedLock lock(getMutex());
         layer = mLayer;
         texture = mTexture;
-        bytes = mBytes;
+        decoded = mDecoded;
     }
     if (isCancelled() || !layer || !texture)
         return;
-    // The texture may be bound to drawn tiles already: it changes here, on the main thread, never while
-    // a load thread reads the library.
-    if (bytes)
-        texture->setData(bytes);
     if (texture->getLoadJob() == this)
         texture->setLoadJob(nullptr);
-    if (!bytes)
+    // An image that could not be decoded stays marked as loading, so that frames do not read it again
+    // and again.
+    if (!decoded)
         return;
+    texture->setLoading(false);
     {
         QxScopedLock lock(&layer->getTextureMutex());
         auto found = layer->getTextureEntries().find(mId);
@@ -84,13 +89,14 @@ void QxSimpleLayerTextureRequest::cancel(bool remove)
     QxLoadRequest::cancel(remove);
     QxRefPtr<QxSimpleLayer> layer;
     QxRefPtr<QxGraphicsTexture> texture;
-    QxRefPtr<QxDataBuffer> bytes;
     {
         QxScopedLock lock(getMutex());
         layer = std::move(mLayer);
         texture = std::move(mTexture);
-        bytes = std::move(mBytes);
+        mDecoded = false;
     }
-    if (texture && texture->getLoadJob() == this)
+    if (texture && texture->getLoadJob() == this) {
         texture->setLoadJob(nullptr);
+        texture->setLoading(false);
+    }
 }

@@ -6,15 +6,15 @@
 #include <cstdint>
 #include <string>
 
-class QxDataBuffer;
 class QxGraphicsTexture;
 class QxSimpleLayer;
 
 // Reads entry `id` of a simple layer's texture library into the entry's texture. run() (load thread)
-// reads the entry, which must be a byte array (an encoded image file), into a new buffer; complete() (main
-// thread) gives the texture its bytes and, under the layer's texture mutex, binds the texture to every
-// drawable that uses the entry, then marks the scene changed without asking for a frame. An entry that is
-// missing or not a byte array leaves the texture empty and the drawables as they were.
+// reads the entry, which must be a byte array (an encoded PNG or JPEG file), and decodes it into the
+// texture; complete() (main thread) ends the texture's load and, under the layer's texture mutex, binds the
+// texture to every drawable that uses the entry, then marks the scene changed without asking for a frame.
+// An entry that is missing, not a byte array or not a readable image leaves the texture without pixels
+// and the drawables as they were.
 class QxSimpleLayerTextureRequest : public QxLoadRequest
 {
 public:
@@ -36,6 +36,6 @@ private:
     QxRefPtr<QxSimpleLayer> mLayer;
     uint32_t mId;
     QxRefPtr<QxGraphicsTexture> mTexture;
-    QxRefPtr<QxDataBuffer> mBytes;
+    bool mDecoded = false;
     std::string mName;
 };

@@ -12,14 +12,20 @@
 // than `threshold` (of 255), and the pictures match when at most `fraction` of the pixels differ. On a
 // mismatch the actual picture and a diff (differing pixels red, the others a dim grey copy of the actual
 // one) are written to render-output/<name>-actual.png and -diff.png under the working directory, and the
-// failure names them.
+// failure names them. Pictures of different sizes (an expected picture that could not be read is empty)
+// have no diff: only the actual picture is written.
 inline testing::AssertionResult matchesPicture(const platform::Image& actual, const platform::Image& expected,
                                                int threshold, double fraction, const std::string& name)
 {
-    if (actual.mWidth != expected.mWidth || actual.mHeight != expected.mHeight)
+    const std::filesystem::path folder = std::filesystem::absolute("render-output");
+    const std::string actualPath = (folder / (name + "-actual.png")).string();
+    if (actual.mWidth != expected.mWidth || actual.mHeight != expected.mHeight) {
+        std::filesystem::create_directories(folder);
+        platform::writePng(actual, actualPath);
         return testing::AssertionFailure()
                << name << ": " << actual.mWidth << " x " << actual.mHeight << " drawn, " << expected.mWidth
-               << " x " << expected.mHeight << " expected";
+               << " x " << expected.mHeight << " expected; actual picture " << actualPath;
+    }
     platform::Image diff(actual.mWidth, actual.mHeight);
     long differing = 0;
     int worst = 0;
@@ -45,9 +51,7 @@ inline testing::AssertionResult matchesPicture(const platform::Image& actual, co
     const long allowed = static_cast<long>(fraction * actual.mWidth * actual.mHeight);
     if (differing <= allowed)
         return testing::AssertionSuccess();
-    const std::filesystem::path folder = std::filesystem::absolute("render-output");
     std::filesystem::create_directories(folder);
-    const std::string actualPath = (folder / (name + "-actual.png")).string();
     const std::string diffPath = (folder / (name + "-diff.png")).string();
     platform::writePng(actual, actualPath);
     platform::writePng(diff, diffPath);

@@ -4,11 +4,13 @@
 #include "Renderer/QxAlphaState.h"
 #include "Renderer/QxByteArray.h"
 #include "Renderer/QxGraphicsTexture.h"
+#include "Renderer/QxTexture2D.h"
 #include "Renderer/QxTextureDescriptor.h"
 #include "Renderer/QxUpdateVisitor.h"
 #include "application/QxLoadRequest.h"
 #include "application/QxXmlDocument.h"
 #include "foundation/QxDataBuffer.h"
+#include "platform/Image.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxDataLayoutWriter.h"
 #include "scene/QxLayerContext.h"
@@ -30,7 +32,24 @@
 namespace {
 
 constexpr uint32_t kTextureId = 7;
-const std::string kImage = "\x89PNG not really an image";
+
+// The library's image: one row, an opaque red pixel and a half-transparent blue one.
+const std::vector<uint8_t> kPixels = {255, 0, 0, 255, 0, 0, 255, 128};
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream stream(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+}
+
+// kPixels as a PNG file's bytes.
+std::string pngFile(const TempDir& dir)
+{
+    platform::Image image(2, 1);
+    image.mPixels = kPixels;
+    EXPECT_TRUE(platform::writePng(image, dir.file("image.png")));
+    return readFile(dir.file("image.png"));
+}
 
 QxVisual* texturedVisual(const std::vector<bool>& batchesWithTexture)
 {
@@ -51,8 +70,9 @@ QxVisual* texturedVisual(const std::vector<bool>& batchesWithTexture)
 }
 
 // The layer archive (a quadtree of side 100 over levels 0 and 1; part 0 holds two drawables, the other
-// parts were not written) and its texture library (entry 7), written as the bundle builder does.
-void writeBundle(const TempDir& dir, QxArchiveManager& manager)
+// parts were not written) and its texture library (entry 7: `image`, the bytes of an image file), written as
+// the bundle builder does.
+void writeBundle(const TempDir& dir, QxArchiveManager& manager, const std::string& image)
 {
     QxRefPtr<QxQuadtreeLayout> layout(QxQuadtreeLayout::create(0, 1));
     layout->setRootSize(100.0f);
@@ -69,10 +89,10 @@ void writeBundle(const TempDir& dir, QxArchiveManager& manager)
     std::ofstream textures(dir.file("ground_tex.bin"), std::ios::binary);
     QxDataLayoutWriter textureWriter(library.get(), &manager);
     ASSERT_TRUE(textureWriter.begin(textures));
-    auto* bytes = new unsigned char[kImage.size()];
-    std::memcpy(bytes, kImage.data(), kImage.size());
-    QxRefPtr<QxByteArray> image(new QxByteArray(int32_t(kImage.size()), 1, bytes, true));
-    ASSERT_TRUE(textureWriter.writeObject(kTextureId, image.get()));
+    auto* bytes = new unsigned char[image.size()];
+    std::memcpy(bytes, image.data(), image.size());
+    QxRefPtr<QxByteArray> entry(new QxByteArray(int32_t(image.size()), 1, bytes, true));
+    ASSERT_TRUE(textureWriter.writeObject(kTextureId, entry.get()));
     ASSERT_TRUE(textureWriter.finish());
 }
 
@@ -92,7 +112,7 @@ TEST(SimpleLayerPaging, PartsLoadApartAndAttachOnTheMainThread)
     TempDir dir;
     LayerTestHost host;
     QxArchiveManager& manager = host.manager();
-    writeBundle(dir, manager);
+    writeBundle(dir, manager, pngFile(dir));
     qxResolveResourcePath(host.mConfig, dir.file("qx_config.xml"));
     QxXmlDocument element(R"(<layer name="ground" type="QxSimpleLayer" archive="ground.bin"
                                     library="ground_tex.bin"/>)");
@@ -172,15 +192,19 @@ TEST(SimpleLayerPaging, PartsLoadApartAndAttachOnTheMainThread)
     EXPECT_EQ(texture->getFileName(), "textureArchive://ground/7");
     QxRefPtr<QxSimpleLayerTextureRequest> textureRequest(
         new QxSimpleLayerTextureRequest(layer.get(), kTextureId, texture.get()));
-    runApart(*textureRequest);
-    EXPECT_EQ(texture->getData(), nullptr) << "the texture changes on the main thread only";
+    // The image is decoded on the load thread; the drawables are bound on the main thread.
     const int changes = host.mChanges;
+    texture->setLoading(true);
+    runApart(*textureRequest);
+    EXPECT_EQ(texture->getFormat(), QxGraphicsTexture::eRGBA8888);
+    EXPECT_EQ(texture->getLevelWidth(0), 2);
+    EXPECT_EQ(texture->getLevelHeight(0), 1);
+    ASSERT_NE(texture->getLevelData(0), nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(texture->getLevelData(0), texture->getLevelData(0) + kPixels.size()), kPixels);
+    EXPECT_EQ(host.mChanges, changes) << "the scene changes on the main thread only";
     manager.processLoadedQueue();
-    ASSERT_NE(texture->getData(), nullptr);
-    EXPECT_EQ(
-        std::string(reinterpret_cast<const char*>(texture->getData()->getData()), texture->getData()->getSize()),
-        kImage);
     EXPECT_EQ(host.mChanges, changes + 2) << "the request's change mark and the loaded queue's";
+    EXPECT_FALSE(texture->isLoading());
     const QxRenderBatch& textured = *content->getChild(0)->asVisual()->getModel()->getRenderBatches()[0];
     QxStateSet* pass = textured.getTechnique()->getPassStateSet(0);
     QxShaderParameters* parameters = pass->getShaderParameters();
@@ -201,6 +225,36 @@ TEST(SimpleLayerPaging, PartsLoadApartAndAttachOnTheMainThread)
     EXPECT_FALSE(entry.mTexture);
 }
 
+// A library entry that is not a readable image leaves the texture without pixels. Its load ends without a
+// redraw and the texture stays marked as loading, so that frames do not read the entry again and again.
+TEST(SimpleLayerPaging, ALibraryImageThatCannotBeDecodedLeavesTheTextureEmpty)
+{
+    TempDir dir;
+    LayerTestHost host;
+    QxArchiveManager& manager = host.manager();
+    writeBundle(dir, manager, "\x89PNG not really an image");
+    qxResolveResourcePath(host.mConfig, dir.file("qx_config.xml"));
+    QxXmlDocument element(R"(<layer name="ground" type="QxSimpleLayer" archive="ground.bin"
+                                    library="ground_tex.bin"/>)");
+    QxRefPtr<QxLayer> layer(
+        manager.getLayerRegistry()->createLayer({"ground", "QxSimpleLayer", element}, &manager));
+    ASSERT_TRUE(layer);
+
+    QxRefPtr<QxTexture2D> texture(new QxTexture2D(QxGraphicsTexture::eFormatEncoded, "textureArchive://ground/7"));
+    QxRefPtr<QxSimpleLayerTextureRequest> request(
+        new QxSimpleLayerTextureRequest(static_cast<QxSimpleLayer*>(layer.get()), kTextureId, texture.get()));
+    texture->setLoadJob(request.get());
+    texture->setLoading(true);
+    runApart(*request);
+    const int redraws = host.mRedraws;
+    manager.processLoadedQueue();
+    EXPECT_FALSE(texture->hasPixels());
+    EXPECT_EQ(texture->getFormat(), QxGraphicsTexture::eFormatEncoded);
+    EXPECT_EQ(texture->getLoadJob(), nullptr);
+    EXPECT_TRUE(texture->isLoading());
+    EXPECT_EQ(host.mRedraws, redraws);
+}
+
 // A part that was not written leaves its tile with the layout's bound; priorities are the layout's
 // fractions, 0 for a hidden layer.
 TEST(SimpleLayerPaging, EmptyPartsAndPriorities)
@@ -208,7 +262,7 @@ TEST(SimpleLayerPaging, EmptyPartsAndPriorities)
     TempDir dir;
     LayerTestHost host;
     QxArchiveManager& manager = host.manager();
-    writeBundle(dir, manager);
+    writeBundle(dir, manager, pngFile(dir));
     qxResolveResourcePath(host.mConfig, dir.file("qx_config.xml"));
     QxXmlDocument element(R"(<layer name="ground" type="QxSimpleLayer" archive="ground.bin"/>)");
     QxRefPtr<QxLayer> layer(

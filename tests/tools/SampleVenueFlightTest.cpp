@@ -17,6 +17,7 @@
 #include "application/QxLoadWorker.h"
 #include "application/QxXmlDocument.h"
 #include "foundation/QxDataBuffer.h"
+#include "platform/Image.h"
 #include "foundation/QxScopedLock.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxLayerContext.h"
@@ -482,11 +483,19 @@ TEST_F(SampleVenueFlight, TilesPageInAndOutAcrossLoadThreads)
         }
     }
 
-    // Its image is the library's entry, read on a load thread.
-    ASSERT_NE(carpet->getData(), nullptr);
-    EXPECT_EQ(
-        std::string(reinterpret_cast<const char*>(carpet->getData()->getData()), carpet->getData()->getSize()),
-        readAll(std::filesystem::path(QX_SAMPLE_VENUE).parent_path() / "textures" / "carpet.png"));
+    // Its image is the library's entry, read and decoded on a load thread: the sample's picture, whose rows
+    // the texture keeps bottom row first.
+    platform::Image expected;
+    ASSERT_TRUE(platform::readPng(
+        (std::filesystem::path(QX_SAMPLE_VENUE).parent_path() / "textures" / "carpet.png").string(), expected));
+    ASSERT_EQ(carpet->getFormat(), QxGraphicsTexture::eRGBA8888);
+    ASSERT_EQ(carpet->getLevelWidth(0), expected.mWidth);
+    ASSERT_EQ(carpet->getLevelHeight(0), expected.mHeight);
+    const size_t rowBytes = size_t(expected.mWidth) * 4;
+    for (int y = 0; y < expected.mHeight; ++y) {
+        const uint8_t* row = carpet->getLevelData(0) + size_t(expected.mHeight - 1 - y) * rowBytes;
+        EXPECT_TRUE(std::equal(row, row + rowBytes, expected.pixel(0, y))) << "row " << y;
+    }
 
     // Up over the west half of the venue. The north-west quarter's finer tiles (holding the west half of
     // the room) are kept while the quarter is just inside its unload margin; the north-east quarter, 32 m

@@ -143,10 +143,10 @@ void QxGraphicsTexture::setSingleLevel(int width, int height, int size)
     mSize = size;
 }
 
-void QxGraphicsTexture::loadImage(const QxDataBuffer* bytes)
+bool QxGraphicsTexture::loadImage(const QxDataBuffer* bytes)
 {
     if (!bytes || !bytes->getData() || bytes->getSize() == 0)
-        return;
+        return false;
 
     int format;
     {
@@ -157,7 +157,7 @@ void QxGraphicsTexture::loadImage(const QxDataBuffer* bytes)
         std::unique_ptr<QxEngine::QxImageReader> reader = readerFor(*bytes);
         QxRefPtr<QxEngine::QxImage> image = reader ? reader->read(bytes) : nullptr;
         if (!image || !image->getData() || (image->getComponents() != 3 && image->getComponents() != 4))
-            return;
+            return false;
         // Decoding runs unlocked; only the swap of the finished pixels and tables is guarded.
         const size_t size = image->getSize();
         QxRefPtr<QxDataBuffer> pixels = allocatePixels(size);
@@ -166,18 +166,18 @@ void QxGraphicsTexture::loadImage(const QxDataBuffer* bytes)
         mFormat = image->getComponents() == 4 ? eRGBA8888 : eRGB888;
         mData = pixels;
         setSingleLevel(image->getWidth(), image->getHeight(), int(size));
-        return;
+        return true;
     }
 
     if (format != eRGBA8888 && format != eRGB888)
-        return;
+        return false;
     QxScopedLock lock(&mPixelMutex);
     if (mFormat != format)
-        return; // changed by another thread meanwhile
+        return false; // changed by another thread meanwhile
     const size_t size =
         QxEngine::QxImage::getByteCount(mLevelWidths[0], mLevelHeights[0], format == eRGBA8888 ? 4 : 3);
     if (size == 0)
-        return;
+        return false;
     QxRefPtr<QxDataBuffer> pixels = allocatePixels(size);
     const size_t copied = std::min<size_t>(size, bytes->getSize());
     std::memcpy(pixels->getData(), bytes->getData(), copied);
@@ -185,4 +185,5 @@ void QxGraphicsTexture::loadImage(const QxDataBuffer* bytes)
         std::memset(pixels->getData() + copied, 0, size - copied);
     mData = pixels;
     mSize = int(size);
+    return true;
 }

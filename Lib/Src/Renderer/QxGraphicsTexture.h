@@ -94,8 +94,9 @@ public:
     // reader (FF D8: JPEG; the PNG signature: PNG) and the texture becomes eRGBA8888 or eRGB888 with one
     // level. With eRGBA8888 or eRGB888 the bytes are raw pixels of level 0's size (copied as far as they
     // go; the format and the tables stay). Anything else, and every failure, leaves the texture as it was.
-    // Runs on load threads: the result is published under the pixel mutex.
-    void loadImage(const QxDataBuffer* bytes);
+    // Whether the texture took the bytes. Runs on load threads: the result is published under the pixel
+    // mutex.
+    bool loadImage(const QxDataBuffer* bytes);
 
 protected:
     QxGraphicsTexture(int format, const std::string& fileName);

@@ -1,0 +1,124 @@
+#include "QxMapRenderer.h"
+
+#include "application/QxApplicationImpl.h"
+#include "application/QxEngineContextImpl.h"
+#include "application/QxIEngine.h"
+#include "application/QxViewer.h"
+#include "platform/DisplayLink.h"
+#include "platform/GLESContext.h"
+#include "platform/Image.h"
+#include "platform/RunLoop.h"
+#include "view/QxEAGLView.h"
+
+#include <chrono>
+#include <filesystem>
+#include <ostream>
+#include <sstream>
+
+namespace {
+
+std::string sizeText(const QxRenderOptions& options)
+{
+    return std::to_string(options.mWidth) + " x " + std::to_string(options.mHeight) + " pixels";
+}
+
+} // namespace
+
+QxMapRenderer::QxMapRenderer(const QxRenderOptions& options) : mOptions(options) {}
+
+QxMapRenderer::~QxMapRenderer() = default;
+
+QxMapRenderer::ExitCode QxMapRenderer::run(std::ostream& out, std::ostream& err)
+{
+    std::string error;
+    if (!load(error) || !writePicture(error)) {
+        err << "qxmap render: " << error << std::endl;
+        return eFailure;
+    }
+    out << "qxmap render: wrote " << mOptions.mOut << " (" << sizeText(mOptions) << ")" << std::endl;
+    return eSuccess;
+}
+
+bool QxMapRenderer::load(std::string& error)
+{
+    const auto fail = [&error](const std::string& message) {
+        error = message;
+        return false;
+    };
+    const std::filesystem::path config = std::filesystem::path(mOptions.mBundle) / "qx_config.xml";
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(config, ignored))
+        return fail("no map bundle in '" + mOptions.mBundle + "': it has no qx_config.xml");
+
+    std::string why;
+    if (!platform::GLESContext::isAvailable(&why))
+        return fail("no OpenGL ES device to draw with: " + why);
+    mView =
+        std::make_unique<QxEAGLView>(platform::Rect{{0, 0}, {double(mOptions.mWidth), double(mOptions.mHeight)}});
+    QxEAGLView& view = *mView;
+    if (!view.getContext())
+        return fail("no OpenGL ES context could be made");
+    view.startAnimation();
+    if (!view.getApplication())
+        return fail("the engine could not be started");
+
+    QxEngine::QxViewer* viewer = view.getEngineContext()->getViewer();
+    int code = viewer->setupFromConfiguration(config.string(), 0, "");
+    if (code != 0)
+        return fail(config.string() + ": " + viewer->getErrorString(code) + " (error " + std::to_string(code) +
+                    ")");
+    code = viewer->loadDataset(0);
+    if (code != 0)
+        return fail(config.string() + ": the first dataset does not load: " + viewer->getErrorString(code) +
+                    " (error " + std::to_string(code) + ")");
+
+    // Loaded once a frame has asked for no further one and nothing is left to load: a frame that completes
+    // a load asks for the next, whose update may start loads of what has come into view.
+    QxEngine::QxIEngine* engine = view.getApplication()->getEngine();
+    platform::DisplayLink* link = view.getDisplayLink();
+    int pendingTasks = 0, queuedRequests = 0, loadedRequests = 0, busyThreads = 0;
+    bool noSurface = false;
+    const auto loaded = [&] {
+        if (link->getTickCount() == 0)
+            return false;
+        // Frames without a surface draw nothing and complete no load.
+        noSurface = !view.hasSurface();
+        return noSurface ||
+               (link->isPaused() && engine->isLoaded(pendingTasks, queuedRequests, loadedRequests, busyThreads));
+    };
+    view.requestRendering();
+    // The loop asks after each of its turns. A load that ends without asking for a frame (a request
+    // cancelled on its load thread) wakes nothing: a slow timer keeps the question coming.
+    platform::RunLoop& loop = platform::RunLoop::main();
+    const platform::RunLoop::TimerId poll = loop.addTimer(std::chrono::milliseconds(100), [] {});
+    const auto timeout = std::chrono::duration<double>(mOptions.mTimeout);
+    const bool finished =
+        loop.runUntil(loaded, std::chrono::duration_cast<platform::RunLoop::Clock::duration>(timeout));
+    loop.removeTimer(poll);
+    if (!finished) {
+        engine->isLoaded(pendingTasks, queuedRequests, loadedRequests, busyThreads);
+        std::ostringstream message;
+        message << "the map did not finish loading within " << mOptions.mTimeout << " s (" << link->getTickCount()
+                << " frames; pending tasks " << pendingTasks << ", queued load requests " << queuedRequests
+                << ", finished load requests " << loadedRequests << ", busy load threads " << busyThreads << ")";
+        return fail(message.str());
+    }
+    if (noSurface)
+        return fail("no drawing surface of " + sizeText(mOptions) + " could be made");
+    return true;
+}
+
+bool QxMapRenderer::writePicture(std::string& error)
+{
+    const platform::Image picture = mView ? mView->captureToImage() : platform::Image();
+    if (picture.isEmpty()) {
+        error = "nothing could be drawn at " + sizeText(mOptions);
+        return false;
+    }
+    platform::Error failure;
+    if (!platform::writePng(picture, mOptions.mOut, &failure)) {
+        error = "cannot write the picture: " + failure.mReason;
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The arguments of `qxmap render`: --out FILE (required), --size WIDTHxHEIGHT (pixels), --bundle DIR (the
+// default bundle otherwise) and --timeout SECONDS (how long the map may take to load).
+struct QxRenderOptions
+{
+    static constexpr int mscDefaultWidth = 1024;
+    static constexpr int mscDefaultHeight = 768;
+    static constexpr double mscDefaultTimeout = 60.0;
+    // A day.
+    static constexpr double mscLongestTimeout = 86400.0;
+
+    std::string mOut;
+    std::string mBundle;
+    int mWidth = mscDefaultWidth;
+    int mHeight = mscDefaultHeight;
+    // Seconds.
+    double mTimeout = mscDefaultTimeout;
+
+    // Reads the arguments that follow the command's name. False with the reason in `error` for an unknown
+    // option, an option without its value, a malformed or out-of-range value, or no --out.
+    bool parse(const std::vector<std::string>& arguments, std::string& error);
+};

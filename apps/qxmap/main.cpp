@@ -1,0 +1,47 @@
+// qxmap COMMAND [OPTIONS]: the host program of the map SDK. Exit status: 0 done, 1 the command failed (the
+// message says why), 2 wrong arguments.
+
+#include "QxMapRenderer.h"
+#include "QxRenderOptions.h"
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+void printUsage(std::ostream& stream)
+{
+    stream << "usage: qxmap render --out FILE.png [--size WIDTHxHEIGHT] [--bundle DIR] [--timeout SECONDS]\n"
+              "  render   draws a map bundle (by default the sample venue's, "
+           << QX_DEFAULT_BUNDLE_DIR
+           << ") once it has loaded, and writes the picture as a PNG file; the size is in pixels (default "
+           << QxRenderOptions::mscDefaultWidth << "x" << QxRenderOptions::mscDefaultHeight
+           << "), the timeout bounds the loading (default " << QxRenderOptions::mscDefaultTimeout << " s)\n";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (!arguments.empty() && (arguments[0] == "--help" || arguments[0] == "-h" || arguments[0] == "help")) {
+        printUsage(std::cout);
+        return QxMapRenderer::eSuccess;
+    }
+    if (arguments.empty() || arguments[0] != "render") {
+        if (!arguments.empty())
+            std::cerr << "qxmap: unknown command '" << arguments[0] << "'\n";
+        printUsage(std::cerr);
+        return QxMapRenderer::eBadArguments;
+    }
+    QxRenderOptions options;
+    options.mBundle = QX_DEFAULT_BUNDLE_DIR;
+    std::string error;
+    if (!options.parse(std::vector<std::string>(arguments.begin() + 1, arguments.end()), error)) {
+        std::cerr << "qxmap render: " << error << "\n";
+        printUsage(std::cerr);
+        return QxMapRenderer::eBadArguments;
+    }
+    return QxMapRenderer(options).run(std::cout, std::cerr);
+}
