@@ -558,9 +558,9 @@ TEST(VenueBuilder, FailuresExitNonZeroWithAMessageAndNoConfiguration)
 
 // The dataset the builder writes starts with the whole venue in view and in its extent, wherever the
 // venue lies around its anchor and whatever its size: a camera above the floors looking down at them, every
-// outline corner within the default field of view (26 degrees off the axis across and up, as a window of
-// 400 by 400 pixels sees) and within the far plane, an extent that holds every outline without being much
-// larger, and the bundle's clear colour.
+// outline corner within the default field of view (a cone of 26 degrees, as a window of 400 pixels
+// sees) and within the far plane, an extent that holds every outline without being much larger, and the
+// bundle's clear colour.
 TEST(VenueBuilder, TheDatasetStartsWithTheWholeVenueInViewAndInItsExtent)
 {
     struct Case
@@ -597,7 +597,6 @@ TEST(VenueBuilder, TheDatasetStartsWithTheWholeVenueInViewAndInItsExtent)
         const QxVec3f direction = camera.getDirection();
         EXPECT_LT(direction[2], -0.5f) << "looks down";
         EXPECT_GT(camera.getUp()[2], 0.5f) << "north up";
-        const float halfView = std::tan(26.0f * 3.14159265f / 180.0f);
         const int32_t* extent = viewer.getDatasetExtent();
         ASSERT_NE(extent, nullptr);
         for (const QxVenueDescription::Floor* floor : venue.getFloors()) {
@@ -605,12 +604,9 @@ TEST(VenueBuilder, TheDatasetStartsWithTheWholeVenueInViewAndInItsExtent)
             for (double x : {r.mMinX, r.mMaxX}) {
                 for (double y : {r.mMinY, r.mMaxY}) {
                     const QxVec3f toCorner = QxVec3f(float(x), float(y), float(floor->mElevation)) - position;
-                    const float depth = toCorner.dot(direction);
                     const float distance = toCorner.length();
-                    EXPECT_LE(std::abs(toCorner.dot(camera.getRight())), halfView * depth)
-                        << floor->mId << " (" << x << ", " << y << ") across";
-                    EXPECT_LE(std::abs(toCorner.dot(camera.getUp())), halfView * depth)
-                        << floor->mId << " (" << x << ", " << y << ") up";
+                    const float angle = std::acos(toCorner.dot(direction) / distance) * 180.0f / 3.14159265f;
+                    EXPECT_LE(angle, 26.0f) << floor->mId << " (" << x << ", " << y << ")";
                     EXPECT_LT(distance, viewer.getMaximumFar()) << floor->mId;
                 }
             }

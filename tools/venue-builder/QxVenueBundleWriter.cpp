@@ -216,62 +216,32 @@ VenueBox computeVenueBox(const QxVenueDescription& venue)
 }
 
 // Where the dataset's camera starts: south of the venue, looking north and down at 45 degrees at the
-// centre of its box, as close as it can be with every corner of the box within 24 degrees of the view's
-// axis both across and up: inside the default field of view (52 degrees in a window of 400 by 400 pixels;
-// larger windows see more) with a margin.
+// centre of its box, from far enough that the sphere around the box fits the default field of view (52
+// degrees vertically in the reference window of 400 pixels; taller windows see more).
 struct StartView
 {
     double mX = 0.0, mY = 0.0, mHeight = 0.0;
     // Degrees; a negative pitch looks down.
     double mPitch = 0.0;
-    // Metres from the camera to the farthest corner of the venue's box.
+    // Metres from the camera to the far side of the venue.
     double mReach = 0.0;
 };
 
 StartView computeStartView(const VenueBox& box)
 {
-    constexpr double degree = 3.14159265358979323846 / 180.0;
-    constexpr double lookDown = 45.0;
-    const double tanLimit = std::tan(24.0 * degree);
-    const double centre[3] = {0.5 * (box.mMinX + box.mMaxX), 0.5 * (box.mMinY + box.mMaxY),
-                              0.5 * (box.mMinZ + box.mMaxZ)};
-    // The camera's axes: it looks north and down, east is to its right.
-    const double forward[3] = {0.0, std::cos(lookDown * degree), -std::sin(lookDown * degree)};
-    const double up[3] = {0.0, std::sin(lookDown * degree), std::cos(lookDown * degree)};
-    auto dot = [](const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
-    // The largest distance from the camera at `distance` behind the centre to a corner, or -1 when a corner
-    // lies outside the view.
-    auto reach = [&](double distance) {
-        double farthest = 0.0;
-        for (double x : {box.mMinX, box.mMaxX})
-            for (double y : {box.mMinY, box.mMaxY})
-                for (double z : {box.mMinZ, box.mMaxZ}) {
-                    const double v[3] = {x - centre[0] + distance * forward[0],
-                                         y - centre[1] + distance * forward[1],
-                                         z - centre[2] + distance * forward[2]};
-                    const double depth = dot(v, forward);
-                    if (depth <= 0.0 || std::abs(v[0]) > tanLimit * depth ||
-                        std::abs(dot(v, up)) > tanLimit * depth)
-                        return -1.0;
-                    farthest = std::max(farthest, std::sqrt(dot(v, v)));
-                }
-        return farthest;
-    };
-    // Far enough, the sphere around the box lies in the view; the closest distance that still holds every
-    // corner lies between 0 and there.
     const double dx = box.mMaxX - box.mMinX, dy = box.mMaxY - box.mMinY, dz = box.mMaxZ - box.mMinZ;
-    double inside = std::max(0.5 * std::sqrt(dx * dx + dy * dy + dz * dz), 1.0) / std::sin(24.0 * degree);
-    double outside = 0.0;
-    for (int i = 0; i < 40; ++i) {
-        const double middle = 0.5 * (inside + outside);
-        (reach(middle) < 0.0 ? outside : inside) = middle;
-    }
+    const double radius = 0.5 * std::sqrt(dx * dx + dy * dy + dz * dz);
+    constexpr double degree = 3.14159265358979323846 / 180.0;
+    constexpr double halfFieldOfView = 26.0 * degree;
+    constexpr double lookDown = 45.0;
+    // A tenth more leaves a margin around the venue.
+    const double distance = 1.1 * std::max(radius, 1.0) / std::sin(halfFieldOfView);
     StartView view;
-    view.mX = centre[0] - inside * forward[0];
-    view.mY = centre[1] - inside * forward[1];
-    view.mHeight = centre[2] - inside * forward[2];
+    view.mX = 0.5 * (box.mMinX + box.mMaxX);
+    view.mY = 0.5 * (box.mMinY + box.mMaxY) - distance * std::cos(lookDown * degree);
+    view.mHeight = 0.5 * (box.mMinZ + box.mMaxZ) + distance * std::sin(lookDown * degree);
     view.mPitch = -lookDown;
-    view.mReach = reach(inside);
+    view.mReach = distance + radius;
     return view;
 }
 

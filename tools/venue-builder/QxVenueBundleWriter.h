@@ -13,12 +13,11 @@ class QxVenueDescription;
 //   as a byte array, in description order, then the swatch of each colour of
 //   QxVenueDescription::getSwatchColours() (a PNG file of one pixel), in that order;
 // - "qx_config.xml": the initial mode "default", the dataset with its clip distances, its clear colour, a
-//   camera south of the venue looking down at 45 degrees at the centre of its floors, as close as the
-//   default field of view (of a window of 400 by 400 pixels) lets it hold them all, limits that give the
-//   dataset an extent holding every outline, and one "layer" element per floor (a simple layer over the
-//   floor's archive, with the library when the floor uses a texture, translated to the floor's elevation).
-//   The renderers' built-in techniques draw every tile and the engine looks for its own overlay font, so
-//   the bundle carries no other resource.
+//   camera south of the venue looking down at 45 degrees at the centre of its floors from where the default
+//   field of view holds them all, limits that give the dataset an extent holding every outline, and one
+//   "layer" element per floor (a simple layer over the floor's archive, with the library when the floor
+//   uses a texture, translated to the floor's elevation). The renderers' built-in techniques draw every
+//   tile and the engine looks for its own overlay font, so the bundle carries no other resource.
 // Written last, so a bundle with its configuration is whole. The same description always gives the same
 // bytes.
 class QxVenueBundleWriter
