@@ -1,7 +1,7 @@
 #include "objects/MeshCodecSupport.h"
 #include "objects/ReferenceMeshCodec.h"
 
-#include "Renderer/QxByteArray.h"
+#include "archive/QxByteArray.h"
 #include "objects/QxCTMBuffer.h"
 
 #include <benchmark/benchmark.h>

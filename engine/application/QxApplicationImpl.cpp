@@ -1,7 +1,7 @@
 #include "application/QxApplicationImpl.h"
 
 #include "Renderer/QxModeManager.h"
-#include "application/QxConfig.h"
+#include "application/loading/QxConfig.h"
 #include "application/QxEngineContextImpl.h"
 #include "application/QxEngineImpl.h"
 #include "application/QxEngineStartUp.h"

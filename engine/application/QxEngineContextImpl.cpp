@@ -1,6 +1,6 @@
 #include "application/QxEngineContextImpl.h"
 
-#include "application/QxConfig.h"
+#include "application/loading/QxConfig.h"
 #include "application/QxIEngineContextListener.h"
 #include "application/QxModeHandler.h"
 #include "application/QxViewer.h"

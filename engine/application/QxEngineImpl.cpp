@@ -5,7 +5,7 @@
 #include "Renderer/QxRenderingTechniqueLibrary.h"
 #include "Renderer/QxTextureBinding.h"
 #include "Renderer/QxTextureLibrary.h"
-#include "application/QxConfig.h"
+#include "application/loading/QxConfig.h"
 #include "application/QxFontManagerImpl.h"
 #include "application/QxIEngineContext.h"
 #include "application/QxIEnginePostDrawCallback.h"

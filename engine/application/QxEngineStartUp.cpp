@@ -1,6 +1,6 @@
 #include "application/QxEngineStartUp.h"
 
-#include "application/QxHttpAccessor.h"
+#include "application/loading/QxHttpAccessor.h"
 #include "foundation/QxApplicationPaths.h"
 #include "foundation/QxMutex.h"
 #include "foundation/QxThread.h"

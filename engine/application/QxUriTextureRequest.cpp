@@ -1,7 +1,7 @@
 #include "application/QxUriTextureRequest.h"
 
 #include "Renderer/QxGraphicsTexture.h"
-#include "application/QxFileAccess.h"
+#include "application/loading/QxFileAccess.h"
 #include "application/QxViewer.h"
 #include "archive/QxArchiveManager.h"
 #include "foundation/QxDataBuffer.h"

@@ -9,11 +9,11 @@
 #include "Renderer/QxLightState.h"
 #include "Renderer/QxLightingState.h"
 #include "Renderer/QxMaterialState.h"
-#include "Renderer/QxNullRenderer.h"
+#include "Renderer/QxRenderer.h"
+#include "Renderer/QxRendererFactory.h"
 #include "Renderer/QxOverlayFont.h"
 #include "Renderer/QxCullMode.h"
 #include "Renderer/QxRenderingTechnique.h"
-#include "Renderer/QxOGLES2Renderer.h"
 #include "Renderer/QxProgramRenderBin.h"
 #include "Renderer/QxGraphicsBuffer.h"
 #include "Renderer/QxRenderBatch.h"
@@ -35,16 +35,16 @@
 #include "Renderer/QxUnsortedRenderBin.h"
 #include "Renderer/QxUpdateVisitor.h"
 #include "Renderer/QxWireState.h"
-#include "application/QxConfig.h"
+#include "application/loading/QxConfig.h"
 #include "application/QxIViewerListener.h"
-#include "application/QxLoadQueue.h"
-#include "application/QxLoadRequest.h"
-#include "application/QxLoadThread.h"
-#include "application/QxLoadWorker.h"
-#include "application/QxPendingTask.h"
+#include "application/loading/QxLoadQueue.h"
+#include "application/loading/QxLoadRequest.h"
+#include "application/loading/QxLoadThread.h"
+#include "application/loading/QxLoadWorker.h"
+#include "application/loading/QxPendingTask.h"
 #include "application/QxResourceRequestFactory.h"
 #include "application/QxUriTextureRequest.h"
-#include "application/QxXmlNode.h"
+#include "application/loading/QxXmlNode.h"
 #include "archive/QxArchiveManager.h"
 #include "archive/QxClassType.h"
 #include "camera/QxCamera2.h"
@@ -219,9 +219,9 @@ void QxViewer::createRenderer(int rendererCode, void* /*surface*/)
     mCamera->setOrientation(QxVec3f(1.0f, 0.0f, 0.0f), QxVec3f(0.0f, 0.0f, 1.0f), QxVec3f(0.0f, 1.0f, 0.0f));
     updateProjection(mScreen.mWidth, mScreen.mHeight);
 
-    if (rendererCode == eRendererOpenGLES2 && QxOGLES2Renderer::isContextCurrent()) {
-        mRenderer = std::make_unique<QxOGLES2Renderer>(nullptr);
-    } else {
+    if (rendererCode == eRendererOpenGLES2)
+        mRenderer = QxRendererFactory::create(QxRenderer::eTypeOpenGLES2, nullptr);
+    if (!mRenderer) {
         if (rendererCode == eRendererOpenGLES2 || rendererCode == eRendererVulkan) {
             QxLogStream message = mLogger->log(2);
             message << (rendererCode == eRendererVulkan ? "No Vulkan back end in this build"
@@ -229,7 +229,7 @@ void QxViewer::createRenderer(int rendererCode, void* /*surface*/)
                     << ": drawing through the null renderer";
             message.flush();
         }
-        mRenderer = std::make_unique<QxNullRenderer>(nullptr);
+        mRenderer = QxRendererFactory::create(QxRenderer::eTypeNull, nullptr);
     }
     mRenderer->setCamera(mCamera.get());
     mRenderer->setViewport(0, 0, int(mScreen.mWidth), int(mScreen.mHeight));

@@ -6,7 +6,7 @@
 #include "archive/QxArchiveNullFilter.h"
 #include "archive/QxArchiveObjectNode.h"
 #include "archive/QxArchiveValue.h"
-#include "archive/QxBufferInputStream.h"
+#include "foundation/QxBufferInputStream.h"
 #include "archive/QxClassRegistry.h"
 #include "foundation/QxDataBuffer.h"
 

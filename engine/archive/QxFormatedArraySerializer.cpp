@@ -1,6 +1,6 @@
 #include "archive/QxFormatedArraySerializer.h"
 
-#include "Renderer/QxByteArraySerializer.h"
+#include "archive/QxByteArraySerializer.h"
 #include "Renderer/QxVertexFormat.h"
 #include "archive/QxArchiveElement.h"
 #include "archive/QxArchiveInputStream.h"

@@ -1,10 +1,10 @@
 #include "camera/QxDragManipulator.h"
 
-#include "application/QxConfig.h"
+#include "application/loading/QxConfig.h"
 #include "application/QxIApplication.h"
 #include "application/QxIEngine.h"
 #include "application/QxViewer.h"
-#include "application/QxXmlNode.h"
+#include "application/loading/QxXmlNode.h"
 #include "camera/QxCamera2.h"
 #include "camera/QxInputEvent.h"
 #include "foundation/QxLogger.h"

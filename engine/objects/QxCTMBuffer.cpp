@@ -1,6 +1,6 @@
 #include "objects/QxCTMBuffer.h"
 
-#include "Renderer/QxByteArray.h"
+#include "archive/QxByteArray.h"
 #include "Renderer/QxIndexBuffer.h"
 #include "Renderer/QxVertexBuffer.h"
 #include "foundation/QxDataBuffer.h"

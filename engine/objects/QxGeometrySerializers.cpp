@@ -1,4 +1,4 @@
-#include "Renderer/QxByteArray.h"
+#include "archive/QxByteArray.h"
 #include "Renderer/QxIndexBuffer.h"
 #include "Renderer/QxVertexBuffer.h"
 #include "archive/QxArchiveReadContext.h"

@@ -1,6 +1,6 @@
 #include "scene/QxDataLayout.h"
 
-#include "Renderer/QxByteArray.h"
+#include "archive/QxByteArray.h"
 
 #include <cstring>
 

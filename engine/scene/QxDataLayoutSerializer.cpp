@@ -1,6 +1,6 @@
 #include "scene/QxDataLayoutSerializer.h"
 
-#include "Renderer/QxByteArray.h"
+#include "archive/QxByteArray.h"
 #include "archive/QxArchiveReadContext.h"
 #include "archive/QxArchiveWriteContext.h"
 #include "scene/QxDataLayout.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "application/QxPendingTask.h"
+#include "application/loading/QxPendingTask.h"
 #include "foundation/QxRefPtr.h"
 
 class QxSpatial;

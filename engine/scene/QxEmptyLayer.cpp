@@ -1,9 +1,9 @@
 #include "scene/QxEmptyLayer.h"
 
-#include "application/QxLoadRequest.h"
+#include "application/loading/QxLoadRequest.h"
 #include "archive/QxArchiveManager.h"
 #include "archive/QxArchiveManagerHost.h"
-#include "scene/QxLayerDescription.h"
+#include "application/loading/QxLayerDescription.h"
 #include "scene/QxLayerLoader.h"
 #include "scene/QxLayerVisitor.h"
 #include "scene/QxNode.h"

@@ -1,8 +1,8 @@
 #include "scene/QxLayerLoader.h"
 
-#include "application/QxConfig.h"
-#include "application/QxFileAccess.h"
-#include "application/QxXmlNode.h"
+#include "application/loading/QxConfig.h"
+#include "application/loading/QxFileAccess.h"
+#include "application/loading/QxXmlNode.h"
 #include "archive/QxArchiveManager.h"
 #include "archive/QxArchiveManagerHost.h"
 #include "foundation/QxLogger.h"

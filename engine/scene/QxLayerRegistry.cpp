@@ -6,7 +6,7 @@
 #include "camera/QxStackedQuaternion.h"
 #include "camera/QxVec3AnimationTarget.h"
 #include "scene/QxLayer.h"
-#include "scene/QxLayerDescription.h"
+#include "application/loading/QxLayerDescription.h"
 #include "scene/QxLayerLoader.h"
 #include "scene/QxNode.h"
 #include "scene/QxReleaseVisitor.h"

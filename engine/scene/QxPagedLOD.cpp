@@ -1,7 +1,7 @@
 #include "scene/QxPagedLOD.h"
 
 #include "Renderer/QxUpdateVisitor.h"
-#include "application/QxLoadRequest.h"
+#include "application/loading/QxLoadRequest.h"
 #include "archive/QxArchiveManager.h"
 #include "foundation/QxStringToolbox.h"
 #include "scene/QxBoundingBox.h"

@@ -2,7 +2,7 @@
 
 #include "Renderer/QxRenderBin.h"
 #include "Renderer/QxRenderBinRegistry.h"
-#include "application/QxConfig.h"
+#include "application/loading/QxConfig.h"
 #include "application/QxViewer.h"
 #include "camera/QxCamera2.h"
 #include "camera/QxInputEvent.h"

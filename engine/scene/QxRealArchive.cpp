@@ -1,6 +1,6 @@
 #include "scene/QxRealArchive.h"
 
-#include "application/QxFileAccess.h"
+#include "application/loading/QxFileAccess.h"
 #include "archive/QxArchiveManager.h"
 #include "archive/QxClassType.h"
 #include "scene/QxDataLayout.h"

@@ -1,6 +1,6 @@
 #include "scene/QxReleaseVisitor.h"
 
-#include "application/QxLoadRequest.h"
+#include "application/loading/QxLoadRequest.h"
 #include "scene/QxPagedLOD.h"
 
 void QxReleaseVisitor::apply(QxNode& node)

@@ -1,6 +1,6 @@
 #include "scene/QxSimpleLayerTextureRequest.h"
 
-#include "Renderer/QxByteArray.h"
+#include "archive/QxByteArray.h"
 #include "Renderer/QxGraphicsTexture.h"
 #include "archive/QxArchiveManager.h"
 #include "archive/QxArchiveManagerHost.h"

@@ -1,6 +1,6 @@
 #include "scene/QxTerrainImageRequest.h"
 
-#include "Renderer/QxByteArray.h"
+#include "archive/QxByteArray.h"
 #include "Renderer/QxCollectVisitor.h"
 #include "Renderer/QxCullState.h"
 #include "Renderer/QxGraphicsTexture.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "application/QxLoadRequest.h"
+#include "application/loading/QxLoadRequest.h"
 #include "foundation/QxRefPtr.h"
 
 #include <atomic>

@@ -1,10 +1,10 @@
 #include "scene/QxTerrainLayer.h"
 
 #include "Renderer/QxGraphicsTexture.h"
-#include "application/QxXmlNode.h"
+#include "application/loading/QxXmlNode.h"
 #include "archive/QxArchiveManager.h"
 #include "foundation/QxStringToolbox.h"
-#include "scene/QxLayerDescription.h"
+#include "application/loading/QxLayerDescription.h"
 #include "scene/QxLayerVisitor.h"
 #include "scene/QxNode.h"
 #include "scene/QxPagedLOD.h"

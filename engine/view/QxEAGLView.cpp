@@ -1,6 +1,7 @@
 #include "view/QxEAGLView.h"
 
-#include "Renderer/QxOGLES2Renderer.h"
+#include "Renderer/QxRenderer.h"
+#include "Renderer/QxRendererFactory.h"
 #include "application/QxApplicationImpl.h"
 #include "application/QxEngineContextImpl.h"
 #include "application/QxViewer.h"
@@ -226,7 +227,7 @@ void QxEAGLView::startAnimation()
         return;
     QxEngine::QxViewer* viewer = context->getViewer();
     if (viewer->getRenderer()->getType() != QxRenderer::eTypeOpenGLES2)
-        viewer->setRenderer(std::make_unique<QxOGLES2Renderer>(nullptr));
+        viewer->setRenderer(QxRendererFactory::create(QxRenderer::eTypeOpenGLES2, nullptr));
     QxEAGLBaseView::startAnimation();
 }
 

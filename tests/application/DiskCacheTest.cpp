@@ -1,9 +1,9 @@
 #include "TempDir.h"
 
-#include "application/QxCachingAccessor.h"
-#include "application/QxDiskCache.h"
-#include "application/QxFileAccess.h"
-#include "application/QxLocalFileAccessor.h"
+#include "application/loading/QxCachingAccessor.h"
+#include "application/loading/QxDiskCache.h"
+#include "application/loading/QxFileAccess.h"
+#include "application/loading/QxLocalFileAccessor.h"
 #include "foundation/QxDataBuffer.h"
 
 #include <gtest/gtest.h>

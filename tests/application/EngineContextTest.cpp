@@ -3,7 +3,7 @@
 #include "Renderer/QxModeManager.h"
 #include "application/QxEventHandlerList.h"
 #include "application/QxModeHandler.h"
-#include "application/QxPendingTask.h"
+#include "application/loading/QxPendingTask.h"
 #include "camera/QxInputEvent.h"
 #include "foundation/QxClock.h"
 #include "foundation/QxTimeHelpers.h"

@@ -1,8 +1,8 @@
 #include "TempDir.h"
 
-#include "application/QxFileAccess.h"
-#include "application/QxResourceAccessHolder.h"
-#include "application/QxResourceAccessRegistry.h"
+#include "application/loading/QxFileAccess.h"
+#include "application/loading/QxResourceAccessHolder.h"
+#include "application/loading/QxResourceAccessRegistry.h"
 #include "foundation/QxDataBuffer.h"
 #include "foundation/QxRC4Context.h"
 #include "foundation/QxRefPtr.h"

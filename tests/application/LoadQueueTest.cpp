@@ -1,10 +1,10 @@
 #include "TempDir.h"
 
 #include "application/QxEngineContextImpl.h"
-#include "application/QxLoadQueue.h"
-#include "application/QxLoadRequest.h"
-#include "application/QxLoadThread.h"
-#include "application/QxLoadWorker.h"
+#include "application/loading/QxLoadQueue.h"
+#include "application/loading/QxLoadRequest.h"
+#include "application/loading/QxLoadThread.h"
+#include "application/loading/QxLoadWorker.h"
 #include "application/QxViewer.h"
 #include "foundation/QxSyncEvent.h"
 

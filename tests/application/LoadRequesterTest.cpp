@@ -1,13 +1,13 @@
 #include "TempDir.h"
 
-#include "application/QxImageLoadHandle.h"
-#include "application/QxLoadQueue.h"
-#include "application/QxLoadRequester.h"
-#include "application/QxLoadWorker.h"
-#include "application/QxResourceAccessHolder.h"
-#include "application/QxResourceAccessRegistry.h"
-#include "application/QxResourceCallback.h"
-#include "application/QxResourceLoadRequest.h"
+#include "application/loading/QxImageLoadHandle.h"
+#include "application/loading/QxLoadQueue.h"
+#include "application/loading/QxLoadRequester.h"
+#include "application/loading/QxLoadWorker.h"
+#include "application/loading/QxResourceAccessHolder.h"
+#include "application/loading/QxResourceAccessRegistry.h"
+#include "application/loading/QxResourceCallback.h"
+#include "application/loading/QxResourceLoadRequest.h"
 #include "foundation/QxDataBuffer.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "application/QxModelNodeDescription.h"
-#include "application/QxXmlDocument.h"
+#include "application/loading/QxModelNodeDescription.h"
+#include "application/loading/QxXmlDocument.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "Renderer/QxGraphicsTexture.h"
 #include "Renderer/QxTexture2D.h"
-#include "application/QxLoadRequest.h"
+#include "application/loading/QxLoadRequest.h"
 #include "application/QxResourceRequestFactory.h"
 #include "application/QxUriTextureRequest.h"
 

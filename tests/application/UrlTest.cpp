@@ -1,4 +1,4 @@
-#include "application/QxUrl.h"
+#include "application/loading/QxUrl.h"
 
 #include <gtest/gtest.h>
 

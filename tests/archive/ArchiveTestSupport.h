@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Renderer/QxByteArray.h"
-#include "Renderer/QxByteArraySerializer.h"
+#include "archive/QxByteArray.h"
+#include "archive/QxByteArraySerializer.h"
 #include "archive/QxArchiveBinaryInputStream.h"
 #include "archive/QxArchiveBinaryOutputStream.h"
 #include "archive/QxArchiveEncryptionFilter.h"

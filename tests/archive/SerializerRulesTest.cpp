@@ -2,7 +2,7 @@
 
 #include "Renderer/QxAlphaState.h"
 #include "Renderer/QxBlendState.h"
-#include "Renderer/QxByteArray.h"
+#include "archive/QxByteArray.h"
 #include "Renderer/QxIndexBuffer.h"
 #include "Renderer/QxLightState.h"
 #include "Renderer/QxLightingState.h"

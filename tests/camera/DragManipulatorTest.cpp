@@ -3,7 +3,7 @@
 #include "camera/QxCamera2.h"
 #include "camera/QxDragManipulator.h"
 #include "camera/QxManipulatorSet.h"
-#include "scene/QxLayerDescription.h"
+#include "application/loading/QxLayerDescription.h"
 #include "scene/QxQuadtreeLayout.h"
 #include "scene/QxRealArchive.h"
 #include "scene/QxSimpleLayer.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Renderer/QxByteArray.h"
+#include "archive/QxByteArray.h"
 #include "Renderer/QxIndexBuffer.h"
 #include "Renderer/QxVertexBuffer.h"
 #include "foundation/QxDataBuffer.h"

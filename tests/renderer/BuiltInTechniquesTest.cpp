@@ -6,11 +6,11 @@
 #include "Renderer/QxShaderConstantTable.h"
 #include "Renderer/QxShaderParameters.h"
 #include "Renderer/QxStateSet.h"
-#include "application/QxFileAccess.h"
-#include "application/QxResourceAccessHolder.h"
-#include "application/QxResourceAccessRegistry.h"
-#include "application/QxXmlDocument.h"
-#include "application/QxXmlNode.h"
+#include "application/loading/QxFileAccess.h"
+#include "application/loading/QxResourceAccessHolder.h"
+#include "application/loading/QxResourceAccessRegistry.h"
+#include "application/loading/QxXmlDocument.h"
+#include "application/loading/QxXmlNode.h"
 #include "foundation/QxDataBuffer.h"
 
 #include <gtest/gtest.h>

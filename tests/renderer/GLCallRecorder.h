@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Renderer/QxOGLES2Functions.h"
+#include "Renderer/OGLES2/QxOGLES2Functions.h"
 
 #include <algorithm>
 #include <cstdio>

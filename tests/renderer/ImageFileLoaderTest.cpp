@@ -3,8 +3,8 @@
 
 #include "Renderer/QxImage.h"
 #include "Renderer/QxImageFileLoader.h"
-#include "application/QxResourceAccessHolder.h"
-#include "application/QxResourceAccessRegistry.h"
+#include "application/loading/QxResourceAccessHolder.h"
+#include "application/loading/QxResourceAccessRegistry.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "Renderer/QxFogState.h"
 #include "Renderer/QxLightState.h"
 #include "Renderer/QxLightingState.h"
-#include "Renderer/QxOGLES2GraphicsProgram.h"
+#include "Renderer/OGLES2/QxOGLES2GraphicsProgram.h"
 #include "Renderer/QxTextureCube.h"
 #include "Renderer/QxWireState.h"
 

@@ -9,11 +9,11 @@
 #include "renderer/ImageCompare.h"
 
 #include "Renderer/QxIndexBuffer.h"
-#include "Renderer/QxOGLES2Renderer.h"
+#include "Renderer/OGLES2/QxOGLES2Renderer.h"
 #include "Renderer/QxRenderingTechniqueLibrary.h"
 #include "Renderer/QxTexture2D.h"
-#include "application/QxResourceAccessHolder.h"
-#include "application/QxResourceAccessRegistry.h"
+#include "application/loading/QxResourceAccessHolder.h"
+#include "application/loading/QxResourceAccessRegistry.h"
 #include "platform/GLESContext.h"
 #include "platform/OffscreenFramebuffer.h"
 

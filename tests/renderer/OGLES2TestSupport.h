@@ -4,7 +4,7 @@
 #include "renderer/GLCallRecorder.h"
 
 #include "Renderer/QxIndexBuffer.h"
-#include "Renderer/QxOGLES2Renderer.h"
+#include "Renderer/OGLES2/QxOGLES2Renderer.h"
 #include "Renderer/QxShaderValue.h"
 #include "Renderer/QxTexture2D.h"
 

@@ -7,9 +7,9 @@
 #include "Renderer/QxShaderConstantTable.h"
 #include "Renderer/QxTexture2D.h"
 #include "Renderer/QxTextureDescriptor.h"
-#include "application/QxResourceAccessHolder.h"
-#include "application/QxResourceAccessRegistry.h"
-#include "application/QxXmlDocument.h"
+#include "application/loading/QxResourceAccessHolder.h"
+#include "application/loading/QxResourceAccessRegistry.h"
+#include "application/loading/QxXmlDocument.h"
 
 #include <gtest/gtest.h>
 

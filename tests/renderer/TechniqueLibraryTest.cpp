@@ -21,9 +21,9 @@
 #include "Renderer/QxStencilState.h"
 #include "Renderer/QxTextureSampler.h"
 #include "Renderer/QxWireState.h"
-#include "application/QxConfig.h"
-#include "application/QxResourceAccessHolder.h"
-#include "application/QxResourceAccessRegistry.h"
+#include "application/loading/QxConfig.h"
+#include "application/loading/QxResourceAccessHolder.h"
+#include "application/loading/QxResourceAccessRegistry.h"
 
 #include <gtest/gtest.h>
 

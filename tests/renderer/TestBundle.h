@@ -2,10 +2,10 @@
 
 #include "application/TempDir.h"
 
-#include "application/QxConfig.h"
-#include "application/QxResourceAccessHolder.h"
-#include "application/QxResourceAccessRegistry.h"
-#include "application/QxXmlNode.h"
+#include "application/loading/QxConfig.h"
+#include "application/loading/QxResourceAccessHolder.h"
+#include "application/loading/QxResourceAccessRegistry.h"
+#include "application/loading/QxXmlNode.h"
 
 #include <filesystem>
 #include <string>

@@ -2,7 +2,7 @@
 #include "TestBundle.h"
 #include "archive/EngineArchiveSupport.h"
 
-#include "Renderer/QxByteArray.h"
+#include "archive/QxByteArray.h"
 #include "Renderer/QxLightState.h"
 #include "Renderer/QxTexture2D.h"
 #include "Renderer/QxTextureDescriptor.h"

@@ -2,7 +2,7 @@
 
 #include "Renderer/QxUpdateVisitor.h"
 #include "application/QxIApplication.h"
-#include "application/QxPendingTask.h"
+#include "application/loading/QxPendingTask.h"
 #include "archive/QxInstanceFactory.h"
 #include "foundation/QxPositionToolbox.h"
 #include "scene/QxEngineLayer.h"

@@ -1,6 +1,6 @@
 #include "SceneTestHelpers.h"
 
-#include "Renderer/QxByteArray.h"
+#include "archive/QxByteArray.h"
 #include "archive/QxArchiveBinaryOutputStream.h"
 #include "archive/QxArchiveFilterRegistry.h"
 #include "archive/QxArchiveManager.h"

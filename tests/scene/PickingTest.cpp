@@ -2,7 +2,7 @@
 #include "Renderer/QxRenderBinRegistry.h"
 #include "Renderer/QxUnsortedRenderBin.h"
 #include "application/EngineTestSupport.h"
-#include "application/QxConfig.h"
+#include "application/loading/QxConfig.h"
 #include "camera/QxCamera2.h"
 #include "camera/QxInputEvent.h"
 #include "scene/GeometryTestSupport.h"

@@ -3,7 +3,7 @@
 
 #include "Renderer/QxDepthState.h"
 #include "Renderer/QxUpdateVisitor.h"
-#include "application/QxPendingTask.h"
+#include "application/loading/QxPendingTask.h"
 #include "camera/QxAnimation.h"
 #include "camera/QxAnimationBinding.h"
 #include "camera/QxAnimationChannel.h"

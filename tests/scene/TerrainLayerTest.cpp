@@ -3,7 +3,7 @@
 #include "../application/TempDir.h"
 #include "Renderer/QxCullState.h"
 #include "Renderer/QxTexture2D.h"
-#include "application/QxLoadRequest.h"
+#include "application/loading/QxLoadRequest.h"
 #include "scene/QxDataLayoutWriter.h"
 #include "scene/QxNode.h"
 #include "scene/QxQuadtreeLayout.h"

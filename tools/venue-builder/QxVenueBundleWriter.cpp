@@ -3,7 +3,7 @@
 #include "QxVenueDescription.h"
 #include "QxVenueTileBuilder.h"
 
-#include "Renderer/QxByteArray.h"
+#include "archive/QxByteArray.h"
 #include "archive/QxArchiveManager.h"
 #include "foundation/QxProjectionXform.h"
 #include "scene/QxDataLayoutWriter.h"

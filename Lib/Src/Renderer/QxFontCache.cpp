@@ -1,7 +1,7 @@
 #include "Renderer/QxFontCache.h"
 
-#include "application/QxConfig.h"
-#include "application/QxFileAccess.h"
+#include "application/loading/QxConfig.h"
+#include "application/loading/QxFileAccess.h"
 #include "application/QxViewer.h"
 #include "archive/QxArchiveManager.h"
 #include "foundation/QxDataBuffer.h"

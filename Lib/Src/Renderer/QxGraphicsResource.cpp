@@ -1,6 +1,6 @@
 #include "Renderer/QxGraphicsResource.h"
 
-#include "application/QxLoadRequest.h"
+#include "application/loading/QxLoadRequest.h"
 
 namespace QxEngine {
 

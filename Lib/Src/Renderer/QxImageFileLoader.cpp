@@ -1,7 +1,7 @@
 #include "Renderer/QxImageFileLoader.h"
 
 #include "Renderer/QxImage.h"
-#include "application/QxFileAccess.h"
+#include "application/loading/QxFileAccess.h"
 #include "foundation/QxDataBuffer.h"
 #include "foundation/QxStringToolbox.h"
 

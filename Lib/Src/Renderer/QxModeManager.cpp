@@ -1,6 +1,6 @@
 #include "Renderer/QxModeManager.h"
 
-#include "application/QxConfig.h"
+#include "application/loading/QxConfig.h"
 #include "application/QxModeHandler.h"
 #include "application/QxViewer.h"
 

@@ -1,6 +1,6 @@
 #include "Renderer/QxOverlayFont.h"
 
-#include "Renderer/QxByteArray.h"
+#include "archive/QxByteArray.h"
 #include "Renderer/QxGraphicsTexture.h"
 
 QxOverlayFont::QxOverlayFont() = default;

@@ -1,4 +1,4 @@
-#include "Renderer/QxByteArray.h"
+#include "archive/QxByteArray.h"
 #include "Renderer/QxGraphicsTexture.h"
 #include "Renderer/QxOverlayFont.h"
 #include "Renderer/QxRendererSerializers.h"

@@ -1,9 +1,9 @@
-#include "Renderer/QxByteArray.h"
+#include "archive/QxByteArray.h"
 #include "Renderer/QxRendererSerializers.h"
 #include "Renderer/QxTexture2D.h"
 #include "Renderer/QxTextureDescriptor.h"
 #include "Renderer/QxTextureLibrary.h"
-#include "application/QxConfig.h"
+#include "application/loading/QxConfig.h"
 #include "archive/QxArchiveReadContext.h"
 
 #include <cstring>

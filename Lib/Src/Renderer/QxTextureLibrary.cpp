@@ -2,9 +2,9 @@
 
 #include "Renderer/QxTexture2D.h"
 #include "Renderer/QxTextureCube.h"
-#include "application/QxConfig.h"
-#include "application/QxFileAccess.h"
-#include "application/QxXmlNode.h"
+#include "application/loading/QxConfig.h"
+#include "application/loading/QxFileAccess.h"
+#include "application/loading/QxXmlNode.h"
 #include "foundation/QxLogger.h"
 #include "foundation/QxScopedLock.h"
 

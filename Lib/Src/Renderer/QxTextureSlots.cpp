@@ -3,7 +3,7 @@
 #include "Renderer/QxImage.h"
 #include "Renderer/QxTexture2D.h"
 #include "Renderer/QxTextureCube.h"
-#include "application/QxFileAccess.h"
+#include "application/loading/QxFileAccess.h"
 #include "foundation/QxScopedLock.h"
 
 namespace QxEngine {

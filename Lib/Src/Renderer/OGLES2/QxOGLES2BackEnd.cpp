@@ -1,0 +1,12 @@
+#include "Renderer/OGLES2/QxOGLES2Renderer.h"
+#include "Renderer/QxRendererFactory.h"
+
+bool QxOGLES2BackEnd::isContextCurrent()
+{
+    return QxOGLES2Renderer::isContextCurrent();
+}
+
+std::unique_ptr<QxRenderer> QxOGLES2BackEnd::create(QxStatisticsManager* statistics)
+{
+    return std::make_unique<QxOGLES2Renderer>(statistics);
+}

@@ -1,8 +1,0 @@
-#include "application/QxResourceAccessHolder.h"
-
-#include "application/QxResourceAccessRegistry.h"
-
-QxIResourceAccessor* QxResourceAccessHolder::getAccessor(int kind)
-{
-    return mRegistry ? mRegistry->getAccessor(kind) : nullptr;
-}

@@ -1,0 +1,87 @@
+#include "application/loading/QxXPathQuery.h"
+
+#include <libxml/tree.h>
+#include <libxml/xpath.h>
+#include <libxml/xpathInternals.h>
+
+namespace {
+// XPath errors (bad syntax, an unbound prefix) show as a query without result; they are not printed.
+void dropXPathError(void*, xmlError*) {}
+
+const xmlChar* toXml(const std::string& text)
+{
+    return reinterpret_cast<const xmlChar*>(text.c_str());
+}
+} // namespace
+
+QxXmlDocumentHolder::~QxXmlDocumentHolder()
+{
+    if (mDocument)
+        xmlFreeDoc(mDocument);
+}
+
+QxXPathQuery::QxXPathQuery(const QxRefPtr<QxXmlDocumentHolder>& document, _xmlNode* contextNode,
+                           const std::string& xpath, const QxXPathNamespaces& namespaces)
+    : mDocument(document), mNamespaces(namespaces)
+{
+    if (!mDocument || !contextNode)
+        return;
+    mContext = makeContext(contextNode);
+    if (mContext)
+        mResult = xmlXPathEvalExpression(toXml(xpath), mContext);
+}
+
+QxXPathQuery::~QxXPathQuery()
+{
+    if (mResult)
+        xmlXPathFreeObject(mResult);
+    if (mContext)
+        xmlXPathFreeContext(mContext);
+}
+
+int QxXPathQuery::getNodeCount() const
+{
+    if (!mResult || mResult->type != XPATH_NODESET || !mResult->nodesetval)
+        return 0;
+    return mResult->nodesetval->nodeNr;
+}
+
+_xmlNode* QxXPathQuery::getCurrentNode() const
+{
+    if (mCursor < 0 || mCursor >= getNodeCount())
+        return nullptr;
+    return mResult->nodesetval->nodeTab[mCursor];
+}
+
+_xmlXPathContext* QxXPathQuery::makeContext(_xmlNode* node) const
+{
+    xmlXPathContextPtr context = xmlXPathNewContext(mDocument->mDocument);
+    if (!context)
+        return nullptr;
+    context->error = dropXPathError;
+    for (const auto& [prefix, uri] : mNamespaces)
+        xmlXPathRegisterNs(context, toXml(prefix), toXml(uri));
+    context->node = node;
+    return context;
+}
+
+_xmlXPathObject* QxXPathQuery::evaluate(const std::string& xpath) const
+{
+    xmlNodePtr node = getCurrentNode();
+    if (!node)
+        return nullptr;
+    xmlXPathContextPtr context = makeContext(node);
+    if (!context)
+        return nullptr;
+    xmlXPathObjectPtr result = xmlXPathEvalExpression(toXml(xpath), context);
+    xmlXPathFreeContext(context);
+    return result;
+}
+
+bool QxXPathQuery::registerNamespace(const std::string& prefix, const std::string& uri)
+{
+    if (!mContext || xmlXPathRegisterNs(mContext, toXml(prefix), toXml(uri)) != 0)
+        return false;
+    mNamespaces.emplace_back(prefix, uri);
+    return true;
+}
