@@ -15,6 +15,33 @@
 
 namespace QxEngine {
 
+class QxEngineContextImpl::ToolboxFollower : public QxIViewerListener
+{
+public:
+    ToolboxFollower(QxViewer& viewer, QxPositionToolbox::Private& toolbox) : mViewer(viewer), mToolbox(toolbox)
+    {
+        mViewer.addListener(QxViewer::eDatasetLoaded, this, true);
+        mViewer.addListener(QxViewer::eDatasetUnloaded, this, true);
+    }
+    ~ToolboxFollower() override
+    {
+        mViewer.removeListener(QxViewer::eDatasetLoaded, this);
+        mViewer.removeListener(QxViewer::eDatasetUnloaded, this);
+    }
+
+    void notify(unsigned code, QxViewer* viewer) override
+    {
+        if (code == QxViewer::eDatasetLoaded)
+            mToolbox.onDatasetSelected(viewer ? viewer->getProjection() : nullptr);
+        else if (code == QxViewer::eDatasetUnloaded)
+            mToolbox.onDatasetReleased();
+    }
+
+private:
+    QxViewer& mViewer;
+    QxPositionToolbox::Private& mToolbox;
+};
+
 QxEngineContextImpl::QxEngineContextImpl() : QxEngineContextImpl(QxViewer::eRendererNone, nullptr) {}
 
 QxEngineContextImpl::QxEngineContextImpl(int rendererCode, void* surface)
@@ -36,7 +63,7 @@ QxEngineContextImpl::QxEngineContextImpl(int rendererCode, void* surface)
     mHandlers.add(&mPickHandler);
     mHandlers.add(&mManipulators);
     mToolbox = std::make_unique<QxPositionToolbox>();
-    mToolbox->setPrivate(new QxPositionToolbox::Private(mViewer.get()));
+    mToolboxFollower = std::make_unique<ToolboxFollower>(*mViewer, *mToolbox->getPrivate());
 }
 
 QxEngineContextImpl::~QxEngineContextImpl()
@@ -50,7 +77,7 @@ QxEngineContextImpl::~QxEngineContextImpl()
     mViewer->removeListener(QxViewer::eDatasetLoaded, &mManipulators);
     mPickHandler.setViewer(nullptr);
     // The toolbox goes after the viewer, which it must not hear from any more.
-    mToolbox->getPrivate()->detachViewer();
+    mToolboxFollower.reset();
     mViewer.reset();
     mToolbox.reset();
     tell(eContextDestroyed);

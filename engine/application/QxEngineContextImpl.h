@@ -108,6 +108,10 @@ private:
     double mRenderPeriod = -1.0;
     std::unique_ptr<QxViewer> mViewer;
     std::unique_ptr<QxPositionToolbox> mToolbox;
+    // Keeps the toolbox on the selected dataset's projection; registered with the viewer after every other
+    // listener of the context, so the others hear of a dataset before the toolbox follows it.
+    class ToolboxFollower;
+    std::unique_ptr<ToolboxFollower> mToolboxFollower;
 };
 
 } // namespace QxEngine

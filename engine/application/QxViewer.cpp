@@ -44,7 +44,7 @@
 #include "application/loading/QxPendingTask.h"
 #include "application/QxResourceRequestFactory.h"
 #include "application/QxUriTextureRequest.h"
-#include "application/loading/QxXmlNode.h"
+#include "foundation/QxXmlNode.h"
 #include "archive/QxArchiveManager.h"
 #include "archive/QxClassType.h"
 #include "camera/QxCamera2.h"
@@ -674,8 +674,12 @@ int QxViewer::loadDataset(unsigned index)
 
     const QxConfigDataset& dataset = mConfig->getSelectedDataset();
     readCameraElement(dataset.mNode.select("./camera"), mProjection.get(), mCamera.get());
-    if (dataset.mStateSet)
-        applyStateSet(*dataset.mStateSet);
+    QxXmlNode states = dataset.mNode.select("./stateset/state");
+    if (states.hasNext()) {
+        ::QxRefPtr<QxStateSet> stateSet = new QxStateSet();
+        QxRenderingTechniqueLibrary().readStates(stateSet.get(), states);
+        applyStateSet(*stateSet);
+    }
     mRenderer->setClearColor(dataset.mClearColor);
     mNear = dataset.mMinNearDistance;
     mFar = dataset.mMaxFarDistance;

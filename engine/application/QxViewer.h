@@ -357,7 +357,6 @@ public:
     QxCamera2* getCamera() override { return mCamera.get(); }
     const QxCamera2* getCamera() const { return mCamera.get(); }
     QxLoadQueue* getLoadQueue() override { return mLoadQueue.get(); }
-    QxViewer* getViewer() override { return this; }
     QxRenderingTechniqueLibrary* getTechniqueLibrary() override { return mTechniques.get(); }
     QxTextureLibrary* getTextureLibrary() override { return mTextureLibrary.get(); }
     QxRenderBinRegistry* getRenderBinRegistry() override { return mRenderBins.get(); }

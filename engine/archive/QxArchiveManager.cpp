@@ -161,7 +161,7 @@ QxRefPtr<QxObject> QxArchiveManager::deserialize(std::istream& stream, const std
     if (reader.readHeader(input) && reader.applyFilters()) {
         QxRefPtr<QxArchiveNode> root = reader.readNode();
         if (root && reader.getError() == QxArchiveError::eNone) {
-            QxArchiveReadContext context(&mObjectCreators, root.get(), mHost ? mHost->getViewer() : nullptr);
+            QxArchiveReadContext context(&mObjectCreators, root.get(), mHost);
             context.setTagMap(mOwner);
             context.setTechniqueLibrary(mHost ? mHost->getTechniqueLibrary() : nullptr);
             context.setConfig(mHost ? mHost->getConfig() : nullptr);

@@ -7,9 +7,6 @@ class QxModelManager;
 class QxRenderBinRegistry;
 class QxRenderingTechniqueLibrary;
 class QxTextureLibrary;
-namespace QxEngine {
-class QxViewer;
-}
 
 // What the archive manager needs of the viewer that owns it. The engine's viewer implements it; until the
 // viewer exists, its owners (and tests) do.
@@ -24,8 +21,6 @@ public:
     virtual void requestRedraw(bool redraw) = 0;
     // The queue that the load threads serve; null when there is none.
     virtual QxLoadQueue* getLoadQueue() = 0;
-    // The viewer itself, handed to archive read contexts for the serializers that need it; may be null.
-    virtual QxEngine::QxViewer* getViewer() = 0;
     // The techniques that render batches read from archives take theirs from; none by default.
     virtual QxRenderingTechniqueLibrary* getTechniqueLibrary() { return nullptr; }
 

@@ -5,8 +5,8 @@
 #include "archive/QxObjectCreatorMap.h"
 
 QxArchiveReadContext::QxArchiveReadContext(const QxObjectCreatorMap* creators, QxArchiveNode* root,
-                                           QxEngine::QxViewer* viewer)
-    : mCreators(creators), mRoot(root), mViewer(viewer)
+                                           QxArchiveManagerHost* host)
+    : mCreators(creators), mRoot(root), mHost(host)
 {}
 
 QxArchiveReadContext::~QxArchiveReadContext() = default;

@@ -15,9 +15,7 @@ class QxObject;
 class QxRenderingTechniqueLibrary;
 class QxSpatialTagMap;
 class QxTextureLibrary;
-namespace QxEngine {
-class QxViewer;
-}
+class QxArchiveManagerHost;
 
 // Rebuilds objects from an archive tree, strictly by position: the n-th property a serializer asks for is
 // the n-th child of the current node, whatever its name. Past the last child the current node is null,
@@ -26,7 +24,7 @@ class QxViewer;
 class QxArchiveReadContext
 {
 public:
-    QxArchiveReadContext(const QxObjectCreatorMap* creators, QxArchiveNode* root, QxEngine::QxViewer* viewer);
+    QxArchiveReadContext(const QxObjectCreatorMap* creators, QxArchiveNode* root, QxArchiveManagerHost* host);
     ~QxArchiveReadContext();
 
     // The first call enters the root; later ones the next child of the current node.
@@ -56,7 +54,9 @@ public:
     }
 
     QxArchiveNode* getRoot() const { return mRoot.get(); }
-    QxEngine::QxViewer* getViewer() const { return mViewer; }
+    // The archive manager's owner (the viewer), for serializers that place what they read (render bins);
+    // null when the archive is read outside an engine.
+    QxArchiveManagerHost* getHost() const { return mHost; }
 
     // The viewer's services that some serializers read into. Without a tag map, nodes that carry tags
     // fail to read (a tag number only means something in the viewer's map); without a technique library,
@@ -78,7 +78,7 @@ private:
     QxRefPtr<QxArchiveNode> mRoot;
     std::vector<QxArchiveNode*> mNodeStack;
     std::vector<uint32_t> mIndexStack;
-    QxEngine::QxViewer* mViewer;
+    QxArchiveManagerHost* mHost;
     QxSpatialTagMap* mTagMap = nullptr;
     QxRenderingTechniqueLibrary* mTechniqueLibrary = nullptr;
     const QxConfig* mConfig = nullptr;

@@ -4,7 +4,7 @@
 #include "application/QxIApplication.h"
 #include "application/QxIEngine.h"
 #include "application/QxViewer.h"
-#include "application/loading/QxXmlNode.h"
+#include "foundation/QxXmlNode.h"
 #include "camera/QxCamera2.h"
 #include "camera/QxInputEvent.h"
 #include "foundation/QxLogger.h"

@@ -1,6 +1,5 @@
 #include "foundation/QxAllocationRegistry.h"
 
-#include "archive/QxObject.h"
 #include "foundation/QxTrace.h"
 
 #include <algorithm>
@@ -30,7 +29,7 @@ std::ostream& operator<<(std::ostream& stream, const QxAllocationContext& contex
 {
     stream << "QxAllocationContext:  [#" << context.mSerial;
     if (context.mTypedObject)
-        stream << "] " << (context.mType ? context.mType->mName.c_str() : "") << " @";
+        stream << "] " << context.mTypeName << " @";
     else
         stream << "] @";
     stream << mscNoBreakSpace << context.mAddress << " [" << context.mSize << "] alloc'd in "
@@ -106,12 +105,13 @@ void QxAllocationRegistry::registerReferenced(const QxEngine::QxReferenced* obje
     add(context);
 }
 
-void QxAllocationRegistry::registerObject(const QxObject* object, const char* function, const char* file, int line,
-                                          std::uint64_t size)
+void QxAllocationRegistry::registerObject(const QxObject* object, const std::string& typeName,
+                                          const char* function, const char* file, int line, std::uint64_t size)
 {
     QxAllocationContext context = makeContext(object, function, file, line, size);
     context.mTypedObject = object;
-    context.mType = object ? object->getType() : nullptr;
+    if (object)
+        context.mTypeName = typeName;
     add(context);
 }
 
@@ -184,7 +184,7 @@ void QxAllocationRegistry::trace(const std::string& file, int line, const std::s
     const char* function = orEmpty(context.mFunction);
     const char* source = orEmpty(context.mFile);
     if (context.mTypedObject) {
-        const char* name = context.mType ? context.mType->mName.c_str() : "";
+        const char* name = context.mTypeName.c_str();
         qxTrace(file, line, "%s: QxAllocationContext: [#%7llu] %s @\xC2\xA0%p [%llu] alloc'd in %s from %s:%d",
                 label.c_str(), serial, name, context.mAddress, size, function, source, context.mLine);
     } else if (context.mOtherObject1 || context.mOtherObject2) {

@@ -5,7 +5,6 @@
 #include <mutex>
 #include <string>
 
-class QxClassType;
 class QxObject;
 class QxRefCounted;
 
@@ -25,10 +24,10 @@ struct QxAllocationContext
     // objects and public referenced objects.
     const void* mOtherObject1 = nullptr;
     const void* mOtherObject2 = nullptr;
-    // Set to the address for engine objects with a registered type; mType is that type, read when the
-    // object was registered, so a dump never reads an object that was freed without unregistering.
+    // Set to the address for engine objects with a registered type; mTypeName is that type's name, read when
+    // the object was registered, so a dump never reads an object that was freed without unregistering.
     const QxObject* mTypedObject = nullptr;
-    const QxClassType* mType = nullptr;
+    std::string mTypeName;
     std::uint64_t mSerial = 0;
 };
 
@@ -51,8 +50,10 @@ public:
                             std::uint64_t size);
     void registerReferenced(const QxEngine::QxReferenced* object, const char* function, const char* file, int line,
                             std::uint64_t size);
-    void registerObject(const QxObject* object, const char* function, const char* file, int line,
-                        std::uint64_t size);
+    // `typeName` is the name of the object's registered type (QxObject::getType()), which the caller reads:
+    // the registry sits below the archive's type system.
+    void registerObject(const QxObject* object, const std::string& typeName, const char* function,
+                        const char* file, int line, std::uint64_t size);
     // Forgets the oldest record of the address; nothing when there is none.
     void unregister(const void* address);
 

@@ -8,6 +8,23 @@
 
 QxMetricSRSImpl::QxMetricSRSImpl(QxEngine::QxSRS* owner) : mOwner(owner) {}
 
+void QxMetricSRSImpl::setMatrix(const QxMatrix4f& placement)
+{
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 3; ++row)
+            mMatrix[4 * column + row] = placement[4 * column + row];
+    mIsInverseDirty = true;
+}
+
+const QxMatrix4f& QxMetricSRSImpl::getInverseMatrix() const
+{
+    if (mIsInverseDirty) {
+        mInverseMatrix = mMatrix.inverse();
+        mIsInverseDirty = false;
+    }
+    return mInverseMatrix;
+}
+
 QxEngine::QxPosition QxMetricSRSImpl::convertTo(const QxPositionConverter& target,
                                                 const QxEngine::QxPosition& p) const
 {
@@ -18,8 +35,8 @@ QxEngine::QxPosition QxMetricSRSImpl::convertFromMetric(const QxMetricSRSImpl& s
                                                         const QxEngine::QxPosition& p) const
 {
     const QxVector<4, float> v(float(p.mXOrLongitude), float(p.mYOrLatitude), float(p.mZOrAltitude), 1.0f);
-    const QxVector<4, float> world = source.mTransform.getMatrix() * v;
-    const QxVector<4, float> u = mTransform.getInverseMatrix() * world;
+    const QxVector<4, float> world = source.mMatrix * v;
+    const QxVector<4, float> u = getInverseMatrix() * world;
     return QxEngine::QxPosition(u[0] / u[3], u[1] / u[3], u[2] / u[3], mOwner);
 }
 

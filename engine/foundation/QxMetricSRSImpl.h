@@ -1,14 +1,14 @@
 #pragma once
 
 #include "foundation/QxPositionConverter.h"
-#include "scene/QxTransform.h"
+#include "foundation/QxMatrix.h"
 
 namespace QxEngine {
 class QxSRS;
 }
 
-// The converter of a metric system: its transform places the system's coordinates in the world. The
-// owner keeps the transform equal to that placement (identity for the scene system).
+// The converter of a metric system: its placement matrix puts the system's coordinates in the world. The
+// owner keeps the matrix equal to that placement (identity for the scene system).
 class QxMetricSRSImpl : public QxPositionConverter
 {
 public:
@@ -27,11 +27,16 @@ public:
 
     QxMetricSRSImpl* asMetric() override { return this; }
 
-    const QxTransform& getTransform() const { return mTransform; }
-    QxTransform& editTransform() { return mTransform; }
+    // The placement: its linear part and translation; the bottom row stays (0, 0, 0, 1).
+    const QxMatrix4f& getMatrix() const { return mMatrix; }
+    void setMatrix(const QxMatrix4f& placement);
+    // Computed when first asked after a change.
+    const QxMatrix4f& getInverseMatrix() const;
 
 private:
-    // Mutable because the transform caches its inverse, which conversions into this system use.
-    mutable QxTransform mTransform;
+    QxMatrix4f mMatrix;
+    // Cached: conversions into this system use it.
+    mutable QxMatrix4f mInverseMatrix;
+    mutable bool mIsInverseDirty = false;
     QxEngine::QxSRS* mOwner;
 };

@@ -1,6 +1,5 @@
 #include "foundation/QxPositionToolboxPrivate.h"
 
-#include "application/QxViewer.h"
 #include "foundation/QxGeoReferencedConverter.h"
 #include "foundation/QxGeoReferencedSRS.h"
 #include "foundation/QxMetricSRS.h"
@@ -72,36 +71,7 @@ QxPositionToolbox::Private::Private() : mSceneSRS(new QxMetricSRS)
     mSceneSRS->setImpl(new QxMetricSRSImpl(mSceneSRS.get()));
 }
 
-QxPositionToolbox::Private::Private(QxViewer* viewer) : Private()
-{
-    mViewer = viewer;
-    if (mViewer) {
-        mViewer->addListener(QxViewer::eDatasetLoaded, this, true);
-        mViewer->addListener(QxViewer::eDatasetUnloaded, this, true);
-    }
-}
-
-QxPositionToolbox::Private::~Private()
-{
-    detachViewer();
-}
-
-void QxPositionToolbox::Private::detachViewer()
-{
-    if (!mViewer)
-        return;
-    mViewer->removeListener(QxViewer::eDatasetLoaded, this);
-    mViewer->removeListener(QxViewer::eDatasetUnloaded, this);
-    mViewer = nullptr;
-}
-
-void QxPositionToolbox::Private::notify(unsigned code, QxViewer* viewer)
-{
-    if (code == QxViewer::eDatasetLoaded)
-        onDatasetSelected(viewer ? viewer->getProjection() : nullptr);
-    else if (code == QxViewer::eDatasetUnloaded)
-        onDatasetReleased();
-}
+QxPositionToolbox::Private::~Private() = default;
 
 void QxPositionToolbox::Private::onDatasetSelected(const QxIProjectionXform* projection)
 {

@@ -1,30 +1,21 @@
 #pragma once
 
-#include "application/QxIViewerListener.h"
 #include "foundation/QxPositionToolbox.h"
 
 class QxIProjectionXform;
 
 namespace QxEngine {
 
-// The toolbox's state and arithmetic. It follows the viewer's dataset: the viewer's notification 11 (a
-// dataset selected and its projection set up) calls onDatasetSelected with the viewer's projection, and
-// notification 13 (the dataset unloaded) onDatasetReleased. A Private made without a viewer hears nothing;
-// whoever selects a dataset then calls them.
-class QxPositionToolbox::Private : public QxIViewerListener
+// The toolbox's state and arithmetic. It follows the selected dataset through its owner: the engine context
+// calls onDatasetSelected with the viewer's projection once a dataset is selected and its projection set up,
+// and onDatasetReleased once it is unloaded; without an owner, whoever selects a dataset calls them.
+class QxPositionToolbox::Private
 {
 public:
     Private();
-    // Listens to the viewer's notifications 11 and 13 (told at once when a dataset is already selected)
-    // until it is destroyed; the viewer must outlive it.
-    explicit Private(QxViewer* viewer);
     Private(const Private&) = delete;
     Private& operator=(const Private&) = delete;
-    ~Private() override;
-    // Stops listening; for an owner that destroys the viewer before this Private.
-    void detachViewer();
-
-    void notify(unsigned code, QxViewer* viewer) override;
+    ~Private();
 
     // A dataset has been selected and its projection set up. Builds a fresh geo-referenced SRS over the
     // projection (null when the dataset has none: conversions through it then give NaN). The projection
@@ -58,7 +49,6 @@ private:
     // p itself when it is in the scene SRS, else a geoConverted copy.
     QxPosition inScene(const QxPosition& p) const;
 
-    QxViewer* mViewer = nullptr;
     QxRefPtr<QxSRS> mGeoReferencedSRS;
     QxRefPtr<QxSRS> mSceneSRS;
 };

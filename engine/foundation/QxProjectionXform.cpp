@@ -1,6 +1,6 @@
 #include "foundation/QxProjectionXform.h"
 
-#include "application/loading/QxXmlDocument.h"
+#include "foundation/QxXmlDocument.h"
 #include "foundation/QxDataBuffer.h"
 
 #include <proj.h>

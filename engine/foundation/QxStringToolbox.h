@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/QxMatrix.h"
 #include "foundation/QxVector.h"
 
 #include <cstdint>
@@ -8,7 +9,6 @@
 #include <vector>
 
 class QxIProjectionXform;
-class QxTransform;
 template <int R, int C, class T> class QxMatrix;
 
 // The engine's stateless string functions: attribute values of the engine's XML and databases are read
@@ -93,7 +93,24 @@ std::string tilePath(int level, long x, long y, int maxLevel, const std::string&
 // included) counts as the identity. Geographic translations go through the converter (degrees, offset
 // subtracted); without one, or when it fails, the three numbers are used as they are.
 QxMatrix<4, 4, float> toTransform(const std::string& text, const QxIProjectionXform* converter = nullptr);
-// The same terms composed part by part into `result`, which starts from the identity.
-void toTransform(const std::string& text, QxTransform& result, const QxIProjectionXform* converter = nullptr);
+
+// One term of a transform expression, evaluated: a rotation (mRotation), a scale or a translation (mVector),
+// or the identity for "identity" and anything not recognised.
+struct TransformTerm
+{
+    enum Kind
+    {
+        eIdentity,
+        eRotation,
+        eScale,
+        eTranslation
+    };
+    Kind mKind = eIdentity;
+    QxMatrix<3, 3, float> mRotation;
+    QxVec3f mVector;
+};
+// The terms of the expression, leftmost first; none for an empty text. Both toTransform and the scene's
+// part-by-part composition (QxTransform::fromExpression) are made of these.
+std::vector<TransformTerm> toTransformTerms(const std::string& text, const QxIProjectionXform* converter = nullptr);
 
 } // namespace QxStringToolbox

@@ -1,7 +1,6 @@
 #include "foundation/QxIProjectionXform.h"
 #include "foundation/QxMatrix.h"
 #include "foundation/QxStringToolbox.h"
-#include "scene/QxTransform.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -124,71 +123,63 @@ QxVec3f translation(const Term& term, const QxIProjectionXform* converter)
 
 } // namespace
 
-QxMatrix<4, 4, float> toTransform(const std::string& text, const QxIProjectionXform* converter)
+std::vector<TransformTerm> toTransformTerms(const std::string& text, const QxIProjectionXform* converter)
 {
-    QxMatrix4f result;
+    std::vector<TransformTerm> terms;
     if (text.empty())
-        return result;
+        return terms;
     for (const std::string& piece : split(text, "*")) {
-        Term term = parseTerm(piece);
-        QxMatrix4f t;
+        const Term term = parseTerm(piece);
+        TransformTerm evaluated;
         switch (term.mKind) {
         case eRotateX:
         case eRotateY:
-        case eRotateZ: {
-            QxMatrix3f r = rotation(term);
-            for (int col = 0; col < 3; ++col)
-                for (int row = 0; row < 3; ++row)
-                    t[4 * col + row] = r[3 * col + row];
+        case eRotateZ:
+            evaluated.mKind = TransformTerm::eRotation;
+            evaluated.mRotation = rotation(term);
             break;
-        }
         case eScale:
-            t = QxMatrix4f::scale(static_cast<float>(term.mArgs[0]), static_cast<float>(term.mArgs[1]),
-                                  static_cast<float>(term.mArgs[2]));
+            evaluated.mKind = TransformTerm::eScale;
+            evaluated.mVector = QxVec3f(static_cast<float>(term.mArgs[0]), static_cast<float>(term.mArgs[1]),
+                                        static_cast<float>(term.mArgs[2]));
             break;
         case eTranslate:
-        case eTranslateLatLongHeight: {
-            QxVec3f v = translation(term, converter);
-            t = QxMatrix4f::translation(v[0], v[1], v[2]);
+        case eTranslateLatLongHeight:
+            evaluated.mKind = TransformTerm::eTranslation;
+            evaluated.mVector = translation(term, converter);
             break;
-        }
         case eUnknown:
         case eIdentity:
+            break;
+        }
+        terms.push_back(evaluated);
+    }
+    return terms;
+}
+
+QxMatrix<4, 4, float> toTransform(const std::string& text, const QxIProjectionXform* converter)
+{
+    QxMatrix4f result;
+    for (const TransformTerm& term : toTransformTerms(text, converter)) {
+        QxMatrix4f t;
+        switch (term.mKind) {
+        case TransformTerm::eRotation:
+            for (int col = 0; col < 3; ++col)
+                for (int row = 0; row < 3; ++row)
+                    t[4 * col + row] = term.mRotation[3 * col + row];
+            break;
+        case TransformTerm::eScale:
+            t = QxMatrix4f::scale(term.mVector[0], term.mVector[1], term.mVector[2]);
+            break;
+        case TransformTerm::eTranslation:
+            t = QxMatrix4f::translation(term.mVector[0], term.mVector[1], term.mVector[2]);
+            break;
+        case TransformTerm::eIdentity:
             break;
         }
         result = result * t;
     }
     return result;
-}
-
-void toTransform(const std::string& text, QxTransform& result, const QxIProjectionXform* converter)
-{
-    result.makeIdentity();
-    if (text.empty())
-        return;
-    for (const std::string& piece : split(text, "*")) {
-        Term term = parseTerm(piece);
-        QxTransform t;
-        switch (term.mKind) {
-        case eRotateX:
-        case eRotateY:
-        case eRotateZ:
-            t.setRotation(rotation(term));
-            break;
-        case eScale:
-            t.setScale(QxVec3f(static_cast<float>(term.mArgs[0]), static_cast<float>(term.mArgs[1]),
-                               static_cast<float>(term.mArgs[2])));
-            break;
-        case eTranslate:
-        case eTranslateLatLongHeight:
-            t.setTranslation(translation(term, converter));
-            break;
-        case eUnknown:
-        case eIdentity:
-            break;
-        }
-        result = result * t;
-    }
 }
 
 } // namespace QxStringToolbox

@@ -5,7 +5,7 @@
 #include "Renderer/QxRenderContext.h"
 #include "Renderer/QxRenderingTechniqueInstance.h"
 #include "Renderer/QxStateSet.h"
-#include "application/QxViewer.h"
+#include "archive/QxArchiveManagerHost.h"
 #include "archive/QxArchiveReadContext.h"
 #include "objects/QxObjectSerializers.h"
 #include "objects/QxVisual.h"
@@ -64,9 +64,9 @@ bool readVisualV2(QxObject& object, QxArchiveReadContext& context)
     QxVisual& visual = static_cast<QxVisual&>(object);
     if (!context.readInto("super", &object) || !readModel(visual, context))
         return false;
-    // Without a viewer there are no bins: the visual stays where its render context puts it.
-    QxEngine::QxViewer* viewer = context.getViewer();
-    QxRenderBinRegistry* bins = viewer ? viewer->getRenderBins() : nullptr;
+    // Without a host there are no bins: the visual stays where its render context puts it.
+    QxArchiveManagerHost* host = context.getHost();
+    QxRenderBinRegistry* bins = host ? host->getRenderBinRegistry() : nullptr;
     QxRenderBin* transparent = bins ? bins->getBin("transparent") : nullptr;
     if (transparent && isTransparent(*visual.getModel()))
         visual.editRenderContext()->setRenderBin(transparent);

@@ -2,7 +2,6 @@
 
 #include "application/loading/QxLoadRequest.h"
 #include "archive/QxArchiveManager.h"
-#include "archive/QxArchiveManagerHost.h"
 #include "application/loading/QxLayerDescription.h"
 #include "scene/QxLayerLoader.h"
 #include "scene/QxLayerVisitor.h"
@@ -11,14 +10,13 @@
 
 #include <limits>
 
-QxEmptyLayer::QxEmptyLayer(QxEngine::QxViewer* viewer, const std::string& name, const std::string& semanticTag,
-                           QxSpatialTagMap& tagMap)
-    : QxEmptyLayer(viewer, name, nullptr, semanticTag, tagMap)
+QxEmptyLayer::QxEmptyLayer(const std::string& name, const std::string& semanticTag, QxSpatialTagMap& tagMap)
+    : QxEmptyLayer(name, nullptr, semanticTag, tagMap)
 {}
 
-QxEmptyLayer::QxEmptyLayer(QxEngine::QxViewer* viewer, const std::string& name, QxSpatialLayout* layout,
-                           const std::string& semanticTag, QxSpatialTagMap& tagMap)
-    : QxLayer(name, semanticTag, tagMap, true, nullptr), mViewer(viewer), mLayout(layout)
+QxEmptyLayer::QxEmptyLayer(const std::string& name, QxSpatialLayout* layout, const std::string& semanticTag,
+                           QxSpatialTagMap& tagMap)
+    : QxLayer(name, semanticTag, tagMap, true, nullptr), mLayout(layout)
 {
     // The base builds the node with the layer's shader values; this kind's editNode only hands it out.
     QxLayer::editNode();
@@ -40,10 +38,8 @@ QxRefPtr<QxLayer> QxEmptyLayer::create(const QxLayerDescription& description, Qx
     QxSpatialTagMap* tagMap = archiveManager ? archiveManager->getOwner() : nullptr;
     if (!tagMap)
         return nullptr;
-    QxArchiveManagerHost* host = archiveManager->getHost();
     const std::string semanticTag = QxLayerLoader::readString(description.mNode, "@semanticTag");
-    return QxRefPtr<QxLayer>(
-        new QxEmptyLayer(host ? host->getViewer() : nullptr, description.mName, semanticTag, *tagMap));
+    return QxRefPtr<QxLayer>(new QxEmptyLayer(description.mName, semanticTag, *tagMap));
 }
 
 QxRefPtr<QxLoadRequest> QxEmptyLayer::createLoadRequest(QxSpatial*, int)

@@ -4,10 +4,6 @@
 
 struct QxLayerDescription;
 
-namespace QxEngine {
-class QxViewer;
-}
-
 // A layer without archived content: a named layer node into which spatials are placed at run time
 // (addSpatial), through the caller's spatial layout when one is given. Nothing of it is ever loaded; it has
 // no archive manager and is never unloaded. The public layers made by the instance factory are of this kind.
@@ -16,16 +12,14 @@ class QxEmptyLayer : public QxLayer
     QX_DECLARE_CLASS_TYPE(QxEmptyLayer)
 
 public:
-    // The viewer is not owned and may be null.
-    QxEmptyLayer(QxEngine::QxViewer* viewer, const std::string& name, const std::string& semanticTag,
+    QxEmptyLayer(const std::string& name, const std::string& semanticTag, QxSpatialTagMap& tagMap);
+    QxEmptyLayer(const std::string& name, QxSpatialLayout* layout, const std::string& semanticTag,
                  QxSpatialTagMap& tagMap);
-    QxEmptyLayer(QxEngine::QxViewer* viewer, const std::string& name, QxSpatialLayout* layout,
-                 const std::string& semanticTag, QxSpatialTagMap& tagMap);
     // Detaches the host root and the layer node from their parents (the layer leaves the scene).
     ~QxEmptyLayer() override;
 
-    // A layer of the description's name and "@semanticTag" (default ""), with the archive manager's viewer
-    // and tag map; null without an archive manager or tag map. No layer loader is registered for this kind:
+    // A layer of the description's name and "@semanticTag" (default ""), with the archive manager's tag map;
+    //; null without an archive manager or tag map. No layer loader is registered for this kind:
     // this has a loader's shape for whoever wants one.
     static QxRefPtr<QxLayer> create(const QxLayerDescription& description, QxArchiveManager* archiveManager);
 
@@ -42,9 +36,6 @@ public:
     float getLoadFactor() const override;
     void accept(QxLayerVisitor& visitor) override;
 
-    QxEngine::QxViewer* getViewer() const { return mViewer; }
-
 private:
-    QxEngine::QxViewer* mViewer;
     QxRefPtr<QxSpatialLayout> mLayout;
 };

@@ -9,7 +9,7 @@
 #include "Renderer/QxStateSet.h"
 #include "Renderer/QxTextureLibrary.h"
 #include "Renderer/QxTextureSampler.h"
-#include "application/loading/QxXmlNode.h"
+#include "foundation/QxXmlNode.h"
 #include "archive/QxArchiveManager.h"
 #include "archive/QxArchiveManagerHost.h"
 #include "camera/QxFloatAnimationTarget.h"

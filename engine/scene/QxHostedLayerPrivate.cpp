@@ -25,7 +25,7 @@ namespace {
 class QxLayerFrameCallback : public QxSpatialCallback
 {
 public:
-    explicit QxLayerFrameCallback(QxTransform* frame) : mFrame(frame) {}
+    explicit QxLayerFrameCallback(QxMetricSRSImpl* frame) : mFrame(frame) {}
 
     void notifyUpdateBound(QxSpatial::CallbackType, QxSpatial*, QxNodeVisitor*) override {}
     void notifyUpdate(QxSpatial::CallbackType, QxSpatial* spatial, QxUpdateVisitor*) override
@@ -35,14 +35,12 @@ public:
         const QxSpatial* parent = spatial->getParent();
         const QxMatrix4f& local = spatial->getLocalTransform().getMatrix();
         const QxMatrix4f world = parent ? parent->getWorldTransform().getMatrix() * local : local;
-        // A transform keeps its translation apart from its matrix.
         mFrame->setMatrix(world);
-        mFrame->setTranslation(QxVec3f(world[12], world[13], world[14]));
     }
 
 private:
     // Owned by the layer's system, which the hosted layer keeps until it removes this callback.
-    QxTransform* mFrame;
+    QxMetricSRSImpl* mFrame;
 };
 
 } // namespace
@@ -65,7 +63,7 @@ QxHostedLayerPrivate::QxHostedLayerPrivate(QxEngine::QxLayer* owner, const QxLay
     QxLayoutBuilder* builder = layoutDescriptor ? layoutDescriptor->getBuilder() : nullptr;
     if (viewer) {
         ::QxRefPtr<QxSpatialLayout> layout(builder ? builder->create() : nullptr);
-        mLayer = new QxEmptyLayer(viewer, descriptor.getName(), layout.get(), "", *viewer->getTagMap());
+        mLayer = new QxEmptyLayer(descriptor.getName(), layout.get(), "", *viewer->getTagMap());
         viewer->getSceneRoot()->addChild(mLayer->editNode());
         setNode(mLayer->editNode());
     }
@@ -92,7 +90,7 @@ void QxHostedLayerPrivate::createFrame()
     QxMetricSRSImpl* frame = new QxMetricSRSImpl(mSRS.get());
     mSRS->setImpl(frame);
     if (getNode())
-        setUpdateCallback(new QxLayerFrameCallback(&frame->editTransform()));
+        setUpdateCallback(new QxLayerFrameCallback(frame));
     if (QxViewer* viewer = getViewer())
         mHostedTag = viewer->getTagMap()->getOrCreateTag("hosted");
 }

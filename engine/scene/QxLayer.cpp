@@ -12,7 +12,7 @@
 #include "Renderer/QxStateSet.h"
 #include "Renderer/QxTransformUpdateVisitor.h"
 #include "application/loading/QxModelNodeDescription.h"
-#include "application/loading/QxXmlNode.h"
+#include "foundation/QxXmlNode.h"
 #include "archive/QxArchiveManager.h"
 #include "archive/QxArchiveManagerHost.h"
 #include "camera/QxAnimatableShaderValue.h"

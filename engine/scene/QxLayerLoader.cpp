@@ -2,7 +2,7 @@
 
 #include "application/loading/QxConfig.h"
 #include "application/loading/QxFileAccess.h"
-#include "application/loading/QxXmlNode.h"
+#include "foundation/QxXmlNode.h"
 #include "archive/QxArchiveManager.h"
 #include "archive/QxArchiveManagerHost.h"
 #include "foundation/QxLogger.h"

@@ -10,7 +10,7 @@
 #include "Renderer/QxTexture2D.h"
 #include "Renderer/QxTextureDescriptor.h"
 #include "Renderer/QxTextureSampler.h"
-#include "application/loading/QxXmlNode.h"
+#include "foundation/QxXmlNode.h"
 #include "archive/QxArchiveManager.h"
 #include "archive/QxArchiveManagerHost.h"
 #include "foundation/QxScopedLock.h"

@@ -269,7 +269,7 @@ QxPosition QxSpatialPrivate::getPosition() const
     QxPositionConverter* converter = mSRS ? mSRS->getImpl() : nullptr;
     QxMetricSRSImpl* metric = converter ? converter->asMetric() : nullptr;
     if (metric)
-        world = metric->editTransform().getInverseMatrix() * world;
+        world = metric->getInverseMatrix() * world;
     const float w = world[15] != 0.0f ? world[15] : 1.0f;
     QxPosition result(world[12] / w, world[13] / w, world[14] / w);
     if (metric) {

@@ -1,7 +1,7 @@
 #include "scene/QxTerrainLayer.h"
 
 #include "Renderer/QxGraphicsTexture.h"
-#include "application/loading/QxXmlNode.h"
+#include "foundation/QxXmlNode.h"
 #include "archive/QxArchiveManager.h"
 #include "foundation/QxStringToolbox.h"
 #include "application/loading/QxLayerDescription.h"

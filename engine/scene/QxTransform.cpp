@@ -1,5 +1,7 @@
 #include "scene/QxTransform.h"
 
+#include "foundation/QxStringToolbox.h"
+
 #include <cmath>
 
 QxTransform::QxTransform() = default;
@@ -210,4 +212,26 @@ QxTransform operator*(const QxTransform& a, const QxTransform& b)
     r.setMatrix(ma * mb);
     r.setTranslation(QxTransform::transformVector(ma, b.getTranslation()) + a.getTranslation());
     return r;
+}
+
+void QxTransform::fromExpression(const std::string& text, QxTransform& result, const QxIProjectionXform* converter)
+{
+    result.makeIdentity();
+    for (const QxStringToolbox::TransformTerm& term : QxStringToolbox::toTransformTerms(text, converter)) {
+        QxTransform t;
+        switch (term.mKind) {
+        case QxStringToolbox::TransformTerm::eRotation:
+            t.setRotation(term.mRotation);
+            break;
+        case QxStringToolbox::TransformTerm::eScale:
+            t.setScale(term.mVector);
+            break;
+        case QxStringToolbox::TransformTerm::eTranslation:
+            t.setTranslation(term.mVector);
+            break;
+        case QxStringToolbox::TransformTerm::eIdentity:
+            break;
+        }
+        result = result * t;
+    }
 }

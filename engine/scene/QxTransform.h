@@ -3,6 +3,10 @@
 #include "archive/QxObject.h"
 #include "foundation/QxMatrix.h"
 
+#include <string>
+
+class QxIProjectionXform;
+
 // Affine transform kept in parts (rotation, translation, scale) beside the composed matrix and a lazily
 // computed inverse. Points are scaled, then rotated, then translated. The flags let consumers take
 // shortcuts: an identity transform is skipped, and rotation-and-scale chains compose part by part.
@@ -47,6 +51,11 @@ public:
     // Archive support: sets the parts and flags as stored, then recomposes.
     void setStoredParts(bool isIdentity, bool isRSMatrix, bool isUniformScale, const QxMatrix4f& rotation,
                         const QxVec3f& translation, const QxVec3f& scale);
+
+    // The transform expression of the model configuration (QxStringToolbox::toTransform's grammar) composed
+    // part by part into `result`, which starts from the identity.
+    static void fromExpression(const std::string& text, QxTransform& result,
+                               const QxIProjectionXform* converter = nullptr);
 
     // A shared identity, created on first use (thread-safe) and destroyed at exit. Never modify it.
     static const QxTransform& identity();

@@ -3,7 +3,7 @@
 #include "application/loading/QxConfig.h"
 #include "application/loading/QxResourceAccessHolder.h"
 #include "application/loading/QxResourceAccessRegistry.h"
-#include "application/loading/QxXmlNode.h"
+#include "foundation/QxXmlNode.h"
 #include "foundation/QxDataBuffer.h"
 #include "foundation/QxRefPtr.h"
 
@@ -214,7 +214,8 @@ TEST(Config, DatasetsReadTheirRecords)
     const float red[4] = {1.0f, 0.0f, 0.0f, 128.0f / 255.0f};
     for (int i = 0; i < 4; ++i)
         EXPECT_FLOAT_EQ(full.mClearColor[i], red[i]) << i;
-    EXPECT_NE(full.mStateSet.get(), nullptr);
+    // The render states stay in the dataset element for the viewer to read when it loads the dataset.
+    EXPECT_TRUE(full.mNode.select("./stateset/state").hasNext());
     // Layers without a name or a type are left out; the others keep their order.
     ASSERT_EQ(full.mLayers.size(), 2u);
     EXPECT_EQ(full.mLayers[0].mName, "floors");
@@ -231,7 +232,7 @@ TEST(Config, DatasetsReadTheirRecords)
     const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     for (int i = 0; i < 4; ++i)
         EXPECT_FLOAT_EQ(minOnly.mClearColor[i], black[i]) << i;
-    EXPECT_EQ(minOnly.mStateSet.get(), nullptr);
+    EXPECT_FALSE(minOnly.mNode.select("./stateset/state").hasNext());
 
     const QxConfigDataset& maxOnly = config.getDataset(2);
     EXPECT_FALSE(maxOnly.mHasLimits);

@@ -1,5 +1,5 @@
 #include "application/loading/QxModelNodeDescription.h"
-#include "application/loading/QxXmlDocument.h"
+#include "foundation/QxXmlDocument.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "application/EngineTestSupport.h"
 #include "application/loading/QxConfig.h"
 #include "application/loading/QxPendingTask.h"
-#include "application/loading/QxXmlDocument.h"
+#include "foundation/QxXmlDocument.h"
 #include "Renderer/QxNullRenderer.h"
 #include "Renderer/QxRenderBatch.h"
 #include "Renderer/QxVertexBuffer.h"

@@ -1,4 +1,4 @@
-#include "application/loading/QxXmlDocument.h"
+#include "foundation/QxXmlDocument.h"
 #include "foundation/QxDataBuffer.h"
 
 #include <gtest/gtest.h>

@@ -38,7 +38,6 @@ public:
     QxCamera2* getCamera() override { return &mCamera; }
     void requestRedraw(bool redraw) override { (redraw ? mRedraws : mChangedOnly)++; }
     QxLoadQueue* getLoadQueue() override { return &mQueue; }
-    QxEngine::QxViewer* getViewer() override { return nullptr; }
 
     QxCamera2 mCamera{true};
     QxLoadQueue mQueue;

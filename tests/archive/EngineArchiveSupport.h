@@ -33,7 +33,6 @@ public:
     QxCamera2* getCamera() override { return nullptr; }
     void requestRedraw(bool) override {}
     QxLoadQueue* getLoadQueue() override { return nullptr; }
-    QxEngine::QxViewer* getViewer() override { return nullptr; }
     QxRenderingTechniqueLibrary* getTechniqueLibrary() override { return mLibrary; }
 
 private:

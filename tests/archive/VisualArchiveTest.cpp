@@ -24,7 +24,7 @@ public:
     ViewerHost(QxRenderingTechniqueLibrary* library, QxEngine::QxViewer* viewer)
         : TechniqueHost(library), mViewer(viewer)
     {}
-    QxEngine::QxViewer* getViewer() override { return mViewer; }
+    QxRenderBinRegistry* getRenderBinRegistry() override { return mViewer->getRenderBins(); }
 
 private:
     QxEngine::QxViewer* mViewer;

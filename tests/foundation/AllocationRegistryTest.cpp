@@ -67,7 +67,7 @@ TEST(AllocationRegistry, NamesTheClassOfTypedObjectsAndFindsNeighboursInOneBucke
 {
     QxAllocationRegistry* registry = QxAllocationRegistry::getInstance();
     QxRefPtr<QxNode> node = new QxNode();
-    registry->registerObject(node.get(), "makeNode", "typed.cpp", 12, 64);
+    registry->registerObject(node.get(), node->getType()->mName, "makeNode", "typed.cpp", 12, 64);
     // Addresses 8 x 10061 bytes apart fall into the same bucket.
     const std::uintptr_t base = 0x100000;
     registry->registerAllocation(fakeAddress(base), "a", "bucket.cpp", 1, 1);
@@ -110,7 +110,7 @@ TEST(AllocationRegistry, TracesSixtyFourBitSerialsAndSizesWhole)
     QxRefPtr<QxNode> node = new QxNode();
     QxAllocationContext typed = plain;
     typed.mTypedObject = node.get();
-    typed.mType = node->getType();
+    typed.mTypeName = node->getType()->mName;
 
     struct Case
     {

@@ -42,7 +42,7 @@ protected:
     {
         QxEngine::QxRefPtr<QxSRS> srs = new QxEngine::QxMetricSRS;
         QxMetricSRSImpl* impl = new QxMetricSRSImpl(srs.get());
-        impl->editTransform().setTranslation(QxVec3f(100.0f, 0.0f, 10.0f));
+        impl->setMatrix(QxMatrix4f::translation(100.0f, 0.0f, 10.0f));
         srs->setImpl(impl);
         return srs;
     }

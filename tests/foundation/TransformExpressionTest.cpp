@@ -62,7 +62,7 @@ TEST(TransformExpression, ComposesRecognisedTermsAndTreatsTheRestAsIdentity)
         // The transform form composes the same terms part by part and must give the same matrix.
         QxTransform transform;
         transform.setTranslation(QxVec3f(9, 9, 9));
-        QxStringToolbox::toTransform(c.text, transform);
+        QxTransform::fromExpression(c.text, transform);
         expectMatrixNear(transform.getMatrix(), c.expected, std::string("transform form: ") + c.text);
         EXPECT_EQ(transform.isIdentity(), c.expected == identity) << c.text;
     }
@@ -93,7 +93,7 @@ TEST(TransformExpression, GeographicTranslationGoesThroughTheConverterWhenItSucc
             QxMatrix4f::translation(c.expected[0], c.expected[1], c.expected[2]) * QxMatrix4f::scale(2, 2, 2);
         expectMatrixNear(QxStringToolbox::toTransform(text, c.converter), expected, c.what);
         QxTransform transform;
-        QxStringToolbox::toTransform(text, transform, c.converter);
+        QxTransform::fromExpression(text, transform, c.converter);
         expectMatrixNear(transform.getMatrix(), expected, c.what);
     }
 }

@@ -9,8 +9,8 @@
 #include "application/loading/QxFileAccess.h"
 #include "application/loading/QxResourceAccessHolder.h"
 #include "application/loading/QxResourceAccessRegistry.h"
-#include "application/loading/QxXmlDocument.h"
-#include "application/loading/QxXmlNode.h"
+#include "foundation/QxXmlDocument.h"
+#include "foundation/QxXmlNode.h"
 #include "foundation/QxDataBuffer.h"
 
 #include <gtest/gtest.h>

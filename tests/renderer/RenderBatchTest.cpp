@@ -9,7 +9,7 @@
 #include "Renderer/QxTextureDescriptor.h"
 #include "application/loading/QxResourceAccessHolder.h"
 #include "application/loading/QxResourceAccessRegistry.h"
-#include "application/loading/QxXmlDocument.h"
+#include "foundation/QxXmlDocument.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "../application/TempDir.h"
 #include "Renderer/QxTexture2D.h"
 #include "Renderer/QxUpdateVisitor.h"
-#include "application/loading/QxXmlDocument.h"
+#include "foundation/QxXmlDocument.h"
 #include "camera/QxAnimationContext.h"
 #include "camera/QxAnimationStack.h"
 #include "scene/QxDataLayoutWriter.h"

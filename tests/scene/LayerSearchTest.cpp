@@ -39,7 +39,7 @@ protected:
         layout->initTags(tags);
         root = new QxNode();
         for (LayerScene* scene : {&ground, &roofs}) {
-            scene->layer = new QxEmptyLayer(nullptr, scene == &ground ? "ground" : "roofs", "", tags);
+            scene->layer = new QxEmptyLayer(scene == &ground ? "ground" : "roofs", "", tags);
             scene->node = new QxNode();
             scene->node->setContext(tags.getOrCreateTag("layerRoot"), new QxLayerContext(scene->layer.get()));
             scene->node->setTag(scene->layer->getLayerNameTag(), true);

@@ -93,7 +93,6 @@ public:
     QxCamera2* getCamera() override { return &mCamera; }
     void requestRedraw(bool redraw) override { ++(redraw ? mRedraws : mChanges); }
     QxLoadQueue* getLoadQueue() override { return &mQueue; }
-    QxEngine::QxViewer* getViewer() override { return nullptr; }
     QxRenderingTechniqueLibrary* getTechniqueLibrary() override { return &mTechniques; }
     QxConfig* getConfig() override { return &mConfig; }
     QxTextureLibrary* getTextureLibrary() override { return &mTextures; }

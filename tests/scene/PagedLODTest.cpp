@@ -332,7 +332,6 @@ public:
     QxCamera2* getCamera() override { return &mCamera; }
     void requestRedraw(bool) override {}
     QxLoadQueue* getLoadQueue() override { return &mQueue; }
-    QxEngine::QxViewer* getViewer() override { return nullptr; }
 
     QxCamera2 mCamera{true};
     QxLoadQueue mQueue;

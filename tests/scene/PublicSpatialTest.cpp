@@ -20,6 +20,7 @@
 #include "scene/QxNode.h"
 #include "scene/QxSpatialCallback.h"
 #include "scene/QxSpatialPrivate.h"
+#include "scene/QxTransform.h"
 
 #include <cmath>
 #include <functional>
@@ -208,7 +209,7 @@ TEST_F(PublicSpatialTest, SetPositionRelabelsOrConvertsMetricPositions)
     QxEngine::QxRefPtr<QxEngine::QxSRS> shifted(new QxEngine::QxMetricSRS());
     QxMetricSRSImpl* frame = new QxMetricSRSImpl(shifted.get());
     shifted->setImpl(frame);
-    frame->editTransform().setTranslation(QxVec3f(100.0f, 0.0f, 0.0f));
+    frame->setMatrix(QxMatrix4f::translation(100.0f, 0.0f, 0.0f));
     // A parent placement: positions read back are world positions.
     node->detachFromParent();
     QxRefPtr<QxNode> parent(new QxNode());

@@ -8,7 +8,7 @@
 #include "Renderer/QxTextureDescriptor.h"
 #include "Renderer/QxUpdateVisitor.h"
 #include "application/loading/QxLoadRequest.h"
-#include "application/loading/QxXmlDocument.h"
+#include "foundation/QxXmlDocument.h"
 #include "foundation/QxDataBuffer.h"
 #include "platform/Image.h"
 #include "scene/QxBoundingBox.h"

@@ -15,7 +15,7 @@
 #include "Renderer/QxUpdateVisitor.h"
 #include "application/loading/QxLoadThread.h"
 #include "application/loading/QxLoadWorker.h"
-#include "application/loading/QxXmlDocument.h"
+#include "foundation/QxXmlDocument.h"
 #include "foundation/QxDataBuffer.h"
 #include "platform/Image.h"
 #include "foundation/QxScopedLock.h"

@@ -14,7 +14,7 @@
 #include "Renderer/QxVertexCursor.h"
 #include "application/loading/QxConfig.h"
 #include "application/QxViewer.h"
-#include "application/loading/QxXmlDocument.h"
+#include "foundation/QxXmlDocument.h"
 #include "archive/QxArchiveManager.h"
 #include "camera/QxCamera2.h"
 #include "foundation/QxProjectionXform.h"

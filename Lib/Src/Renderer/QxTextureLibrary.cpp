@@ -4,7 +4,7 @@
 #include "Renderer/QxTextureCube.h"
 #include "application/loading/QxConfig.h"
 #include "application/loading/QxFileAccess.h"
-#include "application/loading/QxXmlNode.h"
+#include "foundation/QxXmlNode.h"
 #include "foundation/QxLogger.h"
 #include "foundation/QxScopedLock.h"
 

@@ -1,9 +1,7 @@
 #include "application/loading/QxConfig.h"
 
-#include "Renderer/QxRenderingTechniqueLibrary.h"
-#include "Renderer/QxStateSet.h"
 #include "application/loading/QxFileAccess.h"
-#include "application/loading/QxXmlDocument.h"
+#include "foundation/QxXmlDocument.h"
 #include "foundation/QxApplicationPaths.h"
 #include "foundation/QxDataBuffer.h"
 #include "foundation/QxLogger.h"
@@ -207,12 +205,6 @@ QxConfigDataset readDataset(const QxXmlNode& datasets)
             dataset.mClearColor[i] = float((rgba >> (24 - 8 * i)) & 0xFFu) / 255.0f;
     }
     dataset.mHasSky = node.exists("sky");
-
-    QxXmlNode states = node.select("./stateset/state");
-    if (states.hasNext()) {
-        dataset.mStateSet = new QxStateSet();
-        QxRenderingTechniqueLibrary().readStates(dataset.mStateSet.get(), states);
-    }
 
     QxXmlNode layers = node.select("layer");
     while (layers.hasNext()) {

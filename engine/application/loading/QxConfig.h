@@ -1,6 +1,6 @@
 #pragma once
 
-#include "application/loading/QxXmlNode.h"
+#include "foundation/QxXmlNode.h"
 #include "foundation/QxRefPtr.h"
 #include "application/loading/QxLayerDescription.h"
 
@@ -11,7 +11,6 @@
 class QxConfig;
 class QxDataBuffer;
 class QxResourceAccessHolder;
-class QxStateSet;
 class QxXmlDocument;
 
 // One "dataset" element of the configuration: a scene made of layers. Copied by value; the node handles
@@ -22,8 +21,6 @@ struct QxConfigDataset
     std::string mExtra;
     // The "layer" children with both a name and a type, in document order.
     std::vector<QxLayerDescription> mLayers;
-    // The "./stateset/state" elements read into a set; null without any.
-    QxRefPtr<QxStateSet> mStateSet;
     float mLatitude = 0.0f;
     float mLongitude = 0.0f;
     // "limits/min" and "limits/max": latitude and longitude in degrees, height in metres. The minimum is
@@ -49,7 +46,8 @@ struct QxConfigDataset
     // The names of the tags whose nodes can be picked ("@pickTags", comma separated; empty pieces dropped,
     // the others unchanged), in the attribute's order.
     std::vector<std::string> mPickTags;
-    // The dataset element itself; empty for the default record.
+    // The dataset element itself; empty for the default record. Its render states ("./stateset/state")
+    // are read by the viewer when it loads the dataset.
     QxXmlNode mNode;
 };
 

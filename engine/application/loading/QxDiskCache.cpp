@@ -1,7 +1,7 @@
 #include "application/loading/QxDiskCache.h"
 
 #include "application/loading/QxFileAccess.h"
-#include "application/loading/QxXmlDocument.h"
+#include "foundation/QxXmlDocument.h"
 #include "foundation/QxScopedLock.h"
 
 #include <cstdio>

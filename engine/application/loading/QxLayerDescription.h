@@ -1,6 +1,6 @@
 #pragma once
 
-#include "application/loading/QxXmlNode.h"
+#include "foundation/QxXmlNode.h"
 
 #include <string>
 

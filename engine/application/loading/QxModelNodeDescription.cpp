@@ -1,6 +1,6 @@
 #include "application/loading/QxModelNodeDescription.h"
 
-#include "application/loading/QxXmlNode.h"
+#include "foundation/QxXmlNode.h"
 #include "foundation/QxStringToolbox.h"
 
 namespace {

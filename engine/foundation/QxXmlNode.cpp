@@ -1,6 +1,6 @@
-#include "application/loading/QxXmlNode.h"
+#include "foundation/QxXmlNode.h"
 
-#include "application/loading/QxXPathQuery.h"
+#include "foundation/QxXPathQuery.h"
 #include "foundation/QxStringToolbox.h"
 
 #include <libxml/xpath.h>

@@ -1,6 +1,6 @@
-#include "application/loading/QxXmlDocument.h"
+#include "foundation/QxXmlDocument.h"
 
-#include "application/loading/QxXPathQuery.h"
+#include "foundation/QxXPathQuery.h"
 #include "foundation/QxDataBuffer.h"
 
 #include <libxml/parser.h>

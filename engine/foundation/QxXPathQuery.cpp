@@ -1,4 +1,4 @@
-#include "application/loading/QxXPathQuery.h"
+#include "foundation/QxXPathQuery.h"
 
 #include <libxml/tree.h>
 #include <libxml/xpath.h>

@@ -1,0 +1,168 @@
+#!/usr/bin/env python3
+"""Checks that the engine's modules include one another only along the allowed edges.
+
+A module is a directory of the tree (engine/scene, Lib/Src/Renderer, engine/application/loading, ...). An
+include of another module's header is allowed when the other module sits in a lower layer, or when the edge is
+listed in SAME_LAYER or UPWARD below with the reason it must exist. Anything else fails, and so does an
+allowed edge that no include uses any more (the table must stay the map of the code).
+
+Usage: scripts/check-layers.py [--matrix]    --matrix prints the module include counts (row includes column).
+"""
+import os
+import re
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+# Directory -> module, longest prefix first. Include paths start at the area root ("scene/QxNode.h",
+# "Renderer/QxRenderer.h"), so the same table maps an include text to its module.
+MODULES = [
+    ("engine/application/loading", "application/loading", "loading"),
+    ("Lib/Src/Renderer/OGLES2", "Renderer/OGLES2", "gles2"),
+    ("Lib/Src/Renderer", "Renderer", "renderer"),
+    ("engine/foundation", "foundation", "foundation"),
+    ("engine/archive", "archive", "archive"),
+    ("engine/scene", "scene", "scene"),
+    ("engine/objects", "objects", "objects"),
+    ("engine/camera", "camera", "camera"),
+    ("engine/application", "application", "application"),
+    ("engine/view", "view", "view"),
+    ("engine/map", "map", "map"),
+    ("engine/routing", "routing", "routing"),
+    ("platform", "platform", "platform"),
+    ("apps", None, "apps"),
+    ("tools", None, "tools"),
+    ("bench", None, "bench"),
+]
+
+# Lowest first. A module may include any module of a lower layer.
+LAYERS = [
+    ["platform"],
+    ["foundation"],
+    # Files, URLs, XML, the configuration, resource accessors, the disk cache, the load queue and threads.
+    ["loading"],
+    ["archive"],
+    # The scene graph, the map objects, the rendering core and the camera with its animations: the spec's
+    # subsystems 3, 4, 5 and 7 call one another (see SAME_LAYER).
+    ["renderer", "scene", "objects", "camera"],
+    ["gles2"],
+    # The viewer, the engine context, the public engine object and the application.
+    ["application"],
+    ["view"],
+    ["map"],
+    ["routing"],
+    ["apps", "tools", "bench"],
+]
+
+# Edges between modules of one layer, each with why the two cannot be ordered.
+SAME_LAYER = {
+    ("scene", "renderer"): "spatials carry render contexts, state sets and batches, and layers ask for bins",
+    ("renderer", "scene"): "the cull, update and intersect traversals walk spatials and read their transforms",
+    ("objects", "renderer"): "visuals and meshes are made of vertex and index buffers, batches and state sets",
+    ("renderer", "objects"): "the cull and the render bins draw visuals and their geometries",
+    ("objects", "scene"): "visuals and geometries are spatials with bounds",
+    ("scene", "objects"): "bounds, queries and layers test and hold visuals and geometries",
+    ("scene", "camera"): "spatials, lights and layers are animation targets; LODs, paging and bounds measure "
+                         "against the camera",
+    ("renderer", "camera"): "matrix constants, depth sorting and the cull frustum read the camera",
+    ("camera", "scene"): "manipulators and animations move spatials and pick through the scene",
+    ("camera", "renderer"): "animations drive shader values and node transformers",
+    ("camera", "objects"): "the pick intersector tests visuals",
+}
+
+# Edges into a higher layer, each with its reason. Keep this short: prefer a narrow interface in the lower
+# module that the higher one implements.
+UPWARD = {
+}
+
+# Hosts and tools may include only these modules (and their own directory).
+HOST_MODULES = {
+    "apps": {"platform", "public"},
+    "bench": None,  # benchmarks measure internals on purpose
+    "tools": None,
+}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+
+
+def module_of_path(path):
+    for directory, _, module in MODULES:
+        if path == directory or path.startswith(directory + "/"):
+            return module
+    return None
+
+
+def module_of_include(text):
+    for _, prefix, module in MODULES:
+        if prefix and text.startswith(prefix + "/"):
+            return module
+    return None
+
+
+def layer_of(module):
+    for index, layer in enumerate(LAYERS):
+        if module in layer:
+            return index
+    return None
+
+
+def scan():
+    edges = {}
+    for top in ("engine", "Lib", "apps", "tools", "bench", "platform", "include"):
+        for directory, _, files in os.walk(os.path.join(ROOT, top)):
+            for name in sorted(files):
+                if not name.endswith((".h", ".cpp")):
+                    continue
+                path = os.path.relpath(os.path.join(directory, name), ROOT)
+                source = module_of_path(path)
+                if source is None:
+                    continue
+                with open(os.path.join(ROOT, path), errors="replace") as stream:
+                    for number, line in enumerate(stream, 1):
+                        match = INCLUDE.match(line)
+                        if not match:
+                            continue
+                        target = module_of_include(match.group(1))
+                        if target is None or target == source:
+                            continue
+                        edges.setdefault((source, target), []).append(f"{path}:{number}: {match.group(1)}")
+    return edges
+
+
+def main():
+    edges = scan()
+    if "--matrix" in sys.argv:
+        order = [m for layer in LAYERS for m in layer]
+        for source in order:
+            row = [f"{target} {len(edges[(source, target)])}" for target in order if (source, target) in edges]
+            if row:
+                print(f"{source} -> " + ", ".join(row))
+        return 0
+    failures = []
+    for (source, target), places in sorted(edges.items()):
+        low, high = layer_of(source), layer_of(target)
+        if low is None or high is None:
+            failures.append(f"{source} -> {target}: module without a layer ({places[0]})")
+        elif high < low:
+            continue
+        elif (source, target) in SAME_LAYER or (source, target) in UPWARD:
+            continue
+        else:
+            kind = "same-layer" if high == low else "upward"
+            failures.append(f"{source} -> {target}: {kind} edge not in the table, {len(places)} include(s):\n    "
+                            + "\n    ".join(places))
+    for table in (SAME_LAYER, UPWARD):
+        for edge in table:
+            if edge not in edges:
+                failures.append(f"{edge[0]} -> {edge[1]}: listed but no longer used; remove it from the table")
+    for failure in failures:
+        print(failure)
+    if failures:
+        print(f"check-layers: {len(failures)} problem(s)")
+        return 1
+    print(f"check-layers: {len(edges)} module edges, all allowed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
