@@ -196,7 +196,7 @@ void QxApplicationImpl::chooseInitialMode()
     modes->setMode(name, nullptr);
 }
 
-void QxApplicationImpl::notify(unsigned code, QxEngine::QxViewer*)
+void QxApplicationImpl::notify(unsigned code, QxEngine::QxSceneHost*)
 {
     switch (code) {
     case QxEngine::QxViewer::eConfigurationLoaded:

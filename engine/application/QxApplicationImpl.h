@@ -3,7 +3,7 @@
 #include "application/QxEngineContextImpl.h"
 #include "application/QxIApplication.h"
 #include "application/QxIEngineContextListener.h"
-#include "application/QxIViewerListener.h"
+#include "scene/QxIViewerListener.h"
 #include "foundation/QxReferenced.h"
 
 #include <functional>
@@ -84,7 +84,7 @@ public:
     bool render();
     void runPostDrawCallbacks(QxEngine::QxIEngineContext* context);
 
-    void notify(unsigned code, QxEngine::QxViewer* viewer) override;
+    void notify(unsigned code, QxEngine::QxSceneHost* viewer) override;
     void notify(unsigned code, QxEngine::QxIEngineContext* context) override;
 
 private:

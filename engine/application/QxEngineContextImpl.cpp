@@ -29,10 +29,10 @@ public:
         mViewer.removeListener(QxViewer::eDatasetUnloaded, this);
     }
 
-    void notify(unsigned code, QxViewer* viewer) override
+    void notify(unsigned code, QxSceneHost*) override
     {
         if (code == QxViewer::eDatasetLoaded)
-            mToolbox.onDatasetSelected(viewer ? viewer->getProjection() : nullptr);
+            mToolbox.onDatasetSelected(mViewer.getProjection());
         else if (code == QxViewer::eDatasetUnloaded)
             mToolbox.onDatasetReleased();
     }
@@ -131,7 +131,7 @@ bool QxEngineContextImpl::handleEvent(QxInputEvent* event)
     return true;
 }
 
-void QxEngineContextImpl::notify(unsigned code, QxViewer* viewer)
+void QxEngineContextImpl::notify(unsigned code, QxSceneHost* viewer)
 {
     if (code != QxViewer::eConfigurationLoaded || !viewer || !viewer->getConfig())
         return;

@@ -3,8 +3,9 @@
 #include "Renderer/QxModeManager.h"
 #include "application/QxEventHandlerList.h"
 #include "application/QxIEngineContext.h"
+#include "application/QxViewer.h"
 #include "application/QxIEventHandler.h"
-#include "application/QxIViewerListener.h"
+#include "scene/QxIViewerListener.h"
 #include "camera/QxManipulatorSet.h"
 #include "foundation/QxRefPtr.h"
 #include "foundation/QxScreenTransform.h"
@@ -80,7 +81,7 @@ public:
     // Always true.
     bool handleEvent(QxInputEvent* event) override;
     // 5: the frame-rate limits of the new configuration.
-    void notify(unsigned code, QxViewer* viewer) override;
+    void notify(unsigned code, QxSceneHost* viewer) override;
 
     // Milliseconds; -1 without a limit.
     double getUpdatePeriod() const { return mUpdatePeriod; }

@@ -1,5 +1,7 @@
 #include "application/QxEngineImpl.h"
 
+#include "application/QxEngineContextImpl.h"
+
 #include "Renderer/QxGraphicsTexture.h"
 #include "Renderer/QxRenderer.h"
 #include "Renderer/QxRenderingTechniqueLibrary.h"
@@ -29,7 +31,7 @@
 
 namespace QxEngine {
 
-QxEngineImpl::QxEngineImpl(QxIEngineContext* context, QxApplication::QxIApplication* application)
+QxEngineImpl::QxEngineImpl(QxEngineContextImpl* context, QxApplication::QxIApplication* application)
     : mContext(context), mViewer(context ? context->getViewer() : nullptr)
 {
     mErrorTexts.resize(205);
@@ -40,7 +42,7 @@ QxEngineImpl::QxEngineImpl(QxIEngineContext* context, QxApplication::QxIApplicat
     mErrorTexts[203] = "eInvalidFile: The file is not found or corrupted.";
     mErrorTexts[204] = "eInvalidOperation: This operation is not allowed in the current state.";
     if (application)
-        mInstanceFactory = std::make_unique<QxInstanceFactory>(application);
+        mInstanceFactory = std::make_unique<QxInstanceFactory>(application, this);
     if (mContext)
         mContext->addListener(QxIEngineContext::eContextDestroying, this);
     mCamera = std::make_unique<QxCameraImpl>(this);
@@ -145,6 +147,16 @@ QxFontManager* QxEngineImpl::getFontManager()
 QxICamera* QxEngineImpl::getLayoutManager()
 {
     return mCamera.get();
+}
+
+QxSceneHost* QxEngineImpl::getSceneHost() const
+{
+    return mViewer;
+}
+
+QxIManipulatorManager* QxEngineImpl::getManipulatorManager()
+{
+    return mContext ? mContext->getManipulatorManager() : nullptr;
 }
 
 QxPositionToolbox* QxEngineImpl::getPositionToolbox()

@@ -2,6 +2,7 @@
 
 #include "application/QxIEngine.h"
 #include "application/QxIEngineContextListener.h"
+#include "scene/QxHandleHost.h"
 #include "scene/QxSpatialTag.h"
 
 #include <memory>
@@ -17,6 +18,7 @@ class QxIApplication;
 namespace QxEngine {
 
 class QxCameraImpl;
+class QxEngineContextImpl;
 class QxIEngineContext;
 class QxIEnginePostDrawCallback;
 class QxViewer;
@@ -25,11 +27,11 @@ class QxViewer;
 // context is destroyed first, and from its destroying notification on the engine has no viewer and no
 // toolbox (getViewer and getPositionToolbox give null), so that what the engine still owns lets go of the
 // viewer in time.
-class QxEngineImpl : public QxIEngine, public QxIEngineContextListener
+class QxEngineImpl : public QxIEngine, public QxIEngineContextListener, public QxHandleHost
 {
 public:
     // The application, when given, makes the instance factory.
-    explicit QxEngineImpl(QxIEngineContext* context, QxApplication::QxIApplication* application = nullptr);
+    explicit QxEngineImpl(QxEngineContextImpl* context, QxApplication::QxIApplication* application = nullptr);
     QxEngineImpl(const QxEngineImpl&) = delete;
     QxEngineImpl& operator=(const QxEngineImpl&) = delete;
     ~QxEngineImpl() override;
@@ -63,6 +65,10 @@ public:
     void runPostDrawCallbacks(QxIEngineContext* context);
 
     QxViewer* getViewer() const { return mViewer; }
+    // The handles' view of this engine.
+    QxIEngine* getEngine() override { return this; }
+    QxSceneHost* getSceneHost() const override;
+    QxIManipulatorManager* getManipulatorManager() override;
     QxIEngineContext* getEngineContext() const { return mContext; }
     void setLastError(int code) { mLastError = code; }
 

@@ -5,7 +5,7 @@ namespace QxEngine {
 class QxIEngineContextListener;
 class QxIManipulatorManager;
 class QxPositionToolbox;
-class QxViewer;
+class QxSceneHost;
 
 // The per-view frame driver as the rest of the engine sees it: it owns the viewer, the manipulator manager
 // and the position toolbox.
@@ -24,7 +24,8 @@ public:
     // A listener is listed once per code; codes other than 0 and 1 are ignored.
     virtual void addListener(unsigned code, QxIEngineContextListener* listener) = 0;
     virtual void removeListener(unsigned code, QxIEngineContextListener* listener) = 0;
-    virtual QxViewer* getViewer() = 0;
+    // The viewer, as the modules below the engine context see it.
+    virtual QxSceneHost* getViewer() = 0;
     virtual QxIManipulatorManager* getManipulatorManager() = 0;
     virtual QxPositionToolbox* getPositionToolbox() = 0;
 };

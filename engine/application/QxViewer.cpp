@@ -36,7 +36,7 @@
 #include "Renderer/QxUpdateVisitor.h"
 #include "Renderer/QxWireState.h"
 #include "application/loading/QxConfig.h"
-#include "application/QxIViewerListener.h"
+#include "scene/QxIViewerListener.h"
 #include "application/loading/QxLoadQueue.h"
 #include "application/loading/QxLoadRequest.h"
 #include "application/loading/QxLoadThread.h"

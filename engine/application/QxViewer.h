@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/QxArchiveManagerHost.h"
+#include "scene/QxSceneHost.h"
 #include "foundation/QxMutex.h"
 #include "foundation/QxRefPtr.h"
 #include "foundation/QxScreenTransform.h"
@@ -54,31 +54,9 @@ class QxIViewerListener;
 // Threads: everything runs on the thread that created the viewer (the main thread), except postTask and
 // requestRedraw, which any thread may call. Listeners of eRedrawRequested may therefore be told on a load
 // thread; every other notification comes on the main thread.
-class QxViewer : public QxArchiveManagerHost
+class QxViewer : public QxSceneHost
 {
 public:
-    enum Notification : unsigned
-    {
-        eUpdateBegin = 0,
-        eUpdateEnd = 1,
-        eDrawBegin = 2,
-        eDrawEnd = 3,
-        eConfigurationLoading = 4,
-        eConfigurationLoaded = 5,
-        eConfigurationUnloading = 6,
-        eConfigurationUnloaded = 7,
-        eOverlaysLoading = 8,
-        eOverlaysLoaded = 9,
-        eDatasetLoading = 10,
-        eDatasetLoaded = 11,
-        eDatasetUnloading = 12,
-        eDatasetUnloaded = 13,
-        eDatasetSceneLoading = 14,
-        eDatasetSceneLoaded = 15,
-        eRedrawRequested = 16,
-        eNotificationCount = 17
-    };
-
     // The viewer's error codes: results of loadDataset (100 to 103) and of set-up (104).
     enum DatasetError
     {
@@ -131,9 +109,9 @@ public:
     // 4 without configuration, 5 with one, 8 or 9 with one whose overlays are not yet or already attached,
     // 10 with a configuration but no selected dataset, 11 with a selected dataset, 14 or 15 with a selected
     // dataset whose scene is not yet or already set up. Codes beyond 16 are ignored.
-    void addListener(unsigned code, QxIViewerListener* listener, bool notifyNow);
+    void addListener(unsigned code, QxIViewerListener* listener, bool notifyNow) override;
     // Removes the listener's registration for the code, if any.
-    void removeListener(unsigned code, QxIViewerListener* listener);
+    void removeListener(unsigned code, QxIViewerListener* listener) override;
     // Tells the listeners of the code in registration order, over a copy of the list: listeners may add or
     // remove registrations meanwhile without changing this pass.
     void notify(unsigned code);
@@ -179,7 +157,7 @@ public:
     const QxIProjectionXform* getProjection() const;
     // Minimum x, maximum x, minimum y, maximum y of the loaded dataset in scene units, truncated: from the
     // dataset's limits when it has them, else from the scene's world bound. Null without a projection.
-    const int32_t* getDatasetExtent() const { return mProjection ? mDatasetExtent : nullptr; }
+    const int32_t* getDatasetExtent() const override { return mProjection ? mDatasetExtent : nullptr; }
 
     // The viewer's states take the set's lighting, material and fog, where the set (or a set it inherits
     // from) has them. Each light of the lighting fills a light slot (a new light state when the slot is
@@ -187,15 +165,15 @@ public:
     // scene.
     void applyStateSet(const QxStateSet& stateSet);
     // The viewer's lighting, whose slots 0 to getNumLights() - 1 are the light slots.
-    QxLightingState* getLightingState() const { return mLightingState.get(); }
+    QxLightingState* getLightingState() const override { return mLightingState.get(); }
     QxMaterialState* getMaterialState() const { return mMaterialState.get(); }
     QxFogState* getFogState() const { return mFogState.get(); }
     // One per light slot, in slot order.
     const std::vector<::QxRefPtr<QxLightNode>>& getLightNodes() const { return mLightNodes; }
     // Each switch also sets the enabled flag of the viewer's own state.
-    void setLightingEnabled(bool enabled);
+    void setLightingEnabled(bool enabled) override;
     bool isLightingEnabled() const { return mLightingEnabled; }
-    void setFogEnabled(bool enabled);
+    void setFogEnabled(bool enabled) override;
     bool isFogEnabled() const { return mFogEnabled; }
     void setFogStart(float start);
     void setFogEnd(float end);
@@ -226,13 +204,13 @@ public:
     void markSceneChanged() { mSceneChanged.store(true); }
     bool isSceneChanged() const { return mSceneChanged.load(); }
     // Drawing order changed (z-index): the bins are rebuilt at the next cull.
-    void setRenderOrderChanged();
+    void setRenderOrderChanged() override;
     bool isRenderOrderChanged() const { return mRenderOrderChanged; }
 
     // Any thread. Runs the task at once when the main thread is running the pending tasks (a task posting a
     // task) or the viewer is being destroyed; otherwise appends it for the next runPendingTasks. Null is
     // ignored. addPendingTask is the same operation.
-    void postTask(const ::QxRefPtr<QxPendingTask>& task);
+    void postTask(const ::QxRefPtr<QxPendingTask>& task) override;
     void addPendingTask(const ::QxRefPtr<QxPendingTask>& task) { postTask(task); }
     // Removes the first pending entry of the task without running it; a task of the running pass that has
     // not run yet is skipped.
@@ -318,15 +296,15 @@ public:
     void updateProjection(unsigned width, unsigned height);
     // The field of view across the window width, in degrees: the pixel angle becomes tan(degrees / 2) over
     // half the width, then the projection is rebuilt for the current size. Ignored while the width is 0.
-    void setFieldOfView(double degrees);
+    void setFieldOfView(double degrees) override;
     // Near or far planes closer to 0 than 1e-6 become 0.1 and 10.
     void setClipPlanes(float nearDistance, float farDistance);
     // Radians.
-    float getHorizontalFov() const { return mHorizontalFov; }
-    float getVerticalFov() const { return mVerticalFov; }
+    float getHorizontalFov() const override { return mHorizontalFov; }
+    float getVerticalFov() const override { return mVerticalFov; }
     // Unit world-space direction through a normalised screen point ((0, 0) top left, (0.5, 0.5) centre).
-    void computeViewRay(const float point[2], QxVector<3, float>& direction);
-    QxScreenTransform getScreen() const { return mScreen; }
+    void computeViewRay(const float point[2], QxVector<3, float>& direction) override;
+    QxScreenTransform getScreen() const override { return mScreen; }
 
     int getRendererCode() const { return mRendererCode; }
     void* getSurface() const { return mSurface; }
@@ -345,10 +323,10 @@ public:
     // Null unless the configuration asks for no load thread.
     QxLoadWorker* getMainThreadWorker() const { return mMainThreadWorker.get(); }
 
-    QxSpatialTagMap* getTagMap() const { return mTagMap.get(); }
-    QxNode* getSceneRoot() const { return mSceneRoot.get(); }
+    QxSpatialTagMap* getTagMap() const override { return mTagMap.get(); }
+    QxNode* getSceneRoot() const override { return mSceneRoot.get(); }
     QxRenderBinRegistry* getRenderBins() const { return mRenderBins.get(); }
-    QxArchiveManager* getArchiveManager() const { return mArchiveManager.get(); }
+    QxArchiveManager* getArchiveManager() const override { return mArchiveManager.get(); }
     QxRenderingTechniqueLibrary* getTechniques() const { return mTechniques.get(); }
     // The label font; it follows the configuration (loaded with it, unloaded with it).
     QxFontCache* getFontCache() const { return mFontCache.get(); }

@@ -26,7 +26,6 @@
 #include "foundation/QxDataBuffer.h"
 #include "foundation/QxScopedLock.h"
 #include "foundation/QxThread.h"
-#include "scene/QxLayerRegistry.h"
 
 #include <algorithm>
 #include <cstring>
@@ -56,8 +55,7 @@ QxArchiveManager::QxArchiveManager(QxSpatialTagMap* owner, QxArchiveManagerHost*
     registerFilter("null", new QxArchiveNullFilter());
     registerFilter("zlib", new QxArchiveZlibFilter());
     registerFilter("encryption", new QxArchiveEncryptionFilter());
-    mLayerRegistry = std::make_unique<QxLayerRegistry>();
-    qxRegisterLayerLoaders(*mLayerRegistry);
+    mLayerRegistry = qxCreateLayerRegistry();
     mResourceAccess = std::make_unique<QxResourceAccessHolder>();
     createResourceAccessRegistry();
 }
@@ -66,11 +64,7 @@ QxArchiveManager::~QxArchiveManager()
 {
     releaseResourceAccessRegistry();
     clearLoadedQueue();
-    // Layers may outlive the manager (public handles keep them): they must not call it afterwards. The
-    // registry is taken out before its layers go, since releasing their tiles asks the manager for it.
-    mLayerRegistry->detachArchiveManager();
-    std::unique_ptr<QxLayerRegistry> registry = std::move(mLayerRegistry);
-    registry.reset();
+    qxDestroyLayerRegistry(mLayerRegistry);
 }
 
 void QxArchiveManager::addListener(unsigned kind, QxILoadedSpatialListener* listener)

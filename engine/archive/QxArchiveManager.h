@@ -84,7 +84,7 @@ public:
     // The layers of the loaded dataset and their loaders ("QxSimpleLayer", "QxGradientLayer",
     // "QxTerrainLayer"). Its layers are the tile sources of paged quadtree content. Null only while the
     // manager is being destroyed. Main thread.
-    QxLayerRegistry* getLayerRegistry() const { return mLayerRegistry.get(); }
+    QxLayerRegistry* getLayerRegistry() const { return mLayerRegistry; }
 
     // Creates the registry of per-thread accessors and registers the calling thread, unless one exists.
     void createResourceAccessRegistry();
@@ -116,5 +116,6 @@ private:
     std::unique_ptr<QxResourceAccessHolder> mResourceAccess;
     std::unique_ptr<QxResourceAccessRegistry> mResourceRegistry;
     std::vector<QxILoadedSpatialListener*> mListeners;
-    std::unique_ptr<QxLayerRegistry> mLayerRegistry;
+    // Owned; made and destroyed by the scene (QxArchiveRegistrations.h).
+    QxLayerRegistry* mLayerRegistry = nullptr;
 };

@@ -13,6 +13,10 @@ void qxRegisterObjectsArchiveClasses(QxArchiveManager& manager, int level);   //
 void qxRegisterRendererArchiveClasses(QxArchiveManager& manager, int level);  // Lib/Src/Renderer
 void qxRegisterAnimationArchiveClasses(QxArchiveManager& manager, int level); // engine/camera
 
-// The layer loaders of the layer registry, by class name: "QxSimpleLayer", "QxGradientLayer",
-// "QxTerrainLayer".
-void qxRegisterLayerLoaders(QxLayerRegistry& registry); // engine/scene
+// The archive manager's layer registry, which the scene defines: a new registry with the layer loaders by
+// class name ("QxSimpleLayer", "QxGradientLayer", "QxTerrainLayer"), and its end: the registry is detached
+// from the manager (layers kept alive by public handles must not call it afterwards), the manager's slot
+// emptied (releasing the layers' tiles asks the manager for its registry), then the registry destroyed with
+// its layers.
+QxLayerRegistry* qxCreateLayerRegistry();                // engine/scene
+void qxDestroyLayerRegistry(QxLayerRegistry*& registry); // engine/scene

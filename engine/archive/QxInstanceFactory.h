@@ -8,6 +8,7 @@ class QxIApplication;
 
 namespace QxEngine {
 
+class QxHandleHost;
 class QxLayer;
 class QxLayerDescriptor;
 
@@ -17,18 +18,22 @@ class QxLayerDescriptor;
 class QxInstanceFactory
 {
 public:
-    // Not owned.
-    explicit QxInstanceFactory(QxApplication::QxIApplication* application) : mApplication(application) {}
+    // Neither is owned. `engine` is the public engine object that owns the factory: the handles of what the
+    // factory makes are linked to it.
+    QxInstanceFactory(QxApplication::QxIApplication* application, QxHandleHost* engine)
+        : mApplication(application), mEngine(engine)
+    {}
 
     QxApplication::QxIApplication* getApplication() const { return mApplication; }
 
     // A stand-alone layer over a new empty layer hung under the scene root, with a layout made from the
-    // descriptor's layout descriptor; it is not listed by the layer manager. Null without a descriptor, an
-    // application or an engine.
+    // descriptor's layout descriptor; it is not listed by the layer manager. Null without a descriptor or an
+    // engine.
     QxRefPtr<QxLayer> instantiate(const QxConstRefPtr<QxLayerDescriptor>& descriptor) const;
 
 private:
     QxApplication::QxIApplication* mApplication;
+    QxHandleHost* mEngine;
 };
 
 } // namespace QxEngine

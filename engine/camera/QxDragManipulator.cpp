@@ -3,7 +3,7 @@
 #include "application/loading/QxConfig.h"
 #include "application/QxIApplication.h"
 #include "application/QxIEngine.h"
-#include "application/QxViewer.h"
+#include "scene/QxSceneHost.h"
 #include "foundation/QxXmlNode.h"
 #include "camera/QxCamera2.h"
 #include "camera/QxInputEvent.h"
@@ -160,7 +160,7 @@ void QxDragManipulator::convertOldElement(const QxXmlNode& element)
     mDoubleFingerPitching = readFlag(element, "@doubleFingerPitching", "false");
 }
 
-void QxDragManipulator::configure(QxEngine::QxViewer* viewer)
+void QxDragManipulator::configure(QxEngine::QxSceneHost* viewer)
 {
     if (!viewer)
         return;

@@ -35,7 +35,7 @@ public:
     // Reads "./qxDragManipulator" (or, failing that, converts "./qx2DManipulator") under the selected
     // dataset's node, then under the configuration's root; then bounds the target by the dataset's extent
     // and the camera's height by the distance range.
-    void configure(QxEngine::QxViewer* viewer) override;
+    void configure(QxEngine::QxSceneHost* viewer) override;
     // Update events move the camera by the velocities left (true); key releases are taken (true); touches
     // go to the base's tracking and gestures.
     bool handleEvent(QxInputEvent* event) override;

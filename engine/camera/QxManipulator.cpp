@@ -3,7 +3,7 @@
 #include "application/QxIApplication.h"
 #include "application/QxIEngine.h"
 #include "application/QxIEngineContext.h"
-#include "application/QxViewer.h"
+#include "scene/QxSceneHost.h"
 #include "camera/QxCamera2.h"
 #include "camera/QxISimpleGestureManipulatorListener.h"
 #include "camera/QxInputEvent.h"
@@ -98,7 +98,7 @@ void QxManipulator::resetTouches()
     mTouchSuppressed = false;
 }
 
-QxEngine::QxViewer* QxManipulator::getViewer() const
+QxEngine::QxSceneHost* QxManipulator::getViewer() const
 {
     QxEngine::QxIEngineContext* context = mApplication ? mApplication->getEngineContext() : nullptr;
     return context ? context->getViewer() : nullptr;
@@ -106,7 +106,7 @@ QxEngine::QxViewer* QxManipulator::getViewer() const
 
 QxCamera2* QxManipulator::getCamera() const
 {
-    QxEngine::QxViewer* viewer = getViewer();
+    QxEngine::QxSceneHost* viewer = getViewer();
     return viewer ? viewer->getCamera() : nullptr;
 }
 

@@ -19,7 +19,7 @@ class QxISimpleGestureManipulatorListener;
 
 namespace QxEngine {
 class QxPosition;
-class QxViewer;
+class QxSceneHost;
 } // namespace QxEngine
 
 // A camera manipulator: it turns input events into camera moves. Exactly one is current at a time; the
@@ -61,7 +61,7 @@ public:
     virtual void setOption(bool option);
     // Reads the manipulator's settings from the viewer's configuration; called whenever a dataset has been
     // set up.
-    virtual void configure(QxEngine::QxViewer* viewer) = 0;
+    virtual void configure(QxEngine::QxSceneHost* viewer) = 0;
     // Touch events update the tracked fingers and are consumed (true); a double click is consumed but
     // answered false; every other event is left alone (false, not consumed) for the other handlers.
     bool handleEvent(QxInputEvent* event) override;
@@ -106,7 +106,7 @@ public:
 
 protected:
     // The viewer of the application's engine context, or null.
-    QxEngine::QxViewer* getViewer() const;
+    QxEngine::QxSceneHost* getViewer() const;
     // Starts an event's camera update: the pose becomes the camera's position and orientation with both
     // flags cleared, and the modifier list is emptied. False without a camera.
     bool beginPose();

@@ -1,6 +1,6 @@
 #include "camera/QxManipulatorSet.h"
 
-#include "application/QxViewer.h"
+#include "scene/QxSceneHost.h"
 #include "camera/QxManipulator.h"
 
 #include <cassert>
@@ -58,9 +58,9 @@ bool QxManipulatorSet::handleEvent(QxInputEvent* event)
     return mCurrent ? mCurrent->handleEvent(event) : false;
 }
 
-void QxManipulatorSet::notify(unsigned code, QxEngine::QxViewer* viewer)
+void QxManipulatorSet::notify(unsigned code, QxEngine::QxSceneHost* viewer)
 {
-    if (code != QxEngine::QxViewer::eDatasetLoaded)
+    if (code != QxEngine::QxSceneHost::eDatasetLoaded)
         return;
     for (const std::unique_ptr<QxManipulator>& manipulator : mSlots)
         if (manipulator)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "application/QxIEventHandler.h"
-#include "application/QxIViewerListener.h"
+#include "scene/QxIViewerListener.h"
 #include "camera/QxIManipulatorManager.h"
 
 #include <memory>
@@ -42,7 +42,7 @@ public:
     bool handleEvent(QxInputEvent* event) override;
 
     // Notification 11: the dataset's configuration is ready, with the dataset's node and extent.
-    void notify(unsigned code, QxEngine::QxViewer* viewer) override;
+    void notify(unsigned code, QxEngine::QxSceneHost* viewer) override;
 
 private:
     std::unique_ptr<QxManipulator> mSlots[mscSlotCount];

@@ -3,22 +3,22 @@
 #include "foundation/QxCameraModifier.h"
 
 namespace QxEngine {
-class QxViewer;
+class QxSceneHost;
 }
 
-// Base of the camera modifiers that need the viewer. The viewer is not counted: it outlives its
+// Base of the camera modifiers that need the viewer (as the scene sees it, QxSceneHost). The viewer is not counted: it outlives its
 // modifiers.
 class QxViewerModifier : public QxCameraModifier
 {
 public:
-    explicit QxViewerModifier(QxEngine::QxViewer* viewer) : mViewer(viewer) {}
+    explicit QxViewerModifier(QxEngine::QxSceneHost* viewer) : mViewer(viewer) {}
     ~QxViewerModifier() override = default;
 
-    void setViewer(QxEngine::QxViewer* viewer) { mViewer = viewer; }
+    void setViewer(QxEngine::QxSceneHost* viewer) { mViewer = viewer; }
 
     // Changes the state's position or orientation as needed (setting its flags); true when it changed it.
     bool apply(QxCameraState& state) override = 0;
 
 protected:
-    QxEngine::QxViewer* mViewer;
+    QxEngine::QxSceneHost* mViewer;
 };

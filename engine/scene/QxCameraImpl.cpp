@@ -3,9 +3,8 @@
 #include "Renderer/QxRenderBin.h"
 #include "Renderer/QxRenderBinRegistry.h"
 #include "application/loading/QxConfig.h"
-#include "application/QxEngineImpl.h"
-#include "application/QxIEngineContext.h"
-#include "application/QxViewer.h"
+#include "scene/QxHandleHost.h"
+#include "scene/QxSceneHost.h"
 #include "camera/QxCamera2.h"
 #include "camera/QxEulerAngleOffset.h"
 #include "camera/QxIManipulatorManager.h"
@@ -72,7 +71,7 @@ struct ViewExtents
     float mHeight;
 };
 
-ViewExtents extentsOf(const QxCamera2& camera, const QxViewer& viewer)
+ViewExtents extentsOf(const QxCamera2& camera, const QxSceneHost& viewer)
 {
     const QxCamera2::EdgeRatios& ratios = camera.getEdgeRatios();
     const QxScreenTransform screen = viewer.getScreen();
@@ -94,7 +93,7 @@ bool isFinite(const QxVec3f& v)
 
 } // namespace
 
-QxCameraImpl::QxCameraImpl(QxEngineImpl* engine) : mEngine(engine)
+QxCameraImpl::QxCameraImpl(QxHandleHost* engine) : mEngine(engine)
 {
     if (QxCamera2* camera = getCamera()) {
         camera->setPosition(QxVec3f(0.0f, 0.0f, 0.0f));
@@ -105,14 +104,14 @@ QxCameraImpl::QxCameraImpl(QxEngineImpl* engine) : mEngine(engine)
 
 QxCameraImpl::~QxCameraImpl() = default;
 
-QxViewer* QxCameraImpl::getViewer() const
+QxSceneHost* QxCameraImpl::getViewer() const
 {
-    return mEngine ? mEngine->getViewer() : nullptr;
+    return mEngine ? mEngine->getSceneHost() : nullptr;
 }
 
 QxCamera2* QxCameraImpl::getCamera() const
 {
-    QxViewer* viewer = getViewer();
+    QxSceneHost* viewer = getViewer();
     return viewer ? viewer->getCamera() : nullptr;
 }
 
@@ -145,11 +144,10 @@ void QxCameraImpl::orientCamera(const QxQuatf& orientation)
 
 void QxCameraImpl::changed()
 {
-    if (QxIEngineContext* context = mEngine ? mEngine->getEngineContext() : nullptr)
-        if (QxIManipulatorManager* manipulators = context->getManipulatorManager())
-            if (QxManipulator* manipulator = manipulators->getCurrentManipulator())
-                manipulator->activate();
-    if (QxViewer* viewer = getViewer())
+    if (QxIManipulatorManager* manipulators = mEngine ? mEngine->getManipulatorManager() : nullptr)
+        if (QxManipulator* manipulator = manipulators->getCurrentManipulator())
+            manipulator->activate();
+    if (QxSceneHost* viewer = getViewer())
         viewer->requestRedraw(true);
     refresh();
 }
@@ -278,16 +276,16 @@ void QxCameraImpl::worldToScreen(const QxPosition& position, double* x, double* 
 
 bool QxCameraImpl::screenToWorld(const double& x, const double& y, QxPosition& result)
 {
-    QxViewer* viewer = getViewer();
+    QxSceneHost* viewer = getViewer();
     QxCamera2* camera = getCamera();
     const QxConfig* config = viewer ? viewer->getConfig() : nullptr;
-    if (!camera || !config || !config->hasSelectedDataset() || !viewer->getTagMap() || !viewer->getRenderBins())
+    if (!camera || !config || !config->hasSelectedDataset() || !viewer->getTagMap() || !viewer->getRenderBinRegistry())
         return false;
     const QxConfigDataset* dataset = config->findDataset(config->getSelectedDataset().mName);
     if (!dataset)
         return false;
     const QxSpatialTagMap& tagMap = *viewer->getTagMap();
-    QxRenderBinRegistry& bins = *viewer->getRenderBins();
+    QxRenderBinRegistry& bins = *viewer->getRenderBinRegistry();
 
     const float point[2] = {static_cast<float>(x), static_cast<float>(y)};
     QxVec3f direction;
@@ -338,8 +336,7 @@ bool QxCameraImpl::computeViewpoint(const std::vector<QxPosition>& positions, un
                                     unsigned left, unsigned right, double pitch, double heading,
                                     QxIViewPoint& result)
 {
-    QxIEngineContext* context = mEngine ? mEngine->getEngineContext() : nullptr;
-    QxIManipulatorManager* manipulators = context ? context->getManipulatorManager() : nullptr;
+    QxIManipulatorManager* manipulators = mEngine ? mEngine->getManipulatorManager() : nullptr;
     const QxManipulator* manipulator = manipulators ? manipulators->getCurrentManipulator() : nullptr;
     QxVec3f min, max;
     if (manipulator && manipulator->hasBoundingBox() && manipulator->getSceneBoundingBox(min, max))
@@ -358,7 +355,7 @@ bool QxCameraImpl::computeViewpoint(const std::vector<QxPosition>& positions, un
         return true;
     const double bound = altitude > maxAltitude ? maxAltitude : minAltitude;
 
-    QxViewer* viewer = getViewer();
+    QxSceneHost* viewer = getViewer();
     QxCamera2* camera = getCamera();
     const ViewExtents e = extentsOf(*camera, *viewer);
     const float pt = std::fabs(e.mTop) * e.mHeight / (e.mTop - e.mBottom);
@@ -384,19 +381,19 @@ bool QxCameraImpl::computeViewpoint(const std::vector<QxPosition>& positions, un
 
 double QxCameraImpl::getFieldOfViewX()
 {
-    QxViewer* viewer = getViewer();
+    QxSceneHost* viewer = getViewer();
     return viewer ? static_cast<float>(viewer->getHorizontalFov() * mscRadiansToDegrees) : 0.0;
 }
 
 double QxCameraImpl::getFieldOfViewY()
 {
-    QxViewer* viewer = getViewer();
+    QxSceneHost* viewer = getViewer();
     return viewer ? static_cast<float>(viewer->getVerticalFov() * mscRadiansToDegrees) : 0.0;
 }
 
 void QxCameraImpl::setFieldOfView(double degrees)
 {
-    QxViewer* viewer = getViewer();
+    QxSceneHost* viewer = getViewer();
     if (!viewer)
         return;
     viewer->setFieldOfView(std::clamp(degrees, 1.0, 179.0));
@@ -406,7 +403,7 @@ void QxCameraImpl::setFieldOfView(double degrees)
 bool QxCameraImpl::frameOne(const QxPosition& position, unsigned top, unsigned bottom, unsigned left,
                             unsigned right, double pitch, double heading, QxIViewPoint& result)
 {
-    QxViewer* viewer = getViewer();
+    QxSceneHost* viewer = getViewer();
     QxCamera2* camera = getCamera();
     const ViewExtents e = extentsOf(*camera, *viewer);
     const QxScreenTransform screen = viewer->getScreen();
@@ -443,7 +440,7 @@ bool QxCameraImpl::computeBaseViewpoint(const std::vector<QxPosition>& positions
                                         unsigned left, unsigned right, double pitch, double heading,
                                         QxIViewPoint& result)
 {
-    QxViewer* viewer = getViewer();
+    QxSceneHost* viewer = getViewer();
     if (!getCamera())
         return keepCurrent(result);
     if (positions.empty()) {

@@ -7,9 +7,9 @@ class QxCamera2;
 
 namespace QxEngine {
 
-class QxEngineImpl;
+class QxHandleHost;
 class QxPositionToolbox;
-class QxViewer;
+class QxSceneHost;
 
 // The engine's camera interface, made and owned by the engine object. Elsewhere in the system the same
 // object is the layout manager (QxLayoutManager) and the application layer's QxICamera: one class under
@@ -29,7 +29,7 @@ class QxCameraImpl : public QxICamera
 {
 public:
     // Puts the camera at the origin looking north (+y), up +z, and reads the viewpoint.
-    explicit QxCameraImpl(QxEngineImpl* engine);
+    explicit QxCameraImpl(QxHandleHost* engine);
     QxCameraImpl(const QxCameraImpl&) = delete;
     QxCameraImpl& operator=(const QxCameraImpl&) = delete;
     ~QxCameraImpl() override;
@@ -63,7 +63,7 @@ public:
                               QxIViewPoint& result) override;
 
 private:
-    QxViewer* getViewer() const;
+    QxSceneHost* getViewer() const;
     QxCamera2* getCamera() const;
     QxPositionToolbox* getToolbox() const;
     QxPosition toScene(const QxPosition& position) const;
@@ -77,7 +77,7 @@ private:
     // The current viewpoint into `result`; false.
     bool keepCurrent(QxIViewPoint& result);
 
-    QxEngineImpl* mEngine;
+    QxHandleHost* mEngine;
     QxIViewPoint mViewpoint;
     QxMatrix4f mViewMatrix;
 };

@@ -1,7 +1,7 @@
 #include "scene/QxHostedLayerPrivate.h"
 
-#include "application/QxEngineImpl.h"
-#include "application/QxViewer.h"
+#include "scene/QxHandleHost.h"
+#include "scene/QxSceneHost.h"
 #include "foundation/QxMetricSRS.h"
 #include "foundation/QxMetricSRSImpl.h"
 #include "objects/QxLayoutDescriptor.h"
@@ -47,7 +47,7 @@ private:
 
 namespace QxEngine {
 
-QxHostedLayerPrivate::QxHostedLayerPrivate(QxEngine::QxLayer* owner, ::QxLayer* layer, QxEngineImpl* engine)
+QxHostedLayerPrivate::QxHostedLayerPrivate(QxEngine::QxLayer* owner, ::QxLayer* layer, QxHandleHost* engine)
     : QxSpatialPrivate(nullptr, layer ? ::QxRefPtr<::QxSpatial>(layer->editNode()) : nullptr, nullptr, engine),
       mLayer(layer), mOwnerLayer(owner)
 {
@@ -55,10 +55,10 @@ QxHostedLayerPrivate::QxHostedLayerPrivate(QxEngine::QxLayer* owner, ::QxLayer* 
 }
 
 QxHostedLayerPrivate::QxHostedLayerPrivate(QxEngine::QxLayer* owner, const QxLayerDescriptor& descriptor,
-                                           QxEngineImpl* engine)
+                                           QxHandleHost* engine)
     : QxSpatialPrivate(nullptr, nullptr, nullptr, engine), mOwnerLayer(owner)
 {
-    QxViewer* viewer = getViewer();
+    QxSceneHost* viewer = getViewer();
     const QxLayoutDescriptor* layoutDescriptor = descriptor.getLayoutDescriptor();
     QxLayoutBuilder* builder = layoutDescriptor ? layoutDescriptor->getBuilder() : nullptr;
     if (viewer) {
@@ -91,7 +91,7 @@ void QxHostedLayerPrivate::createFrame()
     mSRS->setImpl(frame);
     if (getNode())
         setUpdateCallback(new QxLayerFrameCallback(frame));
-    if (QxViewer* viewer = getViewer())
+    if (QxSceneHost* viewer = getViewer())
         mHostedTag = viewer->getTagMap()->getOrCreateTag("hosted");
 }
 

@@ -28,10 +28,10 @@ public:
     };
 
     // Over an existing internal layer (the layer list's handles).
-    QxHostedLayerPrivate(QxEngine::QxLayer* owner, ::QxLayer* layer, QxEngineImpl* engine);
+    QxHostedLayerPrivate(QxEngine::QxLayer* owner, ::QxLayer* layer, QxHandleHost* engine);
     // Over a new empty layer named after the descriptor, with a layout from its layout descriptor, hung under
     // the viewer's scene root (the instance factory's layers).
-    QxHostedLayerPrivate(QxEngine::QxLayer* owner, const QxLayerDescriptor& descriptor, QxEngineImpl* engine);
+    QxHostedLayerPrivate(QxEngine::QxLayer* owner, const QxLayerDescriptor& descriptor, QxHandleHost* engine);
     // The hosted spatials leave the scene at the next pending-task run.
     ~QxHostedLayerPrivate() override;
 

@@ -1,7 +1,5 @@
 #include "scene/QxLayerDescriptor.h"
 
-#include "application/QxEngineImpl.h"
-#include "application/QxIApplication.h"
 #include "archive/QxInstanceFactory.h"
 #include "scene/QxEngineLayer.h"
 #include "scene/QxHostedLayerPrivate.h"
@@ -10,12 +8,10 @@ namespace QxEngine {
 
 QxRefPtr<QxLayer> QxInstanceFactory::instantiate(const QxConstRefPtr<QxLayerDescriptor>& descriptor) const
 {
-    QxIEngine* engine = mApplication ? mApplication->getEngine() : nullptr;
-    if (!descriptor || !engine)
+    if (!descriptor || !mEngine)
         return nullptr;
     QxRefPtr<QxLayer> layer(new QxLayer());
-    // The engine object is the one implementation of the interface.
-    layer->setPrivate(new QxHostedLayerPrivate(layer.get(), *descriptor, static_cast<QxEngineImpl*>(engine)));
+    layer->setPrivate(new QxHostedLayerPrivate(layer.get(), *descriptor, mEngine));
     return layer;
 }
 

@@ -5,7 +5,7 @@
 
 namespace QxEngine {
 
-QxLayerManager::QxLayerManager(QxIEngine* engine) : mPrivate(new QxLayerManagerPrivate(engine)) {}
+QxLayerManager::QxLayerManager(QxHandleHost* engine) : mPrivate(new QxLayerManagerPrivate(engine)) {}
 
 QxLayerManager::~QxLayerManager()
 {

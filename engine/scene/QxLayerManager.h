@@ -7,7 +7,7 @@
 
 namespace QxEngine {
 
-class QxIEngine;
+class QxHandleHost;
 class QxLayer;
 class QxLayerManagerPrivate;
 
@@ -17,7 +17,7 @@ class QxLayerManagerPrivate;
 class QxLayerManager
 {
 public:
-    explicit QxLayerManager(QxIEngine* engine);
+    explicit QxLayerManager(QxHandleHost* engine);
     QxLayerManager(const QxLayerManager&) = delete;
     QxLayerManager& operator=(const QxLayerManager&) = delete;
     virtual ~QxLayerManager();

@@ -1,7 +1,7 @@
 #include "scene/QxLayerManagerPrivate.h"
 
-#include "application/QxEngineImpl.h"
-#include "application/QxViewer.h"
+#include "scene/QxHandleHost.h"
+#include "scene/QxSceneHost.h"
 #include "archive/QxArchiveManager.h"
 #include "scene/QxEngineLayer.h"
 #include "scene/QxHostedLayerPrivate.h"
@@ -14,19 +14,18 @@ namespace QxEngine {
 
 namespace {
 
-// The engine object is the one implementation of the interface.
-QxViewer* viewerOf(QxIEngine* engine)
+QxSceneHost* viewerOf(QxHandleHost* engine)
 {
-    return engine ? static_cast<QxEngineImpl*>(engine)->getViewer() : nullptr;
+    return engine ? engine->getSceneHost() : nullptr;
 }
 
 } // namespace
 
-QxLayerManagerPrivate::QxLayerManagerPrivate(QxIEngine* engine) : mEngine(engine)
+QxLayerManagerPrivate::QxLayerManagerPrivate(QxHandleHost* engine) : mEngine(engine)
 {
-    if (QxViewer* viewer = viewerOf(mEngine)) {
-        viewer->addListener(QxViewer::eDatasetLoaded, this, true);
-        viewer->addListener(QxViewer::eDatasetUnloading, this, true);
+    if (QxSceneHost* viewer = viewerOf(mEngine)) {
+        viewer->addListener(QxSceneHost::eDatasetLoaded, this, true);
+        viewer->addListener(QxSceneHost::eDatasetUnloading, this, true);
     }
 }
 
@@ -34,20 +33,20 @@ QxLayerManagerPrivate::~QxLayerManagerPrivate()
 {
     // A viewer that outlives the manager must not call it any more. Once the engine has lost its viewer,
     // the viewer and its lists are gone.
-    if (QxViewer* viewer = viewerOf(mEngine)) {
-        viewer->removeListener(QxViewer::eDatasetLoaded, this);
-        viewer->removeListener(QxViewer::eDatasetUnloading, this);
+    if (QxSceneHost* viewer = viewerOf(mEngine)) {
+        viewer->removeListener(QxSceneHost::eDatasetLoaded, this);
+        viewer->removeListener(QxSceneHost::eDatasetUnloading, this);
     }
     releaseLayers();
 }
 
-void QxLayerManagerPrivate::notify(unsigned code, QxViewer* viewer)
+void QxLayerManagerPrivate::notify(unsigned code, QxSceneHost* viewer)
 {
-    if (code == QxViewer::eDatasetUnloading) {
+    if (code == QxSceneHost::eDatasetUnloading) {
         releaseLayers();
         return;
     }
-    if (code != QxViewer::eDatasetLoaded || !viewer)
+    if (code != QxSceneHost::eDatasetLoaded || !viewer)
         return;
     QxArchiveManager* archiveManager = viewer->getArchiveManager();
     if (!archiveManager || !archiveManager->getLayerRegistry())
@@ -58,7 +57,7 @@ void QxLayerManagerPrivate::notify(unsigned code, QxViewer* viewer)
         if (QxNode* node = layer->editNode())
             node->setTag(layerTag, true);
         handle->setPrivate(
-            new QxHostedLayerPrivate(handle.get(), layer.get(), static_cast<QxEngineImpl*>(mEngine)));
+            new QxHostedLayerPrivate(handle.get(), layer.get(), mEngine));
         mLayers.push_back(handle);
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "application/QxIViewerListener.h"
+#include "scene/QxIViewerListener.h"
 #include "foundation/QxReferenced.h"
 
 #include <string>
@@ -10,7 +10,7 @@ class QxSpatialTag;
 
 namespace QxEngine {
 
-class QxIEngine;
+class QxHandleHost;
 class QxLayer;
 
 // The layer list behind the layer manager: while a dataset is loaded it holds one public handle per layer
@@ -21,12 +21,12 @@ class QxLayerManagerPrivate : public QxIViewerListener
 {
 public:
     // Registers with the engine's viewer; a dataset already set up is wrapped at once.
-    explicit QxLayerManagerPrivate(QxIEngine* engine);
+    explicit QxLayerManagerPrivate(QxHandleHost* engine);
     QxLayerManagerPrivate(const QxLayerManagerPrivate&) = delete;
     QxLayerManagerPrivate& operator=(const QxLayerManagerPrivate&) = delete;
     ~QxLayerManagerPrivate() override;
 
-    void notify(unsigned code, QxViewer* viewer) override;
+    void notify(unsigned code, QxSceneHost* viewer) override;
 
     // The first layer of that name, or null.
     QxRefPtr<QxLayer> editLayer(const std::string& name) const;
@@ -38,7 +38,7 @@ public:
 private:
     void releaseLayers();
 
-    QxIEngine* mEngine;
+    QxHandleHost* mEngine;
     std::vector<QxRefPtr<QxLayer>> mLayers;
 };
 

@@ -1,6 +1,6 @@
 #include "scene/QxLight.h"
 
-#include "application/QxEngineImpl.h"
+#include "scene/QxHandleHost.h"
 #include "camera/QxAnimation.h"
 #include "camera/QxFloatAnimationTarget.h"
 #include "camera/QxQuatAnimationTarget.h"

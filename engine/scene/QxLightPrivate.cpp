@@ -2,15 +2,15 @@
 
 #include "Renderer/QxLightState.h"
 #include "Renderer/QxLightingState.h"
-#include "application/QxEngineImpl.h"
-#include "application/QxViewer.h"
+#include "scene/QxHandleHost.h"
+#include "scene/QxSceneHost.h"
 #include "camera/QxAnimation.h"
 #include "scene/QxLightNode.h"
 #include "scene/QxSpatialPrivate.h"
 
 namespace QxEngine {
 
-QxLightPrivate::QxLightPrivate(QxLightNode* node, QxEngineImpl* engine) : mNode(node), mEngine(engine) {}
+QxLightPrivate::QxLightPrivate(QxLightNode* node, QxHandleHost* engine) : mNode(node), mEngine(engine) {}
 
 QxLightPrivate::~QxLightPrivate() = default;
 
@@ -21,7 +21,7 @@ void QxLightPrivate::setAnimation(const std::string& name, QxEngine::QxRefPtr<Qx
 
 void QxLightPrivate::updateLightStates() const
 {
-    QxViewer* viewer = mEngine ? mEngine->getViewer() : nullptr;
+    QxSceneHost* viewer = mEngine ? mEngine->getSceneHost() : nullptr;
     QxLightingState* lighting = viewer ? viewer->getLightingState() : nullptr;
     if (!lighting)
         return;

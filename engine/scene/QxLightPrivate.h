@@ -10,7 +10,7 @@ class QxLightNode;
 namespace QxEngine {
 
 class QxAnimation;
-class QxEngineImpl;
+class QxHandleHost;
 
 // The implementation behind a public light: the light node of one of the viewer's light slots and the
 // engine. Main thread only.
@@ -18,7 +18,7 @@ class QxLightPrivate
 {
 public:
     // The node may be null (the handle then ignores its setters); the engine may be null.
-    QxLightPrivate(QxLightNode* node, QxEngineImpl* engine);
+    QxLightPrivate(QxLightNode* node, QxHandleHost* engine);
     QxLightPrivate(const QxLightPrivate&) = delete;
     QxLightPrivate& operator=(const QxLightPrivate&) = delete;
     virtual ~QxLightPrivate();
@@ -27,13 +27,13 @@ public:
     virtual void setAnimation(const std::string& name, QxEngine::QxRefPtr<QxAnimation> animation);
 
     QxLightNode* getNode() const { return mNode.get(); }
-    QxEngineImpl* getEngine() const { return mEngine; }
+    QxHandleHost* getEngine() const { return mEngine; }
     // Makes every light slot of the viewer send its values again (a slot without a light gets one).
     void updateLightStates() const;
 
 private:
     ::QxRefPtr<QxLightNode> mNode;
-    QxEngineImpl* mEngine;
+    QxHandleHost* mEngine;
 };
 
 } // namespace QxEngine

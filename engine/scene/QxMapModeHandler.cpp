@@ -1,14 +1,14 @@
 #include "scene/QxMapModeHandler.h"
 
 #include "application/QxIEngineContext.h"
-#include "application/QxViewer.h"
+#include "scene/QxSceneHost.h"
 #include "camera/QxIManipulatorManager.h"
 
 void QxMapModeHandler::activate(void* /*argument*/)
 {
     if (!mEngineContext)
         return;
-    if (QxEngine::QxViewer* viewer = mEngineContext->getViewer()) {
+    if (QxEngine::QxSceneHost* viewer = mEngineContext->getViewer()) {
         viewer->setFogEnabled(false);
         viewer->setLightingEnabled(false);
     }

@@ -3,7 +3,7 @@
 #include "Renderer/QxRenderBin.h"
 #include "Renderer/QxRenderBinRegistry.h"
 #include "application/loading/QxConfig.h"
-#include "application/QxViewer.h"
+#include "scene/QxSceneHost.h"
 #include "camera/QxCamera2.h"
 #include "camera/QxInputEvent.h"
 #include "camera/QxPickIntersector.h"
@@ -33,13 +33,13 @@ void QxPickHandler::removePickListener(QxPickListener* listener)
         mListeners.erase(found);
 }
 
-void QxPickHandler::handleNotification(unsigned code, QxEngine::QxViewer* viewer)
+void QxPickHandler::handleNotification(unsigned code, QxEngine::QxSceneHost* viewer)
 {
-    if (code == QxEngine::QxViewer::eDatasetUnloaded) {
+    if (code == QxEngine::QxSceneHost::eDatasetUnloaded) {
         mPickTags.clear();
         return;
     }
-    if (code != QxEngine::QxViewer::eDatasetLoaded || !viewer || !viewer->getTagMap())
+    if (code != QxEngine::QxSceneHost::eDatasetLoaded || !viewer || !viewer->getTagMap())
         return;
     QxSpatialTagMap& tagMap = *viewer->getTagMap();
     const QxConfig* config = viewer->getConfig();
@@ -65,7 +65,7 @@ bool QxPickHandler::handleInputEvent(QxInputEvent& event)
     if (event.mType != QxInputEvent::eSynthClick || event.getTouchPoints().empty() || !mViewer)
         return false;
     QxCamera2* camera = mViewer->getCamera();
-    QxRenderBinRegistry* bins = mViewer->getRenderBins();
+    QxRenderBinRegistry* bins = mViewer->getRenderBinRegistry();
     if (!camera || !bins)
         return false;
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "application/QxIEventHandler.h"
-#include "application/QxIViewerListener.h"
+#include "scene/QxIViewerListener.h"
 #include "scene/QxSpatialTag.h"
 
 #include <cstdint>
@@ -30,7 +30,7 @@ public:
     ~QxPickHandler() override;
 
     // The viewer whose camera, view rays and bins picking uses; not counted, null to forget it.
-    void setViewer(QxEngine::QxViewer* viewer) { mViewer = viewer; }
+    void setViewer(QxEngine::QxSceneHost* viewer) { mViewer = viewer; }
 
     // No check for duplicates: a listener added twice hears each pick twice. Not owned.
     void addPickListener(QxPickListener* listener);
@@ -44,14 +44,14 @@ public:
     // The engine context's handler list calls it; a null event is ignored.
     bool handleEvent(QxInputEvent* event) override { return event && handleInputEvent(*event); }
     // 11: gathers the pick tags of the viewer's selected dataset; 13: drops them; other codes are ignored.
-    void handleNotification(unsigned code, QxEngine::QxViewer* viewer);
-    void notify(unsigned code, QxEngine::QxViewer* viewer) override { handleNotification(code, viewer); }
+    void handleNotification(unsigned code, QxEngine::QxSceneHost* viewer);
+    void notify(unsigned code, QxEngine::QxSceneHost* viewer) override { handleNotification(code, viewer); }
 
     // Tag ids.
     const std::set<std::uint32_t>& getPickTags() const { return mPickTags; }
 
 private:
-    QxEngine::QxViewer* mViewer = nullptr;
+    QxEngine::QxSceneHost* mViewer = nullptr;
     std::vector<QxPickListener*> mListeners;
     std::set<std::uint32_t> mPickTags;
     QxSpatialTag mLayoutTag;

@@ -70,9 +70,21 @@ void qxRegisterSceneArchiveClasses(QxArchiveManager& manager, int level)
     qxRegisterCreator<QxRange>(creators, "QxRange");
 }
 
-void qxRegisterLayerLoaders(QxLayerRegistry& registry)
+QxLayerRegistry* qxCreateLayerRegistry()
 {
-    registry.registerLoader("QxSimpleLayer", new QxSimpleLayerLoader());
-    registry.registerLoader("QxGradientLayer", new QxGradientLayerLoader());
-    registry.registerLoader("QxTerrainLayer", new QxTerrainLayerLoader());
+    auto* registry = new QxLayerRegistry();
+    registry->registerLoader("QxSimpleLayer", new QxSimpleLayerLoader());
+    registry->registerLoader("QxGradientLayer", new QxGradientLayerLoader());
+    registry->registerLoader("QxTerrainLayer", new QxTerrainLayerLoader());
+    return registry;
+}
+
+void qxDestroyLayerRegistry(QxLayerRegistry*& registry)
+{
+    if (!registry)
+        return;
+    registry->detachArchiveManager();
+    QxLayerRegistry* taken = registry;
+    registry = nullptr;
+    delete taken;
 }

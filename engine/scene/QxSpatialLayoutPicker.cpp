@@ -1,12 +1,12 @@
 #include "scene/QxSpatialLayoutPicker.h"
 
-#include "application/QxViewer.h"
+#include "scene/QxSceneHost.h"
 #include "foundation/QxCameraState.h"
 #include "scene/QxNode.h"
 #include "scene/QxProbeFinestQuery.h"
 #include "scene/QxSpatialTagMap.h"
 
-QxSpatialLayoutPicker::QxSpatialLayoutPicker(QxEngine::QxViewer* viewer, const std::set<QxSpatialTag>& tags)
+QxSpatialLayoutPicker::QxSpatialLayoutPicker(QxEngine::QxSceneHost* viewer, const std::set<QxSpatialTag>& tags)
     : QxViewerModifier(viewer), mTags(tags)
 {
     if (mViewer && mViewer->getTagMap())

@@ -12,7 +12,7 @@ class QxSpatialLayoutPicker : public QxViewerModifier
 {
 public:
     // Takes the viewer's "spatialLayout" tag.
-    QxSpatialLayoutPicker(QxEngine::QxViewer* viewer, const std::set<QxSpatialTag>& tags);
+    QxSpatialLayoutPicker(QxEngine::QxSceneHost* viewer, const std::set<QxSpatialTag>& tags);
 
     virtual void setTags(const std::set<QxSpatialTag>& tags) { mTags = tags; }
     const std::set<QxSpatialTag>& getTags() const { return mTags; }

@@ -8,8 +8,8 @@
 #include "Renderer/QxStateSet.h"
 #include "Renderer/QxTransformUpdateVisitor.h"
 #include "Renderer/QxUpdateVisitor.h"
-#include "application/QxEngineImpl.h"
-#include "application/QxViewer.h"
+#include "scene/QxHandleHost.h"
+#include "scene/QxSceneHost.h"
 #include "camera/QxAnimation.h"
 #include "camera/QxAnimationBinding.h"
 #include "camera/QxAnimationContext.h"
@@ -51,7 +51,7 @@ QxVisual* firstVisual(::QxSpatial& node, QxCollectVisitor& collect)
     return collect.getVisuals().empty() ? nullptr : collect.getVisuals().front().get();
 }
 
-::QxAnimationContext* animationContextOf(::QxSpatial& node, QxViewer& viewer)
+::QxAnimationContext* animationContextOf(::QxSpatial& node, QxSceneHost& viewer)
 {
     QxSpatialContext* context = node.getContext(viewer.getTagMap()->getOrCreateTag("animation"));
     return context && context->getType()->isKindOf("QxAnimationContext")
@@ -103,10 +103,10 @@ QxAnimationChannelValue toChannelValue(const QxAnimationValue& value)
 } // namespace
 
 QxSpatialPrivate::QxSpatialPrivate(QxSpatial* owner, const ::QxRefPtr<::QxSpatial>& node,
-                                   const QxConstRefPtr<QxSRS>& srs, QxEngineImpl* engine)
+                                   const QxConstRefPtr<QxSRS>& srs, QxHandleHost* engine)
     : mOwner(owner), mSRS(srs), mEngine(engine)
 {
-    if (QxViewer* viewer = getViewer())
+    if (QxSceneHost* viewer = getViewer())
         mCullTag = viewer->getTagMap()->getOrCreateTag("cull");
     setNode(node.get());
 }
@@ -116,9 +116,9 @@ QxSpatialPrivate::~QxSpatialPrivate()
     releaseSpatial();
 }
 
-QxViewer* QxSpatialPrivate::getViewer() const
+QxSceneHost* QxSpatialPrivate::getViewer() const
 {
-    return mEngine ? mEngine->getViewer() : nullptr;
+    return mEngine ? mEngine->getSceneHost() : nullptr;
 }
 
 void QxSpatialPrivate::setNode(::QxSpatial* node)
@@ -141,7 +141,7 @@ void QxSpatialPrivate::setUpdateCallback(QxSpatialCallback* callback)
 
 void QxSpatialPrivate::requestRedraw() const
 {
-    if (QxViewer* viewer = getViewer())
+    if (QxSceneHost* viewer = getViewer())
         viewer->requestRedraw(true);
 }
 
@@ -149,16 +149,16 @@ void QxSpatialPrivate::postDetach(::QxSpatial* node) const
 {
     if (!node)
         return;
-    if (QxViewer* viewer = getViewer())
+    if (QxSceneHost* viewer = getViewer())
         viewer->postTask(::QxRefPtr<QxPendingTask>(new QxDetachSpatialTask(node)));
     else
         node->detachFromParent();
 }
 
-void QxSpatialPrivate::hostAnimation(::QxSpatial* node, QxEngineImpl* engine, const std::string& name,
+void QxSpatialPrivate::hostAnimation(::QxSpatial* node, QxHandleHost* engine, const std::string& name,
                                      const QxEngine::QxRefPtr<QxAnimation>& animation)
 {
-    QxViewer* viewer = engine ? engine->getViewer() : nullptr;
+    QxSceneHost* viewer = engine ? engine->getSceneHost() : nullptr;
     if (!node || !viewer)
         return;
     ::QxAnimationContext* context = animationContextOf(*node, *viewer);
@@ -170,10 +170,10 @@ void QxSpatialPrivate::hostAnimation(::QxSpatial* node, QxEngineImpl* engine, co
     context->setAnimation(name, binding ? binding->getEngineAnimation() : nullptr);
 }
 
-QxEngine::QxRefPtr<QxAnimation> QxSpatialPrivate::findAnimation(::QxSpatial* node, QxEngineImpl* engine,
+QxEngine::QxRefPtr<QxAnimation> QxSpatialPrivate::findAnimation(::QxSpatial* node, QxHandleHost* engine,
                                                                 const std::string& name, bool forEditing)
 {
-    QxViewer* viewer = engine ? engine->getViewer() : nullptr;
+    QxSceneHost* viewer = engine ? engine->getSceneHost() : nullptr;
     ::QxAnimationContext* context = node && viewer ? animationContextOf(*node, *viewer) : nullptr;
     if (!context)
         return nullptr;
@@ -187,13 +187,13 @@ QxEngine::QxRefPtr<QxAnimation> QxSpatialPrivate::findAnimation(::QxSpatial* nod
     if (!animation)
         return nullptr;
     QxEngine::QxRefPtr<QxAnimation> handle(new QxAnimation());
-    handle->setBinding(new QxAnimationBinding(animation, handle.get(), engine));
+    handle->setBinding(new QxAnimationBinding(animation, handle.get(), engine ? engine->getEngine() : nullptr));
     return handle;
 }
 
-void QxSpatialPrivate::listAnimations(::QxSpatial* node, QxEngineImpl* engine, std::list<std::string>& names)
+void QxSpatialPrivate::listAnimations(::QxSpatial* node, QxHandleHost* engine, std::list<std::string>& names)
 {
-    QxViewer* viewer = engine ? engine->getViewer() : nullptr;
+    QxSceneHost* viewer = engine ? engine->getSceneHost() : nullptr;
     if (const ::QxAnimationContext* context = node && viewer ? animationContextOf(*node, *viewer) : nullptr)
         context->getAnimationNames(names);
 }
@@ -299,7 +299,7 @@ QxOrientation QxSpatialPrivate::getOrientation()
 {
     if (!mNode)
         return QxOrientation();
-    if (QxViewer* viewer = getViewer()) {
+    if (QxSceneHost* viewer = getViewer()) {
         QxUpdateVisitor update(*viewer->getTagMap(), viewer->getCamera());
         update.beginFrame();
         mNode->accept(update);
@@ -409,7 +409,7 @@ void QxSpatialPrivate::setZIndex(int zIndex)
         return;
     for (const ::QxRefPtr<QxVisual>& visual : collect.getVisuals())
         visual->setZIndex(zIndex);
-    if (QxViewer* viewer = getViewer())
+    if (QxSceneHost* viewer = getViewer())
         viewer->setRenderOrderChanged();
     requestRedraw();
 }

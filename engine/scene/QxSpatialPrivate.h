@@ -16,9 +16,9 @@ class QxSpatialCallback;
 namespace QxEngine {
 
 class QxAnimation;
-class QxEngineImpl;
+class QxHandleHost;
 class QxSpatial;
-class QxViewer;
+class QxSceneHost;
 
 // The implementation behind a public spatial handle: it holds the internal node and turns every public
 // operation into changes of the node's local transform, animation targets, tagged contexts and visuals.
@@ -34,7 +34,7 @@ public:
     // other handles. `srs` is the system positions are reported in (null: the scene's). `engine` may be null:
     // then nothing is redrawn, positions are taken as scene coordinates and visibility cannot change.
     QxSpatialPrivate(QxSpatial* owner, const ::QxRefPtr<::QxSpatial>& node, const QxConstRefPtr<QxSRS>& srs,
-                     QxEngineImpl* engine);
+                     QxHandleHost* engine);
     QxSpatialPrivate(const QxSpatialPrivate&) = delete;
     QxSpatialPrivate& operator=(const QxSpatialPrivate&) = delete;
     // Releases the node (releaseSpatial).
@@ -72,18 +72,18 @@ public:
 
     QxSpatial* getOwner() const { return mOwner; }
     ::QxSpatial* getNode() const { return mNode.get(); }
-    QxEngineImpl* getEngine() const { return mEngine; }
+    QxHandleHost* getEngine() const { return mEngine; }
     // The engine's viewer, or null.
-    QxViewer* getViewer() const;
+    QxSceneHost* getViewer() const;
     const QxSpatialTag& getCullTag() const { return mCullTag; }
 
     // Shared with the other handles that host animations on a node (lights): the node's animation context
     // under "animation" of the engine viewer's tag map. Without node or viewer nothing is hosted or found.
-    static void hostAnimation(::QxSpatial* node, QxEngineImpl* engine, const std::string& name,
+    static void hostAnimation(::QxSpatial* node, QxHandleHost* engine, const std::string& name,
                               const QxEngine::QxRefPtr<QxAnimation>& animation);
-    static QxEngine::QxRefPtr<QxAnimation> findAnimation(::QxSpatial* node, QxEngineImpl* engine,
+    static QxEngine::QxRefPtr<QxAnimation> findAnimation(::QxSpatial* node, QxHandleHost* engine,
                                                          const std::string& name, bool forEditing);
-    static void listAnimations(::QxSpatial* node, QxEngineImpl* engine, std::list<std::string>& names);
+    static void listAnimations(::QxSpatial* node, QxHandleHost* engine, std::list<std::string>& names);
     // Degrees to the rotation Ry(third) * R-x(second) * Rz(first), and back (the first angle in [0, 360)).
     static QxQuatf toQuaternion(const QxOrientation& orientation);
     static QxOrientation toOrientation(const QxQuatf& rotation);
@@ -106,7 +106,7 @@ private:
     QxSpatial* mOwner;
     QxConstRefPtr<QxSRS> mSRS;
     ::QxRefPtr<QxSpatialCallback> mUpdateCallback;
-    QxEngineImpl* mEngine;
+    QxHandleHost* mEngine;
     QxSpatialTag mCullTag;
 };
 

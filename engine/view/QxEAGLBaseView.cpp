@@ -2,7 +2,7 @@
 
 #include "application/QxApplicationImpl.h"
 #include "application/QxEngineContextImpl.h"
-#include "application/QxIViewerListener.h"
+#include "scene/QxIViewerListener.h"
 #include "application/QxViewer.h"
 #include "camera/QxInputEvent.h"
 #include "camera/QxManipulator.h"
@@ -21,7 +21,7 @@ class QxSDKListener : public QxEngine::QxIViewerListener
 public:
     explicit QxSDKListener(QxEAGLBaseView* view) : mView(view) {}
 
-    void notify(unsigned code, QxEngine::QxViewer*) override
+    void notify(unsigned code, QxEngine::QxSceneHost*) override
     {
         if (code == QxEngine::QxViewer::eRedrawRequested && mView)
             mView->requestRendering();
@@ -472,7 +472,7 @@ void QxEAGLViewContextHandle::removeListener(unsigned code, QxEngine::QxIEngineC
         context->removeListener(code, listener);
 }
 
-QxEngine::QxViewer* QxEAGLViewContextHandle::getViewer()
+QxEngine::QxSceneHost* QxEAGLViewContextHandle::getViewer()
 {
     QxEngine::QxIEngineContext* context = target();
     return context ? context->getViewer() : nullptr;

@@ -182,7 +182,7 @@ public:
 
     void addListener(unsigned code, QxEngine::QxIEngineContextListener* listener) override;
     void removeListener(unsigned code, QxEngine::QxIEngineContextListener* listener) override;
-    QxEngine::QxViewer* getViewer() override;
+    QxEngine::QxSceneHost* getViewer() override;
     QxEngine::QxIManipulatorManager* getManipulatorManager() override;
     QxEngine::QxPositionToolbox* getPositionToolbox() override;
 

@@ -3,7 +3,7 @@
 #include "application/QxEngineContextImpl.h"
 #include "application/QxEngineImpl.h"
 #include "application/QxIApplication.h"
-#include "application/QxIViewerListener.h"
+#include "scene/QxIViewerListener.h"
 #include "application/QxViewer.h"
 #include "application/TempDir.h"
 #include "archive/QxArchiveManager.h"
@@ -96,7 +96,7 @@ private:
 class RecordingListener : public QxEngine::QxIViewerListener
 {
 public:
-    void notify(unsigned code, QxEngine::QxViewer* viewer) override
+    void notify(unsigned code, QxEngine::QxSceneHost* viewer) override
     {
         mCodes.push_back(code);
         if (mOnNotify)
@@ -104,5 +104,5 @@ public:
     }
 
     std::vector<unsigned> mCodes;
-    std::function<void(unsigned, QxEngine::QxViewer*)> mOnNotify;
+    std::function<void(unsigned, QxEngine::QxSceneHost*)> mOnNotify;
 };

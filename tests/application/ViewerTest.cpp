@@ -126,7 +126,7 @@ TEST(Viewer, ListenersChangingTheListDuringANotificationDoNotDisturbThePass)
     RecordingListener first;
     RecordingListener second;
     RecordingListener added;
-    first.mOnNotify = [&](unsigned code, QxViewer* sender) {
+    first.mOnNotify = [&](unsigned code, QxEngine::QxSceneHost* sender) {
         sender->removeListener(code, &first);
         sender->removeListener(code, &second);
         sender->addListener(code, &added, false);
@@ -675,7 +675,7 @@ TEST(Viewer, FramesClipToWhatIsVisibleAndAnnounceOneRedrawPerUpdate)
     // Requests during the update are told once, at its end.
     RecordingListener redraws;
     RecordingListener updates;
-    updates.mOnNotify = [](unsigned, QxViewer* sender) {
+    updates.mOnNotify = [](unsigned, QxEngine::QxSceneHost* sender) {
         sender->requestRedraw(true);
         sender->requestRedraw(true);
     };

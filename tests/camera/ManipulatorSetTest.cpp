@@ -15,7 +15,7 @@ class LoggingManipulator : public QxManipulator
 public:
     LoggingManipulator(std::string name, std::vector<std::string>& log) : mName(std::move(name)), mLog(log) {}
     std::string getName() const override { return mName; }
-    void configure(QxEngine::QxViewer*) override { mLog.push_back(mName + "?"); }
+    void configure(QxEngine::QxSceneHost*) override { mLog.push_back(mName + "?"); }
     void activate() override { mLog.push_back(mName + "+"); }
     void deactivate() override { mLog.push_back(mName + "-"); }
 

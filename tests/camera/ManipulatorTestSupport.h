@@ -82,7 +82,7 @@ public:
     explicit RecordingManipulator(std::string name = "recording") : mName(std::move(name)) {}
 
     std::string getName() const override { return mName; }
-    void configure(QxEngine::QxViewer*) override {}
+    void configure(QxEngine::QxSceneHost*) override {}
     void onSingleTouchMove(const QxVec2f& current, const QxVec2f& previous, QxInputEvent*) override
     {
         mLog.push_back("move " + describe(current) + " from " + describe(previous));

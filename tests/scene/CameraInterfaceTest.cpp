@@ -28,7 +28,7 @@ class BoxManipulator : public QxManipulator
 {
 public:
     std::string getName() const override { return "box"; }
-    void configure(QxEngine::QxViewer*) override {}
+    void configure(QxEngine::QxSceneHost*) override {}
     void activate() override { ++mActivations; }
     bool hasBoundingBox() const override { return mHasBox; }
     bool getSceneBoundingBox(QxVec3f& min, QxVec3f& max) const override

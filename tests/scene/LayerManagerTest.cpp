@@ -173,7 +173,7 @@ TEST(LayerManager, InstanceFactoryMakesStandAloneLayers)
 {
     TestEngine engine(mscDatasets);
     QxViewer& viewer = engine.viewer();
-    QxEngine::QxInstanceFactory factory(&engine.application());
+    QxEngine::QxInstanceFactory factory(&engine.application(), &engine.engine());
     auto layout = std::make_shared<QxEngine::QxQuadtreeLayoutDescriptor>(512.0f, 3);
     QxEngine::QxRefPtr<QxEngine::QxLayer> layer =
         factory.instantiate(new QxEngine::QxLayerDescriptor("markers", layout));

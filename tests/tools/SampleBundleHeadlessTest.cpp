@@ -12,7 +12,7 @@
 #include "application/QxApplicationImpl.h"
 #include "application/QxEngineContextImpl.h"
 #include "application/QxEngineImpl.h"
-#include "application/QxIViewerListener.h"
+#include "scene/QxIViewerListener.h"
 #include "application/QxViewer.h"
 #include "foundation/QxMutex.h"
 #include "foundation/QxScopedLock.h"
@@ -36,7 +36,7 @@ namespace {
 class Recorder : public QxEngine::QxIViewerListener
 {
 public:
-    void notify(unsigned code, QxViewer*) override
+    void notify(unsigned code, QxEngine::QxSceneHost*) override
     {
         QxScopedLock lock(&mMutex);
         mCodes.push_back(code);

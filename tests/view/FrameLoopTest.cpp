@@ -176,7 +176,7 @@ class CountingManipulator : public QxManipulator
 {
 public:
     std::string getName() const override { return "counting"; }
-    void configure(QxEngine::QxViewer*) override {}
+    void configure(QxEngine::QxSceneHost*) override {}
     void deactivate() override { ++mDeactivations; }
     int mDeactivations = 0;
 };

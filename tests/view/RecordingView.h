@@ -3,7 +3,7 @@
 #include "application/QxApplicationImpl.h"
 #include "application/QxEngineContextImpl.h"
 #include "application/QxIApplication.h"
-#include "application/QxIViewerListener.h"
+#include "scene/QxIViewerListener.h"
 #include "application/QxViewer.h"
 #include "platform/DisplayLink.h"
 #include "view/QxEAGLBaseView.h"
@@ -113,7 +113,7 @@ private:
 class UpdateHook : public QxEngine::QxIViewerListener
 {
 public:
-    void notify(unsigned, QxEngine::QxViewer*) override
+    void notify(unsigned, QxEngine::QxSceneHost*) override
     {
         if (mAction)
             mAction();

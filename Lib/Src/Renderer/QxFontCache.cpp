@@ -2,7 +2,7 @@
 
 #include "application/loading/QxConfig.h"
 #include "application/loading/QxFileAccess.h"
-#include "application/QxViewer.h"
+#include "scene/QxSceneHost.h"
 #include "archive/QxArchiveManager.h"
 #include "foundation/QxDataBuffer.h"
 #include "foundation/QxScopedLock.h"
@@ -21,7 +21,7 @@ constexpr int mscFontFolderKind = 0;
 
 } // namespace
 
-QxFontCache::QxFontCache(QxEngine::QxViewer* viewer) : mViewer(viewer)
+QxFontCache::QxFontCache(QxEngine::QxSceneHost* viewer) : mViewer(viewer)
 {
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) == 0)
@@ -35,15 +35,15 @@ QxFontCache::~QxFontCache()
         FT_Done_FreeType(mFreeType);
 }
 
-void QxFontCache::notify(unsigned code, QxEngine::QxViewer* /*viewer*/)
+void QxFontCache::notify(unsigned code, QxEngine::QxSceneHost* /*viewer*/)
 {
-    if (code == QxEngine::QxViewer::eConfigurationLoaded) {
+    if (code == QxEngine::QxSceneHost::eConfigurationLoaded) {
         const QxConfig* config = mViewer->getConfig();
         mFontFolder = config ? config->getResourcePath(mscFontFolderKind) : std::string();
         mResourceAccess = mViewer->getArchiveManager()->getResourceAccess();
         if (!isFontLoaded())
             loadFont(mscDefaultFontName, mResolution);
-    } else if (code == QxEngine::QxViewer::eConfigurationUnloading) {
+    } else if (code == QxEngine::QxSceneHost::eConfigurationUnloading) {
         mFontFolder.clear();
         mResourceAccess = nullptr;
         unloadFont();

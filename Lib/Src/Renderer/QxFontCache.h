@@ -1,6 +1,6 @@
 #pragma once
 
-#include "application/QxIViewerListener.h"
+#include "scene/QxIViewerListener.h"
 #include "foundation/QxMutex.h"
 #include "foundation/QxRefPtr.h"
 
@@ -38,12 +38,12 @@ public:
     static constexpr long mscCharacterSize = 20 * 64;
 
     // The viewer is borrowed: the fonts folder and the resource access are taken from it on notification 5.
-    explicit QxFontCache(QxEngine::QxViewer* viewer);
+    explicit QxFontCache(QxEngine::QxSceneHost* viewer);
     QxFontCache(const QxFontCache&) = delete;
     QxFontCache& operator=(const QxFontCache&) = delete;
     ~QxFontCache() override;
 
-    void notify(unsigned code, QxEngine::QxViewer* viewer) override;
+    void notify(unsigned code, QxEngine::QxSceneHost* viewer) override;
 
     // A name that is not an absolute path is looked for in the configuration's fonts folder. A resolution
     // of 0 keeps the current one. On eOk the font replaces the loaded one; on any other status the loaded
@@ -67,7 +67,7 @@ private:
     // Sets the face's character size at `dpi` in both directions; false on a library error.
     static bool sizeFace(FT_FaceRec_* face, unsigned dpi);
 
-    QxEngine::QxViewer* mViewer;
+    QxEngine::QxSceneHost* mViewer;
     std::string mFontFolder;
     FT_LibraryRec_* mFreeType = nullptr;
     // The face reads its bytes from here for as long as it lives.

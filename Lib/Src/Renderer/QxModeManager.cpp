@@ -2,7 +2,7 @@
 
 #include "application/loading/QxConfig.h"
 #include "application/QxModeHandler.h"
-#include "application/QxViewer.h"
+#include "scene/QxSceneHost.h"
 
 namespace QxEngine {
 
@@ -51,13 +51,13 @@ bool QxModeManager::setMode(const std::string& name, void* argument)
     return true;
 }
 
-void QxModeManager::notify(unsigned code, QxViewer* viewer)
+void QxModeManager::notify(unsigned code, QxSceneHost* viewer)
 {
-    if (code == QxViewer::eConfigurationLoaded) {
+    if (code == QxSceneHost::eConfigurationLoaded) {
         mConfig = viewer ? viewer->getConfig() : nullptr;
-    } else if (code == QxViewer::eConfigurationUnloaded) {
+    } else if (code == QxSceneHost::eConfigurationUnloaded) {
         mConfig = nullptr;
-    } else if (code == QxViewer::eDatasetLoaded) {
+    } else if (code == QxSceneHost::eDatasetLoaded) {
         if (QxModeHandler* current = getCurrentMode())
             current->activate(nullptr);
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "application/QxIViewerListener.h"
+#include "scene/QxIViewerListener.h"
 
 #include <map>
 #include <string>
@@ -41,7 +41,7 @@ public:
     // `argument`. False, with nothing changed, for a name that is not registered.
     bool setMode(const std::string& name, void* argument);
 
-    void notify(unsigned code, QxViewer* viewer) override;
+    void notify(unsigned code, QxSceneHost* viewer) override;
 
 private:
     struct Entry
