@@ -17,6 +17,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # Directory -> module, longest prefix first. Include paths start at the area root ("scene/QxNode.h",
 # "Renderer/QxRenderer.h"), so the same table maps an include text to its module.
 MODULES = [
+    ("include", None, "public"),
     ("engine/application/loading", "application/loading", "loading"),
     ("Lib/Src/Renderer/OGLES2", "Renderer/OGLES2", "gles2"),
     ("Lib/Src/Renderer", "Renderer", "renderer"),
@@ -38,6 +39,8 @@ MODULES = [
 # Lowest first. A module may include any module of a lower layer.
 LAYERS = [
     ["platform"],
+    # What hosts include (include/): the engine's interfaces, the engine view, the shared value types.
+    ["public"],
     ["foundation"],
     # Files, URLs, XML, the configuration, resource accessors, the disk cache, the load queue and threads.
     ["loading"],
@@ -73,13 +76,16 @@ SAME_LAYER = {
 # Edges into a higher layer, each with its reason. Keep this short: prefer a narrow interface in the lower
 # module that the higher one implements.
 UPWARD = {
+    ("application", "map"): "the public engine object makes and owns the scene database of the map module",
+    ("application", "view"): "the engine context embeds the view's touch normaliser as its second input handler",
 }
 
-# Hosts and tools may include only these modules (and their own directory).
-HOST_MODULES = {
+# What hosts and tools may include besides their own directory. The host program uses what any host may
+# (the build gives it no other include path); tools write bundles with the engine's own writers but never
+# drive the engine itself.
+ALLOWED_FOR = {
     "apps": {"platform", "public"},
-    "bench": None,  # benchmarks measure internals on purpose
-    "tools": None,
+    "tools": {"platform", "public", "foundation", "loading", "archive", "renderer", "scene", "objects"},
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
@@ -93,6 +99,9 @@ def module_of_path(path):
 
 
 def module_of_include(text):
+    # The public headers are found first, as the compiler finds them (include/ leads the search path).
+    if os.path.isfile(os.path.join(ROOT, "include", text)):
+        return "public"
     for _, prefix, module in MODULES:
         if prefix and text.startswith(prefix + "/"):
             return module
@@ -122,6 +131,10 @@ def scan():
                         match = INCLUDE.match(line)
                         if not match:
                             continue
+                        if match.group(1).startswith(("engine/", "Lib/", "include/")):
+                            edges.setdefault(("bad-path", source), []).append(
+                                f"{path}:{number}: {match.group(1)}")
+                            continue
                         target = module_of_include(match.group(1))
                         if target is None or target == source:
                             continue
@@ -139,10 +152,18 @@ def main():
                 print(f"{source} -> " + ", ".join(row))
         return 0
     failures = []
+    for (kind, source), places in sorted(edges.items()):
+        if kind == "bad-path":
+            failures.append(f"{source}: include paths start at the area root (\"scene/QxNode.h\"):\n    "
+                            + "\n    ".join(places))
+    edges = {edge: places for edge, places in edges.items() if edge[0] != "bad-path"}
     for (source, target), places in sorted(edges.items()):
         low, high = layer_of(source), layer_of(target)
         if low is None or high is None:
             failures.append(f"{source} -> {target}: module without a layer ({places[0]})")
+        elif source in ALLOWED_FOR and target not in ALLOWED_FOR[source]:
+            failures.append(f"{source} -> {target}: {source} may include only "
+                            f"{', '.join(sorted(ALLOWED_FOR[source]))}:\n    " + "\n    ".join(places))
         elif high < low:
             continue
         elif (source, target) in SAME_LAYER or (source, target) in UPWARD:

@@ -1,9 +1,8 @@
 #include "QxMapRenderer.h"
 
-#include "application/QxApplicationImpl.h"
-#include "application/QxEngineContextImpl.h"
+#include "application/QxIApplication.h"
 #include "application/QxIEngine.h"
-#include "application/QxViewer.h"
+#include "map/QxIDatabase.h"
 #include "platform/DisplayLink.h"
 #include "platform/GLESContext.h"
 #include "platform/Image.h"
@@ -62,19 +61,19 @@ bool QxMapRenderer::load(std::string& error)
     if (!view.getApplication())
         return fail("the engine could not be started");
 
-    QxEngine::QxViewer* viewer = view.getEngineContext()->getViewer();
-    int code = viewer->setupFromConfiguration(config.string(), 0, "");
-    if (code != 0)
-        return fail(config.string() + ": " + viewer->getErrorString(code) + " (error " + std::to_string(code) +
-                    ")");
-    code = viewer->loadDataset(0);
-    if (code != 0)
-        return fail(config.string() + ": the first dataset does not load: " + viewer->getErrorString(code) +
-                    " (error " + std::to_string(code) + ")");
+    QxEngine::QxIEngine* engine = view.getApplication()->getEngine();
+    QxEngine::QxIDatabase* database = engine->getDatabase();
+    const auto lastError = [engine] {
+        const int code = engine->getLastError();
+        return engine->getErrorString(code) + " (error " + std::to_string(code) + ")";
+    };
+    if (!database->loadConfiguration(config.string(), 0, ""))
+        return fail(config.string() + ": " + lastError());
+    if (!database->selectDataset(0u))
+        return fail(config.string() + ": the first dataset does not load: " + lastError());
 
     // Loaded once a frame has asked for no further one and nothing is left to load: a frame that completes
     // a load asks for the next, whose update may start loads of what has come into view.
-    QxEngine::QxIEngine* engine = view.getApplication()->getEngine();
     platform::DisplayLink* link = view.getDisplayLink();
     int pendingTasks = 0, queuedRequests = 0, loadedRequests = 0, busyThreads = 0;
     bool noSurface = false;

@@ -5,7 +5,7 @@
 #include "application/QxEngineContextImpl.h"
 #include "application/QxEngineImpl.h"
 #include "application/QxEngineStartUp.h"
-#include "application/QxModeHandler.h"
+#include "Renderer/QxModeHandler.h"
 #include "application/QxViewer.h"
 #include "camera/QxManipulatorFactory.h"
 #include "foundation/QxLogger.h"
@@ -77,7 +77,13 @@ QxApplicationImpl::QxApplicationImpl(int rendererCode, void* surface)
     if (rendererCode < QxEngine::QxViewer::eRendererNoHead || rendererCode > QxEngine::QxViewer::eRendererVulkan)
         rendererCode = QxEngine::QxViewer::eRendererNone;
     mContext = std::make_unique<QxEngine::QxEngineContextImpl>(rendererCode, surface);
-    mManipulatorFactory = std::make_unique<QxManipulatorFactory>(this);
+    // Before the engine object exists (the first manipulator is selected before it is made) a failure has
+    // nobody to tell.
+    mManipulatorFactory =
+        std::make_unique<QxManipulatorFactory>(&mContext->getManipulatorSet(), [this](int code) {
+            if (mEngine)
+                mEngine->setLastError(code);
+        });
     mManipulatorFactory->select("3D");
     mEngine = std::make_unique<QxEngine::QxEngineImpl>(mContext.get(), this);
     mContext->addListener(QxEngine::QxIEngineContext::eContextDestroying, this);

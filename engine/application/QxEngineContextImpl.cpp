@@ -2,7 +2,7 @@
 
 #include "application/loading/QxConfig.h"
 #include "application/QxIEngineContextListener.h"
-#include "application/QxModeHandler.h"
+#include "Renderer/QxModeHandler.h"
 #include "application/QxViewer.h"
 #include "camera/QxInputEvent.h"
 #include "foundation/QxPositionToolbox.h"

@@ -4,7 +4,7 @@
 #include "application/QxEventHandlerList.h"
 #include "application/QxIEngineContext.h"
 #include "application/QxViewer.h"
-#include "application/QxIEventHandler.h"
+#include "camera/QxIEventHandler.h"
 #include "scene/QxIViewerListener.h"
 #include "camera/QxManipulatorSet.h"
 #include "foundation/QxRefPtr.h"

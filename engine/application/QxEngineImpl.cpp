@@ -1,6 +1,7 @@
 #include "application/QxEngineImpl.h"
 
 #include "application/QxEngineContextImpl.h"
+#include "map/QxDatabaseImpl.h"
 
 #include "Renderer/QxGraphicsTexture.h"
 #include "Renderer/QxRenderer.h"
@@ -41,6 +42,7 @@ QxEngineImpl::QxEngineImpl(QxEngineContextImpl* context, QxApplication::QxIAppli
     mErrorTexts[202] = "QxIDatabase::selectDataset: Cannot find the specified dataset.";
     mErrorTexts[203] = "eInvalidFile: The file is not found or corrupted.";
     mErrorTexts[204] = "eInvalidOperation: This operation is not allowed in the current state.";
+    mDatabase = std::make_unique<QxDatabaseImpl>(this);
     if (application)
         mInstanceFactory = std::make_unique<QxInstanceFactory>(application, this);
     if (mContext)
@@ -147,6 +149,11 @@ QxFontManager* QxEngineImpl::getFontManager()
 QxICamera* QxEngineImpl::getLayoutManager()
 {
     return mCamera.get();
+}
+
+QxIDatabase* QxEngineImpl::getDatabase()
+{
+    return mDatabase.get();
 }
 
 QxSceneHost* QxEngineImpl::getSceneHost() const

@@ -18,6 +18,7 @@ class QxIApplication;
 namespace QxEngine {
 
 class QxCameraImpl;
+class QxDatabaseImpl;
 class QxEngineContextImpl;
 class QxIEngineContext;
 class QxIEnginePostDrawCallback;
@@ -36,6 +37,7 @@ public:
     QxEngineImpl& operator=(const QxEngineImpl&) = delete;
     ~QxEngineImpl() override;
 
+    QxIDatabase* getDatabase() override;
     QxLayerManager* getLayerManager() override { return mLayerManager.get(); }
     QxPositionToolbox* getPositionToolbox() override;
     QxICamera* getLayoutManager() override;
@@ -81,6 +83,7 @@ private:
     int mLastError = 0;
     std::string mErrorText;
     std::vector<std::string> mErrorTexts;
+    std::unique_ptr<QxDatabaseImpl> mDatabase;
     std::unique_ptr<QxInstanceFactory> mInstanceFactory;
     std::unique_ptr<QxLayerManager> mLayerManager;
     QxSpatialTag mModelTag;

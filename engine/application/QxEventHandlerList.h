@@ -1,6 +1,6 @@
 #pragma once
 
-#include "application/QxIEventHandler.h"
+#include "camera/QxIEventHandler.h"
 
 #include <vector>
 

@@ -10,8 +10,13 @@ namespace QxEngine {
 class QxIManipulatorManager
 {
 public:
+    // The numbered slots.
+    static constexpr unsigned mscSlotCount = 7;
+
     virtual ~QxIManipulatorManager() = default;
 
+    // The manipulator of slot `index`, or null for an empty slot or an index of no slot.
+    virtual QxManipulator* getManipulator(unsigned index) const = 0;
     // Null when none is current.
     virtual QxManipulator* getCurrentManipulator() = 0;
     // Makes manipulator `index` (0 to 6) current; indices above 6 and the current index change nothing.

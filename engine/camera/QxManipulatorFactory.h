@@ -1,23 +1,29 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
-namespace QxApplication {
-class QxIApplication;
+namespace QxEngine {
+class QxIManipulatorManager;
 }
 
 // Makes a manipulator current by its name, among those of the engine context's manipulator set. An unknown
-// name sets the engine's last error to 200 and changes nothing. Owned by the application. Main thread only.
+// name is reported with 200 (the application records it as the engine's last error) and changes nothing.
+// Owned by the application. Main thread only.
 class QxManipulatorFactory
 {
 public:
     static constexpr int mscUnknownManipulatorError = 200;
 
-    // The application is not owned and outlives the factory.
-    explicit QxManipulatorFactory(QxApplication::QxIApplication* application) : mApplication(application) {}
+    // Both come from the application that owns the factory: the engine context's manipulator manager
+    // (outlives the factory; null selects nothing) and where failures go (may be empty).
+    QxManipulatorFactory(QxEngine::QxIManipulatorManager* manipulators, std::function<void(int)> reportError)
+        : mManipulators(manipulators), mReportError(std::move(reportError))
+    {}
 
     bool select(const std::string& name);
 
 private:
-    QxApplication::QxIApplication* mApplication;
+    QxEngine::QxIManipulatorManager* mManipulators;
+    std::function<void(int)> mReportError;
 };

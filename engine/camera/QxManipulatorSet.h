@@ -1,6 +1,6 @@
 #pragma once
 
-#include "application/QxIEventHandler.h"
+#include "camera/QxIEventHandler.h"
 #include "scene/QxIViewerListener.h"
 #include "camera/QxIManipulatorManager.h"
 
@@ -17,7 +17,6 @@ class QxManipulatorSet : public QxEngine::QxIManipulatorManager,
                          public QxIEventHandler
 {
 public:
-    static constexpr unsigned mscSlotCount = 7;
     static constexpr unsigned mscCustomIndex = 8;
     static constexpr unsigned mscNoIndex = 9;
 
@@ -32,7 +31,7 @@ public:
     // Deactivates the current manipulator and activates `manipulator` (not null) as index 8.
     void setCustomManipulator(QxManipulator* manipulator);
     // Null for an empty slot and for indices above 6.
-    QxManipulator* getManipulator(unsigned index) const;
+    QxManipulator* getManipulator(unsigned index) const override;
     // Takes ownership; the slot's previous manipulator is deleted. When the slot is current, the old one is
     // deactivated and the new one (which may be null) becomes current and is activated. Indices above 6 are
     // refused and the manipulator deleted.

@@ -3,7 +3,7 @@
 #include "Renderer/QxModeManager.h"
 #include "application/QxApplicationImpl.h"
 #include "application/QxIEnginePostDrawCallback.h"
-#include "application/QxModeHandler.h"
+#include "Renderer/QxModeHandler.h"
 #include "camera/QxManipulatorFactory.h"
 #include "scene/QxEngineLayer.h"
 

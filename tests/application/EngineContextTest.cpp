@@ -2,7 +2,7 @@
 
 #include "Renderer/QxModeManager.h"
 #include "application/QxEventHandlerList.h"
-#include "application/QxModeHandler.h"
+#include "Renderer/QxModeHandler.h"
 #include "application/loading/QxPendingTask.h"
 #include "camera/QxInputEvent.h"
 #include "foundation/QxClock.h"

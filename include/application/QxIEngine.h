@@ -11,6 +11,7 @@ class QxFontManager;
 namespace QxEngine {
 
 class QxICamera;
+class QxIDatabase;
 class QxIEnginePostDrawCallback;
 class QxInstanceFactory;
 class QxLayerManager;
@@ -33,6 +34,8 @@ public:
     virtual void removePostDrawCallback(const QxRefPtr<QxIEnginePostDrawCallback>& callback) = 0;
     virtual const std::vector<QxRefPtr<QxIEnginePostDrawCallback>>& getPostDrawCallbacks() const = 0;
 
+    // Takes configurations into use and selects datasets; owned by the engine.
+    virtual QxIDatabase* getDatabase() = 0;
     // The layers of the loaded dataset.
     virtual QxLayerManager* getLayerManager() = 0;
     // The engine context's position toolbox; null once the context is gone.

@@ -1,4 +1,4 @@
-#include "application/QxModeHandler.h"
+#include "Renderer/QxModeHandler.h"
 
 namespace QxEngine {
 
