@@ -3,6 +3,7 @@
 #include "application/loading/QxLoadQueue.h"
 #include "application/loading/QxLoadWorker.h"
 #include "foundation/QxScopedLock.h"
+#include "foundation/QxThreadRole.h"
 
 QxLoadThread::QxLoadThread(QxLoadQueue* queue, std::unique_ptr<QxLoadWorker> worker)
     : mQueue(queue), mWorker(std::move(worker))
@@ -32,6 +33,7 @@ bool QxLoadThread::isStopRequested()
 
 void QxLoadThread::run()
 {
+    QxThreadRole::markLoadThread();
     // testCancel() ends the thread where a cancellation is pending; it returns false otherwise.
     while (!testCancel() && !isStopRequested()) {
         mQueue->wait();
