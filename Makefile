@@ -1,21 +1,19 @@
 # The README's commands. `make demo` sets up a fresh Debian machine, builds the host program optimised and
-# draws the sample venue into build/demo/map.png. `make test` sets up a fresh Debian machine, builds everything with
-# AddressSanitizer + UndefinedBehaviorSanitizer and runs every test. `make tsan` builds with
-# ThreadSanitizer and runs the tests that drive load threads (paging, load queue and threads, threads and
-# their synchronisation, accessors cancelled from another thread, the view's frame loop and the display
-# link); any report of a race fails them. `make bench` builds the benchmarks optimised and runs them (never
-# part of `make test`).
+# draws the sample venue into build/demo/map.png. `make test` sets up a fresh Debian machine, checks the
+# modules' layering and the formatting, builds everything with AddressSanitizer + UndefinedBehaviorSanitizer
+# (warnings are errors) and runs every test. `make tsan` builds with ThreadSanitizer and runs the tests
+# labelled "threads" (tests/CMakeLists.txt); any report of a race fails them. `make bench` builds the
+# benchmarks optimised and runs them (never part of `make test`).
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 TEST_DIR := build/test
 TSAN_DIR := build/tsan
-TSAN_TESTS := Paging|PagedLOD|LoadThreads|LoadQueue|ResourceAccessRegistry|AccessorContract|HttpAccessor|Thread\.|SyncEvent|SampleVenueFlight|FrameLoop|RunLoop|DisplayLink
 BUILD_DIR := build/release
 BENCH_DIR := build/bench
 DEMO_OUT := build/demo/map.png
 export CCACHE_BASEDIR := $(CURDIR)
 
-.PHONY: deps demo build test tsan bench clean
+.PHONY: deps demo build test tsan bench check clean
 
 deps:
 	scripts/install-deps.sh
@@ -31,17 +29,22 @@ build: deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-test: deps
-	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQX_SANITIZE=ON
+# The module layering (scripts/check-layers.py) and the formatting of every C++ file.
+check:
+	python3 scripts/check-layers.py
+	scripts/check-format.sh
+
+test: deps check
+	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQX_SANITIZE=ON -DQX_WERROR=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --test-dir $(TEST_DIR) --output-on-failure --timeout 600 -j $(JOBS)
 
 tsan: deps
-	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQX_TSAN=ON
+	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQX_TSAN=ON -DQX_WERROR=ON
 	cmake --build $(TSAN_DIR) -j $(JOBS)
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-		ctest --test-dir $(TSAN_DIR) --output-on-failure --timeout 600 -j $(JOBS) -R '$(TSAN_TESTS)'
+		ctest --test-dir $(TSAN_DIR) --output-on-failure --timeout 600 -j $(JOBS) -L threads
 
 # Optimised, without sanitizers; every bench_* program runs in turn.
 bench: deps

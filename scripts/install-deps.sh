@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     # build tools
-    build-essential cmake ninja-build ccache pkg-config
+    build-essential cmake ninja-build ccache pkg-config clang-format
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     # libraries of the engine

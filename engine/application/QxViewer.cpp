@@ -177,6 +177,7 @@ QxViewer::QxViewer(int rendererCode, void* surface)
 
     mSceneRoot = new QxNode();
     mSceneRoot->setName("root");
+    mSceneRoot->setLiveSceneRoot(true);
     mTagMap = std::make_unique<QxSpatialTagMap>();
     mTagMap->getOrCreateTag("cull");
     mTagMap->getOrCreateTag("diffuse");

@@ -26,6 +26,7 @@
 #include "foundation/QxDataBuffer.h"
 #include "foundation/QxScopedLock.h"
 #include "foundation/QxThread.h"
+#include "foundation/QxThreadRole.h"
 
 #include <algorithm>
 #include <cstring>
@@ -226,6 +227,7 @@ void QxArchiveManager::addLoadedObject(const QxRefPtr<QxLoadRequest>& request)
 
 void QxArchiveManager::processLoadedQueue()
 {
+    QX_ASSERT_MAIN_THREAD();
     QxRefPtr<QxLoadRequest> taken;
     std::vector<QxRefPtr<QxLoadRequest>> dropped;
     {

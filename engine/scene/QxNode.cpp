@@ -4,6 +4,18 @@
 #include "scene/QxBoundingSphere.h"
 #include "scene/QxNodeVisitor.h"
 #include "scene/QxTransform.h"
+#include "foundation/QxThreadRole.h"
+
+namespace {
+
+// Load threads build new subtrees only; the live scene changes on the main thread (QxThreadRole.h).
+void assertMayChange([[maybe_unused]] const QxNode& group)
+{
+    assert((!QxThreadRole::isLoadThread() || !group.isInLiveScene()) &&
+           "the live scene graph changed on a load thread");
+}
+
+} // namespace
 
 QxNode::QxNode() = default;
 
@@ -67,6 +79,7 @@ void QxNode::markRemoved()
 
 int QxNode::addChild(QxSpatial* child)
 {
+    assertMayChange(*this);
     if (child && !canAdopt(child))
         return -1;
     if (child)
@@ -79,6 +92,7 @@ int QxNode::addChild(QxSpatial* child)
 
 bool QxNode::insertChild(QxSpatial* child, int index)
 {
+    assertMayChange(*this);
     int count = static_cast<int>(mChildren.size());
     if (index == -1 || index == count)
         return addChild(child) != -1;
@@ -95,6 +109,7 @@ bool QxNode::insertChild(QxSpatial* child, int index)
 
 int QxNode::removeChild(QxSpatial* child)
 {
+    assertMayChange(*this);
     if (!child || mChildren.empty())
         return -1;
     for (size_t i = 0; i < mChildren.size(); ++i) {
@@ -112,6 +127,7 @@ int QxNode::removeChild(QxSpatial* child)
 
 QxRefPtr<QxSpatial> QxNode::removeChildAt(int index)
 {
+    assertMayChange(*this);
     if (index < 0 || index >= static_cast<int>(mChildren.size()))
         return nullptr;
     QxRefPtr<QxSpatial> removed = mChildren[static_cast<size_t>(index)];
@@ -124,6 +140,7 @@ QxRefPtr<QxSpatial> QxNode::removeChildAt(int index)
 
 QxRefPtr<QxSpatial> QxNode::replaceChildAt(int index, QxSpatial* child)
 {
+    assertMayChange(*this);
     if (index < 0 || index >= static_cast<int>(mChildren.size()))
         return nullptr;
     if (mChildren[static_cast<size_t>(index)] == child)

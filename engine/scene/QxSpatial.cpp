@@ -95,6 +95,14 @@ void QxSpatial::accept(QxNodeVisitor& visitor)
     visitor.apply(*this);
 }
 
+bool QxSpatial::isInLiveScene() const
+{
+    for (const QxSpatial* node = this; node; node = node->mParent)
+        if (node->mIsLiveSceneRoot)
+            return true;
+    return false;
+}
+
 void QxSpatial::detachFromParent()
 {
     if (mParent && mParent->asNode())

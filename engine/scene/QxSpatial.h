@@ -86,6 +86,10 @@ public:
     void setParent(QxSpatial* parent) { mParent = parent; }
     // Removes the node from its group. This may drop the last reference to the node.
     void detachFromParent();
+    // The live scene is the tree under the viewer's root, which the viewer marks; what a load thread
+    // builds is not in it until the main thread attaches it. Walks the parents: meant for checks.
+    void setLiveSceneRoot(bool root) { mIsLiveSceneRoot = root; }
+    bool isInLiveScene() const;
 
     // The world transform, else the local transform, else the shared identity.
     const QxTransform& getWorldTransform() const;
@@ -194,6 +198,7 @@ private:
     bool mIsContextDirty = true;
     bool mIsRunningCallbacks = false;
     bool mBoundFollowsLocalTransform = true;
+    bool mIsLiveSceneRoot = false;
     std::set<QxSpatialTag> mTags;
     std::map<QxSpatialTag, QxRefPtr<QxSpatialContext>> mContexts;
     std::vector<QxRefPtr<QxSpatialCallback>> mUpdateCallbacks;

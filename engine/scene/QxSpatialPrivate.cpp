@@ -1,5 +1,7 @@
 #include "scene/QxSpatialPrivate.h"
 
+#include "foundation/QxThreadRole.h"
+
 #include "Renderer/QxCollectVisitor.h"
 #include "Renderer/QxDepthState.h"
 #include "Renderer/QxModel.h"
@@ -200,6 +202,7 @@ void QxSpatialPrivate::listAnimations(::QxSpatial* node, QxHandleHost* engine, s
 
 void QxSpatialPrivate::setAnimation(const std::string& name, const QxEngine::QxRefPtr<QxAnimation>& animation)
 {
+    QX_ASSERT_MAIN_THREAD();
     hostAnimation(mNode.get(), mEngine, name, animation);
 }
 
@@ -240,6 +243,7 @@ QxAnimationChannelValue QxSpatialPrivate::getAnimationChannelValue(const std::st
 
 void QxSpatialPrivate::setPosition(const QxPosition& position, bool relabel)
 {
+    QX_ASSERT_MAIN_THREAD();
     if (!mNode)
         return;
     QxPosition scene = position;
@@ -284,6 +288,7 @@ QxPosition QxSpatialPrivate::getPosition() const
 
 void QxSpatialPrivate::setOrientation(const QxOrientation& orientation)
 {
+    QX_ASSERT_MAIN_THREAD();
     if (!mNode)
         return;
     const QxQuatf rotation = toQuaternion(orientation);
@@ -324,6 +329,7 @@ QxOrientation QxSpatialPrivate::getOrientation()
 
 void QxSpatialPrivate::setScale(float scale)
 {
+    QX_ASSERT_MAIN_THREAD();
     if (!mNode)
         return;
     if (QxAnimationTarget* target = mNode->getAnimationTarget("scale")) {
@@ -353,6 +359,7 @@ float QxSpatialPrivate::getScale() const
 
 void QxSpatialPrivate::setVisible(bool visible)
 {
+    QX_ASSERT_MAIN_THREAD();
     if (!mNode || !mCullTag.isValid())
         return;
     QxSpatialContext* context = mNode->getContext(mCullTag);
@@ -396,6 +403,7 @@ int QxSpatialPrivate::getZIndex() const
 
 void QxSpatialPrivate::setZIndex(int zIndex)
 {
+    QX_ASSERT_MAIN_THREAD();
     if (!mNode)
         return;
     if (!mNode->isGroup()) {
@@ -434,6 +442,7 @@ bool QxSpatialPrivate::isDrawnOnTop() const
 
 void QxSpatialPrivate::setDrawOnTop(bool onTop)
 {
+    QX_ASSERT_MAIN_THREAD();
     if (!mNode || !mNode->isGroup())
         return;
     QxCollectVisitor collect;
@@ -454,6 +463,7 @@ void QxSpatialPrivate::setDrawOnTop(bool onTop)
 
 void QxSpatialPrivate::removeFromParent()
 {
+    QX_ASSERT_MAIN_THREAD();
     if (mNode)
         postDetach(mNode.get());
 }
