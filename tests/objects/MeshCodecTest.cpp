@@ -1,6 +1,7 @@
 #include "objects/MeshCodecSupport.h"
 
 #include "application/TempDir.h"
+#include "foundation/LargestAllocation.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <new>
+#include <stdexcept>
 
 using namespace QxCTM;
 
@@ -134,6 +137,112 @@ TEST(MeshCodec, DamagedStreamsFailWithTheirErrorInEveryImportMode)
         for (CTMenum mode : {CTM_IMPORT, CTM_IMPORT_INTERLEAVED}) {
             SCOPED_TRACE(::testing::Message() << c.name << (mode == CTM_IMPORT ? "" : ", interleaved"));
             EXPECT_EQ(loadError(bytes, mode), c.expected) << ctmErrorString(loadError(bytes, mode));
+        }
+    }
+}
+
+// A few kilobytes of packed data must not decode to hundreds of megabytes: counts beyond what a mesh needs
+// or what the packed data can hold are refused before anything is allocated for them.
+TEST(MeshCodec, CountsAreBoundedByTheVerticesAndThePackedData)
+{
+    auto degenerate = [](size_t triangles) {
+        MeshData mesh = triangleMesh();
+        mesh.mIndices.assign(3 * triangles, 0);
+        return mesh;
+    };
+    EncodeOptions mg2;
+    mg2.mMethod = CTM_METHOD_MG2;
+    mg2.mLevel = 9;
+    mg2.mShortIndices = true;
+    EncodeOptions wideIndices = mg2;
+    wideIndices.mShortIndices = false;
+    Bytes beyondItsData = encodeMesh(makeMesh({40, false, 0, 0}, 3), wideIndices);
+    putUInt(beyondItsData, kVertexCount, 200000000);
+    struct Case
+    {
+        const char* name;
+        Bytes stream;
+        CTMenum expected;
+    };
+    const Case cases[] = {
+        {"16 triangles per vertex", encodeMesh(degenerate(48), mg2), CTM_NONE},
+        {"more than 16 triangles per vertex", encodeMesh(degenerate(49), mg2), CTM_BAD_FORMAT},
+        {"200,000 degenerate triangles on 3 vertices", encodeMesh(degenerate(200000), mg2), CTM_BAD_FORMAT},
+        {"vertex count far beyond its packed data", beyondItsData, CTM_LZMA_ERROR},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.stream.empty()) << c.name;
+        for (CTMenum mode : {CTM_IMPORT, CTM_IMPORT_INTERLEAVED}) {
+            SCOPED_TRACE(::testing::Message() << c.name << (mode == CTM_IMPORT ? "" : ", interleaved"));
+            LargestAllocation largest;
+            EXPECT_EQ(loadError(c.stream, mode), c.expected);
+            if (LargestAllocation::isWatching()) {
+                EXPECT_LT(largest.get(), size_t(1) << 20);
+            }
+        }
+    }
+}
+
+// Memory that runs out inside the codec surfaces as an exception, which must not cross the C interface. The
+// sanitizer builds abort on a failed allocation rather than throw, so stream callbacks throw in its place.
+TEST(MeshCodec, ExceptionsNeverLeaveTheInterface)
+{
+    const Bytes stream = encodeMesh(makeMesh({40, true, 1, 1}, 5), EncodeOptions());
+    const MeshData mesh = makeMesh({40, true, 0, 0}, 6);
+    struct Case
+    {
+        const char* name;
+        std::function<void(QxCTMContext*)> call;
+        CTMenum mode;
+        CTMenum expected;
+    };
+    const Case cases[] = {
+        {"reading out of memory",
+         [](QxCTMContext* c) {
+             ctmLoadCustom(
+                 c, [](void*, CTMuint, void*) -> CTMuint { throw std::bad_alloc(); }, nullptr);
+         },
+         CTM_IMPORT, CTM_OUT_OF_MEMORY},
+        {"reading halfway, then out of memory",
+         [&](QxCTMContext* c) {
+             struct Source
+             {
+                 ByteSource mBytes;
+                 size_t mCalls = 0;
+             } source{{stream}};
+             ctmLoadCustom(
+                 c,
+                 [](void* buffer, CTMuint count, void* userData) -> CTMuint {
+                     auto* s = static_cast<Source*>(userData);
+                     if (++s->mCalls > 12)
+                         throw std::bad_alloc();
+                     return ByteSource::read(buffer, count, &s->mBytes);
+                 },
+                 &source);
+         },
+         CTM_IMPORT_INTERLEAVED, CTM_OUT_OF_MEMORY},
+        {"a reader throwing something else",
+         [](QxCTMContext* c) {
+             ctmLoadCustom(
+                 c, [](void*, CTMuint, void*) -> CTMuint { throw std::runtime_error("gone"); }, nullptr);
+         },
+         CTM_IMPORT, CTM_INTERNAL_ERROR},
+        {"writing out of memory",
+         [&](QxCTMContext* c) {
+             ctmDefineMesh(c, mesh.mPositions.data(), CTMuint(mesh.vertexCount()), mesh.mIndices.data(),
+                           CTMuint(mesh.triangleCount()), mesh.mNormals.data());
+             ctmSaveCustom(
+                 c, [](const void*, CTMuint, void*) -> CTMuint { throw std::bad_alloc(); }, nullptr);
+         },
+         CTM_EXPORT, CTM_OUT_OF_MEMORY},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Context context = newContext(c.mode);
+        EXPECT_NO_THROW(c.call(context.get()));
+        EXPECT_EQ(ctmGetError(context.get()), c.expected);
+        if (c.mode != CTM_EXPORT) {
+            EXPECT_EQ(ctmGetInteger(context.get(), CTM_VERTEX_COUNT), 0u);
         }
     }
 }
