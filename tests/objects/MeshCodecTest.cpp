@@ -115,7 +115,9 @@ TEST(MeshCodec, DamagedStreamsFailWithTheirErrorInEveryImportMode)
         {"index out of range (RAW)", plain, raw, [](Bytes& b) { putUInt(b, kBody + 4 + 8, 40); },
          CTM_INVALID_MESH},
         {"index out of range (MG1)", plain, mg1, [](Bytes& b) { putUInt(b, kVertexCount, 20); }, CTM_INVALID_MESH},
-        {"index out of range (MG2)", plain, mg2, [](Bytes& b) { putUInt(b, kVertexCount, 20); }, CTM_INVALID_MESH},
+        // With normals, so that the smooth normals, which index the positions, are computed after the check.
+        {"index out of range (MG2)", withNormals, mg2, [](Bytes& b) { putUInt(b, kVertexCount, 20); },
+         CTM_INVALID_MESH},
         {"vertex not a number (RAW)", plain, raw,
          [](Bytes& b) {
              const size_t vert = kBody + 4 + 12 * uintAt(b, kTriangleCount);
