@@ -619,7 +619,7 @@ void ctmLoad(CTMcontext context, const char* fileName)
 {
     if (!context)
         return;
-    if (context->mMode != CTM_IMPORT) {
+    if (!context->isImport()) {
         context->setError(CTM_INVALID_OPERATION);
         return;
     }

@@ -493,6 +493,18 @@ TEST(MeshCodec, FilesRoundTripAndMissingFilesFail)
     ctmLoad(importer.get(), dir.file("missing.ctm").c_str());
     EXPECT_EQ(ctmGetError(importer.get()), CTM_FILE_ERROR);
     EXPECT_EQ(ctmGetInteger(importer.get(), CTM_VERTEX_COUNT), 0u);
+
+    // Interleaved records load from a file as from a callback.
+    Context interleaved = newContext(CTM_IMPORT_INTERLEAVED);
+    ctmLoad(interleaved.get(), dir.file("mesh.ctm").c_str());
+    ASSERT_EQ(ctmGetError(interleaved.get()), CTM_NONE);
+    EXPECT_EQ(ctmGetInteger(interleaved.get(), CTM_VERTEX_COUNT), mesh.vertexCount());
+    const float* records = ctmGetFloatArray(interleaved.get(), CTM_INTERLEAVED_VERTICES);
+    ASSERT_NE(records, nullptr);
+    EXPECT_EQ(std::vector<float>(records, records + 3),
+              std::vector<float>(mesh.mPositions.begin(), mesh.mPositions.begin() + 3));
+    ctmLoad(interleaved.get(), dir.file("missing.ctm").c_str());
+    EXPECT_EQ(ctmGetError(interleaved.get()), CTM_FILE_ERROR);
     ctmSave(exporter.get(), dir.file("no/such/dir/mesh.ctm").c_str());
     EXPECT_EQ(ctmGetError(exporter.get()), CTM_FILE_ERROR);
 }
