@@ -73,12 +73,15 @@ bool allFinite(const float* values, size_t count)
     return true;
 }
 
-// What a save needs of the defined mesh: indices below the vertex count, every value finite, and, for 16-bit
-// MG2 indices, vertices they can address.
+// What a save needs of the defined mesh: indices below the vertex count, at most kMaxTrianglesPerVertex
+// triangles per vertex, every value finite, and, for 16-bit MG2 indices, vertices they can address.
 bool validForSaving(const QxCTMContext& context)
 {
     const size_t v = context.mVertexCount;
     if (!context.mVertices || !context.mIndices || v == 0 || context.mTriangleCount == 0)
+        return false;
+    // A stream that loading would refuse is not written.
+    if (uint64_t(context.mTriangleCount) > uint64_t(kMaxTrianglesPerVertex) * v)
         return false;
     if (context.mMethod == CTM_METHOD_MG2 && context.mIndexType == CTM_INDICES_16 &&
         v > QxCTMContext::mscMaxShortIndexVertices)

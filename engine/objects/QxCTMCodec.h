@@ -148,7 +148,7 @@ void ctmIndicesTypeForInterleaved(CTMcontext context, CTMenum type);
 // Import (every method) and interleaved import (every method as well). A stream that fails leaves the
 // context without a mesh. Streams announcing more than 16 triangles per vertex are refused as
 // CTM_BAD_FORMAT, and counts that their packed data is too small to hold as CTM_LZMA_ERROR, before memory is
-// allocated for them.
+// allocated for them. Saving refuses such a mesh (CTM_INVALID_MESH), so that what is saved loads.
 void ctmLoad(CTMcontext context, const char* fileName);
 void ctmLoadCustom(CTMcontext context, CTMreadfn readFunction, void* userData);
 void ctmSave(CTMcontext context, const char* fileName);

@@ -147,15 +147,21 @@ TEST(MeshCodec, DamagedStreamsFailWithTheirErrorInEveryImportMode)
 // or what the packed data can hold are refused before anything is allocated for them.
 TEST(MeshCodec, CountsAreBoundedByTheVerticesAndThePackedData)
 {
-    auto degenerate = [](size_t triangles) {
-        MeshData mesh = triangleMesh();
-        mesh.mIndices.assign(3 * triangles, 0);
-        return mesh;
-    };
     EncodeOptions mg2;
     mg2.mMethod = CTM_METHOD_MG2;
     mg2.mLevel = 9;
     mg2.mShortIndices = true;
+    MeshData overlaid = triangleMesh();
+    overlaid.mIndices.assign(3 * 48, 0);
+    const Bytes sixteenPerVertex = encodeMesh(overlaid, mg2);
+    Bytes seventeenPerVertex = sixteenPerVertex;
+    putUInt(seventeenPerVertex, kTriangleCount, 49);
+    // The encoder stores no more than 16 triangles per vertex: 200,000 degenerate ones over 12,500 vertices,
+    // then the vertex count lowered to 3 (the vertices' data holds more than 3, which a reader allows).
+    MeshData sheet = makeMesh({12500, false, 0, 0}, 3);
+    sheet.mIndices.assign(3 * 200000, 0);
+    Bytes degenerate = encodeMesh(sheet, mg2);
+    putUInt(degenerate, kVertexCount, 3);
     EncodeOptions wideIndices = mg2;
     wideIndices.mShortIndices = false;
     Bytes beyondItsData = encodeMesh(makeMesh({40, false, 0, 0}, 3), wideIndices);
@@ -167,9 +173,9 @@ TEST(MeshCodec, CountsAreBoundedByTheVerticesAndThePackedData)
         CTMenum expected;
     };
     const Case cases[] = {
-        {"16 triangles per vertex", encodeMesh(degenerate(48), mg2), CTM_NONE},
-        {"more than 16 triangles per vertex", encodeMesh(degenerate(49), mg2), CTM_BAD_FORMAT},
-        {"200,000 degenerate triangles on 3 vertices", encodeMesh(degenerate(200000), mg2), CTM_BAD_FORMAT},
+        {"16 triangles per vertex", sixteenPerVertex, CTM_NONE},
+        {"more than 16 triangles per vertex", seventeenPerVertex, CTM_BAD_FORMAT},
+        {"200,000 degenerate triangles on 3 vertices", degenerate, CTM_BAD_FORMAT},
         {"vertex count far beyond its packed data", beyondItsData, CTM_LZMA_ERROR},
     };
     for (const Case& c : cases) {
@@ -260,6 +266,9 @@ TEST(MeshCodec, SavingRefusesMeshesItCannotStore)
     badUV.mUVNames = {"uv"};
     MeshData tooLargeForPrecision = triangleMesh();
     tooLargeForPrecision.mPositions[3] = 1e30f;
+    MeshData overlaid = triangleMesh(); // 49 triangles over 3 vertices
+    for (int t = 0; t < 48; ++t)
+        overlaid.mIndices.insert(overlaid.mIndices.end(), {0, 1, 2});
     MeshData many = makeMesh({65537, false, 0, 0}, 9);
     MeshData most = makeMesh({65536, false, 0, 0}, 9);
 
@@ -276,6 +285,7 @@ TEST(MeshCodec, SavingRefusesMeshesItCannotStore)
         {"position not a number", notFinite, CTM_METHOD_MG1, false, CTM_INVALID_MESH},
         {"UV not finite", badUV, CTM_METHOD_MG2, false, CTM_INVALID_MESH},
         {"coordinates too large for the precision", tooLargeForPrecision, CTM_METHOD_MG2, false, CTM_INVALID_MESH},
+        {"more than 16 triangles per vertex", overlaid, CTM_METHOD_RAW, false, CTM_INVALID_MESH},
         {"65,537 vertices with 16-bit indices", many, CTM_METHOD_MG2, true, CTM_INVALID_MESH},
         {"65,536 vertices with 16-bit indices", most, CTM_METHOD_MG2, true, CTM_NONE},
         {"65,537 vertices with 32-bit indices", many, CTM_METHOD_MG2, false, CTM_NONE},
