@@ -19,7 +19,7 @@ constexpr size_t kLzmaPropsSize = LZMA_PROPS_SIZE;
 // saturated (11-bit probabilities adapting by 1/32): about 7,100 bytes per byte. A little margin on top.
 constexpr uint64_t kLzmaMaxRatio = 7200;
 // Bytes asked of the read callback at a time while a buffer grows.
-constexpr size_t kReadChunk = size_t(1) << 20;
+constexpr size_t kReadChunk = QxCTMStream::mscTrustedBytes;
 
 void* lzmaAlloc(void*, size_t size)
 {

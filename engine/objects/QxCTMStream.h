@@ -17,8 +17,9 @@
 class QxCTMStream
 {
 public:
-    // A buffer of up to this size is allocated at once for a size the stream announced.
-    static constexpr size_t mscTrustedBytes = size_t(16) << 20;
+    // A buffer of up to this size is allocated at once for a size the stream announced; larger ones grow as
+    // their bytes arrive.
+    static constexpr size_t mscTrustedBytes = size_t(256) << 10;
 
     QxCTMStream(QxCTM::CTMreadfn read, void* userData) : mRead(read), mUserData(userData) {}
     QxCTMStream(QxCTM::CTMwritefn write, void* userData) : mWrite(write), mUserData(userData) {}

@@ -166,6 +166,8 @@ TEST(MeshCodec, CountsAreBoundedByTheVerticesAndThePackedData)
     wideIndices.mShortIndices = false;
     Bytes beyondItsData = encodeMesh(makeMesh({40, false, 0, 0}, 3), wideIndices);
     putUInt(beyondItsData, kVertexCount, 200000000);
+    Bytes packedBeyondTheStream = encodeMesh(makeMesh({40, false, 0, 0}, 3), wideIndices);
+    putUInt(packedBeyondTheStream, kVertPackedSize, 16 << 20);
     struct Case
     {
         const char* name;
@@ -177,6 +179,7 @@ TEST(MeshCodec, CountsAreBoundedByTheVerticesAndThePackedData)
         {"more than 16 triangles per vertex", seventeenPerVertex, CTM_BAD_FORMAT},
         {"200,000 degenerate triangles on 3 vertices", degenerate, CTM_BAD_FORMAT},
         {"vertex count far beyond its packed data", beyondItsData, CTM_LZMA_ERROR},
+        {"packed size far beyond the stream", packedBeyondTheStream, CTM_LZMA_ERROR},
     };
     for (const Case& c : cases) {
         ASSERT_FALSE(c.stream.empty()) << c.name;
