@@ -2,11 +2,15 @@
 
 #include "archive/QxArchiveBinaryOutputStream.h"
 #include "archive/QxArchiveElement.h"
+#include "archive/QxArchiveNode.h"
+#include "foundation/QxBufferInputStream.h"
+#include "foundation/QxDataBuffer.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <istream>
+#include <limits>
 
 namespace {
 
@@ -149,6 +153,30 @@ bool QxArchiveBinaryInputStream::readElement(QxArchiveElement& element)
     else
         readString(element.mTypeName);
     return !hasError();
+}
+
+std::optional<uint64_t> QxArchiveBinaryInputStream::getDeclaredNodeLength(const unsigned char* data,
+                                                                          size_t size) const
+{
+    if (!data || size > std::numeric_limits<unsigned>::max())
+        return std::nullopt;
+    // The header read as readNode reads it, by a stream of its own, so that this stream keeps its position
+    // and records no error.
+    QxRefPtr<QxDataBuffer> prefix(
+        new QxDataBuffer(const_cast<unsigned char*>(data), unsigned(size), false, false));
+    QxBufferInputStream input(prefix);
+    QxRefPtr<QxArchiveBinaryInputStream> header(new QxArchiveBinaryInputStream(&input, mIds));
+    QxArchiveElement element;
+    header->readElement(element);
+    if (header->hasError() || isValueTypeName(element.mTypeName))
+        return std::nullopt;
+    uint32_t version = 0;
+    uint32_t declared = 0;
+    header->readVarUInt(version);
+    header->readVarUInt(declared);
+    if (header->hasError())
+        return std::nullopt;
+    return header->getPosition() + declared;
 }
 
 void QxArchiveBinaryInputStream::readVarUInt(uint32_t& value)

@@ -36,6 +36,7 @@ public:
     void skip(uint32_t count) override;
     bool canRead(uint64_t size) override;
     uint64_t getPosition() const override { return mPosition; }
+    std::optional<uint64_t> getDeclaredNodeLength(const unsigned char* data, size_t size) const override;
 
     std::istream* getStream() const override { return mStream; }
     // Restarts the position count and measures the new input when it can seek.

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
 
 struct QxArchiveElement;
@@ -55,6 +56,14 @@ public:
     virtual bool canRead(uint64_t size) = 0;
     // Bytes consumed since the stream was last set (binary); 0 for XML.
     virtual uint64_t getPosition() const { return 0; }
+    // The length of the node whose encoding starts at `data`, as its header declares it: the header and the
+    // declared size of an object node. Nothing while the `size` bytes do not hold the whole header, for a
+    // value node (its header declares no size) and for forms that are not filtered (XML). Reads nothing
+    // from the stream and records no error.
+    virtual std::optional<uint64_t> getDeclaredNodeLength(const unsigned char*, size_t) const
+    {
+        return std::nullopt;
+    }
 
     virtual std::istream* getStream() const = 0;
     virtual void setStream(std::istream* stream) = 0;

@@ -6,8 +6,8 @@
 #include "archive/QxArchiveNullFilter.h"
 #include "archive/QxArchiveObjectNode.h"
 #include "archive/QxArchiveValue.h"
-#include "foundation/QxBufferInputStream.h"
 #include "archive/QxClassRegistry.h"
+#include "foundation/QxBufferInputStream.h"
 #include "foundation/QxDataBuffer.h"
 
 #include <istream>
@@ -118,7 +118,10 @@ bool QxArchiveReader::applyFilters()
             stageInput = std::move(next);
         }
         QxRefPtr<QxDataBuffer> output(new QxDataBuffer());
-        if (!filter || !filter->decode(*this, *output, mFilterOptions[i])) {
+        mDecodingBody = i + 1 == mFilterNames.size();
+        const bool decoded = filter && filter->decode(*this, *output, mFilterOptions[i]);
+        mDecodingBody = false;
+        if (!decoded) {
             fail(QxArchiveError::eMalformed);
             mStream->setStream(nullptr);
             return false;
@@ -128,6 +131,13 @@ bool QxArchiveReader::applyFilters()
     mBodyStream = std::make_unique<QxBufferInputStream>(data);
     mStream->setStream(mBodyStream.get());
     return true;
+}
+
+std::optional<uint64_t> QxArchiveReader::getDeclaredBodyLength(const unsigned char* data, size_t size) const
+{
+    if (!mDecodingBody || !mStream)
+        return std::nullopt;
+    return mStream->getDeclaredNodeLength(data, size);
 }
 
 QxRefPtr<QxArchiveNode> QxArchiveReader::readNode()

@@ -5,6 +5,7 @@
 
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,12 @@ public:
     // any error. A node is handed out only when it was read completely.
     QxRefPtr<QxArchiveNode> readNode();
 
+    // For filters, while they decode: what the reader can use of the output. The last filter's output is the
+    // body, one root node; given its first `size` decoded bytes, the length the root's header declares for
+    // it (see QxArchiveInputStream::getDeclaredNodeLength). Nothing while the header is incomplete, for a
+    // value root and for the output of an earlier filter of a chain, which is not a node.
+    std::optional<uint64_t> getDeclaredBodyLength(const unsigned char* data, size_t size) const;
+
     QxArchiveInputStream* getStream() const { return mStream.get(); }
     QxArchiveError getError() const { return mStream ? mStream->getError() : QxArchiveError::eNone; }
     const std::vector<std::string>& getFilterNames() const { return mFilterNames; }
@@ -51,4 +58,6 @@ private:
     std::vector<std::string> mFilterNames;
     std::vector<std::string> mFilterOptions;
     unsigned mDepth = 0;
+    // True while the last filter runs.
+    bool mDecodingBody = false;
 };

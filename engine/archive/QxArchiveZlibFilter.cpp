@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <zlib.h>
 
 bool QxArchiveZlibFilter::encode(const std::string& input, QxArchiveWriter& writer, const std::string& options)
@@ -46,6 +47,10 @@ bool QxArchiveZlibFilter::decode(QxArchiveReader& reader, QxDataBuffer& output, 
     QxRefPtr<QxDataBuffer> compressed(new QxDataBuffer());
     if (!QxArchiveNullFilter::readRemaining(reader, *compressed))
         return false;
+    if (length > uint64_t(mscMaxRatio) * compressed->getSize()) {
+        stream->setError(QxArchiveError::eTruncated);
+        return false;
+    }
 
     z_stream zs;
     std::memset(&zs, 0, sizeof zs);
@@ -55,6 +60,9 @@ bool QxArchiveZlibFilter::decode(QxArchiveReader& reader, QxDataBuffer& output, 
     }
     zs.next_in = compressed->getData();
     zs.avail_in = compressed->getSize();
+    // Lowered to the body's declared length once its root header has inflated.
+    uint32_t limit = length;
+    bool limitDeclared = false;
     uint32_t capacity = std::min<uint64_t>(length, std::max<uint64_t>(65536, 4ull * compressed->getSize()));
     std::unique_ptr<unsigned char[]> bytes(new unsigned char[std::max<uint32_t>(capacity, 1)]);
     zs.next_out = bytes.get();
@@ -62,8 +70,8 @@ bool QxArchiveZlibFilter::decode(QxArchiveReader& reader, QxDataBuffer& output, 
 
     QxArchiveError error = QxArchiveError::eNone;
     for (;;) {
-        if (zs.avail_out == 0 && capacity < length) {
-            const uint32_t grown = static_cast<uint32_t>(std::min<uint64_t>(length, 2ull * capacity));
+        if (zs.avail_out == 0 && capacity < limit) {
+            const uint32_t grown = static_cast<uint32_t>(std::min<uint64_t>(limit, 2ull * capacity));
             std::unique_ptr<unsigned char[]> larger(new unsigned char[grown]);
             std::memcpy(larger.get(), bytes.get(), capacity);
             bytes = std::move(larger);
@@ -72,13 +80,25 @@ bool QxArchiveZlibFilter::decode(QxArchiveReader& reader, QxDataBuffer& output, 
             capacity = grown;
         }
         const int result = inflate(&zs, Z_NO_FLUSH);
+        if (!limitDeclared) {
+            if (std::optional<uint64_t> declared = reader.getDeclaredBodyLength(bytes.get(), zs.total_out)) {
+                limitDeclared = true;
+                limit = static_cast<uint32_t>(std::min<uint64_t>(limit, *declared));
+            }
+        }
+        if (zs.total_out > limit) {
+            // More than the reader would ever read: a body that holds more than its root, or a stream
+            // longer than its announced length.
+            error = QxArchiveError::eMalformed;
+            break;
+        }
         if (result == Z_STREAM_END)
             break;
         if (result == Z_OK)
             continue;
         if (result == Z_BUF_ERROR)
             // No progress: either the input is used up (more of the file is needed) or the output is full
-            // at the announced length while data remains (the length lies).
+            // at the limit while data remains (the length lies).
             error = zs.avail_in == 0 ? QxArchiveError::eTruncated : QxArchiveError::eMalformed;
         else
             error = QxArchiveError::eMalformed;

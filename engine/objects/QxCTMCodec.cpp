@@ -20,6 +20,11 @@ constexpr uint32_t kFlagShortIndices = 2;
 // counts beyond these make sizes that do not fit 32 bits.
 constexpr uint32_t kMaxVertices = 0xFFFFFFFFu / 16;
 constexpr uint32_t kMaxTriangles = 0xFFFFFFFFu / 12;
+// Triangles outnumber the vertices of a surface about two to one (Euler's formula), four to one when every
+// face is doubled to be seen from both sides. A stream announcing more per vertex than this is refused: no
+// model needs it, and it is how a few kilobytes of packed degenerate triangles would decode to hundreds of
+// megabytes of indices.
+constexpr uint32_t kMaxTrianglesPerVertex = 16;
 
 bool isMapId(CTMenum id, CTMenum first, size_t count)
 {
@@ -68,12 +73,15 @@ bool allFinite(const float* values, size_t count)
     return true;
 }
 
-// What a save needs of the defined mesh: indices below the vertex count, every value finite, and, for 16-bit
-// MG2 indices, vertices they can address.
+// What a save needs of the defined mesh: indices below the vertex count, at most kMaxTrianglesPerVertex
+// triangles per vertex, every value finite, and, for 16-bit MG2 indices, vertices they can address.
 bool validForSaving(const QxCTMContext& context)
 {
     const size_t v = context.mVertexCount;
     if (!context.mVertices || !context.mIndices || v == 0 || context.mTriangleCount == 0)
+        return false;
+    // A stream that loading would refuse is not written.
+    if (uint64_t(context.mTriangleCount) > uint64_t(kMaxTrianglesPerVertex) * v)
         return false;
     if (context.mMethod == CTM_METHOD_MG2 && context.mIndexType == CTM_INDICES_16 &&
         v > QxCTMContext::mscMaxShortIndexVertices)
@@ -123,8 +131,9 @@ CTMenum readHeader(QxCTMContext& context, QxCTMStream& stream, CTMenum& method, 
         !stream.readString(context.mComment))
         return CTM_BAD_FORMAT;
     if (context.mVertexCount == 0 || context.mTriangleCount == 0 || context.mVertexCount > kMaxVertices ||
-        context.mTriangleCount > kMaxTriangles || uvMaps > QxCTMContext::mscMaxMaps ||
-        attribMaps > QxCTMContext::mscMaxMaps)
+        context.mTriangleCount > kMaxTriangles ||
+        uint64_t(context.mTriangleCount) > uint64_t(kMaxTrianglesPerVertex) * context.mVertexCount ||
+        uvMaps > QxCTMContext::mscMaxMaps || attribMaps > QxCTMContext::mscMaxMaps)
         return CTM_BAD_FORMAT;
     // 16-bit indices cannot address more vertices.
     const bool shortStream = method == CTM_METHOD_MG2 && (flags & kFlagShortIndices);
@@ -160,6 +169,21 @@ CTMenum load(QxCTMContext& context, QxCTMStream& stream)
     else
         error = QxCTMMeshCoding::readMG2(context, stream, indices, flags & kFlagShortIndices);
     return error ? error : context.finishLoad(indices);
+}
+
+// No exception leaves the C interface: memory running out inside `body` becomes CTM_OUT_OF_MEMORY, anything
+// else thrown (by a caller's stream callback, say) CTM_INTERNAL_ERROR. False when `body` threw.
+template <class Body> bool guarded(CTMcontext context, Body&& body)
+{
+    try {
+        body();
+        return true;
+    } catch (const std::bad_alloc&) {
+        context->setError(CTM_OUT_OF_MEMORY);
+    } catch (...) {
+        context->setError(CTM_INTERNAL_ERROR);
+    }
+    return false;
 }
 
 CTMuint readFile(void* buffer, CTMuint count, void* userData)
@@ -486,7 +510,7 @@ void ctmFileComment(CTMcontext context, const char* comment)
 {
     if (!context || !requireExport(context))
         return;
-    context->mComment = comment ? comment : "";
+    guarded(context, [&] { context->mComment = comment ? comment : ""; });
 }
 
 void ctmDefineMesh(CTMcontext context, const CTMfloat* vertices, CTMuint vertexCount, const CTMuint* indices,
@@ -523,13 +547,15 @@ CTMenum addMap(CTMcontext context, std::vector<QxCTMMap>& maps, CTMenum firstId,
         context->setError(CTM_OUT_OF_MEMORY);
         return CTM_NONE;
     }
-    QxCTMMap map;
-    map.mName = name ? name : "";
-    map.mFileName = fileName ? fileName : "";
-    map.mPrecision = precision;
-    map.mValues = values;
-    maps.push_back(std::move(map));
-    return static_cast<CTMenum>(firstId + maps.size() - 1);
+    const bool added = guarded(context, [&] {
+        QxCTMMap map;
+        map.mName = name ? name : "";
+        map.mFileName = fileName ? fileName : "";
+        map.mPrecision = precision;
+        map.mValues = values;
+        maps.push_back(std::move(map));
+    });
+    return added ? static_cast<CTMenum>(firstId + maps.size() - 1) : CTM_NONE;
 }
 
 } // namespace
@@ -596,7 +622,7 @@ void ctmLoad(CTMcontext context, const char* fileName)
 {
     if (!context)
         return;
-    if (context->mMode != CTM_IMPORT) {
+    if (!context->isImport()) {
         context->setError(CTM_INVALID_OPERATION);
         return;
     }
@@ -624,7 +650,10 @@ void ctmLoadCustom(CTMcontext context, CTMreadfn readFunction, void* userData)
         return;
     }
     QxCTMStream stream(readFunction, userData);
-    if (CTMenum error = load(*context, stream)) {
+    CTMenum error = CTM_NONE;
+    if (!guarded(context, [&] { error = load(*context, stream); })) {
+        context->releaseMesh();
+    } else if (error) {
         context->releaseMesh();
         context->setError(error);
     }
@@ -666,21 +695,21 @@ void ctmSaveCustom(CTMcontext context, CTMwritefn writeFunction, void* userData)
     const uint32_t flags = (context->mNormals ? kFlagNormals : 0) | (shortIndices ? kFlagShortIndices : 0);
 
     QxCTMStream stream(writeFunction, userData);
-    if (!stream.writeTag("OCTM") || !stream.writeUInt(kFormatVersion) || !stream.write(tag, 4) ||
-        !stream.writeUInt(context->mVertexCount) || !stream.writeUInt(context->mTriangleCount) ||
-        !stream.writeUInt(static_cast<uint32_t>(context->mUVMaps.size())) ||
-        !stream.writeUInt(static_cast<uint32_t>(context->mAttribMaps.size())) || !stream.writeUInt(flags) ||
-        !stream.writeString(context->mComment)) {
-        context->setError(CTM_FILE_ERROR);
-        return;
-    }
     CTMenum error = CTM_NONE;
-    if (method == CTM_METHOD_RAW)
-        error = QxCTMMeshCoding::writeRAW(*context, stream);
-    else if (method == CTM_METHOD_MG1)
-        error = QxCTMMeshCoding::writeMG1(*context, stream);
-    else
-        error = QxCTMMeshCoding::writeMG2(*context, stream, shortIndices);
+    guarded(context, [&] {
+        if (!stream.writeTag("OCTM") || !stream.writeUInt(kFormatVersion) || !stream.write(tag, 4) ||
+            !stream.writeUInt(context->mVertexCount) || !stream.writeUInt(context->mTriangleCount) ||
+            !stream.writeUInt(static_cast<uint32_t>(context->mUVMaps.size())) ||
+            !stream.writeUInt(static_cast<uint32_t>(context->mAttribMaps.size())) || !stream.writeUInt(flags) ||
+            !stream.writeString(context->mComment))
+            error = CTM_FILE_ERROR;
+        else if (method == CTM_METHOD_RAW)
+            error = QxCTMMeshCoding::writeRAW(*context, stream);
+        else if (method == CTM_METHOD_MG1)
+            error = QxCTMMeshCoding::writeMG1(*context, stream);
+        else
+            error = QxCTMMeshCoding::writeMG2(*context, stream, shortIndices);
+    });
     if (error)
         context->setError(error);
 }

@@ -9,7 +9,8 @@ struct QxCTMContext;
 // then freed with ctmFreeContext. One thread uses a context at a time; separate contexts are independent.
 //
 // Every function does nothing (and returns 0 or null) for a null context. A failing call records an error
-// code that ctmGetError reports once.
+// code that ctmGetError reports once. No function throws: memory that runs out is CTM_OUT_OF_MEMORY, and an
+// exception thrown by a stream callback is caught and recorded as CTM_INTERNAL_ERROR.
 //
 // The functions live in a namespace of their own so that a program can link another codec with the same
 // C names beside them (the compatibility tests and the benchmark do); the two never share a translation unit.
@@ -145,7 +146,9 @@ void ctmDeindexInterleaved(CTMcontext context);
 void ctmIndicesTypeForInterleaved(CTMcontext context, CTMenum type);
 
 // Import (every method) and interleaved import (every method as well). A stream that fails leaves the
-// context without a mesh.
+// context without a mesh. Streams announcing more than 16 triangles per vertex are refused as
+// CTM_BAD_FORMAT, and counts that their packed data is too small to hold as CTM_LZMA_ERROR, before memory is
+// allocated for them. Saving refuses such a mesh (CTM_INVALID_MESH), so that what is saved loads.
 void ctmLoad(CTMcontext context, const char* fileName);
 void ctmLoadCustom(CTMcontext context, CTMreadfn readFunction, void* userData);
 void ctmSave(CTMcontext context, const char* fileName);

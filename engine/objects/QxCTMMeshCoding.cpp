@@ -454,15 +454,22 @@ CTMenum readMap(QxCTMStream& stream, QxCTMView& view, size_t count, int componen
     return CTM_NONE;
 }
 
-} // namespace
-
-CTMenum writeMG2(QxCTMContext& context, QxCTMStream& stream, bool shortIndices)
+// The vertices of an MG2 stream in the order it stores them: along the grid, then by x.
+struct SortedVertices
 {
-    const size_t count = context.mVertexCount;
-    const unsigned level = context.mLevel;
-    const float* vertices = context.mVertices;
+    // The original vertex of each sorted one.
+    std::vector<uint32_t> mOrder;
+    // The sorted position of each original vertex.
+    std::vector<uint32_t> mNewIndex;
+    // The grid cell of each sorted vertex.
+    std::vector<uint32_t> mGridIndices;
+};
 
-    Grid grid;
+// The grid positions are coded against: the vertices' bounding box in about 100 cells per vertex, more of
+// them along the longer sides, or 4 x 4 x 4 cells when the box is a point. False when the box's extent does
+// not fit a float.
+bool makeGrid(const float* vertices, size_t count, Grid& grid)
+{
     for (int a = 0; a < 3; ++a)
         grid.mMin[a] = grid.mMax[a] = vertices[a];
     for (size_t v = 1; v < count; ++v) {
@@ -476,7 +483,7 @@ CTMenum writeMG2(QxCTMContext& context, QxCTMStream& stream, bool shortIndices)
     const float sum = extent[0] + extent[1] + extent[2];
     // Finite coordinates can still span more than a float holds.
     if (!std::isfinite(sum))
-        return CTM_INVALID_MESH;
+        return false;
     if (sum > 1e-30f) {
         const float w = std::cbrt(100.0f * float(count));
         for (int a = 0; a < 3; ++a) {
@@ -487,54 +494,119 @@ CTMenum writeMG2(QxCTMContext& context, QxCTMStream& stream, bool shortIndices)
         grid.mDivisions[0] = grid.mDivisions[1] = grid.mDivisions[2] = 4;
     }
     grid.computeCellSizes();
+    return true;
+}
 
-    // Vertices sorted along the grid, then by x; `order` lists the original vertex of each sorted one.
-    std::vector<uint32_t> gridIndices(count);
+// Vertices sorted by grid cell, then by x, then by their original index.
+SortedVertices sortAlongGrid(const float* vertices, size_t count, const Grid& grid)
+{
+    std::vector<uint32_t> cells(count);
     for (size_t v = 0; v < count; ++v)
-        gridIndices[v] = grid.indexOf(vertexAt(vertices, v));
-    std::vector<uint32_t> order(count);
-    std::iota(order.begin(), order.end(), 0u);
-    std::sort(order.begin(), order.end(), [&](uint32_t l, uint32_t r) {
-        if (gridIndices[l] != gridIndices[r])
-            return gridIndices[l] < gridIndices[r];
+        cells[v] = grid.indexOf(vertexAt(vertices, v));
+    SortedVertices sorted;
+    sorted.mOrder.resize(count);
+    std::iota(sorted.mOrder.begin(), sorted.mOrder.end(), 0u);
+    std::sort(sorted.mOrder.begin(), sorted.mOrder.end(), [&](uint32_t l, uint32_t r) {
+        if (cells[l] != cells[r])
+            return cells[l] < cells[r];
         if (vertices[3 * size_t(l)] != vertices[3 * size_t(r)])
             return vertices[3 * size_t(l)] < vertices[3 * size_t(r)];
         return l < r;
     });
-    std::vector<uint32_t> newIndex(count);
-    for (size_t v = 0; v < count; ++v)
-        newIndex[order[v]] = uint32_t(v);
+    sorted.mNewIndex.resize(count);
+    sorted.mGridIndices.resize(count);
+    for (size_t v = 0; v < count; ++v) {
+        sorted.mNewIndex[sorted.mOrder[v]] = uint32_t(v);
+        sorted.mGridIndices[v] = cells[sorted.mOrder[v]];
+    }
+    return sorted;
+}
 
-    // Integer coordinates relative to the origin of each vertex's cell.
-    const float scale = 1.0f / context.mVertexPrecision;
-    std::vector<uint32_t> ints(3 * count);
-    std::vector<uint32_t> sortedGrid(count);
-    std::vector<uint32_t> gridDeltas(count);
+// The sorted vertices as the VERT chunk stores them: integer coordinates relative to the origin of their
+// cell, x as a difference to the previous vertex of the same cell; and the GIDX chunk: each grid index as a
+// difference to the previous one. False when a coordinate does not fit the precision.
+bool quantizePositions(const float* vertices, const SortedVertices& sorted, const Grid& grid, float precision,
+                       std::vector<uint32_t>& ints, std::vector<uint32_t>& gridDeltas)
+{
+    const size_t count = sorted.mOrder.size();
+    const float scale = 1.0f / precision;
+    ints.assign(3 * count, 0);
+    gridDeltas.assign(count, 0);
     int32_t previousX = 0;
     for (size_t v = 0; v < count; ++v) {
-        const uint32_t original = order[v];
-        const uint32_t g = gridIndices[original];
-        sortedGrid[v] = g;
-        gridDeltas[v] = v == 0 ? g : g - sortedGrid[v - 1];
+        const uint32_t g = sorted.mGridIndices[v];
+        gridDeltas[v] = v == 0 ? g : g - sorted.mGridIndices[v - 1];
         const Vec3 origin = grid.originOf(g);
-        const Vec3 p = vertexAt(vertices, original);
+        const Vec3 p = vertexAt(vertices, sorted.mOrder[v]);
         int32_t d[3] = {};
         if (!quantize(scale * (p.x - origin.x), d[0]) || !quantize(scale * (p.y - origin.y), d[1]) ||
             !quantize(scale * (p.z - origin.z), d[2]))
-            return CTM_INVALID_MESH;
-        const bool sameCell = v > 0 && g == sortedGrid[v - 1];
+            return false;
+        const bool sameCell = v > 0 && g == sorted.mGridIndices[v - 1];
         ints[3 * v] = sameCell ? uint32_t(d[0]) - uint32_t(previousX) : uint32_t(d[0]);
         ints[3 * v + 1] = uint32_t(d[1]);
         ints[3 * v + 2] = uint32_t(d[2]);
         previousX = d[0];
     }
+    return true;
+}
 
-    std::vector<uint32_t> renumbered(3 * size_t(context.mTriangleCount));
+// The triangles over the sorted vertices, rotated and sorted as the INDX chunk stores them.
+std::vector<uint32_t> sortTriangles(const uint32_t* indices, size_t triangles,
+                                    const std::vector<uint32_t>& newIndex)
+{
+    std::vector<uint32_t> renumbered(3 * triangles);
     for (size_t i = 0; i < renumbered.size(); ++i)
-        renumbered[i] = newIndex[context.mIndices[i]];
-    const std::vector<uint32_t> sortedTriangles = rotateAndSort(renumbered.data(), context.mTriangleCount);
-    const std::vector<uint32_t> coded = deltaCode(sortedTriangles, shortIndices ? 0xFFFFu : 0xFFFFFFFFu);
+        renumbered[i] = newIndex[indices[i]];
+    return rotateAndSort(renumbered.data(), triangles);
+}
 
+// The NORM chunk: each sorted vertex's normal as magnitude, then the angles phi and theta in the frame of
+// the smooth normal the reader will compute from the restored positions and the sorted triangles. False
+// when a code does not fit 32 bits.
+bool codeNormals(const QxCTMContext& context, const SortedVertices& sorted, const Grid& grid,
+                 const std::vector<uint32_t>& ints, const std::vector<uint32_t>& triangles,
+                 std::vector<uint32_t>& codes)
+{
+    const size_t count = sorted.mOrder.size();
+    const std::vector<float> restored =
+        restorePositions(ints, sorted.mGridIndices, grid, context.mVertexPrecision);
+    const std::vector<Vec3> smooth = smoothNormals(restored, triangles);
+    const float normalScale = 1.0f / context.mNormalPrecision;
+    codes.assign(3 * count, 0);
+    for (size_t v = 0; v < count; ++v) {
+        Vec3 n = vertexAt(context.mNormals, sorted.mOrder[v]);
+        float magnitude = length(n);
+        if (magnitude < 1e-10f)
+            magnitude = 1.0f;
+        if (dot(n, smooth[v]) < 0.0f)
+            magnitude = -magnitude;
+        int32_t magnitudeCode = 0;
+        if (!quantize(magnitude * normalScale, magnitudeCode))
+            return false;
+        n = {n.x / magnitude, n.y / magnitude, n.z / magnitude};
+        Vec3 x, y, z;
+        normalFrame(smooth[v], x, y, z);
+        const Vec3 d = {dot(x, n), dot(y, n), dot(z, n)};
+        const float phi = d.z >= 1.0f ? 0.0f : std::acos(std::max(d.z, -1.0f));
+        const float theta = std::atan2(d.y, d.x);
+        int32_t phiCode = 0;
+        int32_t thetaCode = 0;
+        if (!quantize(phi * normalScale / (0.5f * kPi), phiCode))
+            return false;
+        const float thetaScale = phiCode == 0 ? 0.0f : (phiCode <= 4 ? 2.0f / kPi : float(phiCode) / (2.0f * kPi));
+        if (!quantize((theta + kPi) * thetaScale, thetaCode))
+            return false;
+        codes[3 * v] = uint32_t(magnitudeCode);
+        codes[3 * v + 1] = uint32_t(phiCode);
+        codes[3 * v + 2] = uint32_t(thetaCode);
+    }
+    return true;
+}
+
+// The MG2H chunk: precisions and grid.
+bool writeGridHeader(QxCTMStream& stream, const QxCTMContext& context, const Grid& grid)
+{
     bool ok = stream.writeTag("MG2H") && stream.writeFloat(context.mVertexPrecision) &&
               stream.writeFloat(context.mNormalPrecision);
     for (int a = 0; a < 3; ++a)
@@ -543,79 +615,78 @@ CTMenum writeMG2(QxCTMContext& context, QxCTMStream& stream, bool shortIndices)
         ok = ok && stream.writeFloat(grid.mMax[a]);
     for (int a = 0; a < 3; ++a)
         ok = ok && stream.writeUInt(grid.mDivisions[a]);
-    if (!ok || !stream.writeTag("VERT"))
-        return CTM_FILE_ERROR;
-    if (CTMenum error = stream.writePacked(ints.data(), count, 3, 4, false, level))
-        return error;
-    if (!stream.writeTag("GIDX"))
-        return CTM_FILE_ERROR;
-    if (CTMenum error = stream.writePacked(gridDeltas.data(), count, 1, 4, false, level))
-        return error;
-    if (!stream.writeTag("INDX"))
-        return CTM_FILE_ERROR;
-    if (CTMenum error =
-            stream.writePacked(coded.data(), context.mTriangleCount, 3, shortIndices ? 2 : 4, false, level))
-        return error;
+    return ok;
+}
 
-    if (context.mNormals) {
-        // Coded against the smooth normals the reader will compute from what it restores.
-        const std::vector<float> restored = restorePositions(ints, sortedGrid, grid, context.mVertexPrecision);
-        const std::vector<Vec3> smooth = smoothNormals(restored, sortedTriangles);
-        const float normalScale = 1.0f / context.mNormalPrecision;
-        std::vector<uint32_t> codes(3 * count);
-        for (size_t v = 0; v < count; ++v) {
-            Vec3 n = vertexAt(context.mNormals, order[v]);
-            float magnitude = length(n);
-            if (magnitude < 1e-10f)
-                magnitude = 1.0f;
-            if (dot(n, smooth[v]) < 0.0f)
-                magnitude = -magnitude;
-            int32_t magnitudeCode = 0;
-            if (!quantize(magnitude * normalScale, magnitudeCode))
-                return CTM_INVALID_MESH;
-            n = {n.x / magnitude, n.y / magnitude, n.z / magnitude};
-            Vec3 x, y, z;
-            normalFrame(smooth[v], x, y, z);
-            const Vec3 d = {dot(x, n), dot(y, n), dot(z, n)};
-            const float phi = d.z >= 1.0f ? 0.0f : std::acos(std::max(d.z, -1.0f));
-            const float theta = std::atan2(d.y, d.x);
-            int32_t phiCode = 0;
-            int32_t thetaCode = 0;
-            if (!quantize(phi * normalScale / (0.5f * kPi), phiCode))
-                return CTM_INVALID_MESH;
-            const float thetaScale =
-                phiCode == 0 ? 0.0f : (phiCode <= 4 ? 2.0f / kPi : float(phiCode) / (2.0f * kPi));
-            if (!quantize((theta + kPi) * thetaScale, thetaCode))
-                return CTM_INVALID_MESH;
-            codes[3 * v] = uint32_t(magnitudeCode);
-            codes[3 * v + 1] = uint32_t(phiCode);
-            codes[3 * v + 2] = uint32_t(thetaCode);
-        }
-        if (!stream.writeTag("NORM"))
-            return CTM_FILE_ERROR;
-        if (CTMenum error = stream.writePacked(codes.data(), count, 3, 4, false, level))
-            return error;
-    }
+// A tag, then packed data.
+CTMenum writePackedChunk(QxCTMStream& stream, const char* tag, const std::vector<uint32_t>& values, size_t n,
+                         size_t k, int width, bool isSigned, unsigned level)
+{
+    if (!stream.writeTag(tag))
+        return CTM_FILE_ERROR;
+    return stream.writePacked(values.data(), n, k, width, isSigned, level);
+}
 
-    std::vector<uint32_t> mapCodes;
+// The TEXC and ATTR chunks, each map's values in the sorted vertex order.
+CTMenum writeMaps(const QxCTMContext& context, QxCTMStream& stream, const std::vector<uint32_t>& order)
+{
+    const size_t count = order.size();
+    std::vector<uint32_t> codes;
     for (const QxCTMMap& map : context.mUVMaps) {
-        if (!codeMap(map.mValues, 2, order, map.mPrecision, mapCodes))
+        if (!codeMap(map.mValues, 2, order, map.mPrecision, codes))
             return CTM_INVALID_MESH;
         if (!stream.writeTag("TEXC") || !stream.writeString(map.mName) || !stream.writeString(map.mFileName) ||
             !stream.writeFloat(map.mPrecision))
             return CTM_FILE_ERROR;
-        if (CTMenum error = stream.writePacked(mapCodes.data(), count, 2, 4, true, level))
+        if (CTMenum error = stream.writePacked(codes.data(), count, 2, 4, true, context.mLevel))
             return error;
     }
     for (const QxCTMMap& map : context.mAttribMaps) {
-        if (!codeMap(map.mValues, 4, order, map.mPrecision, mapCodes))
+        if (!codeMap(map.mValues, 4, order, map.mPrecision, codes))
             return CTM_INVALID_MESH;
         if (!stream.writeTag("ATTR") || !stream.writeString(map.mName) || !stream.writeFloat(map.mPrecision))
             return CTM_FILE_ERROR;
-        if (CTMenum error = stream.writePacked(mapCodes.data(), count, 4, 4, true, level))
+        if (CTMenum error = stream.writePacked(codes.data(), count, 4, 4, true, context.mLevel))
             return error;
     }
     return CTM_NONE;
+}
+
+} // namespace
+
+CTMenum writeMG2(QxCTMContext& context, QxCTMStream& stream, bool shortIndices)
+{
+    const size_t count = context.mVertexCount;
+    const unsigned level = context.mLevel;
+    Grid grid;
+    if (!makeGrid(context.mVertices, count, grid))
+        return CTM_INVALID_MESH;
+    const SortedVertices sorted = sortAlongGrid(context.mVertices, count, grid);
+    std::vector<uint32_t> ints;
+    std::vector<uint32_t> gridDeltas;
+    if (!quantizePositions(context.mVertices, sorted, grid, context.mVertexPrecision, ints, gridDeltas))
+        return CTM_INVALID_MESH;
+    const std::vector<uint32_t> triangles =
+        sortTriangles(context.mIndices, context.mTriangleCount, sorted.mNewIndex);
+    const std::vector<uint32_t> coded = deltaCode(triangles, shortIndices ? 0xFFFFu : 0xFFFFFFFFu);
+
+    if (!writeGridHeader(stream, context, grid))
+        return CTM_FILE_ERROR;
+    if (CTMenum error = writePackedChunk(stream, "VERT", ints, count, 3, 4, false, level))
+        return error;
+    if (CTMenum error = writePackedChunk(stream, "GIDX", gridDeltas, count, 1, 4, false, level))
+        return error;
+    if (CTMenum error =
+            writePackedChunk(stream, "INDX", coded, context.mTriangleCount, 3, shortIndices ? 2 : 4, false, level))
+        return error;
+    if (context.mNormals) {
+        std::vector<uint32_t> codes;
+        if (!codeNormals(context, sorted, grid, ints, triangles, codes))
+            return CTM_INVALID_MESH;
+        if (CTMenum error = writePackedChunk(stream, "NORM", codes, count, 3, 4, false, level))
+            return error;
+    }
+    return writeMaps(context, stream, sorted.mOrder);
 }
 
 CTMenum readMG2(QxCTMContext& context, QxCTMStream& stream, std::vector<uint32_t>& indices, bool shortIndices)

@@ -14,8 +14,12 @@ using namespace QxCTM;
 namespace {
 
 constexpr size_t kLzmaPropsSize = LZMA_PROPS_SIZE;
+// The most LZMA data unpacks to, per packed byte. Its densest coding, a repeated match of the longest length
+// (273 bytes), takes 14 binary decisions, each costing at least 0.022 bits once its probability has
+// saturated (11-bit probabilities adapting by 1/32): about 7,100 bytes per byte. A little margin on top.
+constexpr uint64_t kLzmaMaxRatio = 7200;
 // Bytes asked of the read callback at a time while a buffer grows.
-constexpr size_t kReadChunk = size_t(1) << 20;
+constexpr size_t kReadChunk = QxCTMStream::mscTrustedBytes;
 
 void* lzmaAlloc(void*, size_t size)
 {
@@ -209,7 +213,10 @@ CTMenum QxCTMStream::readPacked(std::vector<uint32_t>& values, size_t n, size_t 
     uint32_t packedSize = 0;
     unsigned char props[kLzmaPropsSize];
     std::vector<unsigned char> packed;
-    if (!readUInt(packedSize) || !read(props, kLzmaPropsSize) || !readBytes(packed, packedSize))
+    if (!readUInt(packedSize) || !read(props, kLzmaPropsSize))
+        return CTM_LZMA_ERROR;
+    // Counts that no packed data of this size can hold are refused before anything is read or allocated.
+    if (planeBytes > kLzmaMaxRatio * packedSize || !readBytes(packed, packedSize))
         return CTM_LZMA_ERROR;
     std::unique_ptr<unsigned char[]> planes;
     if (!lzmaDecompress(props, packed.data(), packed.size(), planes, static_cast<size_t>(planeBytes)))

@@ -12,12 +12,14 @@
 //
 // Sizes read from a stream are never trusted with memory: bytes are read into buffers that grow as the
 // bytes arrive, and packed data is unpacked into a buffer that grows as it decompresses, so a lying count
-// costs at most about twice what the stream really holds.
+// costs at most about twice what the stream really holds. A count larger than its packed data could unpack
+// to at LZMA's densest is refused before anything is read for it.
 class QxCTMStream
 {
 public:
-    // A buffer of up to this size is allocated at once for a size the stream announced.
-    static constexpr size_t mscTrustedBytes = size_t(16) << 20;
+    // A buffer of up to this size is allocated at once for a size the stream announced; larger ones grow as
+    // their bytes arrive.
+    static constexpr size_t mscTrustedBytes = size_t(256) << 10;
 
     QxCTMStream(QxCTM::CTMreadfn read, void* userData) : mRead(read), mUserData(userData) {}
     QxCTMStream(QxCTM::CTMwritefn write, void* userData) : mWrite(write), mUserData(userData) {}
@@ -42,7 +44,8 @@ public:
     // Packed arrays of n elements of k components, `width` 4 (ints, floats) or 2 (shorts) bytes per value,
     // signed values zig-zag mapped (never for floats, whose bit patterns travel as unsigned values).
     // Reading gives the n x k values in element order, widened to 32 bits (signed values sign-extended), or
-    // CTM_LZMA_ERROR when the packed data is cut short or does not unpack to exactly n x k values.
+    // CTM_LZMA_ERROR when the packed data is cut short, is too small to hold n x k values or does not unpack
+    // to exactly n x k values.
     QxCTM::CTMenum readPacked(std::vector<uint32_t>& values, size_t n, size_t k, int width, bool isSigned);
     // CTM_FILE_ERROR when the callback refuses bytes, CTM_LZMA_ERROR when compression fails.
     QxCTM::CTMenum writePacked(const uint32_t* values, size_t n, size_t k, int width, bool isSigned,

@@ -1,4 +1,5 @@
 #include "ArchiveTestSupport.h"
+#include "foundation/LargestAllocation.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,17 @@ void expectSmallGraph(const QxRefPtr<QxObject>& object)
     auto* b = static_cast<QxBoundingSphere*>(graph->mChildren[2].get());
     EXPECT_EQ(b->getCenter(), QxVec3f(4, 2, 3));
     EXPECT_EQ(b->getRadius(), 2.0f);
+}
+
+std::string zlibCompress(const std::string& bytes)
+{
+    std::string compressed(compressBound(bytes.size()), '\0');
+    uLongf compressedSize = compressed.size();
+    EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(compressed.data()), &compressedSize,
+                        reinterpret_cast<const Bytef*>(bytes.data()), bytes.size(), 9),
+              Z_OK);
+    compressed.resize(compressedSize);
+    return compressed;
 }
 
 const std::string kMagic = "81 84 51 53 47 34";
@@ -246,6 +258,43 @@ TEST(ArchiveReader, ZlibLengthThatLiesFailsCleanly)
         QxRefPtr<QxObject> object = harness.readBinary(header + c.stage, &error);
         EXPECT_EQ(object.valid(), c.reads) << c.what;
         EXPECT_EQ(error, c.error) << c.what;
+    }
+}
+
+// A small file must not inflate to what the reader would never read: bytes past the root node, a body
+// that is no node, or a length the compressed bytes at hand cannot produce.
+TEST(ArchiveReader, ZlibOutputStopsAtWhatTheReaderCanUse)
+{
+    ArchiveHarness harness;
+    const std::string body = harness.writeBinary(smallGraph().get()).substr(19);
+    const std::string header = unhex(kMagic + " 83 01 00 00 00 81 84 7A 6C 69 62 81 80");
+    auto stage = [](size_t length, const std::string& compressed) {
+        return "\x83" + littleEndian(int32_t(length)) + compressed;
+    };
+    const std::string padding(8 << 20, '\0');
+    const std::string zeros = zlibCompress(padding);
+    struct Case
+    {
+        const char* what;
+        std::string archive;
+        QxArchiveError error;
+    };
+    const Case cases[] = {
+        {"root followed by megabytes", header + stage(body.size() + padding.size(), zlibCompress(body + padding)),
+         QxArchiveError::eMalformed},
+        {"zeros where the root should be", header + stage(padding.size(), zeros), QxArchiveError::eMalformed},
+        // The first 2 KiB of the stream hold about 2 MiB of zeros, and could not hold 8 MiB.
+        {"length beyond what the bytes at hand inflate to", header + stage(padding.size(), zeros.substr(0, 2048)),
+         QxArchiveError::eTruncated},
+    };
+    for (const Case& c : cases) {
+        LargestAllocation largest;
+        QxArchiveError error;
+        EXPECT_FALSE(harness.readBinary(c.archive, &error)) << c.what;
+        EXPECT_EQ(error, c.error) << c.what;
+        if (LargestAllocation::isWatching()) {
+            EXPECT_LT(largest.get(), size_t(256) << 10) << c.what;
+        }
     }
 }
 

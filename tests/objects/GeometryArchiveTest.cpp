@@ -72,6 +72,14 @@ QxRefPtr<QxObject> readHandMade(const QxPropertySerializer::Layout& layout, QxOb
     return archive.readBinary(archive.writeTree(node.get()));
 }
 
+std::vector<uint32_t> repeated(const std::vector<uint32_t>& indices, size_t times)
+{
+    std::vector<uint32_t> all;
+    for (size_t n = 0; n < times; ++n)
+        all.insert(all.end(), indices.begin(), indices.end());
+    return all;
+}
+
 } // namespace
 
 TEST(GeometryArchive, UncompressedGeometriesStoreTheirBuffers)
@@ -128,6 +136,9 @@ TEST(GeometryArchive, CompressedGeometriesReadBackAsTriangleLists)
          {0, 1, 2, 3, 2, 4, 3, 4, 5}},
         {"fan", QxGeometry::eTriangleFan, {}, 0, {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5}},
         {"indexed fan", QxGeometry::eTriangleFan, {3, 0, 1, 2}, 2, {3, 0, 1, 3, 1, 2}},
+        // More triangles per vertex than the codec stores: the buffers are written instead.
+        {"97 triangles over 6 vertices", QxGeometry::eTriangles, repeated({0, 1, 2}, 97), 2,
+         repeated({0, 1, 2}, 97)},
     };
     for (const Case& c : cases) {
         QxRefPtr<QxIndexBuffer> indices = c.indices.empty() ? nullptr : makeIndices(c.indices, c.indexSize);

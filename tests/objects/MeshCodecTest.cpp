@@ -1,6 +1,7 @@
 #include "objects/MeshCodecSupport.h"
 
 #include "application/TempDir.h"
+#include "foundation/LargestAllocation.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <new>
+#include <stdexcept>
 
 using namespace QxCTM;
 
@@ -112,7 +115,9 @@ TEST(MeshCodec, DamagedStreamsFailWithTheirErrorInEveryImportMode)
         {"index out of range (RAW)", plain, raw, [](Bytes& b) { putUInt(b, kBody + 4 + 8, 40); },
          CTM_INVALID_MESH},
         {"index out of range (MG1)", plain, mg1, [](Bytes& b) { putUInt(b, kVertexCount, 20); }, CTM_INVALID_MESH},
-        {"index out of range (MG2)", plain, mg2, [](Bytes& b) { putUInt(b, kVertexCount, 20); }, CTM_INVALID_MESH},
+        // With normals, so that the smooth normals, which index the positions, are computed after the check.
+        {"index out of range (MG2)", withNormals, mg2, [](Bytes& b) { putUInt(b, kVertexCount, 20); },
+         CTM_INVALID_MESH},
         {"vertex not a number (RAW)", plain, raw,
          [](Bytes& b) {
              const size_t vert = kBody + 4 + 12 * uintAt(b, kTriangleCount);
@@ -138,6 +143,121 @@ TEST(MeshCodec, DamagedStreamsFailWithTheirErrorInEveryImportMode)
     }
 }
 
+// A few kilobytes of packed data must not decode to hundreds of megabytes: counts beyond what a mesh needs
+// or what the packed data can hold are refused before anything is allocated for them.
+TEST(MeshCodec, CountsAreBoundedByTheVerticesAndThePackedData)
+{
+    EncodeOptions mg2;
+    mg2.mMethod = CTM_METHOD_MG2;
+    mg2.mLevel = 9;
+    mg2.mShortIndices = true;
+    MeshData overlaid = triangleMesh();
+    overlaid.mIndices.assign(3 * 48, 0);
+    const Bytes sixteenPerVertex = encodeMesh(overlaid, mg2);
+    Bytes seventeenPerVertex = sixteenPerVertex;
+    putUInt(seventeenPerVertex, kTriangleCount, 49);
+    // The encoder stores no more than 16 triangles per vertex: 200,000 degenerate ones over 12,500 vertices,
+    // then the vertex count lowered to 3 (the vertices' data holds more than 3, which a reader allows).
+    MeshData sheet = makeMesh({12500, false, 0, 0}, 3);
+    sheet.mIndices.assign(3 * 200000, 0);
+    Bytes degenerate = encodeMesh(sheet, mg2);
+    putUInt(degenerate, kVertexCount, 3);
+    EncodeOptions wideIndices = mg2;
+    wideIndices.mShortIndices = false;
+    Bytes beyondItsData = encodeMesh(makeMesh({40, false, 0, 0}, 3), wideIndices);
+    putUInt(beyondItsData, kVertexCount, 200000000);
+    Bytes packedBeyondTheStream = encodeMesh(makeMesh({40, false, 0, 0}, 3), wideIndices);
+    putUInt(packedBeyondTheStream, kVertPackedSize, 16 << 20);
+    struct Case
+    {
+        const char* name;
+        Bytes stream;
+        CTMenum expected;
+    };
+    const Case cases[] = {
+        {"16 triangles per vertex", sixteenPerVertex, CTM_NONE},
+        {"more than 16 triangles per vertex", seventeenPerVertex, CTM_BAD_FORMAT},
+        {"200,000 degenerate triangles on 3 vertices", degenerate, CTM_BAD_FORMAT},
+        {"vertex count far beyond its packed data", beyondItsData, CTM_LZMA_ERROR},
+        {"packed size far beyond the stream", packedBeyondTheStream, CTM_LZMA_ERROR},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.stream.empty()) << c.name;
+        for (CTMenum mode : {CTM_IMPORT, CTM_IMPORT_INTERLEAVED}) {
+            SCOPED_TRACE(::testing::Message() << c.name << (mode == CTM_IMPORT ? "" : ", interleaved"));
+            LargestAllocation largest;
+            EXPECT_EQ(loadError(c.stream, mode), c.expected);
+            if (LargestAllocation::isWatching()) {
+                EXPECT_LT(largest.get(), size_t(1) << 20);
+            }
+        }
+    }
+}
+
+// Memory that runs out inside the codec surfaces as an exception, which must not cross the C interface. The
+// sanitizer builds abort on a failed allocation rather than throw, so stream callbacks throw in its place.
+TEST(MeshCodec, ExceptionsNeverLeaveTheInterface)
+{
+    const Bytes stream = encodeMesh(makeMesh({40, true, 1, 1}, 5), EncodeOptions());
+    const MeshData mesh = makeMesh({40, true, 0, 0}, 6);
+    struct Case
+    {
+        const char* name;
+        std::function<void(QxCTMContext*)> call;
+        CTMenum mode;
+        CTMenum expected;
+    };
+    const Case cases[] = {
+        {"reading out of memory",
+         [](QxCTMContext* c) {
+             ctmLoadCustom(
+                 c, [](void*, CTMuint, void*) -> CTMuint { throw std::bad_alloc(); }, nullptr);
+         },
+         CTM_IMPORT, CTM_OUT_OF_MEMORY},
+        {"reading halfway, then out of memory",
+         [&](QxCTMContext* c) {
+             struct Source
+             {
+                 ByteSource mBytes;
+                 size_t mCalls = 0;
+             } source{{stream}};
+             ctmLoadCustom(
+                 c,
+                 [](void* buffer, CTMuint count, void* userData) -> CTMuint {
+                     auto* s = static_cast<Source*>(userData);
+                     if (++s->mCalls > 12)
+                         throw std::bad_alloc();
+                     return ByteSource::read(buffer, count, &s->mBytes);
+                 },
+                 &source);
+         },
+         CTM_IMPORT_INTERLEAVED, CTM_OUT_OF_MEMORY},
+        {"a reader throwing something else",
+         [](QxCTMContext* c) {
+             ctmLoadCustom(
+                 c, [](void*, CTMuint, void*) -> CTMuint { throw std::runtime_error("gone"); }, nullptr);
+         },
+         CTM_IMPORT, CTM_INTERNAL_ERROR},
+        {"writing out of memory",
+         [&](QxCTMContext* c) {
+             ctmDefineMesh(c, mesh.mPositions.data(), CTMuint(mesh.vertexCount()), mesh.mIndices.data(),
+                           CTMuint(mesh.triangleCount()), mesh.mNormals.data());
+             ctmSaveCustom(
+                 c, [](const void*, CTMuint, void*) -> CTMuint { throw std::bad_alloc(); }, nullptr);
+         },
+         CTM_EXPORT, CTM_OUT_OF_MEMORY},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Context context = newContext(c.mode);
+        EXPECT_NO_THROW(c.call(context.get()));
+        EXPECT_EQ(ctmGetError(context.get()), c.expected);
+        if (c.mode != CTM_EXPORT) {
+            EXPECT_EQ(ctmGetInteger(context.get(), CTM_VERTEX_COUNT), 0u);
+        }
+    }
+}
+
 TEST(MeshCodec, SavingRefusesMeshesItCannotStore)
 {
     MeshData outOfRange = triangleMesh();
@@ -149,6 +269,9 @@ TEST(MeshCodec, SavingRefusesMeshesItCannotStore)
     badUV.mUVNames = {"uv"};
     MeshData tooLargeForPrecision = triangleMesh();
     tooLargeForPrecision.mPositions[3] = 1e30f;
+    MeshData overlaid = triangleMesh(); // 49 triangles over 3 vertices
+    for (int t = 0; t < 48; ++t)
+        overlaid.mIndices.insert(overlaid.mIndices.end(), {0, 1, 2});
     MeshData many = makeMesh({65537, false, 0, 0}, 9);
     MeshData most = makeMesh({65536, false, 0, 0}, 9);
 
@@ -165,6 +288,7 @@ TEST(MeshCodec, SavingRefusesMeshesItCannotStore)
         {"position not a number", notFinite, CTM_METHOD_MG1, false, CTM_INVALID_MESH},
         {"UV not finite", badUV, CTM_METHOD_MG2, false, CTM_INVALID_MESH},
         {"coordinates too large for the precision", tooLargeForPrecision, CTM_METHOD_MG2, false, CTM_INVALID_MESH},
+        {"more than 16 triangles per vertex", overlaid, CTM_METHOD_RAW, false, CTM_INVALID_MESH},
         {"65,537 vertices with 16-bit indices", many, CTM_METHOD_MG2, true, CTM_INVALID_MESH},
         {"65,536 vertices with 16-bit indices", most, CTM_METHOD_MG2, true, CTM_NONE},
         {"65,537 vertices with 32-bit indices", many, CTM_METHOD_MG2, false, CTM_NONE},
@@ -382,6 +506,18 @@ TEST(MeshCodec, FilesRoundTripAndMissingFilesFail)
     ctmLoad(importer.get(), dir.file("missing.ctm").c_str());
     EXPECT_EQ(ctmGetError(importer.get()), CTM_FILE_ERROR);
     EXPECT_EQ(ctmGetInteger(importer.get(), CTM_VERTEX_COUNT), 0u);
+
+    // Interleaved records load from a file as from a callback.
+    Context interleaved = newContext(CTM_IMPORT_INTERLEAVED);
+    ctmLoad(interleaved.get(), dir.file("mesh.ctm").c_str());
+    ASSERT_EQ(ctmGetError(interleaved.get()), CTM_NONE);
+    EXPECT_EQ(ctmGetInteger(interleaved.get(), CTM_VERTEX_COUNT), mesh.vertexCount());
+    const float* records = ctmGetFloatArray(interleaved.get(), CTM_INTERLEAVED_VERTICES);
+    ASSERT_NE(records, nullptr);
+    EXPECT_EQ(std::vector<float>(records, records + 3),
+              std::vector<float>(mesh.mPositions.begin(), mesh.mPositions.begin() + 3));
+    ctmLoad(interleaved.get(), dir.file("missing.ctm").c_str());
+    EXPECT_EQ(ctmGetError(interleaved.get()), CTM_FILE_ERROR);
     ctmSave(exporter.get(), dir.file("no/such/dir/mesh.ctm").c_str());
     EXPECT_EQ(ctmGetError(exporter.get()), CTM_FILE_ERROR);
 }

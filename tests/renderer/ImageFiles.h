@@ -49,9 +49,9 @@ inline std::string makePng(const PngLayout& layout)
         throw std::runtime_error("PNG encoding failed");
     }
     png_set_write_fn(png, &out, &pngAppend, &pngFlush);
-    png_set_IHDR(png, info, png_uint_32(layout.width), png_uint_32(layout.height), layout.bitDepth, layout.colorType,
-                 layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, png_uint_32(layout.width), png_uint_32(layout.height), layout.bitDepth,
+                 layout.colorType, layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (!layout.palette.empty())
         png_set_PLTE(png, info, layout.palette.data(), int(layout.palette.size()));
     if (!layout.paletteAlpha.empty())
@@ -66,8 +66,9 @@ inline std::string makePng(const PngLayout& layout)
     return out;
 }
 
-// Top to bottom, `components` (1 or 3) bytes per pixel.
-inline std::string makeJpeg(int width, int height, int components, const std::vector<uint8_t>& pixels)
+// Top to bottom, `components` (1 or 3) bytes per pixel; baseline unless `progressive`.
+inline std::string makeJpeg(int width, int height, int components, const std::vector<uint8_t>& pixels,
+                            bool progressive = false)
 {
     jpeg_compress_struct info;
     jpeg_error_mgr error;
@@ -85,6 +86,8 @@ inline std::string makeJpeg(int width, int height, int components, const std::ve
     // No chroma subsampling: colour edges on block boundaries stay sharp enough to compare.
     info.comp_info[0].h_samp_factor = 1;
     info.comp_info[0].v_samp_factor = 1;
+    if (progressive)
+        jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(pixels.data() + size_t(info.next_scanline) * width * components);

@@ -1,4 +1,5 @@
 #include "ImageFiles.h"
+#include "foundation/LargestAllocation.h"
 
 #include "Renderer/QxImage.h"
 #include "Renderer/QxJpegImageReader.h"
@@ -9,6 +10,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <zlib.h>
 
 using namespace ImageFiles;
 
@@ -34,10 +36,9 @@ struct Bands
     Pixels expected;
 };
 
-Bands jpegBands(int components, Pixels top, Pixels bottom)
+Bands jpegBands(int components, Pixels top, Pixels bottom, int width = 16, int height = 16,
+                bool progressive = false)
 {
-    const int width = 16;
-    const int height = 16;
     Pixels source;
     Pixels expected;
     for (int y = 0; y < height; ++y)
@@ -48,7 +49,7 @@ Bands jpegBands(int components, Pixels top, Pixels bottom)
             for (int c = 0; c < 3; ++c)
                 expected.push_back(memory[components == 1 ? 0 : c]);
         }
-    return {makeJpeg(width, height, components, source), expected};
+    return {makeJpeg(width, height, components, source, progressive), expected};
 }
 
 std::string truncated(const std::string& bytes, double fraction)
@@ -63,12 +64,68 @@ std::string corrupted(std::string bytes)
     return bytes;
 }
 
+std::string bigEndian(uint32_t value, int bytes)
+{
+    std::string out;
+    for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8)
+        out += char((value >> shift) & 0xFF);
+    return out;
+}
+
+// The file with the picture size in its frame header replaced.
+std::string withJpegSize(std::string file, int width, int height)
+{
+    size_t at = 2;
+    while (at + 9 < file.size() && uint8_t(file[at]) == 0xFF) {
+        const uint8_t marker = uint8_t(file[at + 1]);
+        if (marker == 0xC0 || marker == 0xC2) {
+            file.replace(at + 5, 2, bigEndian(uint32_t(height), 2));
+            file.replace(at + 7, 2, bigEndian(uint32_t(width), 2));
+            return file;
+        }
+        at += 2 + (uint8_t(file[at + 2]) << 8 | uint8_t(file[at + 3]));
+    }
+    ADD_FAILURE() << "no frame header";
+    return file;
+}
+
+std::string pngChunk(const std::string& type, const std::string& data)
+{
+    const std::string body = type + data;
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()));
+    return bigEndian(uint32_t(data.size()), 4) + body + bigEndian(uint32_t(crc), 4);
+}
+
+// A PNG announcing `width` x `height` RGBA pixels whose image data stops after `rows` rows of zeros (and
+// whose file ends properly after that).
+std::string pngHoldingRows(uint32_t width, uint32_t height, bool interlaced, size_t rows)
+{
+    const std::string header =
+        bigEndian(width, 4) + bigEndian(height, 4) + std::string("\x08\x06\0\0", 4) + char(interlaced ? 1 : 0);
+    std::string raw(rows * (1 + 4 * size_t(width)), '\0');
+    std::string compressed(compressBound(uLong(raw.size())) + 64, '\0');
+    z_stream zs{};
+    deflateInit(&zs, 9);
+    zs.next_in = reinterpret_cast<Bytef*>(raw.data());
+    zs.avail_in = uInt(raw.size());
+    zs.next_out = reinterpret_cast<Bytef*>(compressed.data());
+    zs.avail_out = uInt(compressed.size());
+    deflate(&zs, Z_SYNC_FLUSH);
+    compressed.resize(zs.total_out);
+    deflateEnd(&zs);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", compressed) +
+           pngChunk("IEND", "");
+}
+
 } // namespace
 
 TEST(Image, FilesDecodeIntoTexturesBottomRowFirstOrFailCleanly)
 {
     const Bands colourJpeg = jpegBands(3, {250, 10, 10}, {10, 10, 250});
     const Bands greyJpeg = jpegBands(1, {200}, {40});
+    const Bands progressiveJpeg = jpegBands(3, {250, 10, 10}, {10, 10, 250}, 16, 16, true);
+    // Rows of 768 bytes: they arrive in several blocks.
+    const Bands tallJpeg = jpegBands(3, {250, 10, 10}, {10, 10, 250}, 256, 600);
     const std::string rgbPng =
         makePng(png2x2(PNG_COLOR_TYPE_RGB, 8, {{255, 0, 0, 0, 255, 0}, {0, 0, 255, 255, 255, 255}}));
     PngLayout palette = png2x2(PNG_COLOR_TYPE_PALETTE, 2, {{0x10}, {0x80}}); // indices 0 1 / 2 0, packed
@@ -121,6 +178,8 @@ TEST(Image, FilesDecodeIntoTexturesBottomRowFirstOrFailCleanly)
          {0, 0, 255, 255, 255, 255, 255, 255, 255, 0, 0, 255, 0, 255, 0, 255}, 0},
         {"colour JPEG", colourJpeg.file, rgb, 16, 16, colourJpeg.expected, 12},
         {"greyscale JPEG: three equal channels", greyJpeg.file, rgb, 16, 16, greyJpeg.expected, 6},
+        {"progressive JPEG", progressiveJpeg.file, rgb, 16, 16, progressiveJpeg.expected, 12},
+        {"tall JPEG", tallJpeg.file, rgb, 256, 600, tallJpeg.expected, 12},
         {"garbage", "this is not an image at all", none, 0, 0, {}, 0},
         {"PNG signature, garbage after", std::string("\x89PNG\r\n\x1a\n", 8) + "no chunk", none, 0, 0, {}, 0},
         {"PNG signature alone", std::string("\x89PNG\r\n\x1a\n", 8), none, 0, 0, {}, 0},
@@ -218,4 +277,39 @@ TEST(Image, SizesAreCheckedIn64BitsAgainstThePixelLimit)
     QxRefPtr<QxEngine::QxImage> refused(new QxEngine::QxImage(65536, 65536, 4));
     EXPECT_EQ(refused->getData(), nullptr);
     EXPECT_EQ(refused->getSize(), 0u);
+}
+
+// A header is only a promise: a file that announces a large picture and holds a few rows fails without
+// costing the memory of the picture it announced.
+TEST(Image, PicturesLargerThanTheirDataFailWithoutTheirAnnouncedMemory)
+{
+    const Pixels grey(16 * 16, 128);
+    const std::string baseline = makeJpeg(16, 16, 1, grey);
+    const std::string progressive = makeJpeg(16, 16, 1, grey, true);
+    QxJpegImageReader jpeg;
+    QxPngImageReader png;
+    struct Case
+    {
+        const char* name;
+        QxEngine::QxImageReader& reader;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"JPEG announcing 8192 x 8192, data for 16 x 16, then its end marker", jpeg,
+         withJpegSize(baseline, 8192, 8192)},
+        {"the same without its end marker", jpeg,
+         withJpegSize(baseline.substr(0, baseline.size() - 2), 8192, 8192)},
+        {"progressive JPEG announcing 8192 x 8192", jpeg, withJpegSize(progressive, 8192, 8192)},
+        {"PNG announcing 16384 x 4096, holding 4 rows", png, pngHoldingRows(16384, 4096, false, 4)},
+        {"interlaced PNG announcing 16384 x 4096", png, pngHoldingRows(16384, 4096, true, 4)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QxRefPtr<QxDataBuffer> bytes = bufferOf(c.file);
+        LargestAllocation largest;
+        EXPECT_FALSE(c.reader.read(bytes.get()));
+        if (LargestAllocation::isWatching()) {
+            EXPECT_LT(largest.get(), size_t(4) << 20);
+        }
+    }
 }

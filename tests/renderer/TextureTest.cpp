@@ -151,12 +151,13 @@ TEST(Texture, CubeFacesAreSquareBlocksOfOneVerticalStrip)
 
 TEST(Texture, CubeDataRewritesASingleSurfaceHeaderOnlyWhenItIsComplete)
 {
-    auto header = [](uint32_t surfaces, size_t length) {
+    auto headerBytes = [](uint32_t surfaces, size_t length) {
         std::vector<uint32_t> fields = {52, 600, 100, 1, 0x22, 60000, 32, 0, 0, 0, 0, 0x21525650, surfaces};
         std::string bytes(reinterpret_cast<const char*>(fields.data()), 52);
         bytes.resize(length, '\0');
-        return bufferOf(bytes);
+        return bytes;
     };
+    auto header = [&](uint32_t surfaces, size_t length) { return bufferOf(headerBytes(surfaces, length)); };
     auto field = [](const QxDataBuffer* data, int index) {
         uint32_t value;
         std::memcpy(&value, data->getData() + 4 * index, 4);
@@ -175,11 +176,13 @@ TEST(Texture, CubeDataRewritesASingleSurfaceHeaderOnlyWhenItIsComplete)
     cube->setData(header(6, 52));
     EXPECT_EQ(field(cube->getData(), 1), 600u);
 
-    // Shorter than the header: kept as it is (and nothing is read past its end).
-    QxRefPtr<QxDataBuffer> shortBytes = bufferOf(std::string(20, '\x01'));
+    // One byte shorter than the header: kept as it is. The bytes are an allocation of exactly their size, so
+    // that reading the surface count, which would pass their end, is caught by the address sanitizer.
+    const std::string shortHeader = headerBytes(1, 51);
+    QxRefPtr<QxDataBuffer> shortBytes = bufferOf(shortHeader);
     cube->setData(shortBytes);
     EXPECT_EQ(cube->getData(), shortBytes.get());
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(shortBytes->getData()), 20), std::string(20, '\x01'));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(shortBytes->getData()), 51), shortHeader);
     cube->setData(nullptr);
     EXPECT_FALSE(cube->hasPixels());
     EXPECT_EQ(cube->getSize(), 0);

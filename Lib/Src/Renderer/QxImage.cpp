@@ -25,6 +25,16 @@ QxImage::QxImage(int width, int height, int components)
     mComponents = components;
 }
 
+QxImage::QxImage(int width, int height, int components, std::unique_ptr<unsigned char[]> pixels)
+{
+    if (!pixels || getByteCount(width, height, components) == 0)
+        return;
+    mData = pixels.release();
+    mWidth = width;
+    mHeight = height;
+    mComponents = components;
+}
+
 QxImage::~QxImage()
 {
     delete[] mData;

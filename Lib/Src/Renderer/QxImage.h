@@ -3,6 +3,7 @@
 #include "foundation/QxRefCounted.h"
 
 #include <cstddef>
+#include <memory>
 
 namespace QxEngine {
 
@@ -23,6 +24,9 @@ public:
     // Allocates the pixels uninitialised. A size that getByteCount refuses gives an empty image (0 x 0,
     // no pixels): readers check the size first.
     QxImage(int width, int height, int components);
+    // Takes `pixels` (allocated with new[], getByteCount(width, height, components) bytes in the image's
+    // layout) as its own. A size that getByteCount refuses gives an empty image and releases them.
+    QxImage(int width, int height, int components, std::unique_ptr<unsigned char[]> pixels);
     QxImage(const QxImage&) = delete;
     QxImage& operator=(const QxImage&) = delete;
     ~QxImage() override;

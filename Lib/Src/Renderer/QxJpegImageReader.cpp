@@ -3,8 +3,13 @@
 #include "Renderer/QxImage.h"
 #include "foundation/QxDataBuffer.h"
 
+#include <algorithm>
+#include <cassert>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include <jpeglib.h>
@@ -12,6 +17,15 @@
 #include <jerror.h>
 
 namespace {
+
+// libjpeg keeps the coefficients of a whole multi-scan (progressive) picture, 128 bytes per 8 x 8 block,
+// before its first row comes out. Each block costs its file at least one bit (its DC code), so n bytes hold
+// at most 8 n blocks: the coefficients of a real file take at most 1024 n bytes. Beyond that and an
+// allowance for the library's strip buffers and tables, its allocations fail.
+constexpr long kCoefficientBytesPerFileByte = 1024;
+constexpr long kLibraryAllowance = 32L << 20;
+// The rows get room for this many bytes first, then twice as many rows each time they fill it.
+constexpr size_t kFirstRowBytes = size_t(64) << 10;
 
 // libjpeg's error handler must not return: it leaves the library by a long jump back into the decoding
 // phase that was running. The phases below keep only trivially destructible locals, so that the jump
@@ -27,7 +41,15 @@ void errorExit(j_common_ptr info)
     std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->mJump, 1);
 }
 
-// Warnings and traces stay quiet: a failure shows as a null image.
+// Warnings and traces stay quiet, except the warnings that the picture's data ran out: libjpeg would fill
+// the missing blocks with grey and call the picture good, and half a picture is no picture.
+void emitMessage(j_common_ptr info, int level)
+{
+    const int code = info->err->msg_code;
+    if (level < 0 && (code == JWRN_HIT_MARKER || code == JWRN_JPEG_EOF))
+        errorExit(info);
+}
+
 void outputMessage(j_common_ptr) {}
 
 // The whole buffer is the input. Asking for more than it holds means the file is truncated, which is a
@@ -60,6 +82,50 @@ struct Decoder
     jpeg_source_mgr mSource;
 };
 
+// The decoded rows, file order (top first), in a block that grows as they arrive: a file that announces a
+// large picture and ends early costs about what it held, not what it announced.
+class Rows
+{
+public:
+    Rows(size_t rowBytes, size_t height) : mRowBytes(rowBytes), mHeight(height) {}
+
+    // Room for the next row; null when there is no memory for it. Allocates without throwing: it runs
+    // between libjpeg calls that may leave by a long jump.
+    unsigned char* next()
+    {
+        assert(mCount < mHeight);
+        if (mCount == mCapacity) {
+            const size_t first = std::max<size_t>(1, kFirstRowBytes / mRowBytes);
+            const size_t grown = std::min(mHeight, std::max(first, 2 * mCapacity));
+            std::unique_ptr<unsigned char[]> larger(new (std::nothrow) unsigned char[grown * mRowBytes]);
+            if (!larger)
+                return nullptr;
+            if (mCount > 0)
+                std::memcpy(larger.get(), mBytes.get(), mCount * mRowBytes);
+            mBytes = std::move(larger);
+            mCapacity = grown;
+        }
+        return mBytes.get() + mCount++ * mRowBytes;
+    }
+
+    // Once every row arrived: the picture, bottom row first.
+    QxRefPtr<QxEngine::QxImage> finish(int width, int components)
+    {
+        assert(mCount == mHeight && mCapacity == mHeight);
+        unsigned char* bytes = mBytes.get();
+        for (size_t top = 0, bottom = mHeight - 1; top < bottom; ++top, --bottom)
+            std::swap_ranges(bytes + top * mRowBytes, bytes + (top + 1) * mRowBytes, bytes + bottom * mRowBytes);
+        return new QxEngine::QxImage(width, int(mHeight), components, std::move(mBytes));
+    }
+
+private:
+    std::unique_ptr<unsigned char[]> mBytes;
+    size_t mRowBytes;
+    size_t mHeight;
+    size_t mCapacity = 0;
+    size_t mCount = 0;
+};
+
 // Header and start of decompression. False on any libjpeg error, on a colour space other than grey or
 // RGB output, and on a picture too large for an image.
 bool start(Decoder& decoder)
@@ -80,16 +146,17 @@ bool start(Decoder& decoder)
     return true;
 }
 
-// Scanline r of the file goes to image row height - 1 - r. A greyscale scanline is read into `grey` and
-// spread over the three channels.
-bool readScanlines(Decoder& decoder, unsigned char* pixels, unsigned char* grey)
+// Every scanline into `rows`, in file order. A greyscale scanline is read into `grey` and spread over the
+// three channels.
+bool readScanlines(Decoder& decoder, Rows& rows, unsigned char* grey)
 {
     if (setjmp(decoder.mError.mJump))
         return false;
     jpeg_decompress_struct& info = decoder.mInfo;
-    const size_t rowBytes = size_t(info.output_width) * 3;
     while (info.output_scanline < info.output_height) {
-        unsigned char* row = pixels + size_t(info.output_height - 1 - info.output_scanline) * rowBytes;
+        unsigned char* row = rows.next();
+        if (!row)
+            return false;
         JSAMPROW target = grey ? grey : row;
         if (jpeg_read_scanlines(&info, &target, 1) != 1)
             return false;
@@ -117,10 +184,13 @@ QxRefPtr<QxEngine::QxImage> QxJpegImageReader::read(const QxDataBuffer* buffer)
     Decoder decoder{};
     decoder.mInfo.err = jpeg_std_error(&decoder.mError.mPublic);
     decoder.mError.mPublic.error_exit = &errorExit;
+    decoder.mError.mPublic.emit_message = &emitMessage;
     decoder.mError.mPublic.output_message = &outputMessage;
     if (setjmp(decoder.mError.mJump))
         return nullptr; // nothing to release: the decompressor was not created
     jpeg_create_decompress(&decoder.mInfo);
+    decoder.mInfo.mem->max_memory_to_use =
+        kLibraryAllowance + kCoefficientBytesPerFileByte * long(buffer->getSize());
 
     decoder.mSource.next_input_byte = buffer->getData();
     decoder.mSource.bytes_in_buffer = buffer->getSize();
@@ -133,12 +203,13 @@ QxRefPtr<QxEngine::QxImage> QxJpegImageReader::read(const QxDataBuffer* buffer)
 
     QxRefPtr<QxEngine::QxImage> image;
     if (start(decoder)) {
-        image = new QxEngine::QxImage(int(decoder.mInfo.output_width), int(decoder.mInfo.output_height), 3);
+        const jpeg_decompress_struct& info = decoder.mInfo;
+        Rows rows(size_t(info.output_width) * 3, info.output_height);
         std::vector<unsigned char> grey;
-        if (decoder.mInfo.output_components == 1)
-            grey.resize(decoder.mInfo.output_width);
-        if (!image->getData() || !readScanlines(decoder, image->getData(), grey.empty() ? nullptr : grey.data()))
-            image = nullptr;
+        if (info.output_components == 1)
+            grey.resize(info.output_width);
+        if (readScanlines(decoder, rows, grey.empty() ? nullptr : grey.data()))
+            image = rows.finish(int(info.output_width), 3);
     }
     jpeg_destroy_decompress(&decoder.mInfo);
     return image;

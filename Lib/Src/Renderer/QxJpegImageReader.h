@@ -4,7 +4,9 @@
 
 // JPEG files through libjpeg. Colour pictures give 3 components; greyscale ones are expanded to 3 equal
 // components, so that every decoded JPEG can become an RGB texture. Other colour spaces (CMYK) and files
-// that end before their last scanline give no image.
+// that end before their last scanline give no image. Memory follows the data, not the size the header
+// announces: the pixels grow as rows are decoded, and a progressive file may keep no more coefficients
+// than its bytes can code.
 class QxJpegImageReader : public QxEngine::QxImageReader
 {
 public:

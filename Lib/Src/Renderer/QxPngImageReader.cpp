@@ -3,13 +3,18 @@
 #include "Renderer/QxImage.h"
 #include "foundation/QxDataBuffer.h"
 
+#include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include <png.h>
 
 namespace {
+
+// The most deflate data inflates to, per compressed byte (a 258-byte match in two bits).
+constexpr uint64_t kDeflateMaxRatio = 1032;
 
 // libpng's error handler must not return: it leaves the library by a long jump (png_jmpbuf) back into
 // the decoding phase that was running. The phases below keep only trivially destructible locals, so that
@@ -42,8 +47,25 @@ void readBytes(png_structp png, png_bytep target, size_t length)
     decoder->mPosition += length;
 }
 
-// The header and the conversions to 8-bit RGBA. False on any libpng error and on a picture too large for
-// an image.
+// The bytes of the file's image data chunks that are present: the compressed pixels.
+uint64_t imageDataBytes(const unsigned char* bytes, size_t size)
+{
+    uint64_t total = 0;
+    // After the signature, chunks: length (4 bytes, big-endian), type (4), data, CRC (4).
+    uint64_t at = 8;
+    while (at + 8 <= size) {
+        const uint64_t length = uint64_t(bytes[at]) << 24 | uint64_t(bytes[at + 1]) << 16 |
+                                uint64_t(bytes[at + 2]) << 8 | uint64_t(bytes[at + 3]);
+        if (std::memcmp(bytes + at + 4, "IDAT", 4) == 0)
+            total += std::min<uint64_t>(length, size - (at + 8));
+        at += 12 + length;
+    }
+    return total;
+}
+
+// The header and the conversions to 8-bit RGBA. False on any libpng error, on a picture too large for an
+// image and on one larger than its image data can inflate to, which is refused before anything is
+// allocated for it.
 bool readHeader(Decoder& decoder)
 {
     png_structp png = decoder.mPng;
@@ -56,6 +78,11 @@ bool readHeader(Decoder& decoder)
     if (decoder.mWidth > png_uint_32(QxEngine::QxImage::mscMaxSide) ||
         decoder.mHeight > png_uint_32(QxEngine::QxImage::mscMaxSide) ||
         QxEngine::QxImage::getByteCount(int(decoder.mWidth), int(decoder.mHeight), 4) == 0)
+        return false;
+    // Every pixel's samples are in the inflated data (besides filter bytes and padding).
+    const uint64_t fileBits = uint64_t(png_get_channels(png, info)) * png_get_bit_depth(png, info);
+    if (uint64_t(decoder.mWidth) * decoder.mHeight * fileBits / 8 >
+        kDeflateMaxRatio * imageDataBytes(decoder.mBytes, decoder.mSize))
         return false;
 
     const int colorType = png_get_color_type(png, info);
