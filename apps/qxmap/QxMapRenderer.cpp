@@ -1,15 +1,21 @@
 #include "QxMapRenderer.h"
 
+#include "QxRunWatchdog.h"
 #include "application/QxApplicationImpl.h"
 #include "application/QxEngineContextImpl.h"
 #include "application/QxIEngine.h"
 #include "application/QxViewer.h"
+#include "application/loading/QxConfig.h"
+#include "application/loading/QxLayerDescription.h"
+#include "archive/QxArchiveManager.h"
 #include "platform/DisplayLink.h"
 #include "platform/GLESContext.h"
 #include "platform/Image.h"
 #include "platform/RunLoop.h"
+#include "scene/QxLayerRegistry.h"
 #include "view/QxEAGLView.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <ostream>
@@ -22,21 +28,46 @@ std::string sizeText(const QxRenderOptions& options)
     return std::to_string(options.mWidth) + " x " + std::to_string(options.mHeight) + " pixels";
 }
 
+// The run's own checks report a timeout with more detail than the watchdog can: they get this long to.
+constexpr std::chrono::seconds scWatchdogGrace(1);
+
 } // namespace
 
-QxMapRenderer::QxMapRenderer(const QxRenderOptions& options) : mOptions(options) {}
+QxMapRenderer::QxMapRenderer(const QxRenderOptions& options)
+    : mOptions(options), mStarted(std::chrono::steady_clock::now())
+{}
 
 QxMapRenderer::~QxMapRenderer() = default;
 
 QxMapRenderer::ExitCode QxMapRenderer::run(std::ostream& out, std::ostream& err)
 {
+    const auto limit = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                           std::chrono::duration<double>(mOptions.mTimeout)) +
+                       scWatchdogGrace - (std::chrono::steady_clock::now() - mStarted);
+    mWatchdog = std::make_unique<QxRunWatchdog>(limit, "qxmap render: the map did not finish loading within " +
+                                                           timeoutText() + " (still starting)");
     std::string error;
-    if (!load(error) || !writePicture(error)) {
+    const bool done = load(error) && writePicture(error);
+    mWatchdog->disarm();
+    if (!done) {
         err << "qxmap render: " << error << std::endl;
         return eFailure;
     }
     out << "qxmap render: wrote " << mOptions.mOut << " (" << sizeText(mOptions) << ")" << std::endl;
     return eSuccess;
+}
+
+void QxMapRenderer::startStep(const std::string& message)
+{
+    if (mWatchdog)
+        mWatchdog->setMessage("qxmap render: " + message);
+}
+
+std::string QxMapRenderer::timeoutText() const
+{
+    std::ostringstream text;
+    text << mOptions.mTimeout << " s";
+    return text.str();
 }
 
 bool QxMapRenderer::load(std::string& error)
@@ -63,14 +94,38 @@ bool QxMapRenderer::load(std::string& error)
         return fail("the engine could not be started");
 
     QxEngine::QxViewer* viewer = view.getEngineContext()->getViewer();
+    const std::string loading = "the map did not finish loading within " + timeoutText();
+    startStep(loading + " (still reading " + config.string() + ")");
     int code = viewer->setupFromConfiguration(config.string(), 0, "");
     if (code != 0)
         return fail(config.string() + ": " + viewer->getErrorString(code) + " (error " + std::to_string(code) +
                     ")");
+    startStep(loading + " (still opening the layers of its first dataset)");
     code = viewer->loadDataset(0);
     if (code != 0)
         return fail(config.string() + ": the first dataset does not load: " + viewer->getErrorString(code) +
                     " (error " + std::to_string(code) + ")");
+    // A layer that does not load leaves a hole in the map, which the dataset's load does not count as a
+    // failure while another layer loads: the picture would be drawn without it.
+    const QxLayerRegistry* layers = viewer->getArchiveManager()->getLayerRegistry();
+    for (const QxLayerDescription& layer : viewer->getConfig()->getSelectedDataset().mLayers) {
+        if (layers->findLayer(layer.mName))
+            continue;
+        std::string archive;
+        layer.mNode.getString("@archive", archive, "");
+        std::string message = "the layer '" + layer.mName + "' of the first dataset does not load";
+        if (!archive.empty()) {
+            const std::filesystem::path file = std::filesystem::path(mOptions.mBundle) / archive;
+            const std::filesystem::file_status status = std::filesystem::status(file, ignored);
+            message += " from " + file.string();
+            if (!std::filesystem::exists(status))
+                message += ": there is no such file";
+            else if (!std::filesystem::is_regular_file(status))
+                message += ": it is not a regular file";
+        }
+        return fail(message);
+    }
+    startStep(loading + " (still waiting for its layers)");
 
     // Loaded once a frame has asked for no further one and nothing is left to load: a frame that completes
     // a load asks for the next, whose update may start loads of what has come into view.
@@ -91,9 +146,11 @@ bool QxMapRenderer::load(std::string& error)
     // cancelled on its load thread) wakes nothing: a slow timer keeps the question coming.
     platform::RunLoop& loop = platform::RunLoop::main();
     const platform::RunLoop::TimerId poll = loop.addTimer(std::chrono::milliseconds(100), [] {});
-    const auto timeout = std::chrono::duration<double>(mOptions.mTimeout);
-    const bool finished =
-        loop.runUntil(loaded, std::chrono::duration_cast<platform::RunLoop::Clock::duration>(timeout));
+    // The timeout counts from the start of the run; what the set-up took is gone from it.
+    const auto timeout = std::chrono::duration_cast<platform::RunLoop::Clock::duration>(
+                             std::chrono::duration<double>(mOptions.mTimeout)) -
+                         (std::chrono::steady_clock::now() - mStarted);
+    const bool finished = loop.runUntil(loaded, std::max(timeout, platform::RunLoop::Clock::duration::zero()));
     loop.removeTimer(poll);
     if (!finished) {
         engine->isLoaded(pendingTasks, queuedRequests, loadedRequests, busyThreads);
@@ -110,6 +167,7 @@ bool QxMapRenderer::load(std::string& error)
 
 bool QxMapRenderer::writePicture(std::string& error)
 {
+    startStep("the picture was not written to " + mOptions.mOut + " within " + timeoutText());
     const platform::Image picture = mView ? mView->captureToImage() : platform::Image();
     if (picture.isEmpty()) {
         error = "nothing could be drawn at " + sizeText(mOptions);
