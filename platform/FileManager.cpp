@@ -96,7 +96,9 @@ bool removeItem(const std::string& path, Error* error)
 
 bool copyItem(const std::string& source, const std::string& destination, Error* error)
 {
-    int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking until the source is known to be a regular file: opening a FIFO for reading would wait
+    // for a writer, maybe forever.
+    int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (in < 0)
         return fail(error, errno, "Cannot open", source);
     struct stat info;
@@ -108,6 +110,12 @@ bool copyItem(const std::string& source, const std::string& destination, Error* 
     if (!S_ISREG(info.st_mode)) {
         ::close(in);
         return fail(error, EINVAL, "Not a regular file:", source);
+    }
+    const int flags = ::fcntl(in, F_GETFL);
+    if (flags < 0 || ::fcntl(in, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        int code = errno;
+        ::close(in);
+        return fail(error, code, "Cannot open", source);
     }
     // Made with owner write permission so that it can be filled; the source's mode is applied at the end.
     int out = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);

@@ -1,5 +1,6 @@
 #include "QxMapRenderer.h"
 
+#include "QxRunWatchdog.h"
 #include "application/QxIApplication.h"
 #include "application/QxIEngine.h"
 #include "map/QxIDatabase.h"
@@ -9,6 +10,7 @@
 #include "platform/RunLoop.h"
 #include "view/QxEAGLView.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <ostream>
@@ -21,21 +23,46 @@ std::string sizeText(const QxRenderOptions& options)
     return std::to_string(options.mWidth) + " x " + std::to_string(options.mHeight) + " pixels";
 }
 
+// The run's own checks report a timeout with more detail than the watchdog can: they get this long to.
+constexpr std::chrono::seconds scWatchdogGrace(1);
+
 } // namespace
 
-QxMapRenderer::QxMapRenderer(const QxRenderOptions& options) : mOptions(options) {}
+QxMapRenderer::QxMapRenderer(const QxRenderOptions& options)
+    : mOptions(options), mStarted(std::chrono::steady_clock::now())
+{}
 
 QxMapRenderer::~QxMapRenderer() = default;
 
 QxMapRenderer::ExitCode QxMapRenderer::run(std::ostream& out, std::ostream& err)
 {
+    const auto limit = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                           std::chrono::duration<double>(mOptions.mTimeout)) +
+                       scWatchdogGrace - (std::chrono::steady_clock::now() - mStarted);
+    mWatchdog = std::make_unique<QxRunWatchdog>(limit, "qxmap render: the map did not finish loading within " +
+                                                           timeoutText() + " (still starting)");
     std::string error;
-    if (!load(error) || !writePicture(error)) {
+    const bool done = load(error) && writePicture(error);
+    mWatchdog->disarm();
+    if (!done) {
         err << "qxmap render: " << error << std::endl;
         return eFailure;
     }
     out << "qxmap render: wrote " << mOptions.mOut << " (" << sizeText(mOptions) << ")" << std::endl;
     return eSuccess;
+}
+
+void QxMapRenderer::startStep(const std::string& message)
+{
+    if (mWatchdog)
+        mWatchdog->setMessage("qxmap render: " + message);
+}
+
+std::string QxMapRenderer::timeoutText() const
+{
+    std::ostringstream text;
+    text << mOptions.mTimeout << " s";
+    return text.str();
 }
 
 bool QxMapRenderer::load(std::string& error)
@@ -67,10 +94,14 @@ bool QxMapRenderer::load(std::string& error)
         const int code = engine->getLastError();
         return engine->getErrorString(code) + " (error " + std::to_string(code) + ")";
     };
+    const std::string loading = "the map did not finish loading within " + timeoutText();
+    startStep(loading + " (still reading " + config.string() + ")");
     if (!database->loadConfiguration(config.string(), 0, ""))
         return fail(config.string() + ": " + lastError());
+    startStep(loading + " (still opening the layers of its first dataset)");
     if (!database->selectDataset(0u))
         return fail(config.string() + ": the first dataset does not load: " + lastError());
+    startStep(loading + " (still waiting for its layers)");
 
     // Loaded once a frame has asked for no further one and nothing is left to load: a frame that completes
     // a load asks for the next, whose update may start loads of what has come into view.
@@ -90,9 +121,11 @@ bool QxMapRenderer::load(std::string& error)
     // cancelled on its load thread) wakes nothing: a slow timer keeps the question coming.
     platform::RunLoop& loop = platform::RunLoop::main();
     const platform::RunLoop::TimerId poll = loop.addTimer(std::chrono::milliseconds(100), [] {});
-    const auto timeout = std::chrono::duration<double>(mOptions.mTimeout);
-    const bool finished =
-        loop.runUntil(loaded, std::chrono::duration_cast<platform::RunLoop::Clock::duration>(timeout));
+    // The timeout counts from the start of the run; what the set-up took is gone from it.
+    const auto timeout = std::chrono::duration_cast<platform::RunLoop::Clock::duration>(
+                             std::chrono::duration<double>(mOptions.mTimeout)) -
+                         (std::chrono::steady_clock::now() - mStarted);
+    const bool finished = loop.runUntil(loaded, std::max(timeout, platform::RunLoop::Clock::duration::zero()));
     loop.removeTimer(poll);
     if (!finished) {
         engine->isLoaded(pendingTasks, queuedRequests, loadedRequests, busyThreads);
@@ -109,6 +142,7 @@ bool QxMapRenderer::load(std::string& error)
 
 bool QxMapRenderer::writePicture(std::string& error)
 {
+    startStep("the picture was not written to " + mOptions.mOut + " within " + timeoutText());
     const platform::Image picture = mView ? mView->captureToImage() : platform::Image();
     if (picture.isEmpty()) {
         error = "nothing could be drawn at " + sizeText(mOptions);

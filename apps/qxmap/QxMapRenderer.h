@@ -2,25 +2,31 @@
 
 #include "QxRenderOptions.h"
 
+#include <chrono>
 #include <iosfwd>
 #include <memory>
 #include <string>
 
 class QxEAGLView;
+class QxRunWatchdog;
 
 // `qxmap render`: draws a map bundle the way an application does and writes the picture to a PNG file. An
 // engine view of the options' size, on a headless OpenGL ES context, starts its application (OpenGL ES 2
 // renderer); the engine takes the bundle's configuration and loads its first dataset; the main run loop then
 // runs the view's frames, rendered on demand, until the map has loaded: nothing left to load and no frame
 // asked for. The last frame is read back and written. Main thread only.
+//
+// The options' timeout counts from construction. run() is bounded by it as a whole: a step that blocks
+// (a bundle file or the picture's file that never gives way) ends the process, with exit status eFailure and
+// a message naming the step, a second after the timeout.
 class QxMapRenderer
 {
 public:
     enum ExitCode
     {
         eSuccess = 0,
-        // No drawing context, a bundle the engine cannot load, loading that does not finish within the
-        // timeout, nothing drawn, or a file that cannot be written.
+        // No drawing context, a bundle the engine cannot load (a layer of it included), loading that does
+        // not finish within the timeout, nothing drawn, or a file that cannot be written.
         eFailure = 1,
         eBadArguments = 2
     };
@@ -32,8 +38,8 @@ public:
     // load(), then writePicture(). What was written goes to `out`, a failure to `err`, one line each.
     ExitCode run(std::ostream& out, std::ostream& err);
 
-    // Makes the view and runs its frames until the bundle's map has loaded. False, with the reason in
-    // `error`, when it cannot.
+    // Makes the view and runs its frames until the bundle's map has loaded, every layer of its first
+    // dataset. False, with the reason in `error`, when it cannot, or when the timeout passes first.
     bool load(std::string& error);
     // Reads the current frame back and writes it to the options' file. False, with the reason in `error`,
     // when nothing can be drawn or the file cannot be written.
@@ -42,6 +48,13 @@ public:
     QxEAGLView* getView() const { return mView.get(); }
 
 private:
+    // What the watchdog of run() says should the step that starts now block past the timeout.
+    void startStep(const std::string& message);
+    // "<timeout> s".
+    std::string timeoutText() const;
+
     QxRenderOptions mOptions;
+    std::chrono::steady_clock::time_point mStarted;
+    std::unique_ptr<QxRunWatchdog> mWatchdog;
     std::unique_ptr<QxEAGLView> mView;
 };

@@ -4,7 +4,8 @@
 #include <vector>
 
 // The arguments of `qxmap render`: --out FILE (required), --size WIDTHxHEIGHT (pixels), --bundle DIR (the
-// default bundle otherwise) and --timeout SECONDS (how long the map may take to load).
+// default bundle otherwise) and --timeout SECONDS (how long the run may take, from loading the map to
+// writing the picture).
 struct QxRenderOptions
 {
     static constexpr int mscDefaultWidth = 1024;

@@ -17,7 +17,7 @@ void printUsage(std::ostream& stream)
            << QX_DEFAULT_BUNDLE_DIR
            << ") once it has loaded, and writes the picture as a PNG file; the size is in pixels (default "
            << QxRenderOptions::mscDefaultWidth << "x" << QxRenderOptions::mscDefaultHeight
-           << "), the timeout bounds the loading (default " << QxRenderOptions::mscDefaultTimeout << " s)\n";
+           << "), the timeout bounds the whole run (default " << QxRenderOptions::mscDefaultTimeout << " s)\n";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "TempDir.h"
 
 #include "application/loading/QxFileAccess.h"
+#include "application/loading/QxLocalFileAccessor.h"
 #include "application/loading/QxResourceAccessHolder.h"
 #include "application/loading/QxResourceAccessRegistry.h"
 #include "foundation/QxDataBuffer.h"
@@ -9,8 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <future>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 TEST(PathUtilities, NormalisesPaths)
@@ -164,6 +172,79 @@ TEST(FileAccess, OpensStreamsOverFilesAndByteRanges)
         EXPECT_EQ(stream->fail(), c.failed) << c.what;
         if (!c.failed) {
             EXPECT_EQ(readAll(*stream), c.expected) << c.what;
+        }
+    }
+}
+
+namespace {
+
+// Runs the read on a thread of its own; a read still blocked after a few seconds is a failure, and is then
+// released by a writer opening and closing the FIFO, so that the test ends either way.
+bool readWithoutBlocking(const std::function<bool()>& read, const std::string& fifo, const std::string& what)
+{
+    std::future<bool> done = std::async(std::launch::async, read);
+    if (done.wait_for(std::chrono::seconds(5)) == std::future_status::ready)
+        return done.get();
+    ADD_FAILURE() << what << " blocked";
+    while (done.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+    }
+    return done.get();
+}
+
+} // namespace
+
+// A FIFO, a folder or a device where a bundle file should be is refused at once by everything that reads
+// files by path: a FIFO without a writer would hold the reading thread forever, and a device may never end.
+TEST(FileAccess, RefusesFilesThatAreNotRegularWithoutBlocking)
+{
+    TempDir dir;
+    const std::string regular = dir.write("regular.bin", "bytes");
+    const std::string fifo = dir.file("fifo.bin");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directories(dir.file("folder.bin"));
+    QxResourceAccessRegistry registry;
+    QxResourceAccessHolder holder;
+    holder.setRegistry(&registry);
+
+    struct Reader
+    {
+        const char* what;
+        std::function<bool(const std::string&)> read;
+    };
+    const Reader readers[] = {
+        {"whole load",
+         [&](const std::string& path) {
+             QxRefPtr<QxDataBuffer> buffer(new QxDataBuffer());
+             return QxEngine::loadResource(path, buffer.get(), &holder, false);
+         }},
+        {"ranged load",
+         [](const std::string& path) {
+             QxLocalFileAccessor accessor;
+             QxRefPtr<QxDataBuffer> buffer(new QxDataBuffer());
+             return accessor.load(path, 0, 3, *buffer) == QxIResourceAccessor::eLoaded;
+         }},
+        {"existence", [&](const std::string& path) { return QxEngine::resourceExists(path, &holder, false); }},
+        {"whole stream",
+         [](const std::string& path) {
+             std::unique_ptr<std::istream> stream = QxEngine::openFileStream(path, nullptr, false, -1, -1);
+             return stream && !stream->fail();
+         }},
+        {"stream from an offset",
+         [](const std::string& path) {
+             std::unique_ptr<std::istream> stream = QxEngine::openFileStream(path, nullptr, false, 1, -1);
+             return stream && !stream->fail();
+         }},
+        {"text file", [](const std::string& path) { return !QxEngine::readTextFile(path).empty(); }},
+        {"file test", [](const std::string& path) { return QxEngine::fileExists(path); }},
+    };
+    for (const Reader& reader : readers) {
+        EXPECT_TRUE(reader.read(regular)) << reader.what;
+        for (const std::string& path : {fifo, dir.file("folder.bin"), std::string("/dev/null")}) {
+            const std::string what = std::string(reader.what) + " of " + path;
+            EXPECT_FALSE(readWithoutBlocking([&] { return reader.read(path); }, fifo, what)) << what;
         }
     }
 }

@@ -180,10 +180,26 @@ TEST(HttpAccessor, TakesOnlySuccessfulAnswersForWhatWasAsked)
          bytes.substr(10, 5)},
         {"endless redirects", server.url("loop"), -1, -1, QxIResourceAccessor::eLoadFailed, ""},
         {"endless redirects of a range", server.url("loop"), 0, 10, QxIResourceAccessor::eLoadFailed, ""},
+        // A server that ignores ranges: the range is cut out of the whole body.
         {"range answered with the whole body", server.url("norange/data.bin"), 100, 50,
-         QxIResourceAccessor::eLoadFailed, ""},
+         QxIResourceAccessor::eLoaded, bytes.substr(100, 50)},
         {"the whole body answers a range from the start to the end", server.url("norange/data.bin"), 0, -1,
          QxIResourceAccessor::eLoaded, bytes},
+        {"the whole body answers a range to the end", server.url("norange/data.bin"), 4000, -1,
+         QxIResourceAccessor::eLoaded, bytes.substr(4000)},
+        {"the whole body answers a range past its end", server.url("norange/data.bin"), 4990, 50,
+         QxIResourceAccessor::eLoaded, bytes.substr(4990)},
+        {"the whole body ends before the range", server.url("norange/data.bin"), 5000, 10,
+         QxIResourceAccessor::eLoadFailed, ""},
+        // Partial answers that do not hold what they were asked for.
+        {"other bytes than the range asked", server.url("otherrange/data.bin"), 100, 50,
+         QxIResourceAccessor::eLoadFailed, ""},
+        {"more bytes than the range named", server.url("overlong/data.bin"), 100, 50,
+         QxIResourceAccessor::eLoadFailed, ""},
+        {"a shorter range where the resource goes on", server.url("shortrange/data.bin"), 100, 50,
+         QxIResourceAccessor::eLoadFailed, ""},
+        {"a partial answer without its range", server.url("nocontentrange/data.bin"), 100, 50,
+         QxIResourceAccessor::eLoadFailed, ""},
         {"not found", server.url("nothing.bin"), -1, -1, QxIResourceAccessor::eLoadFailed, ""},
         {"range beyond the end", server.url("data.bin"), 6000, 10, QxIResourceAccessor::eLoadFailed, ""},
     };
@@ -202,6 +218,63 @@ TEST(HttpAccessor, TakesOnlySuccessfulAnswersForWhatWasAsked)
     EXPECT_EQ(accessor.load("http://127.0.0.1:1/data.bin", *refused), QxIResourceAccessor::eLoadFailed);
     EXPECT_FALSE(contents(*refused).empty());
     EXPECT_FALSE(accessor.exists("http://127.0.0.1:1/data.bin"));
+}
+
+// What a server sends is bounded by what was asked: a whole load by the accessor's limit, a range by its
+// length, however long the answer goes on.
+TEST(HttpAccessor, KeepsNoMoreThanItsLimitOrTheRangeAsked)
+{
+    const LocalHttpServer& server = world().mServer;
+    const std::string& bytes = world().mBytes;
+    struct Case
+    {
+        const char* what;
+        unsigned limit;
+        std::string url;
+        int offset;
+        int length;
+        int result;
+    };
+    const Case cases[] = {
+        {"a whole body at the limit", 5000, server.url("data.bin"), -1, -1, QxIResourceAccessor::eLoaded},
+        {"a whole body over the limit", 4999, server.url("data.bin"), -1, -1, QxIResourceAccessor::eLoadFailed},
+        {"a range to the end at the limit", 1000, server.url("data.bin"), 4000, -1, QxIResourceAccessor::eLoaded},
+        {"a range to the end over the limit", 999, server.url("data.bin"), 4000, -1,
+         QxIResourceAccessor::eLoadFailed},
+        {"the whole body cut to a range to the end over the limit", 999, server.url("norange/data.bin"), 4000, -1,
+         QxIResourceAccessor::eLoadFailed},
+        {"a range of known length is bounded by its length alone", 10, server.url("data.bin"), 100, 50,
+         QxIResourceAccessor::eLoaded},
+    };
+    QxHttpAccessor accessor;
+    for (const Case& c : cases) {
+        accessor.setMaxBodySize(c.limit);
+        QxRefPtr<QxDataBuffer> buffer(new QxDataBuffer());
+        EXPECT_EQ(accessor.load(c.url, c.offset, c.length, *buffer), c.result) << c.what;
+        if (c.result == QxIResourceAccessor::eLoaded) {
+            const size_t first = c.offset < 0 ? 0 : size_t(c.offset);
+            EXPECT_EQ(contents(*buffer), bytes.substr(first, c.length < 0 ? std::string::npos : size_t(c.length)))
+                << c.what;
+        } else {
+            EXPECT_NE(contents(*buffer).find("limit"), std::string::npos) << c.what << ": " << contents(*buffer);
+        }
+    }
+
+    // An endless body fails at the limit, long before the transfer's time-out; a range of it is read and the
+    // transfer stops there.
+    accessor.setMaxBodySize(1024 * 1024);
+    const auto start = std::chrono::steady_clock::now();
+    QxRefPtr<QxDataBuffer> endless(new QxDataBuffer());
+    EXPECT_EQ(accessor.load(server.url("endless"), *endless), QxIResourceAccessor::eLoadFailed);
+    EXPECT_LT(endless->getSize(), 1000u);
+    QxRefPtr<QxDataBuffer> part(new QxDataBuffer());
+    EXPECT_EQ(accessor.load(server.url("endless"), 1000, 300, *part), QxIResourceAccessor::eLoaded);
+    EXPECT_EQ(contents(*part), countingBytes(1300).substr(1000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    // The accessor is ready for the next load.
+    QxRefPtr<QxDataBuffer> next(new QxDataBuffer());
+    EXPECT_EQ(accessor.load(server.url("data.bin"), *next), QxIResourceAccessor::eLoaded);
+    EXPECT_EQ(contents(*next), bytes);
 }
 
 TEST(HttpAccessor, IdentifiesItselfWithThePlatformText)

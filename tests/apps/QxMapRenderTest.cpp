@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -41,12 +43,13 @@ std::string readAll(const std::string& path)
     return bytes.str();
 }
 
-QxmapRun runQxmap(const std::string& arguments, const TempDir& dir)
+// `prefix` goes in front of the command (a bound on its time, for instance).
+QxmapRun runQxmap(const std::string& arguments, const TempDir& dir, const std::string& prefix = "")
 {
     const std::string output = dir.file("stdout.txt");
     const std::string errors = dir.file("stderr.txt");
     const int raw =
-        std::system((std::string(QX_QXMAP) + " " + arguments + " > " + output + " 2> " + errors).c_str());
+        std::system((prefix + std::string(QX_QXMAP) + " " + arguments + " > " + output + " 2> " + errors).c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readAll(output), readAll(errors)};
 }
 
@@ -153,4 +156,40 @@ TEST(QxmapRender, LoadingPastTheTimeoutAndAnUnwritableFileFail)
     run = runQxmap("render --size 64x48 --out " + dir.file("missing/map.png"), dir);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.errors.find("cannot write the picture"), std::string::npos) << run.errors;
+}
+
+// A file that blocks, a layer file that is a FIFO nobody writes or a picture file that is a FIFO nobody
+// reads, ends the run within its timeout with a message, never a hang; a layer that cannot load is a
+// failure, not a map with a hole. Each run is bounded from outside as well, so that a hang fails the test.
+TEST(QxmapRender, BlockingFilesEndTheRunWithinItsTimeout)
+{
+    REQUIRE_EGL_DEVICE();
+    TempDir dir;
+    const std::string bundle = dir.file("bundle");
+    std::filesystem::copy(QX_SAMPLE_BUNDLE_DIR, bundle);
+    ASSERT_TRUE(std::filesystem::remove(bundle + "/main-1.bin"));
+    ASSERT_EQ(mkfifo((bundle + "/main-1.bin").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(dir.file("fifo.png").c_str(), 0600), 0);
+    struct Case
+    {
+        const char* what;
+        std::string arguments;
+        int timeout;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a layer file that is a FIFO", "--bundle " + bundle + " --out " + dir.file("map.png"), 30,
+         "the layer 'main-1' of the first dataset does not load from " + bundle + "/main-1.bin"},
+        {"a picture file that is a FIFO", "--out " + dir.file("fifo.png"), 10, "within 10 s"},
+    };
+    for (const Case& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::string bound = "timeout -k 5 " + std::to_string(c.timeout + 30) + " ";
+        const QxmapRun run =
+            runQxmap("render --size 64x48 --timeout " + std::to_string(c.timeout) + " " + c.arguments, dir, bound);
+        EXPECT_EQ(run.status, 1) << c.what << "\n" << run.errors;
+        EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.what << "\n" << run.errors;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(c.timeout + 5)) << c.what;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("map.png")));
 }

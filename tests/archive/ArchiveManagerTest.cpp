@@ -1,4 +1,4 @@
-#include "archive/QxByteArray.h"
+#include "application/LocalHttpServer.h"
 #include "application/loading/QxLoadQueue.h"
 #include "application/loading/QxLoadRequest.h"
 #include "application/loading/QxLoadThread.h"
@@ -9,6 +9,7 @@
 #include "archive/QxArchiveManager.h"
 #include "archive/QxArchiveManagerHost.h"
 #include "archive/QxArchiveNode.h"
+#include "archive/QxByteArray.h"
 #include "archive/QxObject.h"
 #include "camera/QxCamera2.h"
 #include "scene/QxLayerRegistry.h"
@@ -180,6 +181,18 @@ TEST_F(ArchiveManagerTest, ProgressiveLoadReadsGrowingRangesUntilTheArchiveParse
     EXPECT_FALSE(mManager.loadFile(path("missing.bin"), "bin"));
     EXPECT_EQ(registry.mCounts.mRanged.load(), 1);
     EXPECT_FALSE(mManager.loadFile(path("missing.qsg"), "bin"));
+}
+
+// Map archives come from servers that honour byte ranges and from servers that ignore them: the growing
+// ranges of a progressive load are read from either.
+TEST_F(ArchiveManagerTest, ProgressiveLoadOverHttpWithAndWithoutRangeSupport)
+{
+    writeFile("larger.bin", archiveOf(150 * 1024, 3));
+    LocalHttpServer server(mDir.string());
+    for (const char* prefix : {"", "norange/"}) {
+        QxRefPtr<QxObject> object = mManager.loadFile(server.url(std::string(prefix) + "larger.bin"), "bin");
+        EXPECT_EQ(bytesOf(object.get()), bytesOf(byteArray(150 * 1024, 3).get())) << prefix;
+    }
 }
 
 TEST_F(ArchiveManagerTest, SavesAndLoadsInBothFormats)

@@ -8,6 +8,11 @@ Paths:
   /redirect/<file>   302 to /<file>
   /loop              302 to itself, forever
   /slow              200 with 1024-byte pieces every 50 ms, for 10 s
+  /endless           200 without a length: bytes 0, 1, ... 255, 0, 1, ... until the client goes
+  /otherrange/<file>   a range answered with 206 and as many bytes from the start of the file, named so
+  /overlong/<file>     a range answered with 206 naming the range asked, but 100 bytes more than it
+  /shortrange/<file>   a range answered with 206 and the first half of it only, named so
+  /nocontentrange/<file>  a range answered with 206 and its bytes, without a Content-Range header
   /agent             200 with the request's User-Agent header as the body
   anything missing   404 with an error page
 """
@@ -56,10 +61,25 @@ class Handler(http.server.BaseHTTPRequestHandler):
             except (BrokenPipeError, ConnectionResetError):
                 pass
             return
-        honour_range = True
-        if path.startswith("/norange/"):
-            honour_range = False
-            path = path[len("/norange"):]
+        if path == "/endless":
+            self.send_response(200)
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.close_connection = True
+            if self.command == "HEAD":
+                return
+            piece = bytes(range(256)) * 256
+            try:
+                while True:
+                    self.wfile.write(piece)
+            except (BrokenPipeError, ConnectionResetError):
+                pass
+            return
+        mode = "range"
+        for lie in ("norange", "otherrange", "overlong", "shortrange", "nocontentrange"):
+            if path.startswith("/" + lie + "/"):
+                mode = lie
+                path = path[len(lie) + 1:]
         name = os.path.join(root, os.path.basename(path))
         if not os.path.isfile(name):
             return self.send_body(404, b"<html>not found</html>")
@@ -67,14 +87,24 @@ class Handler(http.server.BaseHTTPRequestHandler):
             data = f.read()
         wanted = self.headers.get("Range")
         match = re.fullmatch(r"bytes=(\d+)-(\d*)", wanted or "")
-        if honour_range and match:
+        if mode != "norange" and match:
             first = int(match.group(1))
             last = int(match.group(2)) if match.group(2) else len(data) - 1
             last = min(last, len(data) - 1)
             if first >= len(data):
                 return self.send_body(416, b"", [("Content-Range", "bytes */%d" % len(data))])
+            named = (first, last)
             part = data[first:last + 1]
-            return self.send_body(206, part, [("Content-Range", "bytes %d-%d/%d" % (first, last, len(data)))])
+            if mode == "otherrange":
+                named = (0, last - first)
+                part = data[:last - first + 1]
+            elif mode == "overlong":
+                part = data[first:last + 101]
+            elif mode == "shortrange":
+                named = (first, first + (last - first) // 2)
+                part = data[first:named[1] + 1]
+            extra = [("Content-Range", "bytes %d-%d/%d" % (named[0], named[1], len(data)))]
+            return self.send_body(206, part, [] if mode == "nocontentrange" else extra)
         self.send_body(200, data)
 
     do_GET = answer

@@ -5,11 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -170,6 +175,29 @@ TEST_F(ApplicationPaths, ReportsACopyThatCannotBeWritten)
     mAlerts.clear();
     EXPECT_FALSE(Qx::prepareWritableCopy(mDir.file("bundle/other.db"), true, result));
     EXPECT_EQ(mAlerts.size(), 1u);
+}
+
+// A source that is not a regular file, here a FIFO that nobody writes, is refused at once, not waited on.
+TEST_F(ApplicationPaths, RefusesASourceThatIsNotARegularFileWithoutBlocking)
+{
+    const std::string fifo = mDir.file("bundle/venue.db");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string result;
+    std::future<bool> copied =
+        std::async(std::launch::async, [&] { return Qx::prepareWritableCopy(fifo, false, result); });
+    if (copied.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        ADD_FAILURE() << "the copy waits for a writer";
+        // A writer that comes and goes releases it, so that the test ends.
+        while (copied.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+            const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+        }
+    }
+    EXPECT_FALSE(copied.get());
+    EXPECT_FALSE(fs::exists(copyOf(fifo)));
+    ASSERT_EQ(mAlerts.size(), 1u);
+    EXPECT_NE(mAlerts[0].find("Not a regular file"), std::string::npos) << mAlerts[0];
 }
 
 TEST(PlatformString, IsMadeOnceAndReleased)

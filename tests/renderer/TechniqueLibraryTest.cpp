@@ -419,3 +419,37 @@ TEST(TechniqueXml, ShaderFilesOutsideTheShaderFolderOrTooLargeGiveNoProgram)
     }
     EXPECT_EQ(reader.pass("t1", 0)->getProgram()->getVertexSource(), "D");
 }
+
+// Includes stay inside the shader folder as shader files do: a name that leaves it reads nothing, and the
+// read reports the include that failed while keeping the document's own techniques.
+TEST(TechniqueXml, IncludesOutsideTheShaderFolderAreNotRead)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.file("shaders/sub"));
+    const auto document = [](const std::string& techniques) {
+        return "<techniques>" + techniques + "</techniques>";
+    };
+    dir.write("shaders/sub/inside.xml", document("<technique name=\"included\"><pass/></technique>"));
+    dir.write("outside.xml", document("<technique name=\"included\"><pass/></technique>"));
+    struct Case
+    {
+        std::string include;
+        bool read;
+    };
+    const Case cases[] = {
+        {"sub/inside.xml", true},
+        {"../outside.xml", false},
+        {"sub/../../outside.xml", false},
+        {dir.file("outside.xml"), false},
+        {"file://" + dir.file("outside.xml"), false},
+    };
+    for (const Case& c : cases) {
+        const std::string file = dir.write(
+            "techniques.xml",
+            document("<technique name=\"own\"><pass/></technique><technique filename=\"" + c.include + "\"/>"));
+        Reader reader(dir.file(""));
+        EXPECT_EQ(reader.load(file), c.read) << c.include;
+        EXPECT_NE(reader.mLibrary.find("own"), nullptr) << c.include;
+        EXPECT_EQ(reader.mLibrary.find("included") != nullptr, c.read) << c.include;
+    }
+}

@@ -82,7 +82,8 @@ std::string inShaderFolder(const QxConfig* config, const std::string& name)
 // Longest shader file taken, in bytes: shader texts are a few kilobytes; a larger file is not one.
 constexpr size_t scMaxShaderFileSize = 256 * 1024;
 
-// Whether a shader name stays inside the shader folder: relative, without ".." and without a scheme.
+// Whether a shader or include name stays inside the shader folder: relative, without ".." and without a
+// scheme.
 bool staysInFolder(const std::string& name)
 {
     if (name.empty() || name.front() == '/' || name.find("://") != std::string::npos)
@@ -238,7 +239,10 @@ bool QxRenderingTechniqueLibrary::readTechniques(const QxXmlNode& node, QxResour
         technique.next();
         const std::string fileName = attribute(technique, "filename");
         if (!fileName.empty()) {
-            result = loadFile(inShaderFolder(config, fileName), access, config, constants) && result;
+            // Includes are confined like shader files: a name that leaves the folder is an include that
+            // fails, so that no other XML file is read as techniques.
+            result = staysInFolder(fileName) &&
+                     loadFile(inShaderFolder(config, fileName), access, config, constants) && result;
             continue;
         }
         const std::string name = attribute(technique, "name");
@@ -315,7 +319,8 @@ QxRefPtr<QxStateSet> QxRenderingTechniqueLibrary::readPass(const QxXmlNode& pass
         read->setFilter(QxTextureSampler::parseFilter(attribute(sampler, "filter")));
         read->setMode(QxTextureSampler::parseMode(attribute(sampler, "mode", "eSM_Modulate")));
         for (int axis = 0; axis < 3; ++axis) {
-            const int clamp = QxTextureSampler::parseClamp(attribute(sampler, "coordinate" + std::to_string(axis)));
+            const int clamp =
+                QxTextureSampler::parseClamp(attribute(sampler, "coordinate" + std::to_string(axis)));
             if (clamp != QxTextureSampler::eSC_None)
                 read->setClamp(axis, clamp);
         }

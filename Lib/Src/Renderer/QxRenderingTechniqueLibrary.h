@@ -23,8 +23,9 @@ class QxXmlNode;
 // Relative file names (includes, shader files) are taken under the configuration's resource path 3; without
 // a configuration they are used as they are. Shader code comes from "internal://" resources or files under
 // that folder only: a shader name that would leave it (absolute, "..", another URL scheme) or a shader file
-// over 256 KiB gives the pass no program. The constant table may be null: constant types are then value
-// kinds only. The reader writes no message: the booleans are its only report.
+// over 256 KiB gives the pass no program. Includes are files under that folder only: an include name that
+// would leave it is an include that failed, and nothing is read. The constant table may be null: constant
+// types are then value kinds only. The reader writes no message: the booleans are its only report.
 class QxRenderingTechniqueLibrary
 {
 public:

@@ -1,6 +1,7 @@
 #include "application/loading/QxFileAccess.h"
 
 #include "application/loading/QxIResourceAccessor.h"
+#include "application/loading/QxLocalFileAccessor.h"
 #include "application/loading/QxResourceAccessHolder.h"
 #include "application/loading/QxResourceAccessRegistry.h"
 #include "foundation/QxBufferInputStream.h"
@@ -8,11 +9,14 @@
 #include "foundation/QxQxeStreamBuf.h"
 #include "foundation/QxRC4Context.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
 #include <memory>
+#include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace QxEngine {
 
@@ -40,7 +44,47 @@ struct FileCloser
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
+// A regular file opened for reading as a stdio stream; null when it does not open.
+FilePtr openForReading(const std::string& path, const char* mode)
+{
+    const int descriptor = openRegularFile(path);
+    if (descriptor < 0)
+        return nullptr;
+    FilePtr file(fdopen(descriptor, mode));
+    if (!file)
+        ::close(descriptor);
+    return file;
+}
+
 } // namespace
+
+int openRegularFile(const std::string& path)
+{
+    // Opening a FIFO for reading waits for a writer unless it is non-blocking; the flag is cleared once the
+    // file is known to be regular, where it makes no difference to reads anyway.
+    int descriptor;
+    do {
+        descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0)
+        return -1;
+    struct stat info;
+    const bool known = ::fstat(descriptor, &info) == 0;
+    if (!known || !S_ISREG(info.st_mode)) {
+        const int error = known ? EINVAL : errno;
+        ::close(descriptor);
+        errno = error;
+        return -1;
+    }
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const int error = errno;
+        ::close(descriptor);
+        errno = error;
+        return -1;
+    }
+    return descriptor;
+}
 
 bool loadResource(const std::string& path, QxDataBuffer* buffer, QxResourceAccessHolder* source, bool secondHttp,
                   std::string* extension)
@@ -91,10 +135,15 @@ std::unique_ptr<std::istream> openFileStream(const std::string& path, QxResource
 {
     const int kind = QxResourceAccessRegistry::getKindForPath(path, secondHttp);
     if (kind == QxResourceAccessRegistry::eLocalFile && length == -1) {
-        auto file = std::make_unique<std::ifstream>(path, std::ios::binary);
-        if (offset != -1)
-            file->seekg(offset);
-        return file;
+        // An accessor of its own: the calling thread's may be in the middle of a ranged load of another file.
+        QxLocalFileAccessor local;
+        QxRefPtr<QxDataBuffer> buffer(new QxDataBuffer());
+        if (local.load(path, offset, -1, *buffer) != QxIResourceAccessor::eLoaded) {
+            auto failed = std::make_unique<std::istringstream>();
+            failed->setstate(std::ios::failbit);
+            return failed;
+        }
+        return std::make_unique<QxBufferInputStream>(buffer);
     }
     QxIResourceAccessor* accessor = source ? source->getAccessor(kind) : nullptr;
     if (!accessor)
@@ -110,7 +159,7 @@ std::string readTextFile(const std::string& path)
     std::string text;
     if (path.empty())
         return text;
-    FilePtr file(std::fopen(path.c_str(), "rb"));
+    FilePtr file = openForReading(path, "rb");
     if (!file)
         return text;
     char piece[16384];
@@ -131,7 +180,11 @@ bool writeTextFile(const std::string& path, const std::string& text)
 
 bool fileExists(const std::string& path)
 {
-    return FilePtr(std::fopen(path.c_str(), "r")) != nullptr;
+    const int descriptor = openRegularFile(path);
+    if (descriptor < 0)
+        return false;
+    ::close(descriptor);
+    return true;
 }
 
 bool filesEqual(const std::string& pathA, const std::string& pathB)
@@ -141,8 +194,8 @@ bool filesEqual(const std::string& pathA, const std::string& pathB)
 
 bool compareTextFiles(const std::string& pathA, const std::string& pathB, const std::vector<int>& skipLines)
 {
-    FilePtr fileA(std::fopen(pathA.c_str(), "r"));
-    FilePtr fileB(std::fopen(pathB.c_str(), "r"));
+    FilePtr fileA = openForReading(pathA, "r");
+    FilePtr fileB = openForReading(pathB, "r");
     if (!fileA || !fileB)
         return false;
     char lineA[4096];

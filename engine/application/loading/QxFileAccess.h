@@ -24,16 +24,24 @@ bool loadResource(const std::string& path, QxDataBuffer* buffer, QxResourceAcces
 bool resourceExists(const std::string& path, QxResourceAccessHolder* source, bool secondHttp);
 
 // A stream over the bytes [offset, offset + length) of a resource (offset -1: the start; length -1: to the
-// end). A whole local file (length -1) is read straight from the file system and needs no source: the
-// stream is then returned even when the file did not open, in the failed state, so callers test it. Any
-// other request is loaded through the path's accessor into memory; null when that fails.
+// end). A whole local file (length -1) is read straight from the file system (mapped from the start, read
+// into memory from another offset) and needs no source: the stream is then returned even when the file did
+// not open, in the failed state, so callers test it. Any other request is loaded through the path's
+// accessor into memory; null when that fails.
 std::unique_ptr<std::istream> openFileStream(const std::string& path, QxResourceAccessHolder* source,
                                              bool secondHttp, int offset, int length);
+
+// Opens a regular file for reading: a blocking, close-on-exec descriptor, or -1. Anything else (a FIFO, a
+// device, a folder) is refused with errno EINVAL, and refused without blocking: a FIFO without a writer or
+// a terminal would hold the caller forever, and a device may never end. Every read of a file by path
+// below opens it this way; "does not open" includes "is not a regular file".
+int openRegularFile(const std::string& path);
 
 // "" for an empty path or a file that does not open.
 std::string readTextFile(const std::string& path);
 // False when the file cannot be created or fully written.
 bool writeTextFile(const std::string& path, const std::string& text);
+// Whether a regular file at the path opens for reading.
 bool fileExists(const std::string& path);
 // A file that does not open counts as empty.
 bool filesEqual(const std::string& pathA, const std::string& pathB);

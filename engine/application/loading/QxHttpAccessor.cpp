@@ -8,25 +8,149 @@
 
 #include <curl/curl.h>
 
-#include <climits>
+#include <algorithm>
+#include <cassert>
+#include <cctype>
 #include <cstring>
+#include <new>
 #include <string>
-#include <vector>
 
 namespace {
 constexpr long mscTimeoutSeconds = 10;
 constexpr long mscMaxRedirects = 5;
 constexpr char mscProtocols[] = "http,https";
+// The first block of an answer whose length is not announced; it doubles as the answer grows.
+constexpr unsigned long long mscFirstBlockSize = 64 * 1024;
+// A count or a position that is not known (a range open to the end, a length the server did not give).
+constexpr unsigned long long mscUnknown = ~0ull;
+// No byte count comes near this: longer numbers in headers are refused rather than overflowed.
+constexpr int mscMaxDigits = 18;
+
+// Whether the header line starts with `name` (lower case, colon included), as header names are
+// case-insensitive.
+bool hasName(const char* line, size_t size, const char* name)
+{
+    const size_t length = std::strlen(name);
+    if (size < length)
+        return false;
+    for (size_t i = 0; i < length; ++i) {
+        if (std::tolower(static_cast<unsigned char>(line[i])) != name[i])
+            return false;
+    }
+    return true;
+}
+
+void skipBlanks(const char*& text, const char* end)
+{
+    while (text < end && (*text == ' ' || *text == '\t'))
+        ++text;
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// A decimal number at `text`, which moves past it. False without a digit or with too many.
+bool readNumber(const char*& text, const char* end, unsigned long long& value)
+{
+    const char* start = text;
+    value = 0;
+    while (text < end && isDigit(*text) && text - start < mscMaxDigits) {
+        value = value * 10 + static_cast<unsigned long long>(*text - '0');
+        ++text;
+    }
+    return text > start && (text == end || !isDigit(*text));
+}
+
+// Nothing but blanks and the line end from `text` on.
+bool atLineEnd(const char* text, const char* end)
+{
+    while (text < end && std::isspace(static_cast<unsigned char>(*text)))
+        ++text;
+    return text == end;
+}
+
+// The value of "Content-Range: bytes FIRST-LAST/TOTAL" (TOTAL "*" when the server does not know it).
+bool parseContentRange(const char* text, const char* end, unsigned long long& first, unsigned long long& last,
+                       unsigned long long& total)
+{
+    skipBlanks(text, end);
+    if (!hasName(text, static_cast<size_t>(end - text), "bytes"))
+        return false;
+    text += 5;
+    if (text == end || (*text != ' ' && *text != '\t'))
+        return false;
+    skipBlanks(text, end);
+    if (!readNumber(text, end, first) || text == end || *text++ != '-' || !readNumber(text, end, last) ||
+        text == end || *text++ != '/')
+        return false;
+    if (text < end && *text == '*') {
+        ++text;
+        total = mscUnknown;
+    } else if (!readNumber(text, end, total)) {
+        return false;
+    }
+    return atLineEnd(text, end) && first <= last && (total == mscUnknown || last < total);
+}
+
+std::string rangeText(unsigned long long first, unsigned long long last)
+{
+    return std::to_string(first) + "-" + (last == mscUnknown ? std::string() : std::to_string(last));
+}
 } // namespace
 
 struct QxHttpAccessor::State
 {
+    // What one transfer asks for.
+    struct Request
+    {
+        // HEAD: only the status counts.
+        bool mHead = false;
+        bool mRanged = false;
+        unsigned long long mFirst = 0;
+        // Of the range; mscUnknown: to the end of the resource.
+        unsigned long long mLength = mscUnknown;
+
+        unsigned long long last() const { return mLength == mscUnknown ? mscUnknown : mFirst + mLength - 1; }
+    };
+
     CURL* mHandle = nullptr;
-    // The bytes of the transfer in progress; they reach the caller's buffer when it ends.
-    std::vector<unsigned char> mReceived;
     char mErrorText[CURL_ERROR_SIZE] = {};
     QxMutex mMutex;
     bool mCancelled = false;
+    unsigned mMaxBodySize = mscDefaultMaxBodySize;
+
+    Request mRequest;
+    // The answer in progress, from its headers. Each status line starts a new answer: those of redirects
+    // and interim answers come before the one whose body is read.
+    long mStatus = 0;
+    bool mHasContentRange = false;
+    unsigned long long mRangeFirst = 0;
+    unsigned long long mRangeLast = 0;
+    unsigned long long mRangeTotal = mscUnknown;
+    unsigned long long mContentLength = mscUnknown;
+    // Set by the body's first bytes, which decide what of it is kept.
+    bool mBodyStarted = false;
+    // Bytes of the body before the wanted ones (a whole answer to a range).
+    unsigned long long mSkip = 0;
+    // The most bytes kept; more fails the load unless mStopAtLimit.
+    unsigned long long mLimit = 0;
+    // The bytes a partial answer must carry; mscUnknown for other answers.
+    unsigned long long mExpected = mscUnknown;
+    // A whole answer to a range of known length: the load is complete once mLimit bytes are kept.
+    bool mStopAtLimit = false;
+    // The transfer was stopped because everything wanted had arrived.
+    bool mComplete = false;
+    // The body of an answer that is not a success, dropped unread.
+    bool mStatusRefused = false;
+    // Why the answer was refused; empty when it was not.
+    std::string mFailure;
+    // Set instead of mFailure where nothing may throw (a callback's exception handler).
+    const char* mCallbackFailure = nullptr;
+    std::unique_ptr<unsigned char[]> mBytes;
+    unsigned long long mCapacity = 0;
+    unsigned long long mWritten = 0;
 
     bool isCancelled()
     {
@@ -43,53 +167,270 @@ struct QxHttpAccessor::State
         return cancelled;
     }
 
-    static size_t write(char* data, size_t size, size_t count, void* user)
+    void startAnswer()
+    {
+        mStatus = 0;
+        mHasContentRange = false;
+        mRangeTotal = mscUnknown;
+        mContentLength = mscUnknown;
+        mBodyStarted = false;
+        mSkip = 0;
+        mLimit = 0;
+        mExpected = mscUnknown;
+        mStopAtLimit = false;
+        mComplete = false;
+        mStatusRefused = false;
+        mBytes.reset();
+        mCapacity = 0;
+        mWritten = 0;
+    }
+
+    bool refuse(std::string reason)
+    {
+        mFailure = std::move(reason);
+        return false;
+    }
+
+    std::string overLimit(unsigned long long size) const
+    {
+        return "the answer" + (size == mscUnknown ? std::string() : " of " + std::to_string(size) + " bytes") +
+               " is over the limit of " + std::to_string(mLimit) + " bytes";
+    }
+
+    // An announced size is taken at once, so that a known answer is stored without copies.
+    void reserve(unsigned long long size)
+    {
+        if (size != mscUnknown && size > 0)
+            grow(std::min(size, mLimit));
+    }
+
+    void grow(unsigned long long needed)
+    {
+        assert(needed <= mLimit);
+        const unsigned long long doubled = std::max(mCapacity * 2, mscFirstBlockSize);
+        const unsigned long long capacity = std::max(needed, std::min(doubled, mLimit));
+        std::unique_ptr<unsigned char[]> grown(new unsigned char[capacity]);
+        if (mWritten > 0)
+            std::memcpy(grown.get(), mBytes.get(), mWritten);
+        mBytes = std::move(grown);
+        mCapacity = capacity;
+    }
+
+    void store(const char* data, unsigned long long size)
+    {
+        if (size == 0)
+            return;
+        if (mWritten + size > mCapacity)
+            grow(mWritten + size);
+        std::memcpy(mBytes.get() + mWritten, data, size);
+        mWritten += size;
+    }
+
+    // Decides from the answer's status and headers what of its body is kept. False, with the reason in
+    // mFailure (or mStatusRefused), when the body is not wanted at all.
+    bool startBody()
+    {
+        mBodyStarted = true;
+        if (mStatus < 200 || mStatus >= 300) {
+            mStatusRefused = true;
+            return false;
+        }
+        if (!mRequest.mRanged) {
+            if (mStatus == 206)
+                return refuse("a part of the resource answered the request for all of it");
+            mLimit = mMaxBodySize;
+            if (mContentLength != mscUnknown && mContentLength > mLimit)
+                return refuse(overLimit(mContentLength));
+            reserve(mContentLength);
+            return true;
+        }
+        const unsigned long long first = mRequest.mFirst;
+        const unsigned long long last = mRequest.last();
+        if (mStatus == 206) {
+            if (!mHasContentRange)
+                return refuse("a partial answer without a readable Content-Range for the range " +
+                              rangeText(first, last));
+            // An answer may stop short of the range asked only where the resource ends.
+            const bool toTheEnd = mRangeTotal != mscUnknown && mRangeLast + 1 == mRangeTotal;
+            const bool named = mRangeFirst == first &&
+                               (last == mscUnknown ? mRangeTotal == mscUnknown || toTheEnd
+                                                   : mRangeLast == last || (mRangeLast < last && toTheEnd));
+            if (!named)
+                return refuse("the answer holds bytes " + rangeText(mRangeFirst, mRangeLast) +
+                              ", not the range asked, " + rangeText(first, last));
+            mExpected = mRangeLast - mRangeFirst + 1;
+            mLimit = last == mscUnknown ? mMaxBodySize : mRequest.mLength;
+            if (mExpected > mLimit)
+                return refuse(overLimit(mExpected));
+            mLimit = mExpected;
+            reserve(mExpected);
+            return true;
+        }
+        // A server that ignores ranges sends the whole resource: the range is cut out of it.
+        mSkip = first;
+        mStopAtLimit = last != mscUnknown;
+        mLimit = mStopAtLimit ? mRequest.mLength : mMaxBodySize;
+        unsigned long long available = mscUnknown;
+        if (mContentLength != mscUnknown)
+            available = mContentLength > first ? mContentLength - first : 0;
+        if (!mStopAtLimit && available != mscUnknown && available > mLimit)
+            return refuse(overLimit(available));
+        reserve(available);
+        return true;
+    }
+
+    // The write callback's work: how many bytes were taken; fewer stops the transfer.
+    size_t receive(const char* data, size_t size)
+    {
+        if (isCancelled() || (!mBodyStarted && !startBody()))
+            return 0;
+        const size_t skipped = static_cast<size_t>(std::min<unsigned long long>(mSkip, size));
+        mSkip -= skipped;
+        const size_t kept = size - skipped;
+        if (kept == 0)
+            return size;
+        const unsigned long long room = mLimit - mWritten;
+        if (kept > room) {
+            if (!mStopAtLimit) {
+                refuse(mExpected != mscUnknown ? "the answer carries more bytes than the range it names, " +
+                                                     rangeText(mRangeFirst, mRangeLast)
+                                               : overLimit(mscUnknown));
+                return 0;
+            }
+            store(data + skipped, room);
+            mComplete = true;
+            return 0;
+        }
+        store(data + skipped, kept);
+        if (mStopAtLimit && mWritten == mLimit) {
+            // The rest of the resource is not wanted: the transfer stops here.
+            mComplete = true;
+            return 0;
+        }
+        return size;
+    }
+
+    // The header callback's work: the status line and the headers that say what the body holds.
+    size_t readHeader(const char* line, size_t size)
+    {
+        if (isCancelled())
+            return 0;
+        const char* end = line + size;
+        if (hasName(line, size, "http/")) {
+            startAnswer();
+            const char* text = static_cast<const char*>(std::memchr(line, ' ', size));
+            unsigned long long status = 0;
+            if (text) {
+                skipBlanks(text, end);
+                if (readNumber(text, end, status) && status < 1000)
+                    mStatus = static_cast<long>(status);
+            }
+            return size;
+        }
+        // Trailers after the body change nothing.
+        if (mBodyStarted)
+            return size;
+        if (hasName(line, size, "content-range:")) {
+            mHasContentRange = parseContentRange(line + 14, end, mRangeFirst, mRangeLast, mRangeTotal);
+        } else if (hasName(line, size, "content-length:")) {
+            const char* text = line + 15;
+            skipBlanks(text, end);
+            unsigned long long length = 0;
+            mContentLength = readNumber(text, end, length) && atLineEnd(text, end) ? length : mscUnknown;
+        }
+        return size;
+    }
+
+    // Exceptions must not unwind through the transfer library's C frames: the transfer stops and the load
+    // fails instead.
+    static size_t write(char* data, size_t size, size_t count, void* user) noexcept
     {
         auto* state = static_cast<State*>(user);
-        const size_t bytes = size * count;
-        // A short count aborts the transfer: on cancellation, and before the body outgrows a data buffer.
-        if (state->isCancelled() || bytes > UINT_MAX - state->mReceived.size())
-            return 0;
-        state->mReceived.insert(state->mReceived.end(), data, data + bytes);
-        return bytes;
+        try {
+            return state->receive(data, size * count);
+        } catch (const std::bad_alloc&) {
+            state->mCallbackFailure = "not enough memory for the answer";
+        } catch (...) {
+            state->mCallbackFailure = "the answer could not be stored";
+        }
+        return 0;
     }
 
-    static size_t header(char*, size_t size, size_t count, void* user)
+    static size_t header(char* data, size_t size, size_t count, void* user) noexcept
     {
-        return static_cast<State*>(user)->isCancelled() ? 0 : size * count;
+        auto* state = static_cast<State*>(user);
+        try {
+            return state->readHeader(data, size * count);
+        } catch (...) {
+            state->mCallbackFailure = "the answer's headers could not be read";
+        }
+        return 0;
     }
 
-    // eLoaded, eLoadFailed or eLoadCancelled. `ranged`: a partial answer (206) is required unless
-    // `wholeAnswers` allows the whole body too.
-    int perform(const std::string& url, const std::string& range, bool wholeAnswers, QxDataBuffer& buffer)
+    // After a transfer that ran to its end: whether the body held what was asked. False with the reason in
+    // mFailure, or with none for an answer that is not a success.
+    bool checkAnswer()
+    {
+        if (mStatus < 200 || mStatus >= 300)
+            return false;
+        if (mRequest.mHead)
+            return true;
+        if (!mBodyStarted && !startBody())
+            return false;
+        if (mExpected != mscUnknown && mWritten != mExpected)
+            return refuse("the answer ended after " + std::to_string(mWritten) + " of the " +
+                          std::to_string(mExpected) + " bytes of its range");
+        if (mRequest.mRanged && mExpected == mscUnknown && (mSkip > 0 || mWritten == 0))
+            return refuse("the resource ends before byte " + std::to_string(mRequest.mFirst));
+        return true;
+    }
+
+    // eLoaded, eLoadFailed or eLoadCancelled.
+    int perform(const std::string& url, const Request& request, QxDataBuffer& buffer)
     {
         std::memset(mErrorText, 0, sizeof mErrorText);
-        mReceived.clear();
+        mRequest = request;
+        startAnswer();
+        mFailure.clear();
+        mCallbackFailure = nullptr;
         if (consumeCancel())
             return eLoadCancelled;
+        const std::string range = request.mRanged ? rangeText(request.mFirst, request.last()) : std::string();
         curl_easy_setopt(mHandle, CURLOPT_RANGE, range.empty() ? nullptr : range.c_str());
         curl_easy_setopt(mHandle, CURLOPT_URL, url.c_str());
         const CURLcode code = curl_easy_perform(mHandle);
         curl_easy_setopt(mHandle, CURLOPT_RANGE, nullptr);
+        long status = 0;
+        curl_easy_getinfo(mHandle, CURLINFO_RESPONSE_CODE, &status);
+        if (status != 0)
+            mStatus = status;
+
         int result = eLoadFailed;
-        if (code == CURLE_OK) {
-            long status = 0;
-            curl_easy_getinfo(mHandle, CURLINFO_RESPONSE_CODE, &status);
-            const bool partial = status == 206;
-            const bool whole = status >= 200 && status < 300 && status != 206;
-            if (range.empty() ? whole : (partial || (whole && wholeAnswers)))
-                result = eLoaded;
-        }
+        std::string reason;
         if (consumeCancel()) {
-            buffer.copyData(mReceived.data(), unsigned(mReceived.size()));
             result = eLoadCancelled;
-        } else if (result == eLoaded) {
-            buffer.copyData(mReceived.data(), unsigned(mReceived.size()));
-        } else {
-            buffer.copyData(mErrorText, unsigned(strnlen(mErrorText, sizeof mErrorText)));
+        } else if (mCallbackFailure) {
+            reason = mCallbackFailure;
+        } else if (!mFailure.empty()) {
+            reason = mFailure;
+        } else if (mComplete || (code == CURLE_OK && checkAnswer())) {
+            result = eLoaded;
+        } else if (!mFailure.empty()) {
+            reason = mFailure;
+        } else if (code != CURLE_OK && !mStatusRefused) {
+            reason.assign(mErrorText, strnlen(mErrorText, sizeof mErrorText));
         }
-        mReceived.clear();
-        mReceived.shrink_to_fit();
+        // An HTTP error status leaves the reason empty: nothing of an error page is kept.
+        if (result == eLoadFailed) {
+            buffer.copyData(reason.data(), static_cast<unsigned>(reason.size()));
+        } else if (mWritten == 0) {
+            buffer.copyData(nullptr, 0);
+        } else {
+            // Handed over whole: the block is at most twice the bytes it holds, and a copy to trim it would
+            // hold the answer twice at the largest moment.
+            buffer.setData(mBytes.release(), static_cast<unsigned>(mWritten), true, false);
+        }
+        startAnswer();
         return result;
     }
 };
@@ -146,18 +487,18 @@ int QxHttpAccessor::load(const std::string& path, int offset, int length, QxData
         return eLoadCancelled;
     if (!mState->mHandle || offset < -1 || length < -1)
         return eLoadFailed;
-    std::string range;
+    State::Request request;
     if (offset != -1 || length != -1) {
-        const long long first = offset < 0 ? 0 : offset;
         if (length == 0) {
             buffer.copyData(nullptr, 0);
             return eLoaded;
         }
-        range = std::to_string(first) + "-";
+        request.mRanged = true;
+        request.mFirst = offset < 0 ? 0 : static_cast<unsigned long long>(offset);
         if (length != -1)
-            range += std::to_string(first + length - 1);
+            request.mLength = static_cast<unsigned long long>(length);
     }
-    return mState->perform(path, range, offset <= 0 && length == -1, buffer);
+    return mState->perform(path, request, buffer);
 }
 
 bool QxHttpAccessor::exists(const std::string& path)
@@ -167,7 +508,9 @@ bool QxHttpAccessor::exists(const std::string& path)
     CURL* handle = mState->mHandle;
     curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
     QxRefPtr<QxDataBuffer> ignored(new QxDataBuffer());
-    const int result = mState->perform(path, std::string(), false, *ignored);
+    State::Request request;
+    request.mHead = true;
+    const int result = mState->perform(path, request, *ignored);
     // Back to a plain GET for the next load of this handle.
     curl_easy_setopt(handle, CURLOPT_NOBODY, 0L);
     curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
@@ -178,4 +521,14 @@ void QxHttpAccessor::cancel()
 {
     QxScopedLock lock(&mState->mMutex);
     mState->mCancelled = true;
+}
+
+void QxHttpAccessor::setMaxBodySize(unsigned bytes)
+{
+    mState->mMaxBodySize = std::max(bytes, 1u);
+}
+
+unsigned QxHttpAccessor::getMaxBodySize() const
+{
+    return mState->mMaxBodySize;
 }

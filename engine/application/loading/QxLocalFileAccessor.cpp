@@ -1,5 +1,6 @@
 #include "application/loading/QxLocalFileAccessor.h"
 
+#include "application/loading/QxFileAccess.h"
 #include "foundation/QxDataBuffer.h"
 #include "foundation/QxMutex.h"
 #include "foundation/QxScopedLock.h"
@@ -8,7 +9,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,7 +81,7 @@ struct QxLocalFileAccessor::State
     }
 
     // The whole file as a shared read-only mapping handed to the buffer; false when it cannot be mapped.
-    bool mapWholeFile(const std::string& path)
+    bool mapWholeFile()
     {
         struct stat info;
         if (fstat(fileno(mFile), &info) != 0 || !S_ISREG(info.st_mode))
@@ -89,12 +89,9 @@ struct QxLocalFileAccessor::State
         // An empty file cannot be mapped; a file beyond 32-bit sizes cannot be held by a data buffer.
         if (info.st_size <= 0 || static_cast<unsigned long long>(info.st_size) > UINT_MAX)
             return false;
-        int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (descriptor < 0)
-            return false;
+        // The open file itself: opening the path again could meet another file by now.
         size_t size = static_cast<size_t>(info.st_size);
-        void* mapping = mmap(nullptr, size, PROT_READ, MAP_SHARED, descriptor, 0);
-        ::close(descriptor);
+        void* mapping = mmap(nullptr, size, PROT_READ, MAP_SHARED, fileno(mFile), 0);
         if (mapping == MAP_FAILED)
             return false;
         mTarget->setData(mapping, static_cast<unsigned>(size), false, true);
@@ -138,16 +135,21 @@ struct QxLocalFileAccessor::State
     int loadOpenFile(const std::string& path, long start, int length)
     {
         if (!mFile) {
-            mFile = std::fopen(path.c_str(), "rb");
-            if (!mFile)
+            const int descriptor = QxEngine::openRegularFile(path);
+            if (descriptor < 0)
                 return eLoadFailed;
+            mFile = fdopen(descriptor, "rb");
+            if (!mFile) {
+                ::close(descriptor);
+                return eLoadFailed;
+            }
             // Unbuffered: chunks are read straight into the loop's buffer, and no stale stdio buffer survives
             // between ranged loads of a file that changed on disk.
             std::setvbuf(mFile, nullptr, _IONBF, 0);
         }
         if (std::fseek(mFile, start, SEEK_SET) != 0)
             return eLoadFailed;
-        if (length < 0 && start == 0 && mapWholeFile(path))
+        if (length < 0 && start == 0 && mapWholeFile())
             return eLoaded;
         if (length >= 0 && mTarget->getSize() == 0 && !mTarget->getData()) {
             // One block of the range's size, but no larger than what the file still holds: a range asked
@@ -190,10 +192,10 @@ int QxLocalFileAccessor::load(const std::string& path, int offset, int length, Q
 bool QxLocalFileAccessor::exists(const std::string& path)
 {
     mState->makeCurrent(path);
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
+    const int descriptor = QxEngine::openRegularFile(path);
+    if (descriptor < 0)
         return false;
-    std::fclose(file);
+    ::close(descriptor);
     return true;
 }
 

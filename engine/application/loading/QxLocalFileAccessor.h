@@ -6,7 +6,9 @@
 
 // Reads local files. Ranged loads of one path keep the file open between calls (a progressive archive load
 // reads one file in growing ranges); the file is closed when another path is named, after a whole load, by
-// close() and with the accessor. Whole files are mapped, not copied, when the file system allows it.
+// close() and with the accessor. Whole files are mapped, not copied, when the file system allows it. Only
+// regular files are read or said to exist: a FIFO, a device or a folder fails at once
+// (QxEngine::openRegularFile), as it could block the loading thread forever or never end.
 class QxLocalFileAccessor : public QxIResourceAccessor
 {
 public:
