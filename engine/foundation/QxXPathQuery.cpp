@@ -26,17 +26,20 @@ QxXPathQuery::QxXPathQuery(const QxRefPtr<QxXmlDocumentHolder>& document, _xmlNo
 {
     if (!mDocument || !contextNode)
         return;
-    mContext = makeContext(contextNode);
-    if (mContext)
-        mResult = xmlXPathEvalExpression(toXml(xpath), mContext);
+    // A context weighs kilobytes (its function table): it lives only for the evaluation. A configuration
+    // keeps a handle per dataset and layer, and thousands of live contexts would outweigh the document.
+    xmlXPathContextPtr context = makeContext(contextNode);
+    if (!context)
+        return;
+    mValid = true;
+    mResult = xmlXPathEvalExpression(toXml(xpath), context);
+    xmlXPathFreeContext(context);
 }
 
 QxXPathQuery::~QxXPathQuery()
 {
     if (mResult)
         xmlXPathFreeObject(mResult);
-    if (mContext)
-        xmlXPathFreeContext(mContext);
 }
 
 int QxXPathQuery::getNodeCount() const
@@ -80,7 +83,14 @@ _xmlXPathObject* QxXPathQuery::evaluate(const std::string& xpath) const
 
 bool QxXPathQuery::registerNamespace(const std::string& prefix, const std::string& uri)
 {
-    if (!mContext || xmlXPathRegisterNs(mContext, toXml(prefix), toXml(uri)) != 0)
+    // Checked on a scratch context, as the queries selected from this one will use it.
+    if (!mValid)
+        return false;
+    xmlXPathContextPtr context = makeContext(nullptr);
+    const bool bound = context && xmlXPathRegisterNs(context, toXml(prefix), toXml(uri)) == 0;
+    if (context)
+        xmlXPathFreeContext(context);
+    if (!bound)
         return false;
     mNamespaces.emplace_back(prefix, uri);
     return true;

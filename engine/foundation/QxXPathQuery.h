@@ -63,6 +63,7 @@ private:
 
     QxRefPtr<QxXmlDocumentHolder> mDocument;
     _xmlXPathObject* mResult = nullptr;
-    _xmlXPathContext* mContext = nullptr;
+    // The document and context node were there: the expression was evaluated (with or without a result).
+    bool mValid = false;
     QxXPathNamespaces mNamespaces;
 };

@@ -10,6 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizer runtime counts the live heap; only the builds with a sanitizer can weigh the configuration.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#define QX_TEST_HEAP_BYTES() __sanitizer_get_current_allocated_bytes()
+#endif
 
 TEST(Config, LoadFindsParsesAndResolvesTheResourceFolders)
 {
@@ -360,4 +367,39 @@ TEST(Config, FindsTheFileInTheCandidateFolders)
         EXPECT_EQ(found, c.foundPath) << c.path;
     }
     std::filesystem::current_path(previous);
+}
+
+// A configuration keeps a handle per dataset and per layer; each must weigh what its values need, not an XPath
+// context of its own (kilobytes each: a configuration of 20,000 datasets took hundreds of megabytes).
+TEST(Config, DatasetsAndLayersKeepTheirValuesWithoutAnEvaluationContextEach)
+{
+#ifndef QX_TEST_HEAP_BYTES
+    GTEST_SKIP() << "the live heap is counted in sanitizer builds only";
+#else
+    TempDir dir;
+    constexpr int mscDatasets = 2000;
+    std::string xml = "<qxconfig><datasets>";
+    for (int i = 0; i < mscDatasets; ++i)
+        xml += "<dataset name=\"d" + std::to_string(i) +
+               "\"><layer name=\"floors\" type=\"QxSimpleLayer\"/><layer name=\"roofs\" type=\"QxSimpleLayer\"/>"
+               "</dataset>";
+    xml += "</datasets></qxconfig>";
+    const std::string path = dir.write("qx_config.xml", xml);
+    QxResourceAccessRegistry registry;
+    QxResourceAccessHolder holder;
+    holder.setRegistry(&registry);
+
+    const size_t before = QX_TEST_HEAP_BYTES();
+    QxConfig config;
+    ASSERT_EQ(config.load(path, &holder), QxConfig::eNoError);
+    ASSERT_EQ(config.getNumberOfDatasets(), mscDatasets);
+    const size_t perDataset = (QX_TEST_HEAP_BYTES() - before) / mscDatasets;
+    // The parsed document and three node sets of one node each take about 2.6 KB per dataset of this file;
+    // a context per handle took 42 KB.
+    EXPECT_LT(perDataset, 8u * 1024u);
+    // The handles still answer.
+    std::string type;
+    EXPECT_TRUE(config.getDataset(mscDatasets - 1).mLayers[1].mNode.getString("@type", type, ""));
+    EXPECT_EQ(type, "QxSimpleLayer");
+#endif
 }
