@@ -31,9 +31,9 @@ class RecordingVisitor : public QxIntersectVisitor
 {
 public:
     using QxIntersectVisitor::QxIntersectVisitor;
-    void testTriangle(const float* a, const float* b, const float* c) override
+    void intersectTriangle(const float* a, const float* b, const float* c) override
     {
-        mTriangles.push_back(mVisual->getName() + "/" + std::to_string(getBatchIndex()) + ":" +
+        mTriangles.push_back(mVisual->getName() + "/" + std::to_string(getGeometryIndex()) + ":" +
                              std::to_string(int(a[0])) + std::to_string(int(b[0])) + std::to_string(int(c[0])));
     }
     std::vector<std::string> mTriangles;
@@ -243,7 +243,7 @@ TEST(CollisionProbe, KeepsTheLowestSurfaceOfTheFinestCell)
     };
     for (const Triangle& t : triangles) {
         QxCollisionProbeVisitor probe(QxVec3f(0.5f, 0.25f, 10.0f), {}, layoutTag, t.backFaces);
-        probe.testTriangle(t.corners, t.corners + 3, t.corners + 6);
+        probe.intersectTriangle(t.corners, t.corners + 3, t.corners + 6);
         EXPECT_EQ(probe.hasHit(), t.hit) << t.what;
     }
 }
