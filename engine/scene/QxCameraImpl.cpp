@@ -2,16 +2,17 @@
 
 #include "Renderer/QxRenderBin.h"
 #include "Renderer/QxRenderBinRegistry.h"
-#include "application/loading/QxConfig.h"
 #include "application/QxEngineImpl.h"
 #include "application/QxIEngineContext.h"
 #include "application/QxViewer.h"
+#include "application/loading/QxConfig.h"
 #include "camera/QxCamera2.h"
 #include "camera/QxEulerAngleOffset.h"
 #include "camera/QxIManipulatorManager.h"
 #include "camera/QxManipulator.h"
 #include "camera/QxOrientationFilter.h"
 #include "camera/QxPickIntersector.h"
+#include "foundation/QxAngles.h"
 #include "foundation/QxCameraState.h"
 #include "foundation/QxPositionToolbox.h"
 #include "scene/QxSpatialTagMap.h"
@@ -25,8 +26,6 @@ namespace QxEngine {
 
 namespace {
 
-constexpr double mscDegreesToRadians = std::numbers::pi / 180.0;
-constexpr double mscRadiansToDegrees = 57.29577951308232;
 constexpr float mscInfinity = std::numeric_limits<float>::infinity();
 
 QxVec3f column(const QxMatrix4f& m, int c)
