@@ -4,8 +4,8 @@
 // failure names the picture drawn (render-output/sample-venue-actual.png under the test's working folder):
 // look at it, then make it the expected one.
 
-#include "../application/TempDir.h"
-#include "renderer/ImageCompare.h"
+#include "support/ImageCompare.h"
+#include "support/TempDir.h"
 
 #include "platform/GLESContext.h"
 #include "platform/Image.h"

@@ -1,6 +1,6 @@
 #include "objects/MeshCodecSupport.h"
 
-#include "application/TempDir.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 

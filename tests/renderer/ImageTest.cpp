@@ -1,4 +1,4 @@
-#include "ImageFiles.h"
+#include "support/ImageFiles.h"
 
 #include "Renderer/QxImage.h"
 #include "Renderer/QxJpegImageReader.h"

@@ -1,4 +1,4 @@
-#include "scene/GeometryTestSupport.h"
+#include "support/GeometryBuilders.h"
 
 #include "Renderer/QxCollectVisitor.h"
 #include "Renderer/QxCollisionProbeVisitor.h"
@@ -16,15 +16,6 @@
 #include <vector>
 
 namespace {
-
-// Vertices numbered by their x coordinate, so that recorded corners name their vertices.
-std::vector<QxVec3f> numbered(int count)
-{
-    std::vector<QxVec3f> positions;
-    for (int i = 0; i < count; ++i)
-        positions.emplace_back(float(i), 0.0f, 0.0f);
-    return positions;
-}
 
 // Records "<visual>/<batch>:<corners>" for every triangle, corners by vertex number.
 class RecordingVisitor : public QxIntersectVisitor
