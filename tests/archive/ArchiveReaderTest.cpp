@@ -1,4 +1,5 @@
 #include "ArchiveTestSupport.h"
+#include "support/Hex.h"
 
 #include <gtest/gtest.h>
 
@@ -7,16 +8,6 @@
 #include <zlib.h>
 
 namespace {
-
-std::string unhex(const std::string& text)
-{
-    std::string bytes;
-    std::istringstream in(text);
-    std::string pair;
-    while (in >> pair)
-        bytes += static_cast<char>(std::stoi(pair, nullptr, 16));
-    return bytes;
-}
 
 std::string littleEndian(int32_t value)
 {
