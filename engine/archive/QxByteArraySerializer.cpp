@@ -1,12 +1,12 @@
 #include "archive/QxByteArraySerializer.h"
 
-#include "archive/QxByteArray.h"
 #include "archive/QxArchiveElement.h"
 #include "archive/QxArchiveInputStream.h"
 #include "archive/QxArchiveOutputStream.h"
 #include "archive/QxArchiveReadContext.h"
 #include "archive/QxArchiveReader.h"
 #include "archive/QxArchiveWriter.h"
+#include "archive/QxByteArray.h"
 
 #include <algorithm>
 #include <cctype>
@@ -33,14 +33,9 @@ bool parseHexByte(const std::string& token, unsigned char& value)
     return true;
 }
 
-} // namespace
-
-QxByteArraySerializer::QxByteArraySerializer(const std::string& name) : QxClassSerializer(name, "QxByteArray", 1)
-{}
-
-QxByteArraySerializer::~QxByteArraySerializer() = default;
-
-int64_t QxByteArraySerializer::checkedSize(int32_t nbElements, int32_t elementSize)
+// A byte count the stream can hold, or -1: negative counts and products beyond 2^31 - 1 give -1 (the counts
+// are then rejected, like a property of the wrong type).
+int64_t checkedSize(int32_t nbElements, int32_t elementSize)
 {
     if (nbElements < 0 || elementSize < 0)
         return -1;
@@ -48,10 +43,9 @@ int64_t QxByteArraySerializer::checkedSize(int32_t nbElements, int32_t elementSi
     return size > std::numeric_limits<int32_t>::max() ? -1 : size;
 }
 
-void QxByteArraySerializer::writeRawData(QxArchiveOutputStream& stream, const unsigned char* data, int64_t size)
+// Binary bodies: the bytes as they lie in memory; null data writes zeros.
+void writeRawData(QxArchiveOutputStream& stream, const unsigned char* data, int64_t size)
 {
-    if (size <= 0)
-        return;
     if (data) {
         stream.writeRaw(data, static_cast<size_t>(size));
         return;
@@ -61,12 +55,37 @@ void QxByteArraySerializer::writeRawData(QxArchiveOutputStream& stream, const un
         stream.writeRaw(zeros, static_cast<size_t>(std::min<int64_t>(left, 256)));
 }
 
-unsigned char* QxByteArraySerializer::allocateChecked(QxArchiveInputStream& stream, int64_t size)
+// Gives `target` the `size` bytes of the array a node holds: taken over when the node read them (`staged`),
+// copied when it is the array that was written. False when the node holds no such bytes.
+bool handOver(QxByteArray* source, bool staged, int64_t size, QxByteArray& target)
 {
-    if (size <= 0 || !stream.canRead(static_cast<uint64_t>(size)))
-        return nullptr;
-    return new unsigned char[static_cast<size_t>(size)]();
+    // The bytes were staged when the node was read; without them there is nothing to hand over.
+    if (!source || source->getSize() != size || !source->getData())
+        return false;
+    if (staged) {
+        target.setData(source->getData(), true);
+        source->releaseOwnership();
+        return true;
+    }
+    // A tree that was written and never serialized still points at the source array's own bytes.
+    auto* copy = new unsigned char[static_cast<size_t>(size)];
+    std::copy_n(source->getData(), static_cast<size_t>(size), copy);
+    target.setData(copy, true);
+    return true;
 }
+
+} // namespace
+
+QxByteArraySerializer::QxByteArraySerializer(const std::string& name)
+    : QxByteArraySerializer(name, "QxByteArray", 0)
+{}
+
+QxByteArraySerializer::QxByteArraySerializer(const std::string& name, const std::string& className,
+                                             int leadingProperties)
+    : QxClassSerializer(name, className, 1), mLeadingProperties(leadingProperties)
+{}
+
+QxByteArraySerializer::~QxByteArraySerializer() = default;
 
 uint32_t QxByteArraySerializer::getContentSize() const
 {
@@ -85,10 +104,17 @@ void QxByteArraySerializer::writeToStream(QxArchiveWriter& writer) const
         writeRawData(stream, mArray->getData(), size);
         return;
     }
-    const unsigned char* data = mArray->getData();
     stream.writeElement({"Data", true});
     stream.beginTextBlock();
     stream.writeLineEnd();
+    writeText(stream, *mArray, size);
+    stream.endTextBlock();
+    stream.writeElement({std::string(), false});
+}
+
+void QxByteArraySerializer::writeText(QxArchiveOutputStream& stream, const QxByteArray& array, int64_t size) const
+{
+    const unsigned char* data = array.getData();
     for (int64_t i = 0; i < size; ++i) {
         if (i > 0 && i % 8 == 0)
             stream.writeLineEnd();
@@ -96,79 +122,84 @@ void QxByteArraySerializer::writeToStream(QxArchiveWriter& writer) const
         stream.writeString(std::string{kHexDigits[byte >> 4], kHexDigits[byte & 15]});
     }
     stream.writeLineEnd();
-    stream.endTextBlock();
-    stream.writeElement({std::string(), false});
 }
 
 void QxByteArraySerializer::readFromStream(QxArchiveReader& reader)
 {
     QxClassSerializer::readFromStream(reader);
     QxArchiveInputStream& stream = *reader.getStream();
-    const auto* nbElements = QxArchiveValue<int32_t>::cast(getChild(0));
-    const auto* elementSize = QxArchiveValue<int32_t>::cast(getChild(1));
-    if (stream.hasError() || !nbElements || !elementSize)
+    const auto* nbElements = QxArchiveValue<int32_t>::cast(getChild(mLeadingProperties));
+    const auto* elementSize = QxArchiveValue<int32_t>::cast(getChild(mLeadingProperties + 1));
+    if (stream.hasError() || !hasLeadingValues() || !nbElements || !elementSize)
         return;
     const int64_t size = checkedSize(nbElements->getValue(), elementSize->getValue());
     if (size <= 0)
         return;
-    std::unique_ptr<unsigned char[]> data(allocateChecked(stream, size));
-    if (!data)
-        return;
+    if (unsigned char* data = readBody(stream, nbElements->getValue(), size)) {
+        mArray = makeStagedArray(nbElements->getValue(), elementSize->getValue(), data);
+        mStaged = true;
+    }
+}
+
+unsigned char* QxByteArraySerializer::readBody(QxArchiveInputStream& stream, int32_t nbElements,
+                                               int64_t size) const
+{
+    // Allocated only once the stream has shown it can hold that many bytes.
+    if (!stream.canRead(static_cast<uint64_t>(size)))
+        return nullptr;
+    std::unique_ptr<unsigned char[]> data(new unsigned char[static_cast<size_t>(size)]());
     if (stream.isBinary()) {
         stream.readRaw(data.get(), static_cast<size_t>(size));
     } else {
         QxArchiveElement element;
         if (!stream.readElement(element))
-            return;
+            return nullptr;
         if (element.mTypeName != "Data") {
             stream.setError(QxArchiveError::eMalformed);
-            return;
+            return nullptr;
         }
         stream.beginTextBlock();
-        std::string token;
-        for (int64_t i = 0; i < size && !stream.hasError(); ++i) {
-            stream.readString(token);
-            if (!stream.hasError() && !parseHexByte(token, data[i]))
-                stream.setError(QxArchiveError::eMalformed);
-        }
+        readText(stream, nbElements, data.get(), size);
         stream.endTextBlock();
         QxArchiveElement end{std::string(), false};
         stream.readElement(end);
     }
-    if (!stream.hasError()) {
-        mArray = new QxByteArray(nbElements->getValue(), elementSize->getValue(), data.release(), true);
-        mStaged = true;
+    return stream.hasError() ? nullptr : data.release();
+}
+
+void QxByteArraySerializer::readText(QxArchiveInputStream& stream, int32_t, unsigned char* data,
+                                     int64_t size) const
+{
+    std::string token;
+    for (int64_t i = 0; i < size && !stream.hasError(); ++i) {
+        stream.readString(token);
+        if (!stream.hasError() && !parseHexByte(token, data[i]))
+            stream.setError(QxArchiveError::eMalformed);
     }
 }
 
-bool QxByteArraySerializer::handOver(QxByteArray* source, bool staged, int64_t size, QxByteArray& target)
+QxByteArray* QxByteArraySerializer::makeStagedArray(int32_t nbElements, int32_t elementSize,
+                                                    unsigned char* data) const
 {
-    // The bytes were staged when the node was read; without them there is nothing to hand over.
-    if (!source || source->getSize() != size || !source->getData())
-        return false;
-    if (staged) {
-        target.setData(source->getData(), true);
-        source->releaseOwnership();
-        return true;
-    }
-    // A tree that was written and never serialized still points at the source array's own bytes.
-    auto* copy = new unsigned char[static_cast<size_t>(size)];
-    std::copy_n(source->getData(), static_cast<size_t>(size), copy);
-    target.setData(copy, true);
-    return true;
+    return new QxByteArray(nbElements, elementSize, data, true);
 }
 
 void QxByteArraySerializer::writeProperties(QxObject* object, QxArchiveWriteContext&)
 {
     mArray = static_cast<QxByteArray*>(object);
     mStaged = false;
+    writeLeadingProperties(*mArray);
     addValue("nbElements", mArray->getNbElements());
     addValue("elementSize", mArray->getElementSize());
 }
 
+void QxByteArraySerializer::writeLeadingProperties(QxByteArray&) {}
+
 bool QxByteArraySerializer::readProperties(QxObject* object, QxArchiveReadContext& context)
 {
     auto* array = static_cast<QxByteArray*>(object);
+    if (!readLeadingProperties(*array, context))
+        return false;
     int32_t nbElements = 0;
     int32_t elementSize = 0;
     if (!context.readValue(nbElements) || !context.readValue(elementSize))
@@ -182,5 +213,15 @@ bool QxByteArraySerializer::readProperties(QxObject* object, QxArchiveReadContex
     }
     array->setNbElements(nbElements);
     array->setElementSize(elementSize);
+    return true;
+}
+
+bool QxByteArraySerializer::readLeadingProperties(QxByteArray&, QxArchiveReadContext&)
+{
+    return true;
+}
+
+bool QxByteArraySerializer::hasLeadingValues() const
+{
     return true;
 }

@@ -1,5 +1,7 @@
 #include "camera/QxCamera2.h"
 
+#include "foundation/QxAngles.h"
+
 #include <cmath>
 
 namespace {
@@ -22,7 +24,7 @@ QxCamera2::QxCamera2(bool perspective) : mProjection(zeroMatrix()), mPerspective
 
 void QxCamera2::setPerspective(float fovy, float aspect, float nearDistance, float farDistance)
 {
-    const float t = std::tan(fovy * 0.5f * 0.017453292f);
+    const float t = std::tan(qxToRadians(fovy * 0.5f));
     mEdgeRatios[eLeftRatio] = -(t * aspect);
     mEdgeRatios[eRightRatio] = t * aspect;
     mEdgeRatios[eTopRatio] = t;

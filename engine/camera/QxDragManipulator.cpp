@@ -1,12 +1,13 @@
 #include "camera/QxDragManipulator.h"
 
-#include "application/loading/QxConfig.h"
 #include "application/QxIApplication.h"
 #include "application/QxIEngine.h"
 #include "scene/QxSceneHost.h"
 #include "foundation/QxXmlNode.h"
+#include "application/loading/QxConfig.h"
 #include "camera/QxCamera2.h"
 #include "camera/QxInputEvent.h"
+#include "foundation/QxAngles.h"
 #include "foundation/QxLogger.h"
 #include "foundation/QxPosition.h"
 #include "foundation/QxPositionToolbox.h"
@@ -22,8 +23,6 @@
 
 namespace {
 
-constexpr float mscDegreesToRadians = 0.017453292f;
-constexpr float mscRadiansToDegrees = 57.295776f;
 constexpr float mscMaxPanSpeed = 5000.0f;
 constexpr float mscMaxTurnSpeed = 1000.0f;
 constexpr float mscMinDistanceDefault = 10.0f;
@@ -242,7 +241,7 @@ bool QxDragManipulator::setBoundingBoxFromPositions(const std::vector<QxEngine::
 
 QxDragManipulator::Placement QxDragManipulator::place(float heading, float pitch, float root) const
 {
-    const float h = heading * mscDegreesToRadians, p = pitch * mscDegreesToRadians;
+    const float h = qxToRadians(heading), p = qxToRadians(pitch);
     const float sh = std::sin(h), ch = std::cos(h), sp = std::sin(p), cp = std::cos(p);
     Placement placement;
     placement.mDirection = QxVec3f(-sh * cp, ch * cp, sp);
@@ -356,8 +355,8 @@ void QxDragManipulator::activate()
     mDistance = std::sqrt(ground);
     mTarget = target;
     const QxVec3f angles = camera->getOrientation().toEulerAngles(4);
-    mHeading = -angles[0] * mscRadiansToDegrees;
-    mPitch = -angles[1] * mscRadiansToDegrees;
+    mHeading = qxToDegrees(-angles[0]);
+    mPitch = qxToDegrees(-angles[1]);
     updateCamera();
 }
 
@@ -400,7 +399,7 @@ void QxDragManipulator::onSingleTouchMove(const QxVec2f& current, const QxVec2f&
     // Differences of view-plane slopes, so that the ground follows the finger at the eye's distance.
     const float vx = d[0] * camera->getEdgeRatios()[QxCamera2::eRightRatio];
     const float vy = -d[1] * camera->getEdgeRatios()[QxCamera2::eTopRatio];
-    const float h = mHeading * mscDegreesToRadians;
+    const float h = qxToRadians(mHeading);
     const float scale = mPanSensitivity * mDistance * mDistance;
     const float ox = (vx * std::cos(h) - vy * std::sin(h)) * scale;
     const float oy = (vx * std::sin(h) + vy * std::cos(h)) * scale;
@@ -473,7 +472,7 @@ void QxDragManipulator::onMultiTouchMove(const QxVec2f current[2], const QxVec2f
     // Fingers that now coincide have no line to turn: the heading keeps still for this step.
     if (mDoubleFingerYawing && lb > 0.0f) {
         const auto lineAngle = [](const QxVec2f& line, float length) {
-            const float angle = std::acos(clampTo(line[0] / length, -1.0f, 1.0f)) * mscRadiansToDegrees;
+            const float angle = qxToDegrees(std::acos(clampTo(line[0] / length, -1.0f, 1.0f)));
             return line[1] / length <= 0.0f ? -angle : angle;
         };
         float delta = lineAngle(b, lb) - lineAngle(a, la);

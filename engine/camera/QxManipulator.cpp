@@ -166,11 +166,54 @@ int QxManipulator::findNearestTouch(const std::vector<QxVec2f>& points, const Qx
     return nearest;
 }
 
+namespace {
+
+// Forgets the tracked fingers nearest to the released points.
+void releaseTouches(std::vector<QxVec2f>& tracked, const std::vector<QxVec2f>& points)
+{
+    std::vector<int> released;
+    for (const QxVec2f& point : points) {
+        const int index = QxManipulator::findNearestTouch(tracked, point);
+        if (index != -1)
+            released.push_back(index);
+    }
+    // Two release points may be nearest the same finger; removing it twice would write past the end.
+    std::sort(released.begin(), released.end());
+    released.erase(std::unique(released.begin(), released.end()), released.end());
+    for (auto index = released.rbegin(); index != released.rend(); ++index) {
+        tracked[size_t(*index)] = tracked.back();
+        tracked.pop_back();
+    }
+}
+
+// Moves each tracked finger nearest to a moved point there.
+void moveTouches(std::vector<QxVec2f>& tracked, const std::vector<QxVec2f>& points)
+{
+    std::vector<QxVec2f> moved = tracked;
+    for (const QxVec2f& point : points) {
+        const int index = QxManipulator::findNearestTouch(tracked, point);
+        if (index != -1)
+            moved[size_t(index)] = point;
+    }
+    tracked = moved;
+}
+
+} // namespace
+
 bool QxManipulator::trackTouches(QxInputEvent* event)
 {
     if (!event)
         return false;
     const std::vector<QxVec2f> previous = mTrackedTouches;
+    if (updateTrackedTouches(event, previous))
+        return true;
+    if (mTouchSuppressed && !mTrackedTouches.empty())
+        return true;
+    return makeGestureCall(event, previous);
+}
+
+bool QxManipulator::updateTrackedTouches(QxInputEvent* event, const std::vector<QxVec2f>& previous)
+{
     std::vector<QxVec2f>& points = event->getTouchPoints();
     switch (event->mType) {
     case QxInputEvent::eTouchPointPress:
@@ -178,37 +221,17 @@ bool QxManipulator::trackTouches(QxInputEvent* event)
         if (mTouchSuppressed && previous.empty())
             mTouchSuppressed = false;
         return true;
-    case QxInputEvent::eTouchPointRelease: {
-        std::vector<int> released;
-        for (const QxVec2f& point : points) {
-            const int index = findNearestTouch(mTrackedTouches, point);
-            if (index != -1)
-                released.push_back(index);
-        }
-        // Two release points may be nearest the same finger; removing it twice would write past the end.
-        std::sort(released.begin(), released.end());
-        released.erase(std::unique(released.begin(), released.end()), released.end());
-        for (auto index = released.rbegin(); index != released.rend(); ++index) {
-            mTrackedTouches[size_t(*index)] = mTrackedTouches.back();
-            mTrackedTouches.pop_back();
-        }
-        break;
-    }
-    case QxInputEvent::eTouchPointMove: {
+    case QxInputEvent::eTouchPointRelease:
+        releaseTouches(mTrackedTouches, points);
+        return false;
+    case QxInputEvent::eTouchPointMove:
         if (points.size() > previous.size()) {
             mTrackedTouches = points;
             event->mType = QxInputEvent::eTouchPointPress;
             return true;
         }
-        std::vector<QxVec2f> moved = mTrackedTouches;
-        for (const QxVec2f& point : points) {
-            const int index = findNearestTouch(mTrackedTouches, point);
-            if (index != -1)
-                moved[size_t(index)] = point;
-        }
-        mTrackedTouches = moved;
-        break;
-    }
+        moveTouches(mTrackedTouches, points);
+        return false;
     case QxInputEvent::eSynthClick:
         if (!points.empty())
             onTap(event, points[0]);
@@ -220,13 +243,15 @@ bool QxManipulator::trackTouches(QxInputEvent* event)
         return true;
     case QxInputEvent::eTouchCancel:
         mTrackedTouches.clear();
-        break;
+        return false;
     default:
-        break;
+        return false;
     }
+}
 
-    if (mTouchSuppressed && !mTrackedTouches.empty())
-        return true;
+bool QxManipulator::makeGestureCall(QxInputEvent* event, const std::vector<QxVec2f>& previous)
+{
+    const std::vector<QxVec2f>& points = event->getTouchPoints();
     const QxInputEvent* before = event->mPreviousTouchEvent.get();
     const bool beforeHasPoint = before && !before->getTouchPoints().empty();
     switch (event->mType) {

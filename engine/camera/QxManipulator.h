@@ -120,4 +120,12 @@ protected:
     QxCameraPose mPose;
     bool mTouchSuppressed = false;
     std::vector<QxVec2f> mTrackedTouches;
+
+private:
+    // The steps of trackTouches; `previous` is the tracked fingers before the event. First the tracked
+    // fingers follow the event: true when that settles it (a press, a move that becomes one, a synthetic
+    // click), which trackTouches then answers true.
+    bool updateTrackedTouches(QxInputEvent* event, const std::vector<QxVec2f>& previous);
+    // Then the gesture call the event implies; trackTouches' answer.
+    bool makeGestureCall(QxInputEvent* event, const std::vector<QxVec2f>& previous);
 };

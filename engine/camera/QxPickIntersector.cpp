@@ -37,7 +37,7 @@ void QxPickIntersector::intersect(QxSpatial* node)
     QxVisual* visual = node ? node->asVisual() : nullptr;
     if (!visual || !visual->getModel() || !accepts(*visual) || !intersectsBound(*visual))
         return;
-    mCurrentNode = visual;
+    mVisual = visual;
 
     const QxTransform& world = visual->getWorldTransform();
     if (world.isIdentity()) {

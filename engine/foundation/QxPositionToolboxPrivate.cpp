@@ -1,5 +1,6 @@
 #include "foundation/QxPositionToolboxPrivate.h"
 
+#include "foundation/QxAngles.h"
 #include "foundation/QxGeoReferencedConverter.h"
 #include "foundation/QxGeoReferencedSRS.h"
 #include "foundation/QxMetricSRS.h"
@@ -14,9 +15,8 @@ namespace QxEngine {
 
 namespace {
 
-constexpr double scRadiansToDegrees = 57.29577951308232;
 // Degrees to radians as the single-precision constant widened, which offsets are computed with.
-constexpr double scOffsetDegreesToRadians = double(0.017453292f);
+constexpr double scOffsetDegreesToRadians = double(static_cast<float>(mscDegreesToRadians));
 constexpr float scTwoPi = std::numbers::pi_v<float> * 2.0f;
 
 struct QxPlanePoint
@@ -165,7 +165,7 @@ double QxPositionToolbox::Private::computeHeadingAngle(const QxPosition& origin,
     // A difference a rounding below zero would come out as a full turn.
     if (d >= scTwoPi)
         d = 0.0f;
-    return d * scRadiansToDegrees;
+    return qxToDegrees(d);
 }
 
 double QxPositionToolbox::Private::computePitchAngle(const QxPosition& origin, const QxPosition& a,
@@ -188,7 +188,7 @@ double QxPositionToolbox::Private::computePitchAngle(const QxPosition& origin, c
         alpha = -alpha;
     if (b.mZOrAltitude < origin.mZOrAltitude)
         beta = -beta;
-    return (beta - alpha) * scRadiansToDegrees;
+    return qxToDegrees(beta - alpha);
 }
 
 QxPosition QxPositionToolbox::Private::computeMiddlePoint(const QxPosition& a, const QxPosition& b) const

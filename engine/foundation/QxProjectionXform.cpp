@@ -1,6 +1,7 @@
 #include "foundation/QxProjectionXform.h"
 
 #include "foundation/QxXmlDocument.h"
+#include "foundation/QxAngles.h"
 #include "foundation/QxDataBuffer.h"
 
 #include <proj.h>
@@ -36,9 +37,6 @@ const char sBuiltInSystems[] =
     "</coordinatesystems>\n";
 
 const char sGeographic[] = "+proj=longlat +ellps=WGS84 +datum=WGS84 +no_defs";
-
-constexpr double scDegreesToRadians = 0.017453292519943295;
-constexpr double scRadiansToDegrees = 57.29577951308232;
 
 // The definitions are written for the classic PROJ.4 reader, which takes the first occurrence of a
 // parameter and ignores the rest (swiss_grid gives +towgs84 twice). Later occurrences are dropped here so
@@ -207,12 +205,12 @@ bool QxProjectionXform::toXYZ(double* x, double* y, double* z, bool subtractOffs
         return false;
     }
     if (!fromDegrees) {
-        latitude *= scRadiansToDegrees;
-        longitude *= scRadiansToDegrees;
+        latitude *= mscRadiansToDegrees;
+        longitude *= mscRadiansToDegrees;
     }
     // PROJ 9 gives a pole of the Mercator a huge but finite northing; it has none (the classic PROJ.4
     // reported an error there, within 1e-10 radians of the pole).
-    if (mPolesAtInfinity && std::fabs(latitude) >= 90.0 - 1e-10 * scRadiansToDegrees) {
+    if (mPolesAtInfinity && std::fabs(latitude) >= 90.0 - 1e-10 * mscRadiansToDegrees) {
         writeNaN(x, y, z);
         return false;
     }
@@ -254,8 +252,8 @@ bool QxProjectionXform::toLatLongHeight(double* latitude, double* longitude, dou
     *longitude = geographic.lp.lam;
     *latitude = geographic.lp.phi;
     if (!toDegrees) {
-        *longitude *= scDegreesToRadians;
-        *latitude *= scDegreesToRadians;
+        *longitude *= mscDegreesToRadians;
+        *latitude *= mscDegreesToRadians;
     }
     *altitude = z;
     return true;

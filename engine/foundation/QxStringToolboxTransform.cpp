@@ -1,3 +1,4 @@
+#include "foundation/QxAngles.h"
 #include "foundation/QxIProjectionXform.h"
 #include "foundation/QxMatrix.h"
 #include "foundation/QxStringToolbox.h"
@@ -73,7 +74,7 @@ Term parseTerm(const std::string& text)
 // Sine and cosine of an angle in degrees, the angle converted in double and rounded to float first.
 void sinCos(double degrees, float& s, float& c)
 {
-    float radians = static_cast<float>(degrees * 0.017453292519943295);
+    float radians = static_cast<float>(qxToRadians(degrees));
     s = std::sin(radians);
     c = std::cos(radians);
 }

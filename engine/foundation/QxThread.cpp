@@ -111,10 +111,7 @@ void QxThread::Private::wake()
     }
 }
 
-QxThread::QxThread()
-    : mPrivate(std::make_unique<Private>())
-{
-}
+QxThread::QxThread() : mPrivate(std::make_unique<Private>()) {}
 
 QxThread::~QxThread()
 {
@@ -195,7 +192,9 @@ bool QxThread::testCancel()
         return false;
     if (mPrivate->isCancellationDue())
         mPrivate->actOnCancellation();
-    return false;
+    // Reached only before a cancellation, or after it has taken effect (destructors and the exit hook on the
+    // way out), where the answer is true.
+    return mPrivate->mCancelled;
 }
 
 void QxThread::yield()

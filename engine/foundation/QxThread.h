@@ -49,7 +49,9 @@ public:
     // was never started).
     virtual int join();
 
-    // A cancellation point when called on the thread itself; false from any other thread.
+    // A cancellation point when called on the thread itself, then whether the thread is cancelled: false
+    // before a cancel(), true once the cancellation has taken effect (destructors and the exit hook on the
+    // way out). False from any other thread.
     bool testCancel();
 
     static void yield();

@@ -11,6 +11,7 @@
 #include "camera/QxManipulator.h"
 #include "camera/QxOrientationFilter.h"
 #include "camera/QxPickIntersector.h"
+#include "foundation/QxAngles.h"
 #include "foundation/QxCameraState.h"
 #include "foundation/QxPositionToolbox.h"
 #include "scene/QxSpatialTagMap.h"
@@ -24,8 +25,6 @@ namespace QxEngine {
 
 namespace {
 
-constexpr double mscDegreesToRadians = std::numbers::pi / 180.0;
-constexpr double mscRadiansToDegrees = 57.29577951308232;
 constexpr float mscInfinity = std::numeric_limits<float>::infinity();
 
 QxVec3f column(const QxMatrix4f& m, int c)
@@ -436,6 +435,157 @@ bool QxCameraImpl::frameOne(const QxPosition& position, unsigned top, unsigned b
     return true;
 }
 
+namespace {
+
+// Scene points and the box around them.
+struct PointCloud
+{
+    std::vector<QxVec3f> mPoints;
+    QxVec3f mLow = QxVec3f::filled(mscInfinity);
+    QxVec3f mHigh = QxVec3f::filled(-mscInfinity);
+};
+
+void addPoint(PointCloud& cloud, const QxVec3f& p)
+{
+    for (int i = 0; i < 3; ++i) {
+        cloud.mLow[i] = std::min(cloud.mLow[i], p[i]);
+        cloud.mHigh[i] = std::max(cloud.mHigh[i], p[i]);
+    }
+    cloud.mPoints.push_back(p);
+}
+
+// The view left inside the margins, at unit distance: vertically along up, horizontally along the
+// left-pointing axis (so mLeft > mRight).
+struct ReducedView
+{
+    float mTop;
+    float mBottom;
+    float mLeft;
+    float mRight;
+
+    float verticalCentre() const { return (mTop + mBottom) / 2.0f; }
+    float horizontalCentre() const { return (mLeft + mRight) / 2.0f; }
+};
+
+// False when margins meet or cross, which leave no view to frame in.
+bool reduceView(const ViewExtents& e, unsigned top, unsigned bottom, unsigned left, unsigned right,
+                ReducedView& view)
+{
+    const float pt = std::fabs(e.mTop) * e.mHeight / (e.mTop - e.mBottom);
+    const float pb = std::fabs(e.mBottom) * e.mHeight / (e.mTop - e.mBottom);
+    const float pl = std::fabs(e.mLeft) * e.mWidth / (e.mRight - e.mLeft);
+    const float pr = std::fabs(e.mRight) * e.mWidth / (e.mRight - e.mLeft);
+    view.mTop = e.mTop * (1.0f - float(top) / pt);
+    view.mBottom = e.mBottom * (1.0f - float(bottom) / pb);
+    view.mLeft = e.mRight * (1.0f - float(left) / pr);
+    view.mRight = e.mLeft * (1.0f - float(right) / pl);
+    return view.mTop > view.mBottom && view.mLeft > view.mRight;
+}
+
+// The frame every point must fit in, measured from a base point on the plane through the nearest point.
+// A point at depth a beyond that plane, seen from a camera k behind it and shifted by s along up, is inside
+// the reduced view when bottom (a + k) <= y - s <= top (a + k); so every point fits when
+// mHighV - top k <= s <= mLowV - bottom k, and likewise across. The extremes are the points highest, lowest,
+// leftmost and rightmost in the view's plane.
+struct Fit
+{
+    QxVec3f mBase;
+    float mLowV = mscInfinity;
+    float mHighV = -mscInfinity;
+    float mLowH = mscInfinity;
+    float mHighH = -mscInfinity;
+    size_t mMaxY = 0;
+    size_t mMinY = 0;
+    size_t mMaxX = 0;
+    size_t mMinX = 0;
+};
+
+Fit fitPoints(const PointCloud& cloud, const QxVec3f& d, const QxVec3f& u, const QxVec3f& l,
+              const ReducedView& view)
+{
+    Fit fit;
+    float depth0 = mscInfinity;
+    for (const QxVec3f& p : cloud.mPoints)
+        depth0 = std::min(depth0, d.dot(p));
+    const QxVec3f centre = (cloud.mLow + cloud.mHigh) * 0.5f;
+    // The box centre moved along the view onto the plane through the nearest point.
+    fit.mBase = centre + d * (depth0 - d.dot(centre));
+
+    float maxYValue = -mscInfinity, minYValue = mscInfinity, maxXValue = -mscInfinity, minXValue = mscInfinity;
+    for (size_t i = 0; i < cloud.mPoints.size(); ++i) {
+        const QxVec3f v = cloud.mPoints[i] - fit.mBase;
+        const float a = d.dot(v);
+        const float y = u.dot(v);
+        const float x = l.dot(v);
+        fit.mLowV = std::min(fit.mLowV, y - view.mBottom * a);
+        fit.mHighV = std::max(fit.mHighV, y - view.mTop * a);
+        fit.mLowH = std::min(fit.mLowH, x - view.mRight * a);
+        fit.mHighH = std::max(fit.mHighH, x - view.mLeft * a);
+        if (y > maxYValue) {
+            maxYValue = y;
+            fit.mMaxY = i;
+        }
+        if (y < minYValue) {
+            minYValue = y;
+            fit.mMinY = i;
+        }
+        if (x > maxXValue) {
+            maxXValue = x;
+            fit.mMaxX = i;
+        }
+        if (x < minXValue) {
+            minXValue = x;
+            fit.mMinX = i;
+        }
+    }
+    return fit;
+}
+
+// Where the camera stands to see every point of the fit: as near as the binding axis allows (at least the
+// near plane's distance), shifted to centre the fit's frame; then, on the axis with room to spare, its two
+// extreme points centred on the view's centre line as far as the room allows, so that no other point,
+// nearer or farther, leaves the view for their sake.
+QxVec3f placeEye(const PointCloud& cloud, const Fit& fit, const QxVec3f& d, const QxVec3f& u, const QxVec3f& l,
+                 const ReducedView& view, float nearDistance)
+{
+    const float vc = view.verticalCentre();
+    const float hc = view.horizontalCentre();
+    const float kv = (fit.mHighV - fit.mLowV) / (view.mTop - view.mBottom);
+    const float kh = (fit.mHighH - fit.mLowH) / (view.mLeft - view.mRight);
+    const float mv = (fit.mHighV + fit.mLowV) / 2.0f;
+    const float mh = (fit.mHighH + fit.mLowH) / 2.0f;
+    const bool horizontalBinds = kv <= kh;
+    // When the nearest position alone bounds the view (the others lie inside the view from it: positions
+    // lined up along the line of sight) both distances are 0 and the camera would stand on it. It stays at
+    // least the near plane's distance behind it, where the camera draws it; farther back every position
+    // still fits.
+    const float k = std::max(horizontalBinds ? kh : kv, nearDistance);
+    const float shiftUp = mv - vc * k;
+    const float shiftLeft = mh - hc * k;
+    QxVec3f eye = fit.mBase - d * k + u * shiftUp + l * shiftLeft;
+
+    const QxVec3f& axis = horizontalBinds ? u : l;
+    const QxVec3f& first = cloud.mPoints[horizontalBinds ? fit.mMaxY : fit.mMaxX];
+    const QxVec3f& second = cloud.mPoints[horizontalBinds ? fit.mMinY : fit.mMinX];
+    const float centreLine = horizontalBinds ? vc : hc;
+    const QxVec3f beyond = eye + d * k;
+    const float d1 = d.dot(first - beyond) + k;
+    const float d2 = d.dot(second - beyond) + k;
+    if (d1 + d2 > 0.0f) {
+        const float c1 = axis.dot(first - beyond);
+        const float c2 = axis.dot(second - beyond);
+        const float s = (c2 * d1 + c1 * d2 - 2.0f * centreLine * d1 * d2) / (d1 + d2);
+        const float shift = horizontalBinds ? shiftUp : shiftLeft;
+        const float lowest = horizontalBinds ? fit.mHighV - view.mTop * k : fit.mHighH - view.mLeft * k;
+        const float highest = horizontalBinds ? fit.mLowV - view.mBottom * k : fit.mLowH - view.mRight * k;
+        const float balanced = std::clamp(shift + s, std::min(lowest, highest), std::max(lowest, highest));
+        eye += axis * (balanced - shift);
+    }
+    return eye;
+}
+
+} // namespace
+
 bool QxCameraImpl::computeBaseViewpoint(const std::vector<QxPosition>& positions, unsigned top, unsigned bottom,
                                         unsigned left, unsigned right, double pitch, double heading,
                                         QxIViewPoint& result)
@@ -450,116 +600,26 @@ bool QxCameraImpl::computeBaseViewpoint(const std::vector<QxPosition>& positions
     if (positions.size() == 1)
         return frameOne(positions[0], top, bottom, left, right, pitch, heading, result);
 
-    std::vector<QxVec3f> points;
-    points.reserve(positions.size());
-    QxVec3f low = QxVec3f::filled(mscInfinity);
-    QxVec3f high = QxVec3f::filled(-mscInfinity);
+    PointCloud cloud;
+    cloud.mPoints.reserve(positions.size());
     for (const QxPosition& position : positions) {
         const QxPosition scene = toScene(position);
-        const QxVec3f p(static_cast<float>(scene.mXOrLongitude), static_cast<float>(scene.mYOrLatitude),
-                        static_cast<float>(scene.mZOrAltitude));
-        for (int i = 0; i < 3; ++i) {
-            low[i] = std::min(low[i], p[i]);
-            high[i] = std::max(high[i], p[i]);
-        }
-        points.push_back(p);
+        addPoint(cloud, QxVec3f(static_cast<float>(scene.mXOrLongitude), static_cast<float>(scene.mYOrLatitude),
+                                static_cast<float>(scene.mZOrAltitude)));
     }
-    if ((high - low).lengthSquared() < 1e-6f)
+    if ((cloud.mHigh - cloud.mLow).lengthSquared() < 1e-6f)
         return frameOne(positions[0], top, bottom, left, right, pitch, heading, result);
 
-    const ViewExtents e = extentsOf(*getCamera(), *viewer);
-    const float pt = std::fabs(e.mTop) * e.mHeight / (e.mTop - e.mBottom);
-    const float pb = std::fabs(e.mBottom) * e.mHeight / (e.mTop - e.mBottom);
-    const float pl = std::fabs(e.mLeft) * e.mWidth / (e.mRight - e.mLeft);
-    const float pr = std::fabs(e.mRight) * e.mWidth / (e.mRight - e.mLeft);
-    // The reduced view at unit distance: vertically along up, horizontally along the left-pointing axis.
-    const float topEdge = e.mTop * (1.0f - float(top) / pt);
-    const float bottomEdge = e.mBottom * (1.0f - float(bottom) / pb);
-    const float leftEdge = e.mRight * (1.0f - float(left) / pr);
-    const float rightEdge = e.mLeft * (1.0f - float(right) / pl);
-    // Margins that meet or cross leave no view to frame in.
-    if (!(topEdge > bottomEdge) || !(leftEdge > rightEdge))
+    ReducedView view;
+    if (!reduceView(extentsOf(*getCamera(), *viewer), top, bottom, left, right, view))
         return keepCurrent(result);
-    const float vc = (topEdge + bottomEdge) / 2.0f;
-    const float hc = (leftEdge + rightEdge) / 2.0f;
 
     const Axes axes = axesFor(pitch, heading);
     const QxVec3f& d = axes.mDirection;
     const QxVec3f& u = axes.mUp;
     const QxVec3f l = u.cross(d).normalized();
-
-    float depth0 = mscInfinity;
-    for (const QxVec3f& p : points)
-        depth0 = std::min(depth0, d.dot(p));
-    const QxVec3f centre = (low + high) * 0.5f;
-    // The box centre moved along the view onto the plane through the nearest point.
-    const QxVec3f base = centre + d * (depth0 - d.dot(centre));
-
-    // A point at depth a beyond that plane, seen from a camera k behind it and shifted by s along up, is
-    // inside the reduced view when bottomEdge (a + k) <= y - s <= topEdge (a + k); so every point fits when
-    // highV - topEdge k <= s <= lowV - bottomEdge k, and likewise across.
-    float lowV = mscInfinity, highV = -mscInfinity, lowH = mscInfinity, highH = -mscInfinity;
-    size_t maxY = 0, minY = 0, maxX = 0, minX = 0;
-    float maxYValue = -mscInfinity, minYValue = mscInfinity, maxXValue = -mscInfinity, minXValue = mscInfinity;
-    for (size_t i = 0; i < points.size(); ++i) {
-        const QxVec3f v = points[i] - base;
-        const float a = d.dot(v);
-        const float y = u.dot(v);
-        const float x = l.dot(v);
-        lowV = std::min(lowV, y - bottomEdge * a);
-        highV = std::max(highV, y - topEdge * a);
-        lowH = std::min(lowH, x - rightEdge * a);
-        highH = std::max(highH, x - leftEdge * a);
-        if (y > maxYValue) {
-            maxYValue = y;
-            maxY = i;
-        }
-        if (y < minYValue) {
-            minYValue = y;
-            minY = i;
-        }
-        if (x > maxXValue) {
-            maxXValue = x;
-            maxX = i;
-        }
-        if (x < minXValue) {
-            minXValue = x;
-            minX = i;
-        }
-    }
-    const float kv = (highV - lowV) / (topEdge - bottomEdge);
-    const float kh = (highH - lowH) / (leftEdge - rightEdge);
-    const float mv = (highV + lowV) / 2.0f;
-    const float mh = (highH + lowH) / 2.0f;
-    const bool horizontalBinds = kv <= kh;
-    // When the nearest position alone bounds the view (the others lie inside the view from it: positions
-    // lined up along the line of sight) both distances are 0 and the camera would stand on it. It stays at
-    // least the near plane's distance behind it, where the camera draws it; farther back every position
-    // still fits.
-    const float k = std::max(horizontalBinds ? kh : kv, getCamera()->getFrustum()[QxCamera2::eNear]);
-    const float shiftUp = mv - vc * k;
-    const float shiftLeft = mh - hc * k;
-    QxVec3f eye = base - d * k + u * shiftUp + l * shiftLeft;
-
-    // The axis with room to spare centres its two extreme points on the view's centre line; the shift stays
-    // within the room, so that no other point, nearer or farther, leaves the view for their sake.
-    const QxVec3f& axis = horizontalBinds ? u : l;
-    const QxVec3f& first = points[horizontalBinds ? maxY : maxX];
-    const QxVec3f& second = points[horizontalBinds ? minY : minX];
-    const float centreLine = horizontalBinds ? vc : hc;
-    const QxVec3f beyond = eye + d * k;
-    const float d1 = d.dot(first - beyond) + k;
-    const float d2 = d.dot(second - beyond) + k;
-    if (d1 + d2 > 0.0f) {
-        const float c1 = axis.dot(first - beyond);
-        const float c2 = axis.dot(second - beyond);
-        const float s = (c2 * d1 + c1 * d2 - 2.0f * centreLine * d1 * d2) / (d1 + d2);
-        const float shift = horizontalBinds ? shiftUp : shiftLeft;
-        const float lowest = horizontalBinds ? highV - topEdge * k : highH - leftEdge * k;
-        const float highest = horizontalBinds ? lowV - bottomEdge * k : lowH - rightEdge * k;
-        const float balanced = std::clamp(shift + s, std::min(lowest, highest), std::max(lowest, highest));
-        eye += axis * (balanced - shift);
-    }
+    const Fit fit = fitPoints(cloud, d, u, l, view);
+    const QxVec3f eye = placeEye(cloud, fit, d, u, l, view, getCamera()->getFrustum()[QxCamera2::eNear]);
     if (!isFinite(eye))
         return keepCurrent(result);
     result.mPosition = fromScene(eye);

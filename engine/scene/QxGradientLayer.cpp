@@ -10,6 +10,7 @@
 #include "Renderer/QxTextureLibrary.h"
 #include "Renderer/QxTextureSampler.h"
 #include "foundation/QxXmlNode.h"
+#include "application/loading/QxLayerDescription.h"
 #include "archive/QxArchiveManager.h"
 #include "archive/QxArchiveManagerHost.h"
 #include "camera/QxFloatAnimationTarget.h"
@@ -17,7 +18,6 @@
 #include "foundation/QxStringToolbox.h"
 #include "objects/QxVisual.h"
 #include "scene/QxGradientLayerPartRequest.h"
-#include "application/loading/QxLayerDescription.h"
 #include "scene/QxLayerVisitor.h"
 #include "scene/QxNode.h"
 #include "scene/QxRealArchive.h"
@@ -172,29 +172,18 @@ void QxGradientLayer::bindSpots(QxSpatial& content)
 QxRefPtr<QxLayer> QxGradientLayerLoader::load(const QxLayerDescription& description,
                                               QxArchiveManager* archiveManager)
 {
-    if (!archiveManager || !archiveManager->getOwner())
+    Settings settings;
+    if (!readSettings(description, archiveManager, eLibraryAlways, settings))
         return nullptr;
     const QxXmlNode& node = description.mNode;
-    const std::string base = getBaseFolder(*archiveManager);
-    QxRefPtr<QxRealArchive> archive =
-        loadArchive(description.mName, base, readString(node, "@archive"), *archiveManager);
-    if (!archive->getRoot())
-        return nullptr;
-    QxRefPtr<QxRealArchive> library =
-        loadArchive(description.mName, base, readString(node, "@library"), *archiveManager);
-
-    const int distanceMode = parseDistancePolicy(readString(node, "@distancePolicy"));
-    const std::string semanticTag = readString(node, "@semanticTag");
-    const bool noUnload = QxStringToolbox::toBool(readString(node, "@noUnload"));
-    const float lodFactor = readFloat(node, "@LODFactor", 1.5f);
-    const float loadFactor = readFloat(node, "@loadFactor", 0.8f);
     const std::string spotPrefix = readString(node, "@spotPrefix");
     QxArchiveManagerHost* host = archiveManager->getHost();
     QxTextureLibrary* textures = host ? host->getTextureLibrary() : nullptr;
     QxGraphicsTexture* gradient = textures ? textures->getTexture(readString(node, "@gradientTexture")) : nullptr;
-    QxRefPtr<QxLayer> layer(new QxGradientLayer(
-        description.mName, semanticTag, archiveManager, *archiveManager->getOwner(), archive.get(), library.get(),
-        distanceMode, noUnload, std::sqrt(lodFactor), std::sqrt(loadFactor), spotPrefix, gradient));
+    QxRefPtr<QxLayer> layer(
+        new QxGradientLayer(description.mName, settings.mSemanticTag, archiveManager, *archiveManager->getOwner(),
+                            settings.mArchive.get(), settings.mLibrary.get(), settings.mDistanceMode,
+                            settings.mNoUnload, settings.mLODFactor, settings.mLoadFactor, spotPrefix, gradient));
     finishLayer(*layer, node);
     return layer;
 }

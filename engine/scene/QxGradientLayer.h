@@ -80,7 +80,7 @@ private:
 
 // Registered under "QxGradientLayer": the simple layer's attributes (the library is read even for an empty
 // path), "@spotPrefix" and "@gradientTexture" (an id of the viewer's texture library).
-class QxGradientLayerLoader : public QxLayerLoader
+class QxGradientLayerLoader : public QxSimpleLayerLoader
 {
 public:
     QxRefPtr<QxLayer> load(const QxLayerDescription& description, QxArchiveManager* archiveManager) override;

@@ -25,7 +25,7 @@ void QxIntersector::intersect(QxSpatial* node)
     QxVisual* visual = node ? node->asVisual() : nullptr;
     if (!visual || !visual->getModel())
         return;
-    mCurrentNode = visual;
+    mVisual = visual;
     if (accepts(*visual))
         intersectGeometries(visual->getModel());
 }

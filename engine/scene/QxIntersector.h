@@ -11,7 +11,8 @@ class QxSpatial;
 class QxVisual;
 
 // Runs a geometric test over the triangles of the visuals it is given, one visual at a time: render bins
-// and traversals call intersect() for each drawable. Subclasses supply the triangle test and keep what
+// call intersect() for each drawable, and intersect visitors (Renderer/QxIntersectVisitor.h) for each visual
+// of a graph. Subclasses supply the triangle test and keep what
 // they find. A local object that lives for one query; main thread only.
 //
 // The triangles are those of qxWalkTriangles (Renderer/QxTriangleWalk.h): lists, strips and fans, strip
@@ -45,7 +46,8 @@ public:
 protected:
     std::set<std::uint32_t> mTags;
     bool mAcceptAll;
-    QxRefPtr<QxVisual> mCurrentNode;
+    // The visual whose model is being walked.
+    QxRefPtr<QxVisual> mVisual;
     int mGeometryIndex = -1;
     int mPrimitiveIndex = 0;
 };

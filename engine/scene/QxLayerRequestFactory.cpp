@@ -2,7 +2,6 @@
 
 #include "archive/QxArchiveManager.h"
 #include "scene/QxPagedChildRequest.h"
-#include "scene/QxPagedLOD.h"
 #include "scene/QxSpatialTagMap.h"
 
 QxLayerRequestFactory::QxLayerRequestFactory(QxArchiveManager* archiveManager,
@@ -13,8 +12,8 @@ QxLayerRequestFactory::QxLayerRequestFactory(QxArchiveManager* archiveManager,
 
 void QxLayerRequestFactory::createRequest(QxSpatial* node, int childIndex, QxRefPtr<QxLoadRequest>& out)
 {
-    // Only paged levels of detail have slots to fill; they cancel their requests before they go.
-    QxPagedLOD* paged = node ? node->asPagedLOD() : nullptr;
+    // Only a paged tile can be divided into quadrants: its layout places them.
+    QxPagedLOD* paged = QxPagedSlotRequest::asPagedTile(node);
     if (!mArchiveManager || !paged)
         return;
     QxSpatialTagMap* tagMap = mArchiveManager->getOwner();

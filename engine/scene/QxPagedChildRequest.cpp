@@ -6,7 +6,7 @@
 QxPagedChildRequest::QxPagedChildRequest(QxArchiveManager* archiveManager, QxPagedLOD* node, int childIndex,
                                          const QxSpatialTag& layerTag, QxPagedRequestFactory* tileSourceFactory,
                                          QxPagedRequestFactory* layerFactory, QxUnloadHandler* unloadHandler)
-    : mArchiveManager(archiveManager), mNode(node), mChildIndex(childIndex), mLayerTag(layerTag),
+    : QxPagedSlotRequest(archiveManager, node, childIndex), mLayerTag(layerTag),
       mTileSourceFactory(tileSourceFactory), mLayerFactory(layerFactory), mUnloadHandler(unloadHandler)
 {}
 
@@ -14,26 +14,18 @@ QxPagedChildRequest::~QxPagedChildRequest() = default;
 
 void QxPagedChildRequest::run()
 {
-    if (mArchiveManager)
-        mArchiveManager->addLoadedObject(QxRefPtr<QxLoadRequest>(this));
+    if (holdsSlot() && getArchiveManager())
+        getArchiveManager()->addLoadedObject(QxRefPtr<QxLoadRequest>(this));
 }
 
 void QxPagedChildRequest::complete()
 {
-    if (isCancelled() || !mNode)
+    QxPagedLOD* paged = takeSlot();
+    if (!paged || !getArchiveManager())
         return;
-    QxPagedLOD* paged = mNode;
-    mNode = nullptr;
-    if (mChildIndex < 0 || static_cast<unsigned>(mChildIndex) >= paged->getNumEntries())
-        return;
-    QxPagedLOD::ChildEntry& entry = paged->getChildEntry(static_cast<unsigned>(mChildIndex));
-    if (entry.mRequest.get() != this)
-        return;
-    entry.mRequest = nullptr;
-    if (!mArchiveManager)
-        return;
-    QxRefPtr<QxNode> group = QxPagedLOD::buildTileGroup(
-        paged, *mArchiveManager, mLayerTag, mTileSourceFactory.get(), mLayerFactory.get(), mUnloadHandler.get());
+    QxRefPtr<QxNode> group =
+        QxPagedLOD::buildTileGroup(paged, *getArchiveManager(), mLayerTag, mTileSourceFactory.get(),
+                                   mLayerFactory.get(), mUnloadHandler.get());
     if (group)
-        paged->replaceChildAt(mChildIndex, group.get());
+        paged->replaceChildAt(getChildIndex(), group.get());
 }

@@ -45,13 +45,13 @@ void QxProbeVisitor::apply(QxVisual& visual)
     }
     mVisual = &visual;
     beginVisual(visual);
-    intersectModel(visual.getModel());
+    intersectGeometries(visual.getModel());
     mWorld = nullptr;
 }
 
 void QxProbeVisitor::beginVisual(QxVisual&) {}
 
-void QxProbeVisitor::testTriangle(const float* a, const float* b, const float* c)
+void QxProbeVisitor::intersectTriangle(const float* a, const float* b, const float* c)
 {
     const float px = mLocalPoint.x();
     const float py = mLocalPoint.y();

@@ -22,7 +22,7 @@ public:
     using QxIntersectVisitor::enter;
     bool enter(QxNode& node) override;
     void apply(QxVisual& visual) override;
-    void testTriangle(const float* a, const float* b, const float* c) override;
+    void intersectTriangle(const float* a, const float* b, const float* c) override;
 
     const QxVec3f& getPoint() const { return mPoint; }
 

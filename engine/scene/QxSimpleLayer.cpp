@@ -11,13 +11,13 @@
 #include "Renderer/QxTextureDescriptor.h"
 #include "Renderer/QxTextureSampler.h"
 #include "foundation/QxXmlNode.h"
+#include "application/loading/QxLayerDescription.h"
 #include "archive/QxArchiveManager.h"
 #include "archive/QxArchiveManagerHost.h"
 #include "foundation/QxScopedLock.h"
 #include "foundation/QxStringToolbox.h"
 #include "objects/QxVisual.h"
 #include "scene/QxLayerContext.h"
-#include "application/loading/QxLayerDescription.h"
 #include "scene/QxLayerVisitor.h"
 #include "scene/QxNode.h"
 #include "scene/QxNodeVisitor.h"
@@ -236,30 +236,38 @@ void QxSimpleLayer::releaseTileTextures(QxSpatial* spatial)
     }
 }
 
+bool QxSimpleLayerLoader::readSettings(const QxLayerDescription& description, QxArchiveManager* archiveManager,
+                                       LibraryRule libraryRule, Settings& settings)
+{
+    if (!archiveManager || !archiveManager->getOwner())
+        return false;
+    const QxXmlNode& node = description.mNode;
+    const std::string base = getBaseFolder(*archiveManager);
+    settings.mArchive = loadArchive(description.mName, base, readString(node, "@archive"), *archiveManager);
+    if (!settings.mArchive->getRoot())
+        return false;
+    const std::string libraryPath = readString(node, "@library");
+    if (!libraryPath.empty() || libraryRule == eLibraryAlways)
+        settings.mLibrary = loadArchive(description.mName, base, libraryPath, *archiveManager);
+
+    settings.mDistanceMode = parseDistancePolicy(readString(node, "@distancePolicy"));
+    settings.mSemanticTag = readString(node, "@semanticTag");
+    settings.mNoUnload = QxStringToolbox::toBool(readString(node, "@noUnload"));
+    settings.mLODFactor = std::sqrt(readFloat(node, "@LODFactor", 1.5f));
+    settings.mLoadFactor = std::sqrt(readFloat(node, "@loadFactor", 0.8f));
+    return true;
+}
+
 QxRefPtr<QxLayer> QxSimpleLayerLoader::load(const QxLayerDescription& description,
                                             QxArchiveManager* archiveManager)
 {
-    if (!archiveManager || !archiveManager->getOwner())
+    Settings settings;
+    if (!readSettings(description, archiveManager, eLibraryWhenNamed, settings))
         return nullptr;
-    const QxXmlNode& node = description.mNode;
-    const std::string base = getBaseFolder(*archiveManager);
-    QxRefPtr<QxRealArchive> archive =
-        loadArchive(description.mName, base, readString(node, "@archive"), *archiveManager);
-    if (!archive->getRoot())
-        return nullptr;
-    QxRefPtr<QxRealArchive> library;
-    const std::string libraryPath = readString(node, "@library");
-    if (!libraryPath.empty())
-        library = loadArchive(description.mName, base, libraryPath, *archiveManager);
-
-    const int distanceMode = parseDistancePolicy(readString(node, "@distancePolicy"));
-    const std::string semanticTag = readString(node, "@semanticTag");
-    const bool noUnload = QxStringToolbox::toBool(readString(node, "@noUnload"));
-    const float lodFactor = readFloat(node, "@LODFactor", 1.5f);
-    const float loadFactor = readFloat(node, "@loadFactor", 0.8f);
-    QxRefPtr<QxLayer> layer(new QxSimpleLayer(
-        description.mName, semanticTag, archiveManager, *archiveManager->getOwner(), archive.get(), library.get(),
-        distanceMode, noUnload, std::sqrt(lodFactor), std::sqrt(loadFactor)));
-    finishLayer(*layer, node);
+    QxRefPtr<QxLayer> layer(new QxSimpleLayer(description.mName, settings.mSemanticTag, archiveManager,
+                                              *archiveManager->getOwner(), settings.mArchive.get(),
+                                              settings.mLibrary.get(), settings.mDistanceMode, settings.mNoUnload,
+                                              settings.mLODFactor, settings.mLoadFactor));
+    finishLayer(*layer, description.mNode);
     return layer;
 }

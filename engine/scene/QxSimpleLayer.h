@@ -100,4 +100,30 @@ class QxSimpleLayerLoader : public QxLayerLoader
 {
 public:
     QxRefPtr<QxLayer> load(const QxLayerDescription& description, QxArchiveManager* archiveManager) override;
+
+protected:
+    // What the element of a simple layer, or of a layer derived from it, gives its constructor.
+    struct Settings
+    {
+        QxRefPtr<QxRealArchive> mArchive;
+        // Null when the element names none and the kind reads a library only when named.
+        QxRefPtr<QxRealArchive> mLibrary;
+        int mDistanceMode = 0;
+        std::string mSemanticTag;
+        bool mNoUnload = false;
+        // Square-rooted, as the layer takes them.
+        float mLODFactor = 1.0f;
+        float mLoadFactor = 1.0f;
+    };
+    enum LibraryRule
+    {
+        eLibraryWhenNamed,
+        // The library archive is made even for an empty path (it then has no root).
+        eLibraryAlways
+    };
+
+    // The archives and attributes of a simple layer's element. False (no layer) without an archive manager
+    // with a tag map, or when the layer archive has no root.
+    static bool readSettings(const QxLayerDescription& description, QxArchiveManager* archiveManager,
+                             LibraryRule libraryRule, Settings& settings);
 };

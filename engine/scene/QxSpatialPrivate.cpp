@@ -17,6 +17,7 @@
 #include "camera/QxAnimationContext.h"
 #include "camera/QxAnimationTarget.h"
 #include "camera/QxEngineAnimation.h"
+#include "foundation/QxAngles.h"
 #include "foundation/QxMetricSRSImpl.h"
 #include "foundation/QxPositionToolbox.h"
 #include "foundation/QxSRS.h"
@@ -35,9 +36,6 @@
 namespace QxEngine {
 
 namespace {
-
-constexpr float mscDegreesToRadians = 0.017453292f;
-constexpr float mscRadiansToDegrees = 57.29578f;
 
 // Rotation of `angle` radians about a unit axis, as (axis * sin(angle / 2), cos(angle / 2)).
 QxQuatf axisRotation(float x, float y, float z, float angle)
@@ -223,16 +221,15 @@ void QxSpatialPrivate::getAnimationNames(std::list<std::string>& names) const
 
 QxQuatf QxSpatialPrivate::toQuaternion(const QxOrientation& orientation)
 {
-    return axisRotation(0.0f, 1.0f, 0.0f, orientation.mThird * mscDegreesToRadians) *
-           axisRotation(-1.0f, 0.0f, 0.0f, orientation.mSecond * mscDegreesToRadians) *
-           axisRotation(0.0f, 0.0f, 1.0f, orientation.mFirst * mscDegreesToRadians);
+    return axisRotation(0.0f, 1.0f, 0.0f, qxToRadians(orientation.mThird)) *
+           axisRotation(-1.0f, 0.0f, 0.0f, qxToRadians(orientation.mSecond)) *
+           axisRotation(0.0f, 0.0f, 1.0f, qxToRadians(orientation.mFirst));
 }
 
 QxOrientation QxSpatialPrivate::toOrientation(const QxQuatf& rotation)
 {
     const QxVec3f angles = rotation.toEulerAngles(4);
-    return QxOrientation{angles[0] * mscRadiansToDegrees, -angles[1] * mscRadiansToDegrees,
-                         angles[2] * mscRadiansToDegrees};
+    return QxOrientation{qxToDegrees(angles[0]), qxToDegrees(-angles[1]), qxToDegrees(angles[2])};
 }
 
 QxAnimationChannelValue QxSpatialPrivate::getAnimationChannelValue(const std::string& name) const

@@ -8,9 +8,9 @@
 #include "scene/QxTileContext.h"
 
 QxTileSourceRequest::QxTileSourceRequest(QxArchiveManager* archiveManager, QxPagedLOD* node, int childIndex)
-    : mArchiveManager(archiveManager), mNode(node), mChildIndex(childIndex)
+    : QxPagedSlotRequest(archiveManager, node, childIndex)
 {
-    QxPagedLOD* paged = node;
+    QxPagedLOD* paged = getNode();
     if (!paged)
         return;
     mLayoutTag = paged->getPagingTag();
@@ -31,49 +31,40 @@ QxTileSourceRequest::~QxTileSourceRequest() = default;
 
 void QxTileSourceRequest::run()
 {
-    if (mLayoutContext) {
-        QxRefPtr<QxNode> result(new QxNode());
-        if (!mCaptures.empty())
-            result->setContext(mLayoutTag, mLayoutContext.get());
-        for (const Capture& capture : mCaptures) {
-            if (isCancelled())
+    // Without a tile there is nothing to load and no slot to fill.
+    if (!mLayoutContext)
+        return;
+    QxRefPtr<QxNode> result(new QxNode());
+    if (!mCaptures.empty())
+        result->setContext(mLayoutTag, mLayoutContext.get());
+    for (const Capture& capture : mCaptures) {
+        if (isCancelled())
+            break;
+        result->setContext(capture.mTag, capture.mContext.get());
+        QxRefPtr<QxLoadRequest> part = capture.mLayer->createLoadRequest(result.get(), mLayoutContext->getIndex());
+        if (!part)
+            continue;
+        {
+            QxScopedLock lock(getMutex());
+            if (isCancelled()) {
+                part->cancel(false);
                 break;
-            result->setContext(capture.mTag, capture.mContext.get());
-            QxRefPtr<QxLoadRequest> part =
-                capture.mLayer->createLoadRequest(result.get(), mLayoutContext->getIndex());
-            if (!part)
-                continue;
-            {
-                QxScopedLock lock(getMutex());
-                if (isCancelled()) {
-                    part->cancel(false);
-                    break;
-                }
-                mSubJobs.push_back(part);
             }
-            part->run();
+            mSubJobs.push_back(part);
         }
-        mResult = result;
+        part->run();
     }
-    if (mArchiveManager)
-        mArchiveManager->addLoadedObject(QxRefPtr<QxLoadRequest>(this));
+    mResult = result;
+    if (QxArchiveManager* manager = getArchiveManager())
+        manager->addLoadedObject(QxRefPtr<QxLoadRequest>(this));
 }
 
 void QxTileSourceRequest::complete()
 {
-    if (isCancelled() || !mNode)
+    QxPagedLOD* paged = takeSlot();
+    if (!paged || !mResult)
         return;
-    QxPagedLOD* paged = mNode;
-    mNode = nullptr;
-    if (mChildIndex < 0 || static_cast<unsigned>(mChildIndex) >= paged->getNumEntries())
-        return;
-    QxPagedLOD::ChildEntry& entry = paged->getChildEntry(static_cast<unsigned>(mChildIndex));
-    if (entry.mRequest.get() != this)
-        return;
-    entry.mRequest = nullptr;
-    if (!mResult)
-        return;
-    paged->replaceChildAt(mChildIndex, mResult.get());
+    paged->replaceChildAt(getChildIndex(), mResult.get());
 
     for (const Capture& capture : mCaptures) {
         if (isCancelled())
@@ -98,9 +89,8 @@ float QxTileSourceRequest::getPriority() const
     return 0.9f * last->getPriority();
 }
 
-void QxTileSourceRequest::cancel(bool remove)
+void QxTileSourceRequest::cancelWork()
 {
-    QxLoadRequest::cancel(remove);
     std::list<QxRefPtr<QxLoadRequest>> subJobs;
     {
         QxScopedLock lock(getMutex());

@@ -1,36 +1,34 @@
 #pragma once
 
-#include "application/loading/QxLoadRequest.h"
 #include "foundation/QxRefPtr.h"
+#include "scene/QxPagedSlotRequest.h"
 #include "scene/QxSpatialTag.h"
 
 #include <list>
 #include <vector>
 
-class QxArchiveManager;
 class QxNode;
-class QxPagedLOD;
 class QxSpatialContext;
 class QxLayer;
 class QxTileContext;
 
-// Loads the content of a tile slot from the tile sources (the layers of the archive manager's layer
-// registry). Made on the main thread, where it captures what it needs of the live tile: its tile context
-// and, for each layer whose tile-source flag is on and whose context the tile carries, that context. On a
-// load thread, run() builds a new detached group carrying those contexts, asks each captured layer in
+// Loads the content of a slot of a paged tile from the tile sources (the layers of the archive manager's
+// layer registry). Made on the main thread, where it captures what it needs of the live tile: its tile
+// context and, for each layer whose tile-source flag is on and whose context the tile carries, that context.
+// On a load thread, run() builds a new detached group carrying those contexts, asks each captured layer in
 // order for a part request with the tile's number and runs it at once (each part then waits in the loaded
 // queue for its own completion), and hands itself to the loaded queue. On the main thread, complete() puts
 // the group into the slot and tells the layers' archive managers' listeners. The live scene is touched
 // only there.
 //
 // Its priority is 1 without parts, else 0.9 times the last part's, so it completes after its parts.
-// Cancelling cancels the parts; the slot is freed by the node's next paging.
-//
-// The node is not counted (see QxPagedChildRequest): a node cancels its pending requests before it goes.
-class QxTileSourceRequest : public QxLoadRequest
+// Cancelling cancels the parts and empties the slot's pending request. A request made for anything but a
+// slot of a paged tile captures nothing and is never handed to the loaded queue. The slot's life cycle is
+// QxPagedSlotRequest's.
+class QxTileSourceRequest : public QxPagedSlotRequest
 {
 public:
-    // Main thread. `node` carries a tile context with a layout.
+    // Main thread.
     QxTileSourceRequest(QxArchiveManager* archiveManager, QxPagedLOD* node, int childIndex);
     ~QxTileSourceRequest() override;
 
@@ -38,12 +36,14 @@ public:
     void complete() override;
     int getKind() const override { return eSpatialChild; }
     float getPriority() const override;
-    void cancel(bool remove) override;
 
-    int getChildIndex() const { return mChildIndex; }
     // The group being built, null until run(); main thread after completion only.
     QxNode* getResult() const { return mResult.get(); }
     unsigned getSubJobCount() const;
+
+protected:
+    // Cancels the parts.
+    void cancelWork() override;
 
 private:
     struct Capture
@@ -53,14 +53,10 @@ private:
         QxRefPtr<QxSpatialContext> mContext;
     };
 
-    QxArchiveManager* mArchiveManager;
-    // Main thread only, and only while the request is not cancelled.
-    QxPagedLOD* mNode;
-    int mChildIndex;
     QxSpatialTag mLayoutTag;
     QxRefPtr<QxTileContext> mLayoutContext;
     std::vector<Capture> mCaptures;
-    // Guarded by the request's mutex: the load thread appends, cancel() may run on any thread.
+    // Guarded by the request's mutex: the load thread appends while cancel() may run on the main thread.
     std::list<QxRefPtr<QxLoadRequest>> mSubJobs;
     // Written by run(), read by complete(); the loaded queue's lock orders the two.
     QxRefPtr<QxNode> mResult;

@@ -1,4 +1,4 @@
-#include "TempDir.h"
+#include "support/TempDir.h"
 
 #include "application/loading/QxConfig.h"
 #include "application/loading/QxResourceAccessHolder.h"

@@ -1,4 +1,4 @@
-#include "TempDir.h"
+#include "support/TempDir.h"
 
 #include "application/loading/QxCachingAccessor.h"
 #include "application/loading/QxDiskCache.h"

@@ -1,4 +1,4 @@
-#include "EngineTestSupport.h"
+#include "support/TestEngine.h"
 
 #include "Renderer/QxModeManager.h"
 #include "application/QxEventHandlerList.h"

@@ -1,4 +1,4 @@
-#include "application/EngineTestSupport.h"
+#include "support/TestEngine.h"
 
 #include "Renderer/QxRenderer.h"
 #include "application/QxIEngine.h"

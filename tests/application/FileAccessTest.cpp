@@ -1,4 +1,5 @@
-#include "TempDir.h"
+#include "support/TempDir.h"
+#include "support/TestFiles.h"
 
 #include "application/loading/QxFileAccess.h"
 #include "application/loading/QxLocalFileAccessor.h"

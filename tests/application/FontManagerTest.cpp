@@ -1,4 +1,5 @@
-#include "application/TempDir.h"
+#include "support/TempDir.h"
+#include "support/TestFiles.h"
 
 #include "Renderer/QxFontCache.h"
 #include "application/QxEngineContextImpl.h"
@@ -17,12 +18,6 @@
 namespace {
 
 const std::string mscSystemFont = QX_TEST_FONT;
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // A bundle whose configuration sits in "bundle/" and whose fonts folder is "config/" beside it, with an
 // engine context and engine object over it; torn down as the application does it, the context first.

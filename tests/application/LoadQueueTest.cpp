@@ -1,4 +1,4 @@
-#include "TempDir.h"
+#include "support/TempDir.h"
 
 #include "application/QxEngineContextImpl.h"
 #include "application/loading/QxLoadQueue.h"

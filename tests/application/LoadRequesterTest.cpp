@@ -1,4 +1,4 @@
-#include "TempDir.h"
+#include "support/TempDir.h"
 
 #include "application/loading/QxImageLoadHandle.h"
 #include "application/loading/QxLoadQueue.h"

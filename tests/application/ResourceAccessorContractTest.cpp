@@ -1,5 +1,6 @@
-#include "LocalHttpServer.h"
-#include "TempDir.h"
+#include "support/LocalHttpServer.h"
+#include "support/TempDir.h"
+#include "support/TestFiles.h"
 
 #include "application/loading/QxFileAccess.h"
 #include "application/loading/QxHttpAccessor.h"

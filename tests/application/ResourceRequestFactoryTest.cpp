@@ -1,4 +1,4 @@
-#include "application/EngineTestSupport.h"
+#include "support/TestEngine.h"
 
 #include "Renderer/QxGraphicsTexture.h"
 #include "Renderer/QxTexture2D.h"

@@ -1,4 +1,6 @@
-#include "application/EngineTestSupport.h"
+#include "support/ExpectNear.h"
+#include "support/TestEngine.h"
+
 #include "application/loading/QxConfig.h"
 #include "application/loading/QxPendingTask.h"
 #include "foundation/QxXmlDocument.h"
@@ -438,12 +440,6 @@ public:
     UnknownRenderer() : QxNullRenderer(nullptr) {}
     int getType() const override { return 0; }
 };
-
-void expectNear(const QxVec3f& actual, const QxVec3f& expected, const std::string& what)
-{
-    for (int i = 0; i < 3; ++i)
-        EXPECT_NEAR(actual[i], expected[i], 1e-5f) << what << " [" << i << "]";
-}
 
 } // namespace
 

@@ -4,8 +4,10 @@
 // failure names the picture drawn (render-output/sample-venue-actual.png under the test's working folder):
 // look at it, then make it the expected one.
 
-#include "../application/TempDir.h"
-#include "renderer/ImageCompare.h"
+#include "support/EglDevice.h"
+#include "support/ImageCompare.h"
+#include "support/TempDir.h"
+#include "support/TestFiles.h"
 
 #include "platform/GLESContext.h"
 #include "platform/Image.h"
@@ -35,14 +37,6 @@ struct QxmapRun
     std::string errors;
 };
 
-std::string readAll(const std::string& path)
-{
-    std::ifstream stream(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << stream.rdbuf();
-    return bytes.str();
-}
-
 // `prefix` goes in front of the command (a bound on its time, for instance).
 QxmapRun runQxmap(const std::string& arguments, const TempDir& dir, const std::string& prefix = "")
 {
@@ -50,13 +44,7 @@ QxmapRun runQxmap(const std::string& arguments, const TempDir& dir, const std::s
     const std::string errors = dir.file("stderr.txt");
     const int raw =
         std::system((prefix + std::string(QX_QXMAP) + " " + arguments + " > " + output + " 2> " + errors).c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readAll(output), readAll(errors)};
-}
-
-std::string dataFile(const std::string& name)
-{
-    const char* folder = std::getenv("QX_TEST_DATA");
-    return std::string(folder ? folder : "tests/data") + "/demo/" + name;
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(output), readFile(errors)};
 }
 
 // The sample venue's clear colour, 0xa9c8e8.
@@ -64,13 +52,6 @@ bool isClearColour(const std::uint8_t* p)
 {
     return std::abs(p[0] - 0xa9) <= 1 && std::abs(p[1] - 0xc8) <= 1 && std::abs(p[2] - 0xe8) <= 1 && p[3] == 255;
 }
-
-#define REQUIRE_EGL_DEVICE()                                                                                      \
-    do {                                                                                                          \
-        std::string why;                                                                                          \
-        if (!platform::GLESContext::isAvailable(&why))                                                            \
-            GTEST_SKIP() << "No EGL device on this machine: " << why;                                             \
-    } while (false)
 
 } // namespace
 
@@ -94,7 +75,7 @@ TEST(QxmapRender, DrawsTheSampleVenueOnceItHasLoaded)
     EXPECT_GT(venue, picture.mWidth * picture.mHeight / 100) << "hardly more than the clear colour";
 
     platform::Image expected;
-    EXPECT_TRUE(platform::readPng(dataFile("sample-venue.png"), expected, &error)) << error.mReason;
+    EXPECT_TRUE(platform::readPng(testDataPath("demo/sample-venue.png"), expected, &error)) << error.mReason;
     EXPECT_TRUE(matchesPicture(picture, expected, scThreshold, scFraction, "sample-venue"));
 }
 

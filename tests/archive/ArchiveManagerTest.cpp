@@ -1,4 +1,4 @@
-#include "application/LocalHttpServer.h"
+#include "support/LocalHttpServer.h"
 #include "application/loading/QxLoadQueue.h"
 #include "application/loading/QxLoadRequest.h"
 #include "application/loading/QxLoadThread.h"

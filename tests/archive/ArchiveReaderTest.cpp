@@ -1,5 +1,6 @@
 #include "ArchiveTestSupport.h"
-#include "foundation/LargestAllocation.h"
+#include "support/Hex.h"
+#include "support/LargestAllocation.h"
 
 #include <gtest/gtest.h>
 
@@ -8,16 +9,6 @@
 #include <zlib.h>
 
 namespace {
-
-std::string unhex(const std::string& text)
-{
-    std::string bytes;
-    std::istringstream in(text);
-    std::string pair;
-    while (in >> pair)
-        bytes += static_cast<char>(std::stoi(pair, nullptr, 16));
-    return bytes;
-}
 
 std::string littleEndian(int32_t value)
 {

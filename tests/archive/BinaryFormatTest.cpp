@@ -1,36 +1,10 @@
 #include "ArchiveTestSupport.h"
+#include "support/Hex.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <sstream>
-
-namespace {
-
-std::string hex(const std::string& bytes)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string text;
-    for (unsigned char c : bytes) {
-        if (!text.empty())
-            text += ' ';
-        text += digits[c >> 4];
-        text += digits[c & 15];
-    }
-    return text;
-}
-
-std::string unhex(const std::string& text)
-{
-    std::string bytes;
-    std::istringstream in(text);
-    std::string pair;
-    while (in >> pair)
-        bytes += static_cast<char>(std::stoi(pair, nullptr, 16));
-    return bytes;
-}
-
-} // namespace
 
 TEST(BinaryFormat, VarUIntUsesTheShortestFormAndReadsBack)
 {

@@ -1,4 +1,5 @@
-#include "EngineArchiveSupport.h"
+#include "support/EngineArchive.h"
+#include "support/Hex.h"
 
 #include "Renderer/QxAlphaState.h"
 #include "Renderer/QxBlendState.h"
@@ -37,19 +38,6 @@ namespace {
 template <class T> T* as(const QxRefPtr<QxObject>& object)
 {
     return static_cast<T*>(object.get());
-}
-
-std::string hex(const std::string& bytes)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string text;
-    for (unsigned char c : bytes) {
-        if (!text.empty())
-            text += ' ';
-        text += digits[c >> 4];
-        text += digits[c & 15];
-    }
-    return text;
 }
 
 const QxArchiveObjectNode* objectChild(const QxRefPtr<QxArchiveNode>& tree, uint32_t index)

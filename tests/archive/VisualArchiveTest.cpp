@@ -1,4 +1,4 @@
-#include "EngineArchiveSupport.h"
+#include "support/EngineArchive.h"
 
 #include "Renderer/QxBlendState.h"
 #include "Renderer/QxModel.h"

@@ -1,4 +1,5 @@
-#include "application/EngineTestSupport.h"
+#include "support/TestEngine.h"
+
 #include "camera/ManipulatorTestSupport.h"
 #include "camera/QxCamera2.h"
 #include "camera/QxDragManipulator.h"

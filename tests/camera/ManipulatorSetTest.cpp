@@ -1,4 +1,5 @@
-#include "application/EngineTestSupport.h"
+#include "support/TestEngine.h"
+
 #include "camera/QxManipulator.h"
 #include "camera/QxManipulatorSet.h"
 

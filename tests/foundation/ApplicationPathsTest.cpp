@@ -1,4 +1,5 @@
-#include "application/TempDir.h"
+#include "support/TempDir.h"
+#include "support/TestFiles.h"
 #include "foundation/QxApplicationPaths.h"
 #include "platform/Alert.h"
 #include "platform/Paths.h"
@@ -20,12 +21,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The engine folder inside a temporary folder, a bundle of read-only sources beside it and the alerts shown.
 class ApplicationPaths : public ::testing::Test

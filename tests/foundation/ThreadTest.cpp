@@ -17,10 +17,7 @@ namespace {
 class BodyThread : public QxThread
 {
 public:
-    explicit BodyThread(std::function<void(BodyThread&)> body)
-        : mBody(std::move(body))
-    {
-    }
+    explicit BodyThread(std::function<void(BodyThread&)> body) : mBody(std::move(body)) {}
     ~BodyThread() override
     {
         cancel();
@@ -125,6 +122,34 @@ TEST(Thread, CancelEndsTheThreadAtItsWaitAndRunsTheExitHookOnce)
     }
 }
 
+TEST(Thread, TestCancelAnswersWhetherTheThreadIsCancelled)
+{
+    // Destructors on the way out of a cancelled run() ask as well: the cancellation has taken effect, so
+    // they are told so instead of being unwound a second time.
+    struct AskOnTheWayOut
+    {
+        BodyThread& mThread;
+        std::atomic<int>& mAnswer;
+        ~AskOnTheWayOut() { mAnswer = mThread.testCancel() ? 1 : 0; }
+    };
+    std::atomic<int> beforeCancel{-1};
+    std::atomic<int> onTheWayOut{-1};
+    QxSyncEvent reached;
+    BodyThread thread([&](BodyThread& self) {
+        beforeCancel = self.testCancel() ? 1 : 0;
+        AskOnTheWayOut ask{self, onTheWayOut};
+        reached.set();
+        QxThread::sleep(60000);
+    });
+    ASSERT_EQ(thread.start(), 0);
+    reached.wait();
+    EXPECT_EQ(thread.cancel(), 0);
+    EXPECT_EQ(thread.join(), 0);
+    EXPECT_EQ(beforeCancel, 0);
+    EXPECT_EQ(onTheWayOut, 1);
+    EXPECT_EQ(thread.mCleanups, 1);
+}
+
 TEST(Thread, CancelRacingTheStartOfAWaitIsNeverLost)
 {
     for (int round = 0; round < 300; ++round) {
@@ -171,8 +196,7 @@ TEST(Thread, DestroyingAWaitingThreadCancelsAndJoinsIt)
     public:
         Waiter(QxSyncEvent& entered, QxSyncEvent& event, std::atomic<bool>& woke)
             : mEntered(entered), mEvent(event), mWoke(woke)
-        {
-        }
+        {}
 
     protected:
         void run() override

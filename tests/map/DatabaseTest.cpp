@@ -1,4 +1,4 @@
-#include "application/EngineTestSupport.h"
+#include "support/TestEngine.h"
 #include "application/loading/QxConfig.h"
 #include "map/QxIDatabase.h"
 

@@ -2,7 +2,7 @@
 
 #include "Renderer/QxModel.h"
 #include "Renderer/QxRenderBatch.h"
-#include "archive/EngineArchiveSupport.h"
+#include "support/EngineArchive.h"
 #include "objects/QxCTMBuffer.h"
 #include "objects/QxGeometry.h"
 #include "scene/QxBoundingBox.h"

@@ -1,6 +1,7 @@
+#include "support/EngineArchive.h"
+
 #include "objects/MeshBufferSupport.h"
 
-#include "archive/EngineArchiveSupport.h"
 #include "objects/QxCTMBuffer.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "objects/MeshCodecSupport.h"
 
-#include "application/TempDir.h"
-#include "foundation/LargestAllocation.h"
+#include "support/TempDir.h"
+#include "support/LargestAllocation.h"
 
 #include <gtest/gtest.h>
 

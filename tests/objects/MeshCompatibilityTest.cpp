@@ -4,7 +4,7 @@
 #include "archive/QxByteArray.h"
 #include "Renderer/QxIndexBuffer.h"
 #include "Renderer/QxVertexBuffer.h"
-#include "application/TempDir.h"
+#include "support/TempDir.h"
 #include "objects/QxCTMBuffer.h"
 
 #include <gtest/gtest.h>

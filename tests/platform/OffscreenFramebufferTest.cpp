@@ -1,3 +1,5 @@
+#include "support/EglDevice.h"
+
 #include "platform/OffscreenFramebuffer.h"
 #include "platform/GLESContext.h"
 
@@ -9,13 +11,6 @@
 #include <memory>
 
 namespace {
-
-#define REQUIRE_EGL_DEVICE()                                                                                      \
-    do {                                                                                                          \
-        std::string why;                                                                                          \
-        if (!platform::GLESContext::isAvailable(&why))                                                            \
-            GTEST_SKIP() << "No EGL device on this machine: " << why;                                             \
-    } while (false)
 
 using Rgba = std::array<std::uint8_t, 4>;
 

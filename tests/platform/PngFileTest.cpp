@@ -1,5 +1,5 @@
-#include "application/TempDir.h"
-#include "renderer/ImageFiles.h"
+#include "support/ImageFiles.h"
+#include "support/TempDir.h"
 
 #include "platform/Image.h"
 

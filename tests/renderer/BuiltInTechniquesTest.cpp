@@ -1,4 +1,4 @@
-#include "application/TempDir.h"
+#include "support/TempDir.h"
 
 #include "Renderer/QxGraphicsProgram.h"
 #include "Renderer/QxRenderingTechnique.h"

@@ -1,8 +1,8 @@
-#include "renderer/DrawTestSupport.h"
-#include "renderer/ImageFiles.h"
-#include "renderer/QxRecordingRenderer.h"
+#include "support/ImageFiles.h"
+#include "support/TempDir.h"
 
-#include "application/TempDir.h"
+#include "renderer/DrawTestSupport.h"
+#include "renderer/QxRecordingRenderer.h"
 
 #include "Renderer/QxDrawList.h"
 #include "Renderer/QxRenderBinRegistry.h"

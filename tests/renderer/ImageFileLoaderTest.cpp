@@ -1,5 +1,5 @@
-#include "ImageFiles.h"
-#include "application/TempDir.h"
+#include "support/ImageFiles.h"
+#include "support/TempDir.h"
 
 #include "Renderer/QxImage.h"
 #include "Renderer/QxImageFileLoader.h"

@@ -1,5 +1,5 @@
-#include "ImageFiles.h"
-#include "foundation/LargestAllocation.h"
+#include "support/ImageFiles.h"
+#include "support/LargestAllocation.h"
 
 #include "Renderer/QxImage.h"
 #include "Renderer/QxJpegImageReader.h"

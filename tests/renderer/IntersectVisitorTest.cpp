@@ -1,4 +1,4 @@
-#include "scene/GeometryTestSupport.h"
+#include "support/GeometryBuilders.h"
 
 #include "Renderer/QxCollectVisitor.h"
 #include "Renderer/QxCollisionProbeVisitor.h"
@@ -17,23 +17,14 @@
 
 namespace {
 
-// Vertices numbered by their x coordinate, so that recorded corners name their vertices.
-std::vector<QxVec3f> numbered(int count)
-{
-    std::vector<QxVec3f> positions;
-    for (int i = 0; i < count; ++i)
-        positions.emplace_back(float(i), 0.0f, 0.0f);
-    return positions;
-}
-
 // Records "<visual>/<batch>:<corners>" for every triangle, corners by vertex number.
 class RecordingVisitor : public QxIntersectVisitor
 {
 public:
     using QxIntersectVisitor::QxIntersectVisitor;
-    void testTriangle(const float* a, const float* b, const float* c) override
+    void intersectTriangle(const float* a, const float* b, const float* c) override
     {
-        mTriangles.push_back(mVisual->getName() + "/" + std::to_string(getBatchIndex()) + ":" +
+        mTriangles.push_back(mVisual->getName() + "/" + std::to_string(getGeometryIndex()) + ":" +
                              std::to_string(int(a[0])) + std::to_string(int(b[0])) + std::to_string(int(c[0])));
     }
     std::vector<std::string> mTriangles;
@@ -243,7 +234,7 @@ TEST(CollisionProbe, KeepsTheLowestSurfaceOfTheFinestCell)
     };
     for (const Triangle& t : triangles) {
         QxCollisionProbeVisitor probe(QxVec3f(0.5f, 0.25f, 10.0f), {}, layoutTag, t.backFaces);
-        probe.testTriangle(t.corners, t.corners + 3, t.corners + 6);
+        probe.intersectTriangle(t.corners, t.corners + 3, t.corners + 6);
         EXPECT_EQ(probe.hasHit(), t.hit) << t.what;
     }
 }

@@ -5,8 +5,11 @@
 // Tolerance: a channel may be off by 2 of 255 (blending rounds), and 0.4 % of the pixels (65 of 16384) may
 // differ more: the pixel centres on the triangle's long edge, which the rasteriser may give either side, and
 // its partly covered pixels with multisampling. A shape one pixel off moves at least 128 pixels.
+#include "support/EglDevice.h"
+#include "support/ImageCompare.h"
+#include "support/TestFiles.h"
+
 #include "renderer/DrawTestSupport.h"
-#include "renderer/ImageCompare.h"
 
 #include "Renderer/QxIndexBuffer.h"
 #include "Renderer/OGLES2/QxOGLES2Renderer.h"
@@ -33,8 +36,7 @@ constexpr double scFraction = 0.004;
 
 std::string dataFile(const std::string& name)
 {
-    const char* folder = std::getenv("QX_TEST_DATA");
-    return std::string(folder ? folder : "tests/data") + "/gles/" + name;
+    return testDataPath("gles/" + name);
 }
 
 // Pixels from the bottom-left corner to clip coordinates.
@@ -181,13 +183,6 @@ platform::Image expected(const std::string& name)
     EXPECT_TRUE(platform::readPng(dataFile(name), image, &error)) << error.mReason;
     return image;
 }
-
-#define REQUIRE_EGL_DEVICE()                                                                                      \
-    do {                                                                                                          \
-        std::string why;                                                                                          \
-        if (!platform::GLESContext::isAvailable(&why))                                                            \
-            GTEST_SKIP() << "No EGL device on this machine: " << why;                                             \
-    } while (false)
 
 } // namespace
 

@@ -1,5 +1,6 @@
+#include "support/ImageFiles.h"
+
 #include "renderer/DrawTestSupport.h"
-#include "renderer/ImageFiles.h"
 
 #include "Renderer/QxNullRenderer.h"
 #include "Renderer/QxTexture2D.h"

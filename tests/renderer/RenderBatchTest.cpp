@@ -1,4 +1,5 @@
-#include "archive/EngineArchiveSupport.h"
+#include "support/EngineArchive.h"
+
 #include "renderer/DrawTestSupport.h"
 
 #include "Renderer/QxAlphaState.h"

@@ -1,4 +1,4 @@
-#include "archive/EngineArchiveSupport.h"
+#include "support/EngineArchive.h"
 
 #include "Renderer/QxBlendState.h"
 #include "Renderer/QxLightState.h"

@@ -1,4 +1,5 @@
-#include "application/TempDir.h"
+#include "support/TempDir.h"
+#include "support/TestFiles.h"
 
 #include "Renderer/QxAlphaState.h"
 #include "Renderer/QxBlendState.h"
@@ -35,12 +36,6 @@
 #include <string>
 
 namespace {
-
-std::string dataDir()
-{
-    const char* dir = std::getenv("QX_TEST_DATA");
-    return dir ? dir : "tests/data";
-}
 
 // A technique library read the way the viewer reads it: local files, the engine's constants, and shader
 // files and includes under the configuration's shader folder.
@@ -89,7 +84,7 @@ std::string readSource(const std::string& path)
 // report false without losing the other techniques, and the last definition of a name wins.
 TEST(TechniqueXml, FixtureReadsAsTheFormatSays)
 {
-    const std::string folder = dataDir() + "/techniques";
+    const std::string folder = testDataPath("techniques");
     Reader reader(folder);
     EXPECT_FALSE(reader.load(folder + "/techniques.xml"));
 
@@ -226,7 +221,7 @@ TEST(TechniqueXml, FixtureReadsAsTheFormatSays)
 // Files that cannot be read, are not XML, or include themselves fail without a hang; what was read stays.
 TEST(TechniqueXml, UnreadableAndCyclicDocumentsFail)
 {
-    const std::string folder = dataDir() + "/techniques";
+    const std::string folder = testDataPath("techniques");
     Reader reader(folder);
     struct Case
     {
@@ -253,7 +248,7 @@ TEST(TechniqueXml, UnreadableAndCyclicDocumentsFail)
 // keep their technique alive when the library replaces it.
 TEST(TechniqueInstances, OverridesStayInTheInstanceAndUnknownNamesFallBack)
 {
-    const std::string folder = dataDir() + "/techniques";
+    const std::string folder = testDataPath("techniques");
     Reader reader(folder);
     reader.load(folder + "/techniques.xml");
     QxRenderingTechniqueLibrary& library = reader.mLibrary;

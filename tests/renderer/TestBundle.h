@@ -1,6 +1,6 @@
 #pragma once
 
-#include "application/TempDir.h"
+#include "support/TempDir.h"
 
 #include "application/loading/QxConfig.h"
 #include "application/loading/QxResourceAccessHolder.h"

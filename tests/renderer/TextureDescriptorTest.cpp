@@ -1,6 +1,6 @@
-#include "ImageFiles.h"
 #include "TestBundle.h"
-#include "archive/EngineArchiveSupport.h"
+#include "support/EngineArchive.h"
+#include "support/ImageFiles.h"
 
 #include "archive/QxByteArray.h"
 #include "Renderer/QxLightState.h"
@@ -58,16 +58,6 @@ struct DescriptorArchive
         return context.readObject("descriptor", true);
     }
 };
-
-std::string smallPng()
-{
-    PngLayout layout;
-    layout.width = 3;
-    layout.height = 2;
-    layout.colorType = PNG_COLOR_TYPE_RGB;
-    layout.rows.assign(2, std::vector<uint8_t>(9, 0x40));
-    return makePng(layout);
-}
 
 // A PNG signature and a valid header announcing a picture far larger than an image may be, without
 // pixels: a reader that allocated first would ask for 40 GB.

@@ -1,4 +1,4 @@
-#include "ImageFiles.h"
+#include "support/ImageFiles.h"
 
 #include "Renderer/QxTexture2D.h"
 #include "Renderer/QxTextureBinding.h"
@@ -18,16 +18,6 @@ namespace {
 QxRefPtr<QxTexture2D> namedTexture(const char* name)
 {
     return QxRefPtr<QxTexture2D>(new QxTexture2D(QxGraphicsTexture::eFormatEncoded, std::string(name)));
-}
-
-std::string smallPng()
-{
-    PngLayout layout;
-    layout.width = 3;
-    layout.height = 2;
-    layout.colorType = PNG_COLOR_TYPE_RGB;
-    layout.rows.assign(2, std::vector<uint8_t>(9, 0x40));
-    return makePng(layout);
 }
 
 } // namespace

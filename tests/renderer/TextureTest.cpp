@@ -1,4 +1,4 @@
-#include "ImageFiles.h"
+#include "support/ImageFiles.h"
 
 #include "Renderer/QxTexture2D.h"
 #include "Renderer/QxTextureCube.h"

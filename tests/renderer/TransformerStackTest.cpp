@@ -1,3 +1,5 @@
+#include "support/GeometryBuilders.h"
+
 #include "Renderer/QxFlattenVisitor.h"
 #include "Renderer/QxNodeTransformer.h"
 #include "Renderer/QxTransformUpdateVisitor.h"
@@ -5,7 +7,6 @@
 #include "Renderer/QxUpdateVisitor.h"
 #include "camera/QxCamera2.h"
 #include "camera/QxOscillationTransformer.h"
-#include "scene/GeometryTestSupport.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialCallback.h"

@@ -1,4 +1,5 @@
 #include "SceneTestHelpers.h"
+#include "support/ExpectNear.h"
 
 #include "camera/QxAnimatableMaterial.h"
 #include "camera/QxAnimationStack.h"
@@ -16,12 +17,6 @@
 #include <list>
 
 namespace {
-
-void expectNear(const QxVec3f& actual, const QxVec3f& expected, const std::string& what)
-{
-    for (int i = 0; i < 3; ++i)
-        EXPECT_NEAR(actual[i], expected[i], 1e-5f) << what << " component " << i;
-}
 
 std::list<QxAnimationValue> vectors(std::initializer_list<QxVec3f> values)
 {

@@ -1,4 +1,4 @@
-#include "LayerTestSupport.h"
+#include "support/LayerTestHost.h"
 
 #include "Renderer/QxTexture2D.h"
 #include "Renderer/QxUpdateVisitor.h"

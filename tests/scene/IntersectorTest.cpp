@@ -1,5 +1,6 @@
+#include "support/GeometryBuilders.h"
+
 #include "camera/QxPickIntersector.h"
-#include "scene/GeometryTestSupport.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxBoundingSphere.h"
 
@@ -9,15 +10,6 @@
 #include <vector>
 
 namespace {
-
-// Vertices numbered by their x coordinate, so that recorded corners name their vertices.
-std::vector<QxVec3f> numbered(int count)
-{
-    std::vector<QxVec3f> positions;
-    for (int i = 0; i < count; ++i)
-        positions.emplace_back(float(i), 0.0f, 0.0f);
-    return positions;
-}
 
 // Records "geometry:primitive:corners" for every triangle, corners by vertex number.
 class RecordingIntersector : public QxIntersector

@@ -1,4 +1,4 @@
-#include "LayerTestSupport.h"
+#include "support/LayerTestHost.h"
 
 #include "Renderer/QxBlendState.h"
 #include "Renderer/QxRenderContext.h"

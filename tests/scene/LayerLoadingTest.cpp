@@ -1,6 +1,6 @@
-#include "LayerTestSupport.h"
+#include "support/LayerTestHost.h"
+#include "support/TempDir.h"
 
-#include "../application/TempDir.h"
 #include "Renderer/QxTexture2D.h"
 #include "Renderer/QxUpdateVisitor.h"
 #include "foundation/QxXmlDocument.h"

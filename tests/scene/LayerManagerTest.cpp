@@ -1,4 +1,4 @@
-#include "application/EngineTestSupport.h"
+#include "support/TestEngine.h"
 
 #include "Renderer/QxUpdateVisitor.h"
 #include "application/QxIApplication.h"

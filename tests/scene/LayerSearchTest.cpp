@@ -1,4 +1,4 @@
-#include "LayerTestSupport.h"
+#include "support/LayerTestHost.h"
 
 #include "scene/QxEmptyLayer.h"
 #include "scene/QxLayerContext.h"

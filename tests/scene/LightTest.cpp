@@ -7,7 +7,8 @@
 #include "Renderer/QxStateSet.h"
 #include "Renderer/QxTextureSampler.h"
 #include "Renderer/QxUpdateVisitor.h"
-#include "application/EngineTestSupport.h"
+#include "support/ExpectNear.h"
+#include "support/TestEngine.h"
 #include "camera/QxCamera2.h"
 #include "camera/QxQuatAnimationTarget.h"
 #include "camera/QxVec4AnimationTarget.h"
@@ -63,12 +64,6 @@ protected:
 
     TestEngine engine;
 };
-
-void expectNear(const QxVec3f& actual, const QxVec3f& expected, const char* what)
-{
-    for (int i = 0; i < 3; ++i)
-        EXPECT_NEAR(actual[i], expected[i], 1e-5f) << what << " [" << i << "]";
-}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "SceneTestHelpers.h"
 
 #include "Renderer/QxUpdateVisitor.h"
+#include "application/loading/QxLayerDescription.h"
 #include "application/loading/QxLoadQueue.h"
 #include "application/loading/QxLoadRequest.h"
 #include "application/loading/QxLoadThread.h"
@@ -13,9 +14,9 @@
 #include "foundation/QxScopedLock.h"
 #include "scene/QxIntContext.h"
 #include "scene/QxLayer.h"
-#include "application/loading/QxLayerDescription.h"
 #include "scene/QxLayerLoader.h"
 #include "scene/QxLayerRegistry.h"
+#include "scene/QxLayerRequestFactory.h"
 #include "scene/QxLayerVisitor.h"
 #include "scene/QxPagedChildRequest.h"
 #include "scene/QxPagedLOD.h"
@@ -484,6 +485,7 @@ TEST(PagedLOD, TileSourceRequestsNeedATileAndStopWhenCancelled)
     TestHost host;
     QxArchiveManager manager(&tags, &host, 2);
     QxRefPtr<QxTileSourceRequestFactory> factory(new QxTileSourceRequestFactory(&manager));
+    QxRefPtr<QxLayerRequestFactory> layerFactory(new QxLayerRequestFactory(&manager, factory.get(), nullptr));
     QxRefPtr<QxQuadtreeLayout> layout(QxQuadtreeLayout::create(0, 1));
     const QxSpatialTag& tileTag = tags.getOrCreateTag("spatialLayout");
 
@@ -511,13 +513,19 @@ TEST(PagedLOD, TileSourceRequestsNeedATileAndStopWhenCancelled)
          },
          true},
     };
-    for (const Case& c : cases) {
-        QxRefPtr<QxSpatial> node(c.make());
-        QxRefPtr<QxLoadRequest> out;
-        factory->createRequest(node.get(), 0, out);
-        EXPECT_EQ(bool(out), c.requested) << c.what;
+    // Both loaders of a tile's slots: a request made for anything but a tile could fill nothing, and is
+    // neither made nor queued.
+    for (QxPagedRequestFactory* loader : {static_cast<QxPagedRequestFactory*>(factory.get()),
+                                          static_cast<QxPagedRequestFactory*>(layerFactory.get())}) {
+        for (const Case& c : cases) {
+            QxRefPtr<QxSpatial> node(c.make());
+            QxRefPtr<QxLoadRequest> out;
+            loader->createRequest(node.get(), 0, out);
+            EXPECT_EQ(bool(out), c.requested) << c.what;
+            EXPECT_EQ(host.mQueue.size(), c.requested ? 1u : 0u) << c.what;
+            host.mQueue.clear();
+        }
     }
-    host.mQueue.clear();
 
     // Without sources the tile completes with an empty group at priority 1.
     QxRefPtr<QxPagedLOD> paged(new QxPagedLOD(tileTag));
@@ -558,6 +566,47 @@ TEST(PagedLOD, TileSourceRequestsNeedATileAndStopWhenCancelled)
     EXPECT_NE(paged->getChildEntry(0).mRequest.get(), request.get());
     EXPECT_TRUE(paged->getChildEntry(0).mRequest);
     host.mQueue.clear();
+}
+
+TEST(PagedLOD, CancellingASlotRequestEmptiesItsSlotAtOnce)
+{
+    QxSpatialTagMap tags;
+    TestHost host;
+    QxArchiveManager manager(&tags, &host, 2);
+    QxRefPtr<QxQuadtreeLayout> layout(QxQuadtreeLayout::create(0, 1));
+    const QxSpatialTag& tileTag = tags.getOrCreateTag("spatialLayout");
+
+    struct Case
+    {
+        const char* what;
+        std::function<QxLoadRequest*(QxPagedLOD*)> make;
+    };
+    const Case cases[] = {
+        {"tile source", [&](QxPagedLOD* paged) { return new QxTileSourceRequest(&manager, paged, 0); }},
+        {"paged child",
+         [&](QxPagedLOD* paged) {
+             return new QxPagedChildRequest(&manager, paged, 0, tags.getOrCreateTag("layer"), nullptr, nullptr,
+                                            nullptr);
+         }},
+    };
+    for (const Case& c : cases) {
+        QxRefPtr<QxPagedLOD> paged(new QxPagedLOD(tileTag));
+        paged->setContext(tileTag, new QxTileContext(layout.get(), 0, 0, 0, 0));
+        paged->addChild(nullptr, 0, kInf);
+        QxRefPtr<QxLoadRequest> request(c.make(paged.get()));
+        paged->getChildEntry(0).mRequest = request;
+
+        request->cancel(false);
+        EXPECT_FALSE(paged->getChildEntry(0).mRequest) << c.what << ": the slot kept a cancelled request";
+
+        // A request pending when its node goes is cancelled by it, and never reaches the node again.
+        request = c.make(paged.get());
+        paged->getChildEntry(0).mRequest = request;
+        paged = nullptr;
+        EXPECT_TRUE(request->isCancelled()) << c.what;
+        request->cancel(false);
+        request->complete();
+    }
 }
 
 TEST(PagedLOD, QuadrantsOfANoUnloadSourceKeepTheirContent)

@@ -1,10 +1,11 @@
+#include "support/GeometryBuilders.h"
+#include "support/TestEngine.h"
+
 #include "Renderer/QxDrawList.h"
 #include "Renderer/QxRenderBinRegistry.h"
 #include "Renderer/QxUnsortedRenderBin.h"
 #include "Renderer/QxUpdateVisitor.h"
-#include "application/EngineTestSupport.h"
 #include "foundation/QxCameraState.h"
-#include "scene/GeometryTestSupport.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxIntersector.h"
 #include "scene/QxNode.h"

@@ -1,5 +1,5 @@
-#include "LayerTestSupport.h"
-#include "application/EngineTestSupport.h"
+#include "support/LayerTestHost.h"
+#include "support/TestEngine.h"
 
 #include "Renderer/QxDepthState.h"
 #include "Renderer/QxUpdateVisitor.h"

@@ -1,4 +1,4 @@
-#include "application/EngineTestSupport.h"
+#include "support/TestEngine.h"
 
 #include "objects/QxQueryContext.h"
 #include "objects/QxVisual.h"

@@ -1,6 +1,7 @@
-#include "LayerTestSupport.h"
+#include "support/LayerTestHost.h"
+#include "support/TempDir.h"
+#include "support/TestFiles.h"
 
-#include "../application/TempDir.h"
 #include "Renderer/QxAlphaState.h"
 #include "archive/QxByteArray.h"
 #include "Renderer/QxGraphicsTexture.h"
@@ -35,12 +36,6 @@ constexpr uint32_t kTextureId = 7;
 
 // The library's image: one row, an opaque red pixel and a half-transparent blue one.
 const std::vector<uint8_t> kPixels = {255, 0, 0, 255, 0, 0, 255, 128};
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream stream(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
-}
 
 // kPixels as a PNG file's bytes.
 std::string pngFile(const TempDir& dir)

@@ -1,4 +1,4 @@
-#include "LayerTestSupport.h"
+#include "support/LayerTestHost.h"
 
 #include "scene/QxNode.h"
 #include "scene/QxPagedLOD.h"

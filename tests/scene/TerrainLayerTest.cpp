@@ -1,6 +1,6 @@
-#include "LayerTestSupport.h"
+#include "support/LayerTestHost.h"
+#include "support/TempDir.h"
 
-#include "../application/TempDir.h"
 #include "Renderer/QxCullState.h"
 #include "Renderer/QxTexture2D.h"
 #include "application/loading/QxLoadRequest.h"

@@ -5,7 +5,7 @@
 
 #include "QxVenueBundleWriter.h"
 #include "QxVenueDescription.h"
-#include "application/TempDir.h"
+#include "support/TempDir.h"
 
 #include "Renderer/QxDrawList.h"
 #include "Renderer/QxRenderer.h"

@@ -8,7 +8,8 @@
 
 #include "QxVenueDescription.h"
 #include "QxVenueTileBuilder.h"
-#include "scene/LayerTestSupport.h"
+#include "support/LayerTestHost.h"
+#include "support/TestFiles.h"
 
 #include "Renderer/QxGraphicsTexture.h"
 #include "Renderer/QxTransformUpdateVisitor.h"
@@ -49,14 +50,6 @@ const std::string kBundle = QX_SAMPLE_BUNDLE_DIR;
 constexpr int kLoadThreads = 3;
 // Library entry of the carpet, drawn only by the deepest tiles of the conference room (one per side of x 0).
 constexpr uint32_t kCarpet = 1;
-
-std::string readAll(const std::filesystem::path& path)
-{
-    std::ifstream stream(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << stream.rdbuf();
-    return bytes.str();
-}
 
 unsigned tileIndex(unsigned level, unsigned x, unsigned y)
 {
@@ -139,7 +132,7 @@ protected:
     {
         const std::string configPath = kBundle + "/qx_config.xml";
         qxResolveResourcePath(mHost.mConfig, configPath);
-        mConfig = std::make_unique<QxXmlDocument>(readAll(configPath));
+        mConfig = std::make_unique<QxXmlDocument>(readFile(configPath));
         ASSERT_TRUE(mConfig->isValid());
         QxXmlNode elements = mConfig->select("/qxconfig/datasets/dataset[@name='Sample Venue']/layer");
         while (elements.hasNext()) {

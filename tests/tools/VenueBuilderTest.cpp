@@ -1,7 +1,8 @@
 #include "QxVenueBundleWriter.h"
 #include "QxVenueDescription.h"
 #include "QxVenueTileBuilder.h"
-#include "application/TempDir.h"
+#include "support/TempDir.h"
+#include "support/TestFiles.h"
 
 #include "archive/QxByteArray.h"
 #include "Renderer/QxIndexBuffer.h"
@@ -47,21 +48,13 @@ namespace fs = std::filesystem;
 
 const std::string kBundle = QX_SAMPLE_BUNDLE_DIR;
 
-std::string readAll(const fs::path& path)
-{
-    std::ifstream stream(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << stream.rdbuf();
-    return bytes.str();
-}
-
 // Reads one archive file the way a layer does: the root first, then each part as the byte range that the
 // root's offsets give it (the last part runs to the end of the file).
 class ArchiveFile
 {
 public:
     ArchiveFile(QxArchiveManager& manager, const fs::path& path)
-        : mManager(manager), mBytes(readAll(path)), mRoot(manager.loadFile(path.string(), "bin"))
+        : mManager(manager), mBytes(readFile(path)), mRoot(manager.loadFile(path.string(), "bin"))
     {
         if (const QxDataLayout* layout = dynamic_cast<const QxDataLayout*>(mRoot.get()))
             mOffsets = layout->getElementOffsets();
@@ -338,7 +331,7 @@ TEST_F(SampleBundle, TheLibraryHoldsEachImageFileWholeThenTheSwatches)
         ASSERT_NE(array, nullptr) << i;
         const std::string bytes(reinterpret_cast<const char*>(array->getData()), size_t(array->getSize()));
         if (i < 2) {
-            EXPECT_EQ(bytes, readAll(fs::path(QX_SAMPLE_VENUE).parent_path() / files[i])) << files[i];
+            EXPECT_EQ(bytes, readFile(fs::path(QX_SAMPLE_VENUE).parent_path() / files[i])) << files[i];
             continue;
         }
         std::array<unsigned char, 4> rgba{};
@@ -349,7 +342,7 @@ TEST_F(SampleBundle, TheLibraryHoldsEachImageFileWholeThenTheSwatches)
 
 TEST_F(SampleBundle, TheConfigurationHasOneSimpleLayerPerFloor)
 {
-    QxXmlDocument config(readAll(fs::path(kBundle) / QxVenueBundleWriter::mscConfigFile));
+    QxXmlDocument config(readFile(fs::path(kBundle) / QxVenueBundleWriter::mscConfigFile));
     ASSERT_TRUE(config.isValid());
     struct Expected
     {
@@ -433,14 +426,14 @@ BuilderRun runBuilder(const std::string& arguments, const TempDir& dir)
 {
     const std::string errors = dir.file("stderr.txt");
     const int raw = std::system((std::string(QX_VENUE_BUILDER) + " " + arguments + " 2> " + errors).c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readAll(errors)};
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(errors)};
 }
 
 std::map<std::string, std::string> filesOf(const fs::path& folder)
 {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::directory_iterator(folder))
-        files[entry.path().filename().string()] = readAll(entry.path());
+        files[entry.path().filename().string()] = readFile(entry.path());
     return files;
 }
 
@@ -461,7 +454,7 @@ namespace {
 
 json sampleVenue()
 {
-    return json::parse(readAll(QX_SAMPLE_VENUE));
+    return json::parse(readFile(QX_SAMPLE_VENUE));
 }
 
 } // namespace

@@ -1,3 +1,5 @@
+#include "support/EglDevice.h"
+
 #include "Renderer/QxRenderer.h"
 #include "application/QxApplicationImpl.h"
 #include "application/QxEngineContextImpl.h"
@@ -15,13 +17,6 @@
 #include <string>
 
 namespace {
-
-#define REQUIRE_EGL_DEVICE()                                                                                      \
-    do {                                                                                                          \
-        std::string why;                                                                                          \
-        if (!platform::GLESContext::isAvailable(&why))                                                            \
-            GTEST_SKIP() << "No EGL device on this machine: " << why;                                             \
-    } while (false)
 
 // The OpenGL ES 2 renderer clears to (0, 0.7, 1, 1) until a configuration sets a colour.
 bool isClearColour(const std::uint8_t* p)

@@ -3,8 +3,9 @@
 #include "QxVenueDescription.h"
 #include "QxVenueTileBuilder.h"
 
-#include "archive/QxByteArray.h"
 #include "archive/QxArchiveManager.h"
+#include "archive/QxByteArray.h"
+#include "foundation/QxAngles.h"
 #include "foundation/QxProjectionXform.h"
 #include "scene/QxDataLayoutWriter.h"
 #include "scene/QxLibraryLayout.h"
@@ -231,15 +232,14 @@ StartView computeStartView(const VenueBox& box)
 {
     const double dx = box.mMaxX - box.mMinX, dy = box.mMaxY - box.mMinY, dz = box.mMaxZ - box.mMinZ;
     const double radius = 0.5 * std::sqrt(dx * dx + dy * dy + dz * dz);
-    constexpr double degree = 3.14159265358979323846 / 180.0;
-    constexpr double halfFieldOfView = 26.0 * degree;
+    constexpr double halfFieldOfView = qxToRadians(26.0);
     constexpr double lookDown = 45.0;
     // A tenth more leaves a margin around the venue.
     const double distance = 1.1 * std::max(radius, 1.0) / std::sin(halfFieldOfView);
     StartView view;
     view.mX = 0.5 * (box.mMinX + box.mMaxX);
-    view.mY = 0.5 * (box.mMinY + box.mMaxY) - distance * std::cos(lookDown * degree);
-    view.mHeight = 0.5 * (box.mMinZ + box.mMaxZ) + distance * std::sin(lookDown * degree);
+    view.mY = 0.5 * (box.mMinY + box.mMaxY) - distance * std::cos(qxToRadians(lookDown));
+    view.mHeight = 0.5 * (box.mMinZ + box.mMaxZ) + distance * std::sin(qxToRadians(lookDown));
     view.mPitch = -lookDown;
     view.mReach = distance + radius;
     return view;

@@ -159,11 +159,177 @@ bool QxVenueDescription::load(const std::string& path, std::string& error)
     return parse(text.str(), file.filename().string(), file.parent_path().string(), error);
 }
 
+namespace {
+
+using Anchor = QxVenueDescription::Anchor;
+using Building = QxVenueDescription::Building;
+using Floor = QxVenueDescription::Floor;
+using Room = QxVenueDescription::Room;
+using Texture = QxVenueDescription::Texture;
+
+bool readAnchor(Reader& reader, const json& root, Anchor& anchor)
+{
+    const json* entry = reader.member(root, "", "anchor", true);
+    if (!entry)
+        return false;
+    if (!entry->is_object())
+        return reader.fail("anchor", "expected an object");
+    if (!reader.number(*entry, "anchor", "latitude", true, anchor.mLatitude) ||
+        !reader.number(*entry, "anchor", "longitude", true, anchor.mLongitude) ||
+        !reader.number(*entry, "anchor", "altitude", false, anchor.mAltitude))
+        return false;
+    if (std::abs(anchor.mLatitude) > 84.0)
+        return reader.fail("anchor.latitude", "must lie within [-84, 84] (UTM)");
+    if (std::abs(anchor.mLongitude) > 180.0)
+        return reader.fail("anchor.longitude", "must lie within [-180, 180]");
+    return true;
+}
+
+// Left unchanged when the description has none.
+bool readTileDepth(Reader& reader, const json& root, unsigned& tileDepth)
+{
+    double depth = tileDepth;
+    if (!reader.number(root, "", "tileDepth", false, depth))
+        return false;
+    if (depth != std::floor(depth) || depth < 0 || depth > QxVenueDescription::mscMaxTileDepth)
+        return reader.fail("tileDepth", "expected a whole number from 0 to " +
+                                            std::to_string(QxVenueDescription::mscMaxTileDepth));
+    tileDepth = static_cast<unsigned>(depth);
+    return true;
+}
+
+// Texture files are read relative to `folder`.
+bool readTextures(Reader& reader, const json& root, const std::string& folder, std::vector<Texture>& textures)
+{
+    const json* entries = reader.member(root, "", "textures", false);
+    if (!entries)
+        return true;
+    if (!entries->is_array())
+        return reader.fail("textures", "expected an array");
+    std::set<std::string> names;
+    for (size_t i = 0; i < entries->size(); ++i) {
+        const json& entry = (*entries)[i];
+        const std::string where = Reader::index("textures", i);
+        if (!entry.is_object())
+            return reader.fail(where, "expected an object");
+        Texture texture;
+        if (!reader.string(entry, where, "name", true, texture.mName) ||
+            !reader.string(entry, where, "file", true, texture.mFile))
+            return false;
+        if (!names.insert(texture.mName).second)
+            return reader.fail(where + ".name", "\"" + texture.mName + "\" is used twice");
+        const std::filesystem::path file = std::filesystem::path(folder) / texture.mFile;
+        if (!readFile(file, texture.mBytes) || texture.mBytes.empty())
+            return reader.fail(where + ".file", "cannot read \"" + file.string() + "\"");
+        textures.push_back(std::move(texture));
+    }
+    return true;
+}
+
+// The index in `textures` of the entry's optional "texture"; `out` unchanged without one.
+bool readTextureIndex(Reader& reader, const json& object, const std::string& where,
+                      const std::vector<Texture>& textures, int& out)
+{
+    std::string name;
+    if (!reader.string(object, where, "texture", false, name))
+        return false;
+    if (name.empty())
+        return true;
+    for (size_t i = 0; i < textures.size(); ++i)
+        if (textures[i].mName == name) {
+            out = static_cast<int>(i);
+            return true;
+        }
+    return reader.fail(where + ".texture", "no texture is named \"" + name + "\"");
+}
+
+bool readRoom(Reader& reader, const json& entry, const std::string& where, const std::vector<Texture>& textures,
+              const Floor& floor, Room& room)
+{
+    if (!entry.is_object())
+        return reader.fail(where, "expected an object");
+    if (!reader.string(entry, where, "name", true, room.mName) || !reader.rect(entry, where, "rect", room.mRect) ||
+        !reader.colour(entry, where, room.mColour) ||
+        !readTextureIndex(reader, entry, where, textures, room.mTexture))
+        return false;
+    if (!inside(room.mRect, floor.mOutline))
+        return reader.fail(where + ".rect", "lies outside the floor's outline");
+    return true;
+}
+
+bool readFloor(Reader& reader, const json& entry, const std::string& where, const std::vector<Texture>& textures,
+               std::set<std::string>& floorIds, Floor& floor)
+{
+    if (!entry.is_object())
+        return reader.fail(where, "expected an object");
+    if (!reader.id(entry, where, floorIds, floor.mId) ||
+        !reader.string(entry, where, "name", false, floor.mName) ||
+        !reader.number(entry, where, "elevation", false, floor.mElevation) ||
+        !reader.rect(entry, where, "outline", floor.mOutline) || !reader.colour(entry, where, floor.mColour) ||
+        !readTextureIndex(reader, entry, where, textures, floor.mTexture))
+        return false;
+    const json* rooms = reader.member(entry, where, "rooms", false);
+    if (rooms && !rooms->is_array())
+        return reader.fail(where + ".rooms", "expected an array");
+    for (size_t r = 0; rooms && r < rooms->size(); ++r) {
+        Room room;
+        if (!readRoom(reader, (*rooms)[r], Reader::index(where + ".rooms", r), textures, floor, room))
+            return false;
+        floor.mRooms.push_back(std::move(room));
+    }
+    return true;
+}
+
+// Floor ids are unique across buildings.
+bool readBuilding(Reader& reader, const json& entry, const std::string& where,
+                  const std::vector<Texture>& textures, std::set<std::string>& buildingIds,
+                  std::set<std::string>& floorIds, Building& building)
+{
+    if (!entry.is_object())
+        return reader.fail(where, "expected an object");
+    if (!reader.id(entry, where, buildingIds, building.mId) ||
+        !reader.string(entry, where, "name", false, building.mName))
+        return false;
+    const json* floors = reader.member(entry, where, "floors", true);
+    if (!floors)
+        return false;
+    if (!floors->is_array() || floors->empty())
+        return reader.fail(where + ".floors", "expected a non-empty array");
+    for (size_t f = 0; f < floors->size(); ++f) {
+        Floor floor;
+        if (!readFloor(reader, (*floors)[f], Reader::index(where + ".floors", f), textures, floorIds, floor))
+            return false;
+        building.mFloors.push_back(std::move(floor));
+    }
+    return true;
+}
+
+bool readBuildings(Reader& reader, const json& root, const std::vector<Texture>& textures,
+                   std::vector<Building>& buildings)
+{
+    const json* entries = reader.member(root, "", "buildings", true);
+    if (!entries)
+        return false;
+    if (!entries->is_array() || entries->empty())
+        return reader.fail("buildings", "expected a non-empty array");
+    std::set<std::string> buildingIds;
+    std::set<std::string> floorIds;
+    for (size_t b = 0; b < entries->size(); ++b) {
+        Building building;
+        if (!readBuilding(reader, (*entries)[b], Reader::index("buildings", b), textures, buildingIds, floorIds,
+                          building))
+            return false;
+        buildings.push_back(std::move(building));
+    }
+    return true;
+}
+
+} // namespace
+
 bool QxVenueDescription::parse(const std::string& text, const std::string& sourceName, const std::string& folder,
                                std::string& error)
 {
     *this = QxVenueDescription();
-    Reader reader(sourceName);
     // nlohmann reports syntax errors by exception; this is the one place the builder meets them.
     json root;
     try {
@@ -177,129 +343,14 @@ bool QxVenueDescription::parse(const std::string& text, const std::string& sourc
         return false;
     }
 
-    auto finish = [&](bool ok) {
-        if (!ok)
-            error = reader.getError();
-        return ok;
-    };
-
-    if (!reader.string(root, "", "name", true, mName))
-        return finish(false);
-
-    const json* anchor = reader.member(root, "", "anchor", true);
-    if (!anchor)
-        return finish(false);
-    if (!anchor->is_object())
-        return finish(reader.fail("anchor", "expected an object"));
-    if (!reader.number(*anchor, "anchor", "latitude", true, mAnchor.mLatitude) ||
-        !reader.number(*anchor, "anchor", "longitude", true, mAnchor.mLongitude) ||
-        !reader.number(*anchor, "anchor", "altitude", false, mAnchor.mAltitude))
-        return finish(false);
-    if (std::abs(mAnchor.mLatitude) > 84.0)
-        return finish(reader.fail("anchor.latitude", "must lie within [-84, 84] (UTM)"));
-    if (std::abs(mAnchor.mLongitude) > 180.0)
-        return finish(reader.fail("anchor.longitude", "must lie within [-180, 180]"));
-
-    double depth = mscDefaultTileDepth;
-    if (!reader.number(root, "", "tileDepth", false, depth))
-        return finish(false);
-    if (depth != std::floor(depth) || depth < 0 || depth > mscMaxTileDepth)
-        return finish(
-            reader.fail("tileDepth", "expected a whole number from 0 to " + std::to_string(mscMaxTileDepth)));
-    mTileDepth = static_cast<unsigned>(depth);
-
-    if (const json* textures = reader.member(root, "", "textures", false)) {
-        if (!textures->is_array())
-            return finish(reader.fail("textures", "expected an array"));
-        std::set<std::string> names;
-        for (size_t i = 0; i < textures->size(); ++i) {
-            const json& entry = (*textures)[i];
-            const std::string where = Reader::index("textures", i);
-            if (!entry.is_object())
-                return finish(reader.fail(where, "expected an object"));
-            Texture texture;
-            if (!reader.string(entry, where, "name", true, texture.mName) ||
-                !reader.string(entry, where, "file", true, texture.mFile))
-                return finish(false);
-            if (!names.insert(texture.mName).second)
-                return finish(reader.fail(where + ".name", "\"" + texture.mName + "\" is used twice"));
-            const std::filesystem::path file = std::filesystem::path(folder) / texture.mFile;
-            if (!readFile(file, texture.mBytes) || texture.mBytes.empty())
-                return finish(reader.fail(where + ".file", "cannot read \"" + file.string() + "\""));
-            mTextures.push_back(std::move(texture));
-        }
-    }
-    auto textureIndex = [&](const json& object, const std::string& where, int& out) {
-        std::string name;
-        if (!reader.string(object, where, "texture", false, name))
-            return false;
-        if (name.empty())
-            return true;
-        for (size_t i = 0; i < mTextures.size(); ++i)
-            if (mTextures[i].mName == name) {
-                out = static_cast<int>(i);
-                return true;
-            }
-        return reader.fail(where + ".texture", "no texture is named \"" + name + "\"");
-    };
-
-    const json* buildings = reader.member(root, "", "buildings", true);
-    if (!buildings)
-        return finish(false);
-    if (!buildings->is_array() || buildings->empty())
-        return finish(reader.fail("buildings", "expected a non-empty array"));
-    std::set<std::string> buildingIds;
-    std::set<std::string> floorIds;
-    for (size_t b = 0; b < buildings->size(); ++b) {
-        const json& entry = (*buildings)[b];
-        const std::string where = Reader::index("buildings", b);
-        if (!entry.is_object())
-            return finish(reader.fail(where, "expected an object"));
-        Building building;
-        if (!reader.id(entry, where, buildingIds, building.mId) ||
-            !reader.string(entry, where, "name", false, building.mName))
-            return finish(false);
-        const json* floors = reader.member(entry, where, "floors", true);
-        if (!floors)
-            return finish(false);
-        if (!floors->is_array() || floors->empty())
-            return finish(reader.fail(where + ".floors", "expected a non-empty array"));
-        for (size_t f = 0; f < floors->size(); ++f) {
-            const json& floorEntry = (*floors)[f];
-            const std::string floorWhere = Reader::index(where + ".floors", f);
-            if (!floorEntry.is_object())
-                return finish(reader.fail(floorWhere, "expected an object"));
-            Floor floor;
-            if (!reader.id(floorEntry, floorWhere, floorIds, floor.mId) ||
-                !reader.string(floorEntry, floorWhere, "name", false, floor.mName) ||
-                !reader.number(floorEntry, floorWhere, "elevation", false, floor.mElevation) ||
-                !reader.rect(floorEntry, floorWhere, "outline", floor.mOutline) ||
-                !reader.colour(floorEntry, floorWhere, floor.mColour) ||
-                !textureIndex(floorEntry, floorWhere, floor.mTexture))
-                return finish(false);
-            const json* rooms = reader.member(floorEntry, floorWhere, "rooms", false);
-            if (rooms && !rooms->is_array())
-                return finish(reader.fail(floorWhere + ".rooms", "expected an array"));
-            for (size_t r = 0; rooms && r < rooms->size(); ++r) {
-                const json& roomEntry = (*rooms)[r];
-                const std::string roomWhere = Reader::index(floorWhere + ".rooms", r);
-                if (!roomEntry.is_object())
-                    return finish(reader.fail(roomWhere, "expected an object"));
-                Room room;
-                if (!reader.string(roomEntry, roomWhere, "name", true, room.mName) ||
-                    !reader.rect(roomEntry, roomWhere, "rect", room.mRect) ||
-                    !reader.colour(roomEntry, roomWhere, room.mColour) ||
-                    !textureIndex(roomEntry, roomWhere, room.mTexture))
-                    return finish(false);
-                if (!inside(room.mRect, floor.mOutline))
-                    return finish(reader.fail(roomWhere + ".rect", "lies outside the floor's outline"));
-                floor.mRooms.push_back(std::move(room));
-            }
-            building.mFloors.push_back(std::move(floor));
-        }
-        mBuildings.push_back(std::move(building));
-    }
-    return finish(true);
+    // Each step stops at the first failure, which the reader keeps.
+    Reader reader(sourceName);
+    const bool ok = reader.string(root, "", "name", true, mName) && readAnchor(reader, root, mAnchor) &&
+                    readTileDepth(reader, root, mTileDepth) && readTextures(reader, root, folder, mTextures) &&
+                    readBuildings(reader, root, mTextures, mBuildings);
+    if (!ok)
+        error = reader.getError();
+    return ok;
 }
 
 std::vector<const QxVenueDescription::Floor*> QxVenueDescription::getFloors() const

@@ -61,4 +61,4 @@ void QxFlattenVisitor::intersectGeometry(QxRenderBatch* batch)
     mBound = new QxBoundingBox((min + max) * 0.5f, (max - min) * 0.5f);
 }
 
-void QxFlattenVisitor::testTriangle(const float*, const float*, const float*) {}
+void QxFlattenVisitor::intersectTriangle(const float*, const float*, const float*) {}

@@ -22,7 +22,7 @@ public:
     // Batches without readable positions (three or four floats) give the empty box of +infinity minimum and
     // -infinity maximum.
     void intersectGeometry(QxRenderBatch* batch) override;
-    void testTriangle(const float* a, const float* b, const float* c) override;
+    void intersectTriangle(const float* a, const float* b, const float* c) override;
 
     const QxMatrix4f& getMatrix() const { return mMatrix; }
     // The box of the last batch measured; null before the first.

@@ -3,19 +3,6 @@
 #include "Renderer/QxShaderValue.h"
 #include "Renderer/QxTextureSampler.h"
 
-namespace {
-
-// Back ends see a change of a bound value by its version; the light advances it by two.
-void store(QxShaderValue* value, const float* data, int count)
-{
-    if (!value)
-        return;
-    value->setFloats(data, count);
-    value->incrementVersion();
-}
-
-} // namespace
-
 QxLightState::QxLightState() : mSpotSampler(new QxTextureSampler()) {}
 
 QxLightState::QxLightState(const QxLightState& other) : QxObject(other), mValuesChanged(false)
@@ -58,15 +45,15 @@ void QxLightState::setBoundValue(int which, QxShaderValue* value)
 void QxLightState::updateShaderValues()
 {
     mValuesChanged = true;
-    store(mBoundValues[ePositionValue].get(), mPosition.data(), 4);
-    store(mBoundValues[eDirectionValue].get(), mDirection.data(), 3);
-    store(mBoundValues[eAmbientValue].get(), mAmbient.data(), 4);
-    store(mBoundValues[eDiffuseValue].get(), mDiffuse.data(), 4);
-    store(mBoundValues[eSpecularValue].get(), mSpecular.data(), 4);
-    store(mBoundValues[eEmissionValue].get(), mEmission.data(), 4);
-    store(mBoundValues[eExponentValue].get(), &mExponent, 1);
-    store(mBoundValues[eCutoffValue].get(), &mCutoff, 1);
-    store(mBoundValues[eConstAttValue].get(), &mConstAtt, 1);
-    store(mBoundValues[eLinAttValue].get(), &mLinAtt, 1);
-    store(mBoundValues[eQuadAttValue].get(), &mQuadAtt, 1);
+    QxShaderValue::storeStateField(mBoundValues[ePositionValue].get(), mPosition.data(), 4);
+    QxShaderValue::storeStateField(mBoundValues[eDirectionValue].get(), mDirection.data(), 3);
+    QxShaderValue::storeStateField(mBoundValues[eAmbientValue].get(), mAmbient.data(), 4);
+    QxShaderValue::storeStateField(mBoundValues[eDiffuseValue].get(), mDiffuse.data(), 4);
+    QxShaderValue::storeStateField(mBoundValues[eSpecularValue].get(), mSpecular.data(), 4);
+    QxShaderValue::storeStateField(mBoundValues[eEmissionValue].get(), mEmission.data(), 4);
+    QxShaderValue::storeStateField(mBoundValues[eExponentValue].get(), &mExponent, 1);
+    QxShaderValue::storeStateField(mBoundValues[eCutoffValue].get(), &mCutoff, 1);
+    QxShaderValue::storeStateField(mBoundValues[eConstAttValue].get(), &mConstAtt, 1);
+    QxShaderValue::storeStateField(mBoundValues[eLinAttValue].get(), &mLinAtt, 1);
+    QxShaderValue::storeStateField(mBoundValues[eQuadAttValue].get(), &mQuadAtt, 1);
 }

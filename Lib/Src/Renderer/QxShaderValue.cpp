@@ -49,6 +49,14 @@ void QxShaderValue::setFloats(const float* values, int count)
     ++mVersion;
 }
 
+void QxShaderValue::storeStateField(QxShaderValue* value, const float* values, int count)
+{
+    if (!value)
+        return;
+    value->setFloats(values, count);
+    value->incrementVersion();
+}
+
 void QxShaderValue::update(const QxGeometry*, const QxCamera2*) {}
 
 void QxShaderValue::updateForNode(const QxSpatial*, const QxCamera2*) {}

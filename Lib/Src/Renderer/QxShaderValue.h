@@ -51,6 +51,9 @@ public:
     const float* getFloats() const { return reinterpret_cast<const float*>(mData); }
     // Copies min(count, getComponentCount()) floats and increments the version.
     void setFloats(const float* values, int count);
+    // How the render states (light, material) write a field into the value they bind: as setFloats, with the
+    // version advanced by 2 in all. A null value is passed over.
+    static void storeStateField(QxShaderValue* value, const float* values, int count);
     int getVersion() const { return mVersion; }
     void incrementVersion() { ++mVersion; }
     bool isPerDraw() const { return mPerDraw; }

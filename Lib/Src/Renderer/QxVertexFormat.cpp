@@ -2,20 +2,22 @@
 
 #include "Renderer/QxGraphicsObject.h"
 #include "Renderer/QxRenderer.h"
+#include "archive/QxElementLayout.h"
 
 #include <cstdarg>
 
-namespace {
-
-const int kTypeSizes[13] = {0, 1, 2, 3, 4, 2, 4, 6, 8, 4, 8, 12, 16};
-
-const char* semanticToken(int semantic)
-{
-    static const char* const tokens[10] = {nullptr, "P", "N", "T0", "T1", "T2", "T3", "C", "St", "Sb"};
-    return semantic >= 1 && semantic <= 9 ? tokens[semantic] : nullptr;
-}
-
-} // namespace
+// The format text and the type sizes are the archive's element layout; the semantics must mean the same.
+static_assert(QxVertexFormat::eNone == int(QxElementLayout::eNone) &&
+              QxVertexFormat::ePosition == int(QxElementLayout::ePosition) &&
+              QxVertexFormat::eNormal == int(QxElementLayout::eNormal) &&
+              QxVertexFormat::eTexCoord0 == int(QxElementLayout::eTexCoord0) &&
+              QxVertexFormat::eTexCoord1 == int(QxElementLayout::eTexCoord1) &&
+              QxVertexFormat::eTexCoord2 == int(QxElementLayout::eTexCoord2) &&
+              QxVertexFormat::eTexCoord3 == int(QxElementLayout::eTexCoord3) &&
+              QxVertexFormat::eColor == int(QxElementLayout::eColor) &&
+              QxVertexFormat::eTangent == int(QxElementLayout::eTangent) &&
+              QxVertexFormat::eBitangent == int(QxElementLayout::eBitangent));
+static_assert(QxVertexFormat::mscMaxAttributes == QxElementLayout::mscMaxAttributes);
 
 QxVertexFormat::QxVertexFormat(int count)
     : mAttributeCount(count < 0                  ? 0
@@ -31,84 +33,20 @@ QxVertexFormat::~QxVertexFormat()
 
 int QxVertexFormat::getTypeSize(int typeCode)
 {
-    return typeCode >= 0 && typeCode <= 12 ? kTypeSizes[typeCode] : 0;
+    return QxElementLayout::getTypeSize(typeCode);
 }
 
 QxVertexFormat* QxVertexFormat::fromString(const std::string& text)
 {
-    Attribute attributes[mscMaxAttributes];
-    int count = 0;
-    int offset = 0;
-    size_t pos = 0;
-    const size_t length = text.size();
-    while (pos < length) {
-        // Rejected rather than guessed: more than eight attributes, and token characters, count digits
-        // or texture sets outside what the layout can describe.
-        if (count == mscMaxAttributes)
-            return nullptr;
-        int semantic = 0;
-        size_t tokenLength = 1;
-        switch (text[pos]) {
-        case 'P':
-            semantic = ePosition;
-            break;
-        case 'N':
-            semantic = eNormal;
-            break;
-        case 'C':
-            semantic = eColor;
-            break;
-        case 'T':
-            if (pos + 1 >= length || text[pos + 1] < '0' || text[pos + 1] > '3')
-                return nullptr;
-            semantic = eTexCoord0 + (text[pos + 1] - '0');
-            tokenLength = 2;
-            break;
-        case 'S':
-            if (pos + 1 >= length)
-                return nullptr;
-            if (text[pos + 1] == 't')
-                semantic = eTangent;
-            else if (text[pos + 1] == 'b')
-                semantic = eBitangent;
-            else if (text[pos + 1] == 'n')
-                semantic = eNormal;
-            else
-                return nullptr;
-            tokenLength = 2;
-            break;
-        default:
-            return nullptr;
-        }
-        pos += tokenLength;
-        if (pos + 1 >= length)
-            return nullptr;
-        const char digit = text[pos];
-        if (digit < '1' || digit > '4')
-            return nullptr;
-        const int components = digit - '0';
-        int type = 0;
-        switch (text[pos + 1]) {
-        case 'b':
-            type = components;
-            break;
-        case 's':
-            type = components + 4;
-            break;
-        case 'f':
-            type = components + 8;
-            break;
-        default:
-            return nullptr;
-        }
-        pos += 2;
-        attributes[count++] = Attribute{type, offset, semantic, 0};
-        offset += kTypeSizes[type];
+    QxElementLayout layout;
+    if (!layout.parse(text))
+        return nullptr;
+    auto* format = new QxVertexFormat(layout.getAttributeCount());
+    for (int i = 0; i < layout.getAttributeCount(); ++i) {
+        const QxElementLayout::Attribute& attribute = layout.getAttribute(i);
+        format->mAttributes[i] = Attribute{attribute.mType, attribute.mOffset, attribute.mSemantic, 0};
     }
-    auto* format = new QxVertexFormat(count);
-    for (int i = 0; i < count; ++i)
-        format->mAttributes[i] = attributes[i];
-    format->mStride = offset;
+    format->mStride = layout.getStride();
     return format;
 }
 
@@ -149,17 +87,10 @@ void QxVertexFormat::setAttribute(int index, int offset, int semantic, int type,
 
 std::string QxVertexFormat::toString() const
 {
-    static const char kTypeLetters[3] = {'b', 's', 'f'};
     std::string text;
-    for (int i = 0; i < mAttributeCount; ++i) {
-        const Attribute& a = mAttributes[i];
-        const char* token = semanticToken(a.mSemantic);
-        if (!token || a.mType < 1 || a.mType > 12)
+    for (int i = 0; i < mAttributeCount; ++i)
+        if (!QxElementLayout::appendAttribute(text, mAttributes[i].mSemantic, mAttributes[i].mType))
             return std::string();
-        text += token;
-        text += char('0' + (a.mType - 1) % 4 + 1);
-        text += kTypeLetters[(a.mType - 1) / 4];
-    }
     return text;
 }
 

@@ -108,4 +108,15 @@ inline QxRefPtr<QxDataBuffer> bufferOf(const std::string& bytes)
     return buffer;
 }
 
+// A 3 x 2 RGB PNG of one grey.
+inline std::string smallPng()
+{
+    PngLayout layout;
+    layout.width = 3;
+    layout.height = 2;
+    layout.colorType = PNG_COLOR_TYPE_RGB;
+    layout.rows.assign(2, std::vector<uint8_t>(9, 0x40));
+    return makePng(layout);
+}
+
 } // namespace ImageFiles

@@ -37,12 +37,3 @@ public:
 private:
     std::string mPath;
 };
-
-// Bytes 0, 1, 2, ... 255, 0, 1, ... so that every range is recognisable.
-inline std::string countingBytes(size_t size)
-{
-    std::string bytes(size, '\0');
-    for (size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<char>(i & 0xFF);
-    return bytes;
-}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -17,8 +19,7 @@ class LocalHttpServer
 public:
     explicit LocalHttpServer(const std::string& folder)
     {
-        const char* data = std::getenv("QX_TEST_DATA");
-        const std::string script = std::string(data ? data : "tests/data") + "/http_server.py";
+        const std::string script = testDataPath("http_server.py");
         int toServer[2];
         int fromServer[2];
         if (pipe(toServer) != 0 || pipe(fromServer) != 0) {

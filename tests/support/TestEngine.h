@@ -5,7 +5,7 @@
 #include "application/QxIApplication.h"
 #include "scene/QxIViewerListener.h"
 #include "application/QxViewer.h"
-#include "application/TempDir.h"
+#include "support/TempDir.h"
 #include "archive/QxArchiveManager.h"
 #include "scene/QxEmptyLayer.h"
 #include "scene/QxLayerLoader.h"

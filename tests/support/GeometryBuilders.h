@@ -51,6 +51,15 @@ inline QxRenderBatch* makeBatch(const std::string& formatText, const std::vector
     return new QxRenderBatch(new QxGeometry(primitive, vertices, indexBuffer));
 }
 
+// Vertices numbered by their x coordinate, so that recorded corners name their vertices.
+inline std::vector<QxVec3f> numbered(int count)
+{
+    std::vector<QxVec3f> positions;
+    for (int i = 0; i < count; ++i)
+        positions.emplace_back(float(i), 0.0f, 0.0f);
+    return positions;
+}
+
 inline QxVisual* makeVisual(const std::string& name, std::initializer_list<QxRenderBatch*> batches)
 {
     QxModel* model = new QxModel();
