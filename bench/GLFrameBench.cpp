@@ -57,7 +57,7 @@ struct EngineScene
 
     EngineScene()
     {
-        QxRenderOptions options;
+        QxRenderArguments options;
         options.mBundle = QX_SAMPLE_BUNDLE_DIR;
         options.mWidth = scWidth;
         options.mHeight = scHeight;

@@ -18,7 +18,7 @@
 
 namespace {
 
-std::string sizeText(const QxRenderOptions& options)
+std::string sizeText(const QxRenderArguments& options)
 {
     return std::to_string(options.mWidth) + " x " + std::to_string(options.mHeight) + " pixels";
 }
@@ -28,7 +28,7 @@ constexpr std::chrono::seconds scWatchdogGrace(1);
 
 } // namespace
 
-QxMapRenderer::QxMapRenderer(const QxRenderOptions& options)
+QxMapRenderer::QxMapRenderer(const QxRenderArguments& options)
     : mOptions(options), mStarted(std::chrono::steady_clock::now())
 {}
 

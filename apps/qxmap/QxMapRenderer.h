@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QxRenderOptions.h"
+#include "QxRenderArguments.h"
 
 #include <chrono>
 #include <iosfwd>
@@ -31,7 +31,7 @@ public:
         eBadArguments = 2
     };
 
-    explicit QxMapRenderer(const QxRenderOptions& options);
+    explicit QxMapRenderer(const QxRenderArguments& options);
     // The view goes, and the engine with it.
     ~QxMapRenderer();
 
@@ -53,7 +53,7 @@ private:
     // "<timeout> s".
     std::string timeoutText() const;
 
-    QxRenderOptions mOptions;
+    QxRenderArguments mOptions;
     std::chrono::steady_clock::time_point mStarted;
     std::unique_ptr<QxRunWatchdog> mWatchdog;
     std::unique_ptr<QxEAGLView> mView;

@@ -2,7 +2,7 @@
 // message says why), 2 wrong arguments.
 
 #include "QxMapRenderer.h"
-#include "QxRenderOptions.h"
+#include "QxRenderArguments.h"
 
 #include <iostream>
 #include <string>
@@ -16,8 +16,8 @@ void printUsage(std::ostream& stream)
               "  render   draws a map bundle (by default the sample venue's, "
            << QX_DEFAULT_BUNDLE_DIR
            << ") once it has loaded, and writes the picture as a PNG file; the size is in pixels (default "
-           << QxRenderOptions::mscDefaultWidth << "x" << QxRenderOptions::mscDefaultHeight
-           << "), the timeout bounds the whole run (default " << QxRenderOptions::mscDefaultTimeout << " s)\n";
+           << QxRenderArguments::mscDefaultWidth << "x" << QxRenderArguments::mscDefaultHeight
+           << "), the timeout bounds the whole run (default " << QxRenderArguments::mscDefaultTimeout << " s)\n";
 }
 
 } // namespace
@@ -35,7 +35,7 @@ int main(int argc, char** argv)
         printUsage(std::cerr);
         return QxMapRenderer::eBadArguments;
     }
-    QxRenderOptions options;
+    QxRenderArguments options;
     options.mBundle = QX_DEFAULT_BUNDLE_DIR;
     std::string error;
     if (!options.parse(std::vector<std::string>(arguments.begin() + 1, arguments.end()), error)) {

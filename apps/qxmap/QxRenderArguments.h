@@ -6,7 +6,7 @@
 // The arguments of `qxmap render`: --out FILE (required), --size WIDTHxHEIGHT (pixels), --bundle DIR (the
 // default bundle otherwise) and --timeout SECONDS (how long the run may take, from loading the map to
 // writing the picture).
-struct QxRenderOptions
+struct QxRenderArguments
 {
     static constexpr int mscDefaultWidth = 1024;
     static constexpr int mscDefaultHeight = 768;

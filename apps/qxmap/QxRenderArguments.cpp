@@ -1,4 +1,4 @@
-#include "QxRenderOptions.h"
+#include "QxRenderArguments.h"
 
 #include "platform/OffscreenFramebuffer.h"
 
@@ -17,7 +17,7 @@ bool parseSide(const std::string& text, int largest, int& side)
 
 } // namespace
 
-bool QxRenderOptions::parse(const std::vector<std::string>& arguments, std::string& error)
+bool QxRenderArguments::parse(const std::vector<std::string>& arguments, std::string& error)
 {
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& option = arguments[i];
