@@ -2,19 +2,19 @@
 
 #include "../application/TempDir.h"
 #include "Renderer/QxAlphaState.h"
-#include "archive/QxByteArray.h"
 #include "Renderer/QxGraphicsTexture.h"
 #include "Renderer/QxTexture2D.h"
 #include "Renderer/QxTextureDescriptor.h"
 #include "Renderer/QxUpdateVisitor.h"
+#include "application/loading/QxLayerDescription.h"
 #include "application/loading/QxLoadRequest.h"
-#include "foundation/QxXmlDocument.h"
+#include "archive/QxByteArray.h"
 #include "foundation/QxDataBuffer.h"
+#include "foundation/QxXmlDocument.h"
 #include "platform/Image.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxDataLayoutWriter.h"
 #include "scene/QxLayerContext.h"
-#include "application/loading/QxLayerDescription.h"
 #include "scene/QxLayerRegistry.h"
 #include "scene/QxLibraryLayout.h"
 #include "scene/QxNode.h"
@@ -192,19 +192,22 @@ TEST(SimpleLayerPaging, PartsLoadApartAndAttachOnTheMainThread)
     EXPECT_EQ(texture->getFileName(), "textureArchive://ground/7");
     QxRefPtr<QxSimpleLayerTextureRequest> textureRequest(
         new QxSimpleLayerTextureRequest(layer.get(), kTextureId, texture.get()));
-    // The image is decoded on the load thread; the drawables are bound on the main thread.
+    // The image is decoded on the load thread, apart from the texture that frames draw; the texture takes
+    // it and the drawables are bound on the main thread.
     const int changes = host.mChanges;
     texture->setLoading(true);
     runApart(*textureRequest);
+    EXPECT_FALSE(texture->hasPixels()) << "the load thread leaves the drawn texture alone";
+    EXPECT_EQ(texture->getFormat(), QxGraphicsTexture::eFormatEncoded);
+    EXPECT_EQ(host.mChanges, changes) << "the scene changes on the main thread only";
+    manager.processLoadedQueue();
+    EXPECT_EQ(host.mChanges, changes + 2) << "the request's change mark and the loaded queue's";
+    EXPECT_FALSE(texture->isLoading());
     EXPECT_EQ(texture->getFormat(), QxGraphicsTexture::eRGBA8888);
     EXPECT_EQ(texture->getLevelWidth(0), 2);
     EXPECT_EQ(texture->getLevelHeight(0), 1);
     ASSERT_NE(texture->getLevelData(0), nullptr);
     EXPECT_EQ(std::vector<uint8_t>(texture->getLevelData(0), texture->getLevelData(0) + kPixels.size()), kPixels);
-    EXPECT_EQ(host.mChanges, changes) << "the scene changes on the main thread only";
-    manager.processLoadedQueue();
-    EXPECT_EQ(host.mChanges, changes + 2) << "the request's change mark and the loaded queue's";
-    EXPECT_FALSE(texture->isLoading());
     const QxRenderBatch& textured = *content->getChild(0)->asVisual()->getModel()->getRenderBatches()[0];
     QxStateSet* pass = textured.getTechnique()->getPassStateSet(0);
     QxShaderParameters* parameters = pass->getShaderParameters();

@@ -170,8 +170,9 @@ void QxRenderer::enable(const QxStateSet* stateSet)
     stateSet->mRealised->enable(this, stateSet);
 }
 
-// Textures are realised only once they hold pixels. Decoding may still be publishing them on a load thread:
-// the pixels and the level tables are read together under the texture's pixel mutex.
+// Textures are realised only once they hold pixels. Loads never write into a texture that frames draw: the
+// main thread publishes a decoded image whole (QxGraphicsTexture::takeImage), so the pixels and the level
+// tables read here belong together.
 template <class T, class Create>
 void QxRenderer::enableTexture(std::set<const T*>& registry, const T* texture, int unit, Create create)
 {
@@ -180,16 +181,13 @@ void QxRenderer::enableTexture(std::set<const T*>& registry, const T* texture, i
         // The caller's reference may be the last one a load completion drops meanwhile.
         const QxRefPtr<T> keep(const_cast<T*>(texture));
         const bool fromFile = texture->getKind() == QxEngine::QxGraphicsResource::eKindFile;
-        {
-            QxScopedLock pixels(&texture->getPixelMutex());
-            const QxDataBuffer* data = texture->getData();
-            if (data && data->getData()) {
-                object = create(texture);
-                // Only a file texture can get its pixels back (by loading its file again), so only a file
-                // texture drops its CPU copy once uploaded; any other would stay blank after a release.
-                if (fromFile)
-                    const_cast<T*>(texture)->releaseData();
-            }
+        const QxDataBuffer* data = texture->getData();
+        if (data && data->getData()) {
+            object = create(texture);
+            // Only a file texture can get its pixels back (by loading its file again), so only a file
+            // texture drops its CPU copy once uploaded; any other would stay blank after a release.
+            if (fromFile)
+                const_cast<T*>(texture)->releaseData();
         }
         if (object)
             attachResource(registry, texture, object);
@@ -323,7 +321,6 @@ void QxRenderer::releaseRenderObjects(bool contextLost)
         for (const auto* texture : registry) {
             if (texture->getKind() != QxEngine::QxGraphicsResource::eKindFile)
                 continue;
-            QxScopedLock pixels(&texture->getPixelMutex());
             using Texture = std::remove_cvref_t<decltype(*texture)>;
             const_cast<Texture*>(texture)->setFormat(QxGraphicsTexture::eFormatEncoded);
         }
