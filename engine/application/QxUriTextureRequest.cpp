@@ -64,8 +64,8 @@ void QxUriTextureRequest::complete()
         QxScopedLock lock(getMutex());
         image = std::move(mImage);
     }
-    if (image)
-        texture->takeImage(*image);
+    if (!image || !texture->takeImage(*image))
+        texture->setLoadFailed(true);
     detach(texture.get());
     setTexture(nullptr);
     if (mViewer)

@@ -20,7 +20,8 @@ class QxViewer;
 // the target alone, and hands the request back to the archive manager. complete() (main thread) has the
 // target take the decoded image (QxGraphicsTexture::takeImage), clears its job and loading flag, so that
 // the next frame realises it, and asks for that frame. A resource that cannot be read or decoded leaves the
-// target without image; it is detached all the same.
+// target without image and marks its load failed (QxGraphicsResource::isLoadFailed), so that frames do not
+// ask for it again; it is detached all the same.
 class QxUriTextureRequest : public QxLoadRequest
 {
 public:

@@ -66,11 +66,11 @@ void QxSimpleLayerTextureRequest::complete()
         return;
     if (texture->getLoadJob() == this)
         texture->setLoadJob(nullptr);
-    // An image that could not be decoded stays marked as loading, so that frames do not read it again
-    // and again.
-    if (!image || !texture->takeImage(*image))
-        return;
     texture->setLoading(false);
+    if (!image || !texture->takeImage(*image)) {
+        texture->setLoadFailed(true);
+        return;
+    }
     {
         QxScopedLock lock(&layer->getTextureMutex());
         auto found = layer->getTextureEntries().find(mId);

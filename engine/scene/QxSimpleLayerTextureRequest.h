@@ -15,7 +15,8 @@ class QxSimpleLayer;
 // complete() (main thread) has the entry's texture take the decoded image (QxGraphicsTexture::takeImage),
 // ends its load and, under the layer's texture mutex, binds it to every drawable that uses the entry, then
 // marks the scene changed without asking for a frame. An entry that is missing, not a byte array or not a
-// readable image leaves the texture without pixels and the drawables as they were.
+// readable image leaves the texture without pixels, marked failed (QxGraphicsResource::isLoadFailed) so
+// that frames do not read the entry again and again, and the drawables as they were.
 class QxSimpleLayerTextureRequest : public QxLoadRequest
 {
 public:

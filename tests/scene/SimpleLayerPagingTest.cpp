@@ -3,6 +3,7 @@
 #include "../application/TempDir.h"
 #include "Renderer/QxAlphaState.h"
 #include "Renderer/QxGraphicsTexture.h"
+#include "Renderer/QxNullRenderer.h"
 #include "Renderer/QxTexture2D.h"
 #include "Renderer/QxTextureDescriptor.h"
 #include "Renderer/QxUpdateVisitor.h"
@@ -229,7 +230,7 @@ TEST(SimpleLayerPaging, PartsLoadApartAndAttachOnTheMainThread)
 }
 
 // A library entry that is not a readable image leaves the texture without pixels. Its load ends without a
-// redraw and the texture stays marked as loading, so that frames do not read the entry again and again.
+// redraw and the texture is marked failed, so that frames do not read the entry again and again.
 TEST(SimpleLayerPaging, ALibraryImageThatCannotBeDecodedLeavesTheTextureEmpty)
 {
     TempDir dir;
@@ -254,8 +255,15 @@ TEST(SimpleLayerPaging, ALibraryImageThatCannotBeDecodedLeavesTheTextureEmpty)
     EXPECT_FALSE(texture->hasPixels());
     EXPECT_EQ(texture->getFormat(), QxGraphicsTexture::eFormatEncoded);
     EXPECT_EQ(texture->getLoadJob(), nullptr);
-    EXPECT_TRUE(texture->isLoading());
+    EXPECT_FALSE(texture->isLoading());
+    EXPECT_TRUE(texture->isLoadFailed());
     EXPECT_EQ(host.mRedraws, redraws);
+    // A frame that draws it does not ask for it again.
+    QxNullRenderer renderer(nullptr);
+    renderer.enable(texture.get(), 0);
+    QxRenderer::PendingTextures pending;
+    renderer.takePendingTextures(pending);
+    EXPECT_TRUE(pending.empty());
 }
 
 // A part that was not written leaves its tile with the layout's bound; priorities are the layout's

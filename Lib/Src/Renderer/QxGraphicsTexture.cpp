@@ -182,5 +182,6 @@ bool QxGraphicsTexture::takeImage(QxGraphicsTexture& decoded)
     mSize = decoded.mSize;
     mData = std::move(decoded.mData);
     decoded.mSize = 0;
+    mLoadFailed = false;
     return true;
 }

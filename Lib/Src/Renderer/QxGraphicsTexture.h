@@ -95,8 +95,8 @@ public:
     // takeImage).
     bool loadImage(const QxDataBuffer* bytes);
     // Publishes an image that a load thread decoded into `decoded`, a texture only the caller holds: this
-    // texture takes its pixels, format and level tables in one step, and `decoded` is left
-    // without pixels. A `decoded` without pixels changes nothing. Whether the image was
+    // texture takes its pixels, format and level tables in one step, clears its failed-load mark, and
+    // `decoded` is left without pixels. A `decoded` without pixels changes nothing. Whether the image was
     // taken. Main thread for a texture that frames may draw.
     bool takeImage(QxGraphicsTexture& decoded);
 

@@ -191,11 +191,13 @@ void QxRenderer::enableTexture(std::set<const T*>& registry, const T* texture, i
         }
         if (object)
             attachResource(registry, texture, object);
-        if (fromFile && (texture->isLoading() == (object != nullptr))) {
-            // Not loaded and not loading: its load is to be started. Loading and now uploaded: its load is to
-            // be completed.
+        // Not loaded, not loading and its last load did not fail: its load is to be started. Loading and now
+        // uploaded: its load is to be completed. A failed file waits for its bytes to be replaced instead of
+        // being read again every frame.
+        const bool toStart = !object && !texture->isLoading() && !texture->isLoadFailed();
+        const bool toComplete = object && texture->isLoading();
+        if (fromFile && (toStart || toComplete))
             mPendingTextures.insert(QxRefPtr<QxGraphicsTexture>(const_cast<T*>(texture)));
-        }
         if (!object) {
             enableNullTexture(unit);
             return;
