@@ -8,15 +8,14 @@
 #include "Renderer/QxRenderingTechniqueLibrary.h"
 #include "Renderer/QxTextureBinding.h"
 #include "Renderer/QxTextureLibrary.h"
-#include "application/loading/QxConfig.h"
 #include "application/QxFontManagerImpl.h"
 #include "application/QxIEngineContext.h"
 #include "application/QxIEnginePostDrawCallback.h"
 #include "application/QxViewer.h"
+#include "application/loading/QxConfig.h"
 #include "archive/QxArchiveManager.h"
 #include "archive/QxInstanceFactory.h"
 #include "foundation/QxDataBuffer.h"
-#include "foundation/QxScopedLock.h"
 #include "scene/QxAttributeQueryVisitor.h"
 #include "scene/QxCameraImpl.h"
 #include "scene/QxEngineSpatial.h"
@@ -117,7 +116,6 @@ void QxEngineImpl::updateTexture(const std::string& textureId, QxTextureBinding*
     texture->releaseData();
     const QxGraphicsTexture* image = binding->getTextureSlots().getTexture(0);
     if (image && image->getData()) {
-        QxScopedLock lock(&image->getPixelMutex());
         texture->setLayout(image->getFormat(), image->getAllocatedSize(), image->getLevelWidth(0),
                            image->getLevelHeight(0), image->getLevelCount());
         texture->computeMipLevels();

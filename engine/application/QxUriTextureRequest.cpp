@@ -1,8 +1,8 @@
 #include "application/QxUriTextureRequest.h"
 
-#include "Renderer/QxGraphicsTexture.h"
-#include "application/loading/QxFileAccess.h"
+#include "Renderer/QxTexture2D.h"
 #include "application/QxViewer.h"
+#include "application/loading/QxFileAccess.h"
 #include "archive/QxArchiveManager.h"
 #include "foundation/QxDataBuffer.h"
 #include "foundation/QxScopedLock.h"
@@ -33,8 +33,14 @@ void QxUriTextureRequest::run()
         return;
     QxRefPtr<QxDataBuffer> bytes(new QxDataBuffer());
     if (QxEngine::loadResource(mUri, bytes.get(), mHolder, false)) {
-        texture->loadImage(bytes.get());
         mLoaded = true;
+        // Frames may draw the target meanwhile: the image is decoded into a texture nobody else sees yet.
+        QxRefPtr<QxGraphicsTexture> image(new QxTexture2D(QxGraphicsTexture::eFormatEncoded, 0, 0, 0));
+        if (image->loadImage(bytes.get())) {
+            QxScopedLock lock(getMutex());
+            if (!isCancelled())
+                mImage = image;
+        }
     }
     if (!isCancelled() && mViewer)
         mViewer->getArchiveManager()->addLoadedObject(QxRefPtr<QxLoadRequest>(this));
@@ -53,6 +59,13 @@ void QxUriTextureRequest::complete()
     // The viewer may hand the request back twice (from the end of a frame too): the second is a no-op.
     if (!texture || texture->getLoadJob() != this)
         return;
+    QxRefPtr<QxGraphicsTexture> image;
+    {
+        QxScopedLock lock(getMutex());
+        image = std::move(mImage);
+    }
+    if (!image || !texture->takeImage(*image))
+        texture->setLoadFailed(true);
     detach(texture.get());
     setTexture(nullptr);
     if (mViewer)
@@ -65,5 +78,10 @@ void QxUriTextureRequest::cancel(bool remove)
     QxRefPtr<QxGraphicsTexture> texture = getTexture();
     if (texture)
         detach(texture.get());
-    setTexture(nullptr);
+    QxRefPtr<QxGraphicsTexture> image;
+    {
+        QxScopedLock lock(getMutex());
+        mTexture = nullptr;
+        image = std::move(mImage);
+    }
 }

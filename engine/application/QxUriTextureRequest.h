@@ -16,10 +16,12 @@ class QxViewer;
 // a frame for a drawn file texture that has no image yet (QxResourceRequestFactory), sets the target
 // texture, marks the texture as loading with this request as its job and queues the request.
 //
-// run() (load thread) reads and decodes the image into the texture (decoding publishes the pixels under
-// the texture's pixel mutex) and hands the request back to the archive manager; complete() (main thread)
-// clears the texture's job and loading flag, so that the next frame realises it, and asks for that frame.
-// A failed read leaves the texture without image; it is detached all the same.
+// run() (load thread) reads the resource and decodes it into a new texture of the request's own, leaving
+// the target alone, and hands the request back to the archive manager. complete() (main thread) has the
+// target take the decoded image (QxGraphicsTexture::takeImage), clears its job and loading flag, so that
+// the next frame realises it, and asks for that frame. A resource that cannot be read or decoded leaves the
+// target without image and marks its load failed (QxGraphicsResource::isLoadFailed), so that frames do not
+// ask for it again; it is detached all the same.
 class QxUriTextureRequest : public QxLoadRequest
 {
 public:
@@ -47,7 +49,9 @@ private:
     std::string mUri;
     QxResourceAccessHolder* mHolder;
     QxEngine::QxViewer* mViewer;
-    // Guarded by the request's mutex: cancel() may release it from any thread.
+    // Guarded by the request's mutex: cancel() may release them from any thread.
     QxRefPtr<QxGraphicsTexture> mTexture;
+    // The image run() decoded, for complete() to publish; null when nothing could be decoded.
+    QxRefPtr<QxGraphicsTexture> mImage;
     std::atomic<bool> mLoaded{false};
 };

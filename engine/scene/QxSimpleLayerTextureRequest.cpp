@@ -1,9 +1,9 @@
 #include "scene/QxSimpleLayerTextureRequest.h"
 
-#include "archive/QxByteArray.h"
-#include "Renderer/QxGraphicsTexture.h"
+#include "Renderer/QxTexture2D.h"
 #include "archive/QxArchiveManager.h"
 #include "archive/QxArchiveManagerHost.h"
+#include "archive/QxByteArray.h"
 #include "archive/QxClassType.h"
 #include "foundation/QxDataBuffer.h"
 #include "foundation/QxScopedLock.h"
@@ -34,15 +34,16 @@ void QxSimpleLayerTextureRequest::run()
         if (part && part->getType()->isKindOf("QxByteArray")) {
             const auto* array = static_cast<const QxByteArray*>(part.get());
             if (array->getData() && array->getSize() > 0) {
-                // The entry is an encoded image file: decoded here, off the main thread. The texture
-                // publishes its pixels under its pixel mutex, so a frame drawing it meanwhile sees either
-                // no image or the whole one.
+                // The entry is an encoded image file: decoded here, off the main thread, into a texture
+                // nobody else sees yet; complete() publishes it whole.
                 QxRefPtr<QxDataBuffer> bytes(new QxDataBuffer());
                 bytes->copyData(array->getData(), static_cast<unsigned>(array->getSize()));
-                const bool decoded = texture->loadImage(bytes.get());
-                QxScopedLock lock(getMutex());
-                if (!isCancelled())
-                    mDecoded = decoded;
+                QxRefPtr<QxGraphicsTexture> image(new QxTexture2D(QxGraphicsTexture::eFormatEncoded, 0, 0, 0));
+                if (image->loadImage(bytes.get())) {
+                    QxScopedLock lock(getMutex());
+                    if (!isCancelled())
+                        mImage = image;
+                }
             }
         }
     }
@@ -54,22 +55,22 @@ void QxSimpleLayerTextureRequest::complete()
 {
     QxRefPtr<QxSimpleLayer> layer;
     QxRefPtr<QxGraphicsTexture> texture;
-    bool decoded = false;
+    QxRefPtr<QxGraphicsTexture> image;
     {
         QxScopedLock lock(getMutex());
         layer = mLayer;
         texture = mTexture;
-        decoded = mDecoded;
+        image = std::move(mImage);
     }
     if (isCancelled() || !layer || !texture)
         return;
     if (texture->getLoadJob() == this)
         texture->setLoadJob(nullptr);
-    // An image that could not be decoded stays marked as loading, so that frames do not read it again
-    // and again.
-    if (!decoded)
-        return;
     texture->setLoading(false);
+    if (!image || !texture->takeImage(*image)) {
+        texture->setLoadFailed(true);
+        return;
+    }
     {
         QxScopedLock lock(&layer->getTextureMutex());
         auto found = layer->getTextureEntries().find(mId);
@@ -89,11 +90,12 @@ void QxSimpleLayerTextureRequest::cancel(bool remove)
     QxLoadRequest::cancel(remove);
     QxRefPtr<QxSimpleLayer> layer;
     QxRefPtr<QxGraphicsTexture> texture;
+    QxRefPtr<QxGraphicsTexture> image;
     {
         QxScopedLock lock(getMutex());
         layer = std::move(mLayer);
         texture = std::move(mTexture);
-        mDecoded = false;
+        image = std::move(mImage);
     }
     if (texture && texture->getLoadJob() == this) {
         texture->setLoadJob(nullptr);

@@ -10,11 +10,13 @@ class QxGraphicsTexture;
 class QxSimpleLayer;
 
 // Reads entry `id` of a simple layer's texture library into the entry's texture. run() (load thread)
-// reads the entry, which must be a byte array (an encoded PNG or JPEG file), and decodes it into the
-// texture; complete() (main thread) ends the texture's load and, under the layer's texture mutex, binds the
-// texture to every drawable that uses the entry, then marks the scene changed without asking for a frame.
-// An entry that is missing, not a byte array or not a readable image leaves the texture without pixels
-// and the drawables as they were.
+// reads the entry, which must be a byte array (an encoded PNG or JPEG file), and decodes it into a new
+// texture of the request's own, leaving the entry's texture, which frames may be drawing, alone.
+// complete() (main thread) has the entry's texture take the decoded image (QxGraphicsTexture::takeImage),
+// ends its load and, under the layer's texture mutex, binds it to every drawable that uses the entry, then
+// marks the scene changed without asking for a frame. An entry that is missing, not a byte array or not a
+// readable image leaves the texture without pixels, marked failed (QxGraphicsResource::isLoadFailed) so
+// that frames do not read the entry again and again, and the drawables as they were.
 class QxSimpleLayerTextureRequest : public QxLoadRequest
 {
 public:
@@ -36,6 +38,7 @@ private:
     QxRefPtr<QxSimpleLayer> mLayer;
     uint32_t mId;
     QxRefPtr<QxGraphicsTexture> mTexture;
-    bool mDecoded = false;
+    // The image run() decoded, for complete() to publish; null when nothing could be decoded.
+    QxRefPtr<QxGraphicsTexture> mImage;
     std::string mName;
 };

@@ -68,7 +68,8 @@ public:
     // use (their passes change in place), then asks for a redraw. Nothing without a configuration.
     virtual void reloadTechniques() = 0;
     // The texture library's texture of the id takes the image of the binding's texture: its back-end
-    // object and pixels are released first. Nothing for an unknown id or a null binding.
+    // object and pixels are released first. A texture left without image (the binding has none) loads its
+    // file again, even after a failed load. Nothing for an unknown id or a null binding.
     virtual void updateTexture(const std::string& textureId, QxTextureBinding* binding) = 0;
     // The clear colour of the frames (red, green, blue, alpha in 0 to 1).
     virtual void setBackgroundColor(float red, float green, float blue, float alpha) = 0;

@@ -3,10 +3,10 @@
 #include "Renderer/QxTexture2D.h"
 #include "Renderer/QxTextureCube.h"
 #include "Renderer/QxTextureSampler.h"
-#include "foundation/QxScopedLock.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -214,7 +214,9 @@ TEST(Texture, ColourTexturesScaleAndTruncateEachComponent)
 }
 
 // The renderer realises a texture as soon as it finds pixels; it must then find the tables that describe
-// them, never the pixels of a new picture with the tables of the old one.
+// them, never the pixels of a new picture with the tables of the old one. A load thread decodes into a
+// texture of its own while frames read the drawn one, unlocked; the main thread then publishes the image
+// in one step.
 TEST(TextureLoadThreads, SeePixelsOnlyWithTheirLevelTables)
 {
     PngLayout layout;
@@ -224,20 +226,33 @@ TEST(TextureLoadThreads, SeePixelsOnlyWithTheirLevelTables)
     layout.rows.assign(32, std::vector<uint8_t>(64 * 3, 0x7F));
     const QxRefPtr<QxDataBuffer> file = bufferOf(makePng(layout));
     for (int round = 0; round < 20; ++round) {
-        QxRefPtr<QxTexture2D> texture(new QxTexture2D(QxGraphicsTexture::eFormatEncoded, std::string("t.png")));
-        std::thread loader([&] { texture->loadImage(file.get()); });
-        bool seen = false;
-        while (!seen) {
-            QxScopedLock lock(&texture->getPixelMutex());
-            if (texture->getData()) {
-                seen = true;
-                EXPECT_EQ(texture->getFormat(), QxGraphicsTexture::eRGBA8888);
-                EXPECT_EQ(texture->getLevelCount(), 1);
-                EXPECT_EQ(unsigned(texture->getLevelWidth(0) * texture->getLevelHeight(0) * 4),
-                          texture->getData()->getSize());
-            }
-        }
+        // Drawn before, as 2 x 2 pixels of its own.
+        QxRefPtr<QxTexture2D> drawn(new QxTexture2D(QxGraphicsTexture::eRGBA8888, 2, 2, 1));
+        const QxDataBuffer* before = drawn->getData();
+        QxRefPtr<QxTexture2D> decoded(new QxTexture2D(QxGraphicsTexture::eFormatEncoded, 0, 0, 0));
+        std::atomic<bool> done{false};
+        std::thread loader([&] {
+            decoded->loadImage(file.get());
+            done = true;
+        });
+        bool untouched = true;
+        while (!done && untouched)
+            untouched = drawn->getData() == before && drawn->getLevelWidth(0) == 2;
         loader.join();
+        EXPECT_TRUE(untouched);
+
+        ASSERT_TRUE(drawn->takeImage(*decoded));
+        EXPECT_FALSE(decoded->hasPixels());
+        EXPECT_EQ(drawn->getFormat(), QxGraphicsTexture::eRGBA8888);
+        EXPECT_EQ(drawn->getLevelCount(), 1);
+        EXPECT_EQ(drawn->getLevelWidth(0), 64);
+        EXPECT_EQ(drawn->getLevelHeight(0), 32);
+        EXPECT_EQ(drawn->getLevelOffset(1), 64 * 32 * 4);
+        EXPECT_EQ(unsigned(drawn->getLevelWidth(0) * drawn->getLevelHeight(0) * 4), drawn->getData()->getSize());
+        EXPECT_EQ(drawn->getSize(), 64 * 32 * 4);
+        // Nothing left to publish: nothing changes.
+        EXPECT_FALSE(drawn->takeImage(*decoded));
+        EXPECT_EQ(drawn->getLevelWidth(0), 64);
     }
 }
 

@@ -3,19 +3,20 @@
 #include "support/TestFiles.h"
 
 #include "Renderer/QxAlphaState.h"
-#include "archive/QxByteArray.h"
 #include "Renderer/QxGraphicsTexture.h"
+#include "Renderer/QxNullRenderer.h"
 #include "Renderer/QxTexture2D.h"
 #include "Renderer/QxTextureDescriptor.h"
 #include "Renderer/QxUpdateVisitor.h"
+#include "application/loading/QxLayerDescription.h"
 #include "application/loading/QxLoadRequest.h"
-#include "foundation/QxXmlDocument.h"
+#include "archive/QxByteArray.h"
 #include "foundation/QxDataBuffer.h"
+#include "foundation/QxXmlDocument.h"
 #include "platform/Image.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxDataLayoutWriter.h"
 #include "scene/QxLayerContext.h"
-#include "application/loading/QxLayerDescription.h"
 #include "scene/QxLayerRegistry.h"
 #include "scene/QxLibraryLayout.h"
 #include "scene/QxNode.h"
@@ -187,19 +188,22 @@ TEST(SimpleLayerPaging, PartsLoadApartAndAttachOnTheMainThread)
     EXPECT_EQ(texture->getFileName(), "textureArchive://ground/7");
     QxRefPtr<QxSimpleLayerTextureRequest> textureRequest(
         new QxSimpleLayerTextureRequest(layer.get(), kTextureId, texture.get()));
-    // The image is decoded on the load thread; the drawables are bound on the main thread.
+    // The image is decoded on the load thread, apart from the texture that frames draw; the texture takes
+    // it and the drawables are bound on the main thread.
     const int changes = host.mChanges;
     texture->setLoading(true);
     runApart(*textureRequest);
+    EXPECT_FALSE(texture->hasPixels()) << "the load thread leaves the drawn texture alone";
+    EXPECT_EQ(texture->getFormat(), QxGraphicsTexture::eFormatEncoded);
+    EXPECT_EQ(host.mChanges, changes) << "the scene changes on the main thread only";
+    manager.processLoadedQueue();
+    EXPECT_EQ(host.mChanges, changes + 2) << "the request's change mark and the loaded queue's";
+    EXPECT_FALSE(texture->isLoading());
     EXPECT_EQ(texture->getFormat(), QxGraphicsTexture::eRGBA8888);
     EXPECT_EQ(texture->getLevelWidth(0), 2);
     EXPECT_EQ(texture->getLevelHeight(0), 1);
     ASSERT_NE(texture->getLevelData(0), nullptr);
     EXPECT_EQ(std::vector<uint8_t>(texture->getLevelData(0), texture->getLevelData(0) + kPixels.size()), kPixels);
-    EXPECT_EQ(host.mChanges, changes) << "the scene changes on the main thread only";
-    manager.processLoadedQueue();
-    EXPECT_EQ(host.mChanges, changes + 2) << "the request's change mark and the loaded queue's";
-    EXPECT_FALSE(texture->isLoading());
     const QxRenderBatch& textured = *content->getChild(0)->asVisual()->getModel()->getRenderBatches()[0];
     QxStateSet* pass = textured.getTechnique()->getPassStateSet(0);
     QxShaderParameters* parameters = pass->getShaderParameters();
@@ -221,7 +225,7 @@ TEST(SimpleLayerPaging, PartsLoadApartAndAttachOnTheMainThread)
 }
 
 // A library entry that is not a readable image leaves the texture without pixels. Its load ends without a
-// redraw and the texture stays marked as loading, so that frames do not read the entry again and again.
+// redraw and the texture is marked failed, so that frames do not read the entry again and again.
 TEST(SimpleLayerPaging, ALibraryImageThatCannotBeDecodedLeavesTheTextureEmpty)
 {
     TempDir dir;
@@ -246,8 +250,15 @@ TEST(SimpleLayerPaging, ALibraryImageThatCannotBeDecodedLeavesTheTextureEmpty)
     EXPECT_FALSE(texture->hasPixels());
     EXPECT_EQ(texture->getFormat(), QxGraphicsTexture::eFormatEncoded);
     EXPECT_EQ(texture->getLoadJob(), nullptr);
-    EXPECT_TRUE(texture->isLoading());
+    EXPECT_FALSE(texture->isLoading());
+    EXPECT_TRUE(texture->isLoadFailed());
     EXPECT_EQ(host.mRedraws, redraws);
+    // A frame that draws it does not ask for it again.
+    QxNullRenderer renderer(nullptr);
+    renderer.enable(texture.get(), 0);
+    QxRenderer::PendingTextures pending;
+    renderer.takePendingTextures(pending);
+    EXPECT_TRUE(pending.empty());
 }
 
 // A part that was not written leaves its tile with the layout's bound; priorities are the layout's

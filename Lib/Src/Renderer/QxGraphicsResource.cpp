@@ -18,6 +18,7 @@ void QxGraphicsResource::setData(const QxRefPtr<QxDataBuffer>& data)
 {
     mData = data;
     mSize = data ? int(data->getSize()) : 0;
+    mLoadFailed = false;
 }
 
 void QxGraphicsResource::setLoadJob(QxLoadRequest* job)

@@ -30,16 +30,25 @@ public:
     explicit QxGraphicsResource(const ::QxRefPtr<QxDataBuffer>& data);
     ~QxGraphicsResource() override;
 
-    // Replaces the bytes; the size follows them.
+    // Replaces the bytes; the size follows them. Clears the failed-load mark.
     virtual void setData(const ::QxRefPtr<QxDataBuffer>& data);
-    // Drops this resource's reference to the bytes (they go when nobody else holds them).
-    void releaseData() { mData = nullptr; }
+    // Drops this resource's reference to the bytes (they go when nobody else holds them). Clears the
+    // failed-load mark, so that a file resource left without bytes is loaded again.
+    void releaseData()
+    {
+        mData = nullptr;
+        mLoadFailed = false;
+    }
 
     int getKind() const { return mKind; }
     const std::string& getFileName() const { return mFileName; }
     // Set by the loader while a load of this resource is under way.
     bool isLoading() const { return mLoading; }
     void setLoading(bool loading) { mLoading = loading; }
+    // Set by the loader when the bytes could not be read or decoded, so that frames do not ask for them
+    // again and again; it holds until the bytes are replaced or released (setData, releaseData).
+    bool isLoadFailed() const { return mLoadFailed; }
+    void setLoadFailed(bool failed) { mLoadFailed = failed; }
     QxDataBuffer* getData() const { return mData.get(); }
     // Byte size of the resource's bytes.
     int getSize() const { return mSize; }
@@ -56,6 +65,7 @@ protected:
     ::QxRefPtr<QxLoadRequest> mLoadJob;
     int mSize = 0;
     bool mLoading = false;
+    bool mLoadFailed = false;
 };
 
 } // namespace QxEngine

@@ -3,7 +3,6 @@
 #include "Renderer/QxImage.h"
 #include "Renderer/QxJpegImageReader.h"
 #include "Renderer/QxPngImageReader.h"
-#include "foundation/QxScopedLock.h"
 
 #include <algorithm>
 #include <cstring>
@@ -58,16 +57,8 @@ QxGraphicsTexture::QxGraphicsTexture(int format, int width, int height, int leve
 
 QxGraphicsTexture::~QxGraphicsTexture() = default;
 
-void QxGraphicsTexture::setData(const QxRefPtr<QxDataBuffer>& data)
-{
-    QxScopedLock lock(&mPixelMutex);
-    mData = data;
-    mSize = data ? int(data->getSize()) : 0;
-}
-
 bool QxGraphicsTexture::hasPixels() const
 {
-    QxScopedLock lock(&mPixelMutex);
     return mData && mData->getData();
 }
 
@@ -148,34 +139,24 @@ bool QxGraphicsTexture::loadImage(const QxDataBuffer* bytes)
     if (!bytes || !bytes->getData() || bytes->getSize() == 0)
         return false;
 
-    int format;
-    {
-        QxScopedLock lock(&mPixelMutex);
-        format = mFormat;
-    }
-    if (format == eFormatEncoded) {
+    if (mFormat == eFormatEncoded) {
         std::unique_ptr<QxEngine::QxImageReader> reader = readerFor(*bytes);
         QxRefPtr<QxEngine::QxImage> image = reader ? reader->read(bytes) : nullptr;
         if (!image || !image->getData() || (image->getComponents() != 3 && image->getComponents() != 4))
             return false;
-        // Decoding runs unlocked; only the swap of the finished pixels and tables is guarded.
         const size_t size = image->getSize();
         QxRefPtr<QxDataBuffer> pixels = allocatePixels(size);
         std::memcpy(pixels->getData(), image->getData(), size);
-        QxScopedLock lock(&mPixelMutex);
         mFormat = image->getComponents() == 4 ? eRGBA8888 : eRGB888;
         mData = pixels;
         setSingleLevel(image->getWidth(), image->getHeight(), int(size));
         return true;
     }
 
-    if (format != eRGBA8888 && format != eRGB888)
+    if (mFormat != eRGBA8888 && mFormat != eRGB888)
         return false;
-    QxScopedLock lock(&mPixelMutex);
-    if (mFormat != format)
-        return false; // changed by another thread meanwhile
     const size_t size =
-        QxEngine::QxImage::getByteCount(mLevelWidths[0], mLevelHeights[0], format == eRGBA8888 ? 4 : 3);
+        QxEngine::QxImage::getByteCount(mLevelWidths[0], mLevelHeights[0], mFormat == eRGBA8888 ? 4 : 3);
     if (size == 0)
         return false;
     QxRefPtr<QxDataBuffer> pixels = allocatePixels(size);
@@ -185,5 +166,22 @@ bool QxGraphicsTexture::loadImage(const QxDataBuffer* bytes)
         std::memset(pixels->getData() + copied, 0, size - copied);
     mData = pixels;
     mSize = int(size);
+    return true;
+}
+
+bool QxGraphicsTexture::takeImage(QxGraphicsTexture& decoded)
+{
+    if (&decoded == this || !decoded.hasPixels())
+        return false;
+    mFormat = decoded.mFormat;
+    mLevelCount = decoded.mLevelCount;
+    std::copy(std::begin(decoded.mLevelWidths), std::end(decoded.mLevelWidths), std::begin(mLevelWidths));
+    std::copy(std::begin(decoded.mLevelHeights), std::end(decoded.mLevelHeights), std::begin(mLevelHeights));
+    std::copy(std::begin(decoded.mLevelSizes), std::end(decoded.mLevelSizes), std::begin(mLevelSizes));
+    std::copy(std::begin(decoded.mLevelOffsets), std::end(decoded.mLevelOffsets), std::begin(mLevelOffsets));
+    mSize = decoded.mSize;
+    mData = std::move(decoded.mData);
+    decoded.mSize = 0;
+    mLoadFailed = false;
     return true;
 }

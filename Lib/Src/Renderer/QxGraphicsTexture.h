@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Renderer/QxGraphicsResource.h"
-#include "foundation/QxMutex.h"
 
 class QxGraphicsObject;
 class QxTexture2D;
@@ -12,9 +11,10 @@ class QxTextureCube;
 // are stored bottom row first. The concrete kinds (QxTexture2D, QxTextureCube) report this class's
 // registered type.
 //
-// Threads: a load thread may decode a texture (loadImage) while the main thread enables it. The pixels and
-// the level tables are published together under the pixel mutex: whoever reads the pixels together with
-// the tables while a load may run (the renderer realising the texture) holds getPixelMutex().
+// Threads: a texture has no lock. One that frames may draw is read and changed on the main thread only. A
+// load thread decodes into a new texture of its own (loadImage) and the main thread publishes the result
+// with takeImage when the request completes, so that a frame finds either no image or the whole one with
+// the level tables that describe it, never the pixels of one picture with the tables of another.
 class QxGraphicsTexture : public QxEngine::QxGraphicsResource
 {
     QX_DECLARE_CLASS_TYPE(QxGraphicsTexture)
@@ -56,11 +56,8 @@ public:
     virtual const QxTexture2D* asTexture2D() const { return nullptr; }
     virtual const QxTextureCube* asTextureCube() const { return nullptr; }
 
-    // Replaces the bytes; the size follows them. Under the pixel mutex.
-    void setData(const QxRefPtr<QxDataBuffer>& data) override;
     // True when the texture holds a pixel buffer (decoded, raw or encoded bytes).
     bool hasPixels() const;
-    QxMutex& getPixelMutex() const { return mPixelMutex; }
 
     int getFormat() const { return mFormat; }
     // The renderer resets a released texture to eFormatEncoded so that its file is decoded again.
@@ -94,9 +91,14 @@ public:
     // reader (FF D8: JPEG; the PNG signature: PNG) and the texture becomes eRGBA8888 or eRGB888 with one
     // level. With eRGBA8888 or eRGB888 the bytes are raw pixels of level 0's size (copied as far as they
     // go; the format and the tables stay). Anything else, and every failure, leaves the texture as it was.
-    // Whether the texture took the bytes. Runs on load threads: the result is published under the pixel
-    // mutex.
+    // Whether the texture took the bytes. On a load thread, only into a texture that no frame draws (see
+    // takeImage).
     bool loadImage(const QxDataBuffer* bytes);
+    // Publishes an image that a load thread decoded into `decoded`, a texture only the caller holds: this
+    // texture takes its pixels, format and level tables in one step, clears its failed-load mark, and
+    // `decoded` is left without pixels. A `decoded` without pixels changes nothing. Whether the image was
+    // taken. Main thread for a texture that frames may draw.
+    bool takeImage(QxGraphicsTexture& decoded);
 
 protected:
     QxGraphicsTexture(int format, const std::string& fileName);
@@ -106,8 +108,7 @@ protected:
     QxGraphicsTexture(int format, int width, int height, int levelCount);
 
     static bool inTable(int level) { return level >= 0 && level < mscTableSize; }
-    // The tables of one level (index 0) without the pixel mutex; the caller holds it or owns the texture
-    // alone.
+    // The tables of one level (index 0).
     void setSingleLevel(int width, int height, int size);
     const unsigned char* levelData(int level) const;
 
@@ -119,5 +120,4 @@ protected:
     int mLevelOffsets[mscTableSize] = {};
     bool mAutoMipmap = false;
     int mAllocatedSize = 0;
-    mutable QxMutex mPixelMutex;
 };

@@ -170,8 +170,9 @@ void QxRenderer::enable(const QxStateSet* stateSet)
     stateSet->mRealised->enable(this, stateSet);
 }
 
-// Textures are realised only once they hold pixels. Decoding may still be publishing them on a load thread:
-// the pixels and the level tables are read together under the texture's pixel mutex.
+// Textures are realised only once they hold pixels. Loads never write into a texture that frames draw: the
+// main thread publishes a decoded image whole (QxGraphicsTexture::takeImage), so the pixels and the level
+// tables read here belong together.
 template <class T, class Create>
 void QxRenderer::enableTexture(std::set<const T*>& registry, const T* texture, int unit, Create create)
 {
@@ -180,24 +181,23 @@ void QxRenderer::enableTexture(std::set<const T*>& registry, const T* texture, i
         // The caller's reference may be the last one a load completion drops meanwhile.
         const QxRefPtr<T> keep(const_cast<T*>(texture));
         const bool fromFile = texture->getKind() == QxEngine::QxGraphicsResource::eKindFile;
-        {
-            QxScopedLock pixels(&texture->getPixelMutex());
-            const QxDataBuffer* data = texture->getData();
-            if (data && data->getData()) {
-                object = create(texture);
-                // Only a file texture can get its pixels back (by loading its file again), so only a file
-                // texture drops its CPU copy once uploaded; any other would stay blank after a release.
-                if (fromFile)
-                    const_cast<T*>(texture)->releaseData();
-            }
+        const QxDataBuffer* data = texture->getData();
+        if (data && data->getData()) {
+            object = create(texture);
+            // Only a file texture can get its pixels back (by loading its file again), so only a file
+            // texture drops its CPU copy once uploaded; any other would stay blank after a release.
+            if (fromFile)
+                const_cast<T*>(texture)->releaseData();
         }
         if (object)
             attachResource(registry, texture, object);
-        if (fromFile && (texture->isLoading() == (object != nullptr))) {
-            // Not loaded and not loading: its load is to be started. Loading and now uploaded: its load is to
-            // be completed.
+        // Not loaded, not loading and its last load did not fail: its load is to be started. Loading and now
+        // uploaded: its load is to be completed. A failed file waits for its bytes to be replaced instead of
+        // being read again every frame.
+        const bool toStart = !object && !texture->isLoading() && !texture->isLoadFailed();
+        const bool toComplete = object && texture->isLoading();
+        if (fromFile && (toStart || toComplete))
             mPendingTextures.insert(QxRefPtr<QxGraphicsTexture>(const_cast<T*>(texture)));
-        }
         if (!object) {
             enableNullTexture(unit);
             return;
@@ -323,7 +323,6 @@ void QxRenderer::releaseRenderObjects(bool contextLost)
         for (const auto* texture : registry) {
             if (texture->getKind() != QxEngine::QxGraphicsResource::eKindFile)
                 continue;
-            QxScopedLock pixels(&texture->getPixelMutex());
             using Texture = std::remove_cvref_t<decltype(*texture)>;
             const_cast<Texture*>(texture)->setFormat(QxGraphicsTexture::eFormatEncoded);
         }

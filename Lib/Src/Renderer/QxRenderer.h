@@ -84,7 +84,8 @@ public:
     // Draws one batch pass by pass: per pass, refreshes the per-draw values, enables the pass's state set and
     // the batch, and draws unless a sampled texture is not ready (not loaded, not realised or its unit not
     // bound): such a pass is drawn in a later frame. Passes sample the back end's units only
-    // (getTextureUnitCount); a pass declaring more samplers draws with those, with a warning. The use-shaders flag is what it was before the call.
+    // (getTextureUnitCount); a pass declaring more samplers draws with those, with a warning. The use-shaders flag
+    // is what it was before the call.
     virtual void renderItem(const QxRenderBatch* batch);
 
     virtual void startFrame(QxCamera2* camera) = 0;
@@ -102,10 +103,10 @@ public:
     virtual void unbind(const QxVertexBuffer* buffer);
     virtual void unbind(const QxIndexBuffer* buffer);
     // Binds the texture to a unit (0 to getTextureUnitCount() - 1), realising it on first use once it has
-    // pixels; until then the unit gets the null texture and a file texture waits in the pending set for its load. Once uploaded,
-    // a file texture gives up its pixels (its file gives them back); other textures keep them, since
-    // nothing else could rebuild them after releaseRenderObjects. A back end that overrides these calls
-    // them.
+    // pixels; until then the unit gets the null texture and a file texture waits in the pending set for its load
+    // (unless its last load failed: see QxGraphicsResource::isLoadFailed). Once uploaded, a file texture
+    // gives up its pixels (its file gives them back); other textures keep them, since nothing else could
+    // rebuild them after releaseRenderObjects. A back end that overrides these calls them.
     virtual void enable(const QxTexture2D* texture, int unit);
     virtual void unbind(const QxTexture2D* texture);
     virtual void enable(const QxTextureCube* texture, int unit);

@@ -2,7 +2,6 @@
 
 #include "Renderer/QxGraphicsObject.h"
 #include "Renderer/QxRenderer.h"
-#include "foundation/QxScopedLock.h"
 
 #include <cstdint>
 
@@ -47,9 +46,7 @@ void QxTextureCube::computeMipLevels()
 
 void QxTextureCube::setData(const QxRefPtr<QxDataBuffer>& data)
 {
-    QxScopedLock lock(&mPixelMutex);
-    mData = data;
-    mSize = data ? int(data->getSize()) : 0;
+    QxGraphicsTexture::setData(data);
     if (!data || !data->getData() || data->getSize() < scHeaderSize)
         return;
     unsigned char* header = data->getData();
