@@ -1,11 +1,11 @@
-#include "application/EngineTestSupport.h"
+#include "support/TestEngine.h"
 
 #include "Renderer/QxRenderer.h"
 #include "Renderer/QxTexture2D.h"
 #include "Renderer/QxTextureBinding.h"
 #include "Renderer/QxTextureLibrary.h"
 #include "application/QxUriTextureRequest.h"
-#include "application/TempDir.h"
+#include "support/TempDir.h"
 #include "application/loading/QxLoadQueue.h"
 #include "platform/Image.h"
 
