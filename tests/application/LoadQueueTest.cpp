@@ -1,18 +1,23 @@
 #include "support/TempDir.h"
 
 #include "application/QxEngineContextImpl.h"
+#include "application/QxViewer.h"
 #include "application/loading/QxLoadQueue.h"
 #include "application/loading/QxLoadRequest.h"
 #include "application/loading/QxLoadThread.h"
 #include "application/loading/QxLoadWorker.h"
-#include "application/QxViewer.h"
 #include "foundation/QxSyncEvent.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -69,6 +74,26 @@ private:
     float mPriority;
     QxSyncEvent* mGate;
 };
+
+// The name the operating system keeps for a thread: its first 15 bytes.
+std::string osThreadName(const std::string& name)
+{
+    return name.substr(0, 15);
+}
+
+// Threads of this process that the operating system knows by `name` and that have not ended.
+int threadsNamed(const std::string& name)
+{
+    int count = 0;
+    std::error_code ignored;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ignored)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string line;
+        if (std::getline(comm, line) && line == name)
+            ++count;
+    }
+    return count;
+}
 
 bool waitUntil(const std::function<bool()>& done)
 {
@@ -236,16 +261,68 @@ TEST(LoadThreads, StoppingCancelsQueuedRequestsAndLetsTheRunningOneFinish)
 
 TEST(LoadThreads, IdleThreadsStopWithoutAnyRequest)
 {
+    RunLog log;
     QxLoadQueue queue;
+    const std::string name = osThreadName("Tolvane: LoadThread");
+    ASSERT_EQ(threadsNamed(name), 0);
     {
         LoadThreads threads(queue, 2);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_EQ(threadsNamed(name), 2);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        for (auto& thread : threads.mThreads)
+            EXPECT_FALSE(thread->getWorker()->isBusy());
+        EXPECT_EQ(threadsNamed(name), 2) << "an idle thread ended before it was asked to";
+
+        // Asked to stop, both end by themselves, before anyone joins them.
+        for (auto& thread : threads.mThreads)
+            thread->setStopRequested(true);
+        queue.clear();
+        queue.wake();
+        if (!waitUntil([&] { return threadsNamed(name) == 0; })) {
+            ADD_FAILURE() << "idle load threads did not end when asked to stop";
+            // Cancelled instead, so that the joins below return.
+            for (auto& thread : threads.mThreads)
+                thread->cancel();
+        }
+        for (auto& thread : threads.mThreads)
+            EXPECT_EQ(thread->join(), 0);
+        threads.mThreads.clear();
+
+        // Nothing takes requests any more: one queued now stays queued.
+        queue.add(new TestRequest(log, "late", QxLoadRequest::ePagedChild, 1.0f));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(log.count(), 0u);
+        EXPECT_EQ(queue.size(), 1u);
+        queue.clear();
     }
-    // A thread object deleted by its owner without a stop request stops and joins by itself.
-    auto thread = std::make_unique<QxLoadThread>(
-        &queue, std::make_unique<QxLoadWorker>(&queue, std::vector<int>{}, std::vector<int>{}));
-    ASSERT_EQ(thread->start(), 0);
-    thread.reset();
+
+    // A thread object deleted by its owner without a stop request stops and joins by itself. The owner is
+    // a thread of the test's, so that a destructor that never returns fails the test instead of hanging it.
+    // Its own queue, never woken before, so that the thread is truly waiting when it is deleted.
+    QxLoadQueue quiet;
+    std::future<void> owner = std::async(std::launch::async, [&] {
+        auto thread = std::make_unique<QxLoadThread>(
+            &quiet, std::make_unique<QxLoadWorker>(&quiet, std::vector<int>{}, std::vector<int>{}));
+        ASSERT_EQ(thread->start(), 0);
+        EXPECT_EQ(threadsNamed(name), 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        thread.reset();
+    });
+    if (owner.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << "deleting an idle load thread did not return";
+        // Wakes a destructor that forgot to; one that never asks its thread to stop cannot be helped.
+        for (int i = 0; i < 50 && owner.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready; ++i)
+            quiet.wake();
+        if (owner.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            std::fprintf(stderr, "the load thread's destructor is still waiting for its thread\n");
+            std::abort();
+        }
+    }
+    owner.get();
+    EXPECT_EQ(threadsNamed(name), 0);
+    quiet.add(new TestRequest(log, "after the delete", QxLoadRequest::ePagedChild, 1.0f));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(log.count(), 0u);
 }
 
 TEST(LoadThreads, ViewerRunsTheConfiguredThreadsAndStopsThemCancellingWhatIsQueued)

@@ -1,8 +1,13 @@
-// The host program run as a user runs it: `qxmap render` draws the sample venue into a PNG file (compared
-// with tests/data/demo/sample-venue.png), and wrong arguments or bundles end with a message and an exit
-// status, never with a picture. When the sample venue or the engine's drawing changes on purpose, the
-// failure names the picture drawn (render-output/sample-venue-actual.png under the test's working folder):
-// look at it, then make it the expected one.
+// The host program run as a user runs it: `qxmap render` draws the sample venue into a PNG file, and wrong
+// arguments or bundles end with a message and an exit status, never with a picture.
+//
+// What the picture must show is worked out here from the venue's description and the bundle's start camera,
+// without the engine: each floor's outline projected through that camera, over the dataset's clear colour.
+// The picture is also compared with tests/data/demo/sample-venue.png, an earlier picture of the program's,
+// which catches changes of colour, shading and texture that the outlines cannot. When the sample venue or
+// the engine's drawing changes on purpose, that failure names the picture drawn
+// (render-output/sample-venue-actual.png under the test's working folder): look at it, then make it the
+// expected one.
 
 #include "support/EglDevice.h"
 #include "support/ImageCompare.h"
@@ -17,12 +22,20 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <numbers>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -47,35 +60,215 @@ QxmapRun runQxmap(const std::string& arguments, const TempDir& dir, const std::s
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(output), readFile(errors)};
 }
 
-// The sample venue's clear colour, 0xa9c8e8.
-bool isClearColour(const std::uint8_t* p)
+// An attribute of the first element of that name in an XML text; false when either is missing.
+bool readAttribute(const std::string& xml, const std::string& element, const std::string& attribute,
+                   std::string& value)
 {
-    return std::abs(p[0] - 0xa9) <= 1 && std::abs(p[1] - 0xc8) <= 1 && std::abs(p[2] - 0xe8) <= 1 && p[3] == 255;
+    const std::string open = "<" + element;
+    size_t at = xml.find(open);
+    while (at != std::string::npos && !std::isspace(static_cast<unsigned char>(xml[at + open.size()])))
+        at = xml.find(open, at + 1);
+    const size_t close = at == std::string::npos ? at : xml.find('>', at);
+    if (close == std::string::npos)
+        return false;
+    const std::string tag = xml.substr(at, close - at);
+    for (size_t name = tag.find(attribute + "=\""); name != std::string::npos;
+         name = tag.find(attribute + "=\"", name + 1)) {
+        if (!std::isspace(static_cast<unsigned char>(tag[name - 1])))
+            continue;
+        const size_t first = name + attribute.size() + 2;
+        const size_t last = tag.find('"', first);
+        if (last == std::string::npos)
+            return false;
+        value = tag.substr(first, last - first);
+        return true;
+    }
+    return false;
+}
+
+// The same attribute read as a number.
+bool readNumber(const std::string& xml, const std::string& element, const std::string& attribute, double& value)
+{
+    std::string text;
+    if (!readAttribute(xml, element, attribute, text))
+        return false;
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    return !text.empty() && *end == '\0';
+}
+
+struct Point
+{
+    double x;
+    double y;
+};
+
+// A floor's outline as the picture shows it: pixel coordinates, x to the right and y down from the top-left
+// corner of the picture.
+using Polygon = std::vector<Point>;
+
+// The dataset's start camera, as its configuration sets it, projecting the venue's points into a picture.
+// The engine's field of view is 52 degrees over 400 pixels of height at any size: a pixel spans the same
+// angle in every picture, and a taller one sees more.
+class StartCamera
+{
+public:
+    // False when the configuration lacks a value or turns the camera in a way this test does not follow.
+    bool read(const std::string& config, std::string& error)
+    {
+        double yaw = 0.0, roll = 0.0, pitch = 0.0;
+        if (!readNumber(config, "camera", "x", mX) || !readNumber(config, "camera", "y", mY) ||
+            !readNumber(config, "camera", "height", mHeight) || !readNumber(config, "camera", "yaw", yaw) ||
+            !readNumber(config, "camera", "pitch", pitch) || !readNumber(config, "camera", "roll", roll)) {
+            error = "the configuration has no whole camera element";
+            return false;
+        }
+        // The builder places the camera south of the venue looking north; only the pitch turns it.
+        if (yaw != 0.0 || roll != 0.0) {
+            error = "a yaw or a roll in the start camera";
+            return false;
+        }
+        const double radians = pitch * std::numbers::pi / 180.0;
+        mCosPitch = std::cos(radians);
+        mSinPitch = std::sin(radians);
+        return true;
+    }
+
+    // Where the venue's point (x east, y north, z up, in metres from the anchor) lands in a picture of that
+    // size; false for a point behind the camera.
+    bool project(double x, double y, double z, int width, int height, Point& pixel) const
+    {
+        const double pixelAngle = std::tan(26.0 * std::numbers::pi / 180.0) / 200.0;
+        const double east = x - mX, north = y - mY, up = z - mHeight;
+        // Looking north, tipped by the pitch: the camera's up axis is its direction turned up a quarter turn.
+        const double ahead = north * mCosPitch + up * mSinPitch;
+        const double above = -north * mSinPitch + up * mCosPitch;
+        if (ahead <= 0.0)
+            return false;
+        pixel = {0.5 * width + east / ahead / pixelAngle, 0.5 * height - above / ahead / pixelAngle};
+        return true;
+    }
+
+private:
+    double mX = 0.0, mY = 0.0, mHeight = 0.0;
+    // The north and up parts of the viewing direction.
+    double mCosPitch = 1.0, mSinPitch = 0.0;
+};
+
+double distanceToSegment(const Point& p, const Point& a, const Point& b)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double length = dx * dx + dy * dy;
+    const double t = length > 0.0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length, 0.0, 1.0) : 0.0;
+    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+// Positive inside the polygon, negative outside: the distance to its outline.
+double signedDistance(const Point& p, const Polygon& polygon)
+{
+    bool inside = false;
+    double nearest = std::numeric_limits<double>::max();
+    for (size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+        const Point& a = polygon[j];
+        const Point& b = polygon[i];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y))
+            inside = !inside;
+        nearest = std::min(nearest, distanceToSegment(p, a, b));
+    }
+    return inside ? nearest : -nearest;
 }
 
 } // namespace
 
-TEST(QxmapRender, DrawsTheSampleVenueOnceItHasLoaded)
+// The sample venue's floors, each a slab over its outline at its elevation, drawn from the bundle's start
+// camera over the bundle's clear colour: every pixel well inside a projected outline shows the venue and
+// every pixel well outside all of them the clear colour. Along the outlines rasterisation decides.
+TEST(QxmapRender, DrawsTheFloorsWhereTheStartCameraSeesThem)
 {
     REQUIRE_EGL_DEVICE();
+    const int width = 320, height = 240;
+    // Pixels this close to an outline may go either way.
+    const double margin = 3.0;
+
+    const std::string config = readFile(std::string(QX_SAMPLE_BUNDLE_DIR) + "/qx_config.xml");
+    StartCamera camera;
+    std::string error;
+    ASSERT_TRUE(camera.read(config, error)) << error;
+    std::string clearText;
+    ASSERT_TRUE(readAttribute(config, "backgroundClearColor", "color", clearText));
+    ASSERT_TRUE(clearText.size() == 10 && clearText.rfind("0x", 0) == 0 &&
+                std::all_of(clearText.begin() + 2, clearText.end(), [](char c) { return std::isxdigit(c); }))
+        << clearText;
+    const unsigned long rgba = std::stoul(clearText.substr(2), nullptr, 16);
+    const int clear[4] = {int(rgba >> 24), int((rgba >> 16) & 0xff), int((rgba >> 8) & 0xff), int(rgba & 0xff)};
+    const auto isClear = [&clear](const std::uint8_t* p) {
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(int(p[c]) - clear[c]) > 1)
+                return false;
+        return p[3] == clear[3];
+    };
+
+    const nlohmann::json venue = nlohmann::json::parse(readFile(QX_SAMPLE_VENUE), nullptr, false);
+    ASSERT_FALSE(venue.is_discarded());
+    std::vector<Polygon> floors;
+    for (const nlohmann::json& building : venue.at("buildings")) {
+        for (const nlohmann::json& floor : building.at("floors")) {
+            const std::vector<double> r = floor.at("outline").get<std::vector<double>>();
+            ASSERT_EQ(r.size(), 4u);
+            const double z = floor.value("elevation", 0.0);
+            Polygon outline(4);
+            const double corners[4][2] = {{r[0], r[1]}, {r[2], r[1]}, {r[2], r[3]}, {r[0], r[3]}};
+            for (int i = 0; i < 4; ++i)
+                ASSERT_TRUE(camera.project(corners[i][0], corners[i][1], z, width, height, outline[size_t(i)]))
+                    << floor.at("id") << " lies behind the camera";
+            floors.push_back(outline);
+        }
+    }
+    ASSERT_EQ(floors.size(), 3u);
+
     TempDir dir;
-    const QxmapRun run = runQxmap("render --size 320x240 --out " + dir.file("map.png"), dir);
+    const QxmapRun run = runQxmap("render --size " + std::to_string(width) + "x" + std::to_string(height) +
+                                      " --out " + dir.file("map.png"),
+                                  dir);
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_NE(run.output.find("wrote " + dir.file("map.png")), std::string::npos) << run.output;
-
     platform::Image picture;
-    platform::Error error;
-    ASSERT_TRUE(platform::readPng(dir.file("map.png"), picture, &error)) << error.mReason;
-    ASSERT_EQ(picture.mWidth, 320);
-    ASSERT_EQ(picture.mHeight, 240);
-    long venue = 0;
-    for (int y = 0; y < picture.mHeight; ++y)
-        for (int x = 0; x < picture.mWidth; ++x)
-            venue += !isClearColour(picture.pixel(x, y));
-    EXPECT_GT(venue, picture.mWidth * picture.mHeight / 100) << "hardly more than the clear colour";
+    platform::Error readError;
+    ASSERT_TRUE(platform::readPng(dir.file("map.png"), picture, &readError)) << readError.mReason;
+    ASSERT_EQ(picture.mWidth, width);
+    ASSERT_EQ(picture.mHeight, height);
+
+    long venuePixels = 0, skyPixels = 0, wrongVenue = 0, wrongSky = 0;
+    std::string firstWrongVenue, firstWrongSky;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const Point centre{x + 0.5, y + 0.5};
+            double deepest = -std::numeric_limits<double>::max();
+            for (const Polygon& floor : floors)
+                deepest = std::max(deepest, signedDistance(centre, floor));
+            if (std::fabs(deepest) <= margin)
+                continue;
+            const bool venueExpected = deepest > 0.0;
+            const bool clearShown = isClear(picture.pixel(x, y));
+            (venueExpected ? venuePixels : skyPixels)++;
+            if (venueExpected == clearShown) {
+                (venueExpected ? wrongVenue : wrongSky)++;
+                std::string& first = venueExpected ? firstWrongVenue : firstWrongSky;
+                if (first.empty())
+                    first = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+            }
+        }
+    }
+    // Both kinds cover a good part of the picture, so that neither check is empty.
+    EXPECT_GT(venuePixels, width * height / 5);
+    EXPECT_GT(skyPixels, width * height / 10);
+    EXPECT_EQ(wrongVenue, 0) << "pixels inside a floor that show the clear colour, the first at "
+                             << firstWrongVenue;
+    EXPECT_EQ(wrongSky, 0) << "pixels outside every floor that show the venue, the first at " << firstWrongSky;
 
     platform::Image expected;
-    EXPECT_TRUE(platform::readPng(testDataPath("demo/sample-venue.png"), expected, &error)) << error.mReason;
+    EXPECT_TRUE(platform::readPng(testDataPath("demo/sample-venue.png"), expected, &readError))
+        << readError.mReason;
     EXPECT_TRUE(matchesPicture(picture, expected, scThreshold, scFraction, "sample-venue"));
 }
 

@@ -2,9 +2,13 @@
 #include "support/Hex.h"
 #include "support/LargestAllocation.h"
 
+#include "foundation/QxCipherSettings.h"
+#include "foundation/QxRC4Context.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <random>
 #include <zlib.h>
 
@@ -209,6 +213,74 @@ TEST(ArchiveReader, FiltersRoundTrip)
     unknown.addFilter("lzma", "");
     EXPECT_FALSE(unknown.writeHeader(new QxArchiveBinaryOutputStream(&none, harness.mIds)));
     EXPECT_TRUE(none.str().empty());
+}
+
+namespace {
+
+// Puts the process-wide cipher settings back to the built-in ones when a test leaves, failed or not.
+struct CipherSettingsGuard
+{
+    ~CipherSettingsGuard() { QxCipherSettings::setCurrent(QxCipherSettings::getDefaults()); }
+};
+
+} // namespace
+
+// The encryption filter keys its cipher from the current settings at each use: their key and archive tweak
+// (not the .qxe tweak). An archive is readable exactly while the settings it was written with are current.
+TEST(ArchiveReader, EncryptionFollowsTheCurrentCipherSettings)
+{
+    CipherSettingsGuard guard;
+    ArchiveHarness harness;
+    QxRefPtr<TestHolder> graph = smallGraph();
+    const size_t plainHeader = 19;
+    const size_t cipherHeader = 6 + 5 + 6 + 6 + 2;
+    const QxCipherSettings defaults = QxCipherSettings::getDefaults();
+    const std::string withDefaults = harness.writeBinary(graph.get(), {{"encryption", ""}});
+    ASSERT_FALSE(withDefaults.empty());
+
+    // The body is the plain body through the default key with the archive tweak.
+    std::string expected = harness.writeBinary(graph.get()).substr(plainHeader);
+    QxRC4Context context;
+    ASSERT_TRUE(
+        context.setKey(defaults.mKey.data(), QxCipherSettings::mscKeyLength, defaults.mArchiveFilterTweak));
+    context.crypt(reinterpret_cast<unsigned char*>(expected.data()), static_cast<unsigned>(expected.size()));
+    EXPECT_EQ(withDefaults.substr(cipherHeader), expected);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void(QxCipherSettings&)> change;
+        bool readsDefaultArchive;
+    };
+    const Case cases[] = {
+        {"another key", [](QxCipherSettings& s) { s.mKey[3] ^= 0x01; }, false},
+        {"another last key byte", [](QxCipherSettings& s) { s.mKey[QxCipherSettings::mscKeyLength - 1] ^= 0x80; },
+         false},
+        {"another archive tweak", [](QxCipherSettings& s) { ++s.mArchiveFilterTweak; }, false},
+        {"another .qxe tweak only", [](QxCipherSettings& s) { s.mQxeTweak += 7; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QxCipherSettings replaced = defaults;
+        c.change(replaced);
+        QxCipherSettings::setCurrent(replaced);
+        QxRefPtr<QxObject> read = harness.readBinary(withDefaults);
+        if (c.readsDefaultArchive) {
+            expectSmallGraph(read);
+        } else {
+            EXPECT_FALSE(read);
+        }
+        // Written now, the archive reads under these settings and under no others.
+        const std::string withReplaced = harness.writeBinary(graph.get(), {{"encryption", ""}});
+        EXPECT_EQ(withReplaced == withDefaults, c.readsDefaultArchive);
+        expectSmallGraph(harness.readBinary(withReplaced));
+
+        QxCipherSettings::setCurrent(defaults);
+        expectSmallGraph(harness.readBinary(withDefaults));
+        if (!c.readsDefaultArchive) {
+            EXPECT_FALSE(harness.readBinary(withReplaced));
+        }
+    }
 }
 
 TEST(ArchiveReader, ZlibLengthThatLiesFailsCleanly)

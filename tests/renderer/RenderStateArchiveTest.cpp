@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -187,5 +188,69 @@ TEST(RenderStateArchive, MalformedStatesFailTheRead)
             c.check(streamed);
         else
             EXPECT_FALSE(streamed);
+    }
+}
+
+// Six light slots: an archive may fill every one of them, the last included, and one that counts more
+// lights than that fails as a whole rather than dropping the extra ones or storing past the slots.
+TEST(RenderStateArchive, LightingKeepsEverySlotAndRefusesMoreLightsThanSlots)
+{
+    EngineArchive archive;
+    const int slots = QxLightingState::mscMaxLights;
+    ASSERT_EQ(slots, 6);
+    auto lightOf = [](int i) {
+        QxRefPtr<QxLightState> light = new QxLightState();
+        light->setEnabled(i % 2 == 0);
+        light->setDiffuse(QxVec4f(0.125f * static_cast<float>(i + 1), 0, 0, 1));
+        return light;
+    };
+    auto expectSlots = [&](const QxRefPtr<QxObject>& read, int count) {
+        ASSERT_TRUE(read);
+        const QxLightingState& back = *as<QxLightingState>(read);
+        ASSERT_EQ(back.getNumLights(), count);
+        for (int i = 0; i < count; ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_TRUE(back.getLight(i));
+            EXPECT_EQ(back.getLight(i)->getDiffuse(), lightOf(i)->getDiffuse());
+            EXPECT_EQ(back.getLight(i)->isEnabled(), i % 2 == 0);
+        }
+        EXPECT_EQ(back.getLight(slots), nullptr);
+    };
+
+    // Written from a full state: one light node per slot, each read back into its own slot.
+    QxRefPtr<QxLightingState> full = new QxLightingState();
+    full->setEnabled(true);
+    for (int i = 0; i < slots; ++i)
+        ASSERT_TRUE(full->setLight(i, lightOf(i).get()));
+    EXPECT_EQ(archive.toTree(full.get())->asObjectNode()->getChildCount(), 2u + unsigned(slots));
+    expectSlots(archive.readBinary(archive.writeBinary(full.get())), slots);
+    expectSlots(archive.readXml(archive.writeXml(full.get())), slots);
+
+    // Archives made by hand with as many light nodes as they count.
+    struct Case
+    {
+        int count;
+        bool reads;
+    };
+    for (const Case& c :
+         {Case{slots - 1, true}, Case{slots, true}, Case{slots + 1, false}, Case{2 * slots, false}}) {
+        SCOPED_TRACE(c.count);
+        QxArchiveWriteContext writing(&archive.mClasses, &archive.mTags);
+        QxRefPtr<QxArchiveObjectNode> node = archive.node("QxLightingState");
+        node->addValue("enabled", true);
+        node->addValue("numLights", int32_t(c.count));
+        std::vector<QxRefPtr<QxLightState>> lights;
+        for (int i = 0; i < c.count; ++i) {
+            lights.push_back(lightOf(i));
+            node->addChild(writing.createObjectNode("light", lights.back().get()));
+        }
+        for (bool binary : {false, true}) {
+            QxRefPtr<QxObject> read =
+                binary ? archive.readBinary(archive.writeTree(node.get())) : archive.fromTree(node.get());
+            if (c.reads)
+                expectSlots(read, c.count);
+            else
+                EXPECT_FALSE(read) << (binary ? "binary" : "tree");
+        }
     }
 }

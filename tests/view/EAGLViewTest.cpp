@@ -1,17 +1,22 @@
 #include "support/EglDevice.h"
 
+#include "Renderer/QxDrawList.h"
 #include "Renderer/QxRenderer.h"
 #include "application/QxApplicationImpl.h"
 #include "application/QxEngineContextImpl.h"
 #include "application/QxEngineImpl.h"
+#include "application/QxIEngine.h"
 #include "application/QxIEnginePostDrawCallback.h"
 #include "application/QxViewer.h"
+#include "map/QxIDatabase.h"
 #include "platform/DisplayLink.h"
 #include "platform/GLESContext.h"
+#include "platform/RunLoop.h"
 #include "view/QxEAGLView.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -222,4 +227,66 @@ TEST(EAGLView, AThreadWithoutAContextIsLeftWithoutOne)
         EXPECT_TRUE(view.getContext()->isCurrent());
     }
     EXPECT_TRUE(platform::GLESContext::saveCurrent().isNone());
+}
+
+// Drawing on demand over a real map: once the sample venue has loaded and nothing changes, the main loop
+// runs on without a single frame and the display link stays paused; a request draws again, then the view
+// is idle again.
+TEST(EAGLView, ALoadedMapDrawsNothingWhileNothingChanges)
+{
+    REQUIRE_EGL_DEVICE();
+    QxEAGLView view(platform::Rect{{0, 0}, {320, 240}});
+    view.startAnimation();
+    ASSERT_NE(view.getApplication(), nullptr);
+    QxEngine::QxIEngine* engine = view.getApplication()->getEngine();
+    QxEngine::QxRefPtr<FrameCounter> counter(new FrameCounter());
+    engineOf(view).addPostDrawCallback(counter);
+    const std::string config = std::string(QX_SAMPLE_BUNDLE_DIR) + "/qx_config.xml";
+    ASSERT_TRUE(engine->getDatabase()->loadConfiguration(config, 0, "")) << config;
+    ASSERT_TRUE(engine->getDatabase()->selectDataset(0u));
+
+    // Loaded once a frame has asked for no further one and nothing is left to load. A load that ends
+    // without asking for a frame wakes nothing: a slow timer keeps the question coming meanwhile.
+    platform::DisplayLink* link = view.getDisplayLink();
+    platform::RunLoop& loop = platform::RunLoop::main();
+    int pendingTasks = 0, queuedRequests = 0, loadedRequests = 0, busyThreads = 0;
+    const auto idle = [&] {
+        return link->getTickCount() > 0 && link->isPaused() &&
+               engine->isLoaded(pendingTasks, queuedRequests, loadedRequests, busyThreads);
+    };
+    view.requestRendering();
+    const platform::RunLoop::TimerId poll = loop.addTimer(std::chrono::milliseconds(100), [] {});
+    const bool loaded = loop.runUntil(idle, std::chrono::seconds(120));
+    loop.removeTimer(poll);
+    ASSERT_TRUE(loaded) << "not idle after loading: link paused " << link->isPaused() << ", pending tasks "
+                        << pendingTasks << ", queued requests " << queuedRequests << ", finished requests "
+                        << loadedRequests << ", busy threads " << busyThreads;
+    ASSERT_GT(counter->mFrames, 0);
+    EXPECT_GT(view.getEngineContext()->getViewer()->getRenderQueue().getVisuals().size(), 0u)
+        << "the venue is not in the frame";
+
+    // Nothing changes: no tick, no frame, the link paused at every turn of the loop.
+    const auto quiet = [&](const char* when) {
+        const int frames = counter->mFrames;
+        const unsigned ticks = link->getTickCount();
+        bool woken = false;
+        loop.runUntil(
+            [&] {
+                woken = woken || !link->isPaused();
+                return false;
+            },
+            std::chrono::seconds(2));
+        EXPECT_EQ(counter->mFrames - frames, 0) << when;
+        EXPECT_EQ(link->getTickCount() - ticks, 0u) << when;
+        EXPECT_FALSE(woken) << when;
+        EXPECT_TRUE(link->isPaused()) << when;
+    };
+    quiet("once loaded");
+
+    const int frames = counter->mFrames;
+    view.requestRendering();
+    EXPECT_TRUE(loop.runUntil([&] { return link->isPaused(); }, std::chrono::seconds(10)));
+    EXPECT_GE(counter->mFrames - frames, 1) << "a request drew nothing";
+    quiet("after a requested frame");
+    engineOf(view).removePostDrawCallback(counter);
 }
