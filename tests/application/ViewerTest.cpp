@@ -1,25 +1,19 @@
-#include "application/EngineTestSupport.h"
-#include "application/loading/QxConfig.h"
-#include "application/loading/QxPendingTask.h"
-#include "foundation/QxXmlDocument.h"
 #include "Renderer/QxNullRenderer.h"
-#include "Renderer/QxRenderBatch.h"
-#include "Renderer/QxVertexBuffer.h"
-#include "Renderer/QxVertexFormat.h"
-#include "foundation/QxDataBuffer.h"
-#include "objects/QxGeometry.h"
-#include "scene/QxTransform.h"
 #include "Renderer/QxRenderBinRegistry.h"
+#include "Renderer/QxRenderer.h"
 #include "Renderer/QxRenderingTechnique.h"
 #include "Renderer/QxRenderingTechniqueLibrary.h"
-#include "Renderer/QxStateSet.h"
-#include "Renderer/QxRenderer.h"
 #include "Renderer/QxShaderConstantTable.h"
+#include "Renderer/QxStateSet.h"
 #include "Renderer/QxWireState.h"
+#include "application/EngineTestSupport.h"
+#include "application/QxLoadThreadPool.h"
+#include "application/QxPendingTaskQueue.h"
+#include "application/QxRenderOptions.h"
+#include "application/loading/QxConfig.h"
 #include "camera/QxCamera2.h"
-#include "foundation/QxClock.h"
 #include "foundation/QxPositionToolbox.h"
-#include "foundation/QxTimeHelpers.h"
+#include "foundation/QxXmlDocument.h"
 #include "platform/GLESContext.h"
 #include "scene/QxDataLayoutWriter.h"
 #include "scene/QxNode.h"
@@ -29,7 +23,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <fstream>
 #include <functional>
 #include <numbers>
@@ -38,21 +31,6 @@
 using QxEngine::QxViewer;
 
 namespace {
-
-class FunctionTask : public QxPendingTask
-{
-public:
-    explicit FunctionTask(std::function<void()> work) : mWork(std::move(work)) {}
-    void run() override { mWork(); }
-
-private:
-    std::function<void()> mWork;
-};
-
-QxRefPtr<QxPendingTask> task(std::function<void()> work)
-{
-    return QxRefPtr<QxPendingTask>(new FunctionTask(std::move(work)));
-}
 
 const std::string mscTwoDatasets = datasetsXml({{"first", {"ground", "roofs"}}, {"second", {"water"}}});
 
@@ -141,35 +119,6 @@ TEST(Viewer, ListenersChangingTheListDuringANotificationDoNotDisturbThePass)
     EXPECT_EQ(first.mCodes.size(), 1u);
     EXPECT_EQ(added.mCodes.size(), 1u);
     viewer.removeListener(QxViewer::eDatasetLoaded, &added);
-}
-
-TEST(Viewer, PendingTasksRunInOrderBeforeTheNextFrame)
-{
-    TestEngine engine(mscTwoDatasets);
-    QxViewer& viewer = engine.viewer();
-    std::vector<std::string> ran;
-    QxRefPtr<QxPendingTask> cancelled = task([&] { ran.push_back("cancelled"); });
-    viewer.postTask(task([&] {
-        ran.push_back("a");
-        // Posted by a running task on the main thread: runs at once.
-        viewer.postTask(task([&] { ran.push_back("nested"); }));
-        // Posted from another thread meanwhile: waits for the next run.
-        std::thread other([&] { viewer.postTask(task([&] { ran.push_back("other thread"); })); });
-        other.join();
-    }));
-    viewer.postTask(cancelled);
-    viewer.postTask(task([&] { ran.push_back("b"); }));
-    viewer.postTask(nullptr);
-    viewer.cancelTask(cancelled.get());
-    EXPECT_TRUE(ran.empty());
-    EXPECT_TRUE(viewer.hasPendingWork());
-
-    viewer.runPendingTasks();
-    EXPECT_EQ(ran, (std::vector<std::string>{"a", "nested", "b"}));
-    EXPECT_TRUE(viewer.hasPendingWork());
-    viewer.runPendingTasks();
-    EXPECT_EQ(ran.back(), "other thread");
-    EXPECT_FALSE(viewer.hasPendingWork());
 }
 
 TEST(Viewer, ViewRaysGoThroughTheScreenPointsTheCameraProjects)
@@ -391,10 +340,10 @@ TEST(Viewer, AFreshViewerHasItsBinsConstantsStatesAndOneTaskForTheFirstFrame)
     ASSERT_NE(viewer.getShaderConstants(), nullptr);
     EXPECT_EQ(viewer.getShaderConstants()->getNbConstants(), 13);
     EXPECT_EQ(viewer.getShaderConstants()->getName(0), "PMatrixConstant");
-    EXPECT_NE(viewer.getWireState(), nullptr);
+    EXPECT_NE(viewer.getRenderOptions()->getWireState(), nullptr);
     EXPECT_EQ(viewer.getCamera()->getDirection(), QxVec3f(1.0f, 0.0f, 0.0f));
     EXPECT_EQ(viewer.getDatasetExtent(), nullptr);
-    EXPECT_EQ(viewer.getPendingTaskCount(), 1u);
+    EXPECT_EQ(viewer.getPendingTasks()->getCount(), 1u);
     EXPECT_TRUE(viewer.hasPendingWork());
     viewer.runPendingTasks();
     viewer.endFrame();
@@ -406,30 +355,11 @@ TEST(Viewer, AFreshViewerHasItsBinsConstantsStatesAndOneTaskForTheFirstFrame)
     EXPECT_EQ(viewer.getMaximumFar(), 100000.0f);
     EXPECT_EQ(viewer.getFarToNearRatio(), 500.0f);
 
-    viewer.setWireframe(true);
-    viewer.toggleWireframe();
-    EXPECT_FALSE(viewer.getWireState()->isEnabled());
     viewer.resetClearColor();
     EXPECT_EQ(viewer.getRenderer()->getClearColor()[1], 0.8f);
 }
 
 namespace {
-
-// A viewer with a configuration made of the given text inside "<qxconfig>".
-struct ConfiguredViewer
-{
-    explicit ConfiguredViewer(const std::string& body, QxViewer* existing = nullptr)
-        : viewer(existing ? *existing : own)
-    {
-        path = dir.write("qx_config.xml", "<qxconfig>" + body + "</qxconfig>");
-    }
-    int setUp() { return viewer.setupFromConfiguration(path, 0, ""); }
-
-    TempDir dir;
-    QxViewer own;
-    QxViewer& viewer;
-    std::string path;
-};
 
 // A renderer for which no technique file exists.
 class UnknownRenderer : public QxNullRenderer
@@ -521,7 +451,7 @@ TEST(Viewer, SetUpAnnouncesItsPhasesAndUnloadsTheEarlierConfigurationFirst)
     ASSERT_NE(viewer.getTechniques(), nullptr);
     QxRenderingTechnique* colored = viewer.getTechniques()->find("sceneColored");
     ASSERT_NE(colored, nullptr);
-    EXPECT_EQ(colored->getPassStateSet(0)->getFogState(), viewer.getFogState());
+    EXPECT_EQ(colored->getPassStateSet(0)->getFogState(), viewer.getRenderOptions()->getFogState());
     EXPECT_EQ(colored->getPassStateSet(0)->getLightingState(), viewer.getLightingState());
 
     // The overlays follow at the next frame; a late listener hears where set-up stands.
@@ -601,13 +531,13 @@ TEST(Viewer, ALoadedDatasetSetsTheSceneAndStartsTheLoadThreadsAtTheNextFrame)
     expectNear(viewer.getCamera()->getDirection(), QxVec3f(1, 0, 0), "yaw 90");
     // No projection: no extent to give.
     EXPECT_EQ(viewer.getDatasetExtent(), nullptr);
-    EXPECT_EQ(viewer.getLoadThreadCount(), 0);
+    EXPECT_EQ(viewer.getLoadThreads()->getCount(), 0);
     EXPECT_FALSE(viewer.isDatasetSceneReady());
 
     viewer.runPendingTasks();
     viewer.endFrame();
     EXPECT_EQ(listener.mCodes, (std::vector<unsigned>{10, 11, 14, 15}));
-    EXPECT_EQ(viewer.getLoadThreadCount(), 1);
+    EXPECT_EQ(viewer.getLoadThreads()->getCount(), 1);
     RecordingListener late;
     for (unsigned code : {14u, 15u})
         viewer.addListener(code, &late, true);
@@ -616,18 +546,18 @@ TEST(Viewer, ALoadedDatasetSetsTheSceneAndStartsTheLoadThreadsAtTheNextFrame)
     // An index past the datasets changes nothing.
     EXPECT_EQ(viewer.loadDataset(2), QxViewer::eInvalidDatasetIndex);
     EXPECT_EQ(viewer.getConfig()->getSelectedDatasetIndex(), 0);
-    EXPECT_EQ(viewer.getLoadThreadCount(), 1);
+    EXPECT_EQ(viewer.getLoadThreads()->getCount(), 1);
 
     // The next dataset stops the threads with the old one; its scene task is cancelled when it is
     // unloaded before a frame ran it.
     listener.mCodes.clear();
     ASSERT_EQ(viewer.loadDataset(1), 0);
-    EXPECT_EQ(viewer.getLoadThreadCount(), 0);
+    EXPECT_EQ(viewer.getLoadThreads()->getCount(), 0);
     viewer.unloadDataset();
     viewer.runPendingTasks();
     viewer.endFrame();
     EXPECT_EQ(listener.mCodes, (std::vector<unsigned>{12, 13, 10, 11, 12, 13}));
-    EXPECT_EQ(viewer.getLoadThreadCount(), 0);
+    EXPECT_EQ(viewer.getLoadThreads()->getCount(), 0);
     EXPECT_FALSE(viewer.isDatasetSceneReady());
     for (unsigned code = QxViewer::eDatasetLoading; code <= QxViewer::eDatasetSceneLoaded; ++code)
         viewer.removeListener(code, &listener);
@@ -703,147 +633,4 @@ TEST(Viewer, FramesClipToWhatIsVisibleAndAnnounceOneRedrawPerUpdate)
     EXPECT_TRUE(viewer.getLoadingStatus(counts[0], counts[1], counts[2], counts[3]));
     EXPECT_EQ(std::vector<int>(counts, counts + 4), (std::vector<int>{0, 0, 0, 0}));
     viewer.removeListener(QxViewer::eRedrawRequested, &redraws);
-}
-
-TEST(Viewer, TasksMayAskForTheLoadingStateAndCancelTasksWhileTheyRun)
-{
-    QxViewer viewer;
-    viewer.runPendingTasks();
-    int counts[4] = {};
-    std::vector<std::string> ran;
-    QxRefPtr<QxPendingTask> later = task([&] { ran.push_back("later"); });
-    viewer.postTask(task([&] {
-        ran.push_back("first");
-        viewer.getLoadingStatus(counts[0], counts[1], counts[2], counts[3]);
-        viewer.hasPendingWork();
-        viewer.cancelTask(later.get());
-    }));
-    viewer.postTask(later);
-    viewer.runPendingTasks();
-    viewer.runPendingTasks();
-    EXPECT_EQ(ran, std::vector<std::string>{"first"});
-    EXPECT_EQ(counts[0], 0);
-    EXPECT_FALSE(viewer.hasPendingWork());
-}
-
-namespace {
-
-// The engine clock at a set time, with the engine's start at 0.
-class SetClock
-{
-public:
-    SetClock()
-    {
-        QxClock::setSource(&read);
-        set(0.0);
-        qxGetTimeOfDay();
-    }
-    ~SetClock()
-    {
-        QxClock::setSource(nullptr);
-        qxGetTimeOfDay();
-    }
-    static void set(double seconds) { sMicroseconds = int64_t(std::llround(seconds * 1e6)); }
-
-private:
-    static QxClock::Time read() { return QxClock::Time{sMicroseconds / 1000000, sMicroseconds % 1000000}; }
-    static inline int64_t sMicroseconds = 0;
-};
-
-} // namespace
-
-TEST(Viewer, TheScreenTurnsWithTheDeviceAtMostTwiceASecond)
-{
-    SetClock clock;
-    ConfiguredViewer configured("");
-    QxViewer& viewer = configured.viewer;
-    ASSERT_EQ(configured.setUp(), 0);
-    viewer.updateProjection(300, 200);
-    struct Case
-    {
-        double time;
-        bool landscape;
-        bool side;
-        unsigned expected;
-    };
-    const Case cases[] = {
-        {100.0, true, true, 2},
-        // Within half a second of the last change: ignored.
-        {100.3, false, false, 2},
-        {101.0, true, false, 4},
-        // The same pair again: ignored.
-        {102.0, true, false, 4},
-        {103.0, false, false, 0},
-    };
-    for (const Case& c : cases) {
-        SetClock::set(c.time);
-        viewer.update();
-        viewer.deviceOrientation(c.landscape, c.side);
-        EXPECT_EQ(viewer.getScreen().mOrientation, c.expected) << c.time;
-    }
-    // A point on a screen turned to mode 2 turns with it.
-    viewer.setOrientationIndex(1);
-    ASSERT_EQ(viewer.getScreen().mOrientation, 2u);
-    float x = 10.0f;
-    float y = 20.0f;
-    viewer.mapTouchPoint(x, y, 300.0f, 200.0f);
-    EXPECT_EQ(x, 20.0f);
-    EXPECT_EQ(y, 290.0f);
-    viewer.setOrientationIndex(3);
-    x = 10.0f;
-    y = 20.0f;
-    viewer.mapTouchPoint(x, y, 300.0f, 200.0f);
-    EXPECT_EQ(x, 180.0f);
-    EXPECT_EQ(y, 10.0f);
-}
-
-TEST(Viewer, DiagnosticTextsDescribeTheBuildAndTheLoading)
-{
-    ConfiguredViewer configured("<flags><flag name='tesmar' value='on'/><flag name='loadThreads' value='2'/></flags>"
-                                "<datasets>" +
-                                mscTwoDatasets + "</datasets>");
-    QxViewer& viewer = configured.viewer;
-    viewer.getArchiveManager()->getLayerRegistry()->registerLoader("QxEmptyLayer", new EmptyLayerLoader());
-    const std::string build = "Platform: iPhone\nCompileOption: OGLES2\nCompileOption: USING_TEXTURES\n"
-                              "CompileOption: USE_PVRT_TEXTURES\nCompileOption: TOUCHSCREEN_SUPPORT\n";
-    EXPECT_EQ(viewer.getBuildInfoText(), build);
-    viewer.updateProjection(320, 240);
-    EXPECT_EQ(viewer.getLoadingInfoText(), "Screen: 320 x 240\nLoadQueue: 0\nLoadedQueue 0 \n");
-
-    ASSERT_EQ(configured.setUp(), 0);
-    EXPECT_EQ(viewer.getBuildInfoText(), build + "LARGE_MEMORY_FOOTPRINT: 0\nTESMAR: 1\n");
-    ASSERT_EQ(viewer.loadDataset(0), 0);
-    viewer.runPendingTasks();
-    viewer.endFrame();
-    EXPECT_EQ(viewer.getLoadingInfoText(), "Screen: 320 x 240\nLoadQueue: 0\nLoadThread 0 empty\n"
-                                           "LoadThread 1 empty\nLoadedQueue 0 \n");
-
-    // One batch, rewritten for each transform: red, green and blue lines from the origin.
-    QxTransform moved;
-    moved.setTranslation(QxVec3f(10, 20, 30));
-    QxRenderBatch* batch = viewer.makeAxisBatch(QxTransform::identity());
-    EXPECT_EQ(viewer.makeAxisBatch(moved), batch);
-    ASSERT_EQ(batch->getGeometry()->getPrimitiveType(), QxGeometry::eLines);
-    const QxVertexBuffer& vertices = *batch->getGeometry()->getVertexBuffer();
-    const unsigned char* bytes = vertices.getData()->getData();
-    const int stride = vertices.getFormat()->getStride();
-    struct Vertex
-    {
-        float x, y, z;
-        unsigned char r, g, b, a;
-    };
-    const Vertex expected[6] = {{10, 20, 30, 255, 0, 0, 255}, {11, 20, 30, 255, 0, 0, 255},
-                                {10, 20, 30, 0, 255, 0, 255}, {10, 21, 30, 0, 255, 0, 255},
-                                {10, 20, 30, 0, 0, 255, 255}, {10, 20, 31, 0, 0, 255, 255}};
-    for (int i = 0; i < 6; ++i) {
-        float position[3];
-        std::memcpy(position, bytes + i * stride, sizeof(position));
-        const unsigned char* colour = bytes + i * stride + sizeof(position);
-        EXPECT_EQ(QxVec3f(position[0], position[1], position[2]),
-                  QxVec3f(expected[i].x, expected[i].y, expected[i].z))
-            << i;
-        EXPECT_EQ(std::vector<int>(colour, colour + 4),
-                  (std::vector<int>{expected[i].r, expected[i].g, expected[i].b, expected[i].a}))
-            << i;
-    }
 }
