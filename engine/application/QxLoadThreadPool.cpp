@@ -7,6 +7,7 @@
 #include "application/loading/QxLoadWorker.h"
 #include "archive/QxArchiveManager.h"
 #include "foundation/QxStringToolbox.h"
+#include "foundation/QxThreadRole.h"
 #include "foundation/QxXmlNode.h"
 
 namespace QxEngine {
@@ -23,6 +24,7 @@ QxLoadThreadPool::~QxLoadThreadPool()
 
 void QxLoadThreadPool::start(const QxConfig* config)
 {
+    QX_ASSERT_MAIN_THREAD();
     stop();
     mArchiveManager.createResourceAccessRegistry();
     int count = 1;
@@ -50,6 +52,7 @@ void QxLoadThreadPool::start(const QxConfig* config)
 
 void QxLoadThreadPool::stop()
 {
+    QX_ASSERT_MAIN_THREAD();
     for (const std::unique_ptr<QxLoadThread>& thread : mThreads)
         thread->setStopRequested(true);
     // The queue is cleared before the wake: clearing resets the queue's event, and a reset after the wake
@@ -72,6 +75,7 @@ QxLoadThread* QxLoadThreadPool::getThread(int index) const
 
 void QxLoadThreadPool::runOnMainThread()
 {
+    QX_ASSERT_MAIN_THREAD();
     if (mThreads.empty() && mMainThreadWorker)
         mMainThreadWorker->runOne();
 }

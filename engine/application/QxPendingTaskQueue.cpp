@@ -2,6 +2,7 @@
 
 #include "application/loading/QxPendingTask.h"
 #include "foundation/QxScopedLock.h"
+#include "foundation/QxThreadRole.h"
 
 #include <algorithm>
 #include <cassert>
@@ -45,6 +46,7 @@ void QxPendingTaskQueue::cancel(QxPendingTask* task)
 
 bool QxPendingTaskQueue::beginStep()
 {
+    QX_ASSERT_MAIN_THREAD();
     assert(std::this_thread::get_id() == mMainThread);
     if (mStepOpen)
         return false;
@@ -54,6 +56,7 @@ bool QxPendingTaskQueue::beginStep()
 
 bool QxPendingTaskQueue::runPass()
 {
+    QX_ASSERT_MAIN_THREAD();
     assert(mStepOpen && "a pass runs inside the step");
     bool ran = false;
     {

@@ -8,6 +8,7 @@
 #include "Renderer/QxRenderingTechniqueLibrary.h"
 #include "Renderer/QxStateSet.h"
 #include "Renderer/QxWireState.h"
+#include "foundation/QxThreadRole.h"
 #include "scene/QxLightNode.h"
 #include "scene/QxNode.h"
 
@@ -22,6 +23,7 @@ QxRenderOptions::~QxRenderOptions() = default;
 
 void QxRenderOptions::bindDefaultStates(QxRenderingTechniqueLibrary& techniques)
 {
+    QX_ASSERT_MAIN_THREAD();
     mFogState->setMode(QxFogState::eFOG_LINEAR);
     mFogState->setDensity(0.0f);
     mFogState->setColor(QxVec4f(180.0f / 255.0f, 180.0f / 255.0f, 180.0f / 255.0f, 1.0f));
@@ -84,6 +86,7 @@ void QxRenderOptions::bindDefaultStates(QxRenderingTechniqueLibrary& techniques)
 
 void QxRenderOptions::applyStateSet(const QxStateSet& stateSet, QxNode& lightParent)
 {
+    QX_ASSERT_MAIN_THREAD();
     if (const QxLightingState* lighting = stateSet.getLightingState()) {
         *mLightingState = *lighting;
         for (const ::QxRefPtr<QxLightNode>& node : mLightNodes)

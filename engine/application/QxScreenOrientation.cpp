@@ -1,5 +1,7 @@
 #include "application/QxScreenOrientation.h"
 
+#include "foundation/QxThreadRole.h"
+
 #include <algorithm>
 #include <iterator>
 #include <utility>
@@ -28,6 +30,7 @@ void QxScreenOrientation::setDefaultModes()
 
 void QxScreenOrientation::deviceOrientation(bool landscape, bool side)
 {
+    QX_ASSERT_MAIN_THREAD();
     const double now = mFrameClock();
     if ((landscape == msLastLandscape && side == msLastSide) || now - msLastChange <= 0.5)
         return;
@@ -41,6 +44,7 @@ void QxScreenOrientation::deviceOrientation(bool landscape, bool side)
 
 void QxScreenOrientation::nextOrientation()
 {
+    QX_ASSERT_MAIN_THREAD();
     if (mModeCount <= 0)
         return;
     mIndex = (mIndex + 1) % mModeCount;
@@ -55,6 +59,7 @@ void QxScreenOrientation::nextOrientation()
 
 void QxScreenOrientation::setOrientationIndex(int index)
 {
+    QX_ASSERT_MAIN_THREAD();
     if (index < 0 || index >= 4)
         return;
     mIndex = index;

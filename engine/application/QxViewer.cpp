@@ -41,6 +41,7 @@
 #include "foundation/QxProjectionXform.h"
 #include "foundation/QxScopedLock.h"
 #include "foundation/QxStringToolbox.h"
+#include "foundation/QxThreadRole.h"
 #include "foundation/QxTimeHelpers.h"
 #include "foundation/QxXmlNode.h"
 #include "objects/QxModelManager.h"
@@ -237,6 +238,7 @@ void QxViewer::createShaderConstants()
 
 QxViewer::~QxViewer()
 {
+    QX_ASSERT_MAIN_THREAD();
     mPendingTasks->beginDestroying();
     mRenderer->releaseRenderObjects(true);
     mPendingTasks->clear();
@@ -280,6 +282,7 @@ const std::string& QxViewer::getErrorString(int code)
 
 void QxViewer::addListener(unsigned code, QxIViewerListener* listener, bool notifyNow)
 {
+    QX_ASSERT_MAIN_THREAD();
     if (code >= eNotificationCount || !listener)
         return;
     {
@@ -339,6 +342,8 @@ void QxViewer::removeListener(unsigned code, QxIViewerListener* listener)
 
 void QxViewer::notify(unsigned code)
 {
+    if (code != eRedrawRequested)
+        QX_ASSERT_MAIN_THREAD();
     if (code >= eNotificationCount)
         return;
     std::vector<QxIViewerListener*> listeners;
@@ -352,6 +357,7 @@ void QxViewer::notify(unsigned code)
 
 int QxViewer::setupFromConfiguration(const std::string& path, int /*option*/, const std::string& /*text*/)
 {
+    QX_ASSERT_MAIN_THREAD();
     unloadConfiguration();
     notify(eConfigurationLoading);
     mConfig = std::make_unique<QxConfig>();
@@ -463,6 +469,7 @@ void QxViewer::runOverlayTask()
 
 void QxViewer::unloadConfiguration()
 {
+    QX_ASSERT_MAIN_THREAD();
     mOverlayFont = nullptr;
     mPendingTasks->cancel(mOverlayTask.get());
     mOverlayTask = nullptr;
@@ -583,6 +590,7 @@ int QxViewer::checkProjection(const std::string& descriptor, ProjectionSettings&
 
 int QxViewer::loadDataset(unsigned index)
 {
+    QX_ASSERT_MAIN_THREAD();
     if (!mConfig || index >= unsigned(mConfig->getNumberOfDatasets()))
         return eInvalidDatasetIndex;
     if (mConfig->hasSelectedDataset())
@@ -645,6 +653,7 @@ void QxViewer::runDatasetSceneTask()
 
 void QxViewer::unloadDataset()
 {
+    QX_ASSERT_MAIN_THREAD();
     notify(eDatasetUnloading);
     mPendingTasks->cancel(mDatasetSceneTask.get());
     mDatasetSceneTask = nullptr;
@@ -743,6 +752,7 @@ void QxViewer::releaseRedrawNotifications()
 
 void QxViewer::setRenderOrderChanged()
 {
+    QX_ASSERT_MAIN_THREAD();
     mRenderOrderChanged = true;
     markSceneChanged();
 }
@@ -759,6 +769,7 @@ bool QxViewer::hasPendingWork()
 
 void QxViewer::runPendingTasks()
 {
+    QX_ASSERT_MAIN_THREAD();
     if (!mPendingTasks->beginStep())
         return;
     mRenderer->checkError();
@@ -776,6 +787,7 @@ void QxViewer::runPendingTasks()
 
 bool QxViewer::getLoadingStatus(int& pendingTasks, int& queuedRequests, int& loadedObjects, int& busyThreads)
 {
+    QX_ASSERT_MAIN_THREAD();
     pendingTasks = int(mPendingTasks->getCount());
     queuedRequests = int(mLoadQueue->size());
     loadedObjects = int(mArchiveManager->getLoadedQueueSize());
@@ -787,6 +799,7 @@ bool QxViewer::getLoadingStatus(int& pendingTasks, int& queuedRequests, int& loa
 
 bool QxViewer::update()
 {
+    QX_ASSERT_MAIN_THREAD();
     holdRedrawNotifications();
     notify(eUpdateBegin);
     mFrameTime = Qx::getElapsedSeconds();
@@ -829,6 +842,7 @@ bool QxViewer::update()
 
 bool QxViewer::draw()
 {
+    QX_ASSERT_MAIN_THREAD();
     if (mDrawing)
         return true;
     mDrawing = true;
@@ -857,6 +871,7 @@ bool QxViewer::draw()
 
 void QxViewer::endFrame()
 {
+    QX_ASSERT_MAIN_THREAD();
     if (!mFrameStarted)
         return;
     mRenderer->endFrame();
@@ -883,6 +898,7 @@ void QxViewer::endFrame()
 
 void QxViewer::setRenderer(std::unique_ptr<QxRenderer> renderer)
 {
+    QX_ASSERT_MAIN_THREAD();
     if (!renderer)
         return;
     mRenderer->releaseRenderObjects(false);
@@ -901,6 +917,7 @@ void QxViewer::setClipRange(float nearDistance, float farDistance)
 
 void QxViewer::updateProjection(unsigned width, unsigned height)
 {
+    QX_ASSERT_MAIN_THREAD();
     mHorizontalFov = float(2.0 * std::atan(width * mPixelAngle * 0.5));
     mVerticalFov = float(2.0 * std::atan(height * mPixelAngle * 0.5));
     mScreenOrientation->setSize(width, height);
@@ -913,6 +930,7 @@ void QxViewer::updateProjection(unsigned width, unsigned height)
 
 void QxViewer::setFieldOfView(double degrees)
 {
+    QX_ASSERT_MAIN_THREAD();
     const QxScreenTransform screen = mScreenOrientation->getScreen();
     if (screen.mWidth == 0)
         return;
@@ -922,6 +940,7 @@ void QxViewer::setFieldOfView(double degrees)
 
 void QxViewer::setClipPlanes(float nearDistance, float farDistance)
 {
+    QX_ASSERT_MAIN_THREAD();
     if (std::fabs(nearDistance) < 1e-6f)
         nearDistance = 0.1f;
     if (std::fabs(farDistance) < 1e-6f)

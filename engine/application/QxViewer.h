@@ -49,7 +49,8 @@ class QxViewerDiagnostics;
 //
 // Threads: everything runs on the thread that created the viewer (the main thread), except postTask and
 // requestRedraw, which any thread may call. Listeners of eRedrawRequested may therefore be told on a load
-// thread; every other notification comes on the main thread.
+// thread; every other notification comes on the main thread. The main-thread entry points assert that they
+// are not called on a load thread.
 class QxViewer : public QxSceneHost
 {
 public:
@@ -110,7 +111,7 @@ public:
     // Removes the listener's registration for the code, if any.
     void removeListener(unsigned code, QxIViewerListener* listener) override;
     // Tells the listeners of the code in registration order, over a copy of the list: listeners may add or
-    // remove registrations meanwhile without changing this pass.
+    // remove registrations meanwhile without changing this pass. Main thread, except eRedrawRequested.
     void notify(unsigned code);
 
     // Takes the configuration file into use: any configuration first unloaded (6, 7), then 4; the file read;

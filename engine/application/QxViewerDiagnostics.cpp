@@ -14,6 +14,7 @@
 #include "archive/QxArchiveManager.h"
 #include "foundation/QxDataBuffer.h"
 #include "foundation/QxStringToolbox.h"
+#include "foundation/QxThreadRole.h"
 #include "objects/QxGeometry.h"
 #include "scene/QxTransform.h"
 
@@ -52,6 +53,7 @@ std::string QxViewerDiagnostics::getLoadingInfoText() const
 
 QxRenderBatch* QxViewerDiagnostics::makeAxisBatch(const QxTransform& transform)
 {
+    QX_ASSERT_MAIN_THREAD();
     if (!mAxisBatch) {
         if (!mAxisTechnique && mViewer.getTechniques())
             mAxisTechnique = mViewer.getTechniques()->createInstance("sceneColoredWithTransform");

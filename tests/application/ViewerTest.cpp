@@ -13,6 +13,7 @@
 #include "application/loading/QxConfig.h"
 #include "camera/QxCamera2.h"
 #include "foundation/QxPositionToolbox.h"
+#include "foundation/QxThreadRole.h"
 #include "foundation/QxXmlDocument.h"
 #include "platform/GLESContext.h"
 #include "scene/QxDataLayoutWriter.h"
@@ -633,4 +634,24 @@ TEST(Viewer, FramesClipToWhatIsVisibleAndAnnounceOneRedrawPerUpdate)
     EXPECT_TRUE(viewer.getLoadingStatus(counts[0], counts[1], counts[2], counts[3]));
     EXPECT_EQ(std::vector<int>(counts, counts + 4), (std::vector<int>{0, 0, 0, 0}));
     viewer.removeListener(QxViewer::eRedrawRequested, &redraws);
+}
+
+// The frame belongs to the main thread; a load thread that calls into it fails the thread assertion.
+TEST(ViewerDeathTest, AFrameCallOnALoadThreadFailsTheThreadAssertion)
+{
+#ifdef NDEBUG
+    GTEST_SKIP() << "The thread assertion exists in debug builds only";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    QxViewer viewer;
+    EXPECT_DEATH(
+        {
+            std::thread load([&] {
+                QxThreadRole::markLoadThread();
+                viewer.update();
+            });
+            load.join();
+        },
+        "main-thread-only call made on a load thread");
+#endif
 }
