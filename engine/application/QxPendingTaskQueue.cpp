@@ -20,7 +20,7 @@ void QxPendingTaskQueue::post(const ::QxRefPtr<QxPendingTask>& task)
 {
     if (!task)
         return;
-    if (mDestroying.load() || (mStepOpen && std::this_thread::get_id() == mMainThread)) {
+    if (mDestroying.load() || (std::this_thread::get_id() == mMainThread && mStepOpen.load())) {
         task->run();
         return;
     }
@@ -48,16 +48,16 @@ bool QxPendingTaskQueue::beginStep()
 {
     QX_ASSERT_MAIN_THREAD();
     assert(std::this_thread::get_id() == mMainThread);
-    if (mStepOpen)
+    if (mStepOpen.load())
         return false;
-    mStepOpen = true;
+    mStepOpen.store(true);
     return true;
 }
 
 bool QxPendingTaskQueue::runPass()
 {
     QX_ASSERT_MAIN_THREAD();
-    assert(mStepOpen && "a pass runs inside the step");
+    assert(mStepOpen.load() && "a pass runs inside the step");
     bool ran = false;
     {
         QxScopedLock lock(&mMutex);
@@ -88,8 +88,8 @@ bool QxPendingTaskQueue::runPass()
 
 void QxPendingTaskQueue::endStep()
 {
-    assert(mStepOpen);
-    mStepOpen = false;
+    assert(mStepOpen.load());
+    mStepOpen.store(false);
 }
 
 unsigned QxPendingTaskQueue::getCount()

@@ -45,7 +45,7 @@ public:
     bool runPass();
     // Main thread: closes the step that beginStep opened.
     void endStep();
-    bool isStepOpen() const { return mStepOpen; }
+    bool isStepOpen() const { return mStepOpen.load(); }
 
     // Any thread. The tasks waiting for the next pass; those of a running pass are not counted.
     unsigned getCount();
@@ -64,7 +64,8 @@ private:
     // The tasks of the running pass, taken from mPending; entries before mRunningIndex have run.
     std::vector<::QxRefPtr<QxPendingTask>> mRunningBatch;
     size_t mRunningIndex = 0;
-    bool mStepOpen = false;
+    // Written by the main thread only, but read by post() on every thread.
+    std::atomic<bool> mStepOpen{false};
     std::atomic<bool> mDestroying{false};
 };
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -100,4 +102,36 @@ TEST(PendingTaskQueue, TheStepIsNotReenteredAndADestroyedQueueRunsWhatIsPostedAt
     queue.post(task([&] { ran.push_back("at once"); }));
     EXPECT_EQ(ran, (std::vector<std::string>{"pending", "at once"}));
     EXPECT_EQ(queue.getCount(), 0u);
+}
+
+// Other threads post while the main thread runs pass after pass: every task runs once, on the main thread,
+// and under ThreadSanitizer no post may race with the pass (a post asks whether the pass is running).
+TEST(PendingTasksFromAnyThread, RunOnceEachOnTheMainThreadWhilePassesRun)
+{
+    QxViewer viewer;
+    const std::thread::id mainThread = std::this_thread::get_id();
+    const int perThread = 2000;
+    std::atomic<int> ran{0};
+    std::atomic<int> offMainThread{0};
+    std::vector<std::thread> posters;
+    for (int t = 0; t < 3; ++t) {
+        posters.emplace_back([&] {
+            for (int i = 0; i < perThread; ++i) {
+                viewer.postTask(task([&] {
+                    if (std::this_thread::get_id() != mainThread)
+                        offMainThread.fetch_add(1);
+                    ran.fetch_add(1);
+                }));
+            }
+        });
+    }
+    const int expected = 3 * perThread;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (ran.load() < expected && std::chrono::steady_clock::now() < deadline)
+        viewer.runPendingTasks();
+    for (std::thread& poster : posters)
+        poster.join();
+    viewer.runPendingTasks();
+    EXPECT_EQ(ran.load(), expected);
+    EXPECT_EQ(offMainThread.load(), 0);
 }
