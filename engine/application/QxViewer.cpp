@@ -732,22 +732,31 @@ void QxViewer::requestRedraw(bool notifyListeners)
     mRedrawRequested.store(true);
     if (!notifyListeners)
         return;
-    if (mNotificationsEnabled.load())
-        notify(eRedrawRequested);
-    else
-        mRedrawNotificationPending.store(true);
+    unsigned state = mRedrawNotificationState.load();
+    while (state & eRedrawNotificationsHeld) {
+        if (mRedrawNotificationState.compare_exchange_weak(state, state | eRedrawNotificationWaiting))
+            return;
+    }
+    notify(eRedrawRequested);
 }
 
 void QxViewer::holdRedrawNotifications()
 {
-    mNotificationsEnabled.store(false);
+    mRedrawNotificationState.fetch_or(eRedrawNotificationsHeld);
 }
 
 void QxViewer::releaseRedrawNotifications()
 {
-    mNotificationsEnabled.store(true);
-    if (mRedrawRequested.load() && mRedrawNotificationPending.exchange(false))
-        requestRedraw(true);
+    // Taken in the same step that lifts the hold: a request after it finds no hold and tells the listeners
+    // itself, one before it has left its mark here.
+    const unsigned state = mRedrawNotificationState.exchange(0);
+    if (!(state & eRedrawNotificationWaiting))
+        return;
+    if (mRedrawRequested.load())
+        notify(eRedrawRequested);
+    else
+        // The frame asked for was drawn meanwhile: the notification waits for the next release.
+        mRedrawNotificationState.fetch_or(eRedrawNotificationWaiting);
 }
 
 void QxViewer::setRenderOrderChanged()

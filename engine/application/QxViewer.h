@@ -177,7 +177,8 @@ public:
     QxLogger* getLogger() const { return mLogger.get(); }
 
     // Any thread. Asks for a frame: the next render step draws. With notify, listeners of eRedrawRequested
-    // are told: at once, or at the end of the running update or dataset notification, which hold them.
+    // are told: at once, or at the end of the running update or dataset notification, which hold them. A
+    // request that races with the end of an update is told by one side or the other, never by neither.
     void requestRedraw(bool notify) override;
     bool isRedrawRequested() const { return mRedrawRequested.load(); }
     void markSceneChanged() { mSceneChanged.store(true); }
@@ -317,9 +318,15 @@ private:
     int mRendererCode = eRendererNone;
     void* mSurface = nullptr;
     std::atomic<bool> mRedrawRequested{false};
-    std::atomic<bool> mRedrawNotificationPending{false};
     std::atomic<bool> mSceneChanged{false};
-    std::atomic<bool> mNotificationsEnabled{true};
+    // The hold and a request waiting for its release, in one word: a request tests the hold and marks itself
+    // waiting in one step, so that a release between the two cannot miss it.
+    enum RedrawNotificationState : unsigned
+    {
+        eRedrawNotificationsHeld = 1,
+        eRedrawNotificationWaiting = 2
+    };
+    std::atomic<unsigned> mRedrawNotificationState{0};
     bool mRenderOrderChanged = false;
 
     std::unique_ptr<QxSpatialTagMap> mTagMap;

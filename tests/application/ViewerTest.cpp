@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -634,6 +636,86 @@ TEST(Viewer, FramesClipToWhatIsVisibleAndAnnounceOneRedrawPerUpdate)
     EXPECT_TRUE(viewer.getLoadingStatus(counts[0], counts[1], counts[2], counts[3]));
     EXPECT_EQ(std::vector<int>(counts, counts + 4), (std::vector<int>{0, 0, 0, 0}));
     viewer.removeListener(QxViewer::eRedrawRequested, &redraws);
+}
+
+namespace {
+
+// Counts eRedrawRequested, heard on any thread.
+class CountingListener : public QxEngine::QxIViewerListener
+{
+public:
+    void notify(unsigned, QxEngine::QxSceneHost*) override { mCount.fetch_add(1); }
+    std::atomic<unsigned> mCount{0};
+};
+
+// Runs an action on each notification it hears.
+class ActionListener : public QxEngine::QxIViewerListener
+{
+public:
+    explicit ActionListener(std::function<void()> action) : mAction(std::move(action)) {}
+    void notify(unsigned, QxEngine::QxSceneHost*) override { mAction(); }
+
+private:
+    std::function<void()> mAction;
+};
+
+} // namespace
+
+// A request from another thread that meets the end of an update, where the held notifications are let go,
+// must still be told: by the update's end or by the request itself. Each round, the other thread asks for
+// a redraw at a slightly different moment after the update's end was announced; once both are done, the
+// listeners must have heard of a redraw since the request was made. Nothing else asks for one: each round
+// draws first, which takes back the redraw asked for before.
+TEST(RedrawFromAnyThread, ARequestMeetingTheEndOfAnUpdateIsNeverLost)
+{
+    QxViewer viewer;
+    viewer.runPendingTasks();
+    viewer.endFrame();
+    CountingListener redraws;
+    int round = 0;
+    // The round whose update announced its end.
+    std::atomic<int> ended{0};
+    ActionListener updateEnd([&] { ended.store(round); });
+    viewer.addListener(QxViewer::eRedrawRequested, &redraws, false);
+    viewer.addListener(QxViewer::eUpdateEnd, &updateEnd, false);
+
+    const int rounds = 1000000;
+    std::atomic<int> served{0};
+    std::atomic<unsigned> heardBefore{0};
+    std::atomic<bool> stop{false};
+    std::thread requester([&] {
+        for (int mine = 1; mine <= rounds; ++mine) {
+            // Spinning, not yielding: the request must follow the announcement closely.
+            while (ended.load() < mine)
+                if (stop.load())
+                    return;
+            [[maybe_unused]] volatile int delay = 0;
+            for (int spin = 0; spin < mine % 200; ++spin)
+                delay = spin;
+            heardBefore.store(redraws.mCount.load());
+            viewer.requestRedraw(true);
+            served.store(mine);
+        }
+    });
+
+    int lost = 0;
+    int firstLost = 0;
+    // The race is narrow: it takes many rounds to meet, as many as fit in a bounded time.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (round = 1; round <= rounds && std::chrono::steady_clock::now() < deadline; ++round) {
+        viewer.draw();
+        viewer.endFrame();
+        viewer.update();
+        while (served.load() < round)
+            std::this_thread::yield();
+        if (redraws.mCount.load() <= heardBefore.load() && lost++ == 0)
+            firstLost = round;
+    }
+    stop.store(true);
+    requester.join();
+    EXPECT_EQ(lost, 0) << "first lost in round " << firstLost;
+    viewer.removeListener(QxViewer::eRedrawRequested, &redraws);
+    viewer.removeListener(QxViewer::eUpdateEnd, &updateEnd);
 }
 
 // The frame belongs to the main thread; a load thread that calls into it fails the thread assertion.
