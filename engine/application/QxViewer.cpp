@@ -30,6 +30,7 @@
 #include "application/QxUriTextureRequest.h"
 #include "application/QxViewerDiagnostics.h"
 #include "application/loading/QxConfig.h"
+#include "application/loading/QxLayerDescription.h"
 #include "application/loading/QxLoadQueue.h"
 #include "application/loading/QxLoadRequest.h"
 #include "application/loading/QxPendingTask.h"
@@ -598,11 +599,11 @@ int QxViewer::loadDataset(unsigned index)
     mConfig->setSelectedDataset(int(index));
     notify(eDatasetLoading);
 
-    QxLayerRegistry* registry = mArchiveManager->getLayerRegistry();
     ProjectionSettings projection;
     bool added = false;
-    for (const QxLayerDescription& description : mConfig->getSelectedDataset().mLayers) {
-        QxLayer* layer = registry->createLayer(description, mArchiveManager.get());
+    const std::vector<QxLayerDescription>& layers = mConfig->getSelectedDataset().mLayers;
+    for (const QxLayerDescription& description : layers) {
+        QxLayer* layer = createDatasetLayer(description);
         if (!layer)
             continue;
         if (const int error = checkProjection(projectionDescriptorOf(*layer), projection))
@@ -610,10 +611,20 @@ int QxViewer::loadDataset(unsigned index)
         if (QxNode* node = layer->editNode()) {
             mSceneRoot->addChild(node);
             added = true;
+        } else {
+            QxLogStream message = mLogger->log(2);
+            message << "Dataset \"" << mConfig->getSelectedDataset().mName << "\", skipped layer \""
+                    << description.mName << "\" of type \"" << description.mType << "\": it has no node";
+            message.flush();
         }
     }
-    if (!added)
+    if (!added) {
+        QxLogStream message = mLogger->log(2);
+        message << "Dataset \"" << mConfig->getSelectedDataset().mName << "\" has no valid layer (of "
+                << layers.size() << " described)";
+        message.flush();
         return eNoValidLayer;
+    }
     if (projection.mSet) {
         mProjection = new QxProjectionXform();
         mProjection->createProjection(projection.mName, int(projection.mZone), projection.mNorth,
@@ -641,6 +652,19 @@ int QxViewer::loadDataset(unsigned index)
     mDatasetSceneTask = new QxViewerTask([this] { runDatasetSceneTask(); });
     postTask(mDatasetSceneTask);
     return 0;
+}
+
+QxLayer* QxViewer::createDatasetLayer(const QxLayerDescription& description)
+{
+    std::string failure;
+    QxLayer* layer =
+        mArchiveManager->getLayerRegistry()->createLayer(description, mArchiveManager.get(), &failure);
+    if (!layer) {
+        QxLogStream message = mLogger->log(2);
+        message << "Dataset \"" << mConfig->getSelectedDataset().mName << "\", skipped " << failure;
+        message.flush();
+    }
+    return layer;
 }
 
 void QxViewer::runDatasetSceneTask()

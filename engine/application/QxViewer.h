@@ -17,6 +17,8 @@ class QxCullVisitor;
 class QxDrawList;
 class QxFontCache;
 class QxIProjectionXform;
+class QxLayer;
+struct QxLayerDescription;
 class QxLightingState;
 class QxLogger;
 class QxNode;
@@ -142,10 +144,12 @@ public:
     const QxConfig* getConfig() const { return mConfig.get(); }
 
     // Selects the dataset and creates its layers under the scene root; 0, or a DatasetError. A dataset
-    // already selected is unloaded first. On 100, 102 and 103 the dataset stays selected and the layers
-    // added so far stay in the scene, but notification 11 is not sent. On success the dataset's extent,
-    // camera element, state set (into the render options, light nodes under the scene root), clear colour
-    // and clip distances are taken, 11 is sent, and the next frame starts the load threads (14, 15).
+    // already selected is unloaded first. A layer that cannot be made (or has no node) is skipped, and the
+    // logger is told which, of what type and why; so is a result of 103. On 100, 102 and 103 the dataset
+    // stays selected and the layers added so far stay in the scene, but notification 11 is not sent. On
+    // success the dataset's extent, camera element, state set (into the render options, light nodes under
+    // the scene root), clear colour and clip distances are taken, 11 is sent, and the next frame starts the
+    // load threads (14, 15).
     int loadDataset(unsigned index);
     // Notification 12; the load threads are stopped, the layers taken apart and dropped, the projection and
     // the dataset's textures and models released; then 13.
@@ -290,6 +294,9 @@ private:
     struct ProjectionSettings;
     int checkProjection(const std::string& descriptor, ProjectionSettings& settings);
     void computeDatasetExtent();
+    // The dataset's layer of the description, made by the layer registry, or null after telling the logger
+    // why there is none.
+    QxLayer* createDatasetLayer(const QxLayerDescription& description);
 
     void createRenderer(int rendererCode, void* surface);
     void createShaderConstants();

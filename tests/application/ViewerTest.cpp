@@ -29,6 +29,7 @@
 #include <fstream>
 #include <functional>
 #include <numbers>
+#include <sstream>
 #include <thread>
 
 using QxEngine::QxViewer;
@@ -97,6 +98,89 @@ TEST(Viewer, LoadDatasetReportsWhatWentWrong)
         EXPECT_EQ(engine.viewer().getSceneRoot()->getNumChildren(), c.layerNodes) << c.datasets;
         EXPECT_EQ(listener.mCodes.size(), c.expected == 0 ? 1u : 0u) << c.datasets;
         engine.viewer().removeListener(QxViewer::eDatasetLoaded, &listener);
+    }
+}
+
+namespace {
+
+// Makes no layer, as the loader of a layer whose archive cannot be read does.
+class FailingLayerLoader : public QxLayerLoader
+{
+public:
+    QxRefPtr<QxLayer> load(const QxLayerDescription&, QxArchiveManager*) override { return nullptr; }
+};
+
+// An empty layer that gives no node to place in the scene.
+class NodelessLayer : public QxEmptyLayer
+{
+public:
+    using QxEmptyLayer::QxEmptyLayer;
+    QxNode* editNode() override { return nullptr; }
+};
+
+class NodelessLayerLoader : public QxLayerLoader
+{
+public:
+    QxRefPtr<QxLayer> load(const QxLayerDescription& description, QxArchiveManager* archiveManager) override
+    {
+        return QxRefPtr<QxLayer>(new NodelessLayer(description.mName, "", *archiveManager->getOwner()));
+    }
+};
+
+// The messages of the logged lines, without their time stamps and level tags.
+std::vector<std::string> loggedMessages(const std::string& log)
+{
+    std::vector<std::string> messages;
+    std::istringstream lines(log);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t tag = line.find("] ");
+        messages.push_back(tag == std::string::npos ? line : line.substr(tag + 2));
+    }
+    return messages;
+}
+
+} // namespace
+
+// A skipped layer is logged once, with its name, its type and the reason; a dataset left without any layer
+// is logged too.
+TEST(Viewer, LoadDatasetLogsEachLayerItSkipsAndWhy)
+{
+    struct Case
+    {
+        std::string datasets;
+        int expected;
+        std::vector<std::string> logged;
+    };
+    const Case cases[] = {
+        {datasetsXml({{"d", {"a", "b"}}}), 0, {}},
+        {"<dataset name='d'><layer name='a' type='QxUnknownLayer'/></dataset>",
+         QxViewer::eNoValidLayer,
+         {"Dataset \"d\", skipped layer \"a\" of type \"QxUnknownLayer\": no loader of that type",
+          "Dataset \"d\" has no valid layer (of 1 described)"}},
+        {"<dataset name='d'><layer name='f' type='QxFailingLayer'/><layer name='a' "
+         "type='QxEmptyLayer'/></dataset>",
+         0,
+         {"Dataset \"d\", skipped layer \"f\" of type \"QxFailingLayer\": its loader made no layer"}},
+        {datasetsXml({{"d", {"a", "a", "b"}}}),
+         0,
+         {"Dataset \"d\", skipped layer \"a\" of type \"QxEmptyLayer\": a layer of that name exists"}},
+        {"<dataset name='d'><layer name='n' type='QxNodelessLayer'/></dataset>",
+         QxViewer::eNoValidLayer,
+         {"Dataset \"d\", skipped layer \"n\" of type \"QxNodelessLayer\": it has no node",
+          "Dataset \"d\" has no valid layer (of 1 described)"}},
+        {"<dataset name='d'/>", QxViewer::eNoValidLayer, {"Dataset \"d\" has no valid layer (of 0 described)"}},
+    };
+    for (const Case& c : cases) {
+        TestEngine engine(c.datasets);
+        QxLayerRegistry& registry = *engine.viewer().getArchiveManager()->getLayerRegistry();
+        registry.registerLoader("QxFailingLayer", new FailingLayerLoader());
+        registry.registerLoader("QxNodelessLayer", new NodelessLayerLoader());
+        testing::internal::CaptureStdout();
+        const int result = engine.viewer().loadDataset(0);
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(result, c.expected) << c.datasets;
+        EXPECT_EQ(loggedMessages(log), c.logged) << c.datasets;
     }
 }
 
