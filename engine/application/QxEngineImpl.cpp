@@ -11,6 +11,7 @@
 #include "application/QxFontManagerImpl.h"
 #include "application/QxIEngineContext.h"
 #include "application/QxIEnginePostDrawCallback.h"
+#include "application/QxRenderOptions.h"
 #include "application/QxViewer.h"
 #include "application/loading/QxConfig.h"
 #include "archive/QxArchiveManager.h"
@@ -189,10 +190,10 @@ std::list<QxRefPtr<QxSpatial>> QxEngineImpl::query(const QxQuery& query)
 
 QxRefPtr<QxLight> QxEngineImpl::getLight(unsigned index)
 {
-    if (!mViewer || index >= mViewer->getLightNodes().size())
+    if (!mViewer || index >= mViewer->getRenderOptions()->getLightNodes().size())
         return nullptr;
     QxRefPtr<QxLight> light(new QxLight());
-    light->setPrivate(new QxLightPrivate(mViewer->getLightNodes()[index].get(), this));
+    light->setPrivate(new QxLightPrivate(mViewer->getRenderOptions()->getLightNodes()[index].get(), this));
     return light;
 }
 
@@ -203,7 +204,7 @@ QxRefPtr<QxLight> QxEngineImpl::editLight(unsigned index)
 
 unsigned QxEngineImpl::getNumberOfLights()
 {
-    return mViewer ? unsigned(mViewer->getLightNodes().size()) : 0u;
+    return mViewer ? unsigned(mViewer->getRenderOptions()->getLightNodes().size()) : 0u;
 }
 
 void QxEngineImpl::notify(unsigned code, QxIEngineContext* context)

@@ -1,31 +1,19 @@
 #include "application/QxViewer.h"
 
+#include "Renderer/QxCullMode.h"
 #include "Renderer/QxCullVisitor.h"
 #include "Renderer/QxDepthSortedRenderBin.h"
 #include "Renderer/QxDrawList.h"
-#include "Renderer/QxFogState.h"
 #include "Renderer/QxFontCache.h"
 #include "Renderer/QxGraphicsTexture.h"
-#include "Renderer/QxLightState.h"
-#include "Renderer/QxLightingState.h"
-#include "Renderer/QxMaterialState.h"
-#include "Renderer/QxRenderer.h"
-#include "Renderer/QxRendererFactory.h"
 #include "Renderer/QxOverlayFont.h"
-#include "Renderer/QxCullMode.h"
-#include "Renderer/QxRenderingTechnique.h"
 #include "Renderer/QxProgramRenderBin.h"
-#include "Renderer/QxGraphicsBuffer.h"
-#include "Renderer/QxRenderBatch.h"
 #include "Renderer/QxRenderBin.h"
-#include "Renderer/QxRenderingTechniqueInstance.h"
-#include "Renderer/QxVertexBuffer.h"
-#include "Renderer/QxVertexFormat.h"
-#include "objects/QxGeometry.h"
-#include "scene/QxTransform.h"
-#include "foundation/QxDataBuffer.h"
 #include "Renderer/QxRenderBinRegistry.h"
 #include "Renderer/QxRenderContext.h"
+#include "Renderer/QxRenderer.h"
+#include "Renderer/QxRendererFactory.h"
+#include "Renderer/QxRenderingTechnique.h"
 #include "Renderer/QxRenderingTechniqueLibrary.h"
 #include "Renderer/QxShaderConstantTable.h"
 #include "Renderer/QxStateSet.h"
@@ -34,33 +22,36 @@
 #include "Renderer/QxTransformUpdateVisitor.h"
 #include "Renderer/QxUnsortedRenderBin.h"
 #include "Renderer/QxUpdateVisitor.h"
-#include "Renderer/QxWireState.h"
+#include "application/QxLoadThreadPool.h"
+#include "application/QxPendingTaskQueue.h"
+#include "application/QxRenderOptions.h"
+#include "application/QxResourceRequestFactory.h"
+#include "application/QxScreenOrientation.h"
+#include "application/QxUriTextureRequest.h"
+#include "application/QxViewerDiagnostics.h"
 #include "application/loading/QxConfig.h"
-#include "scene/QxIViewerListener.h"
+#include "application/loading/QxLayerDescription.h"
 #include "application/loading/QxLoadQueue.h"
 #include "application/loading/QxLoadRequest.h"
-#include "application/loading/QxLoadThread.h"
-#include "application/loading/QxLoadWorker.h"
 #include "application/loading/QxPendingTask.h"
-#include "application/QxResourceRequestFactory.h"
-#include "application/QxUriTextureRequest.h"
-#include "foundation/QxXmlNode.h"
 #include "archive/QxArchiveManager.h"
 #include "archive/QxClassType.h"
 #include "camera/QxCamera2.h"
-#include "foundation/QxPosition.h"
 #include "foundation/QxLogger.h"
+#include "foundation/QxPosition.h"
 #include "foundation/QxProjectionXform.h"
 #include "foundation/QxScopedLock.h"
 #include "foundation/QxStringToolbox.h"
+#include "foundation/QxThreadRole.h"
 #include "foundation/QxTimeHelpers.h"
+#include "foundation/QxXmlNode.h"
 #include "objects/QxModelManager.h"
 #include "objects/QxVisual.h"
 #include "scene/QxBound.h"
+#include "scene/QxIViewerListener.h"
+#include "scene/QxIntContext.h"
 #include "scene/QxLayer.h"
 #include "scene/QxLayerRegistry.h"
-#include "scene/QxIntContext.h"
-#include "scene/QxLightNode.h"
 #include "scene/QxNode.h"
 #include "scene/QxQuadtreeLayout.h"
 #include "scene/QxSpatialTagMap.h"
@@ -68,10 +59,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
+#include <functional>
 #include <iterator>
 #include <limits>
-#include <functional>
 #include <map>
 #include <numbers>
 
@@ -158,8 +148,7 @@ bool QxViewer::isRendererCompiledIn(int code)
 QxViewer::QxViewer() : QxViewer(eRendererNone, nullptr) {}
 
 QxViewer::QxViewer(int rendererCode, void* surface)
-    : mMainThread(std::this_thread::get_id()), mRendererCode(rendererCode), mSurface(surface),
-      mPixelAngle(mscDefaultPixelAngle)
+    : mRendererCode(rendererCode), mSurface(surface), mPixelAngle(mscDefaultPixelAngle)
 {
     mLogger = std::make_unique<QxLogger>(2);
     mErrorTexts.resize(eErrorTextCount);
@@ -170,10 +159,13 @@ QxViewer::QxViewer(int rendererCode, void* surface)
     mErrorTexts[eNoValidLayer] = "No valid layer in the dataset (no layer could be created)";
     mErrorTexts[eTechniquesError] = "Cannot load RenderingTechniques";
 
+    mPendingTasks = std::make_unique<QxPendingTaskQueue>();
+    mScreenOrientation = std::make_unique<QxScreenOrientation>([this] { return mFrameTime; },
+                                                               [this] { setClipPlanes(mNear, mFar); });
     mLoadQueue = std::make_unique<QxLoadQueue>();
     createRenderer(rendererCode, surface);
     createShaderConstants();
-    createDefaultStates();
+    mRenderOptions = std::make_unique<QxRenderOptions>();
 
     mSceneRoot = new QxNode();
     mSceneRoot->setName("root");
@@ -204,6 +196,8 @@ QxViewer::QxViewer(int rendererCode, void* surface)
     mTextureLibrary = std::make_unique<QxTextureLibrary>();
     mRequestFactory = std::make_unique<QxResourceRequestFactory>(mArchiveManager->getResourceAccess(),
                                                                  mArchiveManager->getLayerRegistry(), this);
+    mLoadThreads = std::make_unique<QxLoadThreadPool>(*mLoadQueue, *mArchiveManager);
+    mDiagnostics = std::make_unique<QxViewerDiagnostics>(*this);
     mFontCache = std::make_unique<QxFontCache>(this);
     addListener(eConfigurationLoaded, mFontCache.get(), true);
     addListener(eConfigurationUnloading, mFontCache.get(), true);
@@ -218,7 +212,8 @@ void QxViewer::createRenderer(int rendererCode, void* /*surface*/)
     mCamera = std::make_unique<QxCamera2>(true);
     mCamera->setPosition(QxVec3f(0.0f, 0.0f, 0.0f));
     mCamera->setOrientation(QxVec3f(1.0f, 0.0f, 0.0f), QxVec3f(0.0f, 0.0f, 1.0f), QxVec3f(0.0f, 1.0f, 0.0f));
-    updateProjection(mScreen.mWidth, mScreen.mHeight);
+    const QxScreenTransform& screen = mScreenOrientation->getScreen();
+    updateProjection(screen.mWidth, screen.mHeight);
 
     if (rendererCode == eRendererOpenGLES2)
         mRenderer = QxRendererFactory::create(QxRenderer::eTypeOpenGLES2, nullptr);
@@ -233,7 +228,7 @@ void QxViewer::createRenderer(int rendererCode, void* /*surface*/)
         mRenderer = QxRendererFactory::create(QxRenderer::eTypeNull, nullptr);
     }
     mRenderer->setCamera(mCamera.get());
-    mRenderer->setViewport(0, 0, int(mScreen.mWidth), int(mScreen.mHeight));
+    mRenderer->setViewport(0, 0, int(screen.mWidth), int(screen.mHeight));
 }
 
 void QxViewer::createShaderConstants()
@@ -243,29 +238,19 @@ void QxViewer::createShaderConstants()
     mShaderConstants->registerEngineConstants([this] { return mFrameTime; });
 }
 
-void QxViewer::createDefaultStates()
-{
-    mFogState = new QxFogState();
-    mWireState = new QxWireState();
-    mLightingState = new QxLightingState();
-    mMaterialState = new QxMaterialState();
-}
-
 QxViewer::~QxViewer()
 {
-    mDestroying.store(true);
+    QX_ASSERT_MAIN_THREAD();
+    mPendingTasks->beginDestroying();
     mRenderer->releaseRenderObjects(true);
-    {
-        QxScopedLock lock(&mTaskMutex);
-        mPendingTasks.clear();
-    }
+    mPendingTasks->clear();
     removeListener(eConfigurationLoaded, mFontCache.get());
     removeListener(eConfigurationUnloading, mFontCache.get());
     unloadConfiguration();
-    stopLoadThreads();
+    mLoadThreads->stop();
+    mLoadThreads.reset();
     mFontCache.reset();
     // The layers' nodes go with the root; the archive manager lets its layers forget it.
-    mLightNodes.clear();
     mSceneRoot = nullptr;
     mCullVisitor = nullptr;
     mBoundsVisitor = nullptr;
@@ -277,15 +262,11 @@ QxViewer::~QxViewer()
     mLoadQueue->clear();
     mRequestFactory.reset();
     // What still holds state sets, textures or shader values goes before the renderer that realised them.
-    mAxisBatch = nullptr;
-    mAxisTechnique = nullptr;
+    mDiagnostics.reset();
     mTechniques.reset();
     mTextureLibrary.reset();
     mShaderConstants.reset();
-    mFogState = nullptr;
-    mWireState = nullptr;
-    mLightingState = nullptr;
-    mMaterialState = nullptr;
+    mRenderOptions.reset();
     mRenderer.reset();
 }
 
@@ -303,6 +284,7 @@ const std::string& QxViewer::getErrorString(int code)
 
 void QxViewer::addListener(unsigned code, QxIViewerListener* listener, bool notifyNow)
 {
+    QX_ASSERT_MAIN_THREAD();
     if (code >= eNotificationCount || !listener)
         return;
     {
@@ -362,6 +344,8 @@ void QxViewer::removeListener(unsigned code, QxIViewerListener* listener)
 
 void QxViewer::notify(unsigned code)
 {
+    if (code != eRedrawRequested)
+        QX_ASSERT_MAIN_THREAD();
     if (code >= eNotificationCount)
         return;
     std::vector<QxIViewerListener*> listeners;
@@ -375,6 +359,7 @@ void QxViewer::notify(unsigned code)
 
 int QxViewer::setupFromConfiguration(const std::string& path, int /*option*/, const std::string& /*text*/)
 {
+    QX_ASSERT_MAIN_THREAD();
     unloadConfiguration();
     notify(eConfigurationLoading);
     mConfig = std::make_unique<QxConfig>();
@@ -392,15 +377,13 @@ int QxViewer::setupFromConfiguration(const std::string& path, int /*option*/, co
     mFrameTime = Qx::getElapsedSeconds();
     mLastDrawTime = mFrameTime;
     mFrameInterval = 0.0;
-    static const int orientationModes[4] = {0, 2, 0, 4};
-    std::copy(std::begin(orientationModes), std::end(orientationModes), mOrientationModes);
-    mOrientationCount = 4;
+    mScreenOrientation->setDefaultModes();
 
     if (const int techniques = loadTechniques()) {
         unloadConfiguration();
         return techniques;
     }
-    bindDefaultStates();
+    mRenderOptions->bindDefaultStates(*mTechniques);
 
     QxXmlNode textures = root->select("/qxconfig/resources/textures");
     while (textures.hasNext()) {
@@ -419,7 +402,8 @@ int QxViewer::setupFromConfiguration(const std::string& path, int /*option*/, co
 
     // A bundle without its own overlay font gets the engine's.
     static const char* const fontName = "LucidaMono.qxf";
-    for (const std::string& file : {mConfig->getResourcePath(5) + fontName, std::string("internal://") + fontName}) {
+    for (const std::string& file :
+         {mConfig->getResourcePath(5) + fontName, std::string("internal://") + fontName}) {
         ::QxRefPtr<QxObject> font = mArchiveManager->loadFile(file, "bin");
         if (font && font->getType()->isKindOf("QxOverlayFont")) {
             mOverlayFont = static_cast<QxOverlayFont*>(font.get());
@@ -476,42 +460,6 @@ int QxViewer::loadTechniques()
     return 0;
 }
 
-void QxViewer::bindDefaultStates()
-{
-    mFogState->setMode(0);
-    mFogState->setDensity(0.0f);
-    mFogState->setColor(QxVec4f(180.0f / 255.0f, 180.0f / 255.0f, 180.0f / 255.0f, 1.0f));
-    static const char* const fogAndWire[] = {
-        "quadTextureMatrix", "sceneWater",   "sceneGrass",          "sceneTextured",     "sceneTexturedWithTransform",
-        "sceneTexturedWithTransformWithLight", "sceneColored", "sceneColoredWithTransform", "sceneAutoTextured",
-        "sceneGrey"};
-    static const char* const lightingAndMaterial[] = {
-        "quadTextureMatrix", "sceneWater", "sceneGrass", "sceneTextured", "sceneTexturedWithTransformWithLight",
-        "sceneUniformColorWithTransform", "sceneColored", "sceneColoredWithTransform", "sceneAutoTextured",
-        "sceneGrey", "qsg4Baked", "qsg4Phong", "qsg4Phong_M", "qsg4Phong_MD", "qsg4Phong_MN", "qsg4Phong_ME",
-        "qsg4Phong_MDN", "qsg4Phong_MDE", "qsg4Phong_MNE", "qsg4Phong_MDNE", "qsg4Phong_M_nospec",
-        "qsg4Phong_MD_nospec", "qsg4Phong_MN_nospec", "qsg4Phong_ME_nospec", "qsg4Phong_MDN_nospec",
-        "qsg4Phong_MDE_nospec", "qsg4Phong_MNE_nospec", "qsg4Phong_MDNE_nospec"};
-    auto firstPass = [this](const char* name) -> QxStateSet* {
-        QxRenderingTechnique* technique = mTechniques->find(name);
-        return technique ? technique->getPassStateSet(0) : nullptr;
-    };
-    // Shared, not copied: later changes through the viewer show in every bound technique.
-    for (const char* name : fogAndWire)
-        if (QxStateSet* pass = firstPass(name))
-            pass->setFogState(mFogState.get());
-    for (const char* name : fogAndWire)
-        if (QxStateSet* pass = firstPass(name))
-            pass->setWireState(mWireState.get());
-    mLightingState->setEnabled(false);
-    for (const char* name : lightingAndMaterial) {
-        if (QxStateSet* pass = firstPass(name)) {
-            pass->setLightingState(mLightingState.get());
-            pass->setMaterialState(mMaterialState.get());
-        }
-    }
-}
-
 void QxViewer::runOverlayTask()
 {
     notify(eOverlaysLoading);
@@ -523,15 +471,16 @@ void QxViewer::runOverlayTask()
 
 void QxViewer::unloadConfiguration()
 {
+    QX_ASSERT_MAIN_THREAD();
     mOverlayFont = nullptr;
-    cancelTask(mOverlayTask.get());
+    mPendingTasks->cancel(mOverlayTask.get());
     mOverlayTask = nullptr;
     if (mConfig && mConfig->hasSelectedDataset())
         unloadDataset();
     notify(eConfigurationUnloading);
     mTextureLibrary->removeTextures("config");
     mModelManager->unload("config");
-    cancelTask(mTechniqueTask.get());
+    mPendingTasks->cancel(mTechniqueTask.get());
     mTechniqueTask = nullptr;
     mTechniques.reset();
     mLoadQueue->clear();
@@ -643,6 +592,7 @@ int QxViewer::checkProjection(const std::string& descriptor, ProjectionSettings&
 
 int QxViewer::loadDataset(unsigned index)
 {
+    QX_ASSERT_MAIN_THREAD();
     if (!mConfig || index >= unsigned(mConfig->getNumberOfDatasets()))
         return eInvalidDatasetIndex;
     if (mConfig->hasSelectedDataset())
@@ -650,11 +600,11 @@ int QxViewer::loadDataset(unsigned index)
     mConfig->setSelectedDataset(int(index));
     notify(eDatasetLoading);
 
-    QxLayerRegistry* registry = mArchiveManager->getLayerRegistry();
     ProjectionSettings projection;
     bool added = false;
-    for (const QxLayerDescription& description : mConfig->getSelectedDataset().mLayers) {
-        QxLayer* layer = registry->createLayer(description, mArchiveManager.get());
+    const std::vector<QxLayerDescription>& layers = mConfig->getSelectedDataset().mLayers;
+    for (const QxLayerDescription& description : layers) {
+        QxLayer* layer = createDatasetLayer(description);
         if (!layer)
             continue;
         if (const int error = checkProjection(projectionDescriptorOf(*layer), projection))
@@ -662,10 +612,20 @@ int QxViewer::loadDataset(unsigned index)
         if (QxNode* node = layer->editNode()) {
             mSceneRoot->addChild(node);
             added = true;
+        } else {
+            QxLogStream message = mLogger->log(2);
+            message << "Dataset \"" << mConfig->getSelectedDataset().mName << "\", skipped layer \""
+                    << description.mName << "\" of type \"" << description.mType << "\": it has no node";
+            message.flush();
         }
     }
-    if (!added)
+    if (!added) {
+        QxLogStream message = mLogger->log(2);
+        message << "Dataset \"" << mConfig->getSelectedDataset().mName << "\" has no valid layer (of "
+                << layers.size() << " described)";
+        message.flush();
         return eNoValidLayer;
+    }
     if (projection.mSet) {
         mProjection = new QxProjectionXform();
         mProjection->createProjection(projection.mName, int(projection.mZone), projection.mNorth,
@@ -679,42 +639,54 @@ int QxViewer::loadDataset(unsigned index)
     if (states.hasNext()) {
         ::QxRefPtr<QxStateSet> stateSet = new QxStateSet();
         QxRenderingTechniqueLibrary().readStates(stateSet.get(), states);
-        applyStateSet(*stateSet);
+        mRenderOptions->applyStateSet(*stateSet, *mSceneRoot);
     }
     mRenderer->setClearColor(dataset.mClearColor);
     mNear = dataset.mMinNearDistance;
     mFar = dataset.mMaxFarDistance;
     mFarToNearRatio = dataset.mFarToNearRatio;
 
-    mNotificationsEnabled.store(false);
+    holdRedrawNotifications();
     notify(eDatasetLoaded);
-    mNotificationsEnabled.store(true);
-    if (mRedrawRequested.load() && mRedrawNotificationPending.exchange(false))
-        requestRedraw(true);
+    releaseRedrawNotifications();
 
     mDatasetSceneTask = new QxViewerTask([this] { runDatasetSceneTask(); });
     postTask(mDatasetSceneTask);
     return 0;
 }
 
+QxLayer* QxViewer::createDatasetLayer(const QxLayerDescription& description)
+{
+    std::string failure;
+    QxLayer* layer =
+        mArchiveManager->getLayerRegistry()->createLayer(description, mArchiveManager.get(), &failure);
+    if (!layer) {
+        QxLogStream message = mLogger->log(2);
+        message << "Dataset \"" << mConfig->getSelectedDataset().mName << "\", skipped " << failure;
+        message.flush();
+    }
+    return layer;
+}
+
 void QxViewer::runDatasetSceneTask()
 {
     notify(eDatasetSceneLoading);
-    startLoadThreads();
+    mLoadThreads->start(mConfig.get());
     mDatasetSceneReady = true;
     notify(eDatasetSceneLoaded);
 }
 
 void QxViewer::unloadDataset()
 {
+    QX_ASSERT_MAIN_THREAD();
     notify(eDatasetUnloading);
-    cancelTask(mDatasetSceneTask.get());
+    mPendingTasks->cancel(mDatasetSceneTask.get());
     mDatasetSceneTask = nullptr;
     mProjection = nullptr;
     mTextureLibrary->removeTextures("dataset");
     mModelManager->unload("dataset");
     // Joined before the layers go: no load request runs on a layer being unloaded.
-    stopLoadThreads();
+    mLoadThreads->stop();
     mArchiveManager->clearLoadedQueue();
     // Takes every layer node apart, detaches it from the root and drops the layers.
     mArchiveManager->getLayerRegistry()->clear();
@@ -734,12 +706,10 @@ void QxViewer::computeDatasetExtent()
     if (dataset.mHasLimits) {
         // A corner the projection cannot take keeps its raw latitude and longitude.
         QxVector<3, float> low, high;
-        try2convertLatLongHeightToXYZ(mProjection.get(),
-                                      QxPosition(dataset.mMinLongitude, dataset.mMinLatitude, dataset.mMinHeight),
-                                      low);
-        try2convertLatLongHeightToXYZ(mProjection.get(),
-                                      QxPosition(dataset.mMaxLongitude, dataset.mMaxLatitude, dataset.mMaxHeight),
-                                      high);
+        try2convertLatLongHeightToXYZ(
+            mProjection.get(), QxPosition(dataset.mMinLongitude, dataset.mMinLatitude, dataset.mMinHeight), low);
+        try2convertLatLongHeightToXYZ(
+            mProjection.get(), QxPosition(dataset.mMaxLongitude, dataset.mMaxLatitude, dataset.mMaxHeight), high);
         const float values[4] = {low[0], high[0], low[1], high[1]};
         for (int i = 0; i < 4; ++i)
             mDatasetExtent[i] = truncatedToInt32(values[i]);
@@ -755,74 +725,19 @@ const QxIProjectionXform* QxViewer::getProjection() const
     return mProjection.get();
 }
 
-void QxViewer::applyStateSet(const QxStateSet& stateSet)
+QxLightingState* QxViewer::getLightingState() const
 {
-    if (const QxLightingState* lighting = stateSet.getLightingState()) {
-        *mLightingState = *lighting;
-        for (const ::QxRefPtr<QxLightNode>& node : mLightNodes)
-            if (node)
-                node->detachFromParent();
-        const int count = lighting->getNumLights();
-        mLightNodes.assign(size_t(count), nullptr);
-        for (int i = count - 1; i >= 0; --i) {
-            if (!mLightingState->getLight(i))
-                mLightingState->setLight(i, new QxLightState());
-            QxLightState* state = mLightingState->getLight(i);
-            if (const QxLightState* source = lighting->getLight(i))
-                *state = *source;
-            mLightNodes[size_t(i)] = new QxLightNode(state);
-            mSceneRoot->addChild(mLightNodes[size_t(i)].get());
-        }
-    }
-    if (const QxMaterialState* material = stateSet.getMaterialState())
-        *mMaterialState = *material;
-    if (const QxFogState* fog = stateSet.getFogState())
-        *mFogState = *fog;
+    return mRenderOptions->getLightingState();
 }
 
 void QxViewer::setLightingEnabled(bool enabled)
 {
-    mLightingEnabled = enabled;
-    mLightingState->setEnabled(enabled);
+    mRenderOptions->setLightingEnabled(enabled);
 }
 
 void QxViewer::setFogEnabled(bool enabled)
 {
-    mFogEnabled = enabled;
-    mFogState->setEnabled(enabled);
-}
-
-void QxViewer::setFogStart(float start)
-{
-    mFogState->setStart(start);
-}
-
-void QxViewer::setFogEnd(float end)
-{
-    mFogState->setEnd(end);
-}
-
-void QxViewer::setFogDensity(float density)
-{
-    mFogState->setDensity(density);
-}
-
-void QxViewer::setWireframe(bool enabled)
-{
-    mWireState->setEnabled(enabled);
-}
-
-void QxViewer::toggleWireframe()
-{
-    mWireState->setEnabled(!mWireState->isEnabled());
-}
-
-void QxViewer::resetRenderOptions()
-{
-    setFogEnabled(false);
-    mLightingEnabled = false;
-    mOptionA = false;
-    mOptionB = false;
+    mRenderOptions->setFogEnabled(enabled);
 }
 
 void QxViewer::setClearColor(float red, float green, float blue, float alpha)
@@ -837,246 +752,93 @@ void QxViewer::resetClearColor()
     setClearColor(0.6f, 0.8f, 1.0f, 1.0f);
 }
 
-
 void QxViewer::requestRedraw(bool notifyListeners)
 {
     mRedrawRequested.store(true);
     if (!notifyListeners)
         return;
-    if (mNotificationsEnabled.load())
+    unsigned state = mRedrawNotificationState.load();
+    while (state & eRedrawNotificationsHeld) {
+        if (mRedrawNotificationState.compare_exchange_weak(state, state | eRedrawNotificationWaiting))
+            return;
+    }
+    notify(eRedrawRequested);
+}
+
+void QxViewer::holdRedrawNotifications()
+{
+    mRedrawNotificationState.fetch_or(eRedrawNotificationsHeld);
+}
+
+void QxViewer::releaseRedrawNotifications()
+{
+    // Taken in the same step that lifts the hold: a request after it finds no hold and tells the listeners
+    // itself, one before it has left its mark here.
+    const unsigned state = mRedrawNotificationState.exchange(0);
+    if (!(state & eRedrawNotificationWaiting))
+        return;
+    if (mRedrawRequested.load())
         notify(eRedrawRequested);
     else
-        mRedrawNotificationPending.store(true);
+        // The frame asked for was drawn meanwhile: the notification waits for the next release.
+        mRedrawNotificationState.fetch_or(eRedrawNotificationWaiting);
 }
 
 void QxViewer::setRenderOrderChanged()
 {
+    QX_ASSERT_MAIN_THREAD();
     mRenderOrderChanged = true;
     markSceneChanged();
 }
 
 void QxViewer::postTask(const ::QxRefPtr<QxPendingTask>& task)
 {
-    if (!task)
-        return;
-    if (mDestroying.load() || (mRunningTasks && isMainThread())) {
-        task->run();
-        return;
-    }
-    QxScopedLock lock(&mTaskMutex);
-    mPendingTasks.push_back(task);
-}
-
-void QxViewer::cancelTask(QxPendingTask* task)
-{
-    if (!task)
-        return;
-    QxScopedLock lock(&mTaskMutex);
-    auto holds = [task](const ::QxRefPtr<QxPendingTask>& entry) { return entry.get() == task; };
-    auto found = std::find_if(mPendingTasks.begin(), mPendingTasks.end(), holds);
-    if (found != mPendingTasks.end()) {
-        mPendingTasks.erase(found);
-        return;
-    }
-    // A task of the running pass that has not run yet is dropped from the pass.
-    auto running = std::find_if(mRunningBatch.begin() + long(mRunningIndex), mRunningBatch.end(), holds);
-    if (running != mRunningBatch.end())
-        *running = nullptr;
+    mPendingTasks->post(task);
 }
 
 bool QxViewer::hasPendingWork()
 {
-    {
-        QxScopedLock lock(&mTaskMutex);
-        if (!mPendingTasks.empty())
-            return true;
-    }
-    return mArchiveManager->getLoadedQueueSize() != 0;
+    return !mPendingTasks->isEmpty() || mArchiveManager->getLoadedQueueSize() != 0;
 }
 
 void QxViewer::runPendingTasks()
 {
-    if (mRunningTasks)
+    QX_ASSERT_MAIN_THREAD();
+    if (!mPendingTasks->beginStep())
         return;
-    mRunningTasks = true;
     mRenderer->checkError();
     // Tasks may create back-end objects: they run inside a renderer frame.
     if (!mFrameStarted) {
         mRenderer->startFrame(mCamera.get());
         mFrameStarted = true;
     }
-    // The pass takes the tasks pending now and runs them outside the lock: a task may cancel tasks (one of
-    // this pass that has not run yet is skipped) or ask for the pending work without deadlocking, and
-    // posts from other threads, which wait for the next pass, are not held up by a long task.
-    bool ran = false;
-    {
-        QxScopedLock lock(&mTaskMutex);
-        mRunningBatch.swap(mPendingTasks);
-        mRunningIndex = 0;
-        ran = !mRunningBatch.empty();
-    }
-    while (true) {
-        ::QxRefPtr<QxPendingTask> task;
-        {
-            QxScopedLock lock(&mTaskMutex);
-            if (mRunningIndex >= mRunningBatch.size())
-                break;
-            task = mRunningBatch[mRunningIndex++];
-        }
-        if (task)
-            task->run();
-    }
-    {
-        QxScopedLock lock(&mTaskMutex);
-        mRunningBatch.clear();
-        mRunningIndex = 0;
-    }
-    if (ran)
+    if (mPendingTasks->runPass())
         requestRedraw(false);
+    // Still inside the step: what a completed request posts runs at once.
     mArchiveManager->processLoadedQueue();
-    mRunningTasks = false;
+    mPendingTasks->endStep();
 }
 
 bool QxViewer::getLoadingStatus(int& pendingTasks, int& queuedRequests, int& loadedObjects, int& busyThreads)
 {
-    {
-        QxScopedLock lock(&mTaskMutex);
-        pendingTasks = int(mPendingTasks.size());
-    }
+    QX_ASSERT_MAIN_THREAD();
+    pendingTasks = int(mPendingTasks->getCount());
     queuedRequests = int(mLoadQueue->size());
     loadedObjects = int(mArchiveManager->getLoadedQueueSize());
-    busyThreads = 0;
-    for (const std::unique_ptr<QxLoadThread>& thread : mLoadThreads)
-        if (thread->getWorker() && thread->getWorker()->isBusy())
-            ++busyThreads;
+    busyThreads = mLoadThreads->getBusyCount();
     if (pendingTasks != 0 || queuedRequests != 0 || loadedObjects != 0 || busyThreads != 0)
         return false;
     return !mSceneRoot->isWorldBoundDirty();
 }
 
-void QxViewer::deviceOrientation(bool landscape, bool side)
-{
-    // The last reported pair lives process-wide, as the device it describes does.
-    static bool lastLandscape = false;
-    static bool lastSide = false;
-    static double lastChange = 0.0;
-    if ((landscape == lastLandscape && side == lastSide) || mFrameTime - lastChange <= 0.5)
-        return;
-    mOrientationIndex = landscape ? 2 * int(!side) : 1 + 2 * int(lastSide);
-    nextOrientation();
-    lastLandscape = landscape;
-    lastSide = side;
-    lastChange = mFrameTime;
-}
-
-void QxViewer::nextOrientation()
-{
-    if (mOrientationCount <= 0)
-        return;
-    mOrientationIndex = (mOrientationIndex + 1) % mOrientationCount;
-    mScreen.set(unsigned(mOrientationModes[mOrientationIndex]), mScreen.mWidth, mScreen.mHeight);
-    // A turn started during a running one ends as far after this frame as the running one had left.
-    const double left = std::max(0.0, mOrientationTransitionEnd - mFrameTime);
-    mOrientationTransitionEnd = mFrameTime + mOrientationTransitionDuration - left;
-    mOrientationSettled = false;
-    setClipPlanes(mNear, mFar);
-}
-
-void QxViewer::setOrientationIndex(int index)
-{
-    if (index < 0 || index >= 4)
-        return;
-    mOrientationIndex = index;
-    mScreen.set(unsigned(mOrientationModes[index]), mScreen.mWidth, mScreen.mHeight);
-}
-
-void QxViewer::mapTouchPoint(float& x, float& y, float width, float height) const
-{
-    if (!mScreen.mIsRotated)
-        return;
-    const float inX = x;
-    const float inY = y;
-    if (mScreen.mIsLandscapeLeftOrRight) {
-        x = inY;
-        y = width - inX;
-    } else {
-        x = height - inY;
-        y = inX;
-    }
-}
-
-std::string QxViewer::getBuildInfoText() const
-{
-    std::string text = "Platform: iPhone\n"
-                       "CompileOption: OGLES2\n"
-                       "CompileOption: USING_TEXTURES\n"
-                       "CompileOption: USE_PVRT_TEXTURES\n"
-                       "CompileOption: TOUCHSCREEN_SUPPORT\n";
-    if (mConfig) {
-        const QxConfigFlags& flags = mConfig->getFlags();
-        text += QxStringToolbox::format("LARGE_MEMORY_FOOTPRINT: %d\n", int(flags.mLargeMemoryFootPrint));
-        text += QxStringToolbox::format("TESMAR: %d\n", int(flags.mTesmar));
-    }
-    return text;
-}
-
-std::string QxViewer::getLoadingInfoText()
-{
-    std::string text = QxStringToolbox::format("Screen: %d x %d\n", int(mScreen.mWidth), int(mScreen.mHeight));
-    text += QxStringToolbox::format("LoadQueue: %d\n", int(mLoadQueue->size()));
-    for (size_t i = 0; i < mLoadThreads.size(); ++i) {
-        text += QxStringToolbox::format("LoadThread %d", int(i));
-        QxLoadWorker* worker = mLoadThreads[i]->getWorker();
-        const ::QxRefPtr<QxLoadRequest> job = worker ? worker->getCurrentJob() : nullptr;
-        text += job ? QxStringToolbox::format(" %s", job->getTypeName()) : std::string(" empty");
-        text += "\n";
-    }
-    text += QxStringToolbox::format("LoadedQueue %d \n", int(mArchiveManager->getLoadedQueueSize()));
-    return text;
-}
-
-QxRenderBatch* QxViewer::makeAxisBatch(const QxTransform& transform)
-{
-    if (!mAxisBatch) {
-        if (!mAxisTechnique && mTechniques)
-            mAxisTechnique = mTechniques->createInstance("sceneColoredWithTransform");
-        ::QxRefPtr<QxVertexFormat> format(QxVertexFormat::fromString("P3fC4b"));
-        ::QxRefPtr<QxVertexBuffer> vertices(new QxVertexBuffer(format.get(), 6, QxGraphicsBuffer::eUsageStatic));
-        mAxisBatch = new QxRenderBatch(new QxGeometry(QxGeometry::eLines, vertices.get(), nullptr),
-                                       mAxisTechnique.get());
-    }
-    QxVertexBuffer* vertices = mAxisBatch->getGeometry()->getVertexBuffer();
-    const QxVertexFormat* format = vertices->getFormat();
-    const int stride = format->getStride();
-    unsigned char* bytes = vertices->getData()->getData();
-    static const float ends[6][3] = {{0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {0, 1, 0}, {0, 0, 0}, {0, 0, 1}};
-    static const unsigned char colours[3][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}};
-    for (int i = 0; i < 6; ++i) {
-        const QxVec3f point =
-            QxTransform::transformPoint(transform.getMatrix(), QxVec3f(ends[i][0], ends[i][1], ends[i][2]));
-        unsigned char* vertex = bytes + i * stride;
-        const float position[3] = {point[0], point[1], point[2]};
-        std::memcpy(vertex, position, sizeof(position));
-        std::memcpy(vertex + sizeof(position), colours[i / 2], 4);
-    }
-    mRenderer->update(vertices);
-    return mAxisBatch.get();
-}
-
-unsigned QxViewer::getPendingTaskCount()
-{
-    QxScopedLock lock(&mTaskMutex);
-    return unsigned(mPendingTasks.size());
-}
-
 bool QxViewer::update()
 {
-    mNotificationsEnabled.store(false);
+    QX_ASSERT_MAIN_THREAD();
+    holdRedrawNotifications();
     notify(eUpdateBegin);
     mFrameTime = Qx::getElapsedSeconds();
     mLoadQueue->updatePriorities(mCamera.get(), mCamera->hasChanged());
-    if (mLoadThreads.empty() && mMainThreadWorker)
-        mMainThreadWorker->runOne();
+    mLoadThreads->runOnMainThread();
     // The passes and the cull test against the full depth range; the draw gets the culled one.
     setClipPlanes(mNear, mFar);
     if (mSceneRoot->isWorldBoundDirty())
@@ -1108,14 +870,13 @@ bool QxViewer::update()
     mCamera->setChanged(false);
     if (mRedrawRequested.load() || hasPendingWork())
         requestRedraw(true);
-    mNotificationsEnabled.store(true);
-    if (mRedrawRequested.load() && mRedrawNotificationPending.exchange(false))
-        requestRedraw(true);
+    releaseRedrawNotifications();
     return true;
 }
 
 bool QxViewer::draw()
 {
+    QX_ASSERT_MAIN_THREAD();
     if (mDrawing)
         return true;
     mDrawing = true;
@@ -1124,10 +885,8 @@ bool QxViewer::draw()
     notify(eDrawBegin);
     ++mFrameCount;
     mFrameInterval = mFrameTime - mLastDrawTime;
-    if (!mOrientationSettled) {
+    if (mScreenOrientation->takeTransitionFrame())
         setClipPlanes(mNear, mFar);
-        mOrientationSettled = mFrameTime >= mOrientationTransitionEnd;
-    }
     mLastDrawTime = mFrameTime;
     mShaderConstants->refresh(mCamera.get());
     mRenderer->checkError();
@@ -1146,6 +905,7 @@ bool QxViewer::draw()
 
 void QxViewer::endFrame()
 {
+    QX_ASSERT_MAIN_THREAD();
     if (!mFrameStarted)
         return;
     mRenderer->endFrame();
@@ -1172,12 +932,14 @@ void QxViewer::endFrame()
 
 void QxViewer::setRenderer(std::unique_ptr<QxRenderer> renderer)
 {
+    QX_ASSERT_MAIN_THREAD();
     if (!renderer)
         return;
     mRenderer->releaseRenderObjects(false);
     mRenderer = std::move(renderer);
     mRenderer->setCamera(mCamera.get());
-    mRenderer->setViewport(0, 0, int(mScreen.mWidth), int(mScreen.mHeight));
+    const QxScreenTransform& screen = mScreenOrientation->getScreen();
+    mRenderer->setViewport(0, 0, int(screen.mWidth), int(screen.mHeight));
     mFrameStarted = false;
 }
 
@@ -1189,9 +951,10 @@ void QxViewer::setClipRange(float nearDistance, float farDistance)
 
 void QxViewer::updateProjection(unsigned width, unsigned height)
 {
+    QX_ASSERT_MAIN_THREAD();
     mHorizontalFov = float(2.0 * std::atan(width * mPixelAngle * 0.5));
     mVerticalFov = float(2.0 * std::atan(height * mPixelAngle * 0.5));
-    mScreen.set(mScreen.mOrientation, width, height);
+    mScreenOrientation->setSize(width, height);
     setClipPlanes(mNear, mFar);
     mCamera->setChanged(true);
     if (mRenderer)
@@ -1201,21 +964,30 @@ void QxViewer::updateProjection(unsigned width, unsigned height)
 
 void QxViewer::setFieldOfView(double degrees)
 {
-    if (mScreen.mWidth == 0)
+    QX_ASSERT_MAIN_THREAD();
+    const QxScreenTransform screen = mScreenOrientation->getScreen();
+    if (screen.mWidth == 0)
         return;
-    mPixelAngle = std::tan(0.5 * degrees * mscDegreesToRadians) / (mScreen.mWidth / 2.0);
-    updateProjection(mScreen.mWidth, mScreen.mHeight);
+    mPixelAngle = std::tan(0.5 * degrees * mscDegreesToRadians) / (screen.mWidth / 2.0);
+    updateProjection(screen.mWidth, screen.mHeight);
 }
 
 void QxViewer::setClipPlanes(float nearDistance, float farDistance)
 {
+    QX_ASSERT_MAIN_THREAD();
     if (std::fabs(nearDistance) < 1e-6f)
         nearDistance = 0.1f;
     if (std::fabs(farDistance) < 1e-6f)
         farDistance = 10.0f;
     // An empty window keeps a square aspect rather than a meaningless one.
-    const float aspect = mScreen.mHeight ? float(mScreen.mWidth) / float(mScreen.mHeight) : 1.0f;
+    const QxScreenTransform& screen = mScreenOrientation->getScreen();
+    const float aspect = screen.mHeight ? float(screen.mWidth) / float(screen.mHeight) : 1.0f;
     mCamera->setPerspective(mVerticalFov * mscRadiansToDegrees, aspect, nearDistance, farDistance);
+}
+
+QxScreenTransform QxViewer::getScreen() const
+{
+    return mScreenOrientation->getScreen();
 }
 
 void QxViewer::computeViewRay(const float point[2], QxVector<3, float>& direction)
@@ -1225,7 +997,7 @@ void QxViewer::computeViewRay(const float point[2], QxVector<3, float>& directio
     const QxCamera2::EdgeRatios& ratios = mCamera->getEdgeRatios();
     float tx = ratios[QxCamera2::eRightRatio];
     float ty = ratios[QxCamera2::eTopRatio];
-    if (mScreen.mIsRotated)
+    if (mScreenOrientation->getScreen().mIsRotated)
         std::swap(tx, ty);
     QxVec3f v(nx * tx, -ny * ty, -1.0f);
     v.normalize();
@@ -1234,57 +1006,6 @@ void QxViewer::computeViewRay(const float point[2], QxVector<3, float>& directio
     const QxMatrix4f& view = mCamera->getViewMatrix();
     for (int k = 0; k < 3; ++k)
         direction[k] = v[0] * view[4 * k] + v[1] * view[4 * k + 1] + v[2] * view[4 * k + 2];
-}
-
-void QxViewer::startLoadThreads()
-{
-    stopLoadThreads();
-    mArchiveManager->createResourceAccessRegistry();
-    int count = 1;
-    if (const QxXmlNode* root = mConfig ? mConfig->getRootNode() : nullptr)
-        root->getInt("./flags/flag[@name='loadThreads']/@value", count, 1);
-    if (count == 0) {
-        mMainThreadWorker =
-            std::make_unique<QxLoadWorker>(mLoadQueue.get(), std::vector<int>{}, std::vector<int>{});
-        return;
-    }
-    for (int i = 0; i < count; ++i) {
-        std::vector<int> include;
-        std::vector<int> exclude;
-        // The last of several threads is kept for resource requests, so that file and HTTP reads never
-        // wait behind scene work, nor scene work behind them.
-        if (count >= 2)
-            (i == count - 1 ? include : exclude).push_back(QxLoadRequest::eResource);
-        auto worker = std::make_unique<QxLoadWorker>(mLoadQueue.get(), include, exclude);
-        auto thread = std::make_unique<QxLoadThread>(mLoadQueue.get(), std::move(worker));
-        mArchiveManager->prepareThreadResources(thread.get());
-        if (thread->start() != 0)
-            break;
-        mLoadThreads.push_back(std::move(thread));
-    }
-}
-
-void QxViewer::stopLoadThreads()
-{
-    for (const std::unique_ptr<QxLoadThread>& thread : mLoadThreads)
-        thread->setStopRequested(true);
-    // The queue is cleared before the wake: clearing resets the queue's event, and a reset after the wake
-    // would leave a thread that had not reached its wait yet waiting for good.
-    mLoadQueue->clear();
-    mLoadQueue->wake();
-    for (const std::unique_ptr<QxLoadThread>& thread : mLoadThreads)
-        thread->join();
-    mLoadThreads.clear();
-    // Threads started later must find the event reset again.
-    mLoadQueue->clear();
-    if (mArchiveManager)
-        mArchiveManager->releaseResourceAccessRegistry();
-    mMainThreadWorker.reset();
-}
-
-QxLoadThread* QxViewer::getLoadThread(int index) const
-{
-    return index >= 0 && index < int(mLoadThreads.size()) ? mLoadThreads[size_t(index)].get() : nullptr;
 }
 
 } // namespace QxEngine

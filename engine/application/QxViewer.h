@@ -1,59 +1,58 @@
 #pragma once
 
-#include "scene/QxSceneHost.h"
 #include "foundation/QxMutex.h"
 #include "foundation/QxRefPtr.h"
 #include "foundation/QxScreenTransform.h"
 #include "foundation/QxVector.h"
+#include "scene/QxSceneHost.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 class QxArchiveManager;
-struct QxConfigDataset;
 class QxCullVisitor;
 class QxDrawList;
-class QxFogState;
 class QxFontCache;
 class QxIProjectionXform;
+class QxLayer;
+struct QxLayerDescription;
 class QxLightingState;
-class QxLightNode;
 class QxLogger;
-class QxLoadThread;
-class QxLoadWorker;
-class QxMaterialState;
 class QxNode;
 class QxOverlayFont;
 class QxPendingTask;
-class QxRenderBatch;
-class QxRenderingTechniqueInstance;
-class QxTransform;
 class QxRenderer;
 class QxResourceRequestFactory;
 class QxProjectionXform;
 class QxShaderConstantTable;
 class QxSpatialTagMap;
-class QxStateSet;
 class QxTransformUpdateVisitor;
 class QxUpdateVisitor;
-class QxWireState;
 class QxXmlNode;
 
 namespace QxEngine {
 
 class QxIViewerListener;
+class QxLoadThreadPool;
+class QxPendingTaskQueue;
+class QxRenderOptions;
+class QxScreenOrientation;
+class QxViewerDiagnostics;
 
 // The engine's core: it owns the scene root, the camera, the tag map, the render bins, the archive manager
-// with its layers, the configuration and its selected dataset, and the list of main-thread tasks, and announces
-// every phase of its life to registered listeners by a notification code. The engine context creates and owns it.
+// with its layers, the configuration and its selected dataset, and runs the frame; it announces every phase
+// of its life to registered listeners by a notification code. The engine context creates and owns it.
+// Its parts are objects of their own that it owns and hands out: the render options (the shared render
+// states and the lights), the screen orientation, the pending-task queue, the load threads and the
+// diagnostics.
 //
 // Threads: everything runs on the thread that created the viewer (the main thread), except postTask and
 // requestRedraw, which any thread may call. Listeners of eRedrawRequested may therefore be told on a load
-// thread; every other notification comes on the main thread.
+// thread; every other notification comes on the main thread. The main-thread entry points assert that they
+// are not called on a load thread.
 class QxViewer : public QxSceneHost
 {
 public:
@@ -94,9 +93,10 @@ public:
     QxViewer(int rendererCode, void* surface);
     QxViewer(const QxViewer&) = delete;
     QxViewer& operator=(const QxViewer&) = delete;
-    // The renderer first releases every back-end object it made; pending tasks are dropped unrun; the
-    // configuration is unloaded (listeners still registered hear the dataset's unloading notifications);
-    // the renderer goes last, after everything that could still hold a back-end object of it.
+    // Tasks posted from now on run at once; the renderer first releases every back-end object it made;
+    // pending tasks are dropped unrun; the configuration is unloaded (listeners still registered hear the
+    // dataset's unloading notifications) and the load threads stopped; the renderer goes last, after
+    // everything that could still hold a back-end object of it.
     ~QxViewer() override;
 
     // The text of an error code: below 100 the configuration's texts (the returned string is shared and
@@ -113,7 +113,7 @@ public:
     // Removes the listener's registration for the code, if any.
     void removeListener(unsigned code, QxIViewerListener* listener) override;
     // Tells the listeners of the code in registration order, over a copy of the list: listeners may add or
-    // remove registrations meanwhile without changing this pass.
+    // remove registrations meanwhile without changing this pass. Main thread, except eRedrawRequested.
     void notify(unsigned code);
 
     // Takes the configuration file into use: any configuration first unloaded (6, 7), then 4; the file read;
@@ -144,10 +144,12 @@ public:
     const QxConfig* getConfig() const { return mConfig.get(); }
 
     // Selects the dataset and creates its layers under the scene root; 0, or a DatasetError. A dataset
-    // already selected is unloaded first. On 100, 102 and 103 the dataset stays selected and the layers
-    // added so far stay in the scene, but notification 11 is not sent. On success the dataset's extent,
-    // camera element, state set, clear colour and clip distances are taken, 11 is sent, and the next frame
-    // starts the load threads (14, 15).
+    // already selected is unloaded first. A layer that cannot be made (or has no node) is skipped, and the
+    // logger is told which, of what type and why; so is a result of 103. On 100, 102 and 103 the dataset
+    // stays selected and the layers added so far stay in the scene, but notification 11 is not sent. On
+    // success the dataset's extent, camera element, state set (into the render options, light nodes under
+    // the scene root), clear colour and clip distances are taken, 11 is sent, and the next frame starts the
+    // load threads (14, 15).
     int loadDataset(unsigned index);
     // Notification 12; the load threads are stopped, the layers taken apart and dropped, the projection and
     // the dataset's textures and models released; then 13.
@@ -159,36 +161,17 @@ public:
     // dataset's limits when it has them, else from the scene's world bound. Null without a projection.
     const int32_t* getDatasetExtent() const override { return mProjection ? mDatasetExtent : nullptr; }
 
-    // The viewer's states take the set's lighting, material and fog, where the set (or a set it inherits
-    // from) has them. Each light of the lighting fills a light slot (a new light state when the slot is
-    // empty) and gets a new light node under the scene root; light nodes of an earlier lighting leave the
-    // scene.
-    void applyStateSet(const QxStateSet& stateSet);
-    // The viewer's lighting, whose slots 0 to getNumLights() - 1 are the light slots.
-    QxLightingState* getLightingState() const override { return mLightingState.get(); }
-    QxMaterialState* getMaterialState() const { return mMaterialState.get(); }
-    QxFogState* getFogState() const { return mFogState.get(); }
-    // One per light slot, in slot order.
-    const std::vector<::QxRefPtr<QxLightNode>>& getLightNodes() const { return mLightNodes; }
-    // Each switch also sets the enabled flag of the viewer's own state.
+    // The parts the viewer owns; never null, made with the viewer and kept for its life.
+    QxRenderOptions* getRenderOptions() const { return mRenderOptions.get(); }
+    QxScreenOrientation* getScreenOrientation() const { return mScreenOrientation.get(); }
+    QxPendingTaskQueue* getPendingTasks() const { return mPendingTasks.get(); }
+    QxLoadThreadPool* getLoadThreads() const { return mLoadThreads.get(); }
+    QxViewerDiagnostics* getDiagnostics() const { return mDiagnostics.get(); }
+
+    // What the scene's modes and handles switch of the render options (QxRenderOptions).
+    QxLightingState* getLightingState() const override;
     void setLightingEnabled(bool enabled) override;
-    bool isLightingEnabled() const { return mLightingEnabled; }
     void setFogEnabled(bool enabled) override;
-    bool isFogEnabled() const { return mFogEnabled; }
-    void setFogStart(float start);
-    void setFogEnd(float end);
-    void setFogDensity(float density);
-    QxWireState* getWireState() const { return mWireState.get(); }
-    void setWireframe(bool enabled);
-    void toggleWireframe();
-    // Fog and lighting switched off (the lighting state's own flag is left), both options cleared.
-    void resetRenderOptions();
-    // Stored for the host; nothing in the viewer reads them.
-    void setOptionA(bool option) { mOptionA = option; }
-    void setOptionB(bool option) { mOptionB = option; }
-    void setExternalFlag() { mExternalFlag = true; }
-    // New default states (fog, wire frame, lighting, material), replacing the current ones.
-    void createDefaultStates();
 
     // The renderer's clear colour (red, green, blue, alpha); resetClearColor gives (0.6, 0.8, 1, 1).
     void setClearColor(float red, float green, float blue, float alpha);
@@ -198,7 +181,8 @@ public:
     QxLogger* getLogger() const { return mLogger.get(); }
 
     // Any thread. Asks for a frame: the next render step draws. With notify, listeners of eRedrawRequested
-    // are told (at the end of the running update or dataset notification when notifications are held).
+    // are told: at once, or at the end of the running update or dataset notification, which hold them. A
+    // request that races with the end of an update is told by one side or the other, never by neither.
     void requestRedraw(bool notify) override;
     bool isRedrawRequested() const { return mRedrawRequested.load(); }
     void markSceneChanged() { mSceneChanged.store(true); }
@@ -207,47 +191,23 @@ public:
     void setRenderOrderChanged() override;
     bool isRenderOrderChanged() const { return mRenderOrderChanged; }
 
-    // Any thread. Runs the task at once when the main thread is running the pending tasks (a task posting a
-    // task) or the viewer is being destroyed; otherwise appends it for the next runPendingTasks. Null is
-    // ignored. addPendingTask is the same operation.
+    // Any thread. Hands the task to the pending-task queue (QxPendingTaskQueue::post): it runs on the main
+    // thread at the next runPendingTasks, or at once when the main thread posts it from inside that step or
+    // the viewer is being destroyed. Null is ignored.
     void postTask(const ::QxRefPtr<QxPendingTask>& task) override;
-    void addPendingTask(const ::QxRefPtr<QxPendingTask>& task) { postTask(task); }
-    // Removes the first pending entry of the task without running it; a task of the running pass that has
-    // not run yet is skipped.
-    void cancelTask(QxPendingTask* task);
     // Tasks are pending, or finished load requests wait in the archive manager.
     bool hasPendingWork();
-    // Main thread, before a frame: runs the pending tasks in order (tasks that other threads post meanwhile
-    // wait for the next run), then lets the archive manager complete a finished load request. Does nothing
-    // when re-entered.
+    // Main thread, before a frame: inside a renderer frame (started when it is not yet), runs the pending
+    // tasks in order (tasks that other threads post meanwhile wait for the next run; those the main thread
+    // posts meanwhile run at once), asks for a frame when there were any, then lets the archive manager
+    // complete a finished load request. Does nothing when re-entered.
     void runPendingTasks();
-    unsigned getPendingTaskCount();
-    // Developer aids for a debug overlay or a log. The build text: the platform and compile options, then,
-    // with a configuration, its "largeMemoryFootPrint" and "tesmar" flags.
-    std::string getBuildInfoText() const;
-    // The window size, the queued load requests, what each load thread runs ("empty" when idle) and the
-    // finished requests waiting for the main thread.
-    std::string getLoadingInfoText();
-    // Three unit axes through the transform: red x, green y, blue z, as lines. One batch, made on the first
-    // call and rewritten by the next ones.
-    QxRenderBatch* makeAxisBatch(const QxTransform& transform);
 
     // Whether loading has finished: in this order the pending main-thread tasks, the queued load requests,
     // the finished requests waiting for the main thread and the load threads running a request are
     // counted (always all four), and only when all are 0 is the scene root's bound asked: finished when it
     // is up to date.
     bool getLoadingStatus(int& pendingTasks, int& queuedRequests, int& loadedObjects, int& busyThreads);
-
-    // The device turned: a pair (landscape, side) that differs from the last reported one, more than half a
-    // second after the last change, turns the screen to mode 0 (portrait), 2 (landscape, side) or 4
-    // (landscape, other side) with a transition; other calls are ignored.
-    void deviceOrientation(bool landscape, bool side);
-    // The next mode of the orientation list, with a transition of mOrientationTransitionDuration.
-    void nextOrientation();
-    // The mode at that index of the list (0 to 3), at once.
-    void setOrientationIndex(int index);
-    // A touch point of a window of the given size turned with the screen when it is rotated.
-    void mapTouchPoint(float& x, float& y, float width, float height) const;
 
     // The frame, once per tick on the main thread, in this order: update(); runPendingTasks() when
     // hasPendingWork(); draw() when isRedrawRequested(); endFrame() in every tick.
@@ -262,7 +222,8 @@ public:
     bool update();
     // Draws the render queue of the last cull through the renderer, between its error checks: the renderer's
     // frame is started when it is not yet, the colour and depth buffers cleared, then renderList for every
-    // visual in queue order. Nothing when re-entered. Always true.
+    // visual in queue order. A frame of a screen turn (QxScreenOrientation::takeTransitionFrame) draws with
+    // the full clip range. Nothing when re-entered. Always true.
     bool draw();
     // Ends the renderer's frame when one was started, then sets off the loads of the file textures the
     // frame found without image (one load request each, on the load queue) and hands back those whose
@@ -297,31 +258,18 @@ public:
     // The field of view across the window width, in degrees: the pixel angle becomes tan(degrees / 2) over
     // half the width, then the projection is rebuilt for the current size. Ignored while the width is 0.
     void setFieldOfView(double degrees) override;
-    // Near or far planes closer to 0 than 1e-6 become 0.1 and 10.
+    // The camera's perspective for the window: near or far planes closer to 0 than 1e-6 become 0.1 and 10.
     void setClipPlanes(float nearDistance, float farDistance);
     // Radians.
     float getHorizontalFov() const override { return mHorizontalFov; }
     float getVerticalFov() const override { return mVerticalFov; }
     // Unit world-space direction through a normalised screen point ((0, 0) top left, (0.5, 0.5) centre).
     void computeViewRay(const float point[2], QxVector<3, float>& direction) override;
-    QxScreenTransform getScreen() const override { return mScreen; }
+    // The screen's size and orientation (QxScreenOrientation).
+    QxScreenTransform getScreen() const override;
 
     int getRendererCode() const { return mRendererCode; }
     void* getSurface() const { return mSurface; }
-
-
-    // Starts the configuration's load threads ("./flags/flag[@name='loadThreads']/@value", 1 when absent):
-    // with two or more the last takes only resource requests and the others everything else; with 0 the
-    // update step runs the queue on the main thread instead; a negative count runs nothing. Stops the
-    // threads that run first.
-    void startLoadThreads();
-    // Stops the load threads: queued requests are cancelled, a request being run finishes, then each thread
-    // is joined; their accessors go with the resource-access registry.
-    void stopLoadThreads();
-    int getLoadThreadCount() const { return int(mLoadThreads.size()); }
-    QxLoadThread* getLoadThread(int index) const;
-    // Null unless the configuration asks for no load thread.
-    QxLoadWorker* getMainThreadWorker() const { return mMainThreadWorker.get(); }
 
     QxSpatialTagMap* getTagMap() const override { return mTagMap.get(); }
     QxNode* getSceneRoot() const override { return mSceneRoot.get(); }
@@ -346,51 +294,47 @@ private:
     struct ProjectionSettings;
     int checkProjection(const std::string& descriptor, ProjectionSettings& settings);
     void computeDatasetExtent();
-    bool isMainThread() const { return std::this_thread::get_id() == mMainThread; }
+    // The dataset's layer of the description, made by the layer registry, or null after telling the logger
+    // why there is none.
+    QxLayer* createDatasetLayer(const QxLayerDescription& description);
 
     void createRenderer(int rendererCode, void* surface);
     void createShaderConstants();
     // 0 or 104.
     int loadTechniques();
-    void bindDefaultStates();
     void runOverlayTask();
     // Starts the load threads once the dataset's scene is in place.
     void runDatasetSceneTask();
 
-    std::thread::id mMainThread;
+    // Notifications of eRedrawRequested are held from hold to release; a request made meanwhile is told at
+    // the release, once.
+    void holdRedrawNotifications();
+    void releaseRedrawNotifications();
+
     std::vector<std::string> mErrorTexts;
     std::string mConfigErrorText;
     std::unique_ptr<QxLogger> mLogger;
     std::unique_ptr<QxShaderConstantTable> mShaderConstants;
-    bool mOptionA = false;
-    bool mOptionB = false;
-    bool mExternalFlag = false;
     bool mOverlaysReady = false;
     bool mDatasetSceneReady = false;
     int mDatasetExtent[4] = {0, 0, 0, 0};
-    int mOrientationModes[4] = {0, 0, 0, 0};
-    int mOrientationIndex = 0;
-    int mOrientationCount = 0;
-    double mOrientationTransitionEnd = 0.0;
-    double mOrientationTransitionDuration = 1.0;
-    bool mOrientationSettled = true;
     ::QxRefPtr<QxPendingTask> mOverlayTask;
     ::QxRefPtr<QxPendingTask> mTechniqueTask;
     ::QxRefPtr<QxPendingTask> mDatasetSceneTask;
     ::QxRefPtr<QxOverlayFont> mOverlayFont;
-    ::QxRefPtr<QxRenderBatch> mAxisBatch;
-    ::QxRefPtr<QxRenderingTechniqueInstance> mAxisTechnique;
     int mRendererCode = eRendererNone;
     void* mSurface = nullptr;
-    std::vector<std::unique_ptr<QxLoadThread>> mLoadThreads;
-    std::unique_ptr<QxLoadWorker> mMainThreadWorker;
     std::atomic<bool> mRedrawRequested{false};
-    std::atomic<bool> mRedrawNotificationPending{false};
     std::atomic<bool> mSceneChanged{false};
-    std::atomic<bool> mNotificationsEnabled{true};
+    // The hold and a request waiting for its release, in one word: a request tests the hold and marks itself
+    // waiting in one step, so that a release between the two cannot miss it.
+    enum RedrawNotificationState : unsigned
+    {
+        eRedrawNotificationsHeld = 1,
+        eRedrawNotificationWaiting = 2
+    };
+    std::atomic<unsigned> mRedrawNotificationState{0};
     bool mRenderOrderChanged = false;
-    bool mFogEnabled = false;
-    bool mLightingEnabled = false;
 
     std::unique_ptr<QxSpatialTagMap> mTagMap;
     ::QxRefPtr<QxNode> mSceneRoot;
@@ -410,6 +354,11 @@ private:
     ::QxRefPtr<QxUpdateVisitor> mBoundsVisitor;
     ::QxRefPtr<QxCullVisitor> mCullVisitor;
     std::unique_ptr<QxResourceRequestFactory> mRequestFactory;
+    std::unique_ptr<QxPendingTaskQueue> mPendingTasks;
+    std::unique_ptr<QxRenderOptions> mRenderOptions;
+    std::unique_ptr<QxScreenOrientation> mScreenOrientation;
+    std::unique_ptr<QxLoadThreadPool> mLoadThreads;
+    std::unique_ptr<QxViewerDiagnostics> mDiagnostics;
     double mFrameTime = 0.0;
     double mLastDrawTime = 0.0;
     double mFrameInterval = 0.0;
@@ -417,13 +366,6 @@ private:
     bool mDrawing = false;
     bool mFrameStarted = false;
 
-    ::QxRefPtr<QxFogState> mFogState;
-    ::QxRefPtr<QxWireState> mWireState;
-    ::QxRefPtr<QxLightingState> mLightingState;
-    ::QxRefPtr<QxMaterialState> mMaterialState;
-    std::vector<::QxRefPtr<QxLightNode>> mLightNodes;
-
-    QxScreenTransform mScreen;
     // Radians; follow the window size through the angle of one pixel.
     float mHorizontalFov = 0.0f;
     float mVerticalFov = 0.0f;
@@ -435,14 +377,6 @@ private:
     // Guards the listener lists: eRedrawRequested may be sent from any thread.
     QxMutex mListenerMutex;
     std::vector<QxIViewerListener*> mListeners[eNotificationCount];
-
-    QxMutex mTaskMutex;
-    std::vector<::QxRefPtr<QxPendingTask>> mPendingTasks;
-    // The tasks of the running pass, taken from mPendingTasks; entries before mRunningIndex have run.
-    std::vector<::QxRefPtr<QxPendingTask>> mRunningBatch;
-    size_t mRunningIndex = 0;
-    bool mRunningTasks = false;
-    std::atomic<bool> mDestroying{false};
 };
 
 } // namespace QxEngine

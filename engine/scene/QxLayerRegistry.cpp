@@ -1,12 +1,12 @@
 #include "scene/QxLayerRegistry.h"
 
+#include "application/loading/QxLayerDescription.h"
 #include "archive/QxArchiveManager.h"
 #include "camera/QxAnimationContext.h"
 #include "camera/QxAnimationStack.h"
 #include "camera/QxStackedQuaternion.h"
 #include "camera/QxVec3AnimationTarget.h"
 #include "scene/QxLayer.h"
-#include "application/loading/QxLayerDescription.h"
 #include "scene/QxLayerLoader.h"
 #include "scene/QxNode.h"
 #include "scene/QxReleaseVisitor.h"
@@ -33,16 +33,22 @@ QxLayerRegistry::~QxLayerRegistry()
     clear();
 }
 
-QxLayer* QxLayerRegistry::createLayer(const QxLayerDescription& description, QxArchiveManager* archiveManager)
+QxLayer* QxLayerRegistry::createLayer(const QxLayerDescription& description, QxArchiveManager* archiveManager,
+                                      std::string* failure)
 {
-    if (findLayer(description.mName))
+    auto fail = [&](const char* reason) -> QxLayer* {
+        if (failure)
+            *failure = "layer \"" + description.mName + "\" of type \"" + description.mType + "\": " + reason;
         return nullptr;
+    };
+    if (findLayer(description.mName))
+        return fail("a layer of that name exists");
     auto loader = mLoaders.find(description.mType);
     if (loader == mLoaders.end() || !loader->second)
-        return nullptr;
+        return fail("no loader of that type");
     QxRefPtr<QxLayer> layer = loader->second->load(description, archiveManager);
     if (!layer)
-        return nullptr;
+        return fail("its loader made no layer");
 
     QxSpatialTagMap* tagMap = archiveManager ? archiveManager->getOwner() : nullptr;
     QxNode* node = layer->editNode();

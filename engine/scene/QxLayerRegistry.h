@@ -24,8 +24,11 @@ public:
     QxLayerRegistry& operator=(const QxLayerRegistry&) = delete;
 
     // A new layer of the description's type, given its animation context and stack on its node and listed
-    // last; null when a layer of that name exists, no loader has that type or the loader fails.
-    QxLayer* createLayer(const QxLayerDescription& description, QxArchiveManager* archiveManager);
+    // last; null when a layer of that name exists, no loader has that type or the loader fails. Nothing is
+    // logged here: on null, `failure` (when given) receives why, naming the layer and its type, for the
+    // caller to report (`layer "a" of type "QxSimpleLayer": its loader made no layer`).
+    QxLayer* createLayer(const QxLayerDescription& description, QxArchiveManager* archiveManager,
+                         std::string* failure = nullptr);
     // Takes the loader, replacing (and deleting) one of the same name.
     void registerLoader(const std::string& className, QxLayerLoader* loader);
     bool hasLoader(const std::string& className) const { return mLoaders.count(className) != 0; }

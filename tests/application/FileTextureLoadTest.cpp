@@ -4,6 +4,7 @@
 #include "Renderer/QxTexture2D.h"
 #include "Renderer/QxTextureBinding.h"
 #include "Renderer/QxTextureLibrary.h"
+#include "application/QxLoadThreadPool.h"
 #include "application/QxUriTextureRequest.h"
 #include "support/TempDir.h"
 #include "application/loading/QxLoadQueue.h"
@@ -102,7 +103,7 @@ TEST(FileTextureLoads, AFileThatDoesNotLoadIsAskedForOnceUntilItsTextureIsUpdate
         QxViewer& viewer = engine.viewer();
         ASSERT_EQ(viewer.loadDataset(0), 0);
         viewer.runPendingTasks();
-        ASSERT_EQ(viewer.getLoadThreadCount(), 0);
+        ASSERT_EQ(viewer.getLoadThreads()->getCount(), 0);
         const std::string path = dir.file("wall.png");
         if (c.bytes)
             dir.write("wall.png", c.bytes);

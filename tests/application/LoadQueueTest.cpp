@@ -1,6 +1,7 @@
 #include "support/TempDir.h"
 
 #include "application/QxEngineContextImpl.h"
+#include "application/QxLoadThreadPool.h"
 #include "application/QxViewer.h"
 #include "application/loading/QxLoadQueue.h"
 #include "application/loading/QxLoadRequest.h"
@@ -348,9 +349,9 @@ TEST(LoadThreads, ViewerRunsTheConfiguredThreadsAndStopsThemCancellingWhatIsQueu
         const std::string path =
             dir.write("qx_config.xml", std::string("<qxconfig><flags>") + c.flag + "</flags></qxconfig>");
         ASSERT_EQ(viewer.setupFromConfiguration(path, 0, ""), 0);
-        viewer.startLoadThreads();
-        ASSERT_EQ(viewer.getLoadThreadCount(), c.threads);
-        EXPECT_EQ(viewer.getMainThreadWorker() != nullptr, c.mainThreadWorker);
+        viewer.getLoadThreads()->start(viewer.getConfig());
+        ASSERT_EQ(viewer.getLoadThreads()->getCount(), c.threads);
+        EXPECT_EQ(viewer.getLoadThreads()->getMainThreadWorker() != nullptr, c.mainThreadWorker);
 
         RunLog log;
         QxLoadQueue& queue = *viewer.getLoadQueue();
@@ -372,7 +373,8 @@ TEST(LoadThreads, ViewerRunsTheConfiguredThreadsAndStopsThemCancellingWhatIsQueu
             for (size_t i = 0; i < log.mNames.size(); ++i) {
                 // With several threads the last runs the resource requests and nothing else.
                 if (c.threads > 1) {
-                    EXPECT_EQ(log.mThreads[i] == viewer.getLoadThread(c.threads - 1), log.mNames[i] == "resource")
+                    EXPECT_EQ(log.mThreads[i] == viewer.getLoadThreads()->getThread(c.threads - 1),
+                              log.mNames[i] == "resource")
                         << i;
                 }
                 EXPECT_EQ(log.mThreadNames[i], "Tolvane: LoadThread");
@@ -397,10 +399,10 @@ TEST(LoadThreads, ViewerRunsTheConfiguredThreadsAndStopsThemCancellingWhatIsQueu
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             gate.set();
         });
-        viewer.stopLoadThreads();
+        viewer.getLoadThreads()->stop();
         opener.join();
-        EXPECT_EQ(viewer.getLoadThreadCount(), 0);
-        EXPECT_EQ(viewer.getMainThreadWorker(), nullptr);
+        EXPECT_EQ(viewer.getLoadThreads()->getCount(), 0);
+        EXPECT_EQ(viewer.getLoadThreads()->getMainThreadWorker(), nullptr);
         EXPECT_TRUE(queued->isCancelled());
         EXPECT_EQ(running->isCancelled(), c.threads == 0);
         EXPECT_EQ(queue.size(), 0u);

@@ -5,23 +5,22 @@
 #include "application/loading/QxPendingTask.h"
 #include "foundation/QxXmlDocument.h"
 #include "Renderer/QxNullRenderer.h"
-#include "Renderer/QxRenderBatch.h"
-#include "Renderer/QxVertexBuffer.h"
-#include "Renderer/QxVertexFormat.h"
-#include "foundation/QxDataBuffer.h"
-#include "objects/QxGeometry.h"
-#include "scene/QxTransform.h"
 #include "Renderer/QxRenderBinRegistry.h"
+#include "Renderer/QxRenderer.h"
 #include "Renderer/QxRenderingTechnique.h"
 #include "Renderer/QxRenderingTechniqueLibrary.h"
-#include "Renderer/QxStateSet.h"
-#include "Renderer/QxRenderer.h"
 #include "Renderer/QxShaderConstantTable.h"
+#include "Renderer/QxStateSet.h"
 #include "Renderer/QxWireState.h"
+#include "support/TestEngine.h"
+#include "application/QxLoadThreadPool.h"
+#include "application/QxPendingTaskQueue.h"
+#include "application/QxRenderOptions.h"
+#include "application/loading/QxConfig.h"
 #include "camera/QxCamera2.h"
-#include "foundation/QxClock.h"
 #include "foundation/QxPositionToolbox.h"
-#include "foundation/QxTimeHelpers.h"
+#include "foundation/QxThreadRole.h"
+#include "foundation/QxXmlDocument.h"
 #include "platform/GLESContext.h"
 #include "scene/QxDataLayoutWriter.h"
 #include "scene/QxNode.h"
@@ -30,31 +29,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
-#include <cstring>
 #include <fstream>
 #include <functional>
 #include <numbers>
+#include <sstream>
 #include <thread>
 
 using QxEngine::QxViewer;
 
 namespace {
-
-class FunctionTask : public QxPendingTask
-{
-public:
-    explicit FunctionTask(std::function<void()> work) : mWork(std::move(work)) {}
-    void run() override { mWork(); }
-
-private:
-    std::function<void()> mWork;
-};
-
-QxRefPtr<QxPendingTask> task(std::function<void()> work)
-{
-    return QxRefPtr<QxPendingTask>(new FunctionTask(std::move(work)));
-}
 
 const std::string mscTwoDatasets = datasetsXml({{"first", {"ground", "roofs"}}, {"second", {"water"}}});
 
@@ -121,6 +107,89 @@ TEST(Viewer, LoadDatasetReportsWhatWentWrong)
     }
 }
 
+namespace {
+
+// Makes no layer, as the loader of a layer whose archive cannot be read does.
+class FailingLayerLoader : public QxLayerLoader
+{
+public:
+    QxRefPtr<QxLayer> load(const QxLayerDescription&, QxArchiveManager*) override { return nullptr; }
+};
+
+// An empty layer that gives no node to place in the scene.
+class NodelessLayer : public QxEmptyLayer
+{
+public:
+    using QxEmptyLayer::QxEmptyLayer;
+    QxNode* editNode() override { return nullptr; }
+};
+
+class NodelessLayerLoader : public QxLayerLoader
+{
+public:
+    QxRefPtr<QxLayer> load(const QxLayerDescription& description, QxArchiveManager* archiveManager) override
+    {
+        return QxRefPtr<QxLayer>(new NodelessLayer(description.mName, "", *archiveManager->getOwner()));
+    }
+};
+
+// The messages of the logged lines, without their time stamps and level tags.
+std::vector<std::string> loggedMessages(const std::string& log)
+{
+    std::vector<std::string> messages;
+    std::istringstream lines(log);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t tag = line.find("] ");
+        messages.push_back(tag == std::string::npos ? line : line.substr(tag + 2));
+    }
+    return messages;
+}
+
+} // namespace
+
+// A skipped layer is logged once, with its name, its type and the reason; a dataset left without any layer
+// is logged too.
+TEST(Viewer, LoadDatasetLogsEachLayerItSkipsAndWhy)
+{
+    struct Case
+    {
+        std::string datasets;
+        int expected;
+        std::vector<std::string> logged;
+    };
+    const Case cases[] = {
+        {datasetsXml({{"d", {"a", "b"}}}), 0, {}},
+        {"<dataset name='d'><layer name='a' type='QxUnknownLayer'/></dataset>",
+         QxViewer::eNoValidLayer,
+         {"Dataset \"d\", skipped layer \"a\" of type \"QxUnknownLayer\": no loader of that type",
+          "Dataset \"d\" has no valid layer (of 1 described)"}},
+        {"<dataset name='d'><layer name='f' type='QxFailingLayer'/><layer name='a' "
+         "type='QxEmptyLayer'/></dataset>",
+         0,
+         {"Dataset \"d\", skipped layer \"f\" of type \"QxFailingLayer\": its loader made no layer"}},
+        {datasetsXml({{"d", {"a", "a", "b"}}}),
+         0,
+         {"Dataset \"d\", skipped layer \"a\" of type \"QxEmptyLayer\": a layer of that name exists"}},
+        {"<dataset name='d'><layer name='n' type='QxNodelessLayer'/></dataset>",
+         QxViewer::eNoValidLayer,
+         {"Dataset \"d\", skipped layer \"n\" of type \"QxNodelessLayer\": it has no node",
+          "Dataset \"d\" has no valid layer (of 1 described)"}},
+        {"<dataset name='d'/>", QxViewer::eNoValidLayer, {"Dataset \"d\" has no valid layer (of 0 described)"}},
+    };
+    for (const Case& c : cases) {
+        TestEngine engine(c.datasets);
+        QxLayerRegistry& registry = *engine.viewer().getArchiveManager()->getLayerRegistry();
+        registry.registerLoader("QxFailingLayer", new FailingLayerLoader());
+        registry.registerLoader("QxNodelessLayer", new NodelessLayerLoader());
+        testing::internal::CaptureStdout();
+        const int result = engine.viewer().loadDataset(0);
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(result, c.expected) << c.datasets;
+        EXPECT_EQ(loggedMessages(log), c.logged) << c.datasets;
+    }
+}
+
 TEST(Viewer, ListenersChangingTheListDuringANotificationDoNotDisturbThePass)
 {
     TestEngine engine(mscTwoDatasets);
@@ -143,35 +212,6 @@ TEST(Viewer, ListenersChangingTheListDuringANotificationDoNotDisturbThePass)
     EXPECT_EQ(first.mCodes.size(), 1u);
     EXPECT_EQ(added.mCodes.size(), 1u);
     viewer.removeListener(QxViewer::eDatasetLoaded, &added);
-}
-
-TEST(Viewer, PendingTasksRunInOrderBeforeTheNextFrame)
-{
-    TestEngine engine(mscTwoDatasets);
-    QxViewer& viewer = engine.viewer();
-    std::vector<std::string> ran;
-    QxRefPtr<QxPendingTask> cancelled = task([&] { ran.push_back("cancelled"); });
-    viewer.postTask(task([&] {
-        ran.push_back("a");
-        // Posted by a running task on the main thread: runs at once.
-        viewer.postTask(task([&] { ran.push_back("nested"); }));
-        // Posted from another thread meanwhile: waits for the next run.
-        std::thread other([&] { viewer.postTask(task([&] { ran.push_back("other thread"); })); });
-        other.join();
-    }));
-    viewer.postTask(cancelled);
-    viewer.postTask(task([&] { ran.push_back("b"); }));
-    viewer.postTask(nullptr);
-    viewer.cancelTask(cancelled.get());
-    EXPECT_TRUE(ran.empty());
-    EXPECT_TRUE(viewer.hasPendingWork());
-
-    viewer.runPendingTasks();
-    EXPECT_EQ(ran, (std::vector<std::string>{"a", "nested", "b"}));
-    EXPECT_TRUE(viewer.hasPendingWork());
-    viewer.runPendingTasks();
-    EXPECT_EQ(ran.back(), "other thread");
-    EXPECT_FALSE(viewer.hasPendingWork());
 }
 
 TEST(Viewer, ViewRaysGoThroughTheScreenPointsTheCameraProjects)
@@ -393,10 +433,10 @@ TEST(Viewer, AFreshViewerHasItsBinsConstantsStatesAndOneTaskForTheFirstFrame)
     ASSERT_NE(viewer.getShaderConstants(), nullptr);
     EXPECT_EQ(viewer.getShaderConstants()->getNbConstants(), 13);
     EXPECT_EQ(viewer.getShaderConstants()->getName(0), "PMatrixConstant");
-    EXPECT_NE(viewer.getWireState(), nullptr);
+    EXPECT_NE(viewer.getRenderOptions()->getWireState(), nullptr);
     EXPECT_EQ(viewer.getCamera()->getDirection(), QxVec3f(1.0f, 0.0f, 0.0f));
     EXPECT_EQ(viewer.getDatasetExtent(), nullptr);
-    EXPECT_EQ(viewer.getPendingTaskCount(), 1u);
+    EXPECT_EQ(viewer.getPendingTasks()->getCount(), 1u);
     EXPECT_TRUE(viewer.hasPendingWork());
     viewer.runPendingTasks();
     viewer.endFrame();
@@ -408,30 +448,11 @@ TEST(Viewer, AFreshViewerHasItsBinsConstantsStatesAndOneTaskForTheFirstFrame)
     EXPECT_EQ(viewer.getMaximumFar(), 100000.0f);
     EXPECT_EQ(viewer.getFarToNearRatio(), 500.0f);
 
-    viewer.setWireframe(true);
-    viewer.toggleWireframe();
-    EXPECT_FALSE(viewer.getWireState()->isEnabled());
     viewer.resetClearColor();
     EXPECT_EQ(viewer.getRenderer()->getClearColor()[1], 0.8f);
 }
 
 namespace {
-
-// A viewer with a configuration made of the given text inside "<qxconfig>".
-struct ConfiguredViewer
-{
-    explicit ConfiguredViewer(const std::string& body, QxViewer* existing = nullptr)
-        : viewer(existing ? *existing : own)
-    {
-        path = dir.write("qx_config.xml", "<qxconfig>" + body + "</qxconfig>");
-    }
-    int setUp() { return viewer.setupFromConfiguration(path, 0, ""); }
-
-    TempDir dir;
-    QxViewer own;
-    QxViewer& viewer;
-    std::string path;
-};
 
 // A renderer for which no technique file exists.
 class UnknownRenderer : public QxNullRenderer
@@ -517,7 +538,7 @@ TEST(Viewer, SetUpAnnouncesItsPhasesAndUnloadsTheEarlierConfigurationFirst)
     ASSERT_NE(viewer.getTechniques(), nullptr);
     QxRenderingTechnique* colored = viewer.getTechniques()->find("sceneColored");
     ASSERT_NE(colored, nullptr);
-    EXPECT_EQ(colored->getPassStateSet(0)->getFogState(), viewer.getFogState());
+    EXPECT_EQ(colored->getPassStateSet(0)->getFogState(), viewer.getRenderOptions()->getFogState());
     EXPECT_EQ(colored->getPassStateSet(0)->getLightingState(), viewer.getLightingState());
 
     // The overlays follow at the next frame; a late listener hears where set-up stands.
@@ -597,13 +618,13 @@ TEST(Viewer, ALoadedDatasetSetsTheSceneAndStartsTheLoadThreadsAtTheNextFrame)
     expectNear(viewer.getCamera()->getDirection(), QxVec3f(1, 0, 0), "yaw 90");
     // No projection: no extent to give.
     EXPECT_EQ(viewer.getDatasetExtent(), nullptr);
-    EXPECT_EQ(viewer.getLoadThreadCount(), 0);
+    EXPECT_EQ(viewer.getLoadThreads()->getCount(), 0);
     EXPECT_FALSE(viewer.isDatasetSceneReady());
 
     viewer.runPendingTasks();
     viewer.endFrame();
     EXPECT_EQ(listener.mCodes, (std::vector<unsigned>{10, 11, 14, 15}));
-    EXPECT_EQ(viewer.getLoadThreadCount(), 1);
+    EXPECT_EQ(viewer.getLoadThreads()->getCount(), 1);
     RecordingListener late;
     for (unsigned code : {14u, 15u})
         viewer.addListener(code, &late, true);
@@ -612,18 +633,18 @@ TEST(Viewer, ALoadedDatasetSetsTheSceneAndStartsTheLoadThreadsAtTheNextFrame)
     // An index past the datasets changes nothing.
     EXPECT_EQ(viewer.loadDataset(2), QxViewer::eInvalidDatasetIndex);
     EXPECT_EQ(viewer.getConfig()->getSelectedDatasetIndex(), 0);
-    EXPECT_EQ(viewer.getLoadThreadCount(), 1);
+    EXPECT_EQ(viewer.getLoadThreads()->getCount(), 1);
 
     // The next dataset stops the threads with the old one; its scene task is cancelled when it is
     // unloaded before a frame ran it.
     listener.mCodes.clear();
     ASSERT_EQ(viewer.loadDataset(1), 0);
-    EXPECT_EQ(viewer.getLoadThreadCount(), 0);
+    EXPECT_EQ(viewer.getLoadThreads()->getCount(), 0);
     viewer.unloadDataset();
     viewer.runPendingTasks();
     viewer.endFrame();
     EXPECT_EQ(listener.mCodes, (std::vector<unsigned>{12, 13, 10, 11, 12, 13}));
-    EXPECT_EQ(viewer.getLoadThreadCount(), 0);
+    EXPECT_EQ(viewer.getLoadThreads()->getCount(), 0);
     EXPECT_FALSE(viewer.isDatasetSceneReady());
     for (unsigned code = QxViewer::eDatasetLoading; code <= QxViewer::eDatasetSceneLoaded; ++code)
         viewer.removeListener(code, &listener);
@@ -701,145 +722,102 @@ TEST(Viewer, FramesClipToWhatIsVisibleAndAnnounceOneRedrawPerUpdate)
     viewer.removeListener(QxViewer::eRedrawRequested, &redraws);
 }
 
-TEST(Viewer, TasksMayAskForTheLoadingStateAndCancelTasksWhileTheyRun)
-{
-    QxViewer viewer;
-    viewer.runPendingTasks();
-    int counts[4] = {};
-    std::vector<std::string> ran;
-    QxRefPtr<QxPendingTask> later = task([&] { ran.push_back("later"); });
-    viewer.postTask(task([&] {
-        ran.push_back("first");
-        viewer.getLoadingStatus(counts[0], counts[1], counts[2], counts[3]);
-        viewer.hasPendingWork();
-        viewer.cancelTask(later.get());
-    }));
-    viewer.postTask(later);
-    viewer.runPendingTasks();
-    viewer.runPendingTasks();
-    EXPECT_EQ(ran, std::vector<std::string>{"first"});
-    EXPECT_EQ(counts[0], 0);
-    EXPECT_FALSE(viewer.hasPendingWork());
-}
-
 namespace {
 
-// The engine clock at a set time, with the engine's start at 0.
-class SetClock
+// Counts eRedrawRequested, heard on any thread.
+class CountingListener : public QxEngine::QxIViewerListener
 {
 public:
-    SetClock()
-    {
-        QxClock::setSource(&read);
-        set(0.0);
-        qxGetTimeOfDay();
-    }
-    ~SetClock()
-    {
-        QxClock::setSource(nullptr);
-        qxGetTimeOfDay();
-    }
-    static void set(double seconds) { sMicroseconds = int64_t(std::llround(seconds * 1e6)); }
+    void notify(unsigned, QxEngine::QxSceneHost*) override { mCount.fetch_add(1); }
+    std::atomic<unsigned> mCount{0};
+};
+
+// Runs an action on each notification it hears.
+class ActionListener : public QxEngine::QxIViewerListener
+{
+public:
+    explicit ActionListener(std::function<void()> action) : mAction(std::move(action)) {}
+    void notify(unsigned, QxEngine::QxSceneHost*) override { mAction(); }
 
 private:
-    static QxClock::Time read() { return QxClock::Time{sMicroseconds / 1000000, sMicroseconds % 1000000}; }
-    static inline int64_t sMicroseconds = 0;
+    std::function<void()> mAction;
 };
 
 } // namespace
 
-TEST(Viewer, TheScreenTurnsWithTheDeviceAtMostTwiceASecond)
+// A request from another thread that meets the end of an update, where the held notifications are let go,
+// must still be told: by the update's end or by the request itself. Each round, the other thread asks for
+// a redraw at a slightly different moment after the update's end was announced; once both are done, the
+// listeners must have heard of a redraw since the request was made. Nothing else asks for one: each round
+// draws first, which takes back the redraw asked for before.
+TEST(RedrawFromAnyThread, ARequestMeetingTheEndOfAnUpdateIsNeverLost)
 {
-    SetClock clock;
-    ConfiguredViewer configured("");
-    QxViewer& viewer = configured.viewer;
-    ASSERT_EQ(configured.setUp(), 0);
-    viewer.updateProjection(300, 200);
-    struct Case
-    {
-        double time;
-        bool landscape;
-        bool side;
-        unsigned expected;
-    };
-    const Case cases[] = {
-        {100.0, true, true, 2},
-        // Within half a second of the last change: ignored.
-        {100.3, false, false, 2},
-        {101.0, true, false, 4},
-        // The same pair again: ignored.
-        {102.0, true, false, 4},
-        {103.0, false, false, 0},
-    };
-    for (const Case& c : cases) {
-        SetClock::set(c.time);
-        viewer.update();
-        viewer.deviceOrientation(c.landscape, c.side);
-        EXPECT_EQ(viewer.getScreen().mOrientation, c.expected) << c.time;
-    }
-    // A point on a screen turned to mode 2 turns with it.
-    viewer.setOrientationIndex(1);
-    ASSERT_EQ(viewer.getScreen().mOrientation, 2u);
-    float x = 10.0f;
-    float y = 20.0f;
-    viewer.mapTouchPoint(x, y, 300.0f, 200.0f);
-    EXPECT_EQ(x, 20.0f);
-    EXPECT_EQ(y, 290.0f);
-    viewer.setOrientationIndex(3);
-    x = 10.0f;
-    y = 20.0f;
-    viewer.mapTouchPoint(x, y, 300.0f, 200.0f);
-    EXPECT_EQ(x, 180.0f);
-    EXPECT_EQ(y, 10.0f);
-}
-
-TEST(Viewer, DiagnosticTextsDescribeTheBuildAndTheLoading)
-{
-    ConfiguredViewer configured("<flags><flag name='tesmar' value='on'/><flag name='loadThreads' value='2'/></flags>"
-                                "<datasets>" +
-                                mscTwoDatasets + "</datasets>");
-    QxViewer& viewer = configured.viewer;
-    viewer.getArchiveManager()->getLayerRegistry()->registerLoader("QxEmptyLayer", new EmptyLayerLoader());
-    const std::string build = "Platform: iPhone\nCompileOption: OGLES2\nCompileOption: USING_TEXTURES\n"
-                              "CompileOption: USE_PVRT_TEXTURES\nCompileOption: TOUCHSCREEN_SUPPORT\n";
-    EXPECT_EQ(viewer.getBuildInfoText(), build);
-    viewer.updateProjection(320, 240);
-    EXPECT_EQ(viewer.getLoadingInfoText(), "Screen: 320 x 240\nLoadQueue: 0\nLoadedQueue 0 \n");
-
-    ASSERT_EQ(configured.setUp(), 0);
-    EXPECT_EQ(viewer.getBuildInfoText(), build + "LARGE_MEMORY_FOOTPRINT: 0\nTESMAR: 1\n");
-    ASSERT_EQ(viewer.loadDataset(0), 0);
+    QxViewer viewer;
     viewer.runPendingTasks();
     viewer.endFrame();
-    EXPECT_EQ(viewer.getLoadingInfoText(), "Screen: 320 x 240\nLoadQueue: 0\nLoadThread 0 empty\n"
-                                           "LoadThread 1 empty\nLoadedQueue 0 \n");
+    CountingListener redraws;
+    int round = 0;
+    // The round whose update announced its end.
+    std::atomic<int> ended{0};
+    ActionListener updateEnd([&] { ended.store(round); });
+    viewer.addListener(QxViewer::eRedrawRequested, &redraws, false);
+    viewer.addListener(QxViewer::eUpdateEnd, &updateEnd, false);
 
-    // One batch, rewritten for each transform: red, green and blue lines from the origin.
-    QxTransform moved;
-    moved.setTranslation(QxVec3f(10, 20, 30));
-    QxRenderBatch* batch = viewer.makeAxisBatch(QxTransform::identity());
-    EXPECT_EQ(viewer.makeAxisBatch(moved), batch);
-    ASSERT_EQ(batch->getGeometry()->getPrimitiveType(), QxGeometry::eLines);
-    const QxVertexBuffer& vertices = *batch->getGeometry()->getVertexBuffer();
-    const unsigned char* bytes = vertices.getData()->getData();
-    const int stride = vertices.getFormat()->getStride();
-    struct Vertex
-    {
-        float x, y, z;
-        unsigned char r, g, b, a;
-    };
-    const Vertex expected[6] = {{10, 20, 30, 255, 0, 0, 255}, {11, 20, 30, 255, 0, 0, 255},
-                                {10, 20, 30, 0, 255, 0, 255}, {10, 21, 30, 0, 255, 0, 255},
-                                {10, 20, 30, 0, 0, 255, 255}, {10, 20, 31, 0, 0, 255, 255}};
-    for (int i = 0; i < 6; ++i) {
-        float position[3];
-        std::memcpy(position, bytes + i * stride, sizeof(position));
-        const unsigned char* colour = bytes + i * stride + sizeof(position);
-        EXPECT_EQ(QxVec3f(position[0], position[1], position[2]),
-                  QxVec3f(expected[i].x, expected[i].y, expected[i].z))
-            << i;
-        EXPECT_EQ(std::vector<int>(colour, colour + 4),
-                  (std::vector<int>{expected[i].r, expected[i].g, expected[i].b, expected[i].a}))
-            << i;
+    const int rounds = 1000000;
+    std::atomic<int> served{0};
+    std::atomic<unsigned> heardBefore{0};
+    std::atomic<bool> stop{false};
+    std::thread requester([&] {
+        for (int mine = 1; mine <= rounds; ++mine) {
+            // Spinning, not yielding: the request must follow the announcement closely.
+            while (ended.load() < mine)
+                if (stop.load())
+                    return;
+            [[maybe_unused]] volatile int delay = 0;
+            for (int spin = 0; spin < mine % 200; ++spin)
+                delay = spin;
+            heardBefore.store(redraws.mCount.load());
+            viewer.requestRedraw(true);
+            served.store(mine);
+        }
+    });
+
+    int lost = 0;
+    int firstLost = 0;
+    // The race is narrow: it takes many rounds to meet, as many as fit in a bounded time.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (round = 1; round <= rounds && std::chrono::steady_clock::now() < deadline; ++round) {
+        viewer.draw();
+        viewer.endFrame();
+        viewer.update();
+        while (served.load() < round)
+            std::this_thread::yield();
+        if (redraws.mCount.load() <= heardBefore.load() && lost++ == 0)
+            firstLost = round;
     }
+    stop.store(true);
+    requester.join();
+    EXPECT_EQ(lost, 0) << "first lost in round " << firstLost;
+    viewer.removeListener(QxViewer::eRedrawRequested, &redraws);
+    viewer.removeListener(QxViewer::eUpdateEnd, &updateEnd);
+}
+
+// The frame belongs to the main thread; a load thread that calls into it fails the thread assertion.
+TEST(ViewerDeathTest, AFrameCallOnALoadThreadFailsTheThreadAssertion)
+{
+#ifdef NDEBUG
+    GTEST_SKIP() << "The thread assertion exists in debug builds only";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    QxViewer viewer;
+    EXPECT_DEATH(
+        {
+            std::thread load([&] {
+                QxThreadRole::markLoadThread();
+                viewer.update();
+            });
+            load.join();
+        },
+        "main-thread-only call made on a load thread");
+#endif
 }

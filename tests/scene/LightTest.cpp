@@ -9,6 +9,7 @@
 #include "Renderer/QxUpdateVisitor.h"
 #include "support/ExpectNear.h"
 #include "support/TestEngine.h"
+#include "application/QxRenderOptions.h"
 #include "camera/QxCamera2.h"
 #include "camera/QxQuatAnimationTarget.h"
 #include "camera/QxVec4AnimationTarget.h"
@@ -42,12 +43,12 @@ protected:
         sun->setPosition(QxVec4f(0.0f, 0.0f, 1.0f, 0.0f));
         sun->setDirection(QxVec3f(0.0f, 1.0f, 0.0f));
         lighting->setLight(1, sun);
-        viewer().applyStateSet(*set);
+        viewer().getRenderOptions()->applyStateSet(*set, *viewer().getSceneRoot());
     }
 
     QxEngine::QxViewer& viewer() { return engine.viewer(); }
     QxLightState& state(int slot) { return *viewer().getLightingState()->getLight(slot); }
-    QxLightNode& node(int slot) { return *viewer().getLightNodes()[size_t(slot)]; }
+    QxLightNode& node(int slot) { return *viewer().getRenderOptions()->getLightNodes()[size_t(slot)]; }
     // One update pass over the scene, every node's callbacks included.
     void update()
     {
@@ -78,10 +79,10 @@ TEST_F(LightTest, EveryLightSlotHasANodeAndEveryCallANewHandle)
     EXPECT_FALSE(engine.engine().getLight(2));
 
     // A new lighting replaces the nodes: the old ones leave the scene.
-    QxRefPtr<QxLightNode> old = viewer().getLightNodes()[0];
+    QxRefPtr<QxLightNode> old = viewer().getRenderOptions()->getLightNodes()[0];
     QxRefPtr<QxStateSet> set(new QxStateSet());
     set->editLightingState()->setLight(0, new QxLightState());
-    viewer().applyStateSet(*set);
+    viewer().getRenderOptions()->applyStateSet(*set, *viewer().getSceneRoot());
     EXPECT_EQ(engine.engine().getNumberOfLights(), 1u);
     EXPECT_EQ(old->getParent(), nullptr);
     EXPECT_FALSE(engine.engine().getLight(1));

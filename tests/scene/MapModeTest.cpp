@@ -1,6 +1,7 @@
 #include "Renderer/QxFogState.h"
 #include "Renderer/QxLightingState.h"
 #include "application/QxEngineContextImpl.h"
+#include "application/QxRenderOptions.h"
 #include "application/QxViewer.h"
 #include "camera/QxManipulator.h"
 #include "camera/QxManipulatorSet.h"
@@ -69,7 +70,7 @@ TEST(MapMode, ActivationLeavesFogAndLightingOffAndManipulatorZeroCurrentFromAnyS
         else if (c.current != mscNone)
             manipulators.setCurrentManipulator(unsigned(c.current));
         viewer.setFogEnabled(c.fogSwitch);
-        viewer.getFogState()->setEnabled(c.fogState);
+        viewer.getRenderOptions()->getFogState()->setEnabled(c.fogState);
         viewer.setLightingEnabled(c.lightingSwitch);
         viewer.getLightingState()->setEnabled(c.lightingState);
         log.clear();
@@ -77,9 +78,9 @@ TEST(MapMode, ActivationLeavesFogAndLightingOffAndManipulatorZeroCurrentFromAnyS
         QxMapModeHandler mode(&context);
         mode.activate(nullptr);
 
-        EXPECT_FALSE(viewer.isFogEnabled()) << c.what;
-        EXPECT_FALSE(viewer.getFogState()->isEnabled()) << c.what;
-        EXPECT_FALSE(viewer.isLightingEnabled()) << c.what;
+        EXPECT_FALSE(viewer.getRenderOptions()->isFogEnabled()) << c.what;
+        EXPECT_FALSE(viewer.getRenderOptions()->getFogState()->isEnabled()) << c.what;
+        EXPECT_FALSE(viewer.getRenderOptions()->isLightingEnabled()) << c.what;
         EXPECT_FALSE(viewer.getLightingState()->isEnabled()) << c.what;
         EXPECT_EQ(manipulators.getCurrentIndex(), 0u) << c.what;
         ASSERT_NE(manipulators.getCurrentManipulator(), nullptr) << c.what;
@@ -104,8 +105,8 @@ TEST(MapMode, OnlyActivationActsAndAHandlerWithoutContextDoesNothing)
     EXPECT_EQ(asMode.getEngineContext(), &context);
     asMode.deactivate();
     asMode.preRender();
-    EXPECT_TRUE(viewer.isFogEnabled());
-    EXPECT_TRUE(viewer.isLightingEnabled());
+    EXPECT_TRUE(viewer.getRenderOptions()->isFogEnabled());
+    EXPECT_TRUE(viewer.getRenderOptions()->isLightingEnabled());
     EXPECT_EQ(context.getManipulatorSet().getCurrentIndex(), 2u);
     EXPECT_TRUE(log.empty());
 

@@ -3,11 +3,11 @@
 #include "application/QxEngineContextImpl.h"
 #include "application/QxEngineImpl.h"
 #include "application/QxIApplication.h"
-#include "scene/QxIViewerListener.h"
 #include "application/QxViewer.h"
 #include "support/TempDir.h"
 #include "archive/QxArchiveManager.h"
 #include "scene/QxEmptyLayer.h"
+#include "scene/QxIViewerListener.h"
 #include "scene/QxLayerLoader.h"
 #include "scene/QxLayerRegistry.h"
 
@@ -90,6 +90,23 @@ private:
     std::unique_ptr<QxEngine::QxEngineContextImpl> mContext;
     std::unique_ptr<QxEngine::QxEngineImpl> mEngine;
     TestApplication mApplication{nullptr, nullptr};
+};
+
+// A viewer of its own (or the one given) with a configuration made of the given text inside "<qxconfig>",
+// which setUp() takes into use.
+struct ConfiguredViewer
+{
+    explicit ConfiguredViewer(const std::string& body, QxEngine::QxViewer* existing = nullptr)
+        : viewer(existing ? *existing : own)
+    {
+        path = dir.write("qx_config.xml", "<qxconfig>" + body + "</qxconfig>");
+    }
+    int setUp() { return viewer.setupFromConfiguration(path, 0, ""); }
+
+    TempDir dir;
+    QxEngine::QxViewer own;
+    QxEngine::QxViewer& viewer;
+    std::string path;
 };
 
 // Records the notifications it hears, as codes; can run an action on each.

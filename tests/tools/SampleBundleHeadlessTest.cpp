@@ -12,11 +12,12 @@
 #include "application/QxApplicationImpl.h"
 #include "application/QxEngineContextImpl.h"
 #include "application/QxEngineImpl.h"
-#include "scene/QxIViewerListener.h"
+#include "application/QxLoadThreadPool.h"
 #include "application/QxViewer.h"
 #include "foundation/QxMutex.h"
 #include "foundation/QxScopedLock.h"
 #include "scene/QxBoundingBox.h"
+#include "scene/QxIViewerListener.h"
 #include "scene/QxNode.h"
 
 #include <gtest/gtest.h>
@@ -171,7 +172,7 @@ TEST_F(SampleBundleHeadless, TheViewerAnnouncesItsLifeInOrderAndLoadsEveryFloor)
     // come at any time from now on.
     tick();
     EXPECT_EQ(withoutRedraws(mRecorder.take()), (Codes{0, 1, 14, 15, 2, 3}));
-    EXPECT_GT(viewer().getLoadThreadCount(), 0);
+    EXPECT_GT(viewer().getLoadThreads()->getCount(), 0);
     ASSERT_TRUE(tickUntilLoaded());
     expectTheFloors();
 
