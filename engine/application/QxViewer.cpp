@@ -254,7 +254,9 @@ void QxViewer::createDefaultStates()
 QxViewer::~QxViewer()
 {
     mDestroying.store(true);
-    mRenderer->releaseRenderObjects(true);
+    // Whoever destroys the viewer may have made the renderer's context current for it: then the GL objects
+    // are deleted, not left in a context that may live on.
+    mRenderer->releaseRenderObjects(!mRenderer->isOwnContextCurrent());
     {
         QxScopedLock lock(&mTaskMutex);
         mPendingTasks.clear();
