@@ -2,18 +2,22 @@
 # draws the sample venue into build/demo/map.png. `make test` sets up a fresh Debian machine, checks the
 # modules' layering and the formatting, builds everything with AddressSanitizer + UndefinedBehaviorSanitizer
 # (warnings are errors) and runs every test. `make tsan` builds with ThreadSanitizer and runs the tests
-# labelled "threads" (tests/CMakeLists.txt); any report of a race fails them. `make bench` builds the
-# benchmarks optimised and runs them (never part of `make test`).
+# labelled "threads" (tests/CMakeLists.txt); any report of a race fails them (only the uninstrumented GL
+# driver's own calls are left out: tests/tsan.supp). `make bench` builds the benchmarks optimised and runs
+# them (never part of `make test`). `make soak` runs the GL object soak test (tests/tools/GLObjectSoakTest.cpp)
+# in its long form, optimised and without sanitizers, so that the process memory it watches is the engine's
+# and the driver's own; `make test` runs its short form.
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 TEST_DIR := build/test
 TSAN_DIR := build/tsan
 BUILD_DIR := build/release
 BENCH_DIR := build/bench
+SOAK_DIR := build/soak
 DEMO_OUT := build/demo/map.png
 export CCACHE_BASEDIR := $(CURDIR)
 
-.PHONY: deps demo build test tsan bench check clean
+.PHONY: deps demo build test tsan bench soak check clean
 
 deps:
 	scripts/install-deps.sh
@@ -43,7 +47,7 @@ test: deps check
 tsan: deps
 	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQX_TSAN=ON -DQX_WERROR=ON
 	cmake --build $(TSAN_DIR) -j $(JOBS)
-	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/tsan.supp \
 		ctest --test-dir $(TSAN_DIR) --output-on-failure --timeout 600 -j $(JOBS) -L threads
 
 # Optimised, without sanitizers; every bench_* program runs in turn.
@@ -51,6 +55,11 @@ bench: deps
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQX_BUILD_BENCH=ON -DQX_BUILD_TESTS=OFF
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target bench_all
 	for program in $(BENCH_DIR)/bench/bench_*; do "$$program" || exit 1; done
+
+soak: deps
+	cmake -S . -B $(SOAK_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(SOAK_DIR) -j $(JOBS) --target test_tools
+	QX_SOAK_CYCLES=300 QX_SOAK_FRAMES=20000 $(SOAK_DIR)/tests/test_tools --gtest_filter='GLObjectSoak.*'
 
 clean:
 	rm -rf build

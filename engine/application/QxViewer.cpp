@@ -242,7 +242,9 @@ QxViewer::~QxViewer()
 {
     QX_ASSERT_MAIN_THREAD();
     mPendingTasks->beginDestroying();
-    mRenderer->releaseRenderObjects(true);
+    // Whoever destroys the viewer may have made the renderer's context current for it: then the GL objects
+    // are deleted, not left in a context that may live on.
+    mRenderer->releaseRenderObjects(!mRenderer->isOwnContextCurrent());
     mPendingTasks->clear();
     removeListener(eConfigurationLoaded, mFontCache.get());
     removeListener(eConfigurationUnloading, mFontCache.get());

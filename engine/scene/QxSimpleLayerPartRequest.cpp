@@ -162,6 +162,7 @@ void QxSimpleLayerPartRequest::complete()
         content->detachFromParent();
         tile->addChild(content.get());
     }
+    mCompleted.store(true);
 }
 
 void QxSimpleLayerPartRequest::cancel(bool remove)
@@ -175,4 +176,9 @@ void QxSimpleLayerPartRequest::cancel(bool remove)
         content = std::move(mContent);
         tileNode = std::move(mTileNode);
     }
+    // Cancelled after completing: the tile group it completed into was dropped before it was put in place (its
+    // tile was released first), so no unloader will ever show the layer these drawables. The layer forgets
+    // them here, or its texture entries would keep them, and their textures, for as long as it lives.
+    if (content && mCompleted.load())
+        mLayer->visitSpatial(*content);
 }

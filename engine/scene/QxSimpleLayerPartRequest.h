@@ -17,6 +17,10 @@ class QxSpatial;
 //
 // The priority is 0 while the request is cancelled, its layer hidden or no camera is known, else the
 // layout's priority of the part for the camera (a float below or at 1).
+//
+// Parts usually complete before the tile request that puts their group in place. A part cancelled after it
+// completed (its tile request was cancelled: the tile was released first) lets the layer forget its
+// drawables, since the group never reaches the scene whose releases the layer hears of.
 class QxSimpleLayerPartRequest : public QxLoadRequest
 {
 public:
@@ -60,4 +64,7 @@ private:
     std::string mName;
     // Written on the main thread, read by the load queue's sort on load threads.
     std::atomic<float> mPriority{0.0f};
+    // complete() gave the content to the tile and its drawables to the layer's texture entries; cancel() may
+    // read it on any thread.
+    std::atomic<bool> mCompleted{false};
 };

@@ -518,3 +518,26 @@ TEST_F(SampleVenueFlight, TilesPageInAndOutAcrossLoadThreads)
     ASSERT_NO_FATAL_FAILURE(expectLoadedTilesAreTheLayersParts());
     EXPECT_GT(mHost.mRedrawRequests.load(), 0);
 }
+
+TEST_F(SampleVenueFlight, APartCompletedIntoATileGroupThatNeverArrivesLeavesNoTextureUsersBehind)
+{
+    ASSERT_NO_FATAL_FAILURE(loadDataset());
+    QxSimpleLayer& layer = *mLayers.at("main-0");
+    // The whole-venue tile's part draws library swatches. It completes into its group, as parts do before the
+    // tile request that would put the group in place; then that request is cancelled (its tile was
+    // released), and the part with it.
+    QxRefPtr<QxNode> group(new QxNode());
+    QxRefPtr<QxLoadRequest> part = layer.createLoadRequest(group.get(), 0);
+    part->run();
+    ASSERT_EQ(mHost.manager().getLoadedQueueSize(), 1u);
+    mHost.manager().processLoadedQueue();
+    ASSERT_EQ(group->getNumChildren(), 1u);
+    size_t users = 0;
+    for (uint32_t entry = 0; entry < 16; ++entry)
+        users += textureUse(entry).first;
+    ASSERT_GT(users, 0u) << "the part draws no library texture";
+
+    part->cancel(false);
+    for (uint32_t entry = 0; entry < 16; ++entry)
+        EXPECT_EQ(textureUse(entry), std::make_pair(size_t(0), QxRefPtr<QxGraphicsTexture>())) << entry;
+}

@@ -27,7 +27,10 @@
 
 QxRenderer::QxRenderer(QxStatisticsManager* statistics) : mStatisticsManager(statistics) {}
 
-QxRenderer::~QxRenderer() = default;
+QxRenderer::~QxRenderer()
+{
+    assert(mReleasedObjects.empty() && "a back end that queues released objects deletes them itself");
+}
 
 void QxRenderer::setClearColor(const float rgba[4])
 {
@@ -66,11 +69,20 @@ void QxRenderer::attachResource(std::set<const R*>& registry, const R* resource,
 
 template <class R> void QxRenderer::unbindResource(std::set<const R*>& registry, const R* resource)
 {
-    QxScopedLock lock(&mMutex);
-    QxGraphicsObject*& slot = realisedSlot(resource);
-    delete slot;
-    slot = nullptr;
-    registry.erase(resource);
+    QxGraphicsObject* object = nullptr;
+    {
+        QxScopedLock lock(&mMutex);
+        QxGraphicsObject*& slot = realisedSlot(resource);
+        object = slot;
+        slot = nullptr;
+        registry.erase(resource);
+        // Deleted elsewhere, its graphics objects would stay in the driver for as long as the context lives.
+        if (object && !isOwnContextCurrent()) {
+            mReleasedObjects.push_back(object);
+            return;
+        }
+    }
+    delete object;
 }
 
 template <class R> void QxRenderer::releaseRegistry(std::set<const R*>& registry, bool contextLost)
@@ -123,9 +135,14 @@ void QxRenderer::unbind(const QxGraphicsProgram* program)
 
 void QxRenderer::unbind(const QxStateSet* stateSet)
 {
-    QxScopedLock lock(&mMutex);
-    delete stateSet->mRealised;
-    stateSet->mRealised = nullptr;
+    QxGraphicsObject* object = nullptr;
+    {
+        QxScopedLock lock(&mMutex);
+        object = stateSet->mRealised;
+        stateSet->mRealised = nullptr;
+    }
+    // Outside the lock: the object may hold the last reference to a texture, whose unbind takes it.
+    delete object;
 }
 
 void QxRenderer::enable(const QxRenderBatch* batch)
@@ -310,8 +327,34 @@ void QxRenderer::update(const QxVertexBuffer* buffer)
         buffer->mRealised->upload(this);
 }
 
+void QxRenderer::deleteReleasedObjects(bool contextLost)
+{
+    for (;;) {
+        std::vector<QxGraphicsObject*> objects;
+        {
+            QxScopedLock lock(&mMutex);
+            objects.swap(mReleasedObjects);
+        }
+        if (objects.empty())
+            return;
+        // Outside the lock: a deletion may drop the last reference to another resource, whose unbind takes it.
+        for (QxGraphicsObject* object : objects) {
+            if (contextLost)
+                object->setContextLost(true);
+            delete object;
+        }
+    }
+}
+
+size_t QxRenderer::getReleasedObjectCount() const
+{
+    QxScopedLock lock(&mMutex);
+    return mReleasedObjects.size();
+}
+
 void QxRenderer::releaseRenderObjects(bool contextLost)
 {
+    deleteReleasedObjects(contextLost);
     QxScopedLock lock(&mMutex);
     releaseRegistry(mRenderBatches, contextLost);
     releaseRegistry(mVertexBuffers, contextLost);

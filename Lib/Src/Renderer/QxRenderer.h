@@ -3,8 +3,10 @@
 #include "foundation/QxMutex.h"
 #include "foundation/QxRefPtr.h"
 
+#include <cstddef>
 #include <set>
 #include <string>
+#include <vector>
 
 class QxAlphaState;
 class QxBlendState;
@@ -42,8 +44,11 @@ class QxWireState;
 //
 // Order within a frame (kept by the viewer): checkError, startFrame (once), clearBuffers, any number of
 // renderList / renderItem, endFrame. Drawing and realisation run on the render thread; resources may die on
-// any thread, so their unbind takes the registries' mutex. Before deleting a renderer, its owner calls
-// releaseRenderObjects so that no resource keeps a back-end object of a dead renderer.
+// any thread, so their unbind takes the registries' mutex. A back-end object whose graphics objects can only
+// be deleted in the renderer's context (isOwnContextCurrent) and whose resource dies elsewhere waits in a
+// queue (guarded by the same mutex) until the back end deletes it in its context: at the start and at the
+// end of its frames, in releaseRenderObjects and when it is destroyed. Before deleting a renderer, its owner
+// calls releaseRenderObjects so that no resource keeps a back-end object of a dead renderer.
 class QxRenderer
 {
 public:
@@ -71,7 +76,8 @@ public:
     QxRenderer(const QxRenderer&) = delete;
     QxRenderer& operator=(const QxRenderer&) = delete;
     // Frees the registries and drops the pending textures only: back-end objects still registered are the
-    // owner's to release first.
+    // owner's to release first, and a back end that queues released objects deletes them in its own
+    // destructor (they need the back end alive).
     virtual ~QxRenderer();
 
     virtual int getType() const = 0;
@@ -95,9 +101,15 @@ public:
     // writes on), stencil with the clear stencil value (all bits writable), in one clear.
     virtual void clearBuffers(unsigned int mask) = 0;
 
-    // Deletes the resource's back-end object, if any, clears the resource's pointer and drops the resource
-    // from its registry (state sets have none), under the registries' mutex. Resources call these from their
-    // destructors, on the renderer of their back-end object, from whatever thread drops the last reference.
+    // Whether the calling thread may delete this renderer's back-end objects now: their graphics context is
+    // current on it. A renderer without graphics objects always may. Any thread.
+    virtual bool isOwnContextCurrent() const { return true; }
+
+    // Clears the resource's pointer to its back-end object, if any, and drops the resource from its registry
+    // (state sets have none), under the registries' mutex; then deletes the object where isOwnContextCurrent,
+    // or queues it for deleteReleasedObjects otherwise (a state set's object is always deleted at once: it
+    // holds no graphics object). Resources call these from their destructors, on the renderer of their
+    // back-end object, from whatever thread drops the last reference.
     virtual void unbind(const QxRenderBatch* batch);
     virtual void unbind(const QxVertexFormat* format);
     virtual void unbind(const QxVertexBuffer* buffer);
@@ -185,7 +197,15 @@ public:
     // gone, clears the resources' pointers and empties the registries; file textures are set back to
     // eFormatEncoded so that their reloaded file is decoded again. The resources are realised again by their
     // next enable. State sets keep their back-end objects until they die.
+    // The queued back-end objects go first, the same way (see deleteReleasedObjects).
     void releaseRenderObjects(bool contextLost);
+    // Deletes the back-end objects queued by unbind, and those their deletion queues in turn (an object may
+    // hold the last reference to another resource); with `contextLost` they are forgotten instead (told that
+    // the context is gone, then deleted). Without `contextLost`, the renderer's context is current on the
+    // calling thread. Back ends call it; any thread may queue meanwhile.
+    void deleteReleasedObjects(bool contextLost);
+    // How many back-end objects wait in the queue. Any thread.
+    size_t getReleasedObjectCount() const;
     // Hands the file textures that need their image, or whose image has just been uploaded, to the caller
     // (replacing what `out` held) and empties the renderer's set. The viewer calls it after each endFrame.
     void takePendingTextures(PendingTextures& out);
@@ -233,6 +253,9 @@ protected:
     bool mUseShaders = false;
     // File textures (2D or cube) waiting for their load, or for its completion; referenced.
     PendingTextures mPendingTextures;
+    // Back-end objects released where the renderer's context was not current, oldest first; owned, guarded
+    // by mMutex. Their resources are gone: the objects only wait for their graphics objects' deletion.
+    std::vector<QxGraphicsObject*> mReleasedObjects;
 
 private:
     // Where a resource keeps its back-end object: mRealised, or mRealisation for textures. The renderer is

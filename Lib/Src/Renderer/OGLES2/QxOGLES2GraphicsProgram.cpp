@@ -1,10 +1,10 @@
 #include "Renderer/OGLES2/QxOGLES2GraphicsProgram.h"
 
-#include "Renderer/QxGraphicsProgram.h"
 #include "Renderer/OGLES2/QxOGLES2Functions.h"
 #include "Renderer/OGLES2/QxOGLES2RenderState.h"
 #include "Renderer/OGLES2/QxOGLES2Renderer.h"
 #include "Renderer/OGLES2/QxOGLES2Shader.h"
+#include "Renderer/QxGraphicsProgram.h"
 #include "Renderer/QxShaderParameters.h"
 #include "Renderer/QxShaderValue.h"
 
@@ -48,6 +48,7 @@ QxOGLES2GraphicsProgram::QxOGLES2GraphicsProgram(QxRenderer* renderer, const QxG
 
     const QxOGLES2Functions& gl = backend.gl();
     mName = gl.glCreateProgram();
+    QxOGLES2Renderer::countCreated(QxOGLES2Renderer::eGLProgram, mName);
     if (mName == 0) {
         backend.warn("A program could not be made");
         return;
@@ -64,7 +65,7 @@ QxOGLES2GraphicsProgram::QxOGLES2GraphicsProgram(QxRenderer* renderer, const QxG
         GLsizei written = 0;
         gl.glGetProgramInfoLog(mName, static_cast<GLsizei>(log.size()), &written, log.data());
         backend.warn("A program does not link: " + std::string(log.data(), strnlen(log.data(), log.size())));
-        gl.glDeleteProgram(mName);
+        backend.deleteObject(QxOGLES2Renderer::eGLProgram, mName, false);
         mName = 0;
         return;
     }
@@ -95,8 +96,7 @@ QxOGLES2GraphicsProgram::~QxOGLES2GraphicsProgram()
     }
     if (mName != 0 && state.mCurrentProgramName == mName)
         state.mCurrentProgramName = 0;
-    if (mName != 0 && !isContextLost())
-        renderer.gl().glDeleteProgram(mName);
+    renderer.deleteObject(QxOGLES2Renderer::eGLProgram, mName, isContextLost());
     mVertexShader.reset();
     mFragmentShader.reset();
 }

@@ -1,9 +1,9 @@
 #include "Renderer/OGLES2/QxOGLES2IndexBuffer.h"
 
-#include "Renderer/QxIndexBuffer.h"
 #include "Renderer/OGLES2/QxOGLES2Functions.h"
 #include "Renderer/OGLES2/QxOGLES2RenderState.h"
 #include "Renderer/OGLES2/QxOGLES2Renderer.h"
+#include "Renderer/QxIndexBuffer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -60,6 +60,7 @@ QxOGLES2IndexBuffer::QxOGLES2IndexBuffer(QxRenderer* renderer, const QxIndexBuff
         return;
     const QxOGLES2Functions& gl = backEnd(renderer).gl();
     gl.glGenBuffers(1, &mName);
+    QxOGLES2Renderer::countCreated(QxOGLES2Renderer::eGLBuffer, mName);
     gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mName);
     gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mCount) * size, bytes,
                     usage == QxGraphicsBuffer::eUsageStatic ? GL_STATIC_DRAW : GL_DYNAMIC_DRAW);
@@ -72,8 +73,7 @@ QxOGLES2IndexBuffer::~QxOGLES2IndexBuffer()
     QxOGLES2Renderer& renderer = backEnd(mRenderer);
     if (renderer.state().mCurrentIndexBuffer == this)
         renderer.state().mCurrentIndexBuffer = nullptr;
-    if (mName != 0 && !isContextLost())
-        renderer.gl().glDeleteBuffers(1, &mName);
+    renderer.deleteObject(QxOGLES2Renderer::eGLBuffer, mName, isContextLost());
 }
 
 void QxOGLES2IndexBuffer::enable(QxRenderer* renderer)

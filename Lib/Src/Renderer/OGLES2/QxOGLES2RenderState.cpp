@@ -13,7 +13,7 @@ void QxOGLES2RenderState::forgetUnit(int unit)
     mUnitTexture2D[unit] = nullptr;
 }
 
-void QxOGLES2RenderState::forgetTexture(const QxGraphicsTexture* texture)
+void QxOGLES2RenderState::forgetTexture(const QxOGLES2Texture* texture)
 {
     for (int unit = 0; unit < mscUnits; ++unit)
         if (mUnitTexture2D[unit] == texture)

@@ -6,9 +6,9 @@
 
 #include <set>
 
-class QxGraphicsTexture;
 class QxOGLES2GraphicsProgram;
 class QxOGLES2IndexBuffer;
+class QxOGLES2Texture;
 class QxOGLES2VertexBuffer;
 
 // What the OpenGL ES 2 back end last told GL, so that a state operation issues calls only for values that
@@ -26,8 +26,8 @@ public:
 
     // A unit whose 2D texture is gone or was replaced behind the record: no flag, no record.
     void forgetUnit(int unit);
-    // Drops every record of the texture (its back-end object is being deleted).
-    void forgetTexture(const QxGraphicsTexture* texture);
+    // Drops every record of the texture's back-end object (it is being deleted).
+    void forgetTexture(const QxOGLES2Texture* texture);
 
     bool mBlendEnabled = false;
     GLenum mBlendSrc = GL_SRC_ALPHA;
@@ -59,8 +59,10 @@ public:
     int mActiveTextureUnit = -1;
     // A texture (or no texture, deliberately) is bound on the unit.
     bool mUnitBound[mscUnits] = {};
-    // The 2D texture bound on the unit, so that a sampler binding the same texture again binds nothing.
-    const QxGraphicsTexture* mUnitTexture2D[mscUnits] = {};
+    // The back-end object of the 2D texture bound on the unit, so that a sampler binding the same texture
+    // again binds nothing. The object, not its resource: a resource may die long before its object is
+    // deleted in the renderer's context, and a new one may take its address meanwhile.
+    const QxOGLES2Texture* mUnitTexture2D[mscUnits] = {};
     std::set<GLuint> mEnabledAttributes;
     bool mIndexBufferBound = false;
 };

@@ -1,11 +1,5 @@
 #include "Renderer/OGLES2/QxOGLES2Renderer.h"
 
-#include "Renderer/QxBlendState.h"
-#include "Renderer/QxClearState.h"
-#include "Renderer/QxColorMaskState.h"
-#include "Renderer/QxCullState.h"
-#include "Renderer/QxDepthState.h"
-#include "Renderer/QxIndexBuffer.h"
 #include "Renderer/OGLES2/QxOGLES2Functions.h"
 #include "Renderer/OGLES2/QxOGLES2GraphicsProgram.h"
 #include "Renderer/OGLES2/QxOGLES2IndexBuffer.h"
@@ -16,6 +10,12 @@
 #include "Renderer/OGLES2/QxOGLES2TextureCube.h"
 #include "Renderer/OGLES2/QxOGLES2VertexBuffer.h"
 #include "Renderer/OGLES2/QxOGLES2VertexFormat.h"
+#include "Renderer/QxBlendState.h"
+#include "Renderer/QxClearState.h"
+#include "Renderer/QxColorMaskState.h"
+#include "Renderer/QxCullState.h"
+#include "Renderer/QxDepthState.h"
+#include "Renderer/QxIndexBuffer.h"
 #include "Renderer/QxStencilState.h"
 #include "Renderer/QxVertexBuffer.h"
 #include "Renderer/QxWireState.h"
@@ -69,13 +69,68 @@ template <size_t N> GLenum lookUp(const GLenum (&table)[N], int value)
 
 } // namespace
 
+std::atomic<long long> QxOGLES2Renderer::msCreated[eGLObjectKindCount];
+std::atomic<long long> QxOGLES2Renderer::msDeleted[eGLObjectKindCount];
+std::atomic<long long> QxOGLES2Renderer::msAbandoned[eGLObjectKindCount];
+
 bool QxOGLES2Renderer::isContextCurrent()
 {
     return eglGetCurrentContext() != EGL_NO_CONTEXT;
 }
 
+bool QxOGLES2Renderer::isOwnContextCurrent() const
+{
+    return eglGetCurrentContext() == mContext;
+}
+
+QxOGLES2Renderer::GLObjectCounts QxOGLES2Renderer::getObjectCounts(GLObjectKind kind)
+{
+    assert(kind >= 0 && kind < eGLObjectKindCount);
+    GLObjectCounts counts;
+    counts.mCreated = msCreated[kind].load();
+    counts.mDeleted = msDeleted[kind].load();
+    counts.mAbandoned = msAbandoned[kind].load();
+    return counts;
+}
+
+void QxOGLES2Renderer::countCreated(GLObjectKind kind, unsigned name)
+{
+    if (name != 0)
+        ++msCreated[kind];
+}
+
+void QxOGLES2Renderer::deleteObject(GLObjectKind kind, unsigned name, bool contextLost)
+{
+    if (name == 0)
+        return;
+    if (contextLost || !isOwnContextCurrent()) {
+        ++msAbandoned[kind];
+        return;
+    }
+    const GLuint names[1] = {name};
+    switch (kind) {
+    case eGLBuffer:
+        mGL->glDeleteBuffers(1, names);
+        break;
+    case eGLTexture:
+        mGL->glDeleteTextures(1, names);
+        break;
+    case eGLShader:
+        mGL->glDeleteShader(name);
+        break;
+    case eGLProgram:
+        mGL->glDeleteProgram(name);
+        break;
+    default:
+        assert(false);
+        return;
+    }
+    ++msDeleted[kind];
+}
+
 QxOGLES2Renderer::QxOGLES2Renderer(QxStatisticsManager* statistics, const QxOGLES2Functions* gl)
-    : QxRenderer(statistics), mGL(gl ? gl : &scSystemFunctions), mState(new QxOGLES2RenderState())
+    : QxRenderer(statistics), mGL(gl ? gl : &scSystemFunctions), mContext(eglGetCurrentContext()),
+      mState(new QxOGLES2RenderState())
 {
     mRenderState = mState;
     mClearColor[0] = 0.0f;
@@ -90,8 +145,9 @@ QxOGLES2Renderer::QxOGLES2Renderer(QxStatisticsManager* statistics, const QxOGLE
 
 QxOGLES2Renderer::~QxOGLES2Renderer()
 {
-    // Whatever the owner did not release is forgotten, not deleted: the context may be gone by now.
-    releaseRenderObjects(true);
+    // What the owner did not release is deleted while the context is current here, and forgotten otherwise:
+    // the context may be gone by now.
+    releaseRenderObjects(!isOwnContextCurrent());
     std::set<const QxStateSet*> stateSets;
     {
         QxScopedLock lock(&mMutex);
@@ -99,6 +155,8 @@ QxOGLES2Renderer::~QxOGLES2Renderer()
     }
     for (const QxStateSet* stateSet : stateSets)
         QxRenderer::unbind(stateSet);
+    // Dropping the state sets' objects may have let the last users of other resources go.
+    deleteReleasedObjects(!isOwnContextCurrent());
     mRenderState = nullptr;
     delete mState;
 }
@@ -176,6 +234,8 @@ void QxOGLES2Renderer::applyRenderState()
 void QxOGLES2Renderer::startFrame(QxCamera2*)
 {
     mInFrame = true;
+    if (isOwnContextCurrent())
+        deleteReleasedObjects(false);
     applyRenderState();
 }
 
@@ -188,6 +248,8 @@ void QxOGLES2Renderer::endFrame()
     mGL->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     mState->mIndexBufferBound = false;
     mInFrame = false;
+    if (isOwnContextCurrent())
+        deleteReleasedObjects(false);
 }
 
 void QxOGLES2Renderer::setViewport(int x, int y, int width, int height)

@@ -26,6 +26,7 @@ QxOGLES2Shader::QxOGLES2Shader(QxRenderer* renderer, const std::string& source, 
         return;
     const QxOGLES2Functions& gl = backEnd(renderer).gl();
     mName = gl.glCreateShader(type);
+    QxOGLES2Renderer::countCreated(QxOGLES2Renderer::eGLShader, mName);
     if (mName == 0) {
         backEnd(renderer).warn(std::string("The ") + what + " could not be made");
         return;
@@ -45,12 +46,11 @@ QxOGLES2Shader::QxOGLES2Shader(QxRenderer* renderer, const std::string& source, 
     gl.glGetShaderInfoLog(mName, static_cast<GLsizei>(log.size()), &written, log.data());
     backEnd(renderer).warn(std::string("The ") + what +
                            " does not compile: " + std::string(log.data(), strnlen(log.data(), log.size())));
-    gl.glDeleteShader(mName);
+    backEnd(renderer).deleteObject(QxOGLES2Renderer::eGLShader, mName, false);
     mName = 0;
 }
 
 QxOGLES2Shader::~QxOGLES2Shader()
 {
-    if (mName != 0 && !isContextLost())
-        backEnd(mRenderer).gl().glDeleteShader(mName);
+    backEnd(mRenderer).deleteObject(QxOGLES2Renderer::eGLShader, mName, isContextLost());
 }

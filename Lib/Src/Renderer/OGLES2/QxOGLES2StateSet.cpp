@@ -1,5 +1,10 @@
 #include "Renderer/OGLES2/QxOGLES2StateSet.h"
 
+#include "Renderer/OGLES2/QxOGLES2Functions.h"
+#include "Renderer/OGLES2/QxOGLES2GraphicsProgram.h"
+#include "Renderer/OGLES2/QxOGLES2RenderState.h"
+#include "Renderer/OGLES2/QxOGLES2Renderer.h"
+#include "Renderer/OGLES2/QxOGLES2Texture.h"
 #include "Renderer/QxAlphaState.h"
 #include "Renderer/QxBlendState.h"
 #include "Renderer/QxClearState.h"
@@ -8,11 +13,6 @@
 #include "Renderer/QxDepthState.h"
 #include "Renderer/QxFogState.h"
 #include "Renderer/QxGraphicsProgram.h"
-#include "Renderer/OGLES2/QxOGLES2Functions.h"
-#include "Renderer/OGLES2/QxOGLES2GraphicsProgram.h"
-#include "Renderer/OGLES2/QxOGLES2RenderState.h"
-#include "Renderer/OGLES2/QxOGLES2Renderer.h"
-#include "Renderer/OGLES2/QxOGLES2Texture.h"
 #include "Renderer/QxShaderParameters.h"
 #include "Renderer/QxShaderValue.h"
 #include "Renderer/QxStateSet.h"
@@ -322,7 +322,7 @@ void QxOGLES2StateSet::applySamplers(QxOGLES2Renderer& renderer)
                 renderer.unbindSamplerUnits(parameters->getSamplerCount());
                 continue;
             }
-        } else if (cube || state.mUnitTexture2D[unit] != texture || !state.mUnitBound[unit]) {
+        } else if (cube || state.mUnitTexture2D[unit] != object || !state.mUnitBound[unit]) {
             object->enable(&renderer, unit);
         } else {
             renderer.activateUnit(unit);

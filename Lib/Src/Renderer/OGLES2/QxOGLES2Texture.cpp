@@ -1,9 +1,9 @@
 #include "Renderer/OGLES2/QxOGLES2Texture.h"
 
-#include "Renderer/QxGraphicsTexture.h"
 #include "Renderer/OGLES2/QxOGLES2Functions.h"
 #include "Renderer/OGLES2/QxOGLES2RenderState.h"
 #include "Renderer/OGLES2/QxOGLES2Renderer.h"
+#include "Renderer/QxGraphicsTexture.h"
 #include "Renderer/QxTextureSampler.h"
 
 namespace {
@@ -70,9 +70,8 @@ QxOGLES2Texture::QxOGLES2Texture(QxRenderer* renderer, const QxGraphicsTexture* 
 QxOGLES2Texture::~QxOGLES2Texture()
 {
     QxOGLES2Renderer& renderer = backEnd(mRenderer);
-    renderer.state().forgetTexture(mTexture);
-    if (mName != 0 && !isContextLost())
-        renderer.gl().glDeleteTextures(1, &mName);
+    renderer.state().forgetTexture(this);
+    renderer.deleteObject(QxOGLES2Renderer::eGLTexture, mName, isContextLost());
 }
 
 std::string QxOGLES2Texture::describe() const
@@ -95,6 +94,7 @@ void QxOGLES2Texture::begin(QxOGLES2Renderer& renderer, const PixelFormat& forma
 {
     const QxOGLES2Functions& gl = renderer.gl();
     gl.glGenTextures(1, &mName);
+    QxOGLES2Renderer::countCreated(QxOGLES2Renderer::eGLTexture, mName);
     gl.glBindTexture(mTarget, mName);
     if (format.mAlignment != 4)
         gl.glPixelStorei(GL_UNPACK_ALIGNMENT, format.mAlignment);
@@ -116,9 +116,8 @@ void QxOGLES2Texture::end(QxOGLES2Renderer& renderer, const PixelFormat& format,
     const QxOGLES2RenderState& state = renderer.state();
     GLuint kept = 0;
     if (mTarget == GL_TEXTURE_2D && QxOGLES2RenderState::isValidUnit(state.mActiveTextureUnit))
-        if (const QxGraphicsTexture* recorded = state.mUnitTexture2D[state.mActiveTextureUnit])
-            if (const auto* object = static_cast<const QxOGLES2Texture*>(recorded->getRealisation()))
-                kept = object->getName();
+        if (const QxOGLES2Texture* recorded = state.mUnitTexture2D[state.mActiveTextureUnit])
+            kept = recorded->getName();
     gl.glBindTexture(mTarget, kept);
 }
 
@@ -131,7 +130,7 @@ void QxOGLES2Texture::enable(QxRenderer* renderer, int unit)
     QxOGLES2RenderState& state = backend.state();
     state.mUnitBound[unit] = true;
     if (mTarget == GL_TEXTURE_2D)
-        state.mUnitTexture2D[unit] = mTexture;
+        state.mUnitTexture2D[unit] = this;
     backend.gl().glBindTexture(mTarget, mName);
 }
 

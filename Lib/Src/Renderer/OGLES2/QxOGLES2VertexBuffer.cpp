@@ -34,6 +34,7 @@ QxOGLES2VertexBuffer::QxOGLES2VertexBuffer(QxRenderer* renderer, const QxVertexB
         return;
     const QxOGLES2Functions& gl = backEnd(renderer).gl();
     gl.glGenBuffers(1, &mName);
+    QxOGLES2Renderer::countCreated(QxOGLES2Renderer::eGLBuffer, mName);
     gl.glBindBuffer(GL_ARRAY_BUFFER, mName);
     const QxDataBuffer* data = buffer->getData();
     gl.glBufferData(GL_ARRAY_BUFFER, byteSize(*buffer), data ? data->getData() : nullptr,
@@ -46,8 +47,7 @@ QxOGLES2VertexBuffer::~QxOGLES2VertexBuffer()
     QxOGLES2Renderer& renderer = backEnd(mRenderer);
     if (renderer.state().mCurrentVertexBuffer == this)
         renderer.state().mCurrentVertexBuffer = nullptr;
-    if (mName != 0 && !isContextLost())
-        renderer.gl().glDeleteBuffers(1, &mName);
+    renderer.deleteObject(QxOGLES2Renderer::eGLBuffer, mName, isContextLost());
 }
 
 void QxOGLES2VertexBuffer::enable(QxRenderer* renderer)
