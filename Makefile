@@ -3,17 +3,21 @@
 # modules' layering and the formatting, builds everything with AddressSanitizer + UndefinedBehaviorSanitizer
 # (warnings are errors) and runs every test. `make tsan` builds with ThreadSanitizer and runs the tests
 # labelled "threads" (tests/CMakeLists.txt); any report of a race fails them. `make bench` builds the
-# benchmarks optimised and runs them (never part of `make test`).
+# benchmarks optimised and runs them (never part of `make test`). `make fuzz` builds the fuzz targets of the
+# readers of bundle data with clang and libFuzzer and runs each for FUZZ_SECONDS (never part of `make test`,
+# which only replays their saved inputs).
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 TEST_DIR := build/test
 TSAN_DIR := build/tsan
 BUILD_DIR := build/release
 BENCH_DIR := build/bench
+FUZZ_DIR := build/fuzz
+FUZZ_SECONDS ?= 60
 DEMO_OUT := build/demo/map.png
 export CCACHE_BASEDIR := $(CURDIR)
 
-.PHONY: deps demo build test tsan bench check clean
+.PHONY: deps demo build test tsan bench fuzz check clean
 
 deps:
 	scripts/install-deps.sh
@@ -51,6 +55,16 @@ bench: deps
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQX_BUILD_BENCH=ON -DQX_BUILD_TESTS=OFF
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target bench_all
 	for program in $(BENCH_DIR)/bench/bench_*; do "$$program" || exit 1; done
+
+# Each fuzz target for FUZZ_SECONDS, from the seeds in fuzz/corpus and those written from the sample bundle;
+# inputs that crash, hang or use more than 512 MB land in fuzz/crashes/<target>/ (scripts/run-fuzz.sh).
+fuzz:
+	scripts/install-deps.sh fuzz
+	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
+		-DCMAKE_CXX_COMPILER=clang++ -DQX_FUZZ=ON -DQX_BUILD_TESTS=OFF
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_all
+	$(FUZZ_DIR)/fuzz/fuzz_seeds $(FUZZ_DIR)/bundles/sample-venue $(FUZZ_DIR)/fuzz/seeds
+	scripts/run-fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build
