@@ -7,6 +7,8 @@
 # them (never part of `make test`). `make soak` runs the GL object soak test (tests/tools/GLObjectSoakTest.cpp)
 # in its long form, optimised and without sanitizers, so that the process memory it watches is the engine's
 # and the driver's own; `make test` runs its short form.
+# `make fuzz` builds the fuzz targets of the readers of bundle data with clang and libFuzzer and runs each
+# for FUZZ_SECONDS (never part of `make test`, which only replays their saved inputs).
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 TEST_DIR := build/test
@@ -14,10 +16,12 @@ TSAN_DIR := build/tsan
 BUILD_DIR := build/release
 BENCH_DIR := build/bench
 SOAK_DIR := build/soak
+FUZZ_DIR := build/fuzz
+FUZZ_SECONDS ?= 60
 DEMO_OUT := build/demo/map.png
 export CCACHE_BASEDIR := $(CURDIR)
 
-.PHONY: deps demo build test tsan bench soak check clean
+.PHONY: deps demo build test tsan bench soak fuzz check clean
 
 deps:
 	scripts/install-deps.sh
@@ -60,6 +64,16 @@ soak: deps
 	cmake -S . -B $(SOAK_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(SOAK_DIR) -j $(JOBS) --target test_tools
 	QX_SOAK_CYCLES=300 QX_SOAK_FRAMES=20000 $(SOAK_DIR)/tests/test_tools --gtest_filter='GLObjectSoak.*'
+
+# Each fuzz target for FUZZ_SECONDS, from the seeds in fuzz/corpus and those written from the sample bundle;
+# inputs that crash, hang or use more than 512 MB land in fuzz/crashes/<target>/ (scripts/run-fuzz.sh).
+fuzz:
+	scripts/install-deps.sh fuzz
+	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
+		-DCMAKE_CXX_COMPILER=clang++ -DQX_FUZZ=ON -DQX_BUILD_TESTS=OFF
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_all
+	$(FUZZ_DIR)/fuzz/fuzz_seeds $(FUZZ_DIR)/bundles/sample-venue $(FUZZ_DIR)/fuzz/seeds
+	scripts/run-fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build

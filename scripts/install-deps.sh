@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, and nothing when all are present.
 # Safe to run repeatedly: apt-get runs only when dpkg reports a package missing.
+# With the argument "fuzz", also what `make fuzz` needs.
 set -euo pipefail
 
 packages=(
@@ -24,6 +25,10 @@ packages=(
     # Vulkan through lavapipe
     libvulkan-dev mesa-vulkan-drivers glslc vulkan-validationlayers
 )
+if [ "${1:-}" = "fuzz" ]; then
+    # The fuzz build: clang and its runtime libraries, which hold libFuzzer and clang's sanitizer runtimes.
+    packages+=(clang libclang-rt-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

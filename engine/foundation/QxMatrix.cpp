@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
-template <> QxMatrix<4, 4, float> QxMatrix<4, 4, float>::inverse() const
+void qxAffineInverse(const float* matrix, float* inverse)
 {
-    const float* m = mData;
+    const float* m = matrix;
+    float* r = inverse;
     // The six determinant terms are summed by sign so that cancellation can be measured.
     double pos = 0.0, neg = 0.0, term;
     term = double(m[0]) * m[5] * m[10];
@@ -23,14 +24,13 @@ template <> QxMatrix<4, 4, float> QxMatrix<4, 4, float>::inverse() const
     (term >= 0 ? pos : neg) += term;
     double det = pos + neg;
 
-    QxMatrix<4, 4, float> r;
     if (det == 0.0 || std::fabs(det / (pos - neg)) < 1e-15) {
         const uint32_t nanBits = 0x7FA00000u;
         float nan;
         std::memcpy(&nan, &nanBits, sizeof nan);
-        for (float& e : r.mData)
-            e = nan;
-        return r;
+        for (int i = 0; i < 16; ++i)
+            r[i] = nan;
+        return;
     }
     double inv = 1.0 / det;
     r[0] = float((double(m[5]) * m[10] - double(m[9]) * m[6]) * inv);
@@ -46,5 +46,4 @@ template <> QxMatrix<4, 4, float> QxMatrix<4, 4, float>::inverse() const
     r[15] = 1.0f;
     for (int i = 0; i < 3; ++i)
         r[12 + i] = -(m[12] * r[i] + m[13] * r[4 + i] + m[14] * r[8 + i]);
-    return r;
 }

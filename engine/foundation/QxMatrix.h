@@ -3,6 +3,11 @@
 #include "foundation/QxQuaternion.h"
 #include "foundation/QxVector.h"
 
+// What QxMatrix<4, 4, float>::inverse computes, on column-major arrays of 16 floats that do not overlap. A
+// function rather than a specialisation of the member: clang rejects an explicit specialisation of a
+// constrained member.
+void qxAffineInverse(const float* matrix, float* inverse);
+
 // R x C matrix stored column after column: element [R*c + r] is row r, column c. For 4x4 matrices the
 // elements 0-2, 4-6 and 8-10 are the images of the x, y and z axes and 12-14 the translation; points are
 // column vectors multiplied on the right. A new matrix is the identity.
@@ -92,8 +97,14 @@ public:
     }
 
     // Affine inverse of a 4x4 matrix whose last row is (0, 0, 0, 1). A singular matrix gives sixteen NaNs.
+    // Float matrices only.
     QxMatrix inverse() const
-        requires(R == 4 && C == 4);
+        requires(R == 4 && C == 4)
+    {
+        QxMatrix result;
+        qxAffineInverse(mData, result.mData);
+        return result;
+    }
 
     static QxMatrix translation(T x, T y, T z)
         requires(R == 4 && C == 4)
@@ -143,6 +154,3 @@ private:
 
 using QxMatrix4f = QxMatrix<4, 4, float>;
 using QxMatrix3f = QxMatrix<3, 3, float>;
-
-// Defined in QxMatrix.cpp for float.
-template <> QxMatrix<4, 4, float> QxMatrix<4, 4, float>::inverse() const;

@@ -23,6 +23,7 @@
 #include "Renderer/QxTextureSampler.h"
 #include "Renderer/QxWireState.h"
 #include "application/loading/QxConfig.h"
+#include "application/loading/QxLocalFileAccessor.h"
 #include "application/loading/QxResourceAccessHolder.h"
 #include "application/loading/QxResourceAccessRegistry.h"
 
@@ -70,6 +71,35 @@ const float* floatsOf(const QxStateSet* set, const std::string& name)
     const QxShaderValue* value = parameters->getValue(parameters->getValueIndex(name));
     return value ? value->getFloats() : nullptr;
 }
+
+// Local files, each whole load counted.
+class CountingRegistry : public QxResourceAccessRegistry
+{
+public:
+    int mLoads = 0;
+
+protected:
+    QxIResourceAccessor* createAccessor(int kind) override
+    {
+        if (kind != eLocalFile)
+            return QxResourceAccessRegistry::createAccessor(kind);
+        class Counting : public QxLocalFileAccessor
+        {
+        public:
+            explicit Counting(int& loads) : mLoads(loads) {}
+            int load(const std::string& path, QxDataBuffer& buffer) override
+            {
+                ++mLoads;
+                return QxLocalFileAccessor::load(path, buffer);
+            }
+            using QxLocalFileAccessor::load;
+
+        private:
+            int& mLoads;
+        };
+        return new Counting(mLoads);
+    }
+};
 
 std::string readSource(const std::string& path)
 {
@@ -242,6 +272,38 @@ TEST(TechniqueXml, UnreadableAndCyclicDocumentsFail)
                                                   &reader.mConstants));
     EXPECT_EQ(reader.mLibrary.getNbTechniques(), 0);
     EXPECT_EQ(reader.mLibrary.createInstance("anything"), nullptr);
+}
+
+// Includes that name the same files again and again cannot keep a load reading: in a chain of ten files
+// each including the next one twice, an unbounded load reads 1023 documents (a longer chain, or more
+// includes per file, never ends). A load and its includes read at most mscMaxDocuments documents; it keeps
+// what it read and reports the includes it gave up. The next load has its own allowance.
+TEST(TechniqueXml, RepeatedIncludesReadABoundedNumberOfDocuments)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.file("shaders"));
+    const int levels = 10;
+    for (int level = 0; level < levels; ++level) {
+        const std::string next = "level" + std::to_string(level + 1) + ".xml";
+        std::string body = "<technique name=\"level" + std::to_string(level) + "\"><pass/></technique>";
+        if (level + 1 < levels)
+            body += "<technique filename=\"" + next + "\"/><technique filename=\"./" + next + "\"/>";
+        dir.write("shaders/level" + std::to_string(level) + ".xml", "<techniques>" + body + "</techniques>");
+    }
+    CountingRegistry registry;
+    QxResourceAccessHolder access;
+    access.setRegistry(&registry);
+    QxConfig config;
+    qxResolveResourcePath(config, dir.file("qx_config.xml"));
+    QxRenderingTechniqueLibrary library;
+
+    EXPECT_FALSE(library.loadFile(dir.file("shaders/level0.xml"), &access, &config, nullptr));
+    EXPECT_LE(registry.mLoads, QxRenderingTechniqueLibrary::mscMaxDocuments);
+    EXPECT_EQ(library.getNbTechniques(), levels);
+
+    registry.mLoads = 0;
+    EXPECT_TRUE(library.loadFile(dir.file("shaders/level9.xml"), &access, &config, nullptr));
+    EXPECT_EQ(registry.mLoads, 1);
 }
 
 // Drawables change their instance's sets only; the technique and other instances keep theirs. Instances

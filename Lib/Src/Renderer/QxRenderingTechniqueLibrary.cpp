@@ -197,6 +197,23 @@ void readLight(QxStateSet& stateSet, const QxXmlNode& state)
     light->setCutoff(number(state, "spotCutoff", 180.0f));
 }
 
+// A call of loadFile or readTechniques in progress: the outermost one starts the count of documents read.
+class CallScope
+{
+public:
+    CallScope(int& depth, int& documentsRead) : mDepth(depth)
+    {
+        if (mDepth++ == 0)
+            documentsRead = 0;
+    }
+    ~CallScope() { --mDepth; }
+    CallScope(const CallScope&) = delete;
+    CallScope& operator=(const CallScope&) = delete;
+
+private:
+    int& mDepth;
+};
+
 } // namespace
 
 QxRenderingTechniqueLibrary::QxRenderingTechniqueLibrary() = default;
@@ -207,10 +224,12 @@ bool QxRenderingTechniqueLibrary::loadFile(const std::string& path, QxResourceAc
                                            const QxConfig* config, QxShaderConstantTable* constants)
 {
     mFilePath = path;
+    const CallScope call(mCallDepth, mDocumentsRead);
     const std::string key = QxEngine::normalizePath(path);
     if (mReading.size() >= static_cast<size_t>(mscMaxIncludeDepth) ||
-        std::find(mReading.begin(), mReading.end(), key) != mReading.end())
+        std::find(mReading.begin(), mReading.end(), key) != mReading.end() || mDocumentsRead >= mscMaxDocuments)
         return false;
+    ++mDocumentsRead;
     QxDataBuffer buffer;
     if (!QxEngine::loadResource(path, &buffer, access, false))
         return false;
@@ -233,6 +252,7 @@ bool QxRenderingTechniqueLibrary::clearAndLoadFile(const std::string& path, QxRe
 bool QxRenderingTechniqueLibrary::readTechniques(const QxXmlNode& node, QxResourceAccessHolder* access,
                                                  const QxConfig* config, QxShaderConstantTable* constants)
 {
+    const CallScope call(mCallDepth, mDocumentsRead);
     bool result = true;
     QxXmlNode technique = node.select("technique");
     while (technique.hasNext()) {

@@ -43,8 +43,9 @@ public:
     bool clearAndLoadFile(const std::string& path, QxResourceAccessHolder* access, const QxConfig* config,
                           QxShaderConstantTable* constants);
     // Reads the `technique` children of the node. False only when an include failed: a file that cannot be
-    // read or parsed, or that is already being read (an include cycle), or includes nested deeper than
-    // mscMaxIncludeDepth.
+    // read or parsed, or that is already being read (an include cycle), includes nested deeper than
+    // mscMaxIncludeDepth, or an include past the mscMaxDocuments documents that an outermost call (of
+    // loadFile, clearAndLoadFile or readTechniques) may read with all its includes.
     bool readTechniques(const QxXmlNode& node, QxResourceAccessHolder* access, const QxConfig* config,
                         QxShaderConstantTable* constants);
     // Applies `state` elements (a node set, stepped here) to the set's own states, creating those it lacks. A
@@ -76,6 +77,9 @@ public:
     void realiseStateSets(QxRenderer* renderer) const;
 
     static constexpr int mscMaxIncludeDepth = 16;
+    // Without it, files that include the same files again and again (each of a chain including the next one
+    // twice, say) are read a number of times that grows exponentially with the depth.
+    static constexpr int mscMaxDocuments = 64;
 
 private:
     QxRefPtr<QxStateSet> readPass(const QxXmlNode& pass, QxResourceAccessHolder* access, const QxConfig* config,
@@ -85,4 +89,8 @@ private:
     std::map<std::string, QxRefPtr<QxRenderingTechnique>> mTechniques;
     // The normalised paths of the documents being read, outermost first.
     std::vector<std::string> mReading;
+    // The calls of loadFile and readTechniques in progress, and the documents asked for since the outermost
+    // one began.
+    int mCallDepth = 0;
+    int mDocumentsRead = 0;
 };

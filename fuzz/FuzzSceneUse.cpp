@@ -1,0 +1,71 @@
+#include "FuzzSceneUse.h"
+
+#include "FuzzArchiveHost.h"
+#include "Renderer/QxCullVisitor.h"
+#include "Renderer/QxDrawList.h"
+#include "Renderer/QxIntersectVisitor.h"
+#include "Renderer/QxRenderer.h"
+#include "Renderer/QxTransformUpdateVisitor.h"
+#include "Renderer/QxUpdateVisitor.h"
+#include "archive/QxClassType.h"
+#include "archive/QxObject.h"
+#include "objects/QxVisual.h"
+#include "scene/QxNode.h"
+#include "scene/QxSpatial.h"
+
+namespace {
+
+// Reads every corner it is handed, so that a triangle reaching outside its vertex buffer is seen.
+class TriangleReader : public QxIntersectVisitor
+{
+public:
+    TriangleReader() : QxIntersectVisitor(eTraverseAllChildren) {}
+    void intersectTriangle(const float* a, const float* b, const float* c) override
+    {
+        for (int i = 0; i < 3; ++i)
+            mSum = mSum + a[i] + b[i] + c[i];
+    }
+    volatile float mSum = 0.0f;
+};
+
+} // namespace
+
+void fuzzUseScene(FuzzArchiveHost& host, QxObject* object)
+{
+    if (!object || !object->getType()->isKindOf("QxSpatial"))
+        return;
+    QxRefPtr<QxSpatial> loaded(static_cast<QxSpatial*>(object));
+    // Attached under a root of its own, as a layer attaches a tile.
+    QxRefPtr<QxNode> root(new QxNode());
+    root->addChild(loaded.get());
+    QxSpatialTagMap& tags = host.getTagMap();
+    QxCamera2* camera = host.getCamera();
+
+    QxRefPtr<QxTransformUpdateVisitor> transforms(new QxTransformUpdateVisitor(tags, false));
+    root->accept(*transforms);
+    QxRefPtr<QxUpdateVisitor> bounds(new QxUpdateVisitor(tags, camera));
+    bounds->beginFrame();
+    root->accept(*bounds);
+
+    QxDrawList drawList;
+    QxRefPtr<QxCullVisitor> cull(new QxCullVisitor(host.getRenderBinRegistry(), tags, camera, &drawList));
+    // Once against the camera's frustum, then once more with every visual kept, so that all of them draw.
+    for (bool culling : {true, false}) {
+        drawList.clear();
+        cull->setCullingEnabled(culling);
+        cull->reset(false);
+        root->accept(*cull);
+        cull->flush();
+    }
+    QxRenderer& renderer = host.getRenderer();
+    renderer.setCamera(camera);
+    renderer.startFrame(camera);
+    for (const QxRefPtr<QxSpatial>& item : drawList.getVisuals())
+        if (const QxVisual* visual = item ? item->asVisual() : nullptr)
+            renderer.renderList(visual);
+    renderer.endFrame();
+
+    QxRefPtr<TriangleReader> triangles(new TriangleReader());
+    root->accept(*triangles);
+    root->removeChild(loaded.get());
+}
