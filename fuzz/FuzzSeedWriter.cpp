@@ -7,7 +7,7 @@
 // a cache index). Exit status 0 when everything was written, 1 otherwise, 2 for wrong arguments.
 #include "FuzzArchiveHost.h"
 #include "FuzzResourceAccess.h"
-#include "renderer/ImageFiles.h"
+#include "support/ImageFiles.h"
 
 #include "Renderer/QxCollectVisitor.h"
 #include "Renderer/QxIndexBuffer.h"

@@ -94,13 +94,26 @@ bool QxMapRenderer::load(std::string& error)
         const int code = engine->getLastError();
         return engine->getErrorString(code) + " (error " + std::to_string(code) + ")";
     };
+    // What did not load, after the message of a failed step; "" when everything did. A broken archive can
+    // fail in every tile: the first few say enough.
+    const auto failures = [engine] {
+        const std::vector<std::string> all = engine->getLoadFailures();
+        const size_t shown = std::min<size_t>(all.size(), 5);
+        std::string text;
+        for (size_t i = 0; i < shown; ++i)
+            text += (i == 0 ? "" : "; ") + all[i];
+        if (all.size() > shown)
+            text += "; and " + std::to_string(all.size() - shown) + " more";
+        return text;
+    };
     const std::string loading = "the map did not finish loading within " + timeoutText();
     startStep(loading + " (still reading " + config.string() + ")");
     if (!database->loadConfiguration(config.string(), 0, ""))
         return fail(config.string() + ": " + lastError());
     startStep(loading + " (still opening the layers of its first dataset)");
     if (!database->selectDataset(0u))
-        return fail(config.string() + ": the first dataset does not load: " + lastError());
+        return fail(config.string() + ": the first dataset does not load: " + lastError() +
+                    (failures().empty() ? "" : " (" + failures() + ")"));
     startStep(loading + " (still waiting for its layers)");
 
     // Loaded once a frame has asked for no further one and nothing is left to load: a frame that completes
@@ -137,6 +150,9 @@ bool QxMapRenderer::load(std::string& error)
     }
     if (noSurface)
         return fail("no drawing surface of " + sizeText(mOptions) + " could be made");
+    // A map with a floor or its textures missing is no picture of the bundle.
+    if (const std::string missing = failures(); !missing.empty())
+        return fail("part of the map did not load: " + missing);
     return true;
 }
 

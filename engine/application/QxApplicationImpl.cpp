@@ -193,12 +193,9 @@ void QxApplicationImpl::chooseInitialMode()
         mDefaultMode = std::make_unique<QxEngine::QxModeHandler>(mContext.get());
         modes->registerMode("default", mDefaultMode.get(), true);
     }
-    if (!modes->getMode(name)) {
-        QxLogger logger(2);
-        QxLogStream message = logger.log(1);
-        message << "Bad initial mode: " << name;
-        message.flush();
-    }
+    // Without a mode nothing places the camera: the map would be drawn blank, so the failure is reported.
+    if (!modes->getMode(name))
+        mContext->getViewer()->reportLoadFailure("the configuration's initial mode '" + name + "' is unknown");
     modes->setMode(name, nullptr);
 }
 

@@ -140,6 +140,11 @@ bool QxEngineImpl::isLoaded(int& pendingTasks, int& queuedRequests, int& loadedR
     return mViewer->getLoadingStatus(pendingTasks, queuedRequests, loadedRequests, busyThreads);
 }
 
+std::vector<std::string> QxEngineImpl::getLoadFailures()
+{
+    return mViewer ? mViewer->getLoadFailures() : std::vector<std::string>();
+}
+
 QxFontManager* QxEngineImpl::getFontManager()
 {
     return mFontManager.get();

@@ -50,6 +50,7 @@ public:
     void updateTexture(const std::string& textureId, QxTextureBinding* binding) override;
     void setBackgroundColor(float red, float green, float blue, float alpha) override;
     bool isLoaded(int& pendingTasks, int& queuedRequests, int& loadedRequests, int& busyThreads) override;
+    std::vector<std::string> getLoadFailures() override;
     std::list<QxRefPtr<QxSpatial>> query(const QxQuery& query) override;
     QxRefPtr<QxLight> getLight(unsigned index) override;
     QxRefPtr<QxLight> editLight(unsigned index) override;

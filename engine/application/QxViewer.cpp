@@ -22,6 +22,7 @@
 #include "Renderer/QxTransformUpdateVisitor.h"
 #include "Renderer/QxUnsortedRenderBin.h"
 #include "Renderer/QxUpdateVisitor.h"
+#include "application/QxLoadFailureLog.h"
 #include "application/QxLoadThreadPool.h"
 #include "application/QxPendingTaskQueue.h"
 #include "application/QxRenderOptions.h"
@@ -151,6 +152,7 @@ QxViewer::QxViewer(int rendererCode, void* surface)
     : mRendererCode(rendererCode), mSurface(surface), mPixelAngle(mscDefaultPixelAngle)
 {
     mLogger = std::make_unique<QxLogger>(2);
+    mLoadFailures = std::make_unique<QxLoadFailureLog>();
     mErrorTexts.resize(eErrorTextCount);
     mErrorTexts[eArchiveError] = "Error Parsing Archive on loadDataset()";
     mErrorTexts[eInvalidDatasetIndex] = "Invalid Dataset Index (larger than number of datasets?)";
@@ -488,6 +490,7 @@ void QxViewer::unloadConfiguration()
     mLoadQueue->clear();
     mConfig.reset();
     mOverlaysReady = false;
+    mLoadFailures->clear();
     notify(eConfigurationUnloaded);
 }
 
@@ -819,6 +822,16 @@ void QxViewer::runPendingTasks()
     // Still inside the step: what a completed request posts runs at once.
     mArchiveManager->processLoadedQueue();
     mPendingTasks->endStep();
+}
+
+std::vector<std::string> QxViewer::getLoadFailures() const
+{
+    return mLoadFailures->getFailures();
+}
+
+void QxViewer::reportLoadFailure(const std::string& message)
+{
+    mLoadFailures->report(message);
 }
 
 bool QxViewer::getLoadingStatus(int& pendingTasks, int& queuedRequests, int& loadedObjects, int& busyThreads)

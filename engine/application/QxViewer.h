@@ -41,6 +41,7 @@ class QxPendingTaskQueue;
 class QxRenderOptions;
 class QxScreenOrientation;
 class QxViewerDiagnostics;
+class QxLoadFailureLog;
 
 // The engine's core: it owns the scene root, the camera, the tag map, the render bins, the archive manager
 // with its layers, the configuration and its selected dataset, and runs the frame; it announces every phase
@@ -208,6 +209,12 @@ public:
     // counted (always all four), and only when all are 0 is the scene root's bound asked: finished when it
     // is up to date.
     bool getLoadingStatus(int& pendingTasks, int& queuedRequests, int& loadedObjects, int& busyThreads);
+    // What of the configuration's bundle did not load, one message each (the file and why), in the order
+    // reported; kept until the configuration is unloaded. A loading that "finished" with failures drew
+    // only part of the map.
+    std::vector<std::string> getLoadFailures() const;
+    // Logs a failure once and keeps it for getLoadFailures. Any thread.
+    void reportLoadFailure(const std::string& message) override;
 
     // The frame, once per tick on the main thread, in this order: update(); runPendingTasks() when
     // hasPendingWork(); draw() when isRedrawRequested(); endFrame() in every tick.
@@ -359,6 +366,7 @@ private:
     std::unique_ptr<QxScreenOrientation> mScreenOrientation;
     std::unique_ptr<QxLoadThreadPool> mLoadThreads;
     std::unique_ptr<QxViewerDiagnostics> mDiagnostics;
+    std::unique_ptr<QxLoadFailureLog> mLoadFailures;
     double mFrameTime = 0.0;
     double mLastDrawTime = 0.0;
     double mFrameInterval = 0.0;

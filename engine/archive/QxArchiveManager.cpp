@@ -24,12 +24,14 @@
 #include "archive/QxILoadedSpatialListener.h"
 #include "archive/QxObject.h"
 #include "foundation/QxDataBuffer.h"
+#include "foundation/QxLogger.h"
 #include "foundation/QxScopedLock.h"
 #include "foundation/QxThread.h"
 #include "foundation/QxThreadRole.h"
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <istream>
 
@@ -94,41 +96,104 @@ void QxArchiveManager::notifyListeners(unsigned kind, QxSpatial* root, const QxS
         listener->onSpatialLoaded(kind, this, root, layerTag, unit);
 }
 
-QxRefPtr<QxObject> QxArchiveManager::loadFile(const std::string& path, const std::string& format)
+QxRefPtr<QxObject> QxArchiveManager::loadFile(const std::string& path, const std::string& format,
+                                              std::string* failure)
 {
-    if (isBinaryFormat(format) && path.ends_with(".bin"))
-        return loadProgressively(path, format);
-    std::unique_ptr<std::istream> stream = QxEngine::openFileStream(path, mResourceAccess.get(), false, -1, -1);
-    if (!stream || stream->fail())
-        return nullptr;
-    return deserialize(*stream, format);
+    std::string why;
+    QxRefPtr<QxObject> object;
+    if (isBinaryFormat(format) && path.ends_with(".bin")) {
+        object = loadProgressively(path, format, why);
+    } else {
+        std::unique_ptr<std::istream> stream =
+            QxEngine::openFileStream(path, mResourceAccess.get(), false, -1, -1);
+        if (!stream || stream->fail()) {
+            why = describeUnreadable(path);
+        } else {
+            QxArchiveError error = QxArchiveError::eNone;
+            object = deserialize(*stream, format, &error);
+            if (!object)
+                why = error == QxArchiveError::eTruncated ? "it is cut short" : "it holds no readable archive";
+        }
+    }
+    if (!object && failure)
+        *failure = why;
+    return object;
 }
 
-QxRefPtr<QxObject> QxArchiveManager::loadProgressively(const std::string& path, const std::string& format)
+std::string QxArchiveManager::describeUnreadable(const std::string& path)
+{
+    if (QxResourceAccessRegistry::getKindForPath(path, false) != QxResourceAccessRegistry::eLocalFile)
+        return "it cannot be fetched";
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return "it does not exist";
+    if (!error && status.type() != std::filesystem::file_type::regular)
+        return "it is not a regular file";
+    return "it cannot be read";
+}
+
+void QxArchiveManager::reportLoadFailure(const std::string& message)
+{
+    if (mHost) {
+        mHost->reportLoadFailure(message);
+        return;
+    }
+    QxLogger logger(2);
+    QxLogStream stream = logger.log(2);
+    stream << message;
+    stream.flush();
+}
+
+QxRefPtr<QxObject> QxArchiveManager::loadProgressively(const std::string& path, const std::string& format,
+                                                       std::string& failure)
 {
     QxIResourceAccessor* accessor =
         mResourceAccess->getAccessor(QxResourceAccessRegistry::getKindForPath(path, false));
-    if (!accessor)
+    if (!accessor) {
+        failure = "no accessor reads its kind of path";
         return nullptr;
+    }
     QxRefPtr<QxDataBuffer> data(new QxDataBuffer());
     unsigned tried = mscFirstRangeSize;
-    if (accessor->load(path, 0, static_cast<int>(tried), *data) != QxIResourceAccessor::eLoaded)
+    if (accessor->load(path, 0, static_cast<int>(tried), *data) != QxIResourceAccessor::eLoaded) {
+        failure = describeUnreadable(path);
         return nullptr;
+    }
+    if (data->getSize() == 0) {
+        failure = "it is empty";
+        return nullptr;
+    }
     for (;;) {
         QxBufferInputStream stream(data);
         QxArchiveError error = QxArchiveError::eNone;
         QxRefPtr<QxObject> object = deserialize(stream, format, &error);
         // Only an archive cut short can parse from more of the file; wrong data never will.
-        if (object || error != QxArchiveError::eTruncated)
+        if (object)
             return object;
+        if (error != QxArchiveError::eTruncated) {
+            failure = "it holds no readable archive";
+            return nullptr;
+        }
         // A range shorter than asked was the end of the file: there is nothing more to read.
-        if (data->getSize() < tried || tried >= mscLastRangeSize)
+        if (data->getSize() < tried) {
+            failure = "it is cut short";
             return nullptr;
+        }
+        if (tried >= mscLastRangeSize) {
+            failure = "its archive does not end within the largest size read";
+            return nullptr;
+        }
         QxRefPtr<QxDataBuffer> more(new QxDataBuffer());
-        if (accessor->load(path, static_cast<int>(tried), static_cast<int>(tried), *more) !=
-                QxIResourceAccessor::eLoaded ||
-            more->getSize() == 0)
+        const int loaded = accessor->load(path, static_cast<int>(tried), static_cast<int>(tried), *more);
+        if (loaded != QxIResourceAccessor::eLoaded) {
+            failure = describeUnreadable(path);
             return nullptr;
+        }
+        if (more->getSize() == 0) {
+            failure = "it is cut short";
+            return nullptr;
+        }
         const unsigned size = data->getSize() + more->getSize();
         auto* bytes = new unsigned char[size];
         std::memcpy(bytes, data->getData(), data->getSize());

@@ -59,8 +59,15 @@ public:
 
     // Reads a file through the calling thread's resource accessor. A binary archive whose path ends in
     // ".bin" is read progressively: its first 32 KiB, then 64 KiB, 128 KiB ... up to 512 MiB, until it
-    // parses; a read that ends because the data is wrong rather than short stops at once. Null on failure.
-    QxRefPtr<QxObject> loadFile(const std::string& path, const std::string& format);
+    // parses; a read that ends because the data is wrong rather than short stops at once. Null on failure;
+    // then `failure`, when given, receives why, as a clause ("it is empty", "it is cut short", ...).
+    QxRefPtr<QxObject> loadFile(const std::string& path, const std::string& format, std::string* failure = nullptr);
+    // Why a file that could not be read was not: "it does not exist", "it is not a regular file", or
+    // "it cannot be read" (a local path), "it cannot be fetched" (any other).
+    static std::string describeUnreadable(const std::string& path);
+    // A part of the bundle did not load: handed to the host, which reports each message once, or logged
+    // when there is no host. Any thread.
+    void reportLoadFailure(const std::string& message);
     QxRefPtr<QxObject> deserialize(std::istream& stream, const std::string& format);
     // `error`, when given, tells a short input (eTruncated) from a wrong one.
     QxRefPtr<QxObject> deserialize(std::istream& stream, const std::string& format, QxArchiveError* error);
@@ -103,7 +110,7 @@ public:
     QxArchiveManagerHost* getHost() const { return mHost; }
 
 private:
-    QxRefPtr<QxObject> loadProgressively(const std::string& path, const std::string& format);
+    QxRefPtr<QxObject> loadProgressively(const std::string& path, const std::string& format, std::string& failure);
 
     QxClassRegistry mClassRegistry;
     QxArchiveFilterRegistry mFilters;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 class QxCamera2;
 class QxConfig;
 class QxLoadQueue;
@@ -23,6 +25,9 @@ public:
     virtual QxLoadQueue* getLoadQueue() = 0;
     // The techniques that render batches read from archives take theirs from; none by default.
     virtual QxRenderingTechniqueLibrary* getTechniqueLibrary() { return nullptr; }
+    // A part of the bundle did not load: the message names what and the file, and says why. Any thread.
+    // The viewer reports each message once and keeps it for its loading status; by default it is dropped.
+    virtual void reportLoadFailure(const std::string& message) { (void)message; }
 
     // What the layers use of the viewer; each may be null (none by default), and the layers then do
     // without it. Main thread, except the texture library, which locks itself.

@@ -5,7 +5,6 @@
 #include "foundation/QxXmlNode.h"
 #include "archive/QxArchiveManager.h"
 #include "archive/QxArchiveManagerHost.h"
-#include "foundation/QxLogger.h"
 #include "foundation/QxStringToolbox.h"
 #include "scene/QxLOD.h"
 #include "scene/QxLayer.h"
@@ -59,19 +58,20 @@ bool QxLayerLoader::resolvePath(const std::string& baseFolder, const std::string
     return inside;
 }
 
-QxRefPtr<QxRealArchive> QxLayerLoader::loadArchive(const std::string& layerName, const std::string& baseFolder,
-                                                   const std::string& path, QxArchiveManager& archiveManager)
+QxRefPtr<QxRealArchive> QxLayerLoader::loadArchive(const std::string& layerName, const std::string& role,
+                                                   const std::string& baseFolder, const std::string& path,
+                                                   QxArchiveManager& archiveManager)
 {
+    const std::string what = "the " + role + " of the layer '" + layerName + "'";
     std::string resolved;
-    if (!resolvePath(baseFolder, path, resolved)) {
-        QxLogger logger(2);
-        QxLogStream stream = logger.log(2);
-        stream << "Layer '" << layerName << "': the archive path '" << path
-               << "' leads out of the bundle folder and is not read.";
-        stream.flush();
-    }
+    if (!resolvePath(baseFolder, path, resolved))
+        archiveManager.reportLoadFailure(what + " is not read: its path '" + path +
+                                         "' leads out of the bundle folder");
     QxRefPtr<QxRealArchive> archive(new QxRealArchive(resolved, &archiveManager));
-    archive->load();
+    archive->setRole(what);
+    std::string failure;
+    if (!resolved.empty() && !archive->load(&failure))
+        archiveManager.reportLoadFailure(what + " does not load from " + resolved + ": " + failure);
     return archive;
 }
 

@@ -33,9 +33,12 @@ public:
     // folder). An empty path resolves to "".
     static bool resolvePath(const std::string& baseFolder, const std::string& path, std::string& resolved);
     // An archive on the resolved path, its root read; the archive exists even when the path is empty or
-    // refused (it then has no root). A refused path is reported.
-    static QxRefPtr<QxRealArchive> loadArchive(const std::string& layerName, const std::string& baseFolder,
-                                               const std::string& path, QxArchiveManager& archiveManager);
+    // refused (it then has no root). A refused path and an archive that does not load are reported to the
+    // archive manager's host, naming the archive's role in the layer ("archive", "texture library") and
+    // the file; an empty path names no archive and is no failure.
+    static QxRefPtr<QxRealArchive> loadArchive(const std::string& layerName, const std::string& role,
+                                               const std::string& baseFolder, const std::string& path,
+                                               QxArchiveManager& archiveManager);
     // "eRealDistance" 0, "eCamView" 1, "eWorldAxisZ" 2, "eWorldPlaneXY" 3; anything else 0.
     static int parseDistancePolicy(const std::string& text);
     // What follows a layer's construction: its models, then "@translate" (exactly three comma-separated

@@ -1,6 +1,7 @@
 #include "scene/QxRealArchive.h"
 
 #include "application/loading/QxFileAccess.h"
+#include "archive/QxArchiveInputStream.h"
 #include "archive/QxArchiveManager.h"
 #include "archive/QxClassType.h"
 #include "scene/QxDataLayout.h"
@@ -13,9 +14,15 @@ QxRealArchive::QxRealArchive(const std::string& path, QxArchiveManager* archiveM
 
 QxRealArchive::~QxRealArchive() = default;
 
-bool QxRealArchive::load()
+bool QxRealArchive::load(std::string* failure)
 {
-    mRoot = mArchiveManager && !mPath.empty() ? mArchiveManager->loadFile(mPath, "bin") : nullptr;
+    if (!mArchiveManager || mPath.empty()) {
+        mRoot = nullptr;
+        if (failure)
+            *failure = mPath.empty() ? "no file is named" : "no archive manager reads it";
+        return false;
+    }
+    mRoot = mArchiveManager->loadFile(mPath, "bin", failure);
     return mRoot.get() != nullptr;
 }
 
@@ -29,25 +36,48 @@ QxDataLayout* QxRealArchive::getLayout() const
     return mRoot && mRoot->getType()->isKindOf("QxDataLayout") ? static_cast<QxDataLayout*>(mRoot.get()) : nullptr;
 }
 
-QxRefPtr<QxObject> QxRealArchive::loadPart(unsigned index) const
+QxRefPtr<QxObject> QxRealArchive::loadPart(unsigned index, std::string* failure) const
 {
-    const QxDataLayout* layout = getLayout();
-    if (!layout || !mArchiveManager || !layout->hasElementIndex(index))
+    const auto fail = [failure](const char* reason) -> QxRefPtr<QxObject> {
+        if (failure)
+            *failure = reason;
         return nullptr;
+    };
+    const QxDataLayout* layout = getLayout();
+    if (!mArchiveManager)
+        return nullptr;
+    if (!layout)
+        return fail("the archive has no table of parts");
+    if (!layout->hasElementIndex(index))
+        return fail("the archive's table has no such part");
     const uint32_t start = layout->getElementOffset(index);
     int length = -1;
     if (layout->hasElementIndex(index + 1)) {
         const uint32_t end = layout->getElementOffset(index + 1);
         // A part that was not written shares its offset with the next one.
-        if (end <= start || end - start > uint32_t(std::numeric_limits<int>::max()))
+        if (end == start)
             return nullptr;
+        if (end < start || end - start > uint32_t(std::numeric_limits<int>::max()))
+            return fail("the archive's table gives it no valid byte range");
         length = static_cast<int>(end - start);
     }
     if (start > uint32_t(std::numeric_limits<int>::max()))
-        return nullptr;
+        return fail("the archive's table gives it no valid byte range");
     std::unique_ptr<std::istream> stream = QxEngine::openFileStream(mPath, mArchiveManager->getResourceAccess(),
                                                                     false, static_cast<int>(start), length);
     if (!stream || stream->fail())
-        return nullptr;
-    return mArchiveManager->deserialize(*stream, "bin");
+        return fail("its bytes cannot be read");
+    QxArchiveError error = QxArchiveError::eNone;
+    QxRefPtr<QxObject> part = mArchiveManager->deserialize(*stream, "bin", &error);
+    if (!part)
+        return fail(error == QxArchiveError::eTruncated ? "it is cut short" : "it holds no readable archive");
+    return part;
+}
+
+void QxRealArchive::reportPartFailure(unsigned index, const std::string& reason) const
+{
+    if (mArchiveManager)
+        mArchiveManager->reportLoadFailure("part " + std::to_string(index) + " of " +
+                                           (mRole.empty() ? std::string("an archive") : mRole) +
+                                           " does not load from " + mPath + ": " + reason);
 }

@@ -21,22 +21,31 @@ public:
     QxRealArchive(const std::string& path, QxArchiveManager* archiveManager);
     ~QxRealArchive() override;
 
-    // Reads the root object from the head of the file; false (and no root) when it cannot be read.
-    bool load();
+    // Reads the root object from the head of the file; false (and no root) when it cannot be read, and then
+    // `failure`, when given, says why.
+    bool load(std::string* failure = nullptr);
     QxObject* getRoot() const { return mRoot.get(); }
     void setRoot(QxObject* root);
     // The root as a data layout, or null.
     QxDataLayout* getLayout() const;
     const std::string& getPath() const { return mPath; }
+    // What the archive is, for reports of its parts: "the archive of the layer 'main-2'".
+    void setRole(const std::string& role) { mRole = role; }
+    const std::string& getRole() const { return mRole; }
     void detachArchiveManager() { mArchiveManager = nullptr; }
 
     // Part `index`, read from its byte range (to the end of the file for the last part). Null without a
     // root or archive manager, for an index outside the root's table, for an empty part (two equal
-    // offsets), when the range cannot be read and when it does not hold an archive.
-    QxRefPtr<QxObject> loadPart(unsigned index) const;
+    // offsets), when the range cannot be read and when it does not hold an archive. `failure`, when given,
+    // says why a part failed that should have loaded (left empty for a part that was never written).
+    QxRefPtr<QxObject> loadPart(unsigned index, std::string* failure = nullptr) const;
+    // Reports through the archive manager that part `index` did not load: "part 8 of <role> does not load
+    // from <path>: <reason>". Any thread.
+    void reportPartFailure(unsigned index, const std::string& reason) const;
 
 private:
     QxRefPtr<QxObject> mRoot;
     std::string mPath;
+    std::string mRole;
     QxArchiveManager* mArchiveManager;
 };

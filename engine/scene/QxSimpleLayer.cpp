@@ -243,12 +243,12 @@ bool QxSimpleLayerLoader::readSettings(const QxLayerDescription& description, Qx
         return false;
     const QxXmlNode& node = description.mNode;
     const std::string base = getBaseFolder(*archiveManager);
-    settings.mArchive = loadArchive(description.mName, base, readString(node, "@archive"), *archiveManager);
+    settings.mArchive = loadArchive(description.mName, "archive", base, readString(node, "@archive"), *archiveManager);
     if (!settings.mArchive->getRoot())
         return false;
     const std::string libraryPath = readString(node, "@library");
     if (!libraryPath.empty() || libraryRule == eLibraryAlways)
-        settings.mLibrary = loadArchive(description.mName, base, libraryPath, *archiveManager);
+        settings.mLibrary = loadArchive(description.mName, "texture library", base, libraryPath, *archiveManager);
 
     settings.mDistanceMode = parseDistancePolicy(readString(node, "@distancePolicy"));
     settings.mSemanticTag = readString(node, "@semanticTag");

@@ -69,7 +69,13 @@ void QxSimpleLayerPartRequest::run()
 {
     QxSimpleLayer* layer = mLayer.get();
     if (!isCancelled() && mPartId >= 0) {
-        QxRefPtr<QxObject> part = layer->getArchive()->loadPart(static_cast<unsigned>(mPartId));
+        std::string failure;
+        QxRealArchive* archive = layer->getArchive();
+        QxRefPtr<QxObject> part = archive->loadPart(static_cast<unsigned>(mPartId), &failure);
+        if (part && !part->getType()->isKindOf("QxSpatial"))
+            failure = "it holds no scene";
+        if (!failure.empty() && !isCancelled())
+            archive->reportPartFailure(static_cast<unsigned>(mPartId), failure);
         if (part && part->getType()->isKindOf("QxSpatial")) {
             QxRefPtr<QxSpatial> content(static_cast<QxSpatial*>(part.get()));
             // The content is new and seen by no other thread yet; the layer's values are shared, counted.

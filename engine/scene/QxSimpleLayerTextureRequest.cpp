@@ -30,7 +30,12 @@ void QxSimpleLayerTextureRequest::run()
         return;
     QxRealArchive* library = layer->getLibrary();
     if (!isCancelled() && library && texture) {
-        QxRefPtr<QxObject> part = library->loadPart(mId);
+        std::string failure;
+        QxRefPtr<QxObject> part = library->loadPart(mId, &failure);
+        if (part && !part->getType()->isKindOf("QxByteArray"))
+            failure = "it holds no image";
+        if (!failure.empty() && !isCancelled())
+            library->reportPartFailure(mId, failure);
         if (part && part->getType()->isKindOf("QxByteArray")) {
             const auto* array = static_cast<const QxByteArray*>(part.get());
             if (array->getData() && array->getSize() > 0) {
@@ -43,6 +48,8 @@ void QxSimpleLayerTextureRequest::run()
                     QxScopedLock lock(getMutex());
                     if (!isCancelled())
                         mImage = image;
+                } else if (!isCancelled()) {
+                    library->reportPartFailure(mId, "its image cannot be decoded");
                 }
             }
         }

@@ -46,7 +46,12 @@ void QxTerrainImageRequest::run()
 {
     QxRealArchive* carto = mLayer->getCartoArchive();
     if (!isCancelled() && carto && mTileId >= 0) {
-        QxRefPtr<QxObject> part = carto->loadPart(static_cast<unsigned>(mTileId));
+        std::string failure;
+        QxRefPtr<QxObject> part = carto->loadPart(static_cast<unsigned>(mTileId), &failure);
+        if (part && !part->getType()->isKindOf("QxByteArray"))
+            failure = "it holds no image";
+        if (!failure.empty() && !isCancelled())
+            carto->reportPartFailure(static_cast<unsigned>(mTileId), failure);
         if (part && part->getType()->isKindOf("QxByteArray")) {
             const auto* array = static_cast<const QxByteArray*>(part.get());
             if (array->getData() && array->getSize() > 0) {

@@ -210,9 +210,11 @@ QxRefPtr<QxLayer> QxTerrainLayerLoader::load(const QxLayerDescription& descripti
     const std::string base = getBaseFolder(*archiveManager);
     const std::string semanticTag = readString(node, "@semanticTag");
     QxRefPtr<QxRealArchive> dem =
-        loadArchive(description.mName, base, readString(node, "@demArchive"), *archiveManager);
+        loadArchive(description.mName, "elevation archive", base, readString(node, "@demArchive"),
+                    *archiveManager);
     QxRefPtr<QxRealArchive> carto =
-        loadArchive(description.mName, base, readString(node, "@cartoArchive"), *archiveManager);
+        loadArchive(description.mName, "imagery archive", base, readString(node, "@cartoArchive"),
+                    *archiveManager);
     const int distanceMode = parseDistancePolicy(readString(node, "@distancePolicy"));
     const bool noUnload = QxStringToolbox::toBool(readString(node, "@noUnload"));
     const bool extraPixel = QxStringToolbox::toBool(readString(node, "@extraPixel"));

@@ -45,7 +45,12 @@ void QxTerrainMeshRequest::run()
 {
     QxRealArchive* dem = mLayer->getDemArchive();
     if (!isCancelled() && dem && mTileId >= 0) {
-        QxRefPtr<QxObject> part = dem->loadPart(static_cast<unsigned>(mTileId));
+        std::string failure;
+        QxRefPtr<QxObject> part = dem->loadPart(static_cast<unsigned>(mTileId), &failure);
+        if (part && !part->getType()->isKindOf("QxSwitch"))
+            failure = "it holds no terrain tile";
+        if (!failure.empty() && !isCancelled())
+            dem->reportPartFailure(static_cast<unsigned>(mTileId), failure);
         if (part && part->getType()->isKindOf("QxSwitch")) {
             QxScopedLock lock(getMutex());
             if (!isCancelled())

@@ -77,6 +77,11 @@ public:
     // finished requests waiting for the main thread and busy load threads are always written; true when all
     // are 0 and the scene's bounds are up to date. False without a viewer.
     virtual bool isLoaded(int& pendingTasks, int& queuedRequests, int& loadedRequests, int& busyThreads) = 0;
+    // What of the loaded bundle could not be loaded, one message each naming the part and its file and
+    // saying why ("the archive of the layer 'main-1' does not load from /maps/a/main-1.bin: it is cut
+    // short"), in the order found; empty without a viewer or when everything loaded. Loading can finish
+    // with failures: the map then lacks what they name. Kept until the configuration is unloaded.
+    virtual std::vector<std::string> getLoadFailures() = 0;
 };
 
 } // namespace QxEngine

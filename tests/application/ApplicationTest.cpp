@@ -187,13 +187,12 @@ TEST(Application, InitialModeIsChosenWhenTheFirstDatasetLoads)
         ASSERT_EQ(fixture.viewer().loadDataset(0), 0);
         const std::string log = testing::internal::GetCapturedStdout();
         EXPECT_EQ(fixture.modes().getCurrentModeName(), c.expectedMode);
-        EXPECT_EQ(log.find("[FATAL] Bad initial mode: "), c.logged ? log.find("[FATAL]") : std::string::npos)
-            << log;
-        if (c.logged) {
-            EXPECT_NE(log.find(c.init.empty() ? "Bad initial mode: mode3D" : "Bad initial mode: walk"),
-                      std::string::npos)
-                << log;
-        }
+        // An unknown mode leaves the camera unplaced: a load failure, logged and in the loading status.
+        const std::string failure =
+            std::string("the configuration's initial mode '") + (c.init.empty() ? "mode3D" : "walk") + "' is unknown";
+        EXPECT_EQ(log.find("Not loaded: " + failure) != std::string::npos, c.logged) << log;
+        EXPECT_EQ(fixture.viewer().getLoadFailures(),
+                  c.logged ? std::vector<std::string>{failure} : std::vector<std::string>{});
     }
     // The default mode leaves the mode manager when the engine context goes.
     ApplicationFixture fixture;

@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -188,6 +189,42 @@ TEST(Viewer, LoadDatasetLogsEachLayerItSkipsAndWhy)
         EXPECT_EQ(result, c.expected) << c.datasets;
         EXPECT_EQ(loggedMessages(log), c.logged) << c.datasets;
     }
+}
+
+// What did not load stays in the loading status until the configuration goes: each failure once, however
+// often it recurs (a dataset loaded again, a report from several load threads at once), in the order found.
+TEST(Viewer, LoadFailuresAreKeptOnceEachUntilTheConfigurationIsUnloaded)
+{
+    TestEngine engine("<dataset name='d'><layer name='a' type='QxEmptyLayer'/>"
+                      "<layer name='w' type='QxSimpleLayer' archive='walls.bin'/></dataset>");
+    QxViewer& viewer = engine.viewer();
+    EXPECT_TRUE(engine.engine().getLoadFailures().empty());
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(viewer.loadDataset(0), 0);
+    viewer.unloadDataset();
+    ASSERT_EQ(viewer.loadDataset(0), 0);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back([&viewer] {
+            QxThreadRole::markLoadThread();
+            for (int n = 0; n < 50; ++n)
+                viewer.reportLoadFailure("part " + std::to_string(n % 5) + " of x does not load");
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    const std::string log = testing::internal::GetCapturedStdout();
+
+    const std::vector<std::string> failures = engine.engine().getLoadFailures();
+    ASSERT_EQ(failures.size(), 6u);
+    EXPECT_NE(failures[0].find("the archive of the layer 'w' does not load from "), std::string::npos);
+    EXPECT_NE(failures[0].find("/walls.bin: it does not exist"), std::string::npos) << failures[0];
+    const std::vector<std::string> logged = loggedMessages(log);
+    EXPECT_EQ(std::count_if(logged.begin(), logged.end(),
+                            [](const std::string& line) { return line.starts_with("Not loaded: "); }),
+              6)
+        << log;
+    viewer.unloadConfiguration();
+    EXPECT_TRUE(engine.engine().getLoadFailures().empty());
 }
 
 TEST(Viewer, ListenersChangingTheListDuringANotificationDoNotDisturbThePass)

@@ -31,6 +31,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <numbers>
 #include <sstream>
@@ -353,7 +354,7 @@ TEST(QxmapRender, BlockingFilesEndTheRunWithinItsTimeout)
     };
     const Case cases[] = {
         {"a layer file that is a FIFO", "--bundle " + bundle + " --out " + dir.file("map.png"), 30,
-         "the layer 'main-1' of the first dataset does not load from " + bundle + "/main-1.bin"},
+         "the archive of the layer 'main-1' does not load from " + bundle + "/main-1.bin: it is not a regular file"},
         {"a picture file that is a FIFO", "--out " + dir.file("fifo.png"), 10, "within 10 s"},
     };
     for (const Case& c : cases) {
@@ -366,4 +367,72 @@ TEST(QxmapRender, BlockingFilesEndTheRunWithinItsTimeout)
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(c.timeout + 5)) << c.what;
     }
     EXPECT_FALSE(std::filesystem::exists(dir.file("map.png")));
+}
+
+// Any part of the bundle that does not load ends the run with status 1 and a message naming the file and
+// why, and no picture: a map missing a floor or its textures is not a picture of the bundle.
+TEST(QxmapRender, BrokenPartsOfTheBundleFailNamingTheFile)
+{
+    REQUIRE_EGL_DEVICE();
+    TempDir dir;
+    const auto cutTo = [](const std::string& path, std::uintmax_t size) { std::filesystem::resize_file(path, size); };
+    const auto overwrite = [](const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void(const std::string& bundle)> breakIt;
+        std::string file;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"an empty layer archive", [&](const std::string& b) { cutTo(b + "/main-1.bin", 0); }, "main-1.bin",
+         "the archive of the layer 'main-1' does not load from {}: it is empty"},
+        {"a layer archive cut in its table", [&](const std::string& b) { cutTo(b + "/main-1.bin", 12); },
+         "main-1.bin", "the archive of the layer 'main-1' does not load from {}: it is cut short"},
+        {"a layer archive of random bytes",
+         [&](const std::string& b) { overwrite(b + "/main-2.bin", std::string(4096, '\x5a')); }, "main-2.bin",
+         "the archive of the layer 'main-2' does not load from {}: it is cut short"},
+        {"a file of another kind in place of a layer archive",
+         [&](const std::string& b) {
+             std::fstream file(b + "/main-2.bin", std::ios::binary | std::ios::in | std::ios::out);
+             file.seekp(2);
+             file << "JUNK";
+         },
+         "main-2.bin", "the archive of the layer 'main-2' does not load from {}: it holds no readable archive"},
+        // The start camera loads the first parts only: the second one is cut.
+        {"a layer archive cut in its parts", [&](const std::string& b) { cutTo(b + "/main-0.bin", 6000); },
+         "main-0.bin", "part 1 of the archive of the layer 'main-0' does not load from {}: it is cut short"},
+        {"a missing texture library", [&](const std::string& b) { std::filesystem::remove(b + "/textures.bin"); },
+         "textures.bin", "the texture library of the layer 'main-0' does not load from {}: it does not exist"},
+        // Past its table, in the first image the start camera shows.
+        {"a texture library cut in its images", [&](const std::string& b) { cutTo(b + "/textures.bin", 500); },
+         "textures.bin", "part 2 of the texture library of the layer 'main-0' does not load from {}: it is cut short"},
+        {"an unknown initial mode",
+         [&](const std::string& b) {
+             std::ifstream in(b + "/qx_config.xml");
+             std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+             const std::string from = "<init mode=\"default\"/>";
+             ASSERT_NE(xml.find(from), std::string::npos);
+             xml.replace(xml.find(from), from.size(), "<init mode=\"modeNone\"/>");
+             overwrite(b + "/qx_config.xml", xml);
+         },
+         "", "the configuration's initial mode 'modeNone' is unknown"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        const std::string bundle = dir.file("bundle-" + std::to_string(index++));
+        std::filesystem::copy(QX_SAMPLE_BUNDLE_DIR, bundle);
+        c.breakIt(bundle);
+        std::string message = c.message;
+        if (const size_t at = message.find("{}"); at != std::string::npos)
+            message.replace(at, 2, bundle + "/" + c.file);
+        const std::string out = bundle + ".png";
+        const QxmapRun run = runQxmap("render --size 64x48 --bundle " + bundle + " --out " + out, dir);
+        EXPECT_EQ(run.status, 1) << c.what << "\n" << run.errors;
+        EXPECT_NE(run.errors.find("part of the map did not load: "), std::string::npos) << c.what << "\n" << run.errors;
+        EXPECT_NE(run.errors.find(message), std::string::npos) << c.what << "\n" << run.errors;
+        EXPECT_FALSE(std::filesystem::exists(out)) << c.what;
+    }
 }

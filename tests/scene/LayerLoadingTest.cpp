@@ -210,6 +210,55 @@ TEST_F(LayerLoadingTest, ArchivePathsStayInTheBundleFolder)
     ASSERT_NE(terrain, nullptr) << "a terrain without its DEM still loads";
     EXPECT_EQ(terrain->getDemArchive()->getRoot(), nullptr);
     EXPECT_EQ(terrain->getDemArchive()->getPath(), "");
+    // Each refusal is reported to the host, naming the archive's role and the path it was given.
+    const std::vector<std::string> failures = host->failures();
+    ASSERT_EQ(failures.size(), 3u);
+    EXPECT_EQ(failures[0], "the archive of the layer 'a' is not read: its path '../outside/ground.bin' leads out "
+                           "of the bundle folder");
+    EXPECT_EQ(failures[2], "the elevation archive of the layer 'd' is not read: its path '../outside/ground.bin' "
+                           "leads out of the bundle folder");
+}
+
+// An archive that does not load is a failure reported to the host with the file and why, whether the layer
+// is then left out (its own archive) or loads without it (its texture library). An empty path names no
+// archive: nothing to report.
+TEST_F(LayerLoadingTest, ArchivesThatDoNotLoadAreReportedWithTheFileAndWhy)
+{
+    const std::string bundle = dir.file("bundle");
+    const std::uintmax_t size = std::filesystem::file_size(bundle + "/ground.bin");
+    std::filesystem::copy_file(bundle + "/ground.bin", bundle + "/cut.bin");
+    std::filesystem::resize_file(bundle + "/cut.bin", size - 1);
+    dir.write("bundle/empty.bin", "");
+    dir.write("bundle/text.bin", std::string("\x81\x84QSG9") + std::string(64, '\0'));
+    std::filesystem::create_directories(bundle + "/folder.bin");
+    struct Case
+    {
+        const char* archive;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"missing.bin", "it does not exist"},
+        {"folder.bin", "it is not a regular file"},
+        {"empty.bin", "it is empty"},
+        {"cut.bin", "it is cut short"},
+        {"text.bin", "it holds no readable archive"},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<LayerTestHost> host = makeHost();
+        EXPECT_EQ(create(*host, std::string("<layer name=\"a\" type=\"QxSimpleLayer\" archive=\"") + c.archive +
+                                    "\"/>"),
+                  nullptr)
+            << c.archive;
+        EXPECT_EQ(host->failures(), std::vector<std::string>{"the archive of the layer 'a' does not load from " +
+                                                             bundle + "/" + c.archive + ": " + c.reason});
+    }
+
+    std::unique_ptr<LayerTestHost> host = makeHost();
+    EXPECT_NE(create(*host, R"(<layer name="b" type="QxSimpleLayer" archive="ground.bin" library="empty.bin"/>)"),
+              nullptr);
+    EXPECT_NE(create(*host, R"(<layer name="c" type="QxTerrainLayer" demArchive="ground.bin"/>)"), nullptr);
+    EXPECT_EQ(host->failures(), std::vector<std::string>{"the texture library of the layer 'b' does not load from " +
+                                                         bundle + "/empty.bin: it is empty"});
 }
 
 // The "./model" children of a layer element place copies of the model library's prototypes in the layer;

@@ -30,6 +30,7 @@
 
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,16 @@ public:
     QxTextureLibrary* getTextureLibrary() override { return &mTextures; }
     QxRenderBinRegistry* getRenderBinRegistry() override { return &mBins; }
     QxModelManager* getModelManager() override { return mModels.get(); }
+    void reportLoadFailure(const std::string& message) override
+    {
+        std::lock_guard<std::mutex> lock(mFailuresMutex);
+        mFailures.push_back(message);
+    }
+    std::vector<std::string> failures()
+    {
+        std::lock_guard<std::mutex> lock(mFailuresMutex);
+        return mFailures;
+    }
 
     QxArchiveManager& manager() { return *mManager; }
 
@@ -112,6 +123,8 @@ public:
     int mChanges = 0;
 
 private:
+    std::mutex mFailuresMutex;
+    std::vector<std::string> mFailures;
     std::unique_ptr<QxArchiveManager> mManager;
     std::unique_ptr<QxModelManager> mModels;
 };
