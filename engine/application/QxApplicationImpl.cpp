@@ -1,12 +1,12 @@
 #include "application/QxApplicationImpl.h"
 
+#include "Renderer/QxModeHandler.h"
 #include "Renderer/QxModeManager.h"
-#include "application/loading/QxConfig.h"
 #include "application/QxEngineContextImpl.h"
 #include "application/QxEngineImpl.h"
 #include "application/QxEngineStartUp.h"
-#include "Renderer/QxModeHandler.h"
 #include "application/QxViewer.h"
+#include "application/loading/QxConfig.h"
 #include "camera/QxManipulatorFactory.h"
 #include "foundation/QxLogger.h"
 #include "scene/QxLayer.h"
@@ -79,11 +79,10 @@ QxApplicationImpl::QxApplicationImpl(int rendererCode, void* surface)
     mContext = std::make_unique<QxEngine::QxEngineContextImpl>(rendererCode, surface);
     // Before the engine object exists (the first manipulator is selected before it is made) a failure has
     // nobody to tell.
-    mManipulatorFactory =
-        std::make_unique<QxManipulatorFactory>(&mContext->getManipulatorSet(), [this](int code) {
-            if (mEngine)
-                mEngine->setLastError(code);
-        });
+    mManipulatorFactory = std::make_unique<QxManipulatorFactory>(&mContext->getManipulatorSet(), [this](int code) {
+        if (mEngine)
+            mEngine->setLastError(code);
+    });
     mManipulatorFactory->select("3D");
     mEngine = std::make_unique<QxEngine::QxEngineImpl>(mContext.get(), this);
     mContext->addListener(QxEngine::QxIEngineContext::eContextDestroying, this);

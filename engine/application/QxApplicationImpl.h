@@ -3,8 +3,8 @@
 #include "application/QxEngineContextImpl.h"
 #include "application/QxIApplication.h"
 #include "application/QxIEngineContextListener.h"
-#include "scene/QxIViewerListener.h"
 #include "foundation/QxReferenced.h"
+#include "scene/QxIViewerListener.h"
 
 #include <functional>
 #include <memory>

@@ -1,9 +1,9 @@
 #include "application/QxEngineContextImpl.h"
 
-#include "application/loading/QxConfig.h"
-#include "application/QxIEngineContextListener.h"
 #include "Renderer/QxModeHandler.h"
+#include "application/QxIEngineContextListener.h"
 #include "application/QxViewer.h"
+#include "application/loading/QxConfig.h"
 #include "camera/QxInputEvent.h"
 #include "foundation/QxPositionToolbox.h"
 #include "foundation/QxPositionToolboxPrivate.h"

@@ -5,10 +5,10 @@
 #include "application/QxIEngineContext.h"
 #include "application/QxViewer.h"
 #include "camera/QxIEventHandler.h"
-#include "scene/QxIViewerListener.h"
 #include "camera/QxManipulatorSet.h"
 #include "foundation/QxRefPtr.h"
 #include "foundation/QxScreenTransform.h"
+#include "scene/QxIViewerListener.h"
 #include "scene/QxPickHandler.h"
 #include "view/QxTouchNormalizer.h"
 

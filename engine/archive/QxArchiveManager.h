@@ -61,7 +61,8 @@ public:
     // ".bin" is read progressively: its first 32 KiB, then 64 KiB, 128 KiB ... up to 512 MiB, until it
     // parses; a read that ends because the data is wrong rather than short stops at once. Null on failure;
     // then `failure`, when given, receives why, as a clause ("it is empty", "it is cut short", ...).
-    QxRefPtr<QxObject> loadFile(const std::string& path, const std::string& format, std::string* failure = nullptr);
+    QxRefPtr<QxObject> loadFile(const std::string& path, const std::string& format,
+                                std::string* failure = nullptr);
     // Why a file that could not be read was not: "it does not exist", "it is not a regular file", or
     // "it cannot be read" (a local path), "it cannot be fetched" (any other).
     static std::string describeUnreadable(const std::string& path);

@@ -34,13 +34,16 @@ const QxClassType QxVec3KeyframeContainer{&QxKeyframeContainer, "QxVec3KeyframeC
 const QxClassType QxVec4CubicBezierKeyframeContainer{&QxKeyframeContainer, "QxVec4CubicBezierKeyframeContainer"};
 const QxClassType QxVec4KeyframeContainer{&QxKeyframeContainer, "QxVec4KeyframeContainer"};
 const QxClassType QxNormalizedSupportFunctor{&QxFunctor, "QxNormalizedSupportFunctor"};
-const QxClassType QxAxialRotationQuaternionFunctor{&QxNormalizedSupportFunctor, "QxAxialRotationQuaternionFunctor"};
+const QxClassType QxAxialRotationQuaternionFunctor{&QxNormalizedSupportFunctor,
+                                                   "QxAxialRotationQuaternionFunctor"};
 const QxClassType QxDiscreteQuaternionFunctor{&QxNormalizedSupportFunctor, "QxDiscreteQuaternionFunctor"};
 const QxClassType QxDiscreteVectorFunctor{&QxNormalizedSupportFunctor, "QxDiscreteVectorFunctor"};
 const QxClassType QxMatrixInterpolationFunctor{&QxNormalizedSupportFunctor, "QxMatrixInterpolationFunctor"};
-const QxClassType QxQuaternionInterpolationFunctor{&QxNormalizedSupportFunctor, "QxQuaternionInterpolationFunctor"};
+const QxClassType QxQuaternionInterpolationFunctor{&QxNormalizedSupportFunctor,
+                                                   "QxQuaternionInterpolationFunctor"};
 const QxClassType QxSinusoidalVectorOffsetFunctor{&QxNormalizedSupportFunctor, "QxSinusoidalVectorOffsetFunctor"};
-const QxClassType QxSplineOrientationQuaternionFunctor{&QxNormalizedSupportFunctor, "QxSplineOrientationQuaternionFunctor"};
+const QxClassType QxSplineOrientationQuaternionFunctor{&QxNormalizedSupportFunctor,
+                                                       "QxSplineOrientationQuaternionFunctor"};
 const QxClassType QxSplineVectorFunctor{&QxNormalizedSupportFunctor, "QxSplineVectorFunctor"};
 const QxClassType QxVectorInterpolationFunctor{&QxNormalizedSupportFunctor, "QxVectorInterpolationFunctor"};
 const QxClassType QxGeometry{&QxObject, "QxGeometry"};

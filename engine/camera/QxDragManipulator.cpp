@@ -2,8 +2,6 @@
 
 #include "application/QxIApplication.h"
 #include "application/QxIEngine.h"
-#include "scene/QxSceneHost.h"
-#include "foundation/QxXmlNode.h"
 #include "application/loading/QxConfig.h"
 #include "camera/QxCamera2.h"
 #include "camera/QxInputEvent.h"
@@ -13,8 +11,10 @@
 #include "foundation/QxPositionToolbox.h"
 #include "foundation/QxStringToolbox.h"
 #include "foundation/QxTimeHelpers.h"
+#include "foundation/QxXmlNode.h"
 #include "scene/QxICamera.h"
 #include "scene/QxIViewPoint.h"
+#include "scene/QxSceneHost.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 namespace QxEngine {
 class QxIEngineContext;
 class QxViewer;
-}
+} // namespace QxEngine
 
 // One input event on its way through the engine context's handlers: touches from the view, the per-step
 // update and frame ticks, and the clicks the context derives from touches. Reference counted because

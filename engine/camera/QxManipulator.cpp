@@ -3,13 +3,13 @@
 #include "application/QxIApplication.h"
 #include "application/QxIEngine.h"
 #include "application/QxIEngineContext.h"
-#include "scene/QxSceneHost.h"
 #include "camera/QxCamera2.h"
 #include "camera/QxISimpleGestureManipulatorListener.h"
 #include "camera/QxInputEvent.h"
 #include "foundation/QxMatrix.h"
 #include "foundation/QxPosition.h"
 #include "foundation/QxPositionToolbox.h"
+#include "scene/QxSceneHost.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "camera/QxIEventHandler.h"
 #include "camera/QxCameraModifierList.h"
 #include "camera/QxCameraPose.h"
+#include "camera/QxIEventHandler.h"
 #include "foundation/QxReferenced.h"
 #include "foundation/QxVector.h"
 

@@ -1,7 +1,7 @@
 #include "camera/QxManipulatorSet.h"
 
-#include "scene/QxSceneHost.h"
 #include "camera/QxManipulator.h"
+#include "scene/QxSceneHost.h"
 
 #include <cassert>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "camera/QxIEventHandler.h"
-#include "scene/QxIViewerListener.h"
 #include "camera/QxIManipulatorManager.h"
+#include "scene/QxIViewerListener.h"
 
 #include <memory>
 

@@ -5,8 +5,7 @@
 
 #include <pthread.h>
 
-QxCondition::QxCondition()
-    : mHandle(new pthread_cond_t)
+QxCondition::QxCondition() : mHandle(new pthread_cond_t)
 {
     pthread_cond_init(static_cast<pthread_cond_t*>(mHandle), nullptr);
 }

@@ -21,8 +21,7 @@ public:
             mData[i] = values[i];
     }
     // Rotation matrix of a unit quaternion (4x4 and 3x3 forms).
-    explicit QxMatrix(const QxQuaternion<T>& q)
-        requires(R == C && (R == 3 || R == 4))
+    explicit QxMatrix(const QxQuaternion<T>& q) requires(R == C && (R == 3 || R == 4))
     {
         makeIdentity();
         T x = q.x(), y = q.y(), z = q.z(), w = q.w();
@@ -98,16 +97,14 @@ public:
 
     // Affine inverse of a 4x4 matrix whose last row is (0, 0, 0, 1). A singular matrix gives sixteen NaNs.
     // Float matrices only.
-    QxMatrix inverse() const
-        requires(R == 4 && C == 4)
+    QxMatrix inverse() const requires(R == 4 && C == 4)
     {
         QxMatrix result;
         qxAffineInverse(mData, result.mData);
         return result;
     }
 
-    static QxMatrix translation(T x, T y, T z)
-        requires(R == 4 && C == 4)
+    static QxMatrix translation(T x, T y, T z) requires(R == 4 && C == 4)
     {
         QxMatrix m;
         m[12] = x;
@@ -115,8 +112,7 @@ public:
         m[14] = z;
         return m;
     }
-    static QxMatrix scale(T x, T y, T z)
-        requires(R == 4 && C == 4)
+    static QxMatrix scale(T x, T y, T z) requires(R == 4 && C == 4)
     {
         QxMatrix m;
         m[0] = x;
@@ -129,8 +125,7 @@ public:
     // f = normalize(eye - target) and u = normalize(up) (s is not normalised), followed by the translation
     // -eye (not rotated).
     static QxMatrix makeLookAtLH(const QxVector<3, T>& eye, const QxVector<3, T>& target,
-                                 const QxVector<3, T>& up)
-        requires(R == 4 && C == 4)
+                                 const QxVector<3, T>& up) requires(R == 4 && C == 4)
     {
         const QxVector<3, T> f = (eye - target).normalized();
         const QxVector<3, T> u = up.normalized();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/QxPositionConverter.h"
 #include "foundation/QxMatrix.h"
+#include "foundation/QxPositionConverter.h"
 
 namespace QxEngine {
 class QxSRS;

@@ -6,8 +6,7 @@ namespace {
 QxMutex* gGlobalMutex = nullptr;
 }
 
-QxMutex::QxMutex()
-    : mHandle(new pthread_mutex_t)
+QxMutex::QxMutex() : mHandle(new pthread_mutex_t)
 {
     pthread_mutex_init(static_cast<pthread_mutex_t*>(mHandle), nullptr);
 }

@@ -1,8 +1,8 @@
 #include "foundation/QxProjectionXform.h"
 
-#include "foundation/QxXmlDocument.h"
 #include "foundation/QxAngles.h"
 #include "foundation/QxDataBuffer.h"
+#include "foundation/QxXmlDocument.h"
 
 #include <proj.h>
 

@@ -12,10 +12,7 @@ template <class T> class QxQuaternion
 {
 public:
     QxQuaternion() = default;
-    QxQuaternion(T x, T y, T z, T w)
-        : mX(x), mY(y), mZ(z), mW(w)
-    {
-    }
+    QxQuaternion(T x, T y, T z, T w) : mX(x), mY(y), mZ(z), mW(w) {}
 
     T x() const { return mX; }
     T y() const { return mY; }
@@ -94,7 +91,8 @@ public:
         if (trace > T(0)) {
             T s = std::sqrt(trace + T(1));
             T h = T(0.5) / s;
-            return QxQuaternion((m[2][1] - m[1][2]) * h, (m[0][2] - m[2][0]) * h, (m[1][0] - m[0][1]) * h, s / T(2));
+            return QxQuaternion((m[2][1] - m[1][2]) * h, (m[0][2] - m[2][0]) * h, (m[1][0] - m[0][1]) * h,
+                                s / T(2));
         }
         int i = 0;
         if (m[1][1] > m[0][0])

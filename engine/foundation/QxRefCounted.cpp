@@ -2,15 +2,9 @@
 
 #include "foundation/QxMutex.h"
 
-QxRefCounted::QxRefCounted(bool threadSafe)
-    : mMutex(threadSafe ? new QxMutex : nullptr)
-{
-}
+QxRefCounted::QxRefCounted(bool threadSafe) : mMutex(threadSafe ? new QxMutex : nullptr) {}
 
-QxRefCounted::QxRefCounted(const QxRefCounted& other)
-    : mMutex(other.mMutex ? new QxMutex : nullptr)
-{
-}
+QxRefCounted::QxRefCounted(const QxRefCounted& other) : mMutex(other.mMutex ? new QxMutex : nullptr) {}
 
 QxRefCounted::~QxRefCounted()
 {

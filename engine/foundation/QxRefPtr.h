@@ -14,26 +14,10 @@ template <class T> class QxRefPtr
 public:
     QxRefPtr() = default;
     QxRefPtr(std::nullptr_t) {}
-    QxRefPtr(T* pointer)
-        : mPointer(pointer)
-    {
-        reference(mPointer);
-    }
-    QxRefPtr(const QxRefPtr& other)
-        : mPointer(other.mPointer)
-    {
-        reference(mPointer);
-    }
-    template <class U>
-    QxRefPtr(const QxRefPtr<U>& other)
-        : mPointer(other.get())
-    {
-        reference(mPointer);
-    }
-    QxRefPtr(QxRefPtr&& other) noexcept
-        : mPointer(std::exchange(other.mPointer, nullptr))
-    {
-    }
+    QxRefPtr(T* pointer) : mPointer(pointer) { reference(mPointer); }
+    QxRefPtr(const QxRefPtr& other) : mPointer(other.mPointer) { reference(mPointer); }
+    template <class U> QxRefPtr(const QxRefPtr<U>& other) : mPointer(other.get()) { reference(mPointer); }
+    QxRefPtr(QxRefPtr&& other) noexcept : mPointer(std::exchange(other.mPointer, nullptr)) {}
     ~QxRefPtr()
     {
         release(mPointer);

@@ -7,11 +7,7 @@
 class QxScopedLock
 {
 public:
-    explicit QxScopedLock(QxMutex* mutex)
-        : mMutex(mutex)
-    {
-        mMutex->lock();
-    }
+    explicit QxScopedLock(QxMutex* mutex) : mMutex(mutex) { mMutex->lock(); }
     ~QxScopedLock() { mMutex->unlock(); }
     QxScopedLock(const QxScopedLock&) = delete;
     QxScopedLock& operator=(const QxScopedLock&) = delete;

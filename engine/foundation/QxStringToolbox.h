@@ -111,6 +111,7 @@ struct TransformTerm
 };
 // The terms of the expression, leftmost first; none for an empty text. Both toTransform and the scene's
 // part-by-part composition (QxTransform::fromExpression) are made of these.
-std::vector<TransformTerm> toTransformTerms(const std::string& text, const QxIProjectionXform* converter = nullptr);
+std::vector<TransformTerm> toTransformTerms(const std::string& text,
+                                            const QxIProjectionXform* converter = nullptr);
 
 } // namespace QxStringToolbox

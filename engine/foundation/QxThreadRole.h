@@ -15,4 +15,5 @@ bool isLoadThread();
 } // namespace QxThreadRole
 
 // At a main-thread-only entry point: fails when the caller is a load thread.
-#define QX_ASSERT_MAIN_THREAD() assert(!QxThreadRole::isLoadThread() && "main-thread-only call made on a load thread")
+#define QX_ASSERT_MAIN_THREAD()                                                                                   \
+    assert(!QxThreadRole::isLoadThread() && "main-thread-only call made on a load thread")

@@ -12,21 +12,9 @@ public:
         for (int i = 0; i < N; ++i)
             mData[i] = T(0);
     }
-    QxVector(T x, T y)
-        requires(N == 2)
-        : mData{x, y}
-    {
-    }
-    QxVector(T x, T y, T z)
-        requires(N == 3)
-        : mData{x, y, z}
-    {
-    }
-    QxVector(T x, T y, T z, T w)
-        requires(N == 4)
-        : mData{x, y, z, w}
-    {
-    }
+    QxVector(T x, T y) requires(N == 2) : mData{x, y} {}
+    QxVector(T x, T y, T z) requires(N == 3) : mData{x, y, z} {}
+    QxVector(T x, T y, T z, T w) requires(N == 4) : mData{x, y, z, w} {}
     explicit QxVector(const T* values)
     {
         for (int i = 0; i < N; ++i)
@@ -48,28 +36,12 @@ public:
 
     T& x() { return mData[0]; }
     T& y() { return mData[1]; }
-    T& z()
-        requires(N >= 3)
-    {
-        return mData[2];
-    }
-    T& w()
-        requires(N >= 4)
-    {
-        return mData[3];
-    }
+    T& z() requires(N >= 3) { return mData[2]; }
+    T& w() requires(N >= 4) { return mData[3]; }
     T x() const { return mData[0]; }
     T y() const { return mData[1]; }
-    T z() const
-        requires(N >= 3)
-    {
-        return mData[2];
-    }
-    T w() const
-        requires(N >= 4)
-    {
-        return mData[3];
-    }
+    T z() const requires(N >= 3) { return mData[2]; }
+    T w() const requires(N >= 4) { return mData[3]; }
 
     QxVector& operator+=(const QxVector& o)
     {
@@ -131,10 +103,10 @@ public:
         QxVector v = *this;
         return v.normalize();
     }
-    QxVector cross(const QxVector& o) const
-        requires(N == 3)
+    QxVector cross(const QxVector& o) const requires(N == 3)
     {
-        return QxVector(mData[1] * o.mData[2] - mData[2] * o.mData[1], mData[2] * o.mData[0] - mData[0] * o.mData[2],
+        return QxVector(mData[1] * o.mData[2] - mData[2] * o.mData[1],
+                        mData[2] * o.mData[0] - mData[0] * o.mData[2],
                         mData[0] * o.mData[1] - mData[1] * o.mData[0]);
     }
 

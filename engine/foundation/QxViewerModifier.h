@@ -6,8 +6,8 @@ namespace QxEngine {
 class QxSceneHost;
 }
 
-// Base of the camera modifiers that need the viewer (as the scene sees it, QxSceneHost). The viewer is not counted: it outlives its
-// modifiers.
+// Base of the camera modifiers that need the viewer (as the scene sees it, QxSceneHost). The viewer is not
+// counted: it outlives its modifiers.
 class QxViewerModifier : public QxCameraModifier
 {
 public:

@@ -1,7 +1,7 @@
 #include "foundation/QxXmlDocument.h"
 
-#include "foundation/QxXPathQuery.h"
 #include "foundation/QxDataBuffer.h"
+#include "foundation/QxXPathQuery.h"
 
 #include <libxml/parser.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/QxXmlNode.h"
 #include "foundation/QxRefPtr.h"
+#include "foundation/QxXmlNode.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "foundation/QxXmlNode.h"
 
-#include "foundation/QxXPathQuery.h"
 #include "foundation/QxStringToolbox.h"
+#include "foundation/QxXPathQuery.h"
 
 #include <libxml/xpath.h>
 

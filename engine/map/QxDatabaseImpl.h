@@ -19,7 +19,10 @@ public:
     bool selectDataset(const std::string& name) override;
     bool selectDataset(unsigned index) override;
     const QxIDatabaseDatasetDescriptor* getSelectedDataset() override;
-    const std::vector<QxIDatabaseDatasetDescriptor>& getDatasetDescriptors() const override { return mDescriptors; }
+    const std::vector<QxIDatabaseDatasetDescriptor>& getDatasetDescriptors() const override
+    {
+        return mDescriptors;
+    }
 
 private:
     void fail(int code);

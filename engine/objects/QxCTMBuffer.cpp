@@ -1,8 +1,8 @@
 #include "objects/QxCTMBuffer.h"
 
-#include "archive/QxByteArray.h"
 #include "Renderer/QxIndexBuffer.h"
 #include "Renderer/QxVertexBuffer.h"
+#include "archive/QxByteArray.h"
 #include "foundation/QxDataBuffer.h"
 #include "objects/QxCTMCodec.h"
 

@@ -1,7 +1,7 @@
-#include "archive/QxByteArray.h"
 #include "Renderer/QxIndexBuffer.h"
 #include "Renderer/QxVertexBuffer.h"
 #include "archive/QxArchiveReadContext.h"
+#include "archive/QxByteArray.h"
 #include "objects/QxCTMBuffer.h"
 #include "objects/QxGeometry.h"
 #include "objects/QxObjectSerializers.h"

@@ -41,15 +41,11 @@ bool nearlyEqual(float a, float b)
 
 QxBoundingBox::QxBoundingBox() = default;
 
-QxBoundingBox::QxBoundingBox(const QxVec3f& center, const QxVec3f& extent)
-    : mCenter(center), mExtent(extent)
-{
-}
+QxBoundingBox::QxBoundingBox(const QxVec3f& center, const QxVec3f& extent) : mCenter(center), mExtent(extent) {}
 
 QxBoundingBox::QxBoundingBox(const QxBoundingBox& other)
     : QxBound(other), mCenter(other.mCenter), mExtent(other.mExtent)
-{
-}
+{}
 
 QxBoundingBox& QxBoundingBox::operator=(const QxBoundingBox& other)
 {
@@ -158,8 +154,8 @@ QxBound& QxBoundingBox::transform(const QxTransform& transform)
         QxVec3f center, extent;
         for (int i = 0; i < 3; ++i) {
             center[i] = m[i] * mCenter[0] + m[i + 4] * mCenter[1] + m[i + 8] * mCenter[2] + m[i + 12];
-            extent[i] = std::fabs(m[i]) * mExtent[0] + std::fabs(m[i + 4]) * mExtent[1] +
-                        std::fabs(m[i + 8]) * mExtent[2];
+            extent[i] =
+                std::fabs(m[i]) * mExtent[0] + std::fabs(m[i + 4]) * mExtent[1] + std::fabs(m[i + 8]) * mExtent[2];
         }
         mCenter = center;
         mExtent = extent;

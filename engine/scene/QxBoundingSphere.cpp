@@ -39,15 +39,11 @@ float length2D(const QxVec3f& v)
 
 QxBoundingSphere::QxBoundingSphere() = default;
 
-QxBoundingSphere::QxBoundingSphere(const QxVec3f& center, float radius)
-    : mCenter(center), mRadius(radius)
-{
-}
+QxBoundingSphere::QxBoundingSphere(const QxVec3f& center, float radius) : mCenter(center), mRadius(radius) {}
 
 QxBoundingSphere::QxBoundingSphere(const QxBoundingSphere& other)
     : QxBound(other), mCenter(other.mCenter), mRadius(other.mRadius)
-{
-}
+{}
 
 QxBoundingSphere& QxBoundingSphere::operator=(const QxBoundingSphere& other)
 {
@@ -323,6 +319,7 @@ bool QxBoundingSphere::operator==(const QxBound& other) const
 std::string QxBoundingSphere::toString() const
 {
     std::ostringstream out;
-    out << "(center: {" << mCenter[0] << ", " << mCenter[1] << ", " << mCenter[2] << "}, radius: " << mRadius << ")";
+    out << "(center: {" << mCenter[0] << ", " << mCenter[1] << ", " << mCenter[2] << "}, radius: " << mRadius
+        << ")";
     return out.str();
 }

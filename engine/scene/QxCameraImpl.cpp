@@ -3,8 +3,6 @@
 #include "Renderer/QxRenderBin.h"
 #include "Renderer/QxRenderBinRegistry.h"
 #include "application/loading/QxConfig.h"
-#include "scene/QxHandleHost.h"
-#include "scene/QxSceneHost.h"
 #include "camera/QxCamera2.h"
 #include "camera/QxEulerAngleOffset.h"
 #include "camera/QxIManipulatorManager.h"
@@ -14,6 +12,8 @@
 #include "foundation/QxAngles.h"
 #include "foundation/QxCameraState.h"
 #include "foundation/QxPositionToolbox.h"
+#include "scene/QxHandleHost.h"
+#include "scene/QxSceneHost.h"
 #include "scene/QxSpatialTagMap.h"
 
 #include <algorithm>
@@ -278,7 +278,8 @@ bool QxCameraImpl::screenToWorld(const double& x, const double& y, QxPosition& r
     QxSceneHost* viewer = getViewer();
     QxCamera2* camera = getCamera();
     const QxConfig* config = viewer ? viewer->getConfig() : nullptr;
-    if (!camera || !config || !config->hasSelectedDataset() || !viewer->getTagMap() || !viewer->getRenderBinRegistry())
+    if (!camera || !config || !config->hasSelectedDataset() || !viewer->getTagMap() ||
+        !viewer->getRenderBinRegistry())
         return false;
     const QxConfigDataset* dataset = config->findDataset(config->getSelectedDataset().mName);
     if (!dataset)

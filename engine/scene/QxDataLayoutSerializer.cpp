@@ -1,8 +1,8 @@
 #include "scene/QxDataLayoutSerializer.h"
 
-#include "archive/QxByteArray.h"
 #include "archive/QxArchiveReadContext.h"
 #include "archive/QxArchiveWriteContext.h"
+#include "archive/QxByteArray.h"
 #include "scene/QxDataLayout.h"
 
 void QxDataLayoutSerializer::writeProperties(QxObject* object, QxArchiveWriteContext& context)

@@ -1,8 +1,8 @@
 #include "scene/QxEmptyLayer.h"
 
+#include "application/loading/QxLayerDescription.h"
 #include "application/loading/QxLoadRequest.h"
 #include "archive/QxArchiveManager.h"
-#include "application/loading/QxLayerDescription.h"
 #include "scene/QxLayerLoader.h"
 #include "scene/QxLayerVisitor.h"
 #include "scene/QxNode.h"

@@ -2,10 +2,10 @@
 
 #include "application/loading/QxConfig.h"
 #include "application/loading/QxFileAccess.h"
-#include "foundation/QxXmlNode.h"
 #include "archive/QxArchiveManager.h"
 #include "archive/QxArchiveManagerHost.h"
 #include "foundation/QxStringToolbox.h"
+#include "foundation/QxXmlNode.h"
 #include "scene/QxLOD.h"
 #include "scene/QxLayer.h"
 #include "scene/QxNode.h"

@@ -1,13 +1,13 @@
 #include "scene/QxLayerManagerPrivate.h"
 
-#include "scene/QxHandleHost.h"
-#include "scene/QxSceneHost.h"
 #include "archive/QxArchiveManager.h"
 #include "scene/QxEngineLayer.h"
+#include "scene/QxHandleHost.h"
 #include "scene/QxHostedLayerPrivate.h"
 #include "scene/QxLayer.h"
 #include "scene/QxLayerRegistry.h"
 #include "scene/QxNode.h"
+#include "scene/QxSceneHost.h"
 #include "scene/QxSpatialTagMap.h"
 
 namespace QxEngine {
@@ -56,8 +56,7 @@ void QxLayerManagerPrivate::notify(unsigned code, QxSceneHost* viewer)
         QxRefPtr<QxLayer> handle(new QxLayer());
         if (QxNode* node = layer->editNode())
             node->setTag(layerTag, true);
-        handle->setPrivate(
-            new QxHostedLayerPrivate(handle.get(), layer.get(), mEngine));
+        handle->setPrivate(new QxHostedLayerPrivate(handle.get(), layer.get(), mEngine));
         mLayers.push_back(handle);
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "scene/QxIViewerListener.h"
 #include "foundation/QxReferenced.h"
+#include "scene/QxIViewerListener.h"
 
 #include <string>
 #include <vector>

@@ -1,11 +1,11 @@
 #include "scene/QxLight.h"
 
-#include "scene/QxHandleHost.h"
 #include "camera/QxAnimation.h"
 #include "camera/QxFloatAnimationTarget.h"
 #include "camera/QxQuatAnimationTarget.h"
 #include "camera/QxVec4AnimationTarget.h"
 #include "foundation/QxPositionToolbox.h"
+#include "scene/QxHandleHost.h"
 #include "scene/QxLightNode.h"
 #include "scene/QxLightPrivate.h"
 #include "scene/QxSpatialPrivate.h"

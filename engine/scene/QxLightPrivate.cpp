@@ -2,10 +2,10 @@
 
 #include "Renderer/QxLightState.h"
 #include "Renderer/QxLightingState.h"
-#include "scene/QxHandleHost.h"
-#include "scene/QxSceneHost.h"
 #include "camera/QxAnimation.h"
+#include "scene/QxHandleHost.h"
 #include "scene/QxLightNode.h"
+#include "scene/QxSceneHost.h"
 #include "scene/QxSpatialPrivate.h"
 
 namespace QxEngine {

@@ -1,8 +1,8 @@
 #include "scene/QxMapModeHandler.h"
 
 #include "application/QxIEngineContext.h"
-#include "scene/QxSceneHost.h"
 #include "camera/QxIManipulatorManager.h"
+#include "scene/QxSceneHost.h"
 
 void QxMapModeHandler::activate(void* /*argument*/)
 {

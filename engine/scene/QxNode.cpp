@@ -1,10 +1,10 @@
 #include "scene/QxNode.h"
 
+#include "foundation/QxThreadRole.h"
 #include "scene/QxBound.h"
 #include "scene/QxBoundingSphere.h"
 #include "scene/QxNodeVisitor.h"
 #include "scene/QxTransform.h"
-#include "foundation/QxThreadRole.h"
 
 namespace {
 

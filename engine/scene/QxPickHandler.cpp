@@ -3,7 +3,6 @@
 #include "Renderer/QxRenderBin.h"
 #include "Renderer/QxRenderBinRegistry.h"
 #include "application/loading/QxConfig.h"
-#include "scene/QxSceneHost.h"
 #include "camera/QxCamera2.h"
 #include "camera/QxInputEvent.h"
 #include "camera/QxPickIntersector.h"
@@ -11,6 +10,7 @@
 #include "scene/QxPickListener.h"
 #include "scene/QxPickResult.h"
 #include "scene/QxPickableContext.h"
+#include "scene/QxSceneHost.h"
 #include "scene/QxSpatial.h"
 #include "scene/QxSpatialTagMap.h"
 

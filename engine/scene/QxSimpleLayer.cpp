@@ -10,12 +10,12 @@
 #include "Renderer/QxTexture2D.h"
 #include "Renderer/QxTextureDescriptor.h"
 #include "Renderer/QxTextureSampler.h"
-#include "foundation/QxXmlNode.h"
 #include "application/loading/QxLayerDescription.h"
 #include "archive/QxArchiveManager.h"
 #include "archive/QxArchiveManagerHost.h"
 #include "foundation/QxScopedLock.h"
 #include "foundation/QxStringToolbox.h"
+#include "foundation/QxXmlNode.h"
 #include "objects/QxVisual.h"
 #include "scene/QxLayerContext.h"
 #include "scene/QxLayerVisitor.h"
@@ -243,7 +243,8 @@ bool QxSimpleLayerLoader::readSettings(const QxLayerDescription& description, Qx
         return false;
     const QxXmlNode& node = description.mNode;
     const std::string base = getBaseFolder(*archiveManager);
-    settings.mArchive = loadArchive(description.mName, "archive", base, readString(node, "@archive"), *archiveManager);
+    settings.mArchive =
+        loadArchive(description.mName, "archive", base, readString(node, "@archive"), *archiveManager);
     if (!settings.mArchive->getRoot())
         return false;
     const std::string libraryPath = readString(node, "@library");

@@ -1,9 +1,9 @@
 #include "scene/QxSpatialLayoutPicker.h"
 
-#include "scene/QxSceneHost.h"
 #include "foundation/QxCameraState.h"
 #include "scene/QxNode.h"
 #include "scene/QxProbeFinestQuery.h"
+#include "scene/QxSceneHost.h"
 #include "scene/QxSpatialTagMap.h"
 
 QxSpatialLayoutPicker::QxSpatialLayoutPicker(QxEngine::QxSceneHost* viewer, const std::set<QxSpatialTag>& tags)

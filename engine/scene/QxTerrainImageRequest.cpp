@@ -1,6 +1,5 @@
 #include "scene/QxTerrainImageRequest.h"
 
-#include "archive/QxByteArray.h"
 #include "Renderer/QxCollectVisitor.h"
 #include "Renderer/QxCullState.h"
 #include "Renderer/QxGraphicsTexture.h"
@@ -14,6 +13,7 @@
 #include "Renderer/QxTextureSampler.h"
 #include "archive/QxArchiveManager.h"
 #include "archive/QxArchiveManagerHost.h"
+#include "archive/QxByteArray.h"
 #include "archive/QxClassType.h"
 #include "camera/QxCamera2.h"
 #include "foundation/QxDataBuffer.h"

@@ -1,10 +1,10 @@
 #include "scene/QxTerrainLayer.h"
 
 #include "Renderer/QxGraphicsTexture.h"
-#include "foundation/QxXmlNode.h"
+#include "application/loading/QxLayerDescription.h"
 #include "archive/QxArchiveManager.h"
 #include "foundation/QxStringToolbox.h"
-#include "application/loading/QxLayerDescription.h"
+#include "foundation/QxXmlNode.h"
 #include "scene/QxLayerVisitor.h"
 #include "scene/QxNode.h"
 #include "scene/QxPagedLOD.h"
@@ -209,12 +209,10 @@ QxRefPtr<QxLayer> QxTerrainLayerLoader::load(const QxLayerDescription& descripti
     const QxXmlNode& node = description.mNode;
     const std::string base = getBaseFolder(*archiveManager);
     const std::string semanticTag = readString(node, "@semanticTag");
-    QxRefPtr<QxRealArchive> dem =
-        loadArchive(description.mName, "elevation archive", base, readString(node, "@demArchive"),
-                    *archiveManager);
-    QxRefPtr<QxRealArchive> carto =
-        loadArchive(description.mName, "imagery archive", base, readString(node, "@cartoArchive"),
-                    *archiveManager);
+    QxRefPtr<QxRealArchive> dem = loadArchive(description.mName, "elevation archive", base,
+                                              readString(node, "@demArchive"), *archiveManager);
+    QxRefPtr<QxRealArchive> carto = loadArchive(description.mName, "imagery archive", base,
+                                                readString(node, "@cartoArchive"), *archiveManager);
     const int distanceMode = parseDistancePolicy(readString(node, "@distancePolicy"));
     const bool noUnload = QxStringToolbox::toBool(readString(node, "@noUnload"));
     const bool extraPixel = QxStringToolbox::toBool(readString(node, "@extraPixel"));

@@ -6,8 +6,7 @@
 
 QxTransform::QxTransform() = default;
 
-QxTransform::QxTransform(const QxTransform& other)
-    : QxObject(other)
+QxTransform::QxTransform(const QxTransform& other) : QxObject(other)
 {
     *this = other;
 }
@@ -199,7 +198,8 @@ QxTransform operator*(const QxTransform& a, const QxTransform& b)
     if (a.isRSMatrix() && b.isRSMatrix() && a.isUniformScale()) {
         float s = a.getScale()[0];
         r.setRotation(a.getRotation() * b.getRotation());
-        r.setTranslation(QxTransform::transformPoint(a.getRotation(), b.getTranslation()) * s + a.getTranslation());
+        r.setTranslation(QxTransform::transformPoint(a.getRotation(), b.getTranslation()) * s +
+                         a.getTranslation());
         if (b.isUniformScale())
             r.setScale(s * b.getScale()[0]);
         else

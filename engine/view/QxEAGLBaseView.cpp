@@ -2,13 +2,13 @@
 
 #include "application/QxApplicationImpl.h"
 #include "application/QxEngineContextImpl.h"
-#include "scene/QxIViewerListener.h"
 #include "application/QxViewer.h"
 #include "camera/QxInputEvent.h"
 #include "camera/QxManipulator.h"
 #include "foundation/QxLogger.h"
 #include "platform/DisplayLink.h"
 #include "platform/RunLoop.h"
+#include "scene/QxIViewerListener.h"
 
 #include <algorithm>
 #include <cmath>

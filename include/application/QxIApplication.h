@@ -11,7 +11,7 @@ class QxManipulatorFactory;
 namespace QxEngine {
 class QxIEngine;
 class QxIEngineContext;
-}
+} // namespace QxEngine
 
 namespace QxApplication {
 

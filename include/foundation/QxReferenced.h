@@ -37,8 +37,7 @@ public:
 
 protected:
     QxRefPtrBase() = default;
-    explicit QxRefPtrBase(T* pointer)
-        : mPointer(pointer)
+    explicit QxRefPtrBase(T* pointer) : mPointer(pointer)
     {
         if (mPointer)
             mPointer->ref();
@@ -73,19 +72,9 @@ template <class T> class QxRefPtr : public QxRefPtrBase<T>
 public:
     QxRefPtr() = default;
     QxRefPtr(std::nullptr_t) {}
-    QxRefPtr(T* pointer)
-        : QxRefPtrBase<T>(pointer)
-    {
-    }
-    QxRefPtr(const QxRefPtr& other)
-        : QxRefPtrBase<T>(other.get())
-    {
-    }
-    template <class U>
-    QxRefPtr(const QxRefPtr<U>& other)
-        : QxRefPtrBase<T>(other.get())
-    {
-    }
+    QxRefPtr(T* pointer) : QxRefPtrBase<T>(pointer) {}
+    QxRefPtr(const QxRefPtr& other) : QxRefPtrBase<T>(other.get()) {}
+    template <class U> QxRefPtr(const QxRefPtr<U>& other) : QxRefPtrBase<T>(other.get()) {}
     QxRefPtr& operator=(T* pointer)
     {
         this->assign(pointer);
@@ -111,24 +100,10 @@ template <class T> class QxConstRefPtr : public QxRefPtrBase<const T>
 public:
     QxConstRefPtr() = default;
     QxConstRefPtr(std::nullptr_t) {}
-    QxConstRefPtr(const T* pointer)
-        : QxRefPtrBase<const T>(pointer)
-    {
-    }
-    QxConstRefPtr(const QxConstRefPtr& other)
-        : QxRefPtrBase<const T>(other.get())
-    {
-    }
-    template <class U>
-    QxConstRefPtr(const QxConstRefPtr<U>& other)
-        : QxRefPtrBase<const T>(other.get())
-    {
-    }
-    template <class U>
-    QxConstRefPtr(const QxRefPtr<U>& other)
-        : QxRefPtrBase<const T>(other.get())
-    {
-    }
+    QxConstRefPtr(const T* pointer) : QxRefPtrBase<const T>(pointer) {}
+    QxConstRefPtr(const QxConstRefPtr& other) : QxRefPtrBase<const T>(other.get()) {}
+    template <class U> QxConstRefPtr(const QxConstRefPtr<U>& other) : QxRefPtrBase<const T>(other.get()) {}
+    template <class U> QxConstRefPtr(const QxRefPtr<U>& other) : QxRefPtrBase<const T>(other.get()) {}
     QxConstRefPtr& operator=(const T* pointer)
     {
         this->assign(pointer);

@@ -1,9 +1,9 @@
 #include "support/TestEngine.h"
 
+#include "Renderer/QxModeHandler.h"
 #include "Renderer/QxModeManager.h"
 #include "application/QxApplicationImpl.h"
 #include "application/QxIEnginePostDrawCallback.h"
-#include "Renderer/QxModeHandler.h"
 #include "camera/QxManipulatorFactory.h"
 #include "scene/QxEngineLayer.h"
 
@@ -188,8 +188,8 @@ TEST(Application, InitialModeIsChosenWhenTheFirstDatasetLoads)
         const std::string log = testing::internal::GetCapturedStdout();
         EXPECT_EQ(fixture.modes().getCurrentModeName(), c.expectedMode);
         // An unknown mode leaves the camera unplaced: a load failure, logged and in the loading status.
-        const std::string failure =
-            std::string("the configuration's initial mode '") + (c.init.empty() ? "mode3D" : "walk") + "' is unknown";
+        const std::string failure = std::string("the configuration's initial mode '") +
+                                    (c.init.empty() ? "mode3D" : "walk") + "' is unknown";
         EXPECT_EQ(log.find("Not loaded: " + failure) != std::string::npos, c.logged) << log;
         EXPECT_EQ(fixture.viewer().getLoadFailures(),
                   c.logged ? std::vector<std::string>{failure} : std::vector<std::string>{});

@@ -3,9 +3,9 @@
 #include "application/loading/QxConfig.h"
 #include "application/loading/QxResourceAccessHolder.h"
 #include "application/loading/QxResourceAccessRegistry.h"
-#include "foundation/QxXmlNode.h"
 #include "foundation/QxDataBuffer.h"
 #include "foundation/QxRefPtr.h"
+#include "foundation/QxXmlNode.h"
 
 #include <gtest/gtest.h>
 

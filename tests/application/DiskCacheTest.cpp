@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+using QxEngine::fileExists;
 using QxEngine::QxCachingAccessor;
 using QxEngine::QxDiskCache;
-using QxEngine::fileExists;
 using QxEngine::readTextFile;
 using QxEngine::writeTextFile;
 
@@ -172,10 +172,8 @@ TEST(CachingAccessor, KeysNameTheUrlAndItsRange)
         int length;
         std::string expected;
     } cases[] = {
-        {"http://a/b/c.png", -1, -1, "a.b.c.png--1--1"},
-        {"http://a/b/c.png", 0, 512, "a.b.c.png-0-512"},
-        {"http://a/b/c.png", 512, 512, "a.b.c.png-512-512"},
-        {"https://a/b", 0, 1, "https:..a.b-0-1"},
+        {"http://a/b/c.png", -1, -1, "a.b.c.png--1--1"},     {"http://a/b/c.png", 0, 512, "a.b.c.png-0-512"},
+        {"http://a/b/c.png", 512, 512, "a.b.c.png-512-512"}, {"https://a/b", 0, 1, "https:..a.b-0-1"},
         {"http://a/../../etc", 0, 1, "a.......etc-0-1"},
     };
     for (const Case& c : cases)

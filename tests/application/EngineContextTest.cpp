@@ -1,8 +1,8 @@
 #include "support/TestEngine.h"
 
+#include "Renderer/QxModeHandler.h"
 #include "Renderer/QxModeManager.h"
 #include "application/QxEventHandlerList.h"
-#include "Renderer/QxModeHandler.h"
 #include "application/loading/QxPendingTask.h"
 #include "camera/QxInputEvent.h"
 #include "foundation/QxClock.h"

@@ -6,9 +6,9 @@
 #include "Renderer/QxTextureLibrary.h"
 #include "application/QxLoadThreadPool.h"
 #include "application/QxUriTextureRequest.h"
-#include "support/TempDir.h"
 #include "application/loading/QxLoadQueue.h"
 #include "platform/Image.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -62,10 +62,10 @@ TEST(ModelNodeAttributes, FlagsAreNamedExactlyAndEveryOtherAttributeHasItsDefaul
 
 TEST(ModelNodeAttributes, TextsAndTexturesAreKeptAsWritten)
 {
-    const QxModelNodeDescription d =
-        read("<model id='door' resource='doors/a' enabled='off' forceVisible='1' transform='T(1,2,3)'"
-             " textureMatrix='S(2,2,1)' textureAnimation='spin' billboardMatrix='B' startupAnimations='open,glow'>"
-             "<texture textureID='wood' channel='0'/><texture textureID='metal'/><texture channel='2.7'/></model>");
+    const QxModelNodeDescription d = read(
+        "<model id='door' resource='doors/a' enabled='off' forceVisible='1' transform='T(1,2,3)'"
+        " textureMatrix='S(2,2,1)' textureAnimation='spin' billboardMatrix='B' startupAnimations='open,glow'>"
+        "<texture textureID='wood' channel='0'/><texture textureID='metal'/><texture channel='2.7'/></model>");
     EXPECT_EQ(d.mId, "door");
     EXPECT_EQ(d.mResource, "doors/a");
     EXPECT_FALSE(d.mEnabled);

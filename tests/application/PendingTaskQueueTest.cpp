@@ -1,6 +1,6 @@
-#include "support/TestEngine.h"
 #include "application/QxPendingTaskQueue.h"
 #include "application/loading/QxPendingTask.h"
+#include "support/TestEngine.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 
 #include "Renderer/QxGraphicsTexture.h"
 #include "Renderer/QxTexture2D.h"
-#include "application/loading/QxLoadRequest.h"
 #include "application/QxResourceRequestFactory.h"
 #include "application/QxUriTextureRequest.h"
+#include "application/loading/QxLoadRequest.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "support/TestEngine.h"
 #include "application/QxScreenOrientation.h"
 #include "camera/QxCamera2.h"
 #include "foundation/QxClock.h"
 #include "foundation/QxTimeHelpers.h"
+#include "support/TestEngine.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,13 @@ TEST(Url, TextsSplitIntoDecodedPartsAndAreWrittenBack)
         std::string written;
     };
     const Case cases[] = {
-        {"text://?size=12&text=a%20b", "text", "", "", "", {{"size", "12"}, {"text", "a b"}}, "",
+        {"text://?size=12&text=a%20b",
+         "text",
+         "",
+         "",
+         "",
+         {{"size", "12"}, {"text", "a b"}},
+         "",
          "text://?size=12&text=a%20b"},
         {"http://h:8080/p?x#y", "http", "h", "8080", "p", {{"x", ""}}, "y", "http://h:8080/p?x#y"},
         {"http://h/a%2Fb", "http", "h", "", "a/b", {}, "", "http://h/a%2Fb"},
@@ -63,9 +69,16 @@ TEST(Url, DecodingNeverReadsPastTheText)
         std::string expected;
     };
     const Case cases[] = {
-        {"%41%%42", "A%42"}, {"a+b", "a+b"},      {"%4g!", std::string("\x04!")}, {"%zz", std::string(1, '\0')},
-        {"%", "%"},          {"ab%", "ab%"},      {"ab%4", "ab%4"},                {"%%", "%"},
-        {"100%", "100%"},    {"%e9", "\xE9"},
+        {"%41%%42", "A%42"},
+        {"a+b", "a+b"},
+        {"%4g!", std::string("\x04!")},
+        {"%zz", std::string(1, '\0')},
+        {"%", "%"},
+        {"ab%", "ab%"},
+        {"ab%4", "ab%4"},
+        {"%%", "%"},
+        {"100%", "100%"},
+        {"%e9", "\xE9"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(QxUrl::urlDecode(c.text), c.expected) << c.text;

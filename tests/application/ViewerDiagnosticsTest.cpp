@@ -1,11 +1,11 @@
 #include "Renderer/QxRenderBatch.h"
 #include "Renderer/QxVertexBuffer.h"
 #include "Renderer/QxVertexFormat.h"
-#include "support/TestEngine.h"
 #include "application/QxViewerDiagnostics.h"
 #include "foundation/QxDataBuffer.h"
 #include "objects/QxGeometry.h"
 #include "scene/QxTransform.h"
+#include "support/TestEngine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,6 @@
 #include "support/ExpectNear.h"
 #include "support/TestEngine.h"
 
-#include "application/loading/QxConfig.h"
-#include "application/loading/QxPendingTask.h"
-#include "foundation/QxXmlDocument.h"
 #include "Renderer/QxNullRenderer.h"
 #include "Renderer/QxRenderBinRegistry.h"
 #include "Renderer/QxRenderer.h"
@@ -12,11 +9,11 @@
 #include "Renderer/QxShaderConstantTable.h"
 #include "Renderer/QxStateSet.h"
 #include "Renderer/QxWireState.h"
-#include "support/TestEngine.h"
 #include "application/QxLoadThreadPool.h"
 #include "application/QxPendingTaskQueue.h"
 #include "application/QxRenderOptions.h"
 #include "application/loading/QxConfig.h"
+#include "application/loading/QxPendingTask.h"
 #include "camera/QxCamera2.h"
 #include "foundation/QxPositionToolbox.h"
 #include "foundation/QxThreadRole.h"
@@ -26,6 +23,7 @@
 #include "scene/QxNode.h"
 #include "scene/QxQuadtreeLayout.h"
 #include "scene/QxSpatialTagMap.h"
+#include "support/TestEngine.h"
 
 #include <gtest/gtest.h>
 

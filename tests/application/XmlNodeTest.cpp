@@ -1,5 +1,5 @@
-#include "foundation/QxXmlDocument.h"
 #include "foundation/QxDataBuffer.h"
+#include "foundation/QxXmlDocument.h"
 
 #include <gtest/gtest.h>
 

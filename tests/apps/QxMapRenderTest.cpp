@@ -354,7 +354,8 @@ TEST(QxmapRender, BlockingFilesEndTheRunWithinItsTimeout)
     };
     const Case cases[] = {
         {"a layer file that is a FIFO", "--bundle " + bundle + " --out " + dir.file("map.png"), 30,
-         "the archive of the layer 'main-1' does not load from " + bundle + "/main-1.bin: it is not a regular file"},
+         "the archive of the layer 'main-1' does not load from " + bundle +
+             "/main-1.bin: it is not a regular file"},
         {"a picture file that is a FIFO", "--out " + dir.file("fifo.png"), 10, "within 10 s"},
     };
     for (const Case& c : cases) {
@@ -375,7 +376,9 @@ TEST(QxmapRender, BrokenPartsOfTheBundleFailNamingTheFile)
 {
     REQUIRE_EGL_DEVICE();
     TempDir dir;
-    const auto cutTo = [](const std::string& path, std::uintmax_t size) { std::filesystem::resize_file(path, size); };
+    const auto cutTo = [](const std::string& path, std::uintmax_t size) {
+        std::filesystem::resize_file(path, size);
+    };
     const auto overwrite = [](const std::string& path, const std::string& bytes) {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
     };
@@ -408,7 +411,8 @@ TEST(QxmapRender, BrokenPartsOfTheBundleFailNamingTheFile)
          "textures.bin", "the texture library of the layer 'main-0' does not load from {}: it does not exist"},
         // Past its table, in the first image the start camera shows.
         {"a texture library cut in its images", [&](const std::string& b) { cutTo(b + "/textures.bin", 500); },
-         "textures.bin", "part 2 of the texture library of the layer 'main-0' does not load from {}: it is cut short"},
+         "textures.bin",
+         "part 2 of the texture library of the layer 'main-0' does not load from {}: it is cut short"},
         {"an unknown initial mode",
          [&](const std::string& b) {
              std::ifstream in(b + "/qx_config.xml");
@@ -431,7 +435,8 @@ TEST(QxmapRender, BrokenPartsOfTheBundleFailNamingTheFile)
         const std::string out = bundle + ".png";
         const QxmapRun run = runQxmap("render --size 64x48 --bundle " + bundle + " --out " + out, dir);
         EXPECT_EQ(run.status, 1) << c.what << "\n" << run.errors;
-        EXPECT_NE(run.errors.find("part of the map did not load: "), std::string::npos) << c.what << "\n" << run.errors;
+        EXPECT_NE(run.errors.find("part of the map did not load: "), std::string::npos) << c.what << "\n"
+                                                                                        << run.errors;
         EXPECT_NE(run.errors.find(message), std::string::npos) << c.what << "\n" << run.errors;
         EXPECT_FALSE(std::filesystem::exists(out)) << c.what;
     }

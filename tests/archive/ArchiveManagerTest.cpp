@@ -1,4 +1,3 @@
-#include "support/LocalHttpServer.h"
 #include "application/loading/QxLoadQueue.h"
 #include "application/loading/QxLoadRequest.h"
 #include "application/loading/QxLoadThread.h"
@@ -14,6 +13,7 @@
 #include "camera/QxCamera2.h"
 #include "scene/QxLayerRegistry.h"
 #include "scene/QxSpatialTagMap.h"
+#include "support/LocalHttpServer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "archive/QxByteArray.h"
-#include "archive/QxByteArraySerializer.h"
 #include "archive/QxArchiveBinaryInputStream.h"
 #include "archive/QxArchiveBinaryOutputStream.h"
 #include "archive/QxArchiveEncryptionFilter.h"
@@ -16,6 +14,8 @@
 #include "archive/QxArchiveXmlInputStream.h"
 #include "archive/QxArchiveXmlOutputStream.h"
 #include "archive/QxArchiveZlibFilter.h"
+#include "archive/QxByteArray.h"
+#include "archive/QxByteArraySerializer.h"
 #include "archive/QxClassRegistry.h"
 #include "archive/QxClassSerializer.h"
 #include "archive/QxFormatedArray.h"

@@ -3,7 +3,6 @@
 
 #include "Renderer/QxAlphaState.h"
 #include "Renderer/QxBlendState.h"
-#include "archive/QxByteArray.h"
 #include "Renderer/QxIndexBuffer.h"
 #include "Renderer/QxLightState.h"
 #include "Renderer/QxLightingState.h"
@@ -15,6 +14,7 @@
 #include "Renderer/QxTexture2D.h"
 #include "Renderer/QxTextureDescriptor.h"
 #include "Renderer/QxVertexBuffer.h"
+#include "archive/QxByteArray.h"
 #include "archive/QxFormatedArray.h"
 #include "camera/QxFloatKeyframeContainer.h"
 #include "camera/QxVec2KeyframeContainer.h"

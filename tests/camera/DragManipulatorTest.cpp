@@ -1,10 +1,10 @@
 #include "support/TestEngine.h"
 
+#include "application/loading/QxLayerDescription.h"
 #include "camera/ManipulatorTestSupport.h"
 #include "camera/QxCamera2.h"
 #include "camera/QxDragManipulator.h"
 #include "camera/QxManipulatorSet.h"
-#include "application/loading/QxLayerDescription.h"
 #include "scene/QxQuadtreeLayout.h"
 #include "scene/QxRealArchive.h"
 #include "scene/QxSimpleLayer.h"

@@ -1,8 +1,8 @@
-#include "support/TempDir.h"
-#include "support/TestFiles.h"
 #include "foundation/QxApplicationPaths.h"
 #include "platform/Alert.h"
 #include "platform/Paths.h"
+#include "support/TempDir.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -12,10 +12,8 @@ namespace {
 // Counts deletions so a test can tell "deleted exactly once" from "leaked" or "deleted twice".
 struct Probe : QxRefCounted
 {
-    explicit Probe(std::atomic<int>* deaths, bool threadSafe = false)
-        : QxRefCounted(threadSafe), mDeaths(deaths)
-    {
-    }
+    explicit Probe(std::atomic<int>* deaths, bool threadSafe = false) : QxRefCounted(threadSafe), mDeaths(deaths)
+    {}
     ~Probe() override { ++*mDeaths; }
     std::atomic<int>* mDeaths;
     QxRefPtr<Probe> mOwned;
@@ -23,10 +21,7 @@ struct Probe : QxRefCounted
 
 struct PublicProbe : QxEngine::QxReferenced
 {
-    explicit PublicProbe(int* deaths)
-        : mDeaths(deaths)
-    {
-    }
+    explicit PublicProbe(int* deaths) : mDeaths(deaths) {}
     ~PublicProbe() override { ++*mDeaths; }
     int* mDeaths;
     QxEngine::QxRefPtr<PublicProbe> mOwned;
@@ -43,8 +38,7 @@ TEST(ReferenceCounting, InternalPointerLifecycle)
         int expectedDeaths;
     };
     const Case cases[] = {
-        {"destroying the only pointer deletes",
-         [](std::atomic<int>& d) { QxRefPtr<Probe> p(new Probe(&d)); }, 1},
+        {"destroying the only pointer deletes", [](std::atomic<int>& d) { QxRefPtr<Probe> p(new Probe(&d)); }, 1},
         {"self-assignment keeps the object",
          [](std::atomic<int>& d) {
              QxRefPtr<Probe> p(new Probe(&d));

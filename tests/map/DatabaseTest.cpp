@@ -1,6 +1,6 @@
-#include "support/TestEngine.h"
 #include "application/loading/QxConfig.h"
 #include "map/QxIDatabase.h"
+#include "support/TestEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ public:
     {
         mContext = std::make_unique<QxEngine::QxEngineContextImpl>();
         mContext->getViewer()->getArchiveManager()->getLayerRegistry()->registerLoader("QxEmptyLayer",
-                                                                                        new EmptyLayerLoader());
+                                                                                       new EmptyLayerLoader());
         mEngine = std::make_unique<QxEngine::QxEngineImpl>(mContext.get());
         mConfig = mDir.write("qx_config.xml",
                              "<qxconfig><datasets>"
@@ -103,7 +103,8 @@ TEST(SceneDatabase, DatasetsAreSelectedByNameOrIndexAndFailuresLeaveTheirCode)
     for (const Case& c : cases) {
         DatabaseFixture fixture;
         ASSERT_TRUE(fixture.database().loadConfiguration(fixture.config(), 0, "")) << c.what;
-        const bool loaded = c.byName ? fixture.database().selectDataset(c.name) : fixture.database().selectDataset(c.index);
+        const bool loaded =
+            c.byName ? fixture.database().selectDataset(c.name) : fixture.database().selectDataset(c.index);
         EXPECT_EQ(loaded, c.loaded) << c.what;
         EXPECT_EQ(fixture.lastError(), c.error) << c.what;
         EXPECT_EQ(fixture.viewer().getConfig()->getSelectedDatasetIndex(), c.selected) << c.what;

@@ -2,10 +2,10 @@
 
 #include "Renderer/QxModel.h"
 #include "Renderer/QxRenderBatch.h"
-#include "support/EngineArchive.h"
 #include "objects/QxCTMBuffer.h"
 #include "objects/QxGeometry.h"
 #include "scene/QxBoundingBox.h"
+#include "support/EngineArchive.h"
 
 #include <gtest/gtest.h>
 

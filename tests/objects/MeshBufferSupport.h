@@ -1,8 +1,8 @@
 #pragma once
 
-#include "archive/QxByteArray.h"
 #include "Renderer/QxIndexBuffer.h"
 #include "Renderer/QxVertexBuffer.h"
+#include "archive/QxByteArray.h"
 #include "foundation/QxDataBuffer.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "objects/MeshCodecSupport.h"
 
-#include "support/TempDir.h"
 #include "support/LargestAllocation.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "objects/MeshCodecSupport.h"
 #include "objects/ReferenceMeshCodec.h"
 
-#include "archive/QxByteArray.h"
 #include "Renderer/QxIndexBuffer.h"
 #include "Renderer/QxVertexBuffer.h"
-#include "support/TempDir.h"
+#include "archive/QxByteArray.h"
 #include "objects/QxCTMBuffer.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 

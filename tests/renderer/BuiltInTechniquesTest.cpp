@@ -9,9 +9,9 @@
 #include "application/loading/QxFileAccess.h"
 #include "application/loading/QxResourceAccessHolder.h"
 #include "application/loading/QxResourceAccessRegistry.h"
+#include "foundation/QxDataBuffer.h"
 #include "foundation/QxXmlDocument.h"
 #include "foundation/QxXmlNode.h"
-#include "foundation/QxDataBuffer.h"
 
 #include <gtest/gtest.h>
 

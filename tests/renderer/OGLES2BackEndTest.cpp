@@ -2,12 +2,12 @@
 // the life of what they make in GL.
 #include "renderer/OGLES2TestSupport.h"
 
+#include "Renderer/OGLES2/QxOGLES2GraphicsProgram.h"
 #include "Renderer/QxAlphaState.h"
 #include "Renderer/QxBlendState.h"
 #include "Renderer/QxFogState.h"
 #include "Renderer/QxLightState.h"
 #include "Renderer/QxLightingState.h"
-#include "Renderer/OGLES2/QxOGLES2GraphicsProgram.h"
 #include "Renderer/QxTextureCube.h"
 #include "Renderer/QxWireState.h"
 

@@ -11,8 +11,8 @@
 
 #include "renderer/DrawTestSupport.h"
 
-#include "Renderer/QxIndexBuffer.h"
 #include "Renderer/OGLES2/QxOGLES2Renderer.h"
+#include "Renderer/QxIndexBuffer.h"
 #include "Renderer/QxRenderingTechniqueLibrary.h"
 #include "Renderer/QxTexture2D.h"
 #include "application/loading/QxResourceAccessHolder.h"

@@ -3,8 +3,8 @@
 #include "renderer/DrawTestSupport.h"
 #include "renderer/GLCallRecorder.h"
 
-#include "Renderer/QxIndexBuffer.h"
 #include "Renderer/OGLES2/QxOGLES2Renderer.h"
+#include "Renderer/QxIndexBuffer.h"
 #include "Renderer/QxShaderValue.h"
 #include "Renderer/QxTexture2D.h"
 

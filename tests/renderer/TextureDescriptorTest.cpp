@@ -2,11 +2,11 @@
 #include "support/EngineArchive.h"
 #include "support/ImageFiles.h"
 
-#include "archive/QxByteArray.h"
 #include "Renderer/QxLightState.h"
 #include "Renderer/QxTexture2D.h"
 #include "Renderer/QxTextureDescriptor.h"
 #include "Renderer/QxTextureLibrary.h"
+#include "archive/QxByteArray.h"
 
 #include <gtest/gtest.h>
 

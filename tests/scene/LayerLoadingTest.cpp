@@ -3,12 +3,12 @@
 
 #include "Renderer/QxTexture2D.h"
 #include "Renderer/QxUpdateVisitor.h"
-#include "foundation/QxXmlDocument.h"
+#include "application/loading/QxLayerDescription.h"
 #include "camera/QxAnimationContext.h"
 #include "camera/QxAnimationStack.h"
+#include "foundation/QxXmlDocument.h"
 #include "scene/QxDataLayoutWriter.h"
 #include "scene/QxGradientLayer.h"
-#include "application/loading/QxLayerDescription.h"
 #include "scene/QxLayerLoader.h"
 #include "scene/QxLayerRegistry.h"
 #include "scene/QxNode.h"
@@ -245,9 +245,9 @@ TEST_F(LayerLoadingTest, ArchivesThatDoNotLoadAreReportedWithTheFileAndWhy)
     };
     for (const Case& c : cases) {
         std::unique_ptr<LayerTestHost> host = makeHost();
-        EXPECT_EQ(create(*host, std::string("<layer name=\"a\" type=\"QxSimpleLayer\" archive=\"") + c.archive +
-                                    "\"/>"),
-                  nullptr)
+        EXPECT_EQ(
+            create(*host, std::string("<layer name=\"a\" type=\"QxSimpleLayer\" archive=\"") + c.archive + "\"/>"),
+            nullptr)
             << c.archive;
         EXPECT_EQ(host->failures(), std::vector<std::string>{"the archive of the layer 'a' does not load from " +
                                                              bundle + "/" + c.archive + ": " + c.reason});
@@ -257,8 +257,9 @@ TEST_F(LayerLoadingTest, ArchivesThatDoNotLoadAreReportedWithTheFileAndWhy)
     EXPECT_NE(create(*host, R"(<layer name="b" type="QxSimpleLayer" archive="ground.bin" library="empty.bin"/>)"),
               nullptr);
     EXPECT_NE(create(*host, R"(<layer name="c" type="QxTerrainLayer" demArchive="ground.bin"/>)"), nullptr);
-    EXPECT_EQ(host->failures(), std::vector<std::string>{"the texture library of the layer 'b' does not load from " +
-                                                         bundle + "/empty.bin: it is empty"});
+    EXPECT_EQ(host->failures(),
+              std::vector<std::string>{"the texture library of the layer 'b' does not load from " + bundle +
+                                       "/empty.bin: it is empty"});
 }
 
 // The "./model" children of a layer element place copies of the model library's prototypes in the layer;

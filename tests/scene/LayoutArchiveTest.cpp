@@ -1,6 +1,5 @@
 #include "SceneTestHelpers.h"
 
-#include "archive/QxByteArray.h"
 #include "archive/QxArchiveBinaryOutputStream.h"
 #include "archive/QxArchiveFilterRegistry.h"
 #include "archive/QxArchiveManager.h"
@@ -10,6 +9,7 @@
 #include "archive/QxArchiveValue.h"
 #include "archive/QxArchiveWriteContext.h"
 #include "archive/QxArchiveWriter.h"
+#include "archive/QxByteArray.h"
 #include "scene/QxDataLayout.h"
 #include "scene/QxDataLayoutWriter.h"
 #include "scene/QxLOD.h"

@@ -7,8 +7,6 @@
 #include "Renderer/QxStateSet.h"
 #include "Renderer/QxTextureSampler.h"
 #include "Renderer/QxUpdateVisitor.h"
-#include "support/ExpectNear.h"
-#include "support/TestEngine.h"
 #include "application/QxRenderOptions.h"
 #include "camera/QxCamera2.h"
 #include "camera/QxQuatAnimationTarget.h"
@@ -19,6 +17,8 @@
 #include "scene/QxLight.h"
 #include "scene/QxLightNode.h"
 #include "scene/QxNode.h"
+#include "support/ExpectNear.h"
+#include "support/TestEngine.h"
 
 #include <cmath>
 

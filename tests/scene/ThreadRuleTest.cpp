@@ -8,8 +8,7 @@
 namespace {
 
 // Runs the action on a new thread that has marked itself a load thread.
-template <class Action>
-void onLoadThread(Action action)
+template <class Action> void onLoadThread(Action action)
 {
     std::thread thread([&] {
         QxThreadRole::markLoadThread();
@@ -42,7 +41,8 @@ TEST(ThreadRule, LoadThreadsBuildNewSubtreesButNeverChangeTheLiveScene)
     root->addChild(floor.get());
     EXPECT_TRUE(floor->isInLiveScene());
     EXPECT_FALSE(tile->isInLiveScene());
-    EXPECT_DEATH(onLoadThread([&] { floor->addChild(new QxNode()); }), "live scene graph changed on a load thread");
+    EXPECT_DEATH(onLoadThread([&] { floor->addChild(new QxNode()); }),
+                 "live scene graph changed on a load thread");
     EXPECT_DEATH(onLoadThread([&] { root->removeChildAt(0); }), "live scene graph changed on a load thread");
     // The main thread attaches what the load thread built.
     EXPECT_EQ(floor->addChild(tile.get()), 0);

@@ -4,12 +4,12 @@
 #include "application/QxEngineImpl.h"
 #include "application/QxIApplication.h"
 #include "application/QxViewer.h"
-#include "support/TempDir.h"
 #include "archive/QxArchiveManager.h"
 #include "scene/QxEmptyLayer.h"
 #include "scene/QxIViewerListener.h"
 #include "scene/QxLayerLoader.h"
 #include "scene/QxLayerRegistry.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include "application/QxApplicationImpl.h"
 #include "application/QxEngineContextImpl.h"
 #include "application/QxIApplication.h"
-#include "scene/QxIViewerListener.h"
 #include "application/QxViewer.h"
 #include "platform/DisplayLink.h"
+#include "scene/QxIViewerListener.h"
 #include "view/QxEAGLBaseView.h"
 
 #include <functional>

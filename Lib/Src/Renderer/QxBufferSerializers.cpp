@@ -1,8 +1,8 @@
-#include "archive/QxByteArray.h"
 #include "Renderer/QxIndexBuffer.h"
 #include "Renderer/QxRendererSerializers.h"
 #include "Renderer/QxVertexBuffer.h"
 #include "archive/QxArchiveReadContext.h"
+#include "archive/QxByteArray.h"
 #include "archive/QxFormatedArray.h"
 
 using QxPropertyReading::readObjectOf;

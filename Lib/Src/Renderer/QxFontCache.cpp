@@ -2,10 +2,10 @@
 
 #include "application/loading/QxConfig.h"
 #include "application/loading/QxFileAccess.h"
-#include "scene/QxSceneHost.h"
 #include "archive/QxArchiveManager.h"
 #include "foundation/QxDataBuffer.h"
 #include "foundation/QxScopedLock.h"
+#include "scene/QxSceneHost.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

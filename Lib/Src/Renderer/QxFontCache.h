@@ -1,8 +1,8 @@
 #pragma once
 
-#include "scene/QxIViewerListener.h"
 #include "foundation/QxMutex.h"
 #include "foundation/QxRefPtr.h"
+#include "scene/QxIViewerListener.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "Renderer/QxModeManager.h"
 
-#include "application/loading/QxConfig.h"
 #include "Renderer/QxModeHandler.h"
+#include "application/loading/QxConfig.h"
 #include "scene/QxSceneHost.h"
 
 namespace QxEngine {

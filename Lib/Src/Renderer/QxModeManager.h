@@ -13,8 +13,8 @@ class QxModeHandler;
 
 // The engine's named modes and the current one, embedded in the engine context. A mode is activated only
 // once a dataset can be shown: setMode before that makes it current without activating it, and the
-// dataset-loaded notification (11) activates the current mode with null. The context registers the manager with its viewer for
-// 5 (which tells it the configuration) and 11. Main thread only.
+// dataset-loaded notification (11) activates the current mode with null. The context registers the manager with
+// its viewer for 5 (which tells it the configuration) and 11. Main thread only.
 class QxModeManager : public QxIViewerListener
 {
 public:

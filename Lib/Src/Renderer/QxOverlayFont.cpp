@@ -1,7 +1,7 @@
 #include "Renderer/QxOverlayFont.h"
 
-#include "archive/QxByteArray.h"
 #include "Renderer/QxGraphicsTexture.h"
+#include "archive/QxByteArray.h"
 
 QxOverlayFont::QxOverlayFont() = default;
 

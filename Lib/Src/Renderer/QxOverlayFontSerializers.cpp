@@ -1,8 +1,8 @@
-#include "archive/QxByteArray.h"
 #include "Renderer/QxGraphicsTexture.h"
 #include "Renderer/QxOverlayFont.h"
 #include "Renderer/QxRendererSerializers.h"
 #include "archive/QxArchiveReadContext.h"
+#include "archive/QxByteArray.h"
 
 namespace {
 

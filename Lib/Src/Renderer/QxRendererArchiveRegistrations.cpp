@@ -1,7 +1,5 @@
 #include "Renderer/QxAlphaState.h"
 #include "Renderer/QxBlendState.h"
-#include "archive/QxByteArray.h"
-#include "archive/QxByteArraySerializer.h"
 #include "Renderer/QxIndexBuffer.h"
 #include "Renderer/QxLightState.h"
 #include "Renderer/QxLightingState.h"
@@ -15,6 +13,8 @@
 #include "Renderer/QxVertexBuffer.h"
 #include "archive/QxArchiveManager.h"
 #include "archive/QxArchiveRegistrations.h"
+#include "archive/QxByteArray.h"
+#include "archive/QxByteArraySerializer.h"
 
 void qxRegisterRendererArchiveClasses(QxArchiveManager& manager, int level)
 {

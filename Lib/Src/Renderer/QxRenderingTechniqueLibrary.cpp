@@ -23,11 +23,11 @@
 #include "Renderer/QxWireState.h"
 #include "application/loading/QxConfig.h"
 #include "application/loading/QxFileAccess.h"
-#include "foundation/QxXmlDocument.h"
-#include "foundation/QxXmlNode.h"
 #include "foundation/QxDataBuffer.h"
 #include "foundation/QxMatrix.h"
 #include "foundation/QxStringToolbox.h"
+#include "foundation/QxXmlDocument.h"
+#include "foundation/QxXmlNode.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,10 +1,10 @@
-#include "archive/QxByteArray.h"
 #include "Renderer/QxRendererSerializers.h"
 #include "Renderer/QxTexture2D.h"
 #include "Renderer/QxTextureDescriptor.h"
 #include "Renderer/QxTextureLibrary.h"
 #include "application/loading/QxConfig.h"
 #include "archive/QxArchiveReadContext.h"
+#include "archive/QxByteArray.h"
 
 #include <cstring>
 #include <fstream>

@@ -4,9 +4,9 @@
 #include "Renderer/QxTextureCube.h"
 #include "application/loading/QxConfig.h"
 #include "application/loading/QxFileAccess.h"
-#include "foundation/QxXmlNode.h"
 #include "foundation/QxLogger.h"
 #include "foundation/QxScopedLock.h"
+#include "foundation/QxXmlNode.h"
 
 namespace {
 

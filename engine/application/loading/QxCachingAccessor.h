@@ -19,8 +19,7 @@ class QxCachingAccessor : public QxIResourceAccessor
 {
 public:
     // The remote accessor is owned; the local-file accessor and the cache (null: no caching) are not.
-    QxCachingAccessor(std::unique_ptr<QxIResourceAccessor> remote, QxLocalFileAccessor* local,
-                      QxDiskCache* cache);
+    QxCachingAccessor(std::unique_ptr<QxIResourceAccessor> remote, QxLocalFileAccessor* local, QxDiskCache* cache);
     ~QxCachingAccessor() override;
 
     // The ranged load with offset -1 and length -1.

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "foundation/QxXmlNode.h"
-#include "foundation/QxRefPtr.h"
 #include "application/loading/QxLayerDescription.h"
+#include "foundation/QxRefPtr.h"
+#include "foundation/QxXmlNode.h"
 
 #include <memory>
 #include <string>
