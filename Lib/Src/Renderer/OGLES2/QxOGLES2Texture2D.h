@@ -9,7 +9,7 @@ class QxTexture2D;
 class QxOGLES2Texture2D : public QxOGLES2Texture
 {
 public:
-    // Runs with the texture's pixel mutex held. Formats GL cannot take, and levels that do not fit the pixel
-    // buffer, give no GL texture, with a warning.
+    // Main thread: the pixels it reads are published there whole. Formats GL cannot take, and levels that do not
+    // fit the pixel buffer, give no GL texture, with a warning.
     QxOGLES2Texture2D(QxRenderer* renderer, const QxTexture2D* texture);
 };

@@ -10,7 +10,7 @@ class QxTextureCube;
 class QxOGLES2TextureCube : public QxOGLES2Texture
 {
 public:
-    // Runs with the texture's pixel mutex held. Formats GL cannot take, faces that are not square and levels
-    // that do not fit the pixel buffer give no GL texture, with a warning.
+    // Main thread: the pixels it reads are published there whole. Formats GL cannot take, faces that are not
+    // square and levels that do not fit the pixel buffer give no GL texture, with a warning.
     QxOGLES2TextureCube(QxRenderer* renderer, const QxTextureCube* texture);
 };
