@@ -38,6 +38,7 @@
 #include "archive/QxArchiveManager.h"
 #include "archive/QxClassType.h"
 #include "camera/QxCamera2.h"
+#include "foundation/QxAngles.h"
 #include "foundation/QxLogger.h"
 #include "foundation/QxPosition.h"
 #include "foundation/QxProjectionXform.h"
@@ -64,14 +65,10 @@
 #include <iterator>
 #include <limits>
 #include <map>
-#include <numbers>
 
 namespace QxEngine {
 
 namespace {
-
-constexpr double mscDegreesToRadians = std::numbers::pi / 180.0;
-constexpr float mscRadiansToDegrees = 57.29578f;
 
 // Toward zero, saturated at the int32 range; not a number gives 0.
 int32_t truncatedToInt32(float value)
@@ -997,7 +994,7 @@ void QxViewer::setClipPlanes(float nearDistance, float farDistance)
     // An empty window keeps a square aspect rather than a meaningless one.
     const QxScreenTransform& screen = mScreenOrientation->getScreen();
     const float aspect = screen.mHeight ? float(screen.mWidth) / float(screen.mHeight) : 1.0f;
-    mCamera->setPerspective(mVerticalFov * mscRadiansToDegrees, aspect, nearDistance, farDistance);
+    mCamera->setPerspective(qxToDegrees(mVerticalFov), aspect, nearDistance, farDistance);
 }
 
 QxScreenTransform QxViewer::getScreen() const
