@@ -66,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QxSQLiteDatabase database;
     if (!database.openFromBuffer(image.get(), QxSQLiteDatabase::eReadOnly)) {
         FUZZ_CHECK(!database.isOpen());
-        FUZZ_CHECK(database.getLastResult() != 0);
+        // An empty image is refused before SQLite sees it, and leaves the code as it was.
+        FUZZ_CHECK(size == 0 || database.getLastResult() != 0);
         return 0;
     }
     std::vector<std::string> tables;
