@@ -908,8 +908,8 @@ TEST_F(SampleBundle, EveryRoomIsAPlaceWithItsOutlineLabelAndTheShapesThatDrawIt)
                 EXPECT_DOUBLE_EQ(std::stod(point[0][0]), centreX) << what;
                 EXPECT_DOUBLE_EQ(std::stod(point[0][1]), centreY) << what;
                 EXPECT_NEAR(std::stod(point[0][2]), elevation, 0.1) << what;
-                const auto label = db.query("SELECT centerX, centerY, width, height, angleInDegrees FROM "
-                                            "mapLabelBBs WHERE poiID = ?",
+                const auto label = db.query("SELECT centerX, centerY, width, height, angleInDegrees, fontColor "
+                                            "FROM mapLabelBBs WHERE poiID = ?",
                                             {id});
                 ASSERT_EQ(label.size(), 1u) << what;
                 EXPECT_DOUBLE_EQ(std::stod(label[0][0]), centreX) << what;
@@ -920,6 +920,15 @@ TEST_F(SampleBundle, EveryRoomIsAPlaceWithItsOutlineLabelAndTheShapesThatDrawIt)
                 EXPECT_LE(std::stod(label[0][3]), std::min(width, depth)) << what;
                 EXPECT_GE(std::stod(label[0][2]), std::stod(label[0][3])) << what;
                 EXPECT_EQ(std::stod(label[0][4]), depth > width ? 90.0 : 0.0) << what;
+                // Legible: the text (RGBA, red in the high byte) far from the room in brightness.
+                const uint32_t text = uint32_t(std::stoll(label[0][5]));
+                const uint32_t colour =
+                    uint32_t(std::stoul(room["color"].get<std::string>().substr(1, 6), nullptr, 16));
+                auto brightness = [](uint32_t rgb) {
+                    return 0.299 * (rgb >> 16 & 0xff) + 0.587 * (rgb >> 8 & 0xff) + 0.114 * (rgb & 0xff);
+                };
+                EXPECT_GT(std::abs(brightness(text >> 8) - brightness(colour)), 100.0) << what;
+                EXPECT_EQ(text & 0xff, 0xffu) << what << ": opaque";
 
                 const auto image = db.query("SELECT imageName FROM mapImages WHERE poiID = ?", {id});
                 if (!room.contains("icon")) {

@@ -245,8 +245,7 @@ bool readImageIndex(Reader& reader, const json& object, const std::string& where
             out = static_cast<int>(i);
             return true;
         }
-    return reader.fail(where + "." + key, std::string("no ") + (std::string(key) == "icon" ? "icon" : "texture") +
-                                              " is named \"" + name + "\"");
+    return reader.fail(where + "." + key, std::string("no ") + key + " is named \"" + name + "\"");
 }
 
 bool readRoom(Reader& reader, const json& entry, const std::string& where, const QxVenueDescription& venue,
