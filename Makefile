@@ -72,7 +72,7 @@ fuzz:
 	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
 		-DCMAKE_CXX_COMPILER=clang++ -DQX_FUZZ=ON -DQX_BUILD_TESTS=OFF
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_all
-	$(FUZZ_DIR)/fuzz/fuzz_seeds $(FUZZ_DIR)/bundles/sample-venue $(FUZZ_DIR)/fuzz/seeds
+	$(FUZZ_DIR)/fuzz/fuzz_seeds $(FUZZ_DIR)/bundles/sample-venue/config $(FUZZ_DIR)/fuzz/seeds
 	scripts/run-fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 clean:

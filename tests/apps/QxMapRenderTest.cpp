@@ -340,7 +340,9 @@ TEST(QxmapRender, BlockingFilesEndTheRunWithinItsTimeout)
 {
     REQUIRE_EGL_DEVICE();
     TempDir dir;
-    const std::string bundle = dir.file("bundle");
+    // A bundle keeps its configuration in a folder "config", beside which its map database is named.
+    const std::string bundle = dir.file("bundle/config");
+    std::filesystem::create_directories(dir.file("bundle"));
     std::filesystem::copy(QX_SAMPLE_BUNDLE_DIR, bundle);
     ASSERT_TRUE(std::filesystem::remove(bundle + "/main-1.bin"));
     ASSERT_EQ(mkfifo((bundle + "/main-1.bin").c_str(), 0600), 0);
@@ -413,6 +415,10 @@ TEST(QxmapRender, BrokenPartsOfTheBundleFailNamingTheFile)
         {"a texture library cut in its images", [&](const std::string& b) { cutTo(b + "/textures.bin", 500); },
          "textures.bin",
          "part 2 of the texture library of the layer 'main-0' does not load from {}: it is cut short"},
+        {"a map database cut short", [&](const std::string& b) { cutTo(b + "/map.db", 1000); }, "map.db",
+         "the map database {} does not open: "},
+        {"a missing map database", [&](const std::string& b) { std::filesystem::remove(b + "/map.db"); }, "map.db",
+         "the map database does not load from {}"},
         {"an unknown initial mode",
          [&](const std::string& b) {
              std::ifstream in(b + "/qx_config.xml");
@@ -426,13 +432,14 @@ TEST(QxmapRender, BrokenPartsOfTheBundleFailNamingTheFile)
     };
     int index = 0;
     for (const Case& c : cases) {
-        const std::string bundle = dir.file("bundle-" + std::to_string(index++));
+        const std::string bundle = dir.file("bundle-" + std::to_string(index) + "/config");
+        std::filesystem::create_directories(dir.file("bundle-" + std::to_string(index++)));
         std::filesystem::copy(QX_SAMPLE_BUNDLE_DIR, bundle);
         c.breakIt(bundle);
         std::string message = c.message;
         if (const size_t at = message.find("{}"); at != std::string::npos)
             message.replace(at, 2, bundle + "/" + c.file);
-        const std::string out = bundle + ".png";
+        const std::string out = dir.file("map-" + std::to_string(index) + ".png");
         const QxmapRun run = runQxmap("render --size 64x48 --bundle " + bundle + " --out " + out, dir);
         EXPECT_EQ(run.status, 1) << c.what << "\n" << run.errors;
         EXPECT_NE(run.errors.find("part of the map did not load: "), std::string::npos) << c.what << "\n"
