@@ -1,0 +1,33 @@
+#include "map/QxMapLabelBBDAOV2.h"
+
+#include "map/QxMapLabelBBRecordV2.h"
+#include "map/QxMapLabelBBRecordV3.h"
+#include "map/QxStatement.h"
+
+bool QxMapLabelBBDAOV2::getByID(int32_t id, QxMapLabelBBRecordV2& out)
+{
+    return readRow(queryByID(id), out);
+}
+
+bool QxMapLabelBBDAOV2::getByPoiID(const std::string& poiID, QxMapLabelBBRecordV2& out)
+{
+    return readRow(queryByPoiID(poiID), out);
+}
+
+bool QxMapLabelBBDAOV2::readRow(QxStatement* statement, QxMapLabelBBRecordV2& out)
+{
+    if (!statement || !statement->step())
+        return false;
+    readCornerFields(*statement, out);
+    statement->getUInt(statement->getColumnIndex("fontColor"), out.mFontColor, 0);
+    return true;
+}
+
+bool QxMapLabelBBDAOV2::readLatest(QxStatement* statement, QxMapLabelBBRecordV3& out)
+{
+    QxMapLabelBBRecordV2 record;
+    if (!readRow(statement, record))
+        return false;
+    convert(record, record.mFontColor, out);
+    return true;
+}
