@@ -19,6 +19,9 @@ find_package(harfbuzz CONFIG REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
+# The map database: SQLite 3, whose header stays inside the map module's sources (the wrappers forward-declare
+# its handles).
+find_package(SQLite3 REQUIRED)
 # PROJ 9: its package configuration defines PROJ::proj.
 find_package(PROJ 9 CONFIG REQUIRED)
 # Venue descriptions (tools) and, later, the JSON files of the app-facing layer.

@@ -76,7 +76,9 @@ SAME_LAYER = {
 # Edges into a higher layer, each with its reason. Keep this short: prefer a narrow interface in the lower
 # module that the higher one implements.
 UPWARD = {
-    ("application", "map"): "the public engine object makes and owns the scene database of the map module",
+    ("application", "map"): "the public engine object makes and owns the scene database of the map module; the "
+                            "engine's start-up registers the in-memory database file system; the application "
+                            "makes the bundle database",
     ("application", "view"): "the engine context embeds the view's touch normaliser as its second input handler",
 }
 

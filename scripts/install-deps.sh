@@ -11,15 +11,15 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     # libraries of the engine
     zlib1g-dev libxml2-dev libproj-dev proj-data nlohmann-json3-dev libjpeg-dev libpng-dev libcurl4-openssl-dev
-    libfreetype-dev libharfbuzz-dev
+    libfreetype-dev libharfbuzz-dev libsqlite3-dev
     # LZMA of the mesh codec: the SDK's C sources, compiled by the build
     lzma-dev
     # the labels' default font
     fonts-dejavu-core
     # outside references of the tests (cs2cs; glslangValidator for the built-in shaders; the mesh converter
     # and library that check the mesh codec, also the benchmark's reference; python3's HTTP server on
-    # 127.0.0.1 for the HTTP accessor)
-    proj-bin glslang-tools openctm-tools libopenctm-dev python3
+    # 127.0.0.1 for the HTTP accessor; the SQLite shell that checks the map database fixtures)
+    proj-bin glslang-tools openctm-tools libopenctm-dev python3 sqlite3
     # OpenGL ES 2 through Mesa, headless
     libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
     # Vulkan through lavapipe

@@ -5,6 +5,7 @@
 #include "foundation/QxMutex.h"
 #include "foundation/QxThread.h"
 #include "foundation/QxTimeHelpers.h"
+#include "map/QxMemoryVfs.h"
 #include "scene/QxGlobalSettings.h"
 
 #include <libxml/parser.h>
@@ -22,10 +23,12 @@ void qxEngineStartUp()
     qxGetDevKitPlatformPath();
     QxThread::initThreadKey();
     QxHttpAccessor::globalInit();
+    spmemvfs_env_init();
 }
 
 void qxEngineShutDown()
 {
+    spmemvfs_env_fini();
     QxHttpAccessor::globalCleanup();
     QxThread::deleteThreadKey();
     // libxml2's global state is left in place: once cleaned up it may not be initialised again, and an

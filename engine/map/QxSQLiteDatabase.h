@@ -62,11 +62,15 @@ private:
     // Runs the hardening and the integrity check on a freshly opened read-only connection; false (with the
     // code and message kept) when the image must not be trusted.
     bool harden();
-    void failOpen();
+    // Keeps the code and the connection's message, then closes; always false.
+    bool failOpen(int code);
 
     int mLastResult = 0;
     sqlite3* mConnection = nullptr;
     spmemvfs_db* mMemoryDatabase = nullptr;
     QxRefPtr<QxDataBuffer> mSourceBuffer;
-    std::string mOpenError;
+    // Whether the in-memory database reads the source buffer's bytes in place (they are not ours to free).
+    bool mBorrowsImage = false;
+    // What getErrorMessage answers while closed.
+    std::string mClosedMessage;
 };

@@ -11,11 +11,14 @@ struct sqlite3_stmt;
 // the connection closes. Column numbers are 0-based, parameter numbers 1-based. The usual order: look the
 // columns up by name once, then per query reset, bind, step while it gives rows, read each row's columns.
 //
-// Column getters share one rule: a negative column (a name getColumnIndex did not find) gives the default
-// and false without asking SQLite; otherwise the read counts when the connection's code is SQLITE_OK or
-// SQLITE_ROW (and, for text, when there is text: SQL NULL has none), and the getter stores that code.
-// Numeric getters therefore read SQL NULL as 0 and succeed, getText reports it as missing. A read past the
-// last row gives the default and false.
+// Column getters share one rule: the value is read when the statement stands on a row (the last step gave
+// one) and the column is one of its result columns; for text, also when there is text (SQL NULL has none).
+// Otherwise the getter gives the default and false: a negative column (a name getColumnIndex did not find),
+// a column past the last, a read before the first step, after reset or past the last row. Numeric getters
+// therefore read SQL NULL as 0 and succeed, getText reports it as missing. Whether a read counts depends on
+// this statement alone, never on what other statements of the connection did meanwhile (a nested query
+// run to its end between two reads of this row does not spoil them). A column past the row's last stores
+// SQLITE_RANGE as the last result; other reads leave it unchanged.
 class QxStatement
 {
 public:
@@ -62,8 +65,9 @@ private:
     QxStatement(sqlite3* connection, sqlite3_stmt* statement);
 
     bool keepBindResult(int code);
-    // The connection's code after a column read, stored; whether the read counts.
-    bool readCounts();
+    // Whether the column can be read now (see the class comment); stores SQLITE_RANGE for a column past
+    // the row's last.
+    bool canRead(int column);
 
     int mLastResult = 0;
     sqlite3* mConnection;

@@ -4,9 +4,11 @@
 #include "scene/QxGlobalSettings.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 // Start-up makes the process-wide services, with the debug drawing of visuals and world bounds off and that
-// of update bounds on; shut-down takes them all away again, and a second start works like the first.
+// of update bounds on, and registers the in-memory database file system; shut-down takes them all away
+// again, and a second start works like the first.
 TEST(EngineStartUp, MakesAndReleasesTheProcessWideServices)
 {
     for (int round = 0; round < 2; ++round) {
@@ -26,8 +28,10 @@ TEST(EngineStartUp, MakesAndReleasesTheProcessWideServices)
         for (const Case& c : cases)
             EXPECT_EQ(settings->isEnabled(c.index), c.enabled) << QxGlobalSettings::getSwitchName(c.index);
         EXPECT_NE(QxMutex::getGlobal(), nullptr);
+        EXPECT_NE(sqlite3_vfs_find("spmemvfs"), nullptr);
         qxEngineShutDown();
         EXPECT_EQ(QxGlobalSettings::instance(), nullptr);
         EXPECT_EQ(QxMutex::getGlobal(), nullptr);
+        EXPECT_EQ(sqlite3_vfs_find("spmemvfs"), nullptr);
     }
 }
