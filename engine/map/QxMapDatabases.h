@@ -7,10 +7,16 @@
 #include <string>
 
 class QxBundleDatabase;
+class QxDatasetDAO;
 class QxFloorDAO;
 class QxMapImageDAO;
+class QxMapLabelBBDAO;
 class QxMapShapeDAO;
+class QxPoiDAO;
+class QxPointDAO;
+class QxPolygonDAO;
 class QxSQLiteDatabase;
+class QxViewpointDAO;
 
 namespace QxApplication {
 class QxApplicationImpl;
@@ -69,10 +75,25 @@ public:
     // unload; null without a bundle database or when it has no floors reader.
     QxFloorDAO* getFloorDAO();
 
-    // "mapImages" 0: QxMapImageDAO; 1: QxMapImageDAOV1; 2 and 3: QxMapImageDAOV2; others: none.
+    // The reader of each table by its version (the table's name in `tableVersions` first); any version not
+    // named has no reader.
+    // "polygons" 1: QxPolygonDAO (which reads only when "floors" is at 1 too).
+    QxPolygonDAO* createPolygonDAO();
+    // "points" 0: QxPointDAOImpl<0u>; 1: QxPointDAOImpl<1u>.
+    QxPointDAO* createPointDAO();
+    // "pois" 2: QxPoiDAO.
+    QxPoiDAO* createPoiDAO();
+    // "mapImages" 0: QxMapImageDAO; 1: QxMapImageDAOV1; 2 and 3: QxMapImageDAOV2.
     QxMapImageDAO* createMapImageDAO();
-    // "mapShapes" 0: QxMapShapeDAO; 1: QxMapShapeDAOV1; others: none.
+    // "viewpoints" 0 and 1: QxViewpointDAO.
+    QxViewpointDAO* createViewpointDAO();
+    // "mapLabelBBs" 0 and 1: QxMapLabelBBDAO; 2: QxMapLabelBBDAOV2; 3: QxMapLabelBBDAOV3; 4 and 5:
+    // QxMapLabelBBDAOV4.
+    QxMapLabelBBDAO* createMapLabelBBDAO();
+    // "mapShapes" 0: QxMapShapeDAO; 1: QxMapShapeDAOV1.
     QxMapShapeDAO* createMapShapeDAO();
+    // "dataset" (not "datasets") 0 and 1: QxDatasetDAO.
+    QxDatasetDAO* createDatasetDAO();
 
     // Back to the unloaded state: the readers are deleted (the floors reader only forgotten), the table
     // versions and the loaded flag cleared, the database forgotten.
@@ -80,6 +101,9 @@ public:
 
 private:
     unsigned tableVersion(const std::string& tableName) const;
+    // The reader in `slot`, made when there is none yet and the map data is loaded: `make` answers null for
+    // a version without reader.
+    template <typename Reader, typename Make> Reader* held(std::unique_ptr<Reader>& slot, Make make);
     bool poisTableAnswers() const;
 
     QxApplication::QxApplicationImpl* mApplication;
@@ -92,6 +116,13 @@ private:
     std::map<std::string, unsigned> mTableVersions;
 
     std::unique_ptr<QxMapImageDAO> mMapImageDAO;
+    std::unique_ptr<QxMapLabelBBDAO> mMapLabelBBDAO;
+    std::unique_ptr<QxPoiDAO> mPoiDAO;
     std::unique_ptr<QxMapShapeDAO> mMapShapeDAO;
+    std::unique_ptr<QxViewpointDAO> mViewpointDAO;
+    std::unique_ptr<QxDatasetDAO> mDatasetDAO;
+    std::unique_ptr<QxPolygonDAO> mPolygonDAO;
+    std::unique_ptr<QxPointDAO> mPointDAO;
+    // The bundle database's.
     QxFloorDAO* mFloorDAO = nullptr;
 };

@@ -1,6 +1,5 @@
 #include "map/QxMapImageDAO.h"
 
-#include "map/QxMapDatabases.h"
 #include "map/QxMapImageColumns.h"
 #include "map/QxMapImageRecord.h"
 #include "map/QxMapImageRecordV1.h"
@@ -34,13 +33,13 @@ QxMapImageColumns::Layout layoutOf(const QxMapImageRecordV2&)
 const char* const QxMapImageDAO::mscByIDSql = "SELECT * FROM mapImages WHERE ID=?;";
 const char* const QxMapImageDAO::mscByPlaceSql = "SELECT * FROM mapImages WHERE poiID=?;";
 
-QxMapImageDAO::QxMapImageDAO(QxMapDatabases* mapDatabases) : mMapDatabases(mapDatabases) {}
+QxMapImageDAO::QxMapImageDAO(QxSQLiteDatabase* database) : mDatabase(database) {}
 
 QxMapImageDAO::~QxMapImageDAO() = default;
 
 uint32_t QxMapImageDAO::getNumberOfImages()
 {
-    QxSQLiteDatabase* database = mMapDatabases ? mMapDatabases->getDatabase() : nullptr;
+    QxSQLiteDatabase* database = mDatabase;
     std::unique_ptr<QxStatement> count(database ? database->prepare(mscCountSql) : nullptr);
     uint32_t images = 0;
     if (count && count->step())
@@ -95,7 +94,7 @@ void QxMapImageDAO::readImages(QxStatement& statement, std::vector<QxMapImageRec
 QxStatement* QxMapImageDAO::statement(std::unique_ptr<QxStatement>& slot, const char* sql)
 {
     if (!slot) {
-        QxSQLiteDatabase* database = mMapDatabases ? mMapDatabases->getDatabase() : nullptr;
+        QxSQLiteDatabase* database = mDatabase;
         if (!database)
             return nullptr;
         slot.reset(database->prepare(sql));

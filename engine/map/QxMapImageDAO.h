@@ -5,23 +5,23 @@
 #include <string>
 #include <vector>
 
-class QxMapDatabases;
 class QxMapImageColumns;
+class QxSQLiteDatabase;
 class QxStatement;
 struct QxMapImageRecord;
 
 // Reads the map-image table of layout 0 (table version 0, or not listed), columns found by name. Its
 // statements are prepared on the first call that needs them and kept (one that does not prepare is tried
-// again by the next call); the connection comes from the map databases, which delete the reader before the
-// connection goes. Outside values always go through bound parameters.
+// again by the next call), so the reader must be deleted before its connection closes. Outside values always
+// go through bound parameters.
 //
 // Nothing is reported: a query that cannot be prepared answers false (the count 0) and leaves its output as
 // it was. Main thread only.
 class QxMapImageDAO
 {
 public:
-    // `mapDatabases` is not owned and outlives the reader.
-    explicit QxMapImageDAO(QxMapDatabases* mapDatabases);
+    // `database` (not owned; null: a reader that finds nothing) outlives the reader.
+    explicit QxMapImageDAO(QxSQLiteDatabase* database);
     QxMapImageDAO(const QxMapImageDAO&) = delete;
     QxMapImageDAO& operator=(const QxMapImageDAO&) = delete;
     virtual ~QxMapImageDAO();
@@ -74,6 +74,6 @@ protected:
 private:
     template <typename Record> bool readFirstRow(QxStatement* statement, bool bound, Record& record);
 
-    QxMapDatabases* mMapDatabases;
+    QxSQLiteDatabase* mDatabase;
     std::unique_ptr<QxStatement> mByPrefixStatement;
 };

@@ -9,7 +9,7 @@ struct QxMapImageRecordV1;
 class QxMapImageDAOV1 : public QxMapImageDAO
 {
 public:
-    explicit QxMapImageDAOV1(QxMapDatabases* mapDatabases) : QxMapImageDAO(mapDatabases) {}
+    explicit QxMapImageDAOV1(QxSQLiteDatabase* database) : QxMapImageDAO(database) {}
 
     using QxMapImageDAO::getImageByID;
     using QxMapImageDAO::getImageByPlaceID;

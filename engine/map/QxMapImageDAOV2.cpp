@@ -14,7 +14,7 @@ const char* const mscPlacedByPlaceSql =
 
 } // namespace
 
-QxMapImageDAOV2::QxMapImageDAOV2(QxMapDatabases* mapDatabases) : QxMapImageDAO(mapDatabases) {}
+QxMapImageDAOV2::QxMapImageDAOV2(QxSQLiteDatabase* database) : QxMapImageDAO(database) {}
 
 QxMapImageDAOV2::~QxMapImageDAOV2() = default;
 

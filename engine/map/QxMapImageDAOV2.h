@@ -11,7 +11,7 @@ struct QxMapImageRecordV2;
 class QxMapImageDAOV2 : public QxMapImageDAO
 {
 public:
-    explicit QxMapImageDAOV2(QxMapDatabases* mapDatabases);
+    explicit QxMapImageDAOV2(QxSQLiteDatabase* database);
     ~QxMapImageDAOV2() override;
 
     using QxMapImageDAO::getImageByID;

@@ -1,6 +1,5 @@
 #include "map/QxMapShapeDAO.h"
 
-#include "map/QxMapDatabases.h"
 #include "map/QxSQLiteDatabase.h"
 #include "map/QxStatement.h"
 
@@ -18,47 +17,52 @@ const QxMapShapeDAO::Layout QxMapShapeDAO::mscLayout0 = {
 namespace {
 
 const char* const mscAllShapesSql = "SELECT * FROM mapShapes";
+// Layout 0's own count is of route IDs, which says nothing of the number of rows.
+const char* const mscRowCountSql = "SELECT COUNT(*) FROM mapShapes";
 
-// The name of the map-shape table's column at `position`, empty when the table has no such column.
-std::string columnNameAt(QxSQLiteDatabase& database, int position)
+uint32_t countOf(QxSQLiteDatabase& database, const char* sql)
 {
-    std::unique_ptr<QxStatement> schema(database.prepare("PRAGMA table_info(mapShapes);"));
-    if (!schema)
-        return {};
-    const int positionColumn = schema->getColumnIndex("cid");
-    const int nameColumn = schema->getColumnIndex("name");
-    while (schema->step()) {
-        int32_t current = -1;
-        std::string name;
-        if (schema->getInt(positionColumn, current, -1) && current == position &&
-            schema->getText(nameColumn, name, ""))
-            return name;
-    }
-    return {};
-}
-
-} // namespace
-
-QxSQLiteDatabase* QxMapShapeDAO::database() const
-{
-    return mMapDatabases ? mMapDatabases->getDatabase() : nullptr;
-}
-
-uint32_t QxMapShapeDAO::getNumberOfShapes()
-{
-    QxSQLiteDatabase* db = database();
-    if (!db)
-        return 0;
-    std::unique_ptr<QxStatement> statement(db->prepare(mLayout.mCountSql));
+    std::unique_ptr<QxStatement> statement(database.prepare(sql));
     uint32_t count = 0;
     if (statement && statement->step())
         statement->getUInt(0, count, 0);
     return count;
 }
 
+// The names of the map-shape table's columns, in the table's order.
+std::vector<std::string> columnNames(QxSQLiteDatabase& database)
+{
+    std::vector<std::string> names;
+    std::unique_ptr<QxStatement> schema(database.prepare("PRAGMA table_info(mapShapes);"));
+    if (!schema)
+        return names;
+    const int nameColumn = schema->getColumnIndex("name");
+    // Rows come in column order.
+    while (schema->step()) {
+        names.emplace_back();
+        schema->getText(nameColumn, names.back(), "");
+    }
+    return names;
+}
+
+// The statement's column of the table's column at `position`, -1 when the table has none there.
+int columnAt(QxStatement& statement, const std::vector<std::string>& names, int position)
+{
+    if (position < 0 || position >= int(names.size()) || names[position].empty())
+        return -1;
+    return statement.getColumnIndex(names[position]);
+}
+
+} // namespace
+
+uint32_t QxMapShapeDAO::getNumberOfShapes()
+{
+    return mDatabase ? countOf(*mDatabase, mLayout.mCountSql) : 0;
+}
+
 bool QxMapShapeDAO::getShapeByID(uint32_t id, QxMapShapeRecord& record)
 {
-    QxSQLiteDatabase* db = database();
+    QxSQLiteDatabase* db = mDatabase;
     std::unique_ptr<QxStatement> statement(db ? db->prepare(mLayout.mByIDSql) : nullptr);
     if (!statement || !statement->bindUInt(1, id))
         return false;
@@ -68,7 +72,7 @@ bool QxMapShapeDAO::getShapeByID(uint32_t id, QxMapShapeRecord& record)
 
 bool QxMapShapeDAO::getShapeByPlaceID(const std::string& placeID, QxMapShapeRecord& record)
 {
-    QxSQLiteDatabase* db = database();
+    QxSQLiteDatabase* db = mDatabase;
     std::unique_ptr<QxStatement> statement(db ? db->prepare(mLayout.mByPlaceSql) : nullptr);
     if (!statement || !statement->bindText(1, placeID))
         return false;
@@ -79,11 +83,11 @@ bool QxMapShapeDAO::getShapeByPlaceID(const std::string& placeID, QxMapShapeReco
 bool QxMapShapeDAO::getAllShapes(std::vector<QxMapShapeRecord>& records)
 {
     records.clear();
-    records.reserve(getNumberOfShapes());
-    QxSQLiteDatabase* db = database();
+    QxSQLiteDatabase* db = mDatabase;
     std::unique_ptr<QxStatement> statement(db ? db->prepare(mscAllShapesSql) : nullptr);
     if (!statement)
         return false;
+    records.reserve(countOf(*db, mscRowCountSql));
     const Columns columns = findColumns(*db, *statement);
     while (statement->step()) {
         records.emplace_back();
@@ -108,12 +112,9 @@ QxMapShapeDAO::Columns QxMapShapeDAO::findColumns(QxSQLiteDatabase& database, Qx
     if (mLayout.mRouteIDColumn)
         columns.mRouteID = statement.getColumnIndex(mLayout.mRouteIDColumn);
     columns.mSpatialReference = statement.getColumnIndex("spatialReference");
-    const std::string auxNumber = columnNameAt(database, mLayout.mAuxNumberPosition);
-    if (!auxNumber.empty())
-        columns.mAuxNumber = statement.getColumnIndex(auxNumber);
-    const std::string auxText = columnNameAt(database, mLayout.mAuxTextPosition);
-    if (!auxText.empty())
-        columns.mAuxText = statement.getColumnIndex(auxText);
+    const std::vector<std::string> names = columnNames(database);
+    columns.mAuxNumber = columnAt(statement, names, mLayout.mAuxNumberPosition);
+    columns.mAuxText = columnAt(statement, names, mLayout.mAuxTextPosition);
     return columns;
 }
 

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-class QxMapDatabases;
 class QxSQLiteDatabase;
 class QxStatement;
 
@@ -16,14 +15,14 @@ class QxStatement;
 // columns have no fixed names, so they are the table's columns at their layout positions, found through the
 // table's schema. Outside values always go through bound parameters.
 //
-// The reader takes the connection from the map databases at every call and keeps no statement between
-// calls. Nothing is reported: a statement that cannot be prepared (no table, no connection) makes the count
-// 0 and the record and list operations false with their outputs as they were. Main thread only.
+// The reader keeps no statement between calls. Nothing is reported: a statement that cannot be prepared
+// (no table, no connection) makes the count 0 and the record and list operations false with their outputs
+// as they were. Main thread only.
 class QxMapShapeDAO
 {
 public:
-    // `mapDatabases` is not owned and outlives the reader.
-    explicit QxMapShapeDAO(QxMapDatabases* mapDatabases) : QxMapShapeDAO(mapDatabases, mscLayout0) {}
+    // `database` (not owned; null: a reader that finds nothing) outlives the reader.
+    explicit QxMapShapeDAO(QxSQLiteDatabase* database) : QxMapShapeDAO(database, mscLayout0) {}
     QxMapShapeDAO(const QxMapShapeDAO&) = delete;
     QxMapShapeDAO& operator=(const QxMapShapeDAO&) = delete;
     virtual ~QxMapShapeDAO() = default;
@@ -54,9 +53,7 @@ protected:
         const char* mByIDSql;
         const char* mByPlaceSql;
     };
-    QxMapShapeDAO(QxMapDatabases* mapDatabases, const Layout& layout)
-        : mMapDatabases(mapDatabases), mLayout(layout)
-    {}
+    QxMapShapeDAO(QxSQLiteDatabase* database, const Layout& layout) : mDatabase(database), mLayout(layout) {}
 
 private:
     // The column indexes of one statement, taken once before its first row.
@@ -69,7 +66,6 @@ private:
         int mSpatialReference = -1;
     };
 
-    QxSQLiteDatabase* database() const;
     Columns findColumns(QxSQLiteDatabase& database, QxStatement& statement) const;
     // Steps once; a row goes into `record`.
     void readFirstRow(QxSQLiteDatabase& database, QxStatement& statement, QxMapShapeRecord& record) const;
@@ -77,6 +73,6 @@ private:
 
     static const Layout mscLayout0;
 
-    QxMapDatabases* mMapDatabases;
+    QxSQLiteDatabase* mDatabase;
     Layout mLayout;
 };

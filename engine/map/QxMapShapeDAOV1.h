@@ -8,5 +8,5 @@
 class QxMapShapeDAOV1 : public QxMapShapeDAO
 {
 public:
-    explicit QxMapShapeDAOV1(QxMapDatabases* mapDatabases);
+    explicit QxMapShapeDAOV1(QxSQLiteDatabase* database);
 };
