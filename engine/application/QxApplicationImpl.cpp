@@ -9,6 +9,7 @@
 #include "application/loading/QxConfig.h"
 #include "camera/QxManipulatorFactory.h"
 #include "foundation/QxLogger.h"
+#include "map/QxBundleDatabase.h"
 #include "scene/QxLayer.h"
 #include "scene/QxLayerManager.h"
 
@@ -25,6 +26,25 @@ QxApplicationImpl::ModuleFactory& factoryOf(QxApplicationImpl::ModuleSlot slot)
 {
     static QxApplicationImpl::ModuleFactory factories[QxApplicationImpl::eModuleSlotCount];
     return factories[slot];
+}
+
+// The bundle database is the application's own: made unless a factory is registered in its slot.
+const QxApplicationImpl::ModuleFactory& builtInBundleDatabase()
+{
+    static const QxApplicationImpl::ModuleFactory factory{
+        [](QxApplicationImpl& application) -> void* {
+            return new QxBundleDatabase(application.getEngineContext()->getViewer());
+        },
+        [](void* database) { delete static_cast<QxBundleDatabase*>(database); }, nullptr};
+    return factory;
+}
+
+const QxApplicationImpl::ModuleFactory& factoryFor(QxApplicationImpl::ModuleSlot slot)
+{
+    const QxApplicationImpl::ModuleFactory& factory = factoryOf(slot);
+    if (slot == QxApplicationImpl::eBundleDatabase && !factory.mCreate)
+        return builtInBundleDatabase();
+    return factory;
 }
 
 const char* const mscModuleNames[QxApplicationImpl::eModuleSlotCount] = {"BundleDatabase", "Map", "3D", "Routing",
@@ -159,7 +179,7 @@ void QxApplicationImpl::createModules()
 {
     QxLogger logger(2);
     for (int slot = 0; slot < eModuleSlotCount; ++slot) {
-        const ModuleFactory& factory = factoryOf(ModuleSlot(slot));
+        const ModuleFactory& factory = factoryFor(ModuleSlot(slot));
         mModules[slot] = factory.mCreate ? factory.mCreate(*this) : nullptr;
         if (!mModules[slot]) {
             QxLogStream message = logger.log(2);
@@ -175,7 +195,7 @@ void QxApplicationImpl::deleteModules()
     for (int slot : {eMapModule, e3DModule, eRoutingModule, eNavigationModule, eBundleDatabase}) {
         void* module = mModules[slot];
         mModules[slot] = nullptr;
-        const ModuleFactory& factory = factoryOf(ModuleSlot(slot));
+        const ModuleFactory& factory = factoryFor(ModuleSlot(slot));
         if (module && factory.mDestroy)
             factory.mDestroy(module);
     }
