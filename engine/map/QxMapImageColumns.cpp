@@ -7,6 +7,13 @@
 
 #include <cassert>
 
+namespace {
+
+// The default of text columns, made once rather than for every read.
+const std::string mscNoText;
+
+} // namespace
+
 QxMapImageColumns::QxMapImageColumns(QxStatement& statement, Layout layout) : mLayout(layout)
 {
     // Null: the layout has no such field.
@@ -33,11 +40,11 @@ QxMapImageColumns::QxMapImageColumns(QxStatement& statement, Layout layout) : mL
 template <typename Record>
 void QxMapImageColumns::readShared(QxStatement& statement, Record& record, uint32_t& levelID) const
 {
-    statement.getText(mColumns[ePoiID], record.mPoiID, "");
+    statement.getText(mColumns[ePoiID], record.mPoiID, mscNoText);
     statement.getUInt(mColumns[eLevelID], levelID, 0);
     statement.getUInt(mColumns[eLod], record.mLod, 0);
-    statement.getText(mColumns[eType], record.mType, "");
-    statement.getText(mColumns[eImageName], record.mImageName, "");
+    statement.getText(mColumns[eType], record.mType, mscNoText);
+    statement.getText(mColumns[eImageName], record.mImageName, mscNoText);
     statement.getFloat(mColumns[eCenterX], record.mCenterX, 0.0f);
     statement.getFloat(mColumns[eCenterY], record.mCenterY, 0.0f);
     statement.getFloat(mColumns[eAltitude], record.mAltitude, 0.0f);
@@ -56,7 +63,7 @@ void QxMapImageColumns::read(QxStatement& statement, QxMapImageRecordV1& record)
     assert(mLayout == eLayout1);
     readShared(statement, record, record.mDatasetID);
     statement.getDouble(mColumns[eAngle], record.mAngle, 0.0);
-    statement.getText(mColumns[eName], record.mName, "");
+    statement.getText(mColumns[eName], record.mName, mscNoText);
 }
 
 void QxMapImageColumns::read(QxStatement& statement, QxMapImageRecordV2& record) const
@@ -64,6 +71,6 @@ void QxMapImageColumns::read(QxStatement& statement, QxMapImageRecordV2& record)
     assert(mLayout == eLayout2);
     readShared(statement, record, record.mFloorID);
     statement.getDouble(mColumns[eAngle], record.mAngle, 0.0);
-    statement.getText(mColumns[eDatasetName], record.mDatasetName, "");
-    statement.getText(mColumns[eFloorName], record.mFloorName, "");
+    statement.getText(mColumns[eDatasetName], record.mDatasetName, mscNoText);
+    statement.getText(mColumns[eFloorName], record.mFloorName, mscNoText);
 }

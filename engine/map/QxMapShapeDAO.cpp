@@ -16,6 +16,9 @@ const QxMapShapeDAO::Layout QxMapShapeDAO::mscLayout0 = {
 
 namespace {
 
+// The default of text columns, made once rather than for every read.
+const std::string mscNoText;
+
 const char* const mscAllShapesSql = "SELECT * FROM mapShapes";
 // Layout 0's own count is of route IDs, which says nothing of the number of rows.
 const char* const mscRowCountSql = "SELECT COUNT(*) FROM mapShapes";
@@ -128,9 +131,9 @@ void QxMapShapeDAO::readFirstRow(QxSQLiteDatabase& database, QxStatement& statem
 
 void QxMapShapeDAO::readRow(QxStatement& statement, const Columns& columns, QxMapShapeRecord& record) const
 {
-    statement.getText(columns.mPoiID, record.mPoiID, "");
+    statement.getText(columns.mPoiID, record.mPoiID, mscNoText);
     statement.getUInt(columns.mRouteID, record.mRouteID, 0);
     statement.getUInt(columns.mAuxNumber, record.mAuxNumber, 0);
-    statement.getText(columns.mAuxText, record.mAuxText, "");
-    statement.getText(columns.mSpatialReference, record.mSpatialReference, "");
+    statement.getText(columns.mAuxText, record.mAuxText, mscNoText);
+    statement.getText(columns.mSpatialReference, record.mSpatialReference, mscNoText);
 }
