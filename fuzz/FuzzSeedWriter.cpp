@@ -1,9 +1,9 @@
 // fuzz_seeds BUNDLE-FOLDER OUTPUT-FOLDER
 // Writes seed inputs for every fuzz target into OUTPUT-FOLDER/<target>/: the files of a map bundle (the
-// sample venue's, made by the build) and the pieces inside them (each part of a layer archive as a scene
-// archive of its own, also in the XML form, with each filter and with compressed meshes; the meshes; the
-// images of a library), the engine's built-in technique files, and inputs made with the encoders of the
-// libraries (PNG and JPEG variants) and of our own writers (mesh streams of each method, .qxe containers,
+// sample venue's, made by the build; its SQLite databases among them) and the pieces inside them (each part of a
+// layer archive as a scene archive of its own, also in the XML form, with each filter and with compressed meshes;
+// the meshes; the images of a library), the engine's built-in technique files, and inputs made with the encoders
+// of the libraries (PNG and JPEG variants) and of our own writers (mesh streams of each method, .qxe containers,
 // a cache index). Exit status 0 when everything was written, 1 otherwise, 2 for wrong arguments.
 #include "FuzzArchiveHost.h"
 #include "FuzzResourceAccess.h"
@@ -418,6 +418,22 @@ void writeUrlSeeds(SeedWriter& seeds)
 
 } // namespace
 
+// The bundle's SQLite databases (the map database), found by their header wherever they lie.
+void writeDatabaseSeeds(SeedWriter& seeds, const fs::path& bundle)
+{
+    static const std::string header("SQLite format 3\0", 16);
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(bundle))
+        if (entry.is_regular_file())
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files) {
+        const std::string bytes = readFile(file);
+        if (bytes.compare(0, header.size(), header) == 0)
+            seeds.write("map_database", file.filename().string(), bytes);
+    }
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 3) {
@@ -434,6 +450,7 @@ int main(int argc, char** argv)
     }
     seeds.write("config", "qx_config.xml", config);
     writeLayerSeeds(seeds, bundle);
+    writeDatabaseSeeds(seeds, bundle);
     writeMeshSeeds(seeds);
     writeImageSeeds(seeds);
     writeTechniqueSeeds(seeds);

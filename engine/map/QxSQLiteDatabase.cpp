@@ -87,11 +87,14 @@ bool QxSQLiteDatabase::openFromBuffer(QxDataBuffer* buffer, int mode)
 
 bool QxSQLiteDatabase::harden()
 {
-    // Defensive mode and an untrusted schema keep a crafted database from changing itself or running
-    // functions with side effects from its views and triggers; memory mapping would expose the process to
+    // Defensive mode and an untrusted schema keep a crafted database from changing itself or calling
+    // functions with side effects; its views and triggers do not run at all (the readers query tables, and a
+    // view can make a plain "SELECT * FROM t" work without end); memory mapping would expose the process to
     // a file changed under it; the cell size check catches damaged pages as they are read.
     sqlite3_db_config(mConnection, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(mConnection, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(mConnection, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_db_config(mConnection, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     int code =
         sqlite3_exec(mConnection, "PRAGMA mmap_size=0; PRAGMA cell_size_check=ON;", nullptr, nullptr, nullptr);
     if (code != SQLITE_OK)

@@ -16,8 +16,9 @@ class QxStatement;
 // locked or cached: a connection and its statements are used by one thread at a time.
 //
 // Read-only connections (any mode but eReadWrite) are hardened for files from outside: defensive mode on,
-// no memory mapping, views and triggers may not call functions with side effects, and the image must pass
-// a quick integrity check before the open succeeds. An image that fails the check does not open (result
+// no memory mapping, the schema's functions limited to harmless ones, its views and triggers disabled
+// (a statement that reads a view fails to prepare), and the image must pass a quick integrity check before
+// the open succeeds. An image that fails the check does not open (result
 // SQLITE_CORRUPT or SQLITE_NOTADB, and a message saying why), so no partial data is ever read from it.
 class QxSQLiteDatabase
 {

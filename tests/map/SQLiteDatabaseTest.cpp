@@ -173,6 +173,37 @@ TEST_F(SQLiteDatabaseTest, DamagedImagesDoNotOpen)
         << database.getErrorMessage();
 }
 
+// What a downloaded image's schema would run is off in read-only connections: its views (one could make
+// any read work without end) and its triggers; its tables read as usual. Writable connections keep both.
+TEST_F(SQLiteDatabaseTest, ViewsAndTriggersOfReadOnlyImagesDoNotRun)
+{
+    const std::string sql =
+        std::string(sPlaces) +
+        "CREATE VIEW endless AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+        "SELECT max(i) FROM n;"
+        "CREATE VIEW names AS SELECT name FROM pois;"
+        "CREATE TABLE log(text TEXT);"
+        "CREATE TRIGGER logged AFTER INSERT ON pois BEGIN INSERT INTO log VALUES('x'); END;";
+    std::unique_ptr<QxSQLiteDatabase> database = openImage(sql);
+    for (const char* view : {"SELECT * FROM endless", "SELECT * FROM names"}) {
+        EXPECT_EQ(Statement(database->prepare(view)), nullptr) << view;
+        EXPECT_EQ(database->getLastResult(), SQLITE_ERROR) << view;
+    }
+    Statement table(database->prepare("SELECT poiID FROM pois"));
+    ASSERT_TRUE(table);
+    EXPECT_EQ(column0(*table), "a1;b2;c3;");
+
+    QxSQLiteDatabase writable;
+    ASSERT_TRUE(writable.openFromBuffer(sqlImage(sql).get(), QxSQLiteDatabase::eReadWrite));
+    Statement insert(writable.prepare("INSERT INTO pois(poiID) VALUES('d4')"));
+    ASSERT_TRUE(insert && insert->execute());
+    Statement names(writable.prepare("SELECT count(*) FROM names"));
+    Statement log(writable.prepare("SELECT text FROM log"));
+    ASSERT_TRUE(names && log);
+    EXPECT_EQ(column0(*names), "4;");
+    EXPECT_EQ(column0(*log), "x;");
+}
+
 // A failed prepare gives no statement and keeps the code and message on the database; text without a
 // statement prepares to nothing.
 TEST_F(SQLiteDatabaseTest, FailedPreparesKeepTheirCode)
