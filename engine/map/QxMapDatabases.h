@@ -24,7 +24,8 @@ class QxApplicationImpl;
 
 // The map module's data side: the map database of the current bundle (borrowed from the bundle database),
 // its table versions, and one reader per table, chosen by the table's version and made on first demand.
-// A table missing from `tableVersions`, or a database without that table, counts as version 0.
+// A table that `tableVersions` does not list counts as version 0, and so does every table of a database
+// without `tableVersions`.
 //
 // The map data counts as loaded once a database is in use whose pois table can be queried; until then,
 // and after unloadMapData, every reader factory answers null and makes nothing. A version that has no
