@@ -1,0 +1,129 @@
+#pragma once
+
+#include "scene/QxSpatialTag.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+class QxBundleDatabase;
+class QxDatasetDAO;
+class QxFloorDAO;
+class QxMapImageDAO;
+class QxMapLabelBBDAO;
+class QxMapShapeDAO;
+class QxPoiDAO;
+class QxPointDAO;
+class QxPolygonDAO;
+class QxSQLiteDatabase;
+class QxViewpointDAO;
+
+namespace QxApplication {
+class QxApplicationImpl;
+}
+
+// The map module's data side: the map database of the current bundle (borrowed from the bundle database),
+// its table versions, and one reader per table, chosen by the table's version and made on first demand.
+// A table that `tableVersions` does not list counts as version 0, and so does every table of a database
+// without `tableVersions`.
+//
+// The map data counts as loaded once a database is in use whose pois table can be queried; until then,
+// and after unloadMapData, every reader factory answers null and makes nothing. A version that has no
+// reader gives null too, and nothing is kept, so the next call looks again. A reader, once made, is kept
+// until unloadMapData whatever later calls ask; the caller borrows it. Main thread only.
+class QxMapDatabases
+{
+public:
+    // The tags resolved through the viewer's tag map when the object is made.
+    enum Tag
+    {
+        eSpatialLayoutTag = 0,
+        eSpatialReferenceTag = 1,
+        eLayerTag = 2,
+        eQueryTag = 3,
+        eNotifyPoiSelectedOnClickTag = 4,
+        eTagCount = 5
+    };
+
+    // The application (not owned, not null) outlives the object; its viewer gives the tags and its bundle
+    // database, as it is now, is the one this object uses.
+    explicit QxMapDatabases(QxApplication::QxApplicationImpl* application);
+    QxMapDatabases(const QxMapDatabases&) = delete;
+    QxMapDatabases& operator=(const QxMapDatabases&) = delete;
+    // Unloads first.
+    ~QxMapDatabases();
+
+    QxApplication::QxApplicationImpl* getApplication() const { return mApplication; }
+    QxBundleDatabase* getBundleDatabase() const { return mBundleDatabase; }
+    const QxSpatialTag& getTag(Tag tag) const { return mTags[tag]; }
+
+    // Unloads, then takes `database` (borrowed; null leaves the object unloaded) as the map database, reads
+    // its table versions and counts the map data as loaded when "SELECT count(*) FROM pois" gives a row and
+    // "SELECT * FROM pois" prepares. The database must outlive its use here, until the next call or
+    // unloadMapData; every reader made from it goes at those times.
+    void useDatabase(QxSQLiteDatabase* database);
+    // The map database, null while none is in use.
+    QxSQLiteDatabase* getDatabase() const { return mDatabase; }
+    bool isMapDataLoaded() const { return mMapDataLoaded; }
+
+    // Reads `tableVersions` once per database: each row's "version" under its "tableName" (a later row of a
+    // name replaces an earlier one). Without the table every table counts as version 0.
+    void readTableVersions();
+    // The version of the named table (the exact name), 0 when it is not listed.
+    void getTableVersion(const std::string& tableName, unsigned& version) const;
+
+    // The bundle database's floors reader, asked for once the map data is loaded and kept (not owned) until
+    // unload; null without a bundle database or when it has no floors reader.
+    QxFloorDAO* getFloorDAO();
+
+    // The reader of each table by its version (the table's name in `tableVersions` first); any version not
+    // named has no reader.
+    // "polygons" 1: QxPolygonDAO (which reads only when "floors" is at 1 too).
+    QxPolygonDAO* createPolygonDAO();
+    // "points" 0: QxPointDAOImpl<0u>; 1: QxPointDAOImpl<1u>.
+    QxPointDAO* createPointDAO();
+    // "pois" 2: QxPoiDAO.
+    QxPoiDAO* createPoiDAO();
+    // "mapImages" 0: QxMapImageDAO; 1: QxMapImageDAOV1; 2 and 3: QxMapImageDAOV2.
+    QxMapImageDAO* createMapImageDAO();
+    // "viewpoints" 0 and 1: QxViewpointDAO.
+    QxViewpointDAO* createViewpointDAO();
+    // "mapLabelBBs" 0 and 1: QxMapLabelBBDAO; 2: QxMapLabelBBDAOV2; 3: QxMapLabelBBDAOV3; 4 and 5:
+    // QxMapLabelBBDAOV4.
+    QxMapLabelBBDAO* createMapLabelBBDAO();
+    // "mapShapes" 0: QxMapShapeDAO; 1: QxMapShapeDAOV1.
+    QxMapShapeDAO* createMapShapeDAO();
+    // "dataset" (not "datasets") 0 and 1: QxDatasetDAO.
+    QxDatasetDAO* createDatasetDAO();
+
+    // Back to the unloaded state: the readers are deleted (the floors reader only forgotten), the table
+    // versions and the loaded flag cleared, the database forgotten.
+    void unloadMapData();
+
+private:
+    unsigned tableVersion(const std::string& tableName) const;
+    // The reader in `slot`, made when there is none yet and the map data is loaded: `make` answers null for
+    // a version without reader.
+    template <typename Reader, typename Make> Reader* held(std::unique_ptr<Reader>& slot, Make make);
+    bool poisTableAnswers() const;
+
+    QxApplication::QxApplicationImpl* mApplication;
+    QxBundleDatabase* mBundleDatabase;
+    QxSQLiteDatabase* mDatabase = nullptr;
+    bool mMapDataLoaded = false;
+    QxSpatialTag mTags[eTagCount];
+
+    bool mVersionsRead = false;
+    std::map<std::string, unsigned> mTableVersions;
+
+    std::unique_ptr<QxMapImageDAO> mMapImageDAO;
+    std::unique_ptr<QxMapLabelBBDAO> mMapLabelBBDAO;
+    std::unique_ptr<QxPoiDAO> mPoiDAO;
+    std::unique_ptr<QxMapShapeDAO> mMapShapeDAO;
+    std::unique_ptr<QxViewpointDAO> mViewpointDAO;
+    std::unique_ptr<QxDatasetDAO> mDatasetDAO;
+    std::unique_ptr<QxPolygonDAO> mPolygonDAO;
+    std::unique_ptr<QxPointDAO> mPointDAO;
+    // The bundle database's.
+    QxFloorDAO* mFloorDAO = nullptr;
+};
