@@ -1,5 +1,7 @@
 #include "QxVenueBundleWriter.h"
+#include "QxVenueDatabaseWriter.h"
 #include "QxVenueDescription.h"
+#include "QxVenueGenerator.h"
 #include "QxVenueTileBuilder.h"
 #include "support/TempDir.h"
 #include "support/TestFiles.h"
@@ -28,17 +30,20 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include <sys/wait.h>
 #include <zlib.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -429,11 +434,13 @@ BuilderRun runBuilder(const std::string& arguments, const TempDir& dir)
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(errors)};
 }
 
+// Every file under the folder, by its path relative to it.
 std::map<std::string, std::string> filesOf(const fs::path& folder)
 {
     std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(folder))
-        files[entry.path().filename().string()] = readFile(entry.path());
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), folder).string()] = readFile(entry.path());
     return files;
 }
 
@@ -445,7 +452,8 @@ TEST(VenueBuilder, TheSameDescriptionGivesTheSameBytes)
     for (const char* out : {"a", "b"})
         ASSERT_EQ(runBuilder(std::string(QX_SAMPLE_VENUE) + " " + dir.file(out), dir).status, 0);
     const auto first = filesOf(dir.file("a"));
-    EXPECT_EQ(first.size(), 5u);
+    // Three layer archives, the texture library, the map database, two icons and the configuration.
+    EXPECT_EQ(first.size(), 8u);
     EXPECT_TRUE(first == filesOf(dir.file("b")));
     EXPECT_TRUE(first == filesOf(kBundle)) << "the build's bundle is the one the description gives";
 }
@@ -501,6 +509,15 @@ TEST(VenueBuilder, MalformedDescriptionsAreRefusedWithTheirPlace)
          "textures[1].file: cannot read"},
         {"a room without a name", [](json& v) { v["buildings"][0]["floors"][0]["rooms"][0].erase("name"); },
          "buildings[0].floors[0].rooms[0]: missing \"name\""},
+        {"an unknown icon", [](json& v) { v["buildings"][0]["floors"][1]["rooms"][2]["icon"] = "carpet"; },
+         "buildings[0].floors[1].rooms[2].icon: no icon is named \"carpet\""},
+        // An icon's name names its image file in the bundle.
+        {"an icon named like a path", [](json& v) { v["icons"][0]["name"] = "../info"; },
+         "icons[0].name: \"../info\" may hold only letters, digits"},
+        {"an icon named twice", [](json& v) { v["icons"][1]["name"] = "info"; },
+         "icons[1].name: \"info\" is used twice"},
+        {"a missing icon file", [](json& v) { v["icons"][1]["file"] = "icons/none.png"; },
+         "icons[1].file: cannot read"},
     };
     const std::string folder = fs::path(QX_SAMPLE_VENUE).parent_path().string();
     for (const Case& c : cases) {
@@ -525,6 +542,7 @@ TEST(VenueBuilder, FailuresExitNonZeroWithAMessageAndNoConfiguration)
     venue["buildings"][0]["floors"][0]["rooms"][1]["color"] = "#12345";
     const std::string broken = dir.write("broken.json", venue.dump());
     fs::copy(fs::path(QX_SAMPLE_VENUE).parent_path() / "textures", dir.file("textures"));
+    fs::copy(fs::path(QX_SAMPLE_VENUE).parent_path() / "icons", dir.file("icons"));
 
     struct Case
     {
@@ -540,6 +558,13 @@ TEST(VenueBuilder, FailuresExitNonZeroWithAMessageAndNoConfiguration)
         {"an output folder under a file", std::string(QX_SAMPLE_VENUE) + " " + broken + "/out", 1,
          "cannot be created"},
         {"no output folder", std::string(QX_SAMPLE_VENUE), 2, "usage: venue-builder"},
+        {"a generated venue without floors", "--generate 0 10 1 " + dir.file("out"), 2,
+         "the number of floors must lie within 1 to"},
+        {"too many rooms per floor", "--generate 1 100001 1 " + dir.file("out"), 2,
+         "the number of rooms per floor must lie within"},
+        {"a size that is no number", "--generate two 10 1 " + dir.file("out"), 2, "FLOORS must be a number"},
+        {"a negative seed", "--generate 1 10 -1 " + dir.file("out"), 2, "SEED from 0"},
+        {"a generated venue without output folder", "--generate 1 10 1", 2, "usage: venue-builder"},
     };
     for (const Case& c : cases) {
         const BuilderRun run = runBuilder(c.arguments, dir);
@@ -626,4 +651,429 @@ TEST(VenueBuilder, TheDatasetStartsWithTheWholeVenueInViewAndInItsExtent)
         for (int i = 0; i < 4; ++i)
             EXPECT_NEAR(clear[i], float((rgba >> (24 - 8 * i)) & 0xff) / 255.0f, 1e-6f) << "channel " << i;
     }
+}
+
+namespace {
+
+// A map database read with SQLite's own API, read-only; values as SQLite's texts, "NULL" for SQL NULL.
+class MapDatabase
+{
+public:
+    using Row = std::vector<std::string>;
+
+    explicit MapDatabase(const std::string& path)
+    {
+        if (sqlite3_open_v2(path.c_str(), &mDb, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            ADD_FAILURE() << path << ": " << sqlite3_errmsg(mDb);
+    }
+    ~MapDatabase() { sqlite3_close(mDb); }
+    MapDatabase(const MapDatabase&) = delete;
+    MapDatabase& operator=(const MapDatabase&) = delete;
+
+    // Texts bound to the parameters in order. A statement that does not prepare fails the test.
+    std::vector<Row> query(const std::string& sql, const std::vector<std::string>& parameters = {}) const
+    {
+        std::vector<Row> rows;
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(mDb, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+            ADD_FAILURE() << sql << ": " << sqlite3_errmsg(mDb);
+            return rows;
+        }
+        for (size_t i = 0; i < parameters.size(); ++i)
+            sqlite3_bind_text(statement, int(i) + 1, parameters[i].c_str(), -1, SQLITE_TRANSIENT);
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            Row row;
+            for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+                const unsigned char* text = sqlite3_column_text(statement, c);
+                row.push_back(text ? reinterpret_cast<const char*>(text) : "NULL");
+            }
+            rows.push_back(std::move(row));
+        }
+        sqlite3_finalize(statement);
+        return rows;
+    }
+    // The first column of the first row; empty without one.
+    std::string value(const std::string& sql, const std::vector<std::string>& parameters = {}) const
+    {
+        const std::vector<Row> rows = query(sql, parameters);
+        return rows.empty() || rows[0].empty() ? std::string() : rows[0][0];
+    }
+    long long count(const std::string& table) const { return std::stoll(value("SELECT COUNT(*) FROM " + table)); }
+
+private:
+    sqlite3* mDb = nullptr;
+};
+
+// What the map reads of a database, whatever the venue: the file is sound, every table is there and listed
+// at the version of its layout, the columns are where the readers look for them (by name, and by position
+// for the two tables read by position), and the joins the map runs find a floor for every label box and
+// image, a floor for every place, and ranges for every floor.
+void expectReadableMapDatabase(const std::string& path)
+{
+    SCOPED_TRACE(path);
+    ASSERT_TRUE(fs::exists(path));
+    MapDatabase db(path);
+    EXPECT_EQ(db.value("PRAGMA quick_check"), "ok");
+
+    const std::map<std::string, std::string> versions = {
+        {"dataset", "1"},     {"datasets", "1"},  {"floors", "1"},     {"pois", "2"},
+        {"points", "1"},      {"polygons", "1"},  {"viewpoints", "1"}, {"ranges", "1"},
+        {"mapLabelBBs", "5"}, {"mapImages", "3"}, {"mapShapes", "1"}};
+    std::map<std::string, std::string> listed;
+    for (const MapDatabase::Row& row : db.query("SELECT tableName, version FROM tableVersions"))
+        EXPECT_TRUE(listed.emplace(row[0], row[1]).second) << row[0] << " is listed twice";
+    EXPECT_EQ(listed, versions);
+    std::set<std::string> tables;
+    for (const MapDatabase::Row& row : db.query("SELECT name FROM sqlite_master WHERE type = 'table'"))
+        tables.insert(row[0]);
+    std::set<std::string> expectedTables = {"tableVersions"};
+    for (const auto& [table, version] : versions)
+        if (table != "dataset") // the dataset reader's key for the table "datasets"
+            expectedTables.insert(table);
+    EXPECT_EQ(tables, expectedTables);
+
+    // Positional tables list every column ("" for one that is not read); the others the columns read.
+    struct Columns
+    {
+        const char* table;
+        bool positional;
+        std::vector<std::string> names;
+    };
+    const Columns columns[] = {
+        {"viewpoints", true, {"ID", "poiID", "x", "y", "z", "pitchInDegrees", "", "headingInDegrees", "isForMap"}},
+        {"mapShapes", true, {"ID", "poiID", "", "", "spatialReference"}},
+        {"tableVersions", false, {"tableName", "version"}},
+        {"datasets", false, {"ID", "name"}},
+        {"floors", false, {"ID", "datasetID", "name", "zmin", "zmax"}},
+        {"pois", false, {"poiID", "floorID", "type", "name", "url"}},
+        {"points", false, {"ID", "poiID", "x", "y", "height", "headingInDegrees"}},
+        {"polygons", false, {"ID", "poiID", "points", "isGeofence"}},
+        {"ranges", false, {"floorID", "lod", "rangeMin", "rangeMax"}},
+        {"mapLabelBBs",
+         false,
+         {"ID", "poiID", "floorID", "lod", "type", "centerX", "centerY", "altitude", "width", "height", "priority",
+          "fontColor", "angleInDegrees"}},
+        {"mapImages",
+         false,
+         {"ID", "poiID", "floorID", "lod", "type", "imageName", "centerX", "centerY", "altitude", "width",
+          "height", "angleInDegrees"}},
+    };
+    for (const Columns& c : columns) {
+        std::vector<std::string> actual;
+        for (const MapDatabase::Row& row : db.query(std::string("PRAGMA table_info(") + c.table + ")"))
+            actual.push_back(row[1]);
+        if (c.positional) {
+            ASSERT_EQ(actual.size(), c.names.size()) << c.table;
+            for (size_t i = 0; i < actual.size(); ++i) {
+                if (!c.names[i].empty()) {
+                    EXPECT_EQ(actual[i], c.names[i]) << c.table << " column " << i;
+                }
+            }
+            continue;
+        }
+        for (const std::string& name : c.names)
+            EXPECT_NE(std::find(actual.begin(), actual.end(), name), actual.end()) << c.table << "." << name;
+    }
+
+    const long long floors = db.count("floors"), places = db.count("pois");
+    EXPECT_GT(floors, 0);
+    EXPECT_GT(places, 0);
+    for (const char* table : {"points", "polygons", "viewpoints", "mapLabelBBs"})
+        EXPECT_EQ(db.count(table), places) << table << ": one per place";
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM pois WHERE floorID NOT IN (SELECT ID FROM floors)"), "0");
+    EXPECT_EQ(db.value("SELECT COUNT(DISTINCT poiID) FROM mapShapes"), std::to_string(places))
+        << "every place has a shape";
+    const std::string name = db.value("SELECT name FROM datasets");
+    EXPECT_EQ(db.query("SELECT * FROM datasets JOIN floors ON datasets.ID=floors.datasetID WHERE datasets.name=?;",
+                       {name})
+                  .size(),
+              size_t(floors));
+    for (const MapDatabase::Row& floor : db.query("SELECT ID FROM floors;")) {
+        const auto ranges =
+            db.query("SELECT rangeMin,rangeMax FROM ranges WHERE floorID=? ORDER BY lod ASC;", {floor[0]});
+        EXPECT_EQ(ranges.size(), QxVenueDatabaseWriter::mscLabelLevels) << "floor " << floor[0];
+    }
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM mapLabelBBs l WHERE NOT EXISTS (SELECT * FROM ranges r "
+                       "WHERE r.floorID = l.floorID AND r.lod = l.lod)"),
+              "0")
+        << "every label box has the range of its level of detail";
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM mapImages i WHERE NOT EXISTS (SELECT * FROM ranges r "
+                       "WHERE r.floorID = i.floorID AND r.lod = i.lod)"),
+              "0")
+        << "every image has the range of its level of detail";
+    EXPECT_EQ(
+        db.query("SELECT *,floors.name AS floorName FROM mapImages LEFT JOIN pois ON pois.poiID = "
+                 "mapImages.poiID LEFT JOIN floors ON floors.ID = pois.floorID WHERE pois.poiID NOT NULL AND "
+                 "floors.ID NOT NULL;")
+            .size(),
+        size_t(db.count("mapImages")));
+    EXPECT_EQ(
+        db.value("SELECT COUNT(*) FROM (SELECT mapLabelBBS.*, floors.ID AS floorID, floors.name AS floorName "
+                 "FROM mapLabelBBs LEFT JOIN pois ON mapLabelBBs.poiID = pois.poiID LEFT JOIN floors ON "
+                 "pois.floorID = floors.ID WHERE pois.poiID NOT NULL AND floorName NOT NULL AND "
+                 "mapLabelBBs.floorID = floors.ID AND priority = 1)"),
+        std::to_string(places))
+        << "every place has a label box of priority 1 on its own floor";
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM viewpoints, floors, pois WHERE pois.poiID = viewpoints.poiID AND "
+                       "pois.floorID = floors.ID AND isForMap = 1"),
+              std::to_string(places));
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM polygons, pois WHERE polygons.isGeofence=1 AND "
+                       "pois.poiId = polygons.poiId"),
+              std::to_string(places));
+}
+
+// The corners of a polygon's point list, "x y" pairs separated by ",".
+std::vector<std::pair<double, double>> cornersOf(const std::string& points)
+{
+    std::vector<std::pair<double, double>> corners;
+    std::istringstream list(points);
+    for (std::string point; std::getline(list, point, ',');) {
+        std::istringstream xy(point);
+        double x = 0, y = 0;
+        xy >> x >> y;
+        corners.emplace_back(x, y);
+    }
+    return corners;
+}
+
+} // namespace
+
+TEST_F(SampleBundle, TheConfigurationNamesTheMapDatabaseWhichTheMapCanRead)
+{
+    QxXmlDocument config(readFile(fs::path(kBundle) / QxVenueBundleWriter::mscConfigFile));
+    ASSERT_TRUE(config.isValid());
+    std::string resource;
+    config.getString("/qxconfig/resources/databases/database/@resource", resource, "");
+    ASSERT_FALSE(resource.empty());
+    EXPECT_EQ(resource.find('/'), std::string::npos) << "a file of the bundle itself";
+    expectReadableMapDatabase(kBundle + "/" + resource);
+}
+
+// Each room of the description is a place of its floor, named like the room, with the room's outline,
+// centre and label, and shapes that name exactly the visuals drawing it in the floor's layer archive.
+TEST_F(SampleBundle, EveryRoomIsAPlaceWithItsOutlineLabelAndTheShapesThatDrawIt)
+{
+    const json venue = sampleVenue();
+    MapDatabase db(kBundle + "/" + QxVenueBundleWriter::mscDatabaseFile);
+    EXPECT_EQ(db.value("SELECT name FROM datasets"), venue["name"]);
+
+    QxXmlDocument config(readFile(fs::path(kBundle) / QxVenueBundleWriter::mscConfigFile));
+    std::vector<std::string> layers;
+    for (QxXmlNode layer = config.select("/qxconfig/datasets/dataset/layer"); layer.hasNext();) {
+        layer.next();
+        layers.emplace_back();
+        layer.getString("@name", layers.back(), "");
+    }
+    std::vector<std::string> floorNames;
+    for (const MapDatabase::Row& row : db.query("SELECT name FROM floors ORDER BY ID"))
+        floorNames.push_back(row[0]);
+    EXPECT_EQ(floorNames, layers);
+
+    // By spatial reference: the place, its name and its floor's name.
+    std::map<std::string, MapDatabase::Row> shapes;
+    for (const MapDatabase::Row& row :
+         db.query("SELECT m.spatialReference, p.poiID, p.name, f.name FROM mapShapes m JOIN pois p ON p.poiID = "
+                  "m.poiID JOIN floors f ON f.ID = p.floorID"))
+        EXPECT_TRUE(shapes.emplace(row[0], MapDatabase::Row(row.begin() + 1, row.end())).second) << row[0];
+
+    size_t rooms = 0, visuals = 0;
+    std::set<std::string> shaped;
+    for (const json& building : venue["buildings"]) {
+        for (const json& floor : building["floors"]) {
+            const std::string floorId = floor["id"];
+            const double elevation = floor.value("elevation", 0.0);
+            const auto band = db.query("SELECT zmin, zmax FROM floors WHERE name = ?", {floorId});
+            ASSERT_EQ(band.size(), 1u) << floorId;
+            EXPECT_LT(std::stod(band[0][0]), elevation) << floorId;
+            EXPECT_GT(std::stod(band[0][1]), elevation + 2.0) << floorId << ": a person stands within the band";
+
+            for (size_t r = 0; r < floor["rooms"].size(); ++r, ++rooms) {
+                const json& room = floor["rooms"][r];
+                const std::string id = floorId + "." + std::to_string(r + 1);
+                const std::string what = id + " " + room["name"].get<std::string>();
+                const auto place = db.query("SELECT p.name, f.name FROM pois p JOIN floors f ON f.ID = p.floorID "
+                                            "WHERE p.poiID = ?",
+                                            {id});
+                ASSERT_EQ(place.size(), 1u) << what;
+                EXPECT_EQ(place[0], (MapDatabase::Row{room["name"], floorId})) << what;
+
+                const std::array<double, 4> rect = room["rect"];
+                const std::vector<std::pair<double, double>> corners = {
+                    {rect[0], rect[1]}, {rect[2], rect[1]}, {rect[2], rect[3]}, {rect[0], rect[3]}};
+                EXPECT_EQ(cornersOf(db.value("SELECT points FROM polygons WHERE poiID = ?", {id})), corners)
+                    << what;
+                const double centreX = 0.5 * (rect[0] + rect[2]), centreY = 0.5 * (rect[1] + rect[3]);
+                const auto point = db.query("SELECT x, y, height FROM points WHERE poiID = ?", {id});
+                ASSERT_EQ(point.size(), 1u) << what;
+                EXPECT_DOUBLE_EQ(std::stod(point[0][0]), centreX) << what;
+                EXPECT_DOUBLE_EQ(std::stod(point[0][1]), centreY) << what;
+                EXPECT_NEAR(std::stod(point[0][2]), elevation, 0.1) << what;
+                const auto label = db.query("SELECT centerX, centerY, width, height, angleInDegrees, fontColor "
+                                            "FROM mapLabelBBs WHERE poiID = ?",
+                                            {id});
+                ASSERT_EQ(label.size(), 1u) << what;
+                EXPECT_DOUBLE_EQ(std::stod(label[0][0]), centreX) << what;
+                EXPECT_DOUBLE_EQ(std::stod(label[0][1]), centreY) << what;
+                // Along the longer side, within the room.
+                const double width = rect[2] - rect[0], depth = rect[3] - rect[1];
+                EXPECT_LE(std::stod(label[0][2]), std::max(width, depth)) << what;
+                EXPECT_LE(std::stod(label[0][3]), std::min(width, depth)) << what;
+                EXPECT_GE(std::stod(label[0][2]), std::stod(label[0][3])) << what;
+                EXPECT_EQ(std::stod(label[0][4]), depth > width ? 90.0 : 0.0) << what;
+                // Legible: the text (RGBA, red in the high byte) far from the room in brightness.
+                const uint32_t text = uint32_t(std::stoll(label[0][5]));
+                const uint32_t colour =
+                    uint32_t(std::stoul(room["color"].get<std::string>().substr(1, 6), nullptr, 16));
+                auto brightness = [](uint32_t rgb) {
+                    return 0.299 * (rgb >> 16 & 0xff) + 0.587 * (rgb >> 8 & 0xff) + 0.114 * (rgb & 0xff);
+                };
+                EXPECT_GT(std::abs(brightness(text >> 8) - brightness(colour)), 100.0) << what;
+                EXPECT_EQ(text & 0xff, 0xffu) << what << ": opaque";
+
+                const auto image = db.query("SELECT imageName FROM mapImages WHERE poiID = ?", {id});
+                if (!room.contains("icon")) {
+                    EXPECT_TRUE(image.empty()) << what;
+                    continue;
+                }
+                ASSERT_EQ(image.size(), 1u) << what;
+                EXPECT_EQ(image[0][0], room["icon"]) << what;
+            }
+
+            // Every room visual of every tile is a shape of its place; the slab is none.
+            ArchiveFile file(mManager, fs::path(kBundle) / (floorId + ".bin"));
+            for (unsigned part = 0; part < file.mOffsets.size(); ++part) {
+                if (file.range(part).empty())
+                    continue;
+                QxRefPtr<QxObject> content = file.load(part);
+                auto* node = dynamic_cast<QxNode*>(content.get());
+                ASSERT_NE(node, nullptr);
+                const std::vector<std::string> names = visualNames(*node);
+                const std::string prefix = floorId + "/" + std::to_string(part) + "/";
+                EXPECT_EQ(shapes.count(prefix + "0"), 0u) << prefix << "0";
+                for (size_t element = 1; element < names.size(); ++element, ++visuals) {
+                    const std::string reference = prefix + std::to_string(element);
+                    ASSERT_EQ(shapes.count(reference), 1u) << reference;
+                    EXPECT_EQ(shapes[reference][1], names[element]) << reference;
+                    EXPECT_EQ(shapes[reference][2], floorId) << reference;
+                    shaped.insert(shapes[reference][0]);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(db.count("pois"), (long long)rooms);
+    EXPECT_EQ(shapes.size(), visuals) << "no shape names a visual that does not exist";
+    EXPECT_EQ(shaped.size(), rooms);
+
+    // The icons are the bundle's image files, whole.
+    for (const MapDatabase::Row& row : db.query("SELECT DISTINCT imageName FROM mapImages")) {
+        const fs::path image = fs::path(kBundle) / QxVenueBundleWriter::mscImageFolder / (row[0] + ".png");
+        EXPECT_EQ(readFile(image), readFile(fs::path(QX_SAMPLE_VENUE).parent_path() / "icons" / (row[0] + ".png")))
+            << image;
+    }
+}
+
+TEST(VenueDatabaseWriter, ReplacesAnEarlierFileWholeAndReportsAFolderItCannotWriteIn)
+{
+    TempDir dir;
+    QxVenueDescription venue;
+    std::string error;
+    ASSERT_TRUE(venue.load(QX_SAMPLE_VENUE, error)) << error;
+    const std::string earlier = dir.write("map.db", "not a database, and longer than nothing at all");
+    ASSERT_TRUE(QxVenueDatabaseWriter::write(venue, earlier, error)) << error;
+    expectReadableMapDatabase(earlier);
+    // Written again over a database, it holds each row once.
+    ASSERT_TRUE(QxVenueDatabaseWriter::write(venue, earlier, error)) << error;
+    EXPECT_EQ(MapDatabase(earlier).count("pois"), 16);
+    EXPECT_FALSE(fs::exists(earlier + ".partial"));
+
+    error.clear();
+    EXPECT_FALSE(QxVenueDatabaseWriter::write(venue, dir.file("none/map.db"), error));
+    EXPECT_NE(error.find("none/map.db"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(dir.file("none")));
+}
+
+// The generated venue's size follows its parameters, and its database is one the map reads: one floor per
+// layer, one place per room, every room on its floor and apart from the others.
+TEST(VenueGenerator, TheParametersGiveTheCountsOfFloorsPlacesAndShapes)
+{
+    struct Case
+    {
+        QxVenueGenerator::Parameters parameters;
+        unsigned tileDepth;
+    };
+    const Case cases[] = {
+        {{1, 1, 5}, 0},     // one cell of 14 m and its border: a root of 32 m
+        {{3, 40, 9}, 2},    // 7 x 6 cells: 98 m, a root of 128 m
+        {{10, 1000, 1}, 4}, // a big shopping centre: 32 x 32 cells, a root of 512 m
+    };
+    for (const Case& c : cases) {
+        const QxVenueGenerator::Parameters& p = c.parameters;
+        SCOPED_TRACE(std::to_string(p.mFloors) + " floors x " + std::to_string(p.mRoomsPerFloor) + " rooms");
+        QxVenueDescription venue;
+        std::string error;
+        ASSERT_TRUE(QxVenueGenerator::generate(p, venue, error)) << error;
+        EXPECT_EQ(venue.mTileDepth, c.tileDepth);
+        ASSERT_EQ(venue.getFloors().size(), p.mFloors);
+        size_t icons = 0;
+        for (const QxVenueDescription::Floor* floor : venue.getFloors()) {
+            ASSERT_EQ(floor->mRooms.size(), p.mRoomsPerFloor);
+            // Sorted by their west side, a room only needs comparing with those that start before it ends.
+            std::vector<QxVenueDescription::Rect> rects;
+            for (const QxVenueDescription::Room& room : floor->mRooms) {
+                rects.push_back(room.mRect);
+                icons += room.mIcon >= 0 ? 1 : 0;
+                EXPECT_TRUE(room.mRect.mMinX >= floor->mOutline.mMinX &&
+                            room.mRect.mMaxX <= floor->mOutline.mMaxX &&
+                            room.mRect.mMinY >= floor->mOutline.mMinY && room.mRect.mMaxY <= floor->mOutline.mMaxY)
+                    << room.mName;
+            }
+            std::sort(rects.begin(), rects.end(), [](const auto& a, const auto& b) { return a.mMinX < b.mMinX; });
+            for (size_t i = 0; i < rects.size(); ++i) {
+                for (size_t j = i + 1; j < rects.size() && rects[j].mMinX < rects[i].mMaxX; ++j) {
+                    EXPECT_FALSE(rects[j].mMinY < rects[i].mMaxY && rects[i].mMinY < rects[j].mMaxY)
+                        << floor->mId << ": two rooms overlap";
+                }
+            }
+        }
+
+        TempDir dir;
+        const std::string path = dir.file("map.db");
+        ASSERT_TRUE(QxVenueDatabaseWriter::write(venue, path, error)) << error;
+        expectReadableMapDatabase(path);
+        MapDatabase db(path);
+        const long long rooms = (long long)p.mFloors * p.mRoomsPerFloor;
+        EXPECT_EQ(db.count("floors"), p.mFloors);
+        EXPECT_EQ(db.count("pois"), rooms);
+        EXPECT_EQ(db.count("mapImages"), (long long)icons);
+        // Every room is drawn at least once per level of the tiles.
+        EXPECT_GE(db.count("mapShapes"), rooms * (c.tileDepth + 1));
+        EXPECT_EQ(db.value("SELECT COUNT(DISTINCT name) FROM floors"), std::to_string(p.mFloors));
+    }
+}
+
+// A benchmark or a scale test makes its venue at the start of a run: the big one takes seconds, and the
+// same seed makes the same bundle, byte for byte, while another seed makes another.
+TEST(VenueGenerator, TheSameSeedGivesTheSameBundleQuickly)
+{
+    TempDir dir;
+    const auto start = std::chrono::steady_clock::now();
+    QxVenueDescription venue;
+    std::string error;
+    ASSERT_TRUE(QxVenueGenerator::generate({10, 1000, 1}, venue, error)) << error;
+    ASSERT_TRUE(QxVenueDatabaseWriter::write(venue, dir.file("big.db"), error)) << error;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // Under the sanitizers of the test build; an optimised build takes a fraction of it.
+    EXPECT_LT(seconds, 20.0);
+
+    for (const char* out : {"a", "b"})
+        ASSERT_EQ(runBuilder(std::string("--generate 2 60 7 ") + dir.file(out), dir).status, 0);
+    ASSERT_EQ(runBuilder(std::string("--generate 2 60 8 ") + dir.file("c"), dir).status, 0);
+    const auto first = filesOf(dir.file("a"));
+    // Two layer archives, the map database, two icons and the configuration; no texture library.
+    EXPECT_EQ(first.size(), 6u);
+    EXPECT_TRUE(first == filesOf(dir.file("b")));
+    const auto other = filesOf(dir.file("c"));
+    EXPECT_NE(first.at("map.db"), other.at("map.db"));
+    EXPECT_NE(first.at("L00.bin"), other.at("L00.bin"));
+    expectReadableMapDatabase(dir.file("c/map.db"));
 }

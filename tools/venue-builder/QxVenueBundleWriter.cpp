@@ -1,5 +1,7 @@
 #include "QxVenueBundleWriter.h"
 
+#include "QxPngEncoder.h"
+#include "QxVenueDatabaseWriter.h"
 #include "QxVenueDescription.h"
 #include "QxVenueTileBuilder.h"
 
@@ -12,8 +14,6 @@
 #include "scene/QxNode.h"
 #include "scene/QxQuadtreeLayout.h"
 #include "scene/QxSpatialTagMap.h"
-
-#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -61,47 +61,6 @@ std::string number(double value, int decimals)
             out.pop_back();
     }
     return out == "-0" ? "0" : out;
-}
-
-void appendBigEndian(std::vector<unsigned char>& out, uint32_t value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<unsigned char>(value >> shift));
-}
-
-void appendChunk(std::vector<unsigned char>& out, const char* type, const std::vector<unsigned char>& data)
-{
-    appendBigEndian(out, static_cast<uint32_t>(data.size()));
-    const size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    // The checksum covers the type and the data.
-    appendBigEndian(out,
-                    static_cast<uint32_t>(crc32(0L, out.data() + start, static_cast<uInt>(out.size() - start))));
-}
-
-// A PNG file of one pixel of the colour (8-bit RGBA). Empty when it cannot be compressed.
-std::vector<unsigned char> encodeSwatch(const QxVenueDescription::Colour& colour)
-{
-    // One scanline: filter type 0, then the pixel.
-    const unsigned char scanline[5] = {0, colour.mRed, colour.mGreen, colour.mBlue, colour.mAlpha};
-    std::vector<unsigned char> compressed(compressBound(sizeof scanline));
-    uLongf compressedSize = static_cast<uLongf>(compressed.size());
-    if (compress2(compressed.data(), &compressedSize, scanline, sizeof scanline, Z_BEST_COMPRESSION) != Z_OK)
-        return {};
-    compressed.resize(compressedSize);
-
-    std::vector<unsigned char> header;
-    appendBigEndian(header, 1); // width
-    appendBigEndian(header, 1); // height
-    // Bit depth 8, colour type 6 (RGBA), deflate, adaptive filtering, no interlace.
-    header.insert(header.end(), {8, 6, 0, 0, 0});
-
-    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    appendChunk(png, "IHDR", header);
-    appendChunk(png, "IDAT", compressed);
-    appendChunk(png, "IEND", {});
-    return png;
 }
 
 bool writeLayer(QxArchiveManager& manager, const QxVenueDescription& venue, const QxVenueTileBuilder& tiles,
@@ -156,7 +115,9 @@ bool writeLibrary(QxArchiveManager& manager, const QxVenueDescription& venue, co
         written = writer.writeObject(static_cast<unsigned>(i), array.get());
     }
     for (size_t i = 0; written && i < swatches.size(); ++i) {
-        std::vector<unsigned char> png = encodeSwatch(swatches[i]);
+        const unsigned char rgba[4] = {swatches[i].mRed, swatches[i].mGreen, swatches[i].mBlue,
+                                       swatches[i].mAlpha};
+        std::vector<unsigned char> png = QxPngEncoder::encode(1, 1, rgba);
         QxRefPtr<QxByteArray> array(new QxByteArray(static_cast<int32_t>(png.size()), 1, png.data(), false));
         written =
             !png.empty() && writer.writeObject(static_cast<unsigned>(venue.mTextures.size() + i), array.get());
@@ -165,6 +126,31 @@ bool writeLibrary(QxArchiveManager& manager, const QxVenueDescription& venue, co
     if (!written)
         error = path.string() + ": the texture library could not be written";
     return written;
+}
+
+// The image file of every icon that a room uses, once, named after the icon.
+bool writeIcons(const QxVenueDescription& venue, const std::filesystem::path& folder, std::string& error)
+{
+    std::vector<bool> used(venue.mIcons.size(), false);
+    for (const QxVenueDescription::Floor* floor : venue.getFloors())
+        for (const QxVenueDescription::Room& room : floor->mRooms)
+            if (room.mIcon >= 0)
+                used[size_t(room.mIcon)] = true;
+    for (size_t i = 0; i < used.size(); ++i) {
+        if (!used[i])
+            continue;
+        std::error_code failure;
+        std::filesystem::create_directories(folder, failure);
+        const std::filesystem::path path = folder / (venue.mIcons[i].mName + ".png");
+        std::ofstream stream(path, std::ios::binary | std::ios::trunc);
+        const std::vector<unsigned char>& bytes = venue.mIcons[i].mBytes;
+        stream.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        if (failure || !stream.flush()) {
+            error = path.string() + ": cannot be written";
+            return false;
+        }
+    }
+    return true;
 }
 
 // The anchor's UTM zone and hemisphere, and the anchor's coordinates in that zone: the offsets that make it
@@ -325,7 +311,10 @@ std::string makeConfig(const QxVenueDescription& venue)
             xml << " library=\"" << QxVenueBundleWriter::mscLibraryFile << "\"";
         xml << " translate=\"0,0," << number(floor->mElevation, 3) << "\"/>\n";
     }
-    xml << "    </dataset>\n  </datasets>\n</qxconfig>\n";
+    xml << "    </dataset>\n  </datasets>\n";
+    xml << "  <resources>\n    <databases>\n      <database resource=\"" << QxVenueBundleWriter::mscDatabaseFile
+        << "\"/>\n    </databases>\n  </resources>\n";
+    xml << "</qxconfig>\n";
     return xml.str();
 }
 
@@ -362,7 +351,13 @@ bool QxVenueBundleWriter::write(const QxVenueDescription& venue, const std::stri
     for (const QxVenueDescription::Floor* floor : venue.getFloors())
         if (!writeLayer(manager, venue, tiles, *floor, projection, base / (floor->mId + ".bin"), error))
             return false;
-    if (!venue.mTextures.empty() && !writeLibrary(manager, venue, base / mscLibraryFile, error))
+    const std::vector<const QxVenueDescription::Floor*> floors = venue.getFloors();
+    const bool library = std::any_of(floors.begin(), floors.end(),
+                                     [](const QxVenueDescription::Floor* floor) { return floor->usesTextures(); });
+    if (library && !writeLibrary(manager, venue, base / mscLibraryFile, error))
+        return false;
+    if (!writeIcons(venue, base / mscImageFolder, error) ||
+        !QxVenueDatabaseWriter::write(venue, (base / mscDatabaseFile).string(), error))
         return false;
 
     const std::filesystem::path config = base / mscConfigFile;

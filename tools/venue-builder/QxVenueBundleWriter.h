@@ -9,14 +9,18 @@ class QxVenueDescription;
 //   levels 0 to the description's tile depth, centred tiles, the anchor's UTM projection) followed by one
 //   part per tile that the floor reaches into, at the offset the layout lists under the tile's number
 //   (QxVenueTileBuilder gives the content);
-// - "textures.bin" when the venue names textures: a library layout followed by each image file's bytes
+// - "textures.bin" when a floor uses textures: a library layout followed by each image file's bytes
 //   as a byte array, in description order, then the swatch of each colour of
 //   QxVenueDescription::getSwatchColours() (a PNG file of one pixel), in that order;
+// - "images/<icon name>.png" for each icon that a room uses: the image file's bytes (the engine's image
+//   folder, where the map finds the images of the map database by name);
+// - "map.db": the map database (QxVenueDatabaseWriter);
 // - "qx_config.xml": the initial mode "default", the dataset with its clip distances, its clear colour, a
 //   camera south of the venue looking down at 45 degrees at the centre of its floors from where the default
 //   field of view holds them all, limits that give the dataset an extent holding every outline, and one
 //   "layer" element per floor (a simple layer over the floor's archive, with the library when the floor
-//   uses a texture, translated to the floor's elevation). The renderers' built-in techniques draw every
+//   uses a texture, translated to the floor's elevation), and the map database as the bundle's database
+//   resource. The renderers' built-in techniques draw every
 //   tile and the engine looks for its own overlay font, so the bundle carries no other resource.
 // Written last, so a bundle with its configuration is whole. The same description always gives the same
 // bytes.
@@ -25,6 +29,8 @@ class QxVenueBundleWriter
 public:
     static constexpr const char* mscConfigFile = "qx_config.xml";
     static constexpr const char* mscLibraryFile = "textures.bin";
+    static constexpr const char* mscDatabaseFile = "map.db";
+    static constexpr const char* mscImageFolder = "images";
     // The dataset's background, RRGGBBAA: a pale sky, apart from the greys of the slabs.
     static constexpr const char* mscClearColour = "0xa9c8e8ff";
 

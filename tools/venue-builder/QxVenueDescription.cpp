@@ -70,9 +70,8 @@ public:
             return false;
         if (out.empty() || out.size() > 64)
             return fail(join(where, "id"), "expected 1 to 64 characters");
-        for (char c : out)
-            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_')
-                return fail(join(where, "id"), "\"" + out + "\" may hold only letters, digits, '-' and '_'");
+        if (!QxVenueDescription::isId(out))
+            return fail(join(where, "id"), "\"" + out + "\" may hold only letters, digits, '-' and '_'");
         if (!seen.insert(out).second)
             return fail(join(where, "id"), "\"" + out + "\" is used twice");
         return true;
@@ -198,18 +197,21 @@ bool readTileDepth(Reader& reader, const json& root, unsigned& tileDepth)
     return true;
 }
 
-// Texture files are read relative to `folder`.
-bool readTextures(Reader& reader, const json& root, const std::string& folder, std::vector<Texture>& textures)
+// The image files listed under `key`, read relative to `folder`. Icons name files of the bundle, so their
+// names must be ids.
+bool readImages(Reader& reader, const json& root, const char* key, const std::string& folder,
+                std::vector<Texture>& textures)
 {
-    const json* entries = reader.member(root, "", "textures", false);
+    const json* entries = reader.member(root, "", key, false);
     if (!entries)
         return true;
     if (!entries->is_array())
-        return reader.fail("textures", "expected an array");
+        return reader.fail(key, "expected an array");
+    const bool icons = std::string(key) == "icons";
     std::set<std::string> names;
     for (size_t i = 0; i < entries->size(); ++i) {
         const json& entry = (*entries)[i];
-        const std::string where = Reader::index("textures", i);
+        const std::string where = Reader::index(key, i);
         if (!entry.is_object())
             return reader.fail(where, "expected an object");
         Texture texture;
@@ -218,6 +220,9 @@ bool readTextures(Reader& reader, const json& root, const std::string& folder, s
             return false;
         if (!names.insert(texture.mName).second)
             return reader.fail(where + ".name", "\"" + texture.mName + "\" is used twice");
+        if (icons && !QxVenueDescription::isId(texture.mName))
+            return reader.fail(where + ".name",
+                               "\"" + texture.mName + "\" may hold only letters, digits, '-' and '_'");
         const std::filesystem::path file = std::filesystem::path(folder) / texture.mFile;
         if (!readFile(file, texture.mBytes) || texture.mBytes.empty())
             return reader.fail(where + ".file", "cannot read \"" + file.string() + "\"");
@@ -226,12 +231,12 @@ bool readTextures(Reader& reader, const json& root, const std::string& folder, s
     return true;
 }
 
-// The index in `textures` of the entry's optional "texture"; `out` unchanged without one.
-bool readTextureIndex(Reader& reader, const json& object, const std::string& where,
-                      const std::vector<Texture>& textures, int& out)
+// The index in `textures` of the entry's optional image under `key`; `out` unchanged without one.
+bool readImageIndex(Reader& reader, const json& object, const std::string& where, const char* key,
+                    const std::vector<Texture>& textures, int& out)
 {
     std::string name;
-    if (!reader.string(object, where, "texture", false, name))
+    if (!reader.string(object, where, key, false, name))
         return false;
     if (name.empty())
         return true;
@@ -240,24 +245,25 @@ bool readTextureIndex(Reader& reader, const json& object, const std::string& whe
             out = static_cast<int>(i);
             return true;
         }
-    return reader.fail(where + ".texture", "no texture is named \"" + name + "\"");
+    return reader.fail(where + "." + key, std::string("no ") + key + " is named \"" + name + "\"");
 }
 
-bool readRoom(Reader& reader, const json& entry, const std::string& where, const std::vector<Texture>& textures,
+bool readRoom(Reader& reader, const json& entry, const std::string& where, const QxVenueDescription& venue,
               const Floor& floor, Room& room)
 {
     if (!entry.is_object())
         return reader.fail(where, "expected an object");
     if (!reader.string(entry, where, "name", true, room.mName) || !reader.rect(entry, where, "rect", room.mRect) ||
         !reader.colour(entry, where, room.mColour) ||
-        !readTextureIndex(reader, entry, where, textures, room.mTexture))
+        !readImageIndex(reader, entry, where, "texture", venue.mTextures, room.mTexture) ||
+        !readImageIndex(reader, entry, where, "icon", venue.mIcons, room.mIcon))
         return false;
     if (!inside(room.mRect, floor.mOutline))
         return reader.fail(where + ".rect", "lies outside the floor's outline");
     return true;
 }
 
-bool readFloor(Reader& reader, const json& entry, const std::string& where, const std::vector<Texture>& textures,
+bool readFloor(Reader& reader, const json& entry, const std::string& where, const QxVenueDescription& venue,
                std::set<std::string>& floorIds, Floor& floor)
 {
     if (!entry.is_object())
@@ -266,14 +272,14 @@ bool readFloor(Reader& reader, const json& entry, const std::string& where, cons
         !reader.string(entry, where, "name", false, floor.mName) ||
         !reader.number(entry, where, "elevation", false, floor.mElevation) ||
         !reader.rect(entry, where, "outline", floor.mOutline) || !reader.colour(entry, where, floor.mColour) ||
-        !readTextureIndex(reader, entry, where, textures, floor.mTexture))
+        !readImageIndex(reader, entry, where, "texture", venue.mTextures, floor.mTexture))
         return false;
     const json* rooms = reader.member(entry, where, "rooms", false);
     if (rooms && !rooms->is_array())
         return reader.fail(where + ".rooms", "expected an array");
     for (size_t r = 0; rooms && r < rooms->size(); ++r) {
         Room room;
-        if (!readRoom(reader, (*rooms)[r], Reader::index(where + ".rooms", r), textures, floor, room))
+        if (!readRoom(reader, (*rooms)[r], Reader::index(where + ".rooms", r), venue, floor, room))
             return false;
         floor.mRooms.push_back(std::move(room));
     }
@@ -281,9 +287,8 @@ bool readFloor(Reader& reader, const json& entry, const std::string& where, cons
 }
 
 // Floor ids are unique across buildings.
-bool readBuilding(Reader& reader, const json& entry, const std::string& where,
-                  const std::vector<Texture>& textures, std::set<std::string>& buildingIds,
-                  std::set<std::string>& floorIds, Building& building)
+bool readBuilding(Reader& reader, const json& entry, const std::string& where, const QxVenueDescription& venue,
+                  std::set<std::string>& buildingIds, std::set<std::string>& floorIds, Building& building)
 {
     if (!entry.is_object())
         return reader.fail(where, "expected an object");
@@ -297,14 +302,14 @@ bool readBuilding(Reader& reader, const json& entry, const std::string& where,
         return reader.fail(where + ".floors", "expected a non-empty array");
     for (size_t f = 0; f < floors->size(); ++f) {
         Floor floor;
-        if (!readFloor(reader, (*floors)[f], Reader::index(where + ".floors", f), textures, floorIds, floor))
+        if (!readFloor(reader, (*floors)[f], Reader::index(where + ".floors", f), venue, floorIds, floor))
             return false;
         building.mFloors.push_back(std::move(floor));
     }
     return true;
 }
 
-bool readBuildings(Reader& reader, const json& root, const std::vector<Texture>& textures,
+bool readBuildings(Reader& reader, const json& root, const QxVenueDescription& venue,
                    std::vector<Building>& buildings)
 {
     const json* entries = reader.member(root, "", "buildings", true);
@@ -316,7 +321,7 @@ bool readBuildings(Reader& reader, const json& root, const std::vector<Texture>&
     std::set<std::string> floorIds;
     for (size_t b = 0; b < entries->size(); ++b) {
         Building building;
-        if (!readBuilding(reader, (*entries)[b], Reader::index("buildings", b), textures, buildingIds, floorIds,
+        if (!readBuilding(reader, (*entries)[b], Reader::index("buildings", b), venue, buildingIds, floorIds,
                           building))
             return false;
         buildings.push_back(std::move(building));
@@ -345,12 +350,20 @@ bool QxVenueDescription::parse(const std::string& text, const std::string& sourc
 
     // Each step stops at the first failure, which the reader keeps.
     Reader reader(sourceName);
-    const bool ok = reader.string(root, "", "name", true, mName) && readAnchor(reader, root, mAnchor) &&
-                    readTileDepth(reader, root, mTileDepth) && readTextures(reader, root, folder, mTextures) &&
-                    readBuildings(reader, root, mTextures, mBuildings);
+    const bool ok =
+        reader.string(root, "", "name", true, mName) && readAnchor(reader, root, mAnchor) &&
+        readTileDepth(reader, root, mTileDepth) && readImages(reader, root, "textures", folder, mTextures) &&
+        readImages(reader, root, "icons", folder, mIcons) && readBuildings(reader, root, *this, mBuildings);
     if (!ok)
         error = reader.getError();
     return ok;
+}
+
+bool QxVenueDescription::isId(const std::string& text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+    });
 }
 
 std::vector<const QxVenueDescription::Floor*> QxVenueDescription::getFloors() const

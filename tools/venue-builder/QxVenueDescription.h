@@ -7,7 +7,7 @@
 // A venue as its description file gives it (samples/venue/README.md documents the JSON). Lengths are
 // metres in the venue's frame: x east, y north, origin at the geographic anchor. Checked on load: ids are
 // unique and usable as file and layer names, rectangles are not empty, rooms lie inside their floor's
-// outline, textures are named once and readable.
+// outline, textures and icons are named once and readable, icon names are ids.
 class QxVenueDescription
 {
 public:
@@ -28,7 +28,7 @@ public:
         std::uint8_t mAlpha = 255;
     };
 
-    // An image file, by its index in mTextures.
+    // An image file: a texture of floors and rooms (by its index in mTextures), or an icon (in mIcons).
     struct Texture
     {
         std::string mName;
@@ -44,6 +44,8 @@ public:
         Colour mColour;
         // Index into mTextures, -1 for none.
         int mTexture = -1;
+        // Index into mIcons of the image that marks the room on the map, -1 for none.
+        int mIcon = -1;
     };
 
     struct Floor
@@ -90,6 +92,9 @@ public:
     bool parse(const std::string& text, const std::string& sourceName, const std::string& folder,
                std::string& error);
 
+    // Letters, digits, '-' and '_', at least one: usable as a file, layer and image name.
+    static bool isId(const std::string& text);
+
     // Every floor of every building, in description order.
     std::vector<const Floor*> getFloors() const;
     // Side of the square, centred on the anchor, that holds every outline: the smallest power of two at
@@ -103,5 +108,7 @@ public:
     Anchor mAnchor;
     unsigned mTileDepth = mscDefaultTileDepth;
     std::vector<Texture> mTextures;
+    // Images that mark rooms on the map. Their names are ids: each names an image file of the bundle.
+    std::vector<Texture> mIcons;
     std::vector<Building> mBuildings;
 };

@@ -81,12 +81,27 @@ int QxVenueTileBuilder::getSwatchIndex(const QxVenueDescription::Colour& colour)
     return -1;
 }
 
+bool QxVenueTileBuilder::getTileRooms(const QxVenueDescription::Floor& floor, unsigned tileIndex,
+                                      std::vector<size_t>& rooms) const
+{
+    rooms.clear();
+    const QxVenueDescription::Rect tile = getTileRect(tileIndex);
+    QxVenueDescription::Rect piece;
+    if (!clip(floor.mOutline, tile, piece))
+        return false;
+    for (size_t i = 0; i < floor.mRooms.size(); ++i)
+        if (clip(floor.mRooms[i].mRect, tile, piece))
+            rooms.push_back(i);
+    return true;
+}
+
 QxRefPtr<QxNode> QxVenueTileBuilder::build(const QxVenueDescription::Floor& floor, unsigned tileIndex) const
 {
     unsigned level = 0;
     const QxVenueDescription::Rect tile = getTileRect(tileIndex, &level);
     QxVenueDescription::Rect slab;
-    if (!clip(floor.mOutline, tile, slab))
+    std::vector<size_t> rooms;
+    if (!getTileRooms(floor, tileIndex, rooms) || !clip(floor.mOutline, tile, slab))
         return nullptr;
     const bool deepest = level == mDepth;
     // A floor with textures draws every surface through its library.
@@ -155,10 +170,11 @@ QxRefPtr<QxNode> QxVenueTileBuilder::build(const QxVenueDescription::Floor& floo
     QxRefPtr<QxNode> content(new QxNode());
     content->setName(floor.mId + " tile " + std::to_string(tileIndex));
     content->addChild(makeVisual("slab", slab, 0.0f, floor.mColour, floor.mTexture).get());
-    for (const QxVenueDescription::Room& room : floor.mRooms) {
+    for (size_t index : rooms) {
+        const QxVenueDescription::Room& room = floor.mRooms[index];
         QxVenueDescription::Rect piece;
-        if (clip(room.mRect, tile, piece))
-            content->addChild(makeVisual(room.mName, piece, mscRoomHeight, room.mColour, room.mTexture).get());
+        clip(room.mRect, tile, piece);
+        content->addChild(makeVisual(room.mName, piece, mscRoomHeight, room.mColour, room.mTexture).get());
     }
     return content;
 }

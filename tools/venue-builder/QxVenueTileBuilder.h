@@ -40,6 +40,12 @@ public:
 
     // Null when the floor does not reach into the tile (touching its border is not reaching into it).
     QxRefPtr<QxNode> build(const QxVenueDescription::Floor& floor, unsigned tileIndex) const;
+    // What build() puts into the tile, without making it: false when the floor does not reach into the tile;
+    // otherwise `rooms` holds the indexes (in floor.mRooms) of the rooms that reach into it, in the order of
+    // their visuals, the visual of rooms[i] being the group's child i + 1 (the slab is child 0). These
+    // positions are what a layer's spatial references count.
+    bool getTileRooms(const QxVenueDescription::Floor& floor, unsigned tileIndex,
+                      std::vector<size_t>& rooms) const;
 
     // The tile's square in the venue's frame.
     QxVenueDescription::Rect getTileRect(unsigned tileIndex, unsigned* level = nullptr) const;

@@ -1,22 +1,75 @@
 // venue-builder DESCRIPTION.json OUTPUT-FOLDER
-// Writes the map bundle of a venue description (see samples/venue/README.md). Exit status: 0 written,
-// 1 the description or the output is wrong (the message says where), 2 wrong arguments.
+// venue-builder --generate FLOORS ROOMS-PER-FLOOR SEED OUTPUT-FOLDER
+// Writes the map bundle of a venue description (see samples/venue/README.md), or of a large venue generated
+// from its size and a seed (QxVenueGenerator). Exit status: 0 written, 1 the description or the output is
+// wrong (the message says where), 2 wrong arguments.
 
 #include "QxVenueBundleWriter.h"
 #include "QxVenueDescription.h"
+#include "QxVenueGenerator.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 #include <string>
+
+namespace {
+
+int usage()
+{
+    std::fprintf(stderr, "usage: venue-builder DESCRIPTION.json OUTPUT-FOLDER\n"
+                         "       venue-builder --generate FLOORS ROOMS-PER-FLOOR SEED OUTPUT-FOLDER\n");
+    return 2;
+}
+
+// Decimal digits only, within 32 bits.
+bool parseNumber(const char* text, uint32_t& out)
+{
+    if (!*text || std::strlen(text) > 10)
+        return false;
+    unsigned long long value = 0;
+    for (const char* c = text; *c; ++c) {
+        if (*c < '0' || *c > '9')
+            return false;
+        value = value * 10 + unsigned(*c - '0');
+    }
+    out = uint32_t(value);
+    return value <= std::numeric_limits<uint32_t>::max();
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: venue-builder DESCRIPTION.json OUTPUT-FOLDER\n");
-        return 2;
-    }
     QxVenueDescription venue;
     std::string error;
-    if (!venue.load(argv[1], error) || !QxVenueBundleWriter::write(venue, argv[2], error)) {
+    const char* folder = nullptr;
+    if (argc == 6 && std::strcmp(argv[1], "--generate") == 0) {
+        QxVenueGenerator::Parameters parameters;
+        if (!parseNumber(argv[2], parameters.mFloors) || !parseNumber(argv[3], parameters.mRoomsPerFloor) ||
+            !parseNumber(argv[4], parameters.mSeed)) {
+            std::fprintf(stderr,
+                         "venue-builder: error: FLOORS must be a number from 1 to %u, ROOMS-PER-FLOOR from 1 to "
+                         "%u, SEED from 0 to 4294967295\n",
+                         QxVenueGenerator::mscMaxFloors, QxVenueGenerator::mscMaxRoomsPerFloor);
+            return 2;
+        }
+        if (!QxVenueGenerator::generate(parameters, venue, error)) {
+            std::fprintf(stderr, "venue-builder: error: %s\n", error.c_str());
+            return 2;
+        }
+        folder = argv[5];
+    } else if (argc == 3 && argv[1][0] != '-') {
+        if (!venue.load(argv[1], error)) {
+            std::fprintf(stderr, "venue-builder: error: %s\n", error.c_str());
+            return 1;
+        }
+        folder = argv[2];
+    } else {
+        return usage();
+    }
+    if (!QxVenueBundleWriter::write(venue, folder, error)) {
         std::fprintf(stderr, "venue-builder: error: %s\n", error.c_str());
         return 1;
     }

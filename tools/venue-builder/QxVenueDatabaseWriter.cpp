@@ -1,0 +1,340 @@
+#include "QxVenueDatabaseWriter.h"
+
+#include "QxVenueTileBuilder.h"
+
+#include "foundation/QxAngles.h"
+#include "scene/QxQuadtreeLayout.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <variant>
+
+namespace {
+
+using Floor = QxVenueDescription::Floor;
+using Room = QxVenueDescription::Room;
+
+// Column names are the ones the map's readers look up; the readers of "viewpoints" and "mapShapes" read by
+// position, so there the order matters too. "viewpoints" keeps a roll between pitch and heading.
+const char* const kSchema = R"(
+CREATE TABLE tableVersions (tableName TEXT PRIMARY KEY NOT NULL, version INTEGER NOT NULL);
+CREATE TABLE datasets (ID INTEGER PRIMARY KEY, name TEXT NOT NULL);
+CREATE TABLE floors (ID INTEGER PRIMARY KEY, datasetID INTEGER NOT NULL, name TEXT NOT NULL, zmin REAL NOT NULL,
+    zmax REAL NOT NULL);
+CREATE TABLE pois (poiID TEXT PRIMARY KEY NOT NULL, floorID INTEGER NOT NULL, type INTEGER NOT NULL,
+    name TEXT NOT NULL, url TEXT NOT NULL);
+CREATE TABLE points (ID INTEGER PRIMARY KEY, poiID TEXT NOT NULL, x REAL NOT NULL, y REAL NOT NULL,
+    height REAL NOT NULL, headingInDegrees REAL NOT NULL);
+CREATE INDEX pointsByPlace ON points (poiID);
+CREATE TABLE polygons (ID INTEGER PRIMARY KEY, poiID TEXT NOT NULL, points TEXT NOT NULL,
+    isGeofence INTEGER NOT NULL);
+CREATE INDEX polygonsByPlace ON polygons (poiID);
+CREATE TABLE viewpoints (ID INTEGER PRIMARY KEY, poiID TEXT NOT NULL, x REAL NOT NULL, y REAL NOT NULL,
+    z REAL NOT NULL, pitchInDegrees REAL NOT NULL, rollInDegrees REAL NOT NULL, headingInDegrees REAL NOT NULL,
+    isForMap INTEGER NOT NULL);
+CREATE INDEX viewpointsByPlace ON viewpoints (poiID);
+CREATE TABLE ranges (ID INTEGER PRIMARY KEY, floorID INTEGER NOT NULL, lod INTEGER NOT NULL,
+    rangeMin REAL NOT NULL, rangeMax REAL NOT NULL);
+CREATE INDEX rangesByFloor ON ranges (floorID, lod);
+CREATE TABLE mapLabelBBs (ID INTEGER PRIMARY KEY, poiID TEXT NOT NULL, floorID INTEGER NOT NULL,
+    lod INTEGER NOT NULL, type TEXT NOT NULL, centerX REAL NOT NULL, centerY REAL NOT NULL, altitude REAL NOT NULL,
+    width REAL NOT NULL, height REAL NOT NULL, priority INTEGER NOT NULL, fontColor INTEGER NOT NULL,
+    angleInDegrees REAL NOT NULL);
+CREATE INDEX mapLabelBBsByPlace ON mapLabelBBs (poiID);
+CREATE TABLE mapImages (ID INTEGER PRIMARY KEY, poiID TEXT NOT NULL, floorID INTEGER NOT NULL,
+    lod INTEGER NOT NULL, type TEXT NOT NULL, imageName TEXT NOT NULL, centerX REAL NOT NULL, centerY REAL NOT NULL,
+    altitude REAL NOT NULL, width REAL NOT NULL, height REAL NOT NULL, angleInDegrees REAL NOT NULL);
+CREATE INDEX mapImagesByPlace ON mapImages (poiID);
+CREATE TABLE mapShapes (ID INTEGER PRIMARY KEY, poiID TEXT NOT NULL, tileLevel INTEGER NOT NULL,
+    name TEXT NOT NULL, spatialReference TEXT NOT NULL);
+CREATE INDEX mapShapesByPlace ON mapShapes (poiID);
+CREATE INDEX mapShapesByReference ON mapShapes (spatialReference);
+)";
+
+// Half the default field of view (a window of 400 pixels), degrees.
+constexpr double kHalfFieldOfView = 26.0;
+// A label box leaves this share of its room free around it.
+constexpr double kLabelMargin = 0.1;
+// Icons are this share of the room's shorter side, within the bounds, metres.
+constexpr double kIconShare = 0.3;
+constexpr double kIconMin = 1.0;
+constexpr double kIconMax = 4.0;
+// RGBA, red in the high byte.
+constexpr int64_t kBlackText = 0x000000ff;
+constexpr int64_t kWhiteText = 0xffffffff;
+
+// Fixed notation, trailing zeros dropped: the same number always prints the same text.
+std::string number(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3f", value);
+    std::string out(text);
+    out.erase(out.find_last_not_of('0') + 1);
+    if (out.back() == '.')
+        out.pop_back();
+    return out == "-0" ? "0" : out;
+}
+
+using Value = std::variant<int64_t, double, std::string>;
+
+// One prepared insert, run once per row.
+class Insert
+{
+public:
+    Insert(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &mStatement, nullptr); }
+    ~Insert() { sqlite3_finalize(mStatement); }
+    Insert(const Insert&) = delete;
+    Insert& operator=(const Insert&) = delete;
+
+    bool run(std::initializer_list<Value> values)
+    {
+        if (!mStatement)
+            return false;
+        sqlite3_reset(mStatement);
+        int parameter = 1;
+        for (const Value& value : values) {
+            int result = SQLITE_OK;
+            if (const int64_t* integer = std::get_if<int64_t>(&value))
+                result = sqlite3_bind_int64(mStatement, parameter, *integer);
+            else if (const double* real = std::get_if<double>(&value))
+                result = sqlite3_bind_double(mStatement, parameter, *real);
+            else
+                result = sqlite3_bind_text(mStatement, parameter, std::get<std::string>(value).c_str(), -1,
+                                           SQLITE_TRANSIENT);
+            if (result != SQLITE_OK)
+                return false;
+            ++parameter;
+        }
+        return sqlite3_step(mStatement) == SQLITE_DONE;
+    }
+
+private:
+    sqlite3_stmt* mStatement = nullptr;
+};
+
+struct Centre
+{
+    double mX, mY;
+};
+
+Centre centreOf(const QxVenueDescription::Rect& r)
+{
+    return {0.5 * (r.mMinX + r.mMaxX), 0.5 * (r.mMinY + r.mMaxY)};
+}
+
+// Each floor's height band, by the floor's index in getFloors().
+std::vector<std::pair<double, double>> computeFloorBands(const QxVenueDescription& venue)
+{
+    std::vector<std::pair<double, double>> bands;
+    for (const QxVenueDescription::Building& building : venue.mBuildings) {
+        for (const Floor& floor : building.mFloors) {
+            double top = floor.mElevation + QxVenueDatabaseWriter::mscStoreyHeight;
+            bool above = false;
+            for (const Floor& other : building.mFloors) {
+                if (other.mElevation > floor.mElevation && (!above || other.mElevation < top)) {
+                    top = other.mElevation;
+                    above = true;
+                }
+            }
+            bands.emplace_back(floor.mElevation - QxVenueDatabaseWriter::mscFloorBandBelow,
+                               top - QxVenueDatabaseWriter::mscFloorBandBelow);
+        }
+    }
+    return bands;
+}
+
+// Black on light rooms, white on dark ones.
+int64_t textColourOn(const QxVenueDescription::Colour& colour)
+{
+    const double luminance = 0.299 * colour.mRed + 0.587 * colour.mGreen + 0.114 * colour.mBlue;
+    return luminance < 128.0 ? kWhiteText : kBlackText;
+}
+
+class Writer
+{
+public:
+    Writer(sqlite3* db, const QxVenueDescription& venue) : mDb(db), mVenue(venue), mTiles(venue) {}
+
+    // False at the first statement that fails; the connection's message says why.
+    bool writeAll()
+    {
+        return exec(kSchema) && writeVersions() && writeDatasetAndFloors() && writePlaces() && writeShapes();
+    }
+
+private:
+    bool exec(const char* sql) { return sqlite3_exec(mDb, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+    bool writeVersions()
+    {
+        Insert insert(mDb, "INSERT INTO tableVersions (tableName, version) VALUES (?, ?)");
+        for (const auto& [table, version] : QxVenueDatabaseWriter::getTableVersions())
+            if (!insert.run({table, int64_t(version)}))
+                return false;
+        return true;
+    }
+
+    bool writeDatasetAndFloors()
+    {
+        Insert dataset(mDb, "INSERT INTO datasets (ID, name) VALUES (1, ?)");
+        Insert floor(mDb, "INSERT INTO floors (ID, datasetID, name, zmin, zmax) VALUES (?, 1, ?, ?, ?)");
+        Insert range(mDb, "INSERT INTO ranges (floorID, lod, rangeMin, rangeMax) VALUES (?, ?, 0, ?)");
+        if (!dataset.run({mVenue.mName}))
+            return false;
+        const std::vector<std::pair<double, double>> bands = computeFloorBands(mVenue);
+        const std::vector<const Floor*> floors = mVenue.getFloors();
+        for (size_t i = 0; i < floors.size(); ++i) {
+            const int64_t id = int64_t(i) + 1;
+            if (!floor.run({id, floors[i]->mId, bands[i].first, bands[i].second}))
+                return false;
+            for (unsigned lod = 0; lod < QxVenueDatabaseWriter::mscLabelLevels; ++lod)
+                if (!range.run({id, int64_t(lod), QxVenueDatabaseWriter::mscLabelReach[lod]}))
+                    return false;
+        }
+        return true;
+    }
+
+    bool writePlaces()
+    {
+        Insert poi(mDb, "INSERT INTO pois (poiID, floorID, type, name, url) VALUES (?, ?, 0, ?, '')");
+        Insert point(mDb,
+                     "INSERT INTO points (ID, poiID, x, y, height, headingInDegrees) VALUES (?, ?, ?, ?, ?, 0)");
+        Insert polygon(mDb, "INSERT INTO polygons (ID, poiID, points, isGeofence) VALUES (?, ?, ?, 1)");
+        Insert viewpoint(mDb, "INSERT INTO viewpoints (ID, poiID, x, y, z, pitchInDegrees, rollInDegrees, "
+                              "headingInDegrees, isForMap) VALUES (?, ?, ?, ?, ?, -90, 0, 0, 1)");
+        Insert label(mDb, "INSERT INTO mapLabelBBs (ID, poiID, floorID, lod, type, centerX, centerY, altitude, "
+                          "width, height, priority, fontColor, angleInDegrees) "
+                          "VALUES (?, ?, ?, ?, 'name', ?, ?, ?, ?, ?, 1, ?, ?)");
+        Insert image(mDb,
+                     "INSERT INTO mapImages (poiID, floorID, lod, type, imageName, centerX, centerY, "
+                     "altitude, width, height, angleInDegrees) VALUES (?, ?, ?, 'facing', ?, ?, ?, ?, ?, ?, 0)");
+        // The rooms' height, a float, as the decimal it stands for.
+        const double surface = std::round(double(QxVenueTileBuilder::mscRoomHeight) * 1e6) / 1e6;
+        const double cameraFactor = 1.1 / std::tan(qxToRadians(kHalfFieldOfView));
+        int64_t place = 0;
+        const std::vector<const Floor*> floors = mVenue.getFloors();
+        for (size_t f = 0; f < floors.size(); ++f) {
+            const Floor& floor = *floors[f];
+            const int64_t floorId = int64_t(f) + 1;
+            for (size_t r = 0; r < floor.mRooms.size(); ++r) {
+                const Room& room = floor.mRooms[r];
+                const QxVenueDescription::Rect& rect = room.mRect;
+                const std::string id = QxVenueDatabaseWriter::makePlaceId(floor, r);
+                const Centre centre = centreOf(rect);
+                const double width = rect.mMaxX - rect.mMinX, depth = rect.mMaxY - rect.mMinY;
+                const int64_t lod = QxVenueDatabaseWriter::computeLabelLevel(room);
+                ++place;
+                const std::string outline = number(rect.mMinX) + " " + number(rect.mMinY) + "," +
+                                            number(rect.mMaxX) + " " + number(rect.mMinY) + "," +
+                                            number(rect.mMaxX) + " " + number(rect.mMaxY) + "," +
+                                            number(rect.mMinX) + " " + number(rect.mMaxY);
+                const double cameraHeight = cameraFactor * 0.5 * std::hypot(width, depth);
+                // Along the longer side: a tall room's label turns a quarter.
+                const bool turned = depth > width;
+                const double labelLength = (1.0 - 2.0 * kLabelMargin) * std::max(width, depth);
+                const double labelThickness = (1.0 - 2.0 * kLabelMargin) * std::min(width, depth);
+                if (!poi.run({id, floorId, room.mName}) ||
+                    !point.run({place, id, centre.mX, centre.mY, floor.mElevation + surface}) ||
+                    !polygon.run({place, id, outline}) ||
+                    !viewpoint.run({place, id, centre.mX, centre.mY, floor.mElevation + cameraHeight}) ||
+                    !label.run({place, id, floorId, lod, centre.mX, centre.mY, surface, labelLength,
+                                labelThickness, textColourOn(room.mColour), turned ? 90.0 : 0.0}))
+                    return false;
+                if (room.mIcon < 0)
+                    continue;
+                const double size = std::clamp(kIconShare * std::min(width, depth), kIconMin, kIconMax);
+                if (!image.run({id, floorId, lod, mVenue.mIcons[size_t(room.mIcon)].mName, centre.mX,
+                                centre.mY + 0.25 * depth, surface, size, size}))
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    bool writeShapes()
+    {
+        Insert shape(mDb, "INSERT INTO mapShapes (poiID, tileLevel, name, spatialReference) VALUES (?, ?, ?, ?)");
+        const unsigned tileCount = QxQuadtreeLayout::getTileCount(mVenue.mTileDepth);
+        std::vector<size_t> rooms;
+        for (const Floor* floor : mVenue.getFloors()) {
+            for (unsigned tile = 0; tile < tileCount; ++tile) {
+                if (!mTiles.getTileRooms(*floor, tile, rooms))
+                    continue;
+                unsigned level = 0;
+                mTiles.getTileRect(tile, &level);
+                const std::string prefix = floor->mId + "/" + std::to_string(tile) + "/";
+                for (size_t i = 0; i < rooms.size(); ++i) {
+                    const Room& room = floor->mRooms[rooms[i]];
+                    // The slab is element 0.
+                    if (!shape.run({QxVenueDatabaseWriter::makePlaceId(*floor, rooms[i]), int64_t(level),
+                                    room.mName, prefix + std::to_string(i + 1)}))
+                        return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    sqlite3* mDb;
+    const QxVenueDescription& mVenue;
+    QxVenueTileBuilder mTiles;
+};
+
+} // namespace
+
+std::vector<std::pair<std::string, int>> QxVenueDatabaseWriter::getTableVersions()
+{
+    return {{"dataset", 1},     {"datasets", 1},  {"floors", 1},     {"pois", 2},
+            {"points", 1},      {"polygons", 1},  {"viewpoints", 1}, {"ranges", 1},
+            {"mapLabelBBs", 5}, {"mapImages", 3}, {"mapShapes", 1}};
+}
+
+std::string QxVenueDatabaseWriter::makePlaceId(const QxVenueDescription::Floor& floor, size_t roomIndex)
+{
+    return floor.mId + "." + std::to_string(roomIndex + 1);
+}
+
+unsigned QxVenueDatabaseWriter::computeLabelLevel(const QxVenueDescription::Room& room)
+{
+    const double side = std::max(room.mRect.mMaxX - room.mRect.mMinX, room.mRect.mMaxY - room.mRect.mMinY);
+    return side < 16.0 ? 0u : side < 32.0 ? 1u : 2u;
+}
+
+bool QxVenueDatabaseWriter::write(const QxVenueDescription& venue, const std::string& path, std::string& error)
+{
+    const std::filesystem::path target(path);
+    const std::filesystem::path partial(path + ".partial");
+    std::error_code ignored;
+    std::filesystem::remove(partial, ignored);
+
+    sqlite3* db = nullptr;
+    bool written =
+        sqlite3_open_v2(partial.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
+    // One transaction without a journal: a failed write leaves only the partial file, which goes.
+    written = written &&
+              sqlite3_exec(db, "PRAGMA page_size=4096; PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN;",
+                           nullptr, nullptr, nullptr) == SQLITE_OK;
+    written = written && Writer(db, venue).writeAll() &&
+              sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!written)
+        error = path + ": the map database could not be written: " + (db ? sqlite3_errmsg(db) : "out of memory");
+    if (sqlite3_close(db) != SQLITE_OK && written) {
+        error = path + ": the map database could not be closed";
+        written = false;
+    }
+    std::error_code failure;
+    if (written) {
+        std::filesystem::rename(partial, target, failure);
+        if (failure) {
+            error = path + ": cannot be written: " + failure.message();
+            written = false;
+        }
+    }
+    if (!written)
+        std::filesystem::remove(partial, ignored);
+    return written;
+}
