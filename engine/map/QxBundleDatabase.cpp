@@ -9,7 +9,7 @@
 #include "foundation/QxXmlNode.h"
 #include "map/QxFloorDAO.h"
 #include "map/QxSQLiteDatabase.h"
-#include "map/QxStatement.h"
+#include "map/QxTableVersions.h"
 
 QxBundleDatabase::QxBundleDatabase(QxEngine::QxViewer* viewer)
 {
@@ -64,19 +64,7 @@ void QxBundleDatabase::readTableVersions()
     if (mVersionsRead)
         return;
     mVersionsRead = true;
-    std::unique_ptr<QxStatement> statement(mDatabase->prepare("SELECT * FROM tableVersions;"));
-    if (!statement)
-        return;
-    const int nameColumn = statement->getColumnIndex("tableName");
-    const int versionColumn = statement->getColumnIndex("version");
-    while (statement->step()) {
-        uint32_t version = 0;
-        std::string name;
-        statement->getUInt(versionColumn, version, 0);
-        statement->getText(nameColumn, name, std::string());
-        // A later row of a name replaces the earlier one.
-        mTableVersions[name] = static_cast<int32_t>(version);
-    }
+    mTableVersions = qxReadTableVersions(*mDatabase);
 }
 
 int32_t QxBundleDatabase::getTableVersion(const std::string& tableName) const

@@ -53,5 +53,5 @@ private:
     std::unique_ptr<QxFloorDAO> mFloorDAO;
     bool mVersionsRead = false;
     bool mNoFloorsLogged = false;
-    std::map<std::string, int32_t> mTableVersions;
+    std::map<std::string, uint32_t> mTableVersions;
 };

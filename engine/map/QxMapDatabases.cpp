@@ -18,6 +18,7 @@
 #include "map/QxPolygonDAO.h"
 #include "map/QxSQLiteDatabase.h"
 #include "map/QxStatement.h"
+#include "map/QxTableVersions.h"
 #include "map/QxViewpointDAO.h"
 #include "scene/QxSpatialTagMap.h"
 
@@ -69,18 +70,7 @@ void QxMapDatabases::readTableVersions()
     if (mVersionsRead || !mDatabase)
         return;
     mVersionsRead = true;
-    std::unique_ptr<QxStatement> statement(mDatabase->prepare("SELECT * FROM tableVersions;"));
-    if (!statement)
-        return;
-    const int nameColumn = statement->getColumnIndex("tableName");
-    const int versionColumn = statement->getColumnIndex("version");
-    while (statement->step()) {
-        uint32_t version = 0;
-        std::string name;
-        statement->getUInt(versionColumn, version, 0);
-        statement->getText(nameColumn, name, "");
-        mTableVersions[name] = version;
-    }
+    mTableVersions = qxReadTableVersions(*mDatabase);
 }
 
 void QxMapDatabases::getTableVersion(const std::string& tableName, unsigned& version) const

@@ -114,7 +114,7 @@ private:
     QxSpatialTag mTags[eTagCount];
 
     bool mVersionsRead = false;
-    std::map<std::string, unsigned> mTableVersions;
+    std::map<std::string, uint32_t> mTableVersions;
 
     std::unique_ptr<QxMapImageDAO> mMapImageDAO;
     std::unique_ptr<QxMapLabelBBDAO> mMapLabelBBDAO;
