@@ -133,12 +133,7 @@ void deltaDecode(std::vector<uint32_t>& values, uint32_t mask)
 
 CTMenum readFloats(QxCTMStream& stream, std::vector<float>& values, size_t count)
 {
-    std::vector<unsigned char> bytes;
-    if (!stream.readBytes(bytes, count * 4))
-        return CTM_BAD_FORMAT;
-    values.resize(count);
-    std::memcpy(values.data(), bytes.data(), count * 4);
-    return CTM_NONE;
+    return stream.readArray(values, count) ? CTM_NONE : CTM_BAD_FORMAT;
 }
 
 CTMenum readPackedFloats(QxCTMStream& stream, std::vector<float>& values, size_t n, size_t k)
@@ -292,12 +287,8 @@ CTMenum writeRAW(QxCTMContext& context, QxCTMStream& stream)
 CTMenum readRAW(QxCTMContext& context, QxCTMStream& stream, std::vector<uint32_t>& indices)
 {
     const size_t v = context.mVertexCount;
-    std::vector<unsigned char> bytes;
-    if (!stream.readTag("INDX") || !stream.readBytes(bytes, 12 * size_t(context.mTriangleCount)))
+    if (!stream.readTag("INDX") || !stream.readArray(indices, 3 * size_t(context.mTriangleCount)))
         return CTM_BAD_FORMAT;
-    indices.resize(3 * size_t(context.mTriangleCount));
-    std::memcpy(indices.data(), bytes.data(), bytes.size());
-    bytes = {};
 
     std::vector<float> values;
     if (!stream.readTag("VERT"))

@@ -2,6 +2,7 @@
 
 #include "objects/QxCTMCodec.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -33,6 +34,21 @@ public:
     bool readTag(const char* tag);
     // `size` bytes, read into a buffer that grows as they arrive; false when the stream ends first.
     bool readBytes(std::vector<unsigned char>& bytes, size_t size);
+    // `count` values of T as the stream stores them, straight into `values`, which grows as they arrive
+    // past mscTrustedBytes (never more than twice what has arrived); false when the stream ends first.
+    template <class T> bool readArray(std::vector<T>& values, size_t count)
+    {
+        values.clear();
+        const size_t trusted = mscTrustedBytes / sizeof(T);
+        while (values.size() < count) {
+            const size_t offset = values.size();
+            const size_t more = std::min(count - offset, offset < trusted ? trusted : offset);
+            values.resize(offset + more);
+            if (!read(values.data() + offset, more * sizeof(T)))
+                return false;
+        }
+        return true;
+    }
 
     // False when the callback takes fewer bytes than given; every later write then fails too.
     bool write(const void* source, size_t size);
