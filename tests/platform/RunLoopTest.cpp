@@ -39,16 +39,21 @@ TEST(RunLoop, TimersRepeatUntilRemovedEvenFromATimerOfTheSameTurn)
     RunLoop loop;
     int first = 0;
     int second = 0;
+    int secondWhenRemoved = -1;
     RunLoop::TimerId secondId = 0;
     const RunLoop::TimerId firstId = loop.addTimer(1ms, [&] {
-        if (++first == 3)
+        if (++first == 3) {
+            secondWhenRemoved = second;
             loop.removeTimer(secondId);
+        }
     });
     secondId = loop.addTimer(1ms, [&] { ++second; });
     ASSERT_NE(firstId, 0u);
     EXPECT_TRUE(loop.runUntil([&] { return first >= 6; }, 10s));
-    // The second timer ran at most in the turns before the one that removed it.
-    EXPECT_LE(second, 2);
+    // The second timer never ran once removed, not even later in the turn that removed it. (How often it ran
+    // before depends on how the two timers' turns fell, which a loaded machine shifts.)
+    EXPECT_GE(secondWhenRemoved, 0);
+    EXPECT_EQ(second, secondWhenRemoved);
     EXPECT_EQ(loop.addTimer(0ms, [] {}), 0u);
     EXPECT_EQ(loop.addTimer(1ms, nullptr), 0u);
 }
