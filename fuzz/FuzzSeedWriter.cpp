@@ -174,7 +174,7 @@ void writeLayerSeeds(SeedWriter& seeds, const fs::path& bundle)
         seeds.write("archive_xml", stem + "-root.xml", seeds.archive(root.get(), {}, true));
         offsets.push_back(uint32_t(bytes.size()));
         for (size_t n = 0; n + 1 < offsets.size(); ++n) {
-            const std::string name = stem + "-part" + std::to_string(n);
+            const std::string name = stem + "-entry" + std::to_string(n);
             const std::string part = bytes.substr(offsets[n], offsets[n + 1] - offsets[n]);
             seeds.write("archive_bin", name + ".bin", part);
             QxRefPtr<QxObject> object = seeds.read(part);
@@ -199,7 +199,7 @@ void writeLayerSeeds(SeedWriter& seeds, const fs::path& bundle)
                 QxRefPtr<QxCTMBuffer> mesh(
                     new QxCTMBuffer(geometry->getVertexBuffer(), geometry->getIndexBuffer()));
                 if (mesh->getData() && meshes < 16)
-                    seeds.write("mesh", "part-mesh" + std::to_string(meshes++) + ".ctm",
+                    seeds.write("mesh", "layer-mesh" + std::to_string(meshes++) + ".ctm",
                                 std::string(reinterpret_cast<const char*>(mesh->getData()->getData()),
                                             size_t(mesh->getData()->getSize())));
             }

@@ -45,8 +45,8 @@ LAYERS = [
     # Files, URLs, XML, the configuration, resource accessors, the disk cache, the load queue and threads.
     ["loading"],
     ["archive"],
-    # The scene graph, the map objects, the rendering core and the camera with its animations: the spec's
-    # subsystems 3, 4, 5 and 7 call one another (see SAME_LAYER).
+    # The scene graph, the map objects, the rendering core and the camera with its animations call one
+    # another (see SAME_LAYER).
     ["renderer", "scene", "objects", "camera"],
     ["gles2"],
     # The viewer, the engine context, the public engine object and the application.
