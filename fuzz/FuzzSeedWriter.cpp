@@ -8,6 +8,7 @@
 #include "FuzzArchiveHost.h"
 #include "FuzzResourceAccess.h"
 #include "support/ImageFiles.h"
+#include "support/QxeContainer.h"
 
 #include "Renderer/QxCollectVisitor.h"
 #include "Renderer/QxIndexBuffer.h"
@@ -28,7 +29,6 @@
 #include "archive/QxByteArray.h"
 #include "archive/QxClassType.h"
 #include "foundation/QxDataBuffer.h"
-#include "foundation/QxRC4Context.h"
 #include "objects/QxCTMBuffer.h"
 #include "objects/QxCTMCodec.h"
 #include "objects/QxGeometry.h"
@@ -265,23 +265,6 @@ std::vector<std::vector<uint8_t>> rowsOf(int height, size_t rowBytes)
         for (size_t i = 0; i < rowBytes; ++i)
             rows[r][i] = uint8_t((r * 31 + i * 7) & 0xFF);
     return rows;
-}
-
-// An image container as the bundle writer makes one: the signature, the header enciphered with the
-// engine's key (version 2, body enciphered, the inner image's extension from byte 52), the enciphered body.
-std::string qxeContainer(const std::string& body, const std::string& innerExtension)
-{
-    std::string header(60, '\0');
-    header[4] = 2;
-    header[8] = 2;
-    header.replace(44, innerExtension.size(), innerExtension);
-    std::string tail = body;
-    QxRC4Context context;
-    context.initWithFixedKey();
-    context.crypt(reinterpret_cast<unsigned char*>(header.data()), 60);
-    context.crypt(reinterpret_cast<unsigned char*>(tail.data()), unsigned(tail.size()));
-    context.clear();
-    return std::string("\xF1\x23\x45\x6F\xF1\x23\x45\x6F", 8) + header + tail;
 }
 
 void writeImageSeeds(SeedWriter& seeds)

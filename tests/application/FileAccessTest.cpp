@@ -1,3 +1,4 @@
+#include "support/QxeContainer.h"
 #include "support/TempDir.h"
 #include "support/TestFiles.h"
 
@@ -6,7 +7,6 @@
 #include "application/loading/QxResourceAccessHolder.h"
 #include "application/loading/QxResourceAccessRegistry.h"
 #include "foundation/QxDataBuffer.h"
-#include "foundation/QxRC4Context.h"
 #include "foundation/QxRefPtr.h"
 
 #include <gtest/gtest.h>
@@ -249,26 +249,6 @@ TEST(FileAccess, RefusesFilesThatAreNotRegularWithoutBlocking)
         }
     }
 }
-
-namespace {
-
-// An image container as the bundle writer makes it: signature, header enciphered with the engine's key
-// (version 2, body enciphered, the inner image's extension from byte 52), then the enciphered body.
-std::string qxeContainer(const std::string& body, const std::string& innerExtension)
-{
-    std::string header(60, '\0');
-    header[4] = 2;
-    header[8] = 2;
-    header.replace(44, innerExtension.size(), innerExtension);
-    std::string tail = body;
-    QxRC4Context context;
-    context.initWithFixedKey();
-    context.crypt(reinterpret_cast<unsigned char*>(header.data()), 60);
-    context.crypt(reinterpret_cast<unsigned char*>(tail.data()), unsigned(tail.size()));
-    return std::string("\xF1\x23\x45\x6F\xF1\x23\x45\x6F", 8) + header + tail;
-}
-
-} // namespace
 
 TEST(FileAccess, DecodesImageContainersWhileLoading)
 {
