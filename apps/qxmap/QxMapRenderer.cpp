@@ -111,9 +111,11 @@ bool QxMapRenderer::load(std::string& error)
     if (!database->loadConfiguration(config.string(), 0, ""))
         return fail(config.string() + ": " + lastError());
     startStep(loading + " (still opening the layers of its first dataset)");
-    if (!database->selectDataset(0u))
+    if (!database->selectDataset(0u)) {
+        const std::string missing = failures();
         return fail(config.string() + ": the first dataset does not load: " + lastError() +
-                    (failures().empty() ? "" : " (" + failures() + ")"));
+                    (missing.empty() ? "" : " (" + missing + ")"));
+    }
     startStep(loading + " (still waiting for its layers)");
 
     // Loaded once a frame has asked for no further one and nothing is left to load: a frame that completes
