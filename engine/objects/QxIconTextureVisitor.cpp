@@ -1,0 +1,41 @@
+#include "objects/QxIconTextureVisitor.h"
+
+#include "Renderer/QxGraphicsTexture.h"
+#include "Renderer/QxModel.h"
+#include "Renderer/QxRenderBatch.h"
+#include "Renderer/QxRenderingTechniqueInstance.h"
+#include "Renderer/QxShaderParameters.h"
+#include "Renderer/QxStateSet.h"
+#include "Renderer/QxTextureSampler.h"
+#include "objects/QxVisual.h"
+
+QxIconTextureVisitor::QxIconTextureVisitor(QxGraphicsTexture* texture)
+    : QxNodeVisitor(eTraverseAllChildren, eBreadthFirst), mTexture(texture)
+{}
+
+QxIconTextureVisitor::~QxIconTextureVisitor() = default;
+
+void QxIconTextureVisitor::apply(QxVisual& visual)
+{
+    QxModel* model = visual.getModel();
+    if (model == nullptr)
+        return;
+    for (const QxRefPtr<QxRenderBatch>& batch : model->getRenderBatches()) {
+        QxRenderingTechniqueInstance* technique = batch ? batch->getTechnique() : nullptr;
+        if (technique == nullptr || technique->getNbPasses() < 1)
+            continue;
+        QxStateSet* pass = technique->getPassStateSet(0);
+        QxShaderParameters* parameters = pass ? pass->getShaderParameters() : nullptr;
+        if (parameters == nullptr)
+            continue;
+        const int unit = parameters->getSamplerIndex("sDiffuse");
+        if (unit < 0)
+            continue;
+        QxTextureSampler* sampler = parameters->editSampler(unit);
+        if (sampler == nullptr)
+            continue;
+        sampler->setTexture(mTexture.get());
+        mChanged = true;
+        pass->invalidate();
+    }
+}
