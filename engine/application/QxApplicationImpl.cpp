@@ -10,6 +10,7 @@
 #include "camera/QxManipulatorFactory.h"
 #include "foundation/QxLogger.h"
 #include "map/QxBundleDatabase.h"
+#include "objects/Qx3DModuleImpl.h"
 #include "scene/QxLayer.h"
 #include "scene/QxLayerManager.h"
 
@@ -39,11 +40,23 @@ const QxApplicationImpl::ModuleFactory& builtInBundleDatabase()
     return factory;
 }
 
+// So is the 3D module: the engine's own objects need nothing of another subsystem.
+const QxApplicationImpl::ModuleFactory& builtIn3DModule()
+{
+    static const QxApplicationImpl::ModuleFactory factory{
+        [](QxApplicationImpl&) -> void* { return static_cast<QxI3DModule*>(new Qx3DModule::Qx3DModuleImpl()); },
+        [](void* module) { delete static_cast<QxI3DModule*>(module); },
+        {}};
+    return factory;
+}
+
 const QxApplicationImpl::ModuleFactory& factoryFor(QxApplicationImpl::ModuleSlot slot)
 {
     const QxApplicationImpl::ModuleFactory& factory = factoryOf(slot);
     if (slot == QxApplicationImpl::eBundleDatabase && !factory.mCreate)
         return builtInBundleDatabase();
+    if (slot == QxApplicationImpl::e3DModule && !factory.mCreate)
+        return builtIn3DModule();
     return factory;
 }
 

@@ -3,6 +3,7 @@
 #include "Renderer/QxModeHandler.h"
 #include "Renderer/QxModeManager.h"
 #include "application/QxApplicationImpl.h"
+#include "application/QxI3DModule.h"
 #include "application/QxIEnginePostDrawCallback.h"
 #include "camera/QxManipulatorFactory.h"
 #include "scene/QxEngineLayer.h"
@@ -156,6 +157,24 @@ TEST(Application, ModulesLiveWhileAConfigurationIsLoaded)
     factories.mEvents.clear();
     fixture.mApplication.reset();
     EXPECT_EQ(factories.mEvents, (std::vector<std::string>{"destroy 1", "destroy 2", "destroy 0"}));
+}
+
+TEST(Application, TheEnginesOwn3DModuleServesWhenNoneIsRegistered)
+{
+    ApplicationFixture fixture;
+    QxApplication::QxApplicationImpl& application = *fixture.mApplication;
+    EXPECT_EQ(application.get3DModule(), nullptr);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(fixture.configure(sOneDataset), 0);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(log.find("Module not available: 3D"), std::string::npos) << log;
+    QxI3DModule* module = application.get3DModule();
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(application.getModule("3D"), static_cast<void*>(module));
+    EXPECT_EQ(module->getName(), "3D");
+    EXPECT_EQ(&module->getName(), &module->getName());
+    fixture.viewer().unloadConfiguration();
+    EXPECT_EQ(application.get3DModule(), nullptr);
 }
 
 TEST(Application, InitialModeIsChosenWhenTheFirstDatasetLoads)

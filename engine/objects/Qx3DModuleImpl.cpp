@@ -1,0 +1,12 @@
+#include "objects/Qx3DModuleImpl.h"
+
+namespace Qx3DModule {
+
+const std::string& Qx3DModuleImpl::getName() const
+{
+    // A function-local static: its first construction is guarded, so concurrent first calls make it once.
+    static const std::string name("3D");
+    return name;
+}
+
+} // namespace Qx3DModule
