@@ -12,9 +12,11 @@ class QxRampContext;
 class QxSpatial;
 class QxSpatialReferenceContext;
 class QxSpatialReferenceSearchContext;
+class QxSizePolicyContext;
 class QxSpatialTag;
 class QxTerrainTileContext;
 class QxTileContext;
+class QxTransformSnapshotContext;
 
 // Data or behaviour attached to a node under a tag, so that subsystems extend nodes without deriving node
 // classes. The node holds a counted reference; a context is not told when its node is destroyed (no
@@ -46,6 +48,8 @@ public:
     virtual const QxQueryContext* asQueryContext() const { return nullptr; }
     virtual const QxLayerContext* asLayerContext() const { return nullptr; }
     virtual QxPickableContext* asPickableContext() { return nullptr; }
+    virtual QxTransformSnapshotContext* asTransformSnapshotContext() { return nullptr; }
+    virtual QxSizePolicyContext* asSizePolicyContext() { return nullptr; }
     // The number by which searches find the node (the tile number of tile contexts); numbers grow with
     // depth. 0xFFFFFFFF: the context has none.
     virtual std::uint32_t getNumber() const { return 0xFFFFFFFFu; }

@@ -1,0 +1,127 @@
+#include "objects/QxOrientationConstraintTransformer.h"
+
+#include "Renderer/QxUpdateVisitor.h"
+#include "camera/QxCamera2.h"
+#include "scene/QxBound.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+bool differs(const QxVec3f& a, const QxVec3f& b)
+{
+    for (int i = 0; i < 3; ++i)
+        if (std::fabs(a[i] - b[i]) > 1e-6f)
+            return true;
+    return false;
+}
+
+QxQuatf normalized(const QxQuatf& q)
+{
+    const float length = q.length();
+    return QxQuatf(q.x() / length, q.y() / length, q.z() / length, q.w() / length);
+}
+
+// The point's rotation for the angles about its heading, pitch and roll axes: q_roll x q_pitch x q_heading,
+// the pitch turning the other way round its axis so that a camera's pitch measured from the horizontal
+// stands the point up towards it.
+QxQuatf rotationOf(const float angles[3])
+{
+    const QxQuatf heading =
+        normalized(QxQuatf(0.0f, 0.0f, std::sin(angles[0] / 2.0f), std::cos(angles[0] / 2.0f)));
+    const QxQuatf pitch = normalized(QxQuatf(-std::sin(angles[1] / 2.0f), 0.0f, 0.0f, std::cos(angles[1] / 2.0f)));
+    const QxQuatf roll = normalized(QxQuatf(0.0f, std::sin(angles[2] / 2.0f), 0.0f, std::cos(angles[2] / 2.0f)));
+    return roll * pitch * heading;
+}
+
+} // namespace
+
+QxOrientationConstraintTransformer::QxOrientationConstraintTransformer()
+{
+    mConstraints.mHeading = 2;
+    mConstraints.mPitch = 2;
+    mConstraints.mRoll = 2;
+}
+
+QxOrientationConstraintTransformer::~QxOrientationConstraintTransformer() = default;
+
+void QxOrientationConstraintTransformer::setConstraints(const QxEngine::QxOrientationConstraints& constraints)
+{
+    mConstraints = constraints;
+    mAllFree = constraints.mHeading == 0 && constraints.mPitch == 0 && constraints.mRoll == 0;
+    mDirty = true;
+}
+
+bool QxOrientationConstraintTransformer::updateBound(QxBound* bound)
+{
+    if (!bound || !bound->isValid())
+        return false;
+    if (mConstraints.mHeading != 2 && mConstraints.mPitch != 2 && mConstraints.mRoll != 2)
+        return false;
+    bound->centerOnOrigin();
+    return true;
+}
+
+bool QxOrientationConstraintTransformer::update(const QxTransform& world, QxTransform& transform,
+                                                QxUpdateVisitor* visitor, bool force, bool transformChanged)
+{
+    QxCamera2* camera = visitor ? visitor->getCamera() : nullptr;
+    bool seen = false;
+    if (camera && camera->hasChanged()) {
+        if (differs(camera->getDirection(), mLastDirection)) {
+            mLastDirection = camera->getDirection();
+            seen = true;
+        }
+        if (differs(camera->getUp(), mLastUp)) {
+            mLastUp = camera->getUp();
+            seen = true;
+        }
+    }
+    if (!(world.getMatrix() == mLastWorld)) {
+        mLastWorld = world.getMatrix();
+        seen = true;
+    }
+
+    if (mAllFree) {
+        if (mDirty || transformChanged) {
+            mTransform.makeIdentity();
+            mDirty = false;
+            force = true;
+        }
+    } else if (camera && (seen || mDirty || transformChanged)) {
+        const QxVec3f direction = camera->getDirection(), up = camera->getUp();
+        mLastDirection = direction;
+        mLastUp = up;
+        QxVec3f euler = camera->getOrientation().toEulerAngles(4);
+        euler[1] = std::numbers::pi_v<float> / 2.0f - euler[1];
+
+        const std::int32_t constraints[3] = {mConstraints.mHeading, mConstraints.mPitch, mConstraints.mRoll};
+        // The axis each angle turns about, and the camera's reference for a half turn about it.
+        const QxVec3f axes[3] = {QxVec3f(1.0f, 0.0f, 0.0f), QxVec3f(0.0f, 1.0f, 0.0f), QxVec3f(0.0f, 0.0f, 1.0f)};
+        const QxVec3f references[3] = {up.cross(direction), up, direction};
+        float angles[3] = {0.0f, 0.0f, 0.0f};
+        QxQuatf rotation;
+        for (int i = 0; i < 3; ++i) {
+            if (constraints[i] == 2) {
+                angles[i] = euler[i];
+            } else if (constraints[i] != 0) {
+                const QxMatrix4f turned = world.getMatrix() * QxMatrix4f(rotation);
+                QxVec3f axis = QxTransform::transformVector(turned, axes[i]);
+                const float length = axis.length();
+                if (length > 0.0f)
+                    axis /= length;
+                angles[i] = axis.dot(references[i]) > 0.0f ? std::numbers::pi_v<float> : 0.0f;
+            }
+            rotation = rotationOf(angles);
+        }
+        mTransform.makeIdentity();
+        mTransform.setRotation(rotation);
+        mDirty = false;
+        transform = transform * mTransform;
+        return true;
+    }
+    if (force)
+        transform = transform * mTransform;
+    return force;
+}
