@@ -6,6 +6,7 @@
 #include "Renderer/QxDrawList.h"
 #include "Renderer/QxFontCache.h"
 #include "Renderer/QxGraphicsTexture.h"
+#include "Renderer/QxMarkerPrograms.h"
 #include "Renderer/QxOverlayFont.h"
 #include "Renderer/QxProgramRenderBin.h"
 #include "Renderer/QxRenderBin.h"
@@ -259,6 +260,7 @@ QxViewer::~QxViewer()
     mRenderLists.reset();
     mRenderBins.reset();
     mModelManager.reset();
+    mMarkerPrograms.reset();
     mArchiveManager.reset();
     mLoadQueue->clear();
     mRequestFactory.reset();
@@ -396,6 +398,7 @@ int QxViewer::setupFromConfiguration(const std::string& path, int /*option*/, co
         models.next();
         mModelManager->load(models, "config");
     }
+    createDebugWireCube(mTechniques.get());
     notify(eConfigurationLoaded);
 
     mOverlayTask = new QxViewerTask([this] { runOverlayTask(); });
@@ -470,6 +473,14 @@ void QxViewer::runOverlayTask()
     notify(eOverlaysLoaded);
 }
 
+QxMarkerPrograms* QxViewer::getMarkerPrograms()
+{
+    QX_ASSERT_MAIN_THREAD();
+    if (!mMarkerPrograms)
+        mMarkerPrograms = std::make_unique<QxMarkerPrograms>();
+    return mMarkerPrograms.get();
+}
+
 void QxViewer::unloadConfiguration()
 {
     QX_ASSERT_MAIN_THREAD();
@@ -481,6 +492,9 @@ void QxViewer::unloadConfiguration()
     notify(eConfigurationUnloading);
     mTextureLibrary->removeTextures("config");
     mModelManager->unload("config");
+    // What still holds technique instances goes before the techniques.
+    releaseDebugWireCube();
+    mMarkerPrograms.reset();
     mPendingTasks->cancel(mTechniqueTask.get());
     mTechniqueTask = nullptr;
     mTechniques.reset();

@@ -121,14 +121,16 @@ public:
     // the "useShaders" flag, the camera element, the images folder for textures; the rendering techniques
     // of the renderer (the built-in file, then the bundle's shaders folder) completed by the configuration's
     // own; the viewer's default states bound into the built-in techniques; the configuration's textures and
-    // models; then 5, and the overlay font ("LucidaMono.qxf" of the bundle, else the engine's). The overlays
-    // are attached and the techniques realised at the next frame (8, 9). 0, or the configuration's error code
-    // (8 not found or empty, 9 bad XML), or 104 when no technique file of the renderer loads or the
-    // configuration's techniques fail; on failure no configuration remains. The option and text are passed
-    // through for the configuration reader.
+    // models; the engine's debug wire cube (QxMarkerPrograms.h); then 5, and the overlay font
+    // ("LucidaMono.qxf" of the bundle, else the engine's). The overlays are attached and the techniques
+    // realised at the next frame (8, 9). 0, or the configuration's error code (8 not found or empty, 9 bad
+    // XML), or 104 when no technique file of the renderer loads or the configuration's techniques fail; on
+    // failure no configuration remains. The option and text are passed through for the configuration
+    // reader.
     int setupFromConfiguration(const std::string& path, int option, const std::string& text);
-    // Unloads the selected dataset, then drops the configuration, its textures, models and techniques
-    // between notifications 6 and 7. Sent also without a configuration.
+    // Unloads the selected dataset, then drops the configuration, its textures, models, the debug wire cube,
+    // the marker programs and the techniques between notifications 6 and 7. Sent also without a
+    // configuration.
     void unloadConfiguration();
     // Places the camera from the first node of the selection, when there is one ("@x" and "@y" together,
     // else "@lat" and "@lon" through the projection; "@height"; "@yaw", "@pitch", "@roll" in degrees, each
@@ -274,6 +276,8 @@ public:
     void computeViewRay(const float point[2], QxVector<3, float>& direction) override;
     // The screen's size and orientation (QxScreenOrientation).
     QxScreenTransform getScreen() const override;
+    // Made on the first call; deleted with the configuration (unloadConfiguration) and with the viewer.
+    QxMarkerPrograms* getMarkerPrograms() override;
 
     int getRendererCode() const { return mRendererCode; }
     void* getSurface() const { return mSurface; }
@@ -352,6 +356,7 @@ private:
     std::unique_ptr<QxModelManager> mModelManager;
     std::unique_ptr<QxTextureLibrary> mTextureLibrary;
     std::unique_ptr<QxRenderingTechniqueLibrary> mTechniques;
+    std::unique_ptr<QxMarkerPrograms> mMarkerPrograms;
     std::unique_ptr<QxConfig> mConfig;
     ::QxRefPtr<QxProjectionXform> mProjection;
     std::unique_ptr<QxFontCache> mFontCache;

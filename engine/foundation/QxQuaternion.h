@@ -121,6 +121,46 @@ public:
         return fromRotation(r);
     }
 
+    // The rotation whose matrix (QxMatrix's quaternion constructor) has the columns side = up x direction,
+    // up' = direction x side and direction, each normalised: it carries z onto the direction and y onto the
+    // part of `up` across it, so that conjugate() * (0, 1, 0, 0) * q gives up' back. An up along the
+    // direction (or a zero one) leaves the side undefined: any axis across the direction is taken instead,
+    // so that the result is always a unit rotation. A zero direction gives the identity.
+    static QxQuaternion lookRotation(const QxVector<3, T>& direction, const QxVector<3, T>& up)
+    {
+        const T length = direction.length();
+        if (!(length > T(0)))
+            return QxQuaternion();
+        const QxVector<3, T> forward = direction / length;
+        QxVector<3, T> side = up.cross(forward);
+        const T tiny = T(1e-12);
+        if (!(side.lengthSquared() > tiny)) {
+            // The world axis least aligned with the direction stands in for the up.
+            const T ax = std::fabs(forward[0]), ay = std::fabs(forward[1]), az = std::fabs(forward[2]);
+            const int axis = ax <= ay && ax <= az ? 0 : ay <= az ? 1 : 2;
+            QxVector<3, T> other;
+            other[axis] = T(1);
+            side = other.cross(forward);
+        }
+        side.normalize();
+        const QxVector<3, T> top = forward.cross(side);
+        // fromRotation reads m[row][col]; the columns are the images of x, y and z. Its result is the
+        // standard quaternion of that matrix, whose QxMatrix is the transpose: the conjugate is wanted.
+        const T m[3][3] = {
+            {side[0], top[0], forward[0]}, {side[1], top[1], forward[1]}, {side[2], top[2], forward[2]}};
+        const QxQuaternion q = fromRotation(m);
+        const T scale = T(1) / q.length();
+        return QxQuaternion(-q.mX * scale, -q.mY * scale, -q.mZ * scale, q.mW * scale);
+    }
+
+    // The vector part of conjugate() * (v, 0) * this: v carried by this quaternion's matrix (QxMatrix's
+    // quaternion constructor), for a unit quaternion.
+    QxVector<3, T> transformVector(const QxVector<3, T>& v) const
+    {
+        const QxQuaternion r = conjugate() * QxQuaternion(v[0], v[1], v[2], T(0)) * *this;
+        return QxVector<3, T>(r.mX, r.mY, r.mZ);
+    }
+
     // Spherical interpolation from this quaternion (t = 0) to q2 (t = 1) along the shorter arc, normalised;
     // t is clamped to 0..1. Equal quaternions give this one unchanged.
     QxQuaternion slerp(T t, const QxQuaternion& q2) const

@@ -9,6 +9,7 @@
 
 class QxArchiveManager;
 class QxLightingState;
+class QxMarkerPrograms;
 class QxNode;
 class QxPendingTask;
 class QxSpatialTagMap;
@@ -79,6 +80,10 @@ public:
     virtual float getVerticalFov() const = 0;
     virtual void setFieldOfView(double degrees) = 0;
     virtual void computeViewRay(const float point[2], QxVector<3, float>& direction) = 0;
+
+    // The builders of marker and line drawables, made on the first call and deleted when the configuration
+    // is unloaded (a later call makes new ones); never null.
+    virtual QxMarkerPrograms* getMarkerPrograms() = 0;
 };
 
 } // namespace QxEngine

@@ -1,10 +1,14 @@
 #include "support/ExpectNear.h"
 #include "support/TestEngine.h"
 
+#include "Renderer/QxMarkerPrograms.h"
+#include "Renderer/QxModel.h"
 #include "Renderer/QxNullRenderer.h"
+#include "Renderer/QxRenderBatch.h"
 #include "Renderer/QxRenderBinRegistry.h"
 #include "Renderer/QxRenderer.h"
 #include "Renderer/QxRenderingTechnique.h"
+#include "Renderer/QxRenderingTechniqueInstance.h"
 #include "Renderer/QxRenderingTechniqueLibrary.h"
 #include "Renderer/QxShaderConstantTable.h"
 #include "Renderer/QxStateSet.h"
@@ -18,6 +22,7 @@
 #include "foundation/QxPositionToolbox.h"
 #include "foundation/QxThreadRole.h"
 #include "foundation/QxXmlDocument.h"
+#include "objects/QxVisual.h"
 #include "platform/GLESContext.h"
 #include "scene/QxDataLayoutWriter.h"
 #include "scene/QxNode.h"
@@ -629,6 +634,35 @@ TEST(Viewer, SetUpFailsWithoutRenderingTechniques)
             EXPECT_NE(configured.viewer.getTechniques()->find("extra"), nullptr);
         }
     }
+}
+
+TEST(Viewer, MarkerProgramsAndTheDebugWireCubeLastAsLongAsTheConfiguration)
+{
+    ConfiguredViewer configured("");
+    QxViewer& viewer = configured.viewer;
+    ASSERT_EQ(configured.setUp(), 0);
+    ASSERT_NE(getDebugWireCube(), nullptr);
+    EXPECT_EQ(getDebugWireCube()->getTechnique()->getTechnique(),
+              viewer.getTechniques()->find("sceneUniformColorWithTransform"));
+
+    QxEngine::QxSceneHost& host = viewer;
+    QxMarkerPrograms* programs = host.getMarkerPrograms();
+    ASSERT_NE(programs, nullptr);
+    EXPECT_EQ(host.getMarkerPrograms(), programs);
+    QxRefPtr<QxRenderingTechniqueInstance> instance(
+        viewer.getTechniques()->createInstance("sceneTexturedWithTransform"));
+    const float size[2] = {1, 1};
+    QxRefPtr<QxVisual> marker(programs->createTexturedBatch(size, nullptr, instance.get()));
+    ASSERT_NE(programs->getQuadGeometry(), nullptr);
+
+    // Unloading drops both; the marker keeps its quad, and the next request gets builders that have made
+    // nothing yet.
+    viewer.unloadConfiguration();
+    EXPECT_EQ(getDebugWireCube(), nullptr);
+    EXPECT_NE(marker->getModel()->getRenderBatches()[0]->getGeometry(), nullptr);
+    EXPECT_EQ(host.getMarkerPrograms()->getQuadGeometry(), nullptr);
+    ASSERT_EQ(configured.setUp(), 0);
+    EXPECT_NE(getDebugWireCube(), nullptr);
 }
 
 TEST(Viewer, ALoadedDatasetSetsTheSceneAndStartsTheLoadThreadsAtTheNextFrame)

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the expected pictures of the OpenGL ES 2 pixel tests (tests/renderer/OGLES2PixelTest.cpp).
+"""Writes the expected pictures of the OpenGL ES 2 pixel tests (tests/renderer/OGLES2PixelTest.cpp and
+tests/renderer/OGLES2MarkerPixelTest.cpp).
 
 The colours are worked out here from the scene descriptions alone, without any renderer: pixel-aligned
 rectangles filled by nearest-texel textures, an alpha test, blending with the usual source-alpha factors
@@ -84,7 +85,48 @@ def npot():
     return pixels
 
 
+def smoothstep(u):
+    return 3.0 * u * u - 2.0 * u * u * u
+
+
+def markers():
+    """Two marker quads and a translucent ribbon, drawn with the engine's own techniques under an orthographic
+    camera whose scene units are pixels."""
+    pixels = canvas()
+    texels = [[(40 + 60 * i, 40 + 60 * j, 255 - 35 * (i + j), 255) for i in range(4)] for j in range(4)]
+    # A: the whole 4 x 4 texture on a 64-unit quad centred on (48, 48), nearest texels.
+    textured_rect(pixels, 16, 16, 64, texels, 4, 4)
+    # B: the texture's upper right quarter (rectangle 0.5, 0.5, 0.5, 0.5) on a 32-unit quad centred on
+    # (104, 32), tinted by the colour (1, 0.5, 0.25, 1).
+    tint = (1.0, 0.5, 0.25, 1.0)
+    for y in range(16, 48):
+        for x in range(88, 120):
+            texel = texels[2 + (y - 16) // 16][2 + (x - 88) // 16]
+            pixels[y][x] = tuple(int(round(t * f)) for t, f in zip(texel, tint))
+    # C: a ribbon 16 units wide along y = 64 from x = 8 to x = 120, sampled every 16 units along its path:
+    # two samples, so positions and colours both follow the smoothstep of the distance. Vertex colours are
+    # the blended colours in bytes (truncated); the rasteriser interpolates them across x, and the ribbon
+    # blends over what is drawn (source alpha).
+    start, end = (1.0, 0.8, 0.0, 1.0), (0.0, 0.2, 1.0, 0.4)
+    xs, colours = [], []
+    for k in range(8):
+        weight = smoothstep(k * 16 / 112.0)
+        xs.append(8 + 112 * weight)
+        colours.append([int((a + (b - a) * weight) * 255) for a, b in zip(start, end)])
+    for x in range(8, 120):
+        centre = x + 0.5
+        k = max(i for i in range(7) if xs[i] <= centre)
+        f = (centre - xs[k]) / (xs[k + 1] - xs[k])
+        src = [(colours[k][c] + (colours[k + 1][c] - colours[k][c]) * f) / 255.0 for c in range(4)]
+        for y in range(56, 72):
+            dst = pixels[y][x]
+            a = src[3]
+            pixels[y][x] = tuple(int(round((s * a + d / 255.0 * (1.0 - a)) * 255.0)) for s, d in zip(src, dst))
+    return pixels
+
+
 if __name__ == "__main__":
     here = os.path.dirname(os.path.abspath(__file__))
     write_png(os.path.join(here, "scene.png"), scene())
     write_png(os.path.join(here, "npot-rgb.png"), npot())
+    write_png(os.path.join(here, "markers.png"), markers())

@@ -1,0 +1,218 @@
+// The drawables of markers and lines drawn by the OpenGL ES 2 renderer with the engine's own techniques, on
+// Mesa through a headless EGL context, compared with a picture worked out without any renderer
+// (tests/data/gles/make_expected.py, function markers(), whose scene mirrors the one here: change both
+// together). The camera is orthographic, looking down -z, with one scene unit per pixel.
+//
+// Tolerance as in OGLES2PixelTest.cpp: a channel may be off by 2 of 255 (blending and colour interpolation
+// round), and 0.4 % of the pixels may differ more. A shape one pixel off moves at least 16 pixels of a quad's
+// edge or the ribbon's, and a quad that wrote depth would hide the ribbon across 64 x 16 pixels.
+#include "support/EglDevice.h"
+#include "support/ImageCompare.h"
+#include "support/TestFiles.h"
+
+#include "Renderer/OGLES2/QxOGLES2Renderer.h"
+#include "Renderer/QxMarkerPrograms.h"
+#include "Renderer/QxRenderBinRegistry.h"
+#include "Renderer/QxRenderContext.h"
+#include "Renderer/QxRenderingTechniqueInstance.h"
+#include "Renderer/QxRenderingTechniqueLibrary.h"
+#include "Renderer/QxShaderConstantTable.h"
+#include "Renderer/QxShaderParameters.h"
+#include "Renderer/QxStateSet.h"
+#include "Renderer/QxTexture2D.h"
+#include "Renderer/QxTextureSampler.h"
+#include "Renderer/QxTransformUpdateVisitor.h"
+#include "Renderer/QxUnsortedRenderBin.h"
+#include "application/loading/QxResourceAccessHolder.h"
+#include "application/loading/QxResourceAccessRegistry.h"
+#include "camera/QxCamera2.h"
+#include "foundation/QxDataBuffer.h"
+#include "foundation/QxMatrix.h"
+#include "objects/QxLinePath.h"
+#include "objects/QxLineSample.h"
+#include "objects/QxVisual.h"
+#include "platform/GLESContext.h"
+#include "platform/OffscreenFramebuffer.h"
+#include "scene/QxTransform.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int scSize = 128;
+constexpr int scThreshold = 2;
+constexpr double scFraction = 0.004;
+
+// A headless context with a 128 x 128 surface, the GL renderer, the engine's GL ES 2 techniques with their
+// constants, and a camera whose view is the surface in pixels. GL objects are released while the context
+// is current.
+class MarkerScene
+{
+public:
+    MarkerScene() : mCamera(false)
+    {
+        platform::Error error;
+        mContext = platform::GLESContext::create(&error);
+        if (!mContext) {
+            ADD_FAILURE() << "An EGL device exists but no context can be made: " << error.mReason;
+            return;
+        }
+        EXPECT_TRUE(mContext->makeCurrent());
+        if (!mFramebuffer.create(scSize, scSize, false, platform::OffscreenFramebuffer::eDepth24Stencil8,
+                                 &error)) {
+            ADD_FAILURE() << error.mReason;
+            return;
+        }
+        mRenderer = std::make_unique<QxOGLES2Renderer>(nullptr);
+        const float clear[4] = {0.0f, 64 / 255.0f, 128 / 255.0f, 1.0f};
+        mRenderer->setClearColor(clear);
+        mAccess.setRegistry(&mRegistry);
+        mConstants.registerEngineConstants();
+        EXPECT_TRUE(mLibrary.loadFile("internal://techniques.ogles2.xml", &mAccess, nullptr, &mConstants));
+        // x and y from 0 to 128 across the surface, the view along -z from the origin (the identity).
+        mCamera.setFrustum(-10.0f, 10.0f, 0.0f, float(scSize), 0.0f, float(scSize));
+    }
+
+    ~MarkerScene()
+    {
+        if (mRenderer) {
+            mRenderer->releaseRenderObjects(false);
+            mRenderer.reset();
+        }
+        mFramebuffer.destroy();
+    }
+
+    bool ready() const { return mRenderer != nullptr; }
+    QxRenderingTechniqueLibrary* techniques() { return &mLibrary; }
+
+    // One frame of the visuals, in the order given (the bins' order), read back.
+    platform::Image draw(const std::vector<QxVisual*>& visuals)
+    {
+        for (QxVisual* visual : visuals)
+            QxTransformUpdateVisitor::updateWorldTransform(*visual);
+        mFramebuffer.bind();
+        mConstants.refresh(&mCamera);
+        mRenderer->startFrame(&mCamera);
+        mRenderer->setViewport(0, 0, scSize, scSize);
+        mRenderer->clearBuffers(QxRenderer::eClearColor | QxRenderer::eClearDepth | QxRenderer::eClearStencil);
+        for (QxVisual* visual : visuals)
+            mRenderer->renderList(visual);
+        mRenderer->endFrame();
+        mFramebuffer.present();
+        return mFramebuffer.capture();
+    }
+
+private:
+    std::unique_ptr<platform::GLESContext> mContext;
+    platform::OffscreenFramebuffer mFramebuffer;
+    std::unique_ptr<QxOGLES2Renderer> mRenderer;
+    QxResourceAccessRegistry mRegistry;
+    QxResourceAccessHolder mAccess;
+    QxShaderConstantTable mConstants;
+    QxRenderingTechniqueLibrary mLibrary;
+    QxCamera2 mCamera;
+};
+
+// The 4 x 4 texture of the picture: texel (i, j), j from the bottom.
+QxRefPtr<QxTexture2D> checker()
+{
+    QxRefPtr<QxTexture2D> made(new QxTexture2D(QxGraphicsTexture::eRGBA8888, 4, 4, 1));
+    uint8_t* out = made->getData()->getData();
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i) {
+            const uint8_t texel[4] = {uint8_t(40 + 60 * i), uint8_t(40 + 60 * j), uint8_t(255 - 35 * (i + j)),
+                                      255};
+            std::memcpy(out + (j * 4 + i) * 4, texel, 4);
+        }
+    return made;
+}
+
+// Texels taken whole, so that the picture can be worked out exactly: the caller's instance carries the
+// sampling of its markers.
+void sampleNearest(QxRenderingTechniqueInstance* instance)
+{
+    QxShaderParameters* parameters = instance->getPassStateSet(0)->getShaderParameters();
+    parameters->editSampler(parameters->getSamplerIndex("sDiffuse"))->setFilter(QxTextureSampler::eSF_Nearest);
+}
+
+// A ribbon of constant width along a line path, sampled every `step` units as lines sample theirs: at each
+// distance the two edge points on either side across the frame (its orientation's x axis), with the frame's
+// colour.
+QxVisual* ribbonAlong(QxMarkerPrograms& programs, QxRenderingTechniqueLibrary* techniques,
+                      QxRenderBinRegistry* bins, const QxLinePath& path, float step)
+{
+    std::vector<std::array<float, 3>> positions;
+    std::vector<std::array<float, 4>> colours;
+    for (float distance = 0.0f; distance <= path.getLength(); distance += step) {
+        const QxLinePathFrame frame = path.getFrameAt(distance);
+        const QxMatrix3f axes(frame.mOrientation);
+        const QxVec3f across(axes(0, 0), axes(1, 0), axes(2, 0));
+        const float half = frame.mAttributes[0] / 2.0f;
+        for (float side : {-half, half}) {
+            const QxVec3f p = frame.mPosition + across * side;
+            positions.push_back({p[0], p[1], p[2]});
+            colours.push_back(
+                {frame.mAttributes[1], frame.mAttributes[2], frame.mAttributes[3], frame.mAttributes[4]});
+        }
+    }
+    return programs.createColoredRibbon(techniques, false, bins, static_cast<int>(positions.size()),
+                                        reinterpret_cast<const float(*)[3]>(positions.data()),
+                                        reinterpret_cast<const float(*)[4]>(colours.data()));
+}
+
+} // namespace
+
+TEST(OGLES2MarkerPixels, MarkerQuadsAndARibbonAlongALinePathMatchTheirPicture)
+{
+    REQUIRE_EGL_DEVICE();
+    MarkerScene scene;
+    ASSERT_TRUE(scene.ready());
+    QxRefPtr<QxTexture2D> texture = checker();
+    QxMarkerPrograms programs;
+    QxRenderBinRegistry bins;
+    bins.addBin("scene", new QxUnsortedRenderBin());
+    bins.addBin("transparent", new QxUnsortedRenderBin());
+
+    // A: the whole texture on a 64-unit quad centred on (48, 48).
+    QxRefPtr<QxRenderingTechniqueInstance> iconA(scene.techniques()->createInstance("sceneTexturedWithTransform"));
+    const float sizeA[2] = {64, 64};
+    QxRefPtr<QxVisual> quadA(programs.createTexturedBatch(sizeA, texture.get(), iconA.get()));
+    quadA->editLocalTransform().setTranslation(QxVec3f(48, 48, 0));
+    sampleNearest(iconA.get());
+
+    // B: the texture's upper right quarter on a 32-unit quad centred on (104, 32), tinted.
+    QxRefPtr<QxRenderingTechniqueInstance> iconB(scene.techniques()->createInstance("sceneTexturedWithTransform"));
+    const float sizeB[2] = {32, 32};
+    const float quarter[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+    const float tint[4] = {1.0f, 0.5f, 0.25f, 1.0f};
+    QxRefPtr<QxVisual> quadB(programs.createTexturedQuad(sizeB, texture.get(), quarter, tint, iconB.get()));
+    quadB->editLocalTransform().setTranslation(QxVec3f(104, 32, 0));
+    sampleNearest(iconB.get());
+
+    // C: a ribbon 16 wide along y = 64 from x = 8 to 120, yellow to translucent blue, across quad A: it is
+    // translucent, and the quad below it wrote no depth.
+    std::vector<QxLineSample> samples(2);
+    samples[0].mPosition = QxVec3f(8, 64, 0);
+    samples[0].mWidth = 16;
+    samples[0].mColor = QxVec4f(1.0f, 0.8f, 0.0f, 1.0f);
+    samples[1].mPosition = QxVec3f(120, 64, 0);
+    samples[1].mWidth = 16;
+    samples[1].mColor = QxVec4f(0.0f, 0.2f, 1.0f, 0.4f);
+    QxRefPtr<QxLinePath> path(QxLinePath::create(samples, std::numeric_limits<float>::infinity()));
+    QxRefPtr<QxVisual> ribbon(ribbonAlong(programs, scene.techniques(), &bins, *path, 16.0f));
+    ASSERT_TRUE(ribbon);
+    ASSERT_EQ(ribbon->getRenderContext()->getRenderBin(), bins.getBin("transparent"));
+
+    // The scene bin's quads, then the transparent bin's ribbon.
+    const platform::Image drawn = scene.draw({quadA.get(), quadB.get(), ribbon.get()});
+    platform::Image expected;
+    platform::Error error;
+    ASSERT_TRUE(platform::readPng(testDataPath("gles/markers.png"), expected, &error)) << error.mReason;
+    EXPECT_TRUE(matchesPicture(drawn, expected, scThreshold, scFraction, "markers"));
+}
