@@ -71,6 +71,7 @@ SAME_LAYER = {
     ("camera", "scene"): "manipulators and animations move spatials and pick through the scene",
     ("camera", "renderer"): "animations drive shader values and node transformers",
     ("camera", "objects"): "the pick intersector tests visuals",
+    ("objects", "camera"): "markers and geometries write their colour and local position into animation targets",
 }
 
 # Edges into a higher layer, each with its reason. Keep this short: prefer a narrow interface in the lower
