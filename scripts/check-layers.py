@@ -71,8 +71,8 @@ SAME_LAYER = {
     ("camera", "scene"): "manipulators and animations move spatials and pick through the scene",
     ("camera", "renderer"): "animations drive shader values and node transformers",
     ("camera", "objects"): "the pick intersector tests visuals",
-    ("objects", "camera"): "point transformers and the marker layout follow the camera; a point's scale is an "
-                           "animated element",
+    ("objects", "camera"): "point transformers and the marker layout follow the camera; points, markers and "
+                           "geometries write their scale, colour and local position into animation targets",
 }
 
 # Edges into a higher layer, each with its reason. Keep this short: prefer a narrow interface in the lower

@@ -6,7 +6,8 @@
 class QxSpatial;
 
 // Takes a node out of its group when the viewer runs its pending tasks, so that a node is never detached
-// under a running traversal. Holds the node until then.
+// under a running traversal. Holds the node until then. The same task serves the markers' and links' nodes,
+// which know it as QxDetachTask.
 class QxDetachSpatialTask : public QxPendingTask
 {
 public:
@@ -18,3 +19,5 @@ public:
 private:
     QxRefPtr<QxSpatial> mSpatial;
 };
+
+using QxDetachTask = QxDetachSpatialTask;

@@ -10,8 +10,8 @@
 
 namespace Qx3DModule {
 class QxIGeometry;
-class QxILine;
-class QxIPoint;
+class QxLine;
+class QxPoint;
 } // namespace Qx3DModule
 
 namespace QxEngine {
@@ -40,10 +40,11 @@ public:
     virtual void setPosition(const QxPosition& position, bool relabel);
     virtual void setVisible(bool visible);
     virtual bool isVisible() const;
-    // What kind of map object the handle is; null here.
+    // What kind of map object the handle is; null here. Geometries answer the first, points and lines
+    // also their own.
     virtual Qx3DModule::QxIGeometry* asGeometry() { return nullptr; }
-    virtual Qx3DModule::QxIPoint* asPoint() { return nullptr; }
-    virtual Qx3DModule::QxILine* asLine() { return nullptr; }
+    virtual Qx3DModule::QxPoint* asPoint() { return nullptr; }
+    virtual Qx3DModule::QxLine* asLine() { return nullptr; }
 
     // Hosts the animation under the name ("" the node itself); a null animation unbinds the name.
     void setAnimation(const std::string& name, QxEngine::QxRefPtr<QxAnimation>& animation);

@@ -32,7 +32,8 @@ public:
     // Over a new empty layer named after the descriptor, with a layout from its layout descriptor, hung under
     // the viewer's scene root (the instance factory's layers).
     QxHostedLayerPrivate(QxEngine::QxLayer* owner, const QxLayerDescriptor& descriptor, QxHandleHost* engine);
-    // The hosted spatials leave the scene at the next pending-task run.
+    // Each hosted spatial is told to leave (removeFromParent, after the hosted list is emptied): a plain
+    // spatial's node leaves the scene at the next pending-task run, a geometry leaves the layer at once.
     ~QxHostedLayerPrivate() override;
 
     // The internal layer's visible flag.

@@ -127,6 +127,10 @@ public:
     // visibility; read by requests on any thread.
     bool isVisible() const { return mVisible.load(); }
     void setVisible(bool visible) { mVisible.store(visible); }
+    // Whether the layer's surfaces count as ground for altitudes relative to the ground (the ground probe of
+    // points and lines searches only such layers). Set for every new layer. Main thread.
+    bool isGround() const { return mGround; }
+    void setGround(bool ground) { mGround = ground; }
 
 protected:
     QxNode* getHostNode(double ramp, QxRefPtr<QxMaxVisibilityCallback>& callback, bool persistent);
@@ -151,6 +155,7 @@ private:
     HostMap mHostNodes;
     HostMap mPersistentHostNodes;
     bool mTileSourceEnabled = true;
+    bool mGround = true;
     std::atomic<bool> mVisible{true};
     bool mNoUnload;
     QxArchiveManager* mArchiveManager;

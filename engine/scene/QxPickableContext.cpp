@@ -22,3 +22,9 @@ void QxPickableContext::removeCallback(QxPickCallback* callback)
     if (found != mCallbacks.end())
         mCallbacks.erase(found);
 }
+
+bool QxPickableContext::hasCallback(const QxPickCallback* callback) const
+{
+    return std::any_of(mCallbacks.begin(), mCallbacks.end(),
+                       [callback](const QxRefPtr<QxPickCallback>& entry) { return entry.get() == callback; });
+}

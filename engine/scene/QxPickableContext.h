@@ -20,6 +20,7 @@ public:
     void addCallback(QxPickCallback* callback);
     // Removes the first occurrence, if any.
     void removeCallback(QxPickCallback* callback);
+    bool hasCallback(const QxPickCallback* callback) const;
     const std::vector<QxRefPtr<QxPickCallback>>& getCallbacks() const { return mCallbacks; }
 
     QxSpatialContext* clone() const override { return nullptr; }

@@ -21,6 +21,7 @@ public:
 
     int getWidth() const override { return mWidth; }
     int getHeight() const override { return mHeight; }
+    QxTextureBinding* asTextureBinding() override { return this; }
     QxTextureSlots& getTextureSlots() { return mSlots; }
     const QxTextureSlots& getTextureSlots() const { return mSlots; }
 

@@ -1,0 +1,16 @@
+#include "objects/QxIconMarkerDescriptor.h"
+
+#include "Renderer/QxITexture.h"
+
+namespace Qx3DModule {
+
+QxEngine::QxRefPtr<QxIconMarkerDescriptor> QxIconMarkerDescriptor::create()
+{
+    return QxEngine::QxRefPtr<QxIconMarkerDescriptor>(new QxIconMarkerDescriptor());
+}
+
+QxIconMarkerDescriptor::QxIconMarkerDescriptor() = default;
+
+QxIconMarkerDescriptor::~QxIconMarkerDescriptor() = default;
+
+} // namespace Qx3DModule
