@@ -181,7 +181,7 @@ public:
     void resetClearColor();
 
     QxShaderConstantTable* getShaderConstants() const { return mShaderConstants.get(); }
-    QxLogger* getLogger() const { return mLogger.get(); }
+    QxLogger* getLogger() const override { return mLogger.get(); }
 
     // Any thread. Asks for a frame: the next render step draws. With notify, listeners of eRedrawRequested
     // are told: at once, or at the end of the running update or dataset notification, which hold them. A

@@ -6,6 +6,11 @@ namespace QxApplication {
 class QxIApplication;
 }
 
+namespace Qx3DModule {
+class QxPoint;
+class QxPointDescriptor;
+} // namespace Qx3DModule
+
 namespace QxEngine {
 
 class QxHandleHost;
@@ -30,6 +35,12 @@ public:
     // descriptor's layout descriptor; it is not listed by the layer manager. Null without a descriptor or an
     // engine.
     QxRefPtr<QxLayer> instantiate(const QxConstRefPtr<QxLayerDescriptor>& descriptor) const;
+    // A point with its markers, in no layer. Null, with a "[WARN]" line in the viewer's log, without the
+    // application's "3D" module or when none of its markers could be made; a point outside the dataset's
+    // limits (or made without a dataset) is made all the same, and the log says so. Null without a descriptor
+    // or an engine.
+    QxRefPtr<Qx3DModule::QxPoint>
+    instantiate(const QxConstRefPtr<Qx3DModule::QxPointDescriptor>& descriptor) const;
 
 private:
     QxApplication::QxIApplication* mApplication;

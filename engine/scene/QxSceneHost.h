@@ -9,6 +9,7 @@
 
 class QxArchiveManager;
 class QxLightingState;
+class QxLogger;
 class QxMarkerPrograms;
 class QxNode;
 class QxPendingTask;
@@ -60,6 +61,8 @@ public:
     virtual QxArchiveManager* getArchiveManager() const = 0;
     // Minimum x, maximum x, minimum y, maximum y of the loaded dataset in scene units; null without one.
     virtual const int32_t* getDatasetExtent() const = 0;
+    // The engine's log; never null.
+    virtual QxLogger* getLogger() const = 0;
 
     // Drawing order changed (z-index): the bins are rebuilt at the next cull.
     virtual void setRenderOrderChanged() = 0;

@@ -81,6 +81,14 @@ void QxAlphaNode::collectDrawables(QxSpatial& node)
     mDrawablesChanged = true;
 }
 
+void QxAlphaNode::forgetDrawables(QxSpatial& node)
+{
+    QxCollectVisitor collect;
+    node.accept(collect);
+    for (const QxRefPtr<QxVisual>& visual : collect.getVisuals())
+        std::erase(mDrawables, static_cast<const QxSpatial*>(visual.get()));
+}
+
 void QxAlphaNode::notifyUpdateBound(QxSpatial::CallbackType, QxSpatial*, QxNodeVisitor*) {}
 
 void QxAlphaNode::notifyUpdate(QxSpatial::CallbackType type, QxSpatial* spatial, QxUpdateVisitor* visitor)

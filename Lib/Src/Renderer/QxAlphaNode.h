@@ -35,6 +35,8 @@ public:
     bool isVerticalDistanceOnly() const { return mVerticalDistanceOnly; }
     // Adds the visuals under the node to those that receive "uAlpha".
     void collectDrawables(QxSpatial& node);
+    // Drops the visuals under the node from those that receive "uAlpha" (a marker taken off its point).
+    void forgetDrawables(QxSpatial& node);
     const std::vector<QxRefPtr<QxSpatial>>& getDrawables() const { return mDrawables; }
 
     void notifyUpdateBound(QxSpatial::CallbackType type, QxSpatial* spatial, QxNodeVisitor* visitor) override;

@@ -1,0 +1,620 @@
+#include "support/GeometryBuilders.h"
+#include "support/TestEngine.h"
+
+#include "Renderer/QxAlphaNode.h"
+#include "Renderer/QxCollectVisitor.h"
+#include "Renderer/QxDepthState.h"
+#include "Renderer/QxRenderBin.h"
+#include "Renderer/QxRenderBinRegistry.h"
+#include "Renderer/QxRenderContext.h"
+#include "Renderer/QxRenderingTechniqueInstance.h"
+#include "Renderer/QxRenderingTechniqueLibrary.h"
+#include "Renderer/QxShaderParameters.h"
+#include "Renderer/QxStateSet.h"
+#include "Renderer/QxTexture2D.h"
+#include "Renderer/QxTextureBinding.h"
+#include "Renderer/QxTransformerStack.h"
+#include "Renderer/QxUpdateVisitor.h"
+#include "application/QxIApplication.h"
+#include "archive/QxArchiveManager.h"
+#include "archive/QxInstanceFactory.h"
+#include "camera/QxAnimationContext.h"
+#include "camera/QxAnimationStack.h"
+#include "camera/QxAnimationTarget.h"
+#include "camera/QxCamera2.h"
+#include "camera/QxStackedElement.h"
+#include "foundation/QxPositionToolbox.h"
+#include "foundation/QxPositionToolboxPrivate.h"
+#include "foundation/QxProjectionXform.h"
+#include "objects/Qx3DModuleImpl.h"
+#include "objects/QxIGeometryCallback.h"
+#include "objects/QxIconMarker.h"
+#include "objects/QxIconMarkerDescriptor.h"
+#include "objects/QxMarkerLayout.h"
+#include "objects/QxNodeOwner.h"
+#include "objects/QxPoint.h"
+#include "objects/QxPointDescriptor.h"
+#include "objects/QxPointPrivate.h"
+#include "objects/QxPointScaleCallback.h"
+#include "objects/QxQueryContext.h"
+#include "objects/QxRampContext.h"
+#include "objects/QxSizePolicyContext.h"
+#include "objects/QxTextMarkerDescriptor.h"
+#include "scene/QxBoundingBox.h"
+#include "scene/QxEngineLayer.h"
+#include "scene/QxLayer.h"
+#include "scene/QxLayerManager.h"
+#include "scene/QxLayerRegistry.h"
+#include "scene/QxNode.h"
+#include "scene/QxPickableContext.h"
+#include "scene/QxSpatialTagMap.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using Qx3DModule::QxIconMarkerDescriptor;
+using Qx3DModule::QxPoint;
+using Qx3DModule::QxPointDescriptor;
+using Qx3DModule::QxPointPrivate;
+using Qx3DModule::QxTextMarkerDescriptor;
+using QxEngine::QxPosition;
+
+namespace {
+
+// An application that has the 3D module, or none.
+class ModuleApplication : public TestApplication, public QxApplication::QxIModuleProvider
+{
+public:
+    ModuleApplication(QxEngine::QxIEngine* engine, QxEngine::QxIEngineContext* context, bool with3D)
+        : TestApplication(engine, context), mWith3D(with3D)
+    {}
+    QxApplication::QxIModuleProvider* getModuleProvider() override { return this; }
+    void* getModule(const std::string& name) override
+    {
+        return mWith3D && name == "3D" ? static_cast<QxI3DModule*>(&mModule) : nullptr;
+    }
+
+private:
+    bool mWith3D;
+    Qx3DModule::Qx3DModuleImpl mModule;
+};
+
+QxEngine::QxRefPtr<QxEngine::QxITexture> iconOf(int width, int height)
+{
+    QxRefPtr<QxTexture2D> texture(new QxTexture2D(QxGraphicsTexture::eRGBA8888, width, height, 1));
+    return QxEngine::QxRefPtr<QxEngine::QxITexture>(new QxEngine::QxTextureBinding(texture.get()));
+}
+
+QxEngine::QxRefPtr<QxIconMarkerDescriptor> icon(float scale = 1.0f)
+{
+    QxEngine::QxRefPtr<QxIconMarkerDescriptor> descriptor = QxIconMarkerDescriptor::create();
+    descriptor->mIcon = iconOf(32, 32);
+    descriptor->mScale = scale;
+    return descriptor;
+}
+
+QxEngine::QxRefPtr<QxTextMarkerDescriptor> text(const std::string& words)
+{
+    QxEngine::QxRefPtr<QxTextMarkerDescriptor> descriptor = QxTextMarkerDescriptor::create();
+    descriptor->mText = words;
+    return descriptor;
+}
+
+QxEngine::QxRefPtr<QxPointDescriptor>
+pointWith(std::vector<QxEngine::QxRefPtr<Qx3DModule::QxMarkerDescriptor>> markers)
+{
+    QxEngine::QxRefPtr<QxPointDescriptor> descriptor = QxPointDescriptor::create();
+    descriptor->mMarkers = std::move(markers);
+    // Scene coordinates: without a projection a geo-referenced position has no place in the scene.
+    descriptor->mPosition = QxPosition(0, 0, 0, QxEngine::QxPositionToolbox().getSceneSRS());
+    return descriptor;
+}
+
+QxNode* child(QxSpatial* node, unsigned index = 0)
+{
+    QxNode* group = node ? node->asNode() : nullptr;
+    QxSpatial* found = group ? group->getChild(static_cast<int>(index)) : nullptr;
+    return found ? found->asNode() : nullptr;
+}
+
+QxVec3f valueOf(QxSpatial& node, const std::string& target)
+{
+    const QxAnimationTarget* found = node.getAnimationTarget(target);
+    return found ? found->getValue().toVec3() : QxVec3f(-1, -1, -1);
+}
+
+class PointTest : public ::testing::Test
+{
+protected:
+    PointTest()
+        : engine(datasetsXml({{"venue", {"ground", "markers"}}})),
+          application(&engine.engine(), &engine.context(), true), factory(&application, &engine.engine())
+    {
+        EXPECT_EQ(viewer().loadDataset(0), 0);
+        markers = engine.engine().getLayerManager()->editLayer("markers");
+    }
+
+    QxEngine::QxViewer& viewer() { return engine.viewer(); }
+    QxSpatialTagMap& tags() { return *viewer().getTagMap(); }
+    QxEngine::QxPositionToolbox& toolbox() { return *engine.engine().getPositionToolbox(); }
+    QxPosition scene(double x, double y, double z) { return QxPosition(x, y, z, toolbox().getSceneSRS()); }
+
+    // The point made from the descriptor, and what the log said meanwhile.
+    QxEngine::QxRefPtr<QxPoint> make(const QxEngine::QxRefPtr<QxPointDescriptor>& descriptor,
+                                     std::string* log = nullptr, QxEngine::QxInstanceFactory* with = nullptr)
+    {
+        testing::internal::CaptureStdout();
+        QxEngine::QxRefPtr<QxPoint> point = (with ? with : &factory)->instantiate(descriptor);
+        const std::string written = testing::internal::GetCapturedStdout();
+        if (log)
+            *log = written;
+        return point;
+    }
+
+    QxNode& nodeOf(const QxEngine::QxRefPtr<QxPoint>& point) { return *point->getPrivate()->getNode()->asNode(); }
+    QxNode& layoutOf(const QxEngine::QxRefPtr<QxPoint>& point)
+    {
+        return *point->getPointPrivate()->getLayoutNode();
+    }
+    QxSpatialContext* contextOf(QxSpatial& node, const char* tag)
+    {
+        return node.getContext(tags().getOrCreateTag(tag));
+    }
+
+    // A square of side 100 around the origin at height z in the internal layer "ground", bounds current.
+    void addGround(float z)
+    {
+        ::QxLayer& ground = *viewer().getArchiveManager()->getLayerRegistry()->findLayer("ground");
+        QxRefPtr<QxVisual> square(makeVisual(
+            "ground",
+            {makeBatch("P3f", {QxVec3f(-50, -50, z), QxVec3f(50, -50, z), QxVec3f(-50, 50, z), QxVec3f(50, 50, z)},
+                       QxGeometry::eTriangleStrip)}));
+        square->setLocalBound(new QxBoundingBox());
+        square->setTag(ground.getLayerNameTag(), true);
+        ground.editRootNode()->addChild(square.get());
+        QxUpdateVisitor update(tags(), viewer().getCamera());
+        update.setCullingEnabled(false);
+        update.beginFrame();
+        viewer().getSceneRoot()->accept(update);
+    }
+
+    float heightOf(const QxEngine::QxRefPtr<QxPoint>& point) { return float(point->getPosition().mZOrAltitude); }
+
+    TestEngine engine;
+    ModuleApplication application;
+    QxEngine::QxInstanceFactory factory;
+    QxEngine::QxRefPtr<QxEngine::QxLayer> markers;
+};
+
+} // namespace
+
+TEST(PointDescriptor, CopiesShareThePositionSystemAndTheMarkers)
+{
+    QxEngine::QxRefPtr<QxPointDescriptor> defaults = QxPointDescriptor::create();
+    EXPECT_EQ(defaults->getNbReferences(), 1);
+    EXPECT_EQ(defaults->mAltitudeMode, QxEngine::eAbsolute);
+    EXPECT_EQ(defaults->mAnchorMode, QxEngine::eBottom);
+    EXPECT_EQ(defaults->mSizePolicy, QxEngine::eConstantScale);
+    EXPECT_EQ(defaults->mBoundingRectWidth, -1.0f);
+    EXPECT_EQ(defaults->mOrientationConstraints.mHeading, 2);
+    EXPECT_EQ(defaults->mOrientationConstraints.mRoll, 1);
+    EXPECT_EQ(defaults->mScale, 1.0f);
+
+    QxEngine::QxPositionToolbox toolbox;
+    defaults->mPosition = QxPosition(1, 2, 3, toolbox.getSceneSRS());
+    defaults->mMarkers = {icon()};
+    defaults->mID = "P1";
+    defaults->mFullyInvisible = 42.0;
+    QxEngine::QxRefPtr<QxPointDescriptor> copy = QxPointDescriptor::create(defaults);
+    EXPECT_NE(copy.get(), defaults.get());
+    EXPECT_EQ(copy->getNbReferences(), 1);
+    EXPECT_EQ(copy->mPosition.mSRS.get(), defaults->mPosition.mSRS.get());
+    EXPECT_EQ(copy->mPosition.mYOrLatitude, 2.0);
+    ASSERT_EQ(copy->mMarkers.size(), 1u);
+    EXPECT_EQ(copy->mMarkers[0].get(), defaults->mMarkers[0].get());
+    EXPECT_EQ(copy->mFullyInvisible, 42.0);
+    copy->mID = "P2";
+    EXPECT_EQ(defaults->mID, "P1");
+}
+
+// The chain of nodes every point gets, with its contexts and callbacks, out of any layer; drawn in the
+// transparent bin once it is in one.
+TEST_F(PointTest, ADefaultPointWithOneIconIsTheWholeChain)
+{
+    QxEngine::QxRefPtr<QxPointDescriptor> descriptor = pointWith({icon()});
+    descriptor->mID = "P1";
+    std::string log;
+    QxEngine::QxRefPtr<QxPoint> point = make(descriptor, &log);
+    ASSERT_TRUE(point);
+    EXPECT_EQ(point->getNbReferences(), 1);
+    EXPECT_EQ(point->asPoint(), point.get());
+    EXPECT_EQ(point->getType(), 1);
+    EXPECT_FALSE(point->getLayer());
+    EXPECT_EQ(point->getID(), "P1");
+    // No dataset extent without a projection: every point is outside the limits, and made all the same.
+    EXPECT_NE(log.find("[WARN] Point created outside the limits"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Point creation failed"), std::string::npos) << log;
+
+    QxNode& pointNode = nodeOf(point);
+    std::vector<std::string> chain;
+    for (QxSpatial* node = &pointNode; node; node = node->asNode() ? node->asNode()->getChild(0) : nullptr) {
+        chain.push_back(node->getName());
+        EXPECT_TRUE(!node->asNode() || node->asNode()->getNumChildren() == 1u) << node->getName();
+    }
+    EXPECT_EQ(chain, (std::vector<std::string>{"pointNode", "rampNode", "transformersNode", "anchorNode",
+                                               "layoutNode", "iconNode"}));
+    QxNode* rampNode = child(&pointNode);
+    QxNode* transformersNode = child(rampNode);
+    QxNode* anchorNode = child(transformersNode);
+    QxNode* layoutNode = child(anchorNode);
+    EXPECT_EQ(layoutNode, &layoutOf(point));
+
+    const QxQueryContext* query = contextOf(pointNode, "query")->asQueryContext();
+    ASSERT_NE(query, nullptr);
+    EXPECT_EQ(query->getAttributes(), (QxQueryContext::Attributes{{"Qx3DModule::QxPoint", ""},
+                                                                  {"Qx3DModule::QxIGeometry", ""},
+                                                                  {"QxEngine::QxSpatial", ""},
+                                                                  {"ID", "P1"}}));
+    EXPECT_TRUE(pointNode.hasTag(tags().getOrCreateTag("debuglocalbounds")));
+    EXPECT_TRUE(pointNode.hasTag(tags().getOrCreateTag("animatable")));
+    EXPECT_TRUE(contextOf(pointNode, "animation")->getType()->isKindOf("QxAnimationContext"));
+    auto* stack = static_cast<QxAnimationStack*>(contextOf(pointNode, "animationStack"));
+    ASSERT_TRUE(stack && stack->getType()->isKindOf("QxAnimationStack"));
+    std::vector<std::string> elements;
+    for (const QxRefPtr<QxStackedElement>& element : stack->getElements())
+        elements.push_back(element->getName());
+    EXPECT_EQ(elements, (std::vector<std::string>{"position", "orientation", "scale"}));
+    EXPECT_EQ(valueOf(pointNode, "scale"), QxVec3f(1, 1, 1));
+    QxSizePolicyContext* sizePolicy = contextOf(pointNode, "sizepolicy")->asSizePolicyContext();
+    ASSERT_NE(sizePolicy, nullptr);
+    EXPECT_EQ(sizePolicy->getSizePolicy(), QxEngine::eConstantScale);
+    const QxRampContext* ramp = contextOf(pointNode, "ramp")->asRampContext();
+    ASSERT_NE(ramp, nullptr);
+    EXPECT_EQ(ramp->getRamp(), 5000.0);
+
+    // The callbacks: the scale callback on the point, the alpha node on the ramp node, the stacks on the
+    // transformers' and the anchor's nodes, the layout on the layout node.
+    ASSERT_EQ(pointNode.getUpdateBoundCallbacks().size(), 2u) << "the animation stack's and the scale callback";
+    EXPECT_NE(dynamic_cast<QxPointScaleCallback*>(pointNode.getUpdateBoundCallbacks()[1].get()), nullptr);
+    ASSERT_EQ(rampNode->getUpdateCallbacks().size(), 1u);
+    auto* alpha = dynamic_cast<QxAlphaNode*>(rampNode->getUpdateCallbacks()[0].get());
+    ASSERT_NE(alpha, nullptr);
+    EXPECT_EQ(alpha, point->getPointPrivate()->getAlphaNode());
+    EXPECT_EQ(alpha->getDrawables().size(), 1u);
+    for (QxNode* node : {transformersNode, anchorNode, layoutNode}) {
+        ASSERT_EQ(node->getUpdateCallbacks().size(), 1u) << node->getName();
+        ASSERT_EQ(node->getUpdateBoundCallbacks().size(), 1u) << node->getName();
+        EXPECT_EQ(node->getUpdateCallbacks()[0], node->getUpdateBoundCallbacks()[0]) << node->getName();
+    }
+    auto* transformers = dynamic_cast<QxTransformerStack*>(transformersNode->getUpdateCallbacks()[0].get());
+    ASSERT_NE(transformers, nullptr);
+    EXPECT_EQ(transformers->getNbTransformers(), 2u) << "constraints and constant size";
+    EXPECT_NE(dynamic_cast<QxMarkerLayout*>(layoutNode->getUpdateCallbacks()[0].get()), nullptr);
+    EXPECT_FALSE(anchorNode->getBoundFollowsLocalTransform());
+    QxRenderBin* transparent = viewer().getRenderBins()->getBin("transparent");
+    ASSERT_NE(anchorNode->getRenderContext(), nullptr);
+    EXPECT_EQ(anchorNode->getRenderContext()->getRenderBin(), transparent);
+
+    // The icon's quad: its own technique instance, depth tested, coloured through its "color" target.
+    ASSERT_EQ(point->getNbMarkers(), 1u);
+    QxEngine::QxRefPtr<Qx3DModule::QxMarker> marker = point->editMarker(0);
+    ASSERT_TRUE(marker && marker->asIconMarker());
+    QxSpatial* iconNode = layoutNode->getChild(0);
+    EXPECT_EQ(marker->getPrivate()->getNode(), iconNode);
+    ASSERT_NE(iconNode->asVisual(), nullptr);
+    EXPECT_NE(iconNode->getAnimationTarget("color"), nullptr);
+    QxRenderingTechniqueInstance* technique =
+        iconNode->asVisual()->getModel()->getRenderBatches()[0]->getTechnique();
+    EXPECT_TRUE(technique->getPassStateSet(0)->getDepthState()->isEnabled());
+    EXPECT_FALSE(point->isDrawnOnTop());
+
+    // In a layer, in view, the icon is culled into the transparent bin.
+    viewer().updateProjection(400, 400);
+    viewer().getCamera()->setPosition(QxVec3f(0, -10, 10));
+    viewer().getCamera()->setOrientation(QxVec3f(0, 0.7071f, -0.7071f), QxVec3f(0, 0.7071f, 0.7071f),
+                                         QxVec3f(1, 0, 0));
+    point->setLayer(markers, true);
+    viewer().update();
+    QxCollectVisitor drawn;
+    transparent->accept(drawn);
+    ASSERT_EQ(drawn.getVisuals().size(), 1u);
+    EXPECT_EQ(drawn.getVisuals()[0].get(), iconNode);
+    point->setLayer(nullptr, true);
+}
+
+// Every way instantiation fails gives null and says why.
+TEST_F(PointTest, WhatCannotBeMadeIsNullAndLogged)
+{
+    const std::string noMarker = "[WARN] Point creation failed, no valid marker could be created";
+    const std::string noTechnique =
+        "[WARN] Point creation failed, could not get the required rendering technique definition";
+    const std::string noModule = "[WARN] Point creation failed, the 3D module is not registered";
+    ModuleApplication without3D(&engine.engine(), &engine.context(), false);
+    QxEngine::QxInstanceFactory moduleless(&without3D, &engine.engine());
+    TempDir dir;
+    const std::string otherTechniques =
+        dir.write("techniques.xml", "<techniques><technique name='other'><pass/></technique></techniques>");
+
+    struct Case
+    {
+        const char* what;
+        QxEngine::QxRefPtr<QxPointDescriptor> descriptor;
+        QxEngine::QxInstanceFactory* factory;
+        bool techniquesMissing;
+        std::vector<std::string> logged;
+    };
+    const Case cases[] = {
+        {"no markers", pointWith({}), nullptr, false, {noMarker}},
+        {"only null markers", pointWith({nullptr, nullptr}), nullptr, false, {noMarker}},
+        {"no 3D module", pointWith({icon()}), &moduleless, false, {noModule}},
+        {"a text without font engine", pointWith({text("A")}), nullptr, false, {noMarker}},
+        // Last: the techniques go.
+        {"no marker technique", pointWith({icon()}), nullptr, true, {noTechnique, noMarker}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.techniquesMissing) {
+            ASSERT_TRUE(viewer().getTechniques()->clearAndLoadFile(
+                otherTechniques, viewer().getArchiveManager()->getResourceAccess(), nullptr, nullptr));
+        }
+        std::string log;
+        EXPECT_FALSE(make(c.descriptor, &log, c.factory));
+        size_t at = 0;
+        for (const std::string& line : c.logged) {
+            at = log.find(line, at);
+            EXPECT_NE(at, std::string::npos) << line << " in\n" << log;
+        }
+        EXPECT_EQ(log.find(noTechnique) != std::string::npos, c.techniquesMissing) << log;
+    }
+}
+
+TEST_F(PointTest, ScaleOtherThanOneIsTheScaleElementsValue)
+{
+    for (float scale : {1.0f, 2.0f}) {
+        QxEngine::QxRefPtr<QxPointDescriptor> descriptor = pointWith({icon()});
+        descriptor->mScale = scale;
+        QxEngine::QxRefPtr<QxPoint> point = make(descriptor);
+        ASSERT_TRUE(point);
+        EXPECT_EQ(valueOf(nodeOf(point), "scale"), QxVec3f(scale, scale, scale));
+        EXPECT_EQ(nodeOf(point).getLocalTransform().getScale(), QxVec3f(scale, scale, scale));
+        EXPECT_FLOAT_EQ(point->getScale(), scale);
+    }
+}
+
+// A metric position's coordinates are scene coordinates whatever its system; a geo-referenced one (or one
+// without system) is converted through the dataset's projection.
+TEST_F(PointTest, GeographicPositionsAreConvertedAndMetricOnesTakenAsTheyAre)
+{
+    QxRefPtr<QxProjectionXform> projection(new QxProjectionXform());
+    ASSERT_TRUE(projection->createProjection("utm", 31, true, 452000.0, 5411000.0));
+    toolbox().getPrivate()->onDatasetSelected(projection.get());
+    QxEngine::QxRefPtr<QxEngine::QxSRS> shifted = toolbox().editSceneSRS();
+    const QxPosition paris(2.35, 48.85, 30.0, toolbox().getGeoReferencedSRS());
+    QxPosition parisInScene = paris;
+    toolbox().convert(parisInScene, toolbox().getSceneSRS());
+    ASSERT_GT(std::abs(parisInScene.mXOrLongitude - 2.35), 100.0) << "the projection moves it";
+
+    struct Case
+    {
+        const char* what;
+        QxPosition position;
+        QxVec3f expected;
+    };
+    const Case cases[] = {
+        {"scene system", scene(10, -20, 3), QxVec3f(10, -20, 3)},
+        {"geo-referenced", paris,
+         QxVec3f(float(parisInScene.mXOrLongitude), float(parisInScene.mYOrLatitude), 30.0f)},
+        {"no system: geo-referenced", QxPosition(2.35, 48.85, 30.0),
+         QxVec3f(float(parisInScene.mXOrLongitude), float(parisInScene.mYOrLatitude), 30.0f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QxEngine::QxRefPtr<QxPointDescriptor> descriptor = pointWith({icon()});
+        descriptor->mPosition = c.position;
+        QxEngine::QxRefPtr<QxPoint> point = make(descriptor);
+        ASSERT_TRUE(point);
+        const QxVec3f translation = nodeOf(point).getLocalTransform().getTranslation();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(translation[i], c.expected[i], 1e-2) << i;
+            EXPECT_NEAR(valueOf(nodeOf(point), "position")[i], c.expected[i], 1e-2) << i;
+        }
+    }
+}
+
+// A relative altitude stands on the ground once, however often the mode is switched: switching converts the
+// height instead of adding the ground again.
+TEST_F(PointTest, RelativeAltitudeStandsOnTheGroundOnceWhateverTheModeSwitches)
+{
+    addGround(5.0f);
+    QxEngine::QxRefPtr<QxPointDescriptor> relative = pointWith({icon()});
+    relative->mPosition = scene(1, 2, 1);
+    relative->mAltitudeMode = QxEngine::eRelativeToGround;
+    QxEngine::QxRefPtr<QxPoint> point = make(relative);
+    ASSERT_TRUE(point);
+    EXPECT_FLOAT_EQ(heightOf(point), 6.0f) << "the altitude over the ground";
+
+    using Mode = QxEngine::QxAltitudeMode;
+    struct Step
+    {
+        const char* what;
+        std::function<void()> action;
+        Mode mode;
+        float height;
+    };
+    const Step steps[] = {
+        {"made absolute, it keeps its height", [&] { point->setAltitudeMode(QxEngine::eAbsolute); },
+         QxEngine::eAbsolute, 6.0f},
+        {"relative again, it stands where it stood", [&] { point->setAltitudeMode(QxEngine::eRelativeToGround); },
+         QxEngine::eRelativeToGround, 6.0f},
+        {"and again",
+         [&] {
+             point->setAltitudeMode(QxEngine::eAbsolute);
+             point->setAltitudeMode(QxEngine::eRelativeToGround);
+         },
+         QxEngine::eRelativeToGround, 6.0f},
+        {"the same mode changes nothing", [&] { point->setAltitudeMode(QxEngine::eRelativeToGround); },
+         QxEngine::eRelativeToGround, 6.0f},
+        {"a relative position takes the ground once", [&] { point->setPosition(scene(1, 2, 2), true); },
+         QxEngine::eRelativeToGround, 7.0f},
+        {"an absolute position is its height",
+         [&] {
+             point->setAltitudeMode(QxEngine::eAbsolute);
+             point->setPosition(scene(1, 2, 2), true);
+         },
+         QxEngine::eAbsolute, 2.0f},
+        {"made relative, it stands on the ground", [&] { point->setAltitudeMode(QxEngine::eRelativeToGround); },
+         QxEngine::eRelativeToGround, 7.0f},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.action();
+        EXPECT_EQ(point->getAltitudeMode(), step.mode);
+        EXPECT_FLOAT_EQ(heightOf(point), step.height);
+        EXPECT_FLOAT_EQ(float(point->getPosition().mXOrLongitude), 1.0f);
+    }
+
+    // An absolute point over the same ground stays where it was put.
+    QxEngine::QxRefPtr<QxPointDescriptor> absolute = QxPointDescriptor::create(relative);
+    absolute->mAltitudeMode = QxEngine::eAbsolute;
+    QxEngine::QxRefPtr<QxPoint> standing = make(absolute);
+    EXPECT_FLOAT_EQ(heightOf(standing), 1.0f);
+}
+
+// Markers are added before an index (-1: at the end) and removed at an index (-1: the last), in the marker
+// list and among the layout node's children alike; a point keeps one marker at least.
+TEST_F(PointTest, MarkersAreInsertedAndRemovedAtTheirIndex)
+{
+    QxEngine::QxRefPtr<QxPoint> point = make(pointWith({icon(1), icon(2), icon(3)}));
+    ASSERT_TRUE(point);
+    // The icons are told apart by their scale.
+    auto scales = [&] {
+        std::vector<float> fromMarkers;
+        std::vector<float> fromNodes;
+        for (unsigned i = 0; i < point->getNbMarkers(); ++i)
+            fromMarkers.push_back(point->editMarker(i)->asIconMarker()->getScale());
+        for (const QxRefPtr<QxSpatial>& node : layoutOf(point).getChildren())
+            fromNodes.push_back(node->getLocalTransform().getScale().x());
+        EXPECT_EQ(fromMarkers, fromNodes) << "the marker list and the layout node agree";
+        EXPECT_EQ(point->getPointPrivate()->getAlphaNode()->getDrawables().size(), fromNodes.size());
+        return fromMarkers;
+    };
+    EXPECT_EQ(scales(), (std::vector<float>{1, 2, 3}));
+    EXPECT_FALSE(point->editMarker(point->getNbMarkers()));
+
+    struct Step
+    {
+        const char* what;
+        std::function<bool()> action;
+        bool result;
+        std::vector<float> scales;
+    };
+    const Step steps[] = {
+        {"insert before the first", [&] { return point->insertMarker(icon(4).get(), 0); }, true, {4, 1, 2, 3}},
+        {"insert at the count appends",
+         [&] { return point->insertMarker(icon(5).get(), 4); },
+         true,
+         {4, 1, 2, 3, 5}},
+        {"insert past the count", [&] { return point->insertMarker(icon(6).get(), 6); }, false, {4, 1, 2, 3, 5}},
+        {"insert before -1", [&] { return point->insertMarker(icon(6).get(), -2); }, false, {4, 1, 2, 3, 5}},
+        {"insert -1 appends", [&] { return point->insertMarker(icon(7).get(), -1); }, true, {4, 1, 2, 3, 5, 7}},
+        {"insert nothing", [&] { return point->insertMarker(nullptr, 0); }, false, {4, 1, 2, 3, 5, 7}},
+        {"remove the second", [&] { return point->removeMarker(1); }, true, {4, 2, 3, 5, 7}},
+        {"remove -1: the last", [&] { return point->removeMarker(-1); }, true, {4, 2, 3, 5}},
+        {"remove below -1", [&] { return point->removeMarker(-2); }, false, {4, 2, 3, 5}},
+        {"remove past the last", [&] { return point->removeMarker(4); }, false, {4, 2, 3, 5}},
+        {"remove -1 again", [&] { return point->removeMarker(-1); }, true, {4, 2, 3}},
+        {"remove the first", [&] { return point->removeMarker(0); }, true, {2, 3}},
+        {"remove -1 down to one", [&] { return point->removeMarker(-1); }, true, {2}},
+        {"never the last one", [&] { return point->removeMarker(-1); }, false, {2}},
+        {"nor at its index", [&] { return point->removeMarker(0); }, false, {2}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        EXPECT_EQ(step.action(), step.result);
+        EXPECT_EQ(scales(), step.scales);
+    }
+}
+
+// A marker added to a point in a layer is drawn like the others: the layer's values bound, pickable while
+// the point has listeners.
+TEST_F(PointTest, AMarkerAddedInALayerIsPickableAndTakesTheLayersValues)
+{
+    struct Listener : Qx3DModule::QxIGeometryCallback
+    {
+        void handleGeometryEvent(const Qx3DModule::QxIGeometryEvent&) override {}
+    };
+    QxEngine::QxRefPtr<QxPoint> point = make(pointWith({icon()}));
+    ASSERT_TRUE(point);
+    point->addListener(new Listener());
+    point->setLayer(markers, true);
+    ASSERT_TRUE(point->insertMarker(icon(2).get(), -1));
+    QxSpatial* added = layoutOf(point).getChild(1);
+    QxSpatialContext* pickable = added->getContext(tags().getOrCreateTag("pickable"));
+    ASSERT_TRUE(pickable && pickable->asPickableContext());
+    EXPECT_EQ(pickable->asPickableContext()->getCallbacks().size(), 1u);
+    QxStateSet* pass = added->asVisual()->getModel()->getRenderBatches()[0]->getTechnique()->getPassStateSet(0);
+    EXPECT_TRUE(pass->getShaderParameters()->ownsValue(pass->getShaderParameters()->getValueIndex("uLayerAlpha")));
+    point->setLayer(nullptr, true);
+}
+
+TEST_F(PointTest, SettingsAreNormalisedOrRefused)
+{
+    QxEngine::QxRefPtr<QxPoint> point = make(pointWith({icon()}));
+    ASSERT_TRUE(point);
+    QxTransformerStack& stack = *point->getPointPrivate()->getTransformers();
+
+    // The camera-facing step sits once, right after the constraints.
+    EXPECT_FALSE(point->isForceFrontFaceEnabled());
+    point->setForceFrontFace(true);
+    point->setForceFrontFace(true);
+    EXPECT_TRUE(point->isForceFrontFaceEnabled());
+    EXPECT_EQ(stack.getNbTransformers(), 3u);
+    point->setForceFrontFace(false);
+    EXPECT_FALSE(point->isForceFrontFaceEnabled());
+    EXPECT_EQ(stack.getNbTransformers(), 2u);
+
+    point->setOrientationConstraints(QxEngine::QxOrientationConstraints{5, 0, -1});
+    const QxEngine::QxOrientationConstraints constraints = point->getOrientationConstraints();
+    EXPECT_EQ(std::vector<int>({constraints.mHeading, constraints.mPitch, constraints.mRoll}),
+              std::vector<int>({1, 0, 1}));
+
+    // Fitting needs a rectangle.
+    EXPECT_FALSE(point->setSizePolicy(QxEngine::eFitRectangle));
+    EXPECT_EQ(point->getSizePolicy(), QxEngine::eConstantScale);
+    point->setBoundingRect(4, 2);
+    float width = 0;
+    float height = 0;
+    point->getBoundingRect(width, height);
+    EXPECT_EQ(width, 4.0f);
+    EXPECT_EQ(height, 2.0f);
+    EXPECT_TRUE(point->setSizePolicy(QxEngine::eFitRectangle));
+    EXPECT_EQ(point->getSizePolicy(), QxEngine::eFitRectangle);
+
+    point->setAnchorPosition(QxEngine::eTopLeft);
+    EXPECT_EQ(point->getAnchorPosition(), QxEngine::eTopLeft);
+    point->setGeometryConstantSizeDistance(25.0f);
+    EXPECT_EQ(point->getGeometryConstantSizeDistance(), 25.0f);
+}
+
+// Drawing on top switches the depth test of every marker off, those added later included; the z-index
+// reaches every marker.
+TEST_F(PointTest, DrawOnTopAndZIndexReachEveryMarker)
+{
+    QxEngine::QxRefPtr<QxPointDescriptor> descriptor = pointWith({icon(), icon()});
+    descriptor->mDrawOnTop = true;
+    descriptor->mZIndex = 7;
+    QxEngine::QxRefPtr<QxPoint> point = make(descriptor);
+    ASSERT_TRUE(point);
+    ASSERT_TRUE(point->insertMarker(icon().get(), -1));
+    EXPECT_TRUE(point->isDrawnOnTop());
+    EXPECT_EQ(point->getZIndex(), 7);
+    for (const QxRefPtr<QxSpatial>& node : layoutOf(point).getChildren()) {
+        QxRenderingTechniqueInstance* technique =
+            node->asVisual()->getModel()->getRenderBatches()[0]->getTechnique();
+        EXPECT_FALSE(technique->getPassStateSet(0)->getDepthState()->isEnabled());
+        EXPECT_EQ(node->asVisual()->getZIndex(), 7);
+    }
+}
