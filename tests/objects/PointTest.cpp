@@ -1,4 +1,5 @@
 #include "support/GeometryBuilders.h"
+#include "support/ModuleApplication.h"
 #include "support/TestEngine.h"
 
 #include "Renderer/QxAlphaNode.h"
@@ -15,7 +16,6 @@
 #include "Renderer/QxTextureBinding.h"
 #include "Renderer/QxTransformerStack.h"
 #include "Renderer/QxUpdateVisitor.h"
-#include "application/QxIApplication.h"
 #include "archive/QxArchiveManager.h"
 #include "archive/QxInstanceFactory.h"
 #include "camera/QxAnimationContext.h"
@@ -26,7 +26,6 @@
 #include "foundation/QxPositionToolbox.h"
 #include "foundation/QxPositionToolboxPrivate.h"
 #include "foundation/QxProjectionXform.h"
-#include "objects/Qx3DModuleImpl.h"
 #include "objects/QxIGeometryCallback.h"
 #include "objects/QxIconMarker.h"
 #include "objects/QxIconMarkerDescriptor.h"
@@ -63,24 +62,6 @@ using Qx3DModule::QxTextMarkerDescriptor;
 using QxEngine::QxPosition;
 
 namespace {
-
-// An application that has the 3D module, or none.
-class ModuleApplication : public TestApplication, public QxApplication::QxIModuleProvider
-{
-public:
-    ModuleApplication(QxEngine::QxIEngine* engine, QxEngine::QxIEngineContext* context, bool with3D)
-        : TestApplication(engine, context), mWith3D(with3D)
-    {}
-    QxApplication::QxIModuleProvider* getModuleProvider() override { return this; }
-    void* getModule(const std::string& name) override
-    {
-        return mWith3D && name == "3D" ? static_cast<QxI3DModule*>(&mModule) : nullptr;
-    }
-
-private:
-    bool mWith3D;
-    Qx3DModule::Qx3DModuleImpl mModule;
-};
 
 QxEngine::QxRefPtr<QxEngine::QxITexture> iconOf(int width, int height)
 {

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the expected pictures of the OpenGL ES 2 pixel tests (tests/renderer/OGLES2PixelTest.cpp and
-tests/renderer/OGLES2MarkerPixelTest.cpp).
+"""Writes the expected pictures of the OpenGL ES 2 pixel tests (tests/renderer/OGLES2PixelTest.cpp,
+tests/renderer/OGLES2MarkerPixelTest.cpp and tests/renderer/OGLES2PointPixelTest.cpp).
 
 The colours are worked out here from the scene descriptions alone, without any renderer: pixel-aligned
 rectangles filled by nearest-texel textures, an alpha test, blending with the usual source-alpha factors
@@ -125,8 +125,18 @@ def markers():
     return pixels
 
 
+def point():
+    """A point's icon drawn by the engine's viewer: a 2 x 2 texture on a 32-unit quad whose bottom left corner
+    stands on the point, at the centre of the surface, one unit per pixel; nearest texels."""
+    pixels = canvas()
+    texels = [[(200, 40, 40, 255), (40, 200, 40, 255)], [(40, 40, 200, 255), (220, 220, 60, 255)]]
+    textured_rect(pixels, 64, 64, 32, texels, 2, 2)
+    return pixels
+
+
 if __name__ == "__main__":
     here = os.path.dirname(os.path.abspath(__file__))
     write_png(os.path.join(here, "scene.png"), scene())
     write_png(os.path.join(here, "npot-rgb.png"), npot())
     write_png(os.path.join(here, "markers.png"), markers())
+    write_png(os.path.join(here, "point.png"), point())

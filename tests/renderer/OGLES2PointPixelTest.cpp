@@ -1,0 +1,185 @@
+// A point made by the instance factory, in a layer, drawn by the engine's own viewer through the OpenGL ES 2
+// renderer on Mesa (headless EGL), compared with a picture worked out without any renderer
+// (tests/data/gles/make_expected.py, function point(), whose scene mirrors the one here: change both
+// together).
+//
+// The camera looks straight down at the point from 64 units above it with a field of view of 90 degrees
+// across the 128-pixel surface: one scene unit is one pixel in the point's plane, and the point's position
+// is the centre of the surface. The point turns with nothing (constraints 0, 0, 0) and stands on its
+// position by its bottom left corner, so that its icon covers the pixels [64, 96) x [64, 96) whatever else it
+// shows. Tolerance as in OGLES2PixelTest.cpp.
+#include "support/EglDevice.h"
+#include "support/ImageCompare.h"
+#include "support/ModuleApplication.h"
+#include "support/TestEngine.h"
+#include "support/TestFiles.h"
+
+#include "Renderer/QxModel.h"
+#include "Renderer/QxRenderBatch.h"
+#include "Renderer/QxRenderer.h"
+#include "Renderer/QxRenderingTechniqueInstance.h"
+#include "Renderer/QxShaderParameters.h"
+#include "Renderer/QxStateSet.h"
+#include "Renderer/QxTexture2D.h"
+#include "Renderer/QxTextureBinding.h"
+#include "Renderer/QxTextureSampler.h"
+#include "archive/QxInstanceFactory.h"
+#include "camera/QxCamera2.h"
+#include "foundation/QxPositionToolbox.h"
+#include "objects/QxIconMarkerDescriptor.h"
+#include "objects/QxPoint.h"
+#include "objects/QxPointDescriptor.h"
+#include "objects/QxPointPrivate.h"
+#include "objects/QxVisual.h"
+#include "platform/OffscreenFramebuffer.h"
+#include "scene/QxEngineLayer.h"
+#include "scene/QxLayerManager.h"
+#include "scene/QxNode.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr int scSize = 128;
+constexpr int scThreshold = 2;
+constexpr double scFraction = 0.004;
+
+// A headless context whose offscreen surface is bound, and an engine whose viewer draws through the OpenGL ES
+// 2 renderer into it, with one dataset of two empty layers and the 3D module. Torn down while the context is
+// current, as the application does it.
+class PointPicture
+{
+public:
+    PointPicture()
+    {
+        platform::Error error;
+        mContext = platform::GLESContext::create(&error);
+        if (!mContext) {
+            ADD_FAILURE() << "An EGL device exists but no context can be made: " << error.mReason;
+            return;
+        }
+        EXPECT_TRUE(mContext->makeCurrent());
+        if (!mFramebuffer.create(scSize, scSize, false, platform::OffscreenFramebuffer::eDepth24Stencil8,
+                                 &error)) {
+            ADD_FAILURE() << error.mReason;
+            return;
+        }
+        mFramebuffer.bind();
+        mEngineContext =
+            std::make_unique<QxEngine::QxEngineContextImpl>(QxEngine::QxViewer::eRendererOpenGLES2, nullptr);
+        QxEngine::QxViewer& viewer = *mEngineContext->getViewer();
+        if (viewer.getRenderer()->getType() != QxRenderer::eTypeOpenGLES2) {
+            ADD_FAILURE() << "the viewer draws without OpenGL ES 2";
+            return;
+        }
+        viewer.getArchiveManager()->getLayerRegistry()->registerLoader("QxEmptyLayer", new EmptyLayerLoader());
+        const std::string path =
+            mDir.write("qx_config.xml", "<qxconfig><datasets>" + datasetsXml({{"venue", {"ground", "markers"}}}) +
+                                            "</datasets></qxconfig>");
+        EXPECT_EQ(viewer.setupFromConfiguration(path, 0, ""), 0);
+        EXPECT_EQ(viewer.loadDataset(0), 0);
+        mEngine = std::make_unique<QxEngine::QxEngineImpl>(mEngineContext.get());
+        mApplication = std::make_unique<ModuleApplication>(mEngine.get(), mEngineContext.get(), true);
+        mFactory = std::make_unique<QxEngine::QxInstanceFactory>(mApplication.get(), mEngine.get());
+
+        viewer.updateProjection(scSize, scSize);
+        viewer.setFieldOfView(90.0);
+        viewer.setClearColor(0.0f, 64 / 255.0f, 128 / 255.0f, 1.0f);
+        QxCamera2& camera = *viewer.getCamera();
+        camera.setPosition(QxVec3f(0, 0, 64));
+        camera.setOrientation(QxVec3f(0, 0, -1), QxVec3f(0, 1, 0), QxVec3f(1, 0, 0));
+    }
+
+    ~PointPicture()
+    {
+        mFactory.reset();
+        mApplication.reset();
+        mEngineContext.reset();
+        mEngine.reset();
+        mFramebuffer.destroy();
+    }
+
+    bool ready() const { return mFactory != nullptr; }
+    QxEngine::QxViewer& viewer() { return *mEngineContext->getViewer(); }
+    QxEngine::QxInstanceFactory& factory() { return *mFactory; }
+    QxEngine::QxRefPtr<QxEngine::QxLayer> layer(const char* name)
+    {
+        return mEngine->getLayerManager()->editLayer(name);
+    }
+    QxEngine::QxPosition origin() const
+    {
+        return QxEngine::QxPosition(0, 0, 0, mEngine->getPositionToolbox()->getSceneSRS());
+    }
+
+    // Frames as the view's loop runs them, until nothing is left to do, and the last one read back.
+    platform::Image draw()
+    {
+        for (int frame = 0; frame < 8; ++frame) {
+            viewer().update();
+            if (viewer().hasPendingWork())
+                viewer().runPendingTasks();
+            viewer().draw();
+            viewer().endFrame();
+        }
+        mFramebuffer.present();
+        return mFramebuffer.capture();
+    }
+
+private:
+    TempDir mDir;
+    std::unique_ptr<platform::GLESContext> mContext;
+    platform::OffscreenFramebuffer mFramebuffer;
+    std::unique_ptr<QxEngine::QxEngineContextImpl> mEngineContext;
+    std::unique_ptr<QxEngine::QxEngineImpl> mEngine;
+    std::unique_ptr<ModuleApplication> mApplication;
+    std::unique_ptr<QxEngine::QxInstanceFactory> mFactory;
+};
+
+// The icon of the picture: 2 x 2 texels, (i, j) with j from the bottom.
+QxEngine::QxRefPtr<QxEngine::QxITexture> checkerIcon()
+{
+    QxRefPtr<QxTexture2D> texture(new QxTexture2D(QxGraphicsTexture::eRGBA8888, 2, 2, 1));
+    const uint8_t texels[4][4] = {{200, 40, 40, 255}, {40, 200, 40, 255}, {40, 40, 200, 255}, {220, 220, 60, 255}};
+    std::memcpy(texture->getData()->getData(), texels, sizeof texels);
+    return QxEngine::QxRefPtr<QxEngine::QxITexture>(new QxEngine::QxTextureBinding(texture.get()));
+}
+
+} // namespace
+
+TEST(OGLES2PointPixels, APointsIconIsDrawnWhereItsAnchorPutsIt)
+{
+    REQUIRE_EGL_DEVICE();
+    PointPicture picture;
+    ASSERT_TRUE(picture.ready());
+
+    QxEngine::QxRefPtr<Qx3DModule::QxIconMarkerDescriptor> icon = Qx3DModule::QxIconMarkerDescriptor::create();
+    icon->mIcon = checkerIcon();
+    icon->mScale = 32.0f;
+    QxEngine::QxRefPtr<Qx3DModule::QxPointDescriptor> descriptor = Qx3DModule::QxPointDescriptor::create();
+    descriptor->mMarkers = {icon};
+    descriptor->mPosition = picture.origin();
+    descriptor->mAnchorMode = QxEngine::eBottomLeft;
+    descriptor->mOrientationConstraints = QxEngine::QxOrientationConstraints{0, 0, 0};
+    QxEngine::QxRefPtr<Qx3DModule::QxPoint> point = picture.factory().instantiate(descriptor);
+    ASSERT_TRUE(point);
+    // Whole texels, so that the picture can be worked out exactly.
+    QxSpatial* iconNode = point->getPointPrivate()->getLayoutNode()->getChild(0);
+    QxShaderParameters* parameters = iconNode->asVisual()
+                                         ->getModel()
+                                         ->getRenderBatches()[0]
+                                         ->getTechnique()
+                                         ->getPassStateSet(0)
+                                         ->getShaderParameters();
+    parameters->editSampler(parameters->getSamplerIndex("sDiffuse"))->setFilter(QxTextureSampler::eSF_Nearest);
+    point->setLayer(picture.layer("markers"), true);
+
+    const platform::Image drawn = picture.draw();
+    platform::Image expected;
+    platform::Error error;
+    ASSERT_TRUE(platform::readPng(testDataPath("gles/point.png"), expected, &error)) << error.mReason;
+    EXPECT_TRUE(matchesPicture(drawn, expected, scThreshold, scFraction, "point"));
+    point->setLayer(nullptr, true);
+}
