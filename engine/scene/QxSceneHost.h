@@ -12,13 +12,14 @@ class QxLightingState;
 class QxNode;
 class QxPendingTask;
 class QxSpatialTagMap;
+class QxTextLabelManager;
 
 namespace QxEngine {
 
 class QxIViewerListener;
 
 // The viewer as the modules below it see it: what the scene's public handles, its pick handler and layer
-// manager, the camera interface, the manipulators, the mode manager and the font cache need of the engine
+// manager, the camera interface, the manipulators, the mode manager and the text label manager need of the engine
 // part that owns the scene. They take it from their owner instead of including the viewer; the viewer
 // (application/QxViewer.h) implements it. Main thread, except requestRedraw and postTask, which any thread
 // may call.
@@ -79,6 +80,10 @@ public:
     virtual float getVerticalFov() const = 0;
     virtual void setFieldOfView(double degrees) = 0;
     virtual void computeViewRay(const float point[2], QxVector<3, float>& direction) = 0;
+
+    // The label font and text label manager; the text jobs of the load threads ask for it while they run
+    // (it outlives the load threads). Null when there is none.
+    virtual QxTextLabelManager* getTextLabelManager() const = 0;
 };
 
 } // namespace QxEngine

@@ -14,6 +14,7 @@ class QxSpatialReferenceContext;
 class QxSpatialReferenceSearchContext;
 class QxSpatialTag;
 class QxTerrainTileContext;
+class QxTextLabelContext;
 class QxTileContext;
 
 // Data or behaviour attached to a node under a tag, so that subsystems extend nodes without deriving node
@@ -46,6 +47,9 @@ public:
     virtual const QxQueryContext* asQueryContext() const { return nullptr; }
     virtual const QxLayerContext* asLayerContext() const { return nullptr; }
     virtual QxPickableContext* asPickableContext() { return nullptr; }
+    // And for the layout of a text label.
+    virtual QxTextLabelContext* asTextLabelContext() { return nullptr; }
+    virtual const QxTextLabelContext* asTextLabelContext() const { return nullptr; }
     // The number by which searches find the node (the tile number of tile contexts); numbers grow with
     // depth. 0xFFFFFFFF: the context has none.
     virtual std::uint32_t getNumber() const { return 0xFFFFFFFFu; }
