@@ -10,8 +10,8 @@ find_package(CURL REQUIRED)
 # the readers' and the platform's sources.
 find_package(JPEG REQUIRED)
 find_package(PNG REQUIRED)
-# Label fonts: FreeType opens and sizes the font, HarfBuzz shapes text with it; both stay inside the font
-# cache's sources.
+# Label fonts: FreeType opens, sizes and rasterises the font, HarfBuzz shapes text with it; both stay inside
+# the text label manager's sources (tests and the text benchmark call them too, as references).
 find_package(Freetype REQUIRED)
 find_package(harfbuzz CONFIG REQUIRED)
 # OpenGL ES 2 through Mesa: the GL back end calls libGLESv2, the platform layer makes its headless contexts

@@ -18,8 +18,9 @@ packages=(
     fonts-dejavu-core
     # outside references of the tests (cs2cs; glslangValidator for the built-in shaders; the mesh converter
     # and library that check the mesh codec, also the benchmark's reference; python3's HTTP server on
-    # 127.0.0.1 for the HTTP accessor; the SQLite shell that checks the map database fixtures)
-    proj-bin glslang-tools openctm-tools libopenctm-dev python3 sqlite3
+    # 127.0.0.1 for the HTTP accessor; the SQLite shell that checks the map database fixtures; hb-shape,
+    # whose glyphs and advances the text tests hold as expected values)
+    proj-bin glslang-tools openctm-tools libopenctm-dev python3 sqlite3 libharfbuzz-bin
     # OpenGL ES 2 through Mesa, headless
     libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
     # Vulkan through lavapipe

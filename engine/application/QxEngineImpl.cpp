@@ -49,7 +49,7 @@ QxEngineImpl::QxEngineImpl(QxEngineContextImpl* context, QxApplication::QxIAppli
         mContext->addListener(QxIEngineContext::eContextDestroying, this);
     mCamera = std::make_unique<QxCameraImpl>(this);
     mLayerManager = std::make_unique<QxLayerManager>(this);
-    mFontManager = std::make_unique<QxFontManagerImpl>(mViewer ? mViewer->getFontCache() : nullptr, this);
+    mFontManager = std::make_unique<QxFontManagerImpl>(mViewer ? mViewer->getTextLabelManager() : nullptr, this);
     if (mViewer) {
         mModelTag = mViewer->getTagMap()->getOrCreateTag("qxmodel");
         mLayerTag = mViewer->getTagMap()->getOrCreateTag("qxlayer");
@@ -217,7 +217,7 @@ void QxEngineImpl::notify(unsigned code, QxIEngineContext* context)
     if (code != QxIEngineContext::eContextDestroying || context != mContext)
         return;
     mContext->removeListener(QxIEngineContext::eContextDestroying, this);
-    // The font cache goes with the viewer.
+    // The text label manager goes with the viewer.
     mFontManager->detachFontCache();
     mContext = nullptr;
     mViewer = nullptr;

@@ -1,6 +1,6 @@
 #include "application/QxFontManagerImpl.h"
 
-#include "Renderer/QxFontCache.h"
+#include "Renderer/QxTextLabelManager.h"
 #include "application/QxEngineImpl.h"
 
 bool QxFontManagerImpl::loadFont(const std::string& name)
@@ -15,13 +15,13 @@ bool QxFontManagerImpl::loadFont(const std::string& name, unsigned resolution)
         return false;
     }
     switch (mFontCache->loadFont(name, resolution)) {
-    case QxFontCache::eOk:
+    case QxTextLabelManager::eOk:
         return true;
-    case QxFontCache::eBadFont:
-    case QxFontCache::eUnreadable:
+    case QxTextLabelManager::eBadFont:
+    case QxTextLabelManager::eUnreadable:
         fail(eInvalidFile);
         return false;
-    case QxFontCache::eUnavailable:
+    case QxTextLabelManager::eUnavailable:
         fail(eInvalidOperation);
         return false;
     default:
@@ -36,10 +36,10 @@ bool QxFontManagerImpl::setResolution(unsigned dpi)
         return false;
     }
     switch (mFontCache->setResolution(dpi)) {
-    case QxFontCache::eOk:
+    case QxTextLabelManager::eOk:
         return true;
-    case QxFontCache::eUnavailable:
-    case QxFontCache::eBadFont:
+    case QxTextLabelManager::eUnavailable:
+    case QxTextLabelManager::eBadFont:
         fail(eInvalidOperation);
         return false;
     default:

@@ -2,14 +2,15 @@
 
 #include "application/QxFontManager.h"
 
-class QxFontCache;
+class QxTextLabelManager;
 
 namespace QxEngine {
 class QxEngineImpl;
 }
 
-// The engine object's font manager over the viewer's font cache. Neither is owned: the engine object
-// makes it and lets it go before itself, and tells it when the cache goes away with the viewer.
+// The engine object's font manager over the viewer's text label manager (its font cache). Neither is owned:
+// the engine object makes it and lets it go before itself, and tells it when the manager goes away with the
+// viewer. Load statuses 3 and 4 are reported as 203, 2 as 204; resolution statuses 2 and 3 as 204.
 class QxFontManagerImpl : public QxFontManager
 {
 public:
@@ -19,8 +20,8 @@ public:
         eInvalidOperation = 204
     };
 
-    // The cache may be null (an engine without viewer); every call then fails with 204.
-    QxFontManagerImpl(QxFontCache* fontCache, QxEngine::QxEngineImpl* engine)
+    // The manager may be null (an engine without viewer); every call then fails with 204.
+    QxFontManagerImpl(QxTextLabelManager* fontCache, QxEngine::QxEngineImpl* engine)
         : mFontCache(fontCache), mEngine(engine)
     {}
 
@@ -34,6 +35,6 @@ public:
 private:
     void fail(int code);
 
-    QxFontCache* mFontCache;
+    QxTextLabelManager* mFontCache;
     QxEngine::QxEngineImpl* mEngine;
 };

@@ -1,6 +1,8 @@
 #include "application/QxResourceRequestFactory.h"
 
+#include "Renderer/QxTextTextureJob.h"
 #include "application/QxUriTextureRequest.h"
+#include "application/QxViewer.h"
 #include "archive/QxClassType.h"
 #include "scene/QxLayerRegistry.h"
 #include "scene/QxSimpleLayer.h"
@@ -48,8 +50,10 @@ QxRefPtr<QxLoadRequest> QxResourceRequestFactory::createRequest(const std::strin
                                                                 QxGraphicsTexture* texture) const
 {
     static const char* const archiveScheme = "textureArchive://";
-    if (uri.empty() || startsWith(uri, "terrainTextureArchive://") || startsWith(uri, "text://"))
+    if (uri.empty() || startsWith(uri, "terrainTextureArchive://"))
         return nullptr;
+    if (startsWith(uri, "text://"))
+        return QxRefPtr<QxLoadRequest>(new QxTextTextureJob(mViewer, texture));
     if (startsWith(uri, archiveScheme)) {
         std::string name;
         uint32_t index = 0;

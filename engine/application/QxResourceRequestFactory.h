@@ -16,8 +16,11 @@ class QxViewer;
 // Turns the file name of a texture that waits for its image into the load request that fetches it:
 // - "textureArchive://<layer>/<entry>": entry <entry> (decimal; a "0x" prefix is skipped, the digits
 //   still read as decimal) of the texture library of the simple layer of that name;
-// - "terrainTextureArchive://" and "text://": none here; terrain layers and labels give their textures
-//   their requests when they make them;
+// - "terrainTextureArchive://": none here; terrain layers give their textures their requests when they
+//   make them;
+// - "text://": a QxTextTextureJob, which renders the URL's text (labels attach one to the textures they
+//   make; this one serves a texture whose image was released, or one named by a host or a bundle). The job
+//   makes itself the texture's load job;
 // - anything else: a QxUriTextureRequest for the name as a resource path or URL.
 // Main thread only.
 class QxResourceRequestFactory

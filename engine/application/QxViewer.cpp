@@ -4,7 +4,6 @@
 #include "Renderer/QxCullVisitor.h"
 #include "Renderer/QxDepthSortedRenderBin.h"
 #include "Renderer/QxDrawList.h"
-#include "Renderer/QxFontCache.h"
 #include "Renderer/QxGraphicsTexture.h"
 #include "Renderer/QxMarkerPrograms.h"
 #include "Renderer/QxOverlayFont.h"
@@ -18,6 +17,7 @@
 #include "Renderer/QxRenderingTechniqueLibrary.h"
 #include "Renderer/QxShaderConstantTable.h"
 #include "Renderer/QxStateSet.h"
+#include "Renderer/QxTextLabelManager.h"
 #include "Renderer/QxTextureLibrary.h"
 #include "Renderer/QxTextureSlots.h"
 #include "Renderer/QxTransformUpdateVisitor.h"
@@ -198,9 +198,9 @@ QxViewer::QxViewer(int rendererCode, void* surface)
                                                                  mArchiveManager->getLayerRegistry(), this);
     mLoadThreads = std::make_unique<QxLoadThreadPool>(*mLoadQueue, *mArchiveManager);
     mDiagnostics = std::make_unique<QxViewerDiagnostics>(*this);
-    mFontCache = std::make_unique<QxFontCache>(this);
-    addListener(eConfigurationLoaded, mFontCache.get(), true);
-    addListener(eConfigurationUnloading, mFontCache.get(), true);
+    mTextLabels = std::make_unique<QxTextLabelManager>(this);
+    addListener(eConfigurationLoaded, mTextLabels.get(), true);
+    addListener(eConfigurationUnloading, mTextLabels.get(), true);
 
     mRedrawRequested.store(false);
     // The first rendered frame passes through the pending-task step.
@@ -246,12 +246,12 @@ QxViewer::~QxViewer()
     // are deleted, not left in a context that may live on.
     mRenderer->releaseRenderObjects(!mRenderer->isOwnContextCurrent());
     mPendingTasks->clear();
-    removeListener(eConfigurationLoaded, mFontCache.get());
-    removeListener(eConfigurationUnloading, mFontCache.get());
+    removeListener(eConfigurationLoaded, mTextLabels.get());
+    removeListener(eConfigurationUnloading, mTextLabels.get());
     unloadConfiguration();
     mLoadThreads->stop();
     mLoadThreads.reset();
-    mFontCache.reset();
+    mTextLabels.reset();
     // The layers' nodes go with the root; the archive manager lets its layers forget it.
     mSceneRoot = nullptr;
     mCullVisitor = nullptr;

@@ -15,7 +15,6 @@
 class QxArchiveManager;
 class QxCullVisitor;
 class QxDrawList;
-class QxFontCache;
 class QxIProjectionXform;
 class QxLayer;
 struct QxLayerDescription;
@@ -28,6 +27,7 @@ class QxRenderer;
 class QxResourceRequestFactory;
 class QxProjectionXform;
 class QxShaderConstantTable;
+class QxTextLabelManager;
 class QxSpatialTagMap;
 class QxTransformUpdateVisitor;
 class QxUpdateVisitor;
@@ -287,8 +287,8 @@ public:
     QxRenderBinRegistry* getRenderBins() const { return mRenderBins.get(); }
     QxArchiveManager* getArchiveManager() const override { return mArchiveManager.get(); }
     QxRenderingTechniqueLibrary* getTechniques() const { return mTechniques.get(); }
-    // The label font; it follows the configuration (loaded with it, unloaded with it).
-    QxFontCache* getFontCache() const { return mFontCache.get(); }
+    // The label font and text labels; the font follows the configuration (loaded with it, unloaded with it).
+    QxTextLabelManager* getTextLabelManager() const override { return mTextLabels.get(); }
 
     // The archive manager's and the layers' view of the viewer.
     QxCamera2* getCamera() override { return mCamera.get(); }
@@ -359,7 +359,7 @@ private:
     std::unique_ptr<QxMarkerPrograms> mMarkerPrograms;
     std::unique_ptr<QxConfig> mConfig;
     ::QxRefPtr<QxProjectionXform> mProjection;
-    std::unique_ptr<QxFontCache> mFontCache;
+    std::unique_ptr<QxTextLabelManager> mTextLabels;
     std::unique_ptr<QxRenderer> mRenderer;
     std::unique_ptr<QxDrawList> mRenderLists;
     ::QxRefPtr<QxTransformUpdateVisitor> mPreCullVisitor;

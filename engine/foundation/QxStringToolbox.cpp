@@ -62,6 +62,56 @@ std::string urlEscape(const std::string& text)
     return result;
 }
 
+std::string repairUtf8(const std::string& text)
+{
+    static const char replacement[] = "\xEF\xBF\xBD";
+    std::string repaired;
+    repaired.reserve(text.size());
+    const size_t n = text.size();
+    size_t i = 0;
+    while (i < n) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            repaired += text[i++];
+            continue;
+        }
+        // The continuation bytes a lead byte asks for, and the range of the first of them (which rules out
+        // overlong forms, surrogates and values above U+10FFFF).
+        int needed = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            needed = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            needed = 2;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            needed = 3;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        }
+        size_t end = i + 1;
+        bool valid = needed > 0;
+        for (int k = 0; valid && k < needed; ++k) {
+            const auto byte = end < n ? static_cast<unsigned char>(text[end]) : 0;
+            if (end >= n || byte < low || byte > high) {
+                valid = false;
+                break;
+            }
+            low = 0x80;
+            high = 0xBF;
+            ++end;
+        }
+        if (valid)
+            repaired.append(text, i, end - i);
+        else
+            repaired += replacement;
+        i = end;
+    }
+    return repaired;
+}
+
 namespace {
 template <class Add> void splitInto(const std::string& text, const std::string& separator, Add add)
 {

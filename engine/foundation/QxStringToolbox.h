@@ -26,6 +26,10 @@ std::string toString(const QxVector<3, float>& value);
 std::string toHex(unsigned value);
 // Letters and digits are kept; every other byte becomes "%" and two upper-case hexadecimal digits.
 std::string urlEscape(const std::string& text);
+// The text as valid UTF-8: each maximal part of an invalid sequence (a stray or missing continuation byte,
+// an overlong form, a surrogate, a value above U+10FFFF, a byte that never starts a sequence) becomes
+// U+FFFD; valid sequences, NUL bytes included, are kept. Never reads past the text.
+std::string repairUtf8(const std::string& text);
 
 // The non-empty pieces between separators, in order: "a,,b," gives ["a", "b"]. An empty separator
 // splits nothing (the whole text is the one piece).

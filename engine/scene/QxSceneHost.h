@@ -14,13 +14,14 @@ class QxMarkerPrograms;
 class QxNode;
 class QxPendingTask;
 class QxSpatialTagMap;
+class QxTextLabelManager;
 
 namespace QxEngine {
 
 class QxIViewerListener;
 
 // The viewer as the modules below it see it: what the scene's public handles, its pick handler and layer
-// manager, the camera interface, the manipulators, the mode manager and the font cache need of the engine
+// manager, the camera interface, the manipulators, the mode manager and the text label manager need of the engine
 // part that owns the scene. They take it from their owner instead of including the viewer; the viewer
 // (application/QxViewer.h) implements it. Main thread, except requestRedraw and postTask, which any thread
 // may call.
@@ -87,6 +88,9 @@ public:
     // The builders of marker and line drawables, made on the first call and deleted when the configuration
     // is unloaded (a later call makes new ones); never null.
     virtual QxMarkerPrograms* getMarkerPrograms() = 0;
+    // The label font and text label manager; the text jobs of the load threads ask for it while they run
+    // (it outlives the load threads). Null when there is none.
+    virtual QxTextLabelManager* getTextLabelManager() const = 0;
 };
 
 } // namespace QxEngine

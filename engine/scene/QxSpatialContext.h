@@ -15,6 +15,7 @@ class QxSpatialReferenceSearchContext;
 class QxSizePolicyContext;
 class QxSpatialTag;
 class QxTerrainTileContext;
+class QxTextLabelContext;
 class QxTileContext;
 class QxTransformSnapshotContext;
 
@@ -50,6 +51,9 @@ public:
     virtual QxPickableContext* asPickableContext() { return nullptr; }
     virtual QxTransformSnapshotContext* asTransformSnapshotContext() { return nullptr; }
     virtual QxSizePolicyContext* asSizePolicyContext() { return nullptr; }
+    // And for the layout of a text label.
+    virtual QxTextLabelContext* asTextLabelContext() { return nullptr; }
+    virtual const QxTextLabelContext* asTextLabelContext() const { return nullptr; }
     // The number by which searches find the node (the tile number of tile contexts); numbers grow with
     // depth. 0xFFFFFFFF: the context has none.
     virtual std::uint32_t getNumber() const { return 0xFFFFFFFFu; }

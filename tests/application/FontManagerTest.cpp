@@ -1,7 +1,7 @@
 #include "support/TempDir.h"
 #include "support/TestFiles.h"
 
-#include "Renderer/QxFontCache.h"
+#include "Renderer/QxTextLabelManager.h"
 #include "application/QxEngineContextImpl.h"
 #include "application/QxEngineImpl.h"
 #include "application/QxFontManager.h"
@@ -48,7 +48,7 @@ public:
     std::string fontsFolder() const { return mDir.file("config/"); }
 
     QxEngine::QxViewer& viewer() { return *mContext->getViewer(); }
-    QxFontCache& cache() { return *viewer().getFontCache(); }
+    QxTextLabelManager& cache() { return *viewer().getTextLabelManager(); }
     QxEngine::QxEngineImpl& engine() { return *mEngine; }
     QxFontManager& fonts() { return *mEngine->getFontManager(); }
 
@@ -66,7 +66,7 @@ TEST(FontManager, TheConfigurationLoadsTheDefaultFontFromItsFontsFolderAndUnload
     if (mscSystemFont.empty())
         GTEST_SKIP() << "no DejaVuSans.ttf on this system";
     FontEngine engine({{"DejaVuSans.ttf", readFile(mscSystemFont)}});
-    QxFontCache& cache = engine.cache();
+    QxTextLabelManager& cache = engine.cache();
     EXPECT_TRUE(cache.isFontLoaded());
     EXPECT_EQ(cache.getFontName(), "DejaVuSans.ttf");
     EXPECT_EQ(cache.getFontFolder(), engine.fontsFolder());

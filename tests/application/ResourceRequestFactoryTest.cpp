@@ -25,9 +25,9 @@ TEST(ResourceRequestFactory, UrisGiveTheRequestOfTheirScheme)
         {"http://a/b.png", QxLoadRequest::eUriTexture},
         {"images/a.png", QxLoadRequest::eUriTexture},
         {"", none},
-        // Layers and labels give these textures their requests themselves.
+        // Layers give these textures their requests themselves.
         {"terrainTextureArchive://hills/3", none},
-        {"text://?size=12&text=a", none},
+        {"text://?size=12&text=a", QxLoadRequest::eText},
         // No such layer, a layer without a texture library, no entry.
         {"textureArchive://roofs/7", none},
         {"textureArchive://plain/7", none},

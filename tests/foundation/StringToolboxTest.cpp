@@ -271,3 +271,44 @@ TEST(StringToolbox, TileNamesEncodeLevelAndPosition)
     // Base 4: tile 5 + 4 + 3 = 12 of 21 is 0 3 0 in base 4, the lowest digit left to the key.
     EXPECT_EQ(QxST::tileDirectory(2, 3, 1, 2, 4), "00/03/");
 }
+
+// Labels show text from bundles and hosts, which may be cut inside a character or not UTF-8 at all: each
+// maximal invalid part becomes one U+FFFD, and nothing is read past the text.
+TEST(StringToolbox, RepairsInvalidUtf8WithReplacementCharacters)
+{
+    const std::string r = "\xEF\xBF\xBD";
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"empty", "", ""},
+        {"valid, one to four bytes a character", "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
+         "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
+        {"NUL is a character", std::string("a\0b", 3), std::string("a\0b", 3)},
+        {"lead byte at the end", "ab\xC3", "ab" + r},
+        {"three-byte character cut after two", "ab\xE2\x82", "ab" + r},
+        {"four-byte character cut after three", "\xF0\x9F\x98", r},
+        {"cut character before a valid one",
+         "\xE2\x82"
+         "a",
+         r + "a"},
+        {"stray continuation bytes",
+         "\x80\xBF"
+         "a",
+         r + r + "a"},
+        {"bytes that never start a character", "\xFE\xFF\xC0\xC1\xF5", r + r + r + r + r},
+        {"overlong forms", "\xC0\xAF\xE0\x80\xAF", r + r + r + r + r},
+        {"surrogate", "\xED\xA0\x80", r + r + r},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", r + r + r + r},
+        {"largest code point", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
+        {"lead byte followed by ASCII",
+         "\xE2"
+         "ab",
+         r + "ab"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QxST::repairUtf8(c.text), c.expected) << c.what;
+}

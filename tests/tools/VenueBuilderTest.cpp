@@ -10,6 +10,7 @@
 #include "Renderer/QxModel.h"
 #include "Renderer/QxRenderBatch.h"
 #include "Renderer/QxRenderer.h"
+#include "Renderer/QxTextLabelManager.h"
 #include "Renderer/QxTextureDescriptor.h"
 #include "Renderer/QxTextureSampler.h"
 #include "Renderer/QxVertexBuffer.h"
@@ -455,7 +456,10 @@ TEST(VenueBuilder, TheSameDescriptionGivesTheSameBytes)
     // Three layer archives, the texture library, the map database, two icons and the configuration.
     EXPECT_EQ(first.size(), 8u);
     EXPECT_TRUE(first == filesOf(dir.file("b")));
-    EXPECT_TRUE(first == filesOf(kBundle)) << "the build's bundle is the one the description gives";
+    // The build adds the labels' default font beside what the builder writes (tools/venue-builder).
+    auto built = filesOf(kBundle);
+    built.erase("DejaVuSans.ttf");
+    EXPECT_TRUE(first == built) << "the build's bundle is the one the description gives";
 }
 
 namespace {
@@ -1076,4 +1080,18 @@ TEST(VenueGenerator, TheSameSeedGivesTheSameBundleQuickly)
     EXPECT_NE(first.at("map.db"), other.at("map.db"));
     EXPECT_NE(first.at("L00.bin"), other.at("L00.bin"));
     expectReadableMapDatabase(dir.file("c/map.db"));
+}
+
+// Labels need a font: the sample bundle carries the default one in its fonts folder, and a viewer set up
+// from it loads it.
+TEST_F(SampleBundle, CarriesTheLabelsDefaultFont)
+{
+    if (!fs::exists("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"))
+        GTEST_SKIP() << "no DejaVuSans.ttf on this system";
+    QxEngine::QxViewer viewer;
+    ASSERT_EQ(viewer.setupFromConfiguration(kBundle + "/" + QxVenueBundleWriter::mscConfigFile, 0, ""), 0);
+    QxTextLabelManager* labels = viewer.getTextLabelManager();
+    ASSERT_NE(labels, nullptr);
+    EXPECT_TRUE(labels->isFontLoaded());
+    EXPECT_EQ(labels->getFontName(), "DejaVuSans.ttf");
 }

@@ -54,7 +54,8 @@ public:
     int getSize() const { return mSize; }
 
     // The request that is loading the bytes, so that nobody queues another; null when none. The request
-    // clears it when it is done or cancelled (the two refer to each other until then).
+    // clears it when it is done or cancelled (the two refer to each other until then). A resource destroyed
+    // with a job still set cancels it.
     QxLoadRequest* getLoadJob() const { return mLoadJob.get(); }
     void setLoadJob(QxLoadRequest* job);
 
