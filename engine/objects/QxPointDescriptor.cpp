@@ -3,6 +3,7 @@
 #include "Renderer/QxAlphaNode.h"
 #include "Renderer/QxRenderBinRegistry.h"
 #include "Renderer/QxRenderContext.h"
+#include "Renderer/QxTextLabelManager.h"
 #include "Renderer/QxTransformUpdateVisitor.h"
 #include "Renderer/QxTransformerStack.h"
 #include "application/QxIApplication.h"
@@ -79,9 +80,10 @@ bool isOutsideLimits(const int32_t* limits, const QxEngine::QxPosition& position
 }
 
 // The gap between two words of a multiline point: the font engine's text scale.
-float wordGapOf(QxEngine::QxSceneHost&)
+float wordGapOf(QxEngine::QxSceneHost& viewer)
 {
-    return 0.0f;
+    const QxTextLabelManager* labels = viewer.getTextLabelManager();
+    return labels ? labels->getTextScale() : 0.0f;
 }
 
 // The descriptor's markers through the point's marker insertion, in order. The multiline policies lay out

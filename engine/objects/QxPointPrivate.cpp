@@ -12,6 +12,7 @@
 #include "Renderer/QxShaderParameters.h"
 #include "Renderer/QxShaderValue.h"
 #include "Renderer/QxStateSet.h"
+#include "Renderer/QxTextLabelManager.h"
 #include "Renderer/QxTextureBinding.h"
 #include "Renderer/QxTransformerStack.h"
 #include "camera/QxAnimatableShaderValue.h"
@@ -30,7 +31,10 @@
 #include "objects/QxPoint.h"
 #include "objects/QxPointDescriptor.h"
 #include "objects/QxSizePolicyContext.h"
+#include "objects/QxTextColorVisitor.h"
+#include "objects/QxTextMarker.h"
 #include "objects/QxTextMarkerDescriptor.h"
+#include "objects/QxTextMarkerVisual.h"
 #include "objects/QxVisual.h"
 #include "scene/QxEngineLayer.h"
 #include "scene/QxHandleHost.h"
@@ -155,11 +159,27 @@ QxEngine::QxRefPtr<QxMarker> QxPointPrivate::buildIconMarker(const QxMarkerDescr
     return marker;
 }
 
-QxEngine::QxRefPtr<QxMarker> QxPointPrivate::buildTextMarker(const QxMarkerDescriptor&,
-                                                             QxRenderingTechniqueInstance*) const
+QxEngine::QxRefPtr<QxMarker> QxPointPrivate::buildTextMarker(const QxMarkerDescriptor& descriptor,
+                                                             QxRenderingTechniqueInstance* technique) const
 {
-    // Text needs the viewer's font engine.
-    return nullptr;
+    const auto& text = static_cast<const QxTextMarkerDescriptor&>(descriptor);
+    QxEngine::QxSceneHost* viewer = getViewer();
+    QxTextLabelManager* labels = viewer ? viewer->getTextLabelManager() : nullptr;
+    if (!labels)
+        return nullptr;
+    const bool outline = (text.mTextAttributes & QxTextMarkerDescriptor::eOutline) != 0;
+    ::QxRefPtr<QxVisual> label = labels->buildVisual(text.mText, technique, outline, float(text.mScale));
+    if (!label)
+        return nullptr;
+    label->setName("textNode");
+    QxTextColorVisitor colour(text.mColor);
+    label->accept(colour);
+
+    QxEngine::QxRefPtr<QxTextMarker> marker(new QxTextMarker());
+    auto* visual = new QxTextMarkerVisual(viewer, labels, label.get(), text.mText, text.mTextAttributes);
+    visual->setNode(label.get());
+    marker->setPrivate(visual);
+    return marker;
 }
 
 bool QxPointPrivate::insertMarker(const QxMarkerDescriptor* descriptor, int index, bool redraw)

@@ -12,6 +12,7 @@
 #include "Renderer/QxRenderingTechniqueLibrary.h"
 #include "Renderer/QxShaderParameters.h"
 #include "Renderer/QxStateSet.h"
+#include "Renderer/QxTextLabelManager.h"
 #include "Renderer/QxTexture2D.h"
 #include "Renderer/QxTextureBinding.h"
 #include "Renderer/QxTransformerStack.h"
@@ -38,7 +39,9 @@
 #include "objects/QxQueryContext.h"
 #include "objects/QxRampContext.h"
 #include "objects/QxSizePolicyContext.h"
+#include "objects/QxTextMarker.h"
 #include "objects/QxTextMarkerDescriptor.h"
+#include "objects/QxTextMarkerVisual.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxEngineLayer.h"
 #include "scene/QxLayer.h"
@@ -163,6 +166,13 @@ protected:
     }
 
     float heightOf(const QxEngine::QxRefPtr<QxPoint>& point) { return float(point->getPosition().mZOrAltitude); }
+
+    // The labels' default font of the system (fonts-dejavu-core), when it is installed.
+    bool loadFont()
+    {
+        const std::string font = QX_TEST_FONT;
+        return !font.empty() && viewer().getTextLabelManager()->loadFont(font, 0) == QxTextLabelManager::eOk;
+    }
 
     TestEngine engine;
     ModuleApplication application;
@@ -598,4 +608,94 @@ TEST_F(PointTest, DrawOnTopAndZIndexReachEveryMarker)
         EXPECT_FALSE(technique->getPassStateSet(0)->getDepthState()->isEnabled());
         EXPECT_EQ(node->asVisual()->getZIndex(), 7);
     }
+}
+
+// The multiline policies lay words out: each text becomes one marker per word, written into copies of the
+// descriptor, and such points have no constant-size step.
+TEST_F(PointTest, MultilinePointsHaveOneTextMarkerPerWord)
+{
+    if (!loadFont())
+        GTEST_SKIP() << "no DejaVu Sans on this machine";
+    struct Case
+    {
+        QxEngine::QxSizePolicy policy;
+        std::vector<std::string> texts;
+        unsigned transformers;
+    };
+    const Case cases[] = {
+        {QxEngine::eConstantScale, {"A B", "icon"}, 2},
+        {QxEngine::eFitRectangle, {"A B", "icon"}, 2},
+        {QxEngine::eRectangleMultiline, {"A", "B", "icon"}, 1},
+        {QxEngine::eFixedRectangleMultiline, {"A", "B", "icon"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.policy);
+        QxEngine::QxRefPtr<QxTextMarkerDescriptor> words = text("A B");
+        QxEngine::QxRefPtr<QxPointDescriptor> descriptor = pointWith({words, icon()});
+        descriptor->mSizePolicy = c.policy;
+        descriptor->mBoundingRectWidth = 10;
+        descriptor->mBoundingRectHeight = 5;
+        QxEngine::QxRefPtr<QxPoint> point = make(descriptor);
+        ASSERT_TRUE(point);
+        std::vector<std::string> texts;
+        for (unsigned i = 0; i < point->getNbMarkers(); ++i) {
+            Qx3DModule::QxTextMarker* marker = point->editMarker(i)->asTextMarker();
+            texts.push_back(marker ? marker->getText() : "icon");
+        }
+        EXPECT_EQ(texts, c.texts);
+        EXPECT_EQ(layoutOf(point).getNumChildren(), c.texts.size());
+        EXPECT_EQ(layoutOf(point).getChild(0)->getName(), "textNode");
+        EXPECT_EQ(words->mText, "A B") << "the caller's descriptor is left as it was";
+        EXPECT_EQ(point->getPointPrivate()->getTransformers()->getNbTransformers(), c.transformers);
+    }
+}
+
+// A text marker shows its descriptor's text and colour and changes them on its label.
+TEST_F(PointTest, ATextMarkerChangesItsLabel)
+{
+    if (!loadFont())
+        GTEST_SKIP() << "no DejaVu Sans on this machine";
+    QxEngine::QxRefPtr<QxTextMarkerDescriptor> hall = text("Hall");
+    hall->mColor = QxEngine::QxColor{1.0f, 0.5f, 0.25f, 1.0f};
+    hall->mScale = 2.0;
+    QxEngine::QxRefPtr<QxPoint> point = make(pointWith({hall}));
+    ASSERT_TRUE(point);
+    QxEngine::QxRefPtr<Qx3DModule::QxMarker> handle = point->editMarker(0);
+    ASSERT_TRUE(handle->asTextMarker());
+    EXPECT_EQ(handle->asIconMarker(), nullptr);
+    Qx3DModule::QxTextMarker& marker = *handle->asTextMarker();
+    auto rgba = [](const QxEngine::QxColor& c) {
+        return std::vector<float>({c.mRed, c.mGreen, c.mBlue, c.mAlpha});
+    };
+
+    EXPECT_EQ(marker.getText(), "Hall");
+    EXPECT_EQ(rgba(marker.getColor()), std::vector<float>({1.0f, 0.5f, 0.25f, 1.0f}));
+    EXPECT_FLOAT_EQ(marker.getScale(), 2.0f);
+    QxSpatial* label = layoutOf(point).getChild(0);
+    const float wide = label->getLocalTransform().getScale().x();
+
+    EXPECT_TRUE(marker.setText("Hall 12"));
+    EXPECT_EQ(marker.getText(), "Hall 12");
+    EXPECT_GT(label->getLocalTransform().getScale().x(), wide) << "the longer text makes a wider label";
+    EXPECT_TRUE(marker.setTextAttributes(QxTextMarkerDescriptor::eOutline));
+    EXPECT_EQ(marker.getTextAttributes(), 1u);
+    marker.setColor(QxEngine::QxColor{0.0f, 0.5f, 1.0f, 0.5f});
+    EXPECT_EQ(rgba(marker.getColor()), std::vector<float>({0.0f, 0.5f, 1.0f, 0.5f}));
+    marker.setScale(3.0f);
+    EXPECT_FLOAT_EQ(marker.getScale(), 3.0f);
+}
+
+// Without a text label manager a text marker keeps what it has.
+TEST_F(PointTest, ATextMarkerWithoutFontEngineKeepsItsText)
+{
+    QxRefPtr<QxVisual> label(makeVisual(
+        "textNode", {makeBatch("P3f", {QxVec3f(), QxVec3f(1, 0, 0), QxVec3f(0, 1, 0)}, QxGeometry::eTriangles)}));
+    QxEngine::QxRefPtr<Qx3DModule::QxTextMarker> marker(new Qx3DModule::QxTextMarker());
+    marker->setPrivate(new QxTextMarkerVisual(&viewer(), nullptr, label.get(), "A", 0));
+    EXPECT_FALSE(marker->setText("B"));
+    EXPECT_EQ(marker->getText(), "A");
+    EXPECT_FALSE(marker->setTextAttributes(QxTextMarkerDescriptor::eOutline));
+    EXPECT_EQ(marker->getTextAttributes(), 0u);
+    EXPECT_EQ(marker->getScale(), -1.0f);
+    EXPECT_FALSE(marker->getVisual()->getLocalBounds().isValid());
 }

@@ -7,7 +7,8 @@
 // across the 128-pixel surface: one scene unit is one pixel in the point's plane, and the point's position
 // is the centre of the surface. The point turns with nothing (constraints 0, 0, 0) and stands on its
 // position by its bottom left corner, so that its icon covers the pixels [64, 96) x [64, 96) whatever else it
-// shows. Tolerance as in OGLES2PixelTest.cpp.
+// shows. Its label (DejaVu Sans) follows the icon on the line: the text itself is not worked out, only that
+// it is drawn inside the label's rectangle and nowhere else. Tolerance as in OGLES2PixelTest.cpp.
 #include "support/EglDevice.h"
 #include "support/ImageCompare.h"
 #include "support/ModuleApplication.h"
@@ -20,6 +21,7 @@
 #include "Renderer/QxRenderingTechniqueInstance.h"
 #include "Renderer/QxShaderParameters.h"
 #include "Renderer/QxStateSet.h"
+#include "Renderer/QxTextLabelManager.h"
 #include "Renderer/QxTexture2D.h"
 #include "Renderer/QxTextureBinding.h"
 #include "Renderer/QxTextureSampler.h"
@@ -30,16 +32,21 @@
 #include "objects/QxPoint.h"
 #include "objects/QxPointDescriptor.h"
 #include "objects/QxPointPrivate.h"
+#include "objects/QxTextMarkerDescriptor.h"
 #include "objects/QxVisual.h"
 #include "platform/OffscreenFramebuffer.h"
+#include "scene/QxBoundingBox.h"
 #include "scene/QxEngineLayer.h"
 #include "scene/QxLayerManager.h"
 #include "scene/QxNode.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -103,6 +110,12 @@ public:
     }
 
     bool ready() const { return mFactory != nullptr; }
+    // The labels' default font of the system, when it is installed.
+    bool loadFont()
+    {
+        const std::string font = QX_TEST_FONT;
+        return !font.empty() && viewer().getTextLabelManager()->loadFont(font, 0) == QxTextLabelManager::eOk;
+    }
     QxEngine::QxViewer& viewer() { return *mEngineContext->getViewer(); }
     QxEngine::QxInstanceFactory& factory() { return *mFactory; }
     QxEngine::QxRefPtr<QxEngine::QxLayer> layer(const char* name)
@@ -114,15 +127,20 @@ public:
         return QxEngine::QxPosition(0, 0, 0, mEngine->getPositionToolbox()->getSceneSRS());
     }
 
-    // Frames as the view's loop runs them, until nothing is left to do, and the last one read back.
+    // Frames as the view's loop runs them until loading has finished (the label's texture is rendered by a
+    // load job), and the last one read back.
     platform::Image draw()
     {
-        for (int frame = 0; frame < 8; ++frame) {
+        for (int frame = 0; frame < 400; ++frame) {
             viewer().update();
             if (viewer().hasPendingWork())
                 viewer().runPendingTasks();
             viewer().draw();
             viewer().endFrame();
+            int tasks = 0, queued = 0, loaded = 0, busy = 0;
+            if (frame >= 2 && viewer().getLoadingStatus(tasks, queued, loaded, busy))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         mFramebuffer.present();
         return mFramebuffer.capture();
@@ -149,25 +167,32 @@ QxEngine::QxRefPtr<QxEngine::QxITexture> checkerIcon()
 
 } // namespace
 
-TEST(OGLES2PointPixels, APointsIconIsDrawnWhereItsAnchorPutsIt)
+TEST(OGLES2PointPixels, APointsIconAndLabelAreDrawnWhereItsAnchorPutsThem)
 {
     REQUIRE_EGL_DEVICE();
     PointPicture picture;
     ASSERT_TRUE(picture.ready());
+    if (!picture.loadFont())
+        GTEST_SKIP() << "no DejaVu Sans on this machine";
 
     QxEngine::QxRefPtr<Qx3DModule::QxIconMarkerDescriptor> icon = Qx3DModule::QxIconMarkerDescriptor::create();
     icon->mIcon = checkerIcon();
     icon->mScale = 32.0f;
+    QxEngine::QxRefPtr<Qx3DModule::QxTextMarkerDescriptor> label = Qx3DModule::QxTextMarkerDescriptor::create();
+    label->mText = "Hall";
+    label->mScale = 12.0;
     QxEngine::QxRefPtr<Qx3DModule::QxPointDescriptor> descriptor = Qx3DModule::QxPointDescriptor::create();
-    descriptor->mMarkers = {icon};
+    descriptor->mMarkers = {icon, label};
     descriptor->mPosition = picture.origin();
     descriptor->mAnchorMode = QxEngine::eBottomLeft;
     descriptor->mOrientationConstraints = QxEngine::QxOrientationConstraints{0, 0, 0};
     QxEngine::QxRefPtr<Qx3DModule::QxPoint> point = picture.factory().instantiate(descriptor);
     ASSERT_TRUE(point);
-    // Whole texels, so that the picture can be worked out exactly.
-    QxSpatial* iconNode = point->getPointPrivate()->getLayoutNode()->getChild(0);
-    QxShaderParameters* parameters = iconNode->asVisual()
+    ASSERT_EQ(point->getNbMarkers(), 2u);
+    // Whole texels, so that the icon can be worked out exactly.
+    QxNode& layout = *point->getPointPrivate()->getLayoutNode();
+    QxShaderParameters* parameters = layout.getChild(0)
+                                         ->asVisual()
                                          ->getModel()
                                          ->getRenderBatches()[0]
                                          ->getTechnique()
@@ -176,7 +201,29 @@ TEST(OGLES2PointPixels, APointsIconIsDrawnWhereItsAnchorPutsIt)
     parameters->editSampler(parameters->getSamplerIndex("sDiffuse"))->setFilter(QxTextureSampler::eSF_Nearest);
     point->setLayer(picture.layer("markers"), true);
 
-    const platform::Image drawn = picture.draw();
+    platform::Image drawn = picture.draw();
+    // The label's rectangle on the surface: its world box, one unit per pixel from the centre.
+    QxBoundingBox box;
+    box.expand(*layout.getChild(1)->getWorldBound());
+    ASSERT_TRUE(box.isValid());
+    const int x0 = 64 + int(std::floor(box.getMin().x())), x1 = 64 + int(std::ceil(box.getMax().x()));
+    const int y0 = 64 + int(std::floor(box.getMin().y())), y1 = 64 + int(std::ceil(box.getMax().y()));
+    EXPECT_GE(x0, 96) << "after the icon";
+    EXPECT_LT(x1, scSize);
+    EXPECT_GE(y0, 64);
+    EXPECT_LE(y1, 96);
+    // Text pixels inside it (white over the clear colour), which the picture does not hold: blanked out.
+    const uint8_t clear[4] = {0, 64, 128, 255};
+    int text = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            // Captured rows run from the top down.
+            uint8_t* pixel = &drawn.mPixels[(size_t(scSize - 1 - y) * scSize + size_t(x)) * 4];
+            text += pixel[0] > 128 ? 1 : 0;
+            std::memcpy(pixel, clear, 4);
+        }
+    EXPECT_GT(text, 20) << "the label shows its text";
+
     platform::Image expected;
     platform::Error error;
     ASSERT_TRUE(platform::readPng(testDataPath("gles/point.png"), expected, &error)) << error.mReason;

@@ -127,7 +127,8 @@ def markers():
 
 def point():
     """A point's icon drawn by the engine's viewer: a 2 x 2 texture on a 32-unit quad whose bottom left corner
-    stands on the point, at the centre of the surface, one unit per pixel; nearest texels."""
+    stands on the point, at the centre of the surface, one unit per pixel; nearest texels. The point's label
+    is not drawn here: the test blanks its rectangle out of the drawn picture."""
     pixels = canvas()
     texels = [[(200, 40, 40, 255), (40, 200, 40, 255)], [(40, 40, 200, 255), (220, 220, 60, 255)]]
     textured_rect(pixels, 64, 64, 32, texels, 2, 2)
