@@ -146,6 +146,7 @@ QxInstanceFactory::instantiate(const QxConstRefPtr<Qx3DModule::QxPointDescriptor
                                                                             {"Qx3DModule::QxIGeometry", ""},
                                                                             {"QxEngine::QxSpatial", ""},
                                                                             {"ID", descriptor->mID}}));
+    // Animations and the local position find the node's transform targets (its stack below) through it.
     pointNode->setTag(tags.getOrCreateTag("animatable"), true);
     pointNode->setContext(tags.getOrCreateTag("animation"), new QxAnimationContext());
     ::QxRefPtr<QxStackedTranslate> positionElement = namedElement<QxStackedTranslate>("position");

@@ -262,6 +262,9 @@ void QxSpatial::setTag(const QxSpatialTag& tag, bool on)
 
 QxSpatialContext* QxSpatial::getContext(const QxSpatialTag& tag) const
 {
+    // Every pass asks every node for its cull context, and most nodes carry no context at all.
+    if (mContexts.empty())
+        return nullptr;
     auto found = mContexts.find(tag);
     return found != mContexts.end() ? found->second.get() : nullptr;
 }
@@ -316,6 +319,9 @@ void QxSpatial::runUpdateCallbacks(QxUpdateVisitor* visitor)
         mUpdateCallbacks[i]->notifyUpdate(eUpdateCallback, this, visitor);
     mIsRunningCallbacks = false;
 
+    // Run at every update pass for every node in view: nothing more to do unless the list is to change.
+    if (mPendingCallbackRemovals.empty() && mPendingCallbackAdditions.empty())
+        return;
     std::vector<QxRefPtr<QxSpatialCallback>> removals;
     removals.swap(mPendingCallbackRemovals);
     for (const auto& callback : removals)
