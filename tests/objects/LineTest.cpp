@@ -201,8 +201,10 @@ TEST_F(LineTest, ALineIsANodeOverItsVisualThatQueriesFindAndItsHeightFades)
         EXPECT_EQ(found.front().get(), line.get()) << name;
     }
 
-    // Without an ID nothing can report a tap as a place selection.
+    // The line keeps a descriptor of its own; without an ID nothing can report a tap as a place selection.
     descriptor->mID.clear();
+    EXPECT_NE(line->getDescriptor().get(), descriptor.get());
+    EXPECT_EQ(line->getDescriptor()->mID, "A");
     QxEngine::QxRefPtr<QxLine> anonymous = build(descriptor);
     ASSERT_TRUE(anonymous);
     EXPECT_FALSE(anonymous->getNotifyPOISelectedOnClick());
