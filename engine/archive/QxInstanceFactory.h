@@ -6,6 +6,11 @@ namespace QxApplication {
 class QxIApplication;
 }
 
+namespace Qx3DModule {
+class QxLine;
+class QxLineDescriptor;
+} // namespace Qx3DModule
+
 namespace QxEngine {
 
 class QxHandleHost;
@@ -30,6 +35,9 @@ public:
     // descriptor's layout descriptor; it is not listed by the layer manager. Null without a descriptor or an
     // engine.
     QxRefPtr<QxLayer> instantiate(const QxConstRefPtr<QxLayerDescriptor>& descriptor) const;
+    // A line drawn as the descriptor says, in no layer yet (QxLineBuilder::build); null when none can be
+    // built, without a descriptor or an engine. Main thread.
+    QxRefPtr<Qx3DModule::QxLine> instantiate(const QxConstRefPtr<Qx3DModule::QxLineDescriptor>& descriptor) const;
 
 private:
     QxApplication::QxIApplication* mApplication;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <type_traits>
 
 namespace QxEngine {
 
@@ -74,7 +75,9 @@ public:
     QxRefPtr(std::nullptr_t) {}
     QxRefPtr(T* pointer) : QxRefPtrBase<T>(pointer) {}
     QxRefPtr(const QxRefPtr& other) : QxRefPtrBase<T>(other.get()) {}
-    template <class U> QxRefPtr(const QxRefPtr<U>& other) : QxRefPtrBase<T>(other.get()) {}
+    // Only from pointers that convert: overloads taking pointers to unrelated types stay apart.
+    template <class U>
+    requires std::is_convertible_v<U*, T*> QxRefPtr(const QxRefPtr<U>& other) : QxRefPtrBase<T>(other.get()) {}
     QxRefPtr& operator=(T* pointer)
     {
         this->assign(pointer);
@@ -102,8 +105,14 @@ public:
     QxConstRefPtr(std::nullptr_t) {}
     QxConstRefPtr(const T* pointer) : QxRefPtrBase<const T>(pointer) {}
     QxConstRefPtr(const QxConstRefPtr& other) : QxRefPtrBase<const T>(other.get()) {}
-    template <class U> QxConstRefPtr(const QxConstRefPtr<U>& other) : QxRefPtrBase<const T>(other.get()) {}
-    template <class U> QxConstRefPtr(const QxRefPtr<U>& other) : QxRefPtrBase<const T>(other.get()) {}
+    template <class U>
+    requires std::is_convertible_v<const U*, const T*> QxConstRefPtr(const QxConstRefPtr<U>& other)
+        : QxRefPtrBase<const T>(other.get())
+    {}
+    template <class U>
+    requires std::is_convertible_v<U*, const T*> QxConstRefPtr(const QxRefPtr<U>& other)
+        : QxRefPtrBase<const T>(other.get())
+    {}
     QxConstRefPtr& operator=(const T* pointer)
     {
         this->assign(pointer);
