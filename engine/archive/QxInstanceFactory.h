@@ -7,6 +7,8 @@ class QxIApplication;
 }
 
 namespace Qx3DModule {
+class QxLine;
+class QxLineDescriptor;
 class QxPoint;
 class QxPointDescriptor;
 } // namespace Qx3DModule
@@ -41,6 +43,9 @@ public:
     // or an engine.
     QxRefPtr<Qx3DModule::QxPoint>
     instantiate(const QxConstRefPtr<Qx3DModule::QxPointDescriptor>& descriptor) const;
+    // A line drawn as the descriptor says, in no layer yet (QxLineBuilder::build); null when none can be
+    // built, without a descriptor or an engine. Main thread.
+    QxRefPtr<Qx3DModule::QxLine> instantiate(const QxConstRefPtr<Qx3DModule::QxLineDescriptor>& descriptor) const;
 
 private:
     QxApplication::QxIApplication* mApplication;

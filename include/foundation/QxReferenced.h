@@ -75,11 +75,9 @@ public:
     QxRefPtr(std::nullptr_t) {}
     QxRefPtr(T* pointer) : QxRefPtrBase<T>(pointer) {}
     QxRefPtr(const QxRefPtr& other) : QxRefPtrBase<T>(other.get()) {}
-    // The converting operations take part in overload resolution only for a U* that converts to T*, so that
-    // functions overloaded on handles of unrelated classes can be called with any of them.
-    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-    QxRefPtr(const QxRefPtr<U>& other) : QxRefPtrBase<T>(other.get())
-    {}
+    // Only from pointers that convert: overloads taking pointers to unrelated types stay apart.
+    template <class U>
+    requires std::is_convertible_v<U*, T*> QxRefPtr(const QxRefPtr<U>& other) : QxRefPtrBase<T>(other.get()) {}
     QxRefPtr& operator=(T* pointer)
     {
         this->assign(pointer);
@@ -90,8 +88,7 @@ public:
         this->assign(other.get());
         return *this;
     }
-    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-    QxRefPtr& operator=(const QxRefPtr<U>& other)
+    template <class U> QxRefPtr& operator=(const QxRefPtr<U>& other)
     {
         this->assign(other.get());
         return *this;
@@ -108,11 +105,13 @@ public:
     QxConstRefPtr(std::nullptr_t) {}
     QxConstRefPtr(const T* pointer) : QxRefPtrBase<const T>(pointer) {}
     QxConstRefPtr(const QxConstRefPtr& other) : QxRefPtrBase<const T>(other.get()) {}
-    template <class U, class = std::enable_if_t<std::is_convertible_v<const U*, const T*>>>
-    QxConstRefPtr(const QxConstRefPtr<U>& other) : QxRefPtrBase<const T>(other.get())
+    template <class U>
+    requires std::is_convertible_v<const U*, const T*> QxConstRefPtr(const QxConstRefPtr<U>& other)
+        : QxRefPtrBase<const T>(other.get())
     {}
-    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, const T*>>>
-    QxConstRefPtr(const QxRefPtr<U>& other) : QxRefPtrBase<const T>(other.get())
+    template <class U>
+    requires std::is_convertible_v<U*, const T*> QxConstRefPtr(const QxRefPtr<U>& other)
+        : QxRefPtrBase<const T>(other.get())
     {}
     QxConstRefPtr& operator=(const T* pointer)
     {

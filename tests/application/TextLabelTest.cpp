@@ -384,6 +384,21 @@ TEST(TextLabels, FontAndResolutionAreFixedOnceDeferredLabelsExist)
     }
 }
 
+// A configuration unloaded takes the font with it and its labels' scene; the next configuration loads the
+// font again and labels can be made, though deferred labels had fixed the font of the one before.
+TEST(TextLabels, ANewConfigurationGetsItsFontAfterDeferredLabels)
+{
+    QX_REQUIRE_TEST_FONT();
+    TextEngine engine;
+    QxTextLabelManager& labels = engine.labels();
+    ASSERT_TRUE(labels.buildVisual("Gate", labelTechnique().get(), false, 1.0f));
+    engine.viewer().unloadConfiguration();
+    EXPECT_FALSE(labels.isFontLoaded());
+    ASSERT_EQ(engine.viewer().setupFromConfiguration(engine.configPath(), 0, ""), 0);
+    EXPECT_TRUE(labels.isFontLoaded());
+    EXPECT_TRUE(labels.buildVisual("Gate", labelTechnique().get(), false, 1.0f));
+}
+
 // The load threads render label textures while the main thread builds labels, changes their text and drops
 // them: every use of the font is under the manager's lock, jobs only read the layouts they share with the
 // labels, and the drawn textures take their images on the main thread. Run under ThreadSanitizer by

@@ -48,13 +48,13 @@ public:
         std::filesystem::create_directories(mDir.file("bundle"));
         std::filesystem::create_directories(mDir.file("config"));
         mDir.write("config/DejaVuSans.ttf", readFile(systemFont()));
-        const std::string config =
+        mConfigPath =
             mDir.write("bundle/qx_config.xml", "<qxconfig><datasets>" + datasetsXml({{"d", {"plain"}}}) +
                                                    "</datasets><flags><flag name=\"loadThreads\" value=\"" +
                                                    std::to_string(loadThreads) + "\"/></flags></qxconfig>");
         mContext = std::make_unique<QxEngine::QxEngineContextImpl>();
         viewer().getArchiveManager()->getLayerRegistry()->registerLoader("QxEmptyLayer", new EmptyLayerLoader());
-        EXPECT_EQ(viewer().setupFromConfiguration(config, 0, ""), 0);
+        EXPECT_EQ(viewer().setupFromConfiguration(mConfigPath, 0, ""), 0);
         mEngine = std::make_unique<QxEngine::QxEngineImpl>(mContext.get());
         if (startLoading) {
             EXPECT_EQ(viewer().loadDataset(0), 0);
@@ -71,6 +71,7 @@ public:
     QxTextLabelManager& labels() { return *viewer().getTextLabelManager(); }
     QxEngine::QxEngineImpl& engine() { return *mEngine; }
     QxFontManager& fonts() { return *mEngine->getFontManager(); }
+    const std::string& configPath() const { return mConfigPath; }
 
     // One tick of the frame loop in which `drawn` is drawn (null: nothing of the test's).
     void frame(const QxVisual* drawn)
@@ -128,6 +129,7 @@ public:
 
 private:
     TempDir mDir;
+    std::string mConfigPath;
     std::unique_ptr<QxEngine::QxEngineContextImpl> mContext;
     std::unique_ptr<QxEngine::QxEngineImpl> mEngine;
 };

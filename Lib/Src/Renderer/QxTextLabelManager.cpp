@@ -157,6 +157,9 @@ void QxTextLabelManager::notify(unsigned code, QxEngine::QxSceneHost* /*viewer*/
         mFontFolder.clear();
         mResourceAccess = nullptr;
         unloadFont();
+        // Deferred labels fix the font only for the configuration they were made in: with its scene gone the
+        // next configuration must be able to load its font again, or it would have no text at all.
+        mFontInUse = false;
     }
 }
 

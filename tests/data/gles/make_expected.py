@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the expected pictures of the OpenGL ES 2 pixel tests (tests/renderer/OGLES2PixelTest.cpp,
-tests/renderer/OGLES2MarkerPixelTest.cpp and tests/renderer/OGLES2PointPixelTest.cpp).
+tests/renderer/OGLES2MarkerPixelTest.cpp, tests/renderer/OGLES2LinePixelTest.cpp and
+tests/renderer/OGLES2PointPixelTest.cpp).
 
 The colours are worked out here from the scene descriptions alone, without any renderer: pixel-aligned
 rectangles filled by nearest-texel textures, an alpha test, blending with the usual source-alpha factors
@@ -9,6 +10,7 @@ this script again (python3 tests/data/gles/make_expected.py).
 
 Coordinates are pixels from the bottom-left corner, as GL counts them; the PNG rows run top to bottom.
 """
+import math
 import os
 import struct
 import zlib
@@ -125,6 +127,77 @@ def markers():
     return pixels
 
 
+def to_byte(value):
+    """A colour component as vertex colours store it: times 255, truncated, kept within the byte."""
+    value *= 255.0
+    return 0 if value <= 0.0 else (255 if value >= 255.0 else int(value))
+
+
+def line_ribbon():
+    """A ribbon line 24 wide from (24, 64) to (104, 64), orange to light blue, with round caps, as the line
+    builder samples it (every unit along its two-sample path, keeping the samples whose colour has changed
+    measurably since the last one kept), drawn opaque from straight above with one scene unit per pixel."""
+    pixels = canvas()
+    start, end = (1.0, 0.5, 0.0, 1.0), (0.0, 0.75, 1.0, 1.0)
+    x0, x1, y, half = 24.0, 104.0, 64.0, 12.0
+    length = x1 - x0
+
+    def frame(distance):
+        """Position along x and colour of the path at a distance: both follow the smoothstep of the way."""
+        weight = smoothstep(distance / length)
+        return x0 + length * weight, [a + (b - a) * weight for a, b in zip(start, end)]
+
+    # The samples and which of them make a pair of vertices (width and direction never change here).
+    count = int(length // 1.0)
+    spacing = length / (count - 1)
+    kept = [frame(0.0)]
+    accumulated = 0.0
+    for i in range(1, count - 1):
+        x, colour = frame(i * spacing)
+        last_x, last_colour = kept[-1]
+        change = accumulated + sum((a - b) ** 2 for a, b in zip(colour, last_colour))
+        if change < 1e-4 or (x - last_x) ** 2 <= 1e-4:
+            accumulated = change
+            continue
+        accumulated = 0.0
+        kept.append((x, colour))
+    kept.append(frame(length))
+    xs = [x for x, _ in kept]
+    bytes_ = [[to_byte(c) for c in colour] for _, colour in kept]
+
+    def inside_cap(px, py, centre_x, outward):
+        """Inside the half sixteen-gon of the cap: the end's pair and eight pairs a sixteenth of a turn apart
+        around the end, from its tip."""
+        corners = []
+        for step in range(8, -9, -1):
+            angle = abs(step) * math.pi / 16
+            corners.append((centre_x + outward * half * math.cos(angle), y + math.copysign(1, step) * half *
+                            math.sin(angle) if step else y))
+        # Convex, turning one way: inside when on the same side of every edge.
+        signs = set()
+        for (ax, ay), (bx, by) in zip(corners, corners[1:] + corners[:1]):
+            cross = (bx - ax) * (py - ay) - (by - ay) * (px - ax)
+            if cross != 0.0:
+                signs.add(cross > 0.0)
+        return len(signs) == 1
+
+    for row in range(SIZE):
+        for column in range(SIZE):
+            px, py = column + 0.5, row + 0.5
+            if abs(py - y) >= half:
+                continue
+            if x0 <= px <= x1:
+                k = max(i for i in range(len(xs) - 1) if xs[i] <= px)
+                f = (px - xs[k]) / (xs[k + 1] - xs[k])
+                colour = [a + (b - a) * f for a, b in zip(bytes_[k], bytes_[k + 1])]
+                pixels[row][column] = tuple(int(round(c)) for c in colour)
+            elif px < x0 and inside_cap(px, py, x0, -1.0):
+                pixels[row][column] = tuple(bytes_[0])
+            elif px > x1 and inside_cap(px, py, x1, 1.0):
+                pixels[row][column] = tuple(bytes_[-1])
+    return pixels
+
+
 def point():
     """A point's icon drawn by the engine's viewer: a 2 x 2 texture on a 32-unit quad whose bottom left corner
     stands on the point, at the centre of the surface, one unit per pixel; nearest texels. The point's label
@@ -140,4 +213,5 @@ if __name__ == "__main__":
     write_png(os.path.join(here, "scene.png"), scene())
     write_png(os.path.join(here, "npot-rgb.png"), npot())
     write_png(os.path.join(here, "markers.png"), markers())
+    write_png(os.path.join(here, "line-ribbon.png"), line_ribbon())
     write_png(os.path.join(here, "point.png"), point())
