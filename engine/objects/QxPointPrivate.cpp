@@ -44,6 +44,8 @@
 #include "scene/QxSceneHost.h"
 #include "scene/QxSpatialTagMap.h"
 
+#include <algorithm>
+
 namespace {
 
 const char* const mscMarkerTechnique = "sceneTexturedWithTransform";

@@ -24,6 +24,9 @@
 #include "camera/QxAnimationTarget.h"
 #include "camera/QxCamera2.h"
 #include "camera/QxStackedElement.h"
+#include "foundation/QxMatrix.h"
+#include "foundation/QxMetricSRS.h"
+#include "foundation/QxMetricSRSImpl.h"
 #include "foundation/QxPositionToolbox.h"
 #include "foundation/QxPositionToolboxPrivate.h"
 #include "foundation/QxProjectionXform.h"
@@ -382,7 +385,11 @@ TEST_F(PointTest, GeographicPositionsAreConvertedAndMetricOnesTakenAsTheyAre)
     QxRefPtr<QxProjectionXform> projection(new QxProjectionXform());
     ASSERT_TRUE(projection->createProjection("utm", 31, true, 452000.0, 5411000.0));
     toolbox().getPrivate()->onDatasetSelected(projection.get());
-    QxEngine::QxRefPtr<QxEngine::QxSRS> shifted = toolbox().editSceneSRS();
+    // A metric system placed 100 m east of the scene's.
+    QxEngine::QxRefPtr<QxEngine::QxSRS> shifted(new QxEngine::QxMetricSRS());
+    QxMetricSRSImpl* frame = new QxMetricSRSImpl(shifted.get());
+    shifted->setImpl(frame);
+    frame->setMatrix(QxMatrix4f::translation(100.0f, 0.0f, 0.0f));
     const QxPosition paris(2.35, 48.85, 30.0, toolbox().getGeoReferencedSRS());
     QxPosition parisInScene = paris;
     toolbox().convert(parisInScene, toolbox().getSceneSRS());
@@ -396,6 +403,7 @@ TEST_F(PointTest, GeographicPositionsAreConvertedAndMetricOnesTakenAsTheyAre)
     };
     const Case cases[] = {
         {"scene system", scene(10, -20, 3), QxVec3f(10, -20, 3)},
+        {"another metric system", QxPosition(10, -20, 3, shifted), QxVec3f(10, -20, 3)},
         {"geo-referenced", paris,
          QxVec3f(float(parisInScene.mXOrLongitude), float(parisInScene.mYOrLatitude), 30.0f)},
         {"no system: geo-referenced", QxPosition(2.35, 48.85, 30.0),
