@@ -9,6 +9,7 @@
 #include "archive/QxArchiveManager.h"
 #include "archive/QxInstanceFactory.h"
 #include "camera/QxCamera2.h"
+#include "foundation/QxLogger.h"
 #include "foundation/QxPositionToolbox.h"
 #include "objects/Qx3DModuleImpl.h"
 #include "objects/QxIconMarkerDescriptor.h"
@@ -104,6 +105,8 @@ public:
             return;
         mEngine = std::make_unique<QxEngine::QxEngineImpl>(mContext.get());
         mApplication = std::make_unique<Application>(mEngine.get(), mContext.get());
+        // The map has no limits, so every point would warn that it stands outside them: errors only.
+        viewer().getLogger()->setThreshold(1);
         viewer().updateProjection(1280, 720);
         QxTextLabelManager* labels = viewer().getTextLabelManager();
         mHasText = labels->loadFont(mscFont, 0) == QxTextLabelManager::eOk;
