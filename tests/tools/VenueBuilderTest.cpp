@@ -722,7 +722,7 @@ void expectReadableMapDatabase(const std::string& path)
     const std::map<std::string, std::string> versions = {
         {"dataset", "1"},     {"datasets", "1"},  {"floors", "1"},     {"pois", "2"},
         {"points", "1"},      {"polygons", "1"},  {"viewpoints", "1"}, {"ranges", "1"},
-        {"mapLabelBBs", "5"}, {"mapImages", "3"}, {"mapShapes", "1"}};
+        {"mapLabelBBs", "5"}, {"mapImages", "3"}, {"mapShapes", "1"},  {"categories", "1"}};
     std::map<std::string, std::string> listed;
     for (const MapDatabase::Row& row : db.query("SELECT tableName, version FROM tableVersions"))
         EXPECT_TRUE(listed.emplace(row[0], row[1]).second) << row[0] << " is listed twice";
@@ -750,6 +750,7 @@ void expectReadableMapDatabase(const std::string& path)
         {"datasets", false, {"ID", "name"}},
         {"floors", false, {"ID", "datasetID", "name", "zmin", "zmax"}},
         {"pois", false, {"poiID", "floorID", "type", "name", "url"}},
+        {"categories", false, {"ID", "categoryID", "name", "imageName"}},
         {"points", false, {"ID", "poiID", "x", "y", "height", "headingInDegrees"}},
         {"polygons", false, {"ID", "poiID", "points", "isGeofence"}},
         {"ranges", false, {"floorID", "lod", "rangeMin", "rangeMax"}},
@@ -785,6 +786,9 @@ void expectReadableMapDatabase(const std::string& path)
     for (const char* table : {"points", "polygons", "viewpoints", "mapLabelBBs"})
         EXPECT_EQ(db.count(table), places) << table << ": one per place";
     EXPECT_EQ(db.value("SELECT COUNT(*) FROM pois WHERE floorID NOT IN (SELECT ID FROM floors)"), "0");
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM pois WHERE type != 0 AND type NOT IN (SELECT ID FROM categories)"),
+              "0")
+        << "a place's type is its category";
     EXPECT_EQ(db.value("SELECT COUNT(DISTINCT poiID) FROM mapShapes"), std::to_string(places))
         << "every place has a shape";
     const std::string name = db.value("SELECT name FROM datasets");
@@ -1025,7 +1029,7 @@ TEST(VenueGenerator, TheParametersGiveTheCountsOfFloorsPlacesAndShapes)
             std::vector<QxVenueDescription::Rect> rects;
             for (const QxVenueDescription::Room& room : floor->mRooms) {
                 rects.push_back(room.mRect);
-                icons += room.mIcon >= 0 ? 1 : 0;
+                icons += venue.getRoomIcon(room) >= 0 ? 1 : 0;
                 EXPECT_TRUE(room.mRect.mMinX >= floor->mOutline.mMinX &&
                             room.mRect.mMaxX <= floor->mOutline.mMaxX &&
                             room.mRect.mMinY >= floor->mOutline.mMinY && room.mRect.mMaxY <= floor->mOutline.mMaxY)
@@ -1073,8 +1077,12 @@ TEST(VenueGenerator, TheSameSeedGivesTheSameBundleQuickly)
         ASSERT_EQ(runBuilder(std::string("--generate 2 60 7 ") + dir.file(out), dir).status, 0);
     ASSERT_EQ(runBuilder(std::string("--generate 2 60 8 ") + dir.file("c"), dir).status, 0);
     const auto first = filesOf(dir.file("a"));
-    // Two layer archives, the map database, two icons and the configuration; no texture library.
-    EXPECT_EQ(first.size(), 6u);
+    // Two layer archives, the map database, the configuration and the icon of each category that a place
+    // shows; no texture library.
+    const std::string icons =
+        MapDatabase(dir.file("a/map.db")).value("SELECT COUNT(DISTINCT imageName) FROM mapImages");
+    EXPECT_EQ(first.size(), 4u + std::stoul(icons));
+    EXPECT_GE(std::stoul(icons), 5u) << "shops of several trades, places to eat and services";
     EXPECT_TRUE(first == filesOf(dir.file("b")));
     const auto other = filesOf(dir.file("c"));
     EXPECT_NE(first.at("map.db"), other.at("map.db"));
