@@ -1208,3 +1208,138 @@ TEST_F(SampleBundle, TheShoppingCentreHasPlacesInCategoriesWithIconsAndRaisedSho
     }
     EXPECT_GE(raised, 10u);
 }
+
+namespace {
+
+// A venue as an indoor-mapping tool exports it once written in the description's format: longitude and
+// latitude with rings closed by their first point, corners a little off square, every room with its own
+// walls (thin polygons along its sides, overlapping at the corners) and a door through one of them, seven
+// floors of a few hundred polygons around a courtyard.
+json handDrawnVenue(unsigned floors, unsigned roomsPerSide)
+{
+    const double latitude = 47.3769, longitude = 8.5417;
+    // Metres to degrees near the anchor, as near as a tool's export would be.
+    const double metreLatitude = 1.0 / 111200.0,
+                 metreLongitude = 1.0 / (111200.0 * std::cos(latitude * M_PI / 180));
+    uint32_t state = 12345;
+    auto jitter = [&state](double amount) {
+        state = state * 1664525u + 1013904223u;
+        return amount * (double(state >> 8) / double(1u << 24) - 0.5);
+    };
+    auto ring = [&](std::vector<std::pair<double, double>> metres) {
+        json points = json::array();
+        metres.push_back(metres.front());
+        for (const auto& [x, y] : metres)
+            points.push_back({longitude + x * metreLongitude, latitude + y * metreLatitude});
+        return points;
+    };
+    const double room = 8.0, wall = 0.15, span = roomsPerSide * room;
+    json venue = {{"name", "Hand-drawn Centre"},
+                  {"anchor", {{"latitude", latitude}, {"longitude", longitude}}},
+                  {"coordinates", "wgs84"},
+                  {"categories", json::array({{{"id", "fashion"}, {"color", "#d6a5c9"}}, {{"id", "cafe"}}})}};
+    json levels = json::array();
+    for (unsigned f = 0; f < floors; ++f) {
+        json areas = json::array();
+        // A ring of rooms around the courtyard, each side `roomsPerSide` rooms long, two rooms deep.
+        for (unsigned side = 0; side < 4; ++side) {
+            for (unsigned i = 0; i < roomsPerSide; ++i) {
+                for (unsigned depth = 0; depth < 2; ++depth) {
+                    // Along the side from its start, inward from the outer edge.
+                    const double a = -0.5 * span + i * room, b = a + room;
+                    const double outer = 0.5 * span - depth * room, inner = outer - room;
+                    auto place = [&](double u, double v) -> std::pair<double, double> {
+                        switch (side) {
+                        case 0:
+                            return {u, -v};
+                        case 1:
+                            return {v, u};
+                        case 2:
+                            return {-u, v};
+                        default:
+                            return {-v, -u};
+                        }
+                    };
+                    std::vector<std::pair<double, double>> corners = {place(a, outer), place(b, outer),
+                                                                      place(b, inner), place(a, inner)};
+                    for (auto& [x, y] : corners) {
+                        x += jitter(0.05);
+                        y += jitter(0.05);
+                    }
+                    json area = {{"polygon", json::array({ring(corners)})}, {"height", 0.3}};
+                    if ((i + depth) % 3 == 0)
+                        area["category"] = (i % 2) ? "cafe" : "fashion";
+                    if ((i + side) % 4 != 0)
+                        area["name"] = "Unit " + std::to_string(f) + "-" + std::to_string(side) + "-" +
+                                       std::to_string(i) + "-" + std::to_string(depth);
+                    areas.push_back(area);
+                    // Its walls, then a door through the inner one.
+                    for (int k = 0; k < 4; ++k) {
+                        const auto& p = corners[size_t(k)];
+                        const auto& q = corners[size_t((k + 1) % 4)];
+                        const double dx = q.first - p.first, dy = q.second - p.second;
+                        const double length = std::hypot(dx, dy);
+                        const double nx = -dy / length * wall, ny = dx / length * wall;
+                        areas.push_back({{"kind", "wall"},
+                                         {"polygon", json::array({ring({{p.first - nx, p.second - ny},
+                                                                        {q.first - nx, q.second - ny},
+                                                                        {q.first + nx, q.second + ny},
+                                                                        {p.first + nx, p.second + ny}})})}});
+                    }
+                    const auto& p = corners[2];
+                    const auto& q = corners[3];
+                    const double mx = 0.5 * (p.first + q.first), my = 0.5 * (p.second + q.second);
+                    areas.push_back({{"kind", "door"},
+                                     {"polygon", json::array({ring({{mx - 0.6, my - 0.6},
+                                                                    {mx + 0.6, my - 0.6},
+                                                                    {mx + 0.6, my + 0.6},
+                                                                    {mx - 0.6, my + 0.6}})})}});
+                }
+            }
+        }
+        areas.push_back(
+            {{"kind", "stairs"}, {"polygon", json::array({ring({{-2, -2}, {2, -2}, {2, 2}, {-2, 2}})})}});
+        const double half = 0.5 * span + 1.0, yard = 0.5 * span - 2.0 * room - 1.0;
+        levels.push_back(
+            {{"id", "L" + std::to_string(f)},
+             {"elevation", 4.0 * f},
+             {"color", "#e4e1da"},
+             {"outline", json::array({ring({{-half, -half}, {half, -half}, {half, half}, {-half, half}}),
+                                      ring({{-yard, -yard}, {-yard, yard}, {yard, yard}, {yard, -yard}})})},
+             {"areas", areas}});
+    }
+    venue["buildings"] = json::array({{{"id", "centre"}, {"floors", levels}}});
+    return venue;
+}
+
+} // namespace
+
+// Such a venue builds as it is: every room and the stairs of every floor are places with shapes, walls are
+// drawn but are no places, and the viewer loads the dataset the builder wrote.
+TEST(VenueBuilder, AHandDrawnVenueOfSevenFloorsBuildsWithoutEdits)
+{
+    const unsigned floors = 7, roomsPerSide = 5;
+    const json description = handDrawnVenue(floors, roomsPerSide);
+    size_t polygons = 0;
+    for (const json& floor : description["buildings"][0]["floors"])
+        polygons += floor["areas"].size();
+    EXPECT_GE(polygons / floors, 200u) << "a few hundred polygons per floor";
+
+    TempDir dir;
+    QxVenueDescription venue;
+    std::string error;
+    ASSERT_TRUE(venue.parse(description.dump(), "centre.json", dir.file(""), error)) << error;
+    ASSERT_TRUE(QxVenueBundleWriter::write(venue, dir.file("bundle/config"), error)) << error;
+    const std::string path = dir.file("bundle/config/map.db");
+    expectReadableMapDatabase(path);
+    MapDatabase db(path);
+    const long long rooms = floors * (4 * roomsPerSide * 2 + 1);
+    EXPECT_EQ(db.count("pois"), rooms);
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM mapShapes WHERE name = 'Wall' OR name = 'Door'"), "0");
+    EXPECT_EQ(db.value("SELECT COUNT(DISTINCT imageName) FROM mapImages"), "2");
+
+    QxEngine::QxViewer viewer(QxEngine::QxViewer::eRendererNoHead, nullptr);
+    ASSERT_EQ(viewer.setupFromConfiguration(dir.file("bundle/config/qx_config.xml"), 0, ""), 0);
+    ASSERT_EQ(viewer.loadDataset(0), 0);
+    EXPECT_TRUE(viewer.getLoadFailures().empty());
+}
