@@ -26,6 +26,14 @@ find_package(SQLite3 REQUIRED)
 find_package(PROJ 9 CONFIG REQUIRED)
 # Venue descriptions (tools) and, later, the JSON files of the app-facing layer.
 find_package(nlohmann_json 3 REQUIRED)
+# The venue builder alone: GEOS (its C API) clips and triangulates the venue's polygons, librsvg draws the
+# SVG map symbols of openstreetmap-carto-common into the bundle's icons. Nothing of the engine links them.
+pkg_check_modules(GEOS REQUIRED IMPORTED_TARGET geos)
+pkg_check_modules(RSVG REQUIRED IMPORTED_TARGET librsvg-2.0)
+find_path(QX_MAP_SYMBOLS_DIR amenity/cafe.svg PATHS /usr/share/openstreetmap-carto-common/symbols NO_DEFAULT_PATH)
+if(NOT QX_MAP_SYMBOLS_DIR)
+    message(FATAL_ERROR "The map symbols were not found: install openstreetmap-carto-common")
+endif()
 if(QX_BUILD_TESTS)
     find_package(GTest REQUIRED)
 endif()

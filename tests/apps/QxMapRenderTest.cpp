@@ -25,6 +25,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -211,21 +212,39 @@ TEST(QxmapRender, DrawsTheFloorsWhereTheStartCameraSeesThem)
 
     const nlohmann::json venue = nlohmann::json::parse(readFile(QX_SAMPLE_VENUE), nullptr, false);
     ASSERT_FALSE(venue.is_discarded());
+    // Each floor's outer ring (holes show the floors below) at its slab and at the top of its highest area:
+    // the raised rooms stand inside the outline.
     std::vector<Polygon> floors;
+    size_t floorCount = 0;
     for (const nlohmann::json& building : venue.at("buildings")) {
         for (const nlohmann::json& floor : building.at("floors")) {
-            const std::vector<double> r = floor.at("outline").get<std::vector<double>>();
-            ASSERT_EQ(r.size(), 4u);
+            ++floorCount;
+            const nlohmann::json& outline = floor.at("outline");
+            std::vector<std::array<double, 2>> ring;
+            if (outline.at(0).is_number()) {
+                const std::vector<double> r = outline.get<std::vector<double>>();
+                ASSERT_EQ(r.size(), 4u);
+                ring = {{r[0], r[1]}, {r[2], r[1]}, {r[2], r[3]}, {r[0], r[3]}};
+            } else {
+                const nlohmann::json& outer = outline.at(0).at(0).is_number() ? outline : outline.at(0);
+                for (const nlohmann::json& point : outer)
+                    ring.push_back({point.at(0).get<double>(), point.at(1).get<double>()});
+            }
+            double top = 0.0;
+            for (const char* key : {"rooms", "areas"})
+                for (const nlohmann::json& area : floor.value(key, nlohmann::json::array()))
+                    top = std::max(top, area.value("height", 0.0));
             const double z = floor.value("elevation", 0.0);
-            Polygon outline(4);
-            const double corners[4][2] = {{r[0], r[1]}, {r[2], r[1]}, {r[2], r[3]}, {r[0], r[3]}};
-            for (int i = 0; i < 4; ++i)
-                ASSERT_TRUE(camera.project(corners[i][0], corners[i][1], z, width, height, outline[size_t(i)]))
-                    << floor.at("id") << " lies behind the camera";
-            floors.push_back(outline);
+            for (double level : {z, z + top}) {
+                Polygon projected(ring.size());
+                for (size_t i = 0; i < ring.size(); ++i)
+                    ASSERT_TRUE(camera.project(ring[i][0], ring[i][1], level, width, height, projected[i]))
+                        << floor.at("id") << " lies behind the camera";
+                floors.push_back(projected);
+            }
         }
     }
-    ASSERT_EQ(floors.size(), 3u);
+    ASSERT_EQ(floorCount, 3u);
 
     TempDir dir;
     const QxmapRun run = runQxmap("render --size " + std::to_string(width) + "x" + std::to_string(height) +
@@ -343,7 +362,7 @@ TEST(QxmapRender, BlockingFilesEndTheRunWithinItsTimeout)
     // A bundle keeps its configuration in a folder "config", beside which its map database is named.
     const std::string bundle = dir.file("bundle/config");
     std::filesystem::create_directories(dir.file("bundle"));
-    std::filesystem::copy(QX_SAMPLE_BUNDLE_DIR, bundle);
+    std::filesystem::copy(QX_OFFICE_BUNDLE_DIR, bundle);
     ASSERT_TRUE(std::filesystem::remove(bundle + "/main-1.bin"));
     ASSERT_EQ(mkfifo((bundle + "/main-1.bin").c_str(), 0600), 0);
     ASSERT_EQ(mkfifo(dir.file("fifo.png").c_str(), 0600), 0);
@@ -434,7 +453,7 @@ TEST(QxmapRender, BrokenPartsOfTheBundleFailNamingTheFile)
     for (const Case& c : cases) {
         const std::string bundle = dir.file("bundle-" + std::to_string(index) + "/config");
         std::filesystem::create_directories(dir.file("bundle-" + std::to_string(index++)));
-        std::filesystem::copy(QX_SAMPLE_BUNDLE_DIR, bundle);
+        std::filesystem::copy(QX_OFFICE_BUNDLE_DIR, bundle);
         c.breakIt(bundle);
         std::string message = c.message;
         if (const size_t at = message.find("{}"); at != std::string::npos)

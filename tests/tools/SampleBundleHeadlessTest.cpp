@@ -1,5 +1,5 @@
-// The sample venue's bundle, as the builder writes it, run by the engine the way a host runs it: an
-// application of the no-display renderer, frames of update then render, the configuration and the dataset
+// The office venue's bundle (tests/data/venue), as the builder writes it, run by the engine the way a host runs
+// it: an application of the no-display renderer, frames of update then render, the configuration and the dataset
 // taken into use through the viewer. What the viewer announces is recorded and compared, phase by phase,
 // with the order its life goes through; the loaded scene must hold the floors the description gives.
 
@@ -81,7 +81,7 @@ protected:
     SampleBundleHeadless()
     {
         std::string error;
-        EXPECT_TRUE(mVenue.load(QX_SAMPLE_VENUE, error)) << error;
+        EXPECT_TRUE(mVenue.load(QX_OFFICE_VENUE, error)) << error;
         EXPECT_TRUE(QxVenueBundleWriter::write(mVenue, mDir.file("bundle"), error)) << error;
         mApplication.reset(static_cast<QxApplication::QxApplicationImpl*>(
             QxApplication::QxIApplication::createApplicationNOHEAD()));

@@ -38,14 +38,23 @@ std::string readText(const std::string& path)
 TEST(SampleMapDatabase, EveryFloorPlaceAndShapeOfTheDescriptionComesBackThroughTheReaders)
 {
     const std::string config = std::string(QX_SAMPLE_BUNDLE_DIR) + "/qx_config.xml";
-    // The floors of the description in order, with their rooms' names; the layers of the configuration.
+    // The floors of the description in order, with their places' names: the rooms, and the areas of kinds
+    // that are places, an unnamed one taking its category's name; the layers of the configuration.
     std::vector<std::vector<std::string>> floors;
     const nlohmann::json venue = nlohmann::json::parse(readText(QX_SAMPLE_VENUE));
+    std::map<std::string, std::string> categoryNames;
+    for (const auto& category : venue.value("categories", nlohmann::json::array()))
+        categoryNames[category["id"]] = category["name"];
+    const std::set<std::string> placeKinds = {"room", "stairs", "lift", "toilets"};
     for (const auto& building : venue["buildings"])
         for (const auto& floor : building["floors"]) {
             floors.emplace_back();
-            for (const auto& room : floor["rooms"])
+            for (const auto& room : floor.value("rooms", nlohmann::json::array()))
                 floors.back().push_back(room["name"].get<std::string>());
+            for (const auto& area : floor.value("areas", nlohmann::json::array()))
+                if (placeKinds.count(area.value("kind", "room")))
+                    floors.back().push_back(area.contains("name") ? area["name"].get<std::string>()
+                                                                  : categoryNames.at(area["category"]));
         }
     std::vector<std::string> layers;
     const std::string xml = readText(config);

@@ -46,7 +46,7 @@
 
 namespace {
 
-const std::string kBundle = QX_SAMPLE_BUNDLE_DIR;
+const std::string kBundle = QX_OFFICE_BUNDLE_DIR;
 constexpr int kLoadThreads = 3;
 // Library entry of the carpet, drawn only by the deepest tiles of the conference room (one per side of x 0).
 constexpr uint32_t kCarpet = 1;
@@ -94,7 +94,7 @@ protected:
     SampleVenueFlight()
     {
         std::string error;
-        EXPECT_TRUE(mVenue.load(QX_SAMPLE_VENUE, error)) << error;
+        EXPECT_TRUE(mVenue.load(QX_OFFICE_VENUE, error)) << error;
 
         QxCamera2& camera = mHost.mCamera;
         camera.setPerspective(90.0f, 1.0f, 0.5f, 10000.0f);
@@ -480,7 +480,7 @@ TEST_F(SampleVenueFlight, TilesPageInAndOutAcrossLoadThreads)
     // the texture keeps bottom row first.
     platform::Image expected;
     ASSERT_TRUE(platform::readPng(
-        (std::filesystem::path(QX_SAMPLE_VENUE).parent_path() / "textures" / "carpet.png").string(), expected));
+        (std::filesystem::path(QX_OFFICE_VENUE).parent_path() / "textures" / "carpet.png").string(), expected));
     ASSERT_EQ(carpet->getFormat(), QxGraphicsTexture::eRGBA8888);
     ASSERT_EQ(carpet->getLevelWidth(0), expected.mWidth);
     ASSERT_EQ(carpet->getLevelHeight(0), expected.mHeight);

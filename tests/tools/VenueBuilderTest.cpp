@@ -1,13 +1,17 @@
+#include "QxMapSymbols.h"
 #include "QxVenueBundleWriter.h"
 #include "QxVenueDatabaseWriter.h"
 #include "QxVenueDescription.h"
 #include "QxVenueGenerator.h"
 #include "QxVenueTileBuilder.h"
+#include "support/ImageFiles.h"
 #include "support/TempDir.h"
 #include "support/TestFiles.h"
 
+#include "Renderer/QxImage.h"
 #include "Renderer/QxIndexBuffer.h"
 #include "Renderer/QxModel.h"
+#include "Renderer/QxPngImageReader.h"
 #include "Renderer/QxRenderBatch.h"
 #include "Renderer/QxRenderer.h"
 #include "Renderer/QxTextLabelManager.h"
@@ -53,6 +57,9 @@ using json = nlohmann::json;
 namespace fs = std::filesystem;
 
 const std::string kBundle = QX_SAMPLE_BUNDLE_DIR;
+// The office: rectangles, textures and icons of files, the venue the layout, texture and place tests below
+// were first written against.
+const std::string kOffice = QX_OFFICE_BUNDLE_DIR;
 
 // Reads one archive file the way a layer does: the root first, then each part as the byte range that the
 // root's offsets give it (the last part runs to the end of the file).
@@ -123,9 +130,13 @@ protected:
     QxArchiveManager mManager{&mTags, nullptr, 2};
 };
 
+class OfficeBundle : public SampleBundle
+{
+};
+
 } // namespace
 
-TEST_F(SampleBundle, LayoutRootsListTheOffsetsOfReadableTiles)
+TEST_F(OfficeBundle, LayoutRootsListTheOffsetsOfReadableTiles)
 {
     const unsigned level3 = QxQuadtreeLayout::getFirstTileIndex(3);
     using Names = std::vector<std::string>;
@@ -147,7 +158,7 @@ TEST_F(SampleBundle, LayoutRootsListTheOffsetsOfReadableTiles)
     };
     std::map<std::string, std::unique_ptr<ArchiveFile>> files;
     for (const char* floor : {"main-0", "main-1", "main-2"}) {
-        auto file = std::make_unique<ArchiveFile>(mManager, fs::path(kBundle) / (std::string(floor) + ".bin"));
+        auto file = std::make_unique<ArchiveFile>(mManager, fs::path(kOffice) / (std::string(floor) + ".bin"));
         ASSERT_NE(file->mBytes.substr(0, 8).find("QSG4"), std::string::npos) << floor << ": not a scene archive";
         auto* layout = dynamic_cast<QxQuadtreeLayout*>(file->mRoot.get());
         ASSERT_NE(layout, nullptr) << floor;
@@ -201,7 +212,7 @@ TEST_F(SampleBundle, LayoutRootsListTheOffsetsOfReadableTiles)
 // A layer with a library draws every batch through it, so a floor with textures draws each surface with a
 // library entry: close up (the deepest level) its pattern when it names one, else the swatch of its colour.
 // A floor without textures draws vertex colours.
-TEST_F(SampleBundle, FloorsWithTexturesDrawLibraryEntriesInTheTileFrameOthersColours)
+TEST_F(OfficeBundle, FloorsWithTexturesDrawLibraryEntriesInTheTileFrameOthersColours)
 {
     // The library: the two image files, then the swatches of main-0's colours in description order.
     const int floorTiles = 0, carpet = 1, slabSwatch = 2, conferenceSwatch = 6, cafeSwatch = 4;
@@ -230,7 +241,7 @@ TEST_F(SampleBundle, FloorsWithTexturesDrawLibraryEntriesInTheTileFrameOthersCol
     for (const Case& c : cases) {
         auto& file = files[c.floor];
         if (!file)
-            file = std::make_unique<ArchiveFile>(mManager, fs::path(kBundle) / (std::string(c.floor) + ".bin"));
+            file = std::make_unique<ArchiveFile>(mManager, fs::path(kOffice) / (std::string(c.floor) + ".bin"));
         const unsigned index =
             QxQuadtreeLayout::encodeTile(c.level, c.x, c.y, QxQuadtreeLayout::getFirstTileIndex(c.level));
         const std::string what = std::string(c.floor) + " tile " + std::to_string(index);
@@ -321,9 +332,9 @@ bool readSwatch(const std::string& png, unsigned char rgba[4])
 
 } // namespace
 
-TEST_F(SampleBundle, TheLibraryHoldsEachImageFileWholeThenTheSwatches)
+TEST_F(OfficeBundle, TheLibraryHoldsEachImageFileWholeThenTheSwatches)
 {
-    ArchiveFile library(mManager, fs::path(kBundle) / QxVenueBundleWriter::mscLibraryFile);
+    ArchiveFile library(mManager, fs::path(kOffice) / QxVenueBundleWriter::mscLibraryFile);
     ASSERT_NE(QxLibraryLayout::cast(library.mRoot.get()), nullptr);
     const char* files[] = {"textures/floor-tiles.png", "textures/carpet.png"};
     // main-0's slab and room colours, each once; the other floors use no texture.
@@ -337,7 +348,7 @@ TEST_F(SampleBundle, TheLibraryHoldsEachImageFileWholeThenTheSwatches)
         ASSERT_NE(array, nullptr) << i;
         const std::string bytes(reinterpret_cast<const char*>(array->getData()), size_t(array->getSize()));
         if (i < 2) {
-            EXPECT_EQ(bytes, readFile(fs::path(QX_SAMPLE_VENUE).parent_path() / files[i])) << files[i];
+            EXPECT_EQ(bytes, readFile(fs::path(QX_OFFICE_VENUE).parent_path() / files[i])) << files[i];
             continue;
         }
         std::array<unsigned char, 4> rgba{};
@@ -346,9 +357,9 @@ TEST_F(SampleBundle, TheLibraryHoldsEachImageFileWholeThenTheSwatches)
     }
 }
 
-TEST_F(SampleBundle, TheConfigurationHasOneSimpleLayerPerFloor)
+TEST_F(OfficeBundle, TheConfigurationHasOneSimpleLayerPerFloor)
 {
-    QxXmlDocument config(readFile(fs::path(kBundle) / QxVenueBundleWriter::mscConfigFile));
+    QxXmlDocument config(readFile(fs::path(kOffice) / QxVenueBundleWriter::mscConfigFile));
     ASSERT_TRUE(config.isValid());
     struct Expected
     {
@@ -374,7 +385,7 @@ TEST_F(SampleBundle, TheConfigurationHasOneSimpleLayerPerFloor)
         EXPECT_EQ(archive, e.archive);
         EXPECT_EQ(library, e.library);
         EXPECT_EQ(translate, e.translate);
-        EXPECT_TRUE(fs::exists(fs::path(kBundle) / archive)) << archive;
+        EXPECT_TRUE(fs::exists(fs::path(kOffice) / archive)) << archive;
     }
     EXPECT_FALSE(layers.hasNext());
     double latitude = 0, longitude = 0;
@@ -386,9 +397,9 @@ TEST_F(SampleBundle, TheConfigurationHasOneSimpleLayerPerFloor)
 
 // The anchor is the scene's origin: the layout's projection takes it to (0, 0), and its offsets are the
 // anchor's UTM coordinates as PROJ's own command-line tool gives them.
-TEST_F(SampleBundle, TheProjectionPutsTheAnchorAtTheOrigin)
+TEST_F(OfficeBundle, TheProjectionPutsTheAnchorAtTheOrigin)
 {
-    QxRefPtr<QxObject> root = mManager.loadFile(kBundle + "/main-1.bin", "bin");
+    QxRefPtr<QxObject> root = mManager.loadFile(kOffice + "/main-1.bin", "bin");
     auto* layout = dynamic_cast<QxQuadtreeLayout*>(root.get());
     ASSERT_NE(layout, nullptr);
     std::map<std::string, std::string> values;
@@ -419,6 +430,59 @@ TEST_F(SampleBundle, TheProjectionPutsTheAnchorAtTheOrigin)
     EXPECT_NEAR(xOffset, eastings, 0.002);
     EXPECT_NEAR(yOffset, northings, 0.002);
 }
+
+namespace {
+
+// A map database read with SQLite's own API, read-only; values as SQLite's texts, "NULL" for SQL NULL.
+class MapDatabase
+{
+public:
+    using Row = std::vector<std::string>;
+
+    explicit MapDatabase(const std::string& path)
+    {
+        if (sqlite3_open_v2(path.c_str(), &mDb, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            ADD_FAILURE() << path << ": " << sqlite3_errmsg(mDb);
+    }
+    ~MapDatabase() { sqlite3_close(mDb); }
+    MapDatabase(const MapDatabase&) = delete;
+    MapDatabase& operator=(const MapDatabase&) = delete;
+
+    // Texts bound to the parameters in order. A statement that does not prepare fails the test.
+    std::vector<Row> query(const std::string& sql, const std::vector<std::string>& parameters = {}) const
+    {
+        std::vector<Row> rows;
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(mDb, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+            ADD_FAILURE() << sql << ": " << sqlite3_errmsg(mDb);
+            return rows;
+        }
+        for (size_t i = 0; i < parameters.size(); ++i)
+            sqlite3_bind_text(statement, int(i) + 1, parameters[i].c_str(), -1, SQLITE_TRANSIENT);
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            Row row;
+            for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+                const unsigned char* text = sqlite3_column_text(statement, c);
+                row.push_back(text ? reinterpret_cast<const char*>(text) : "NULL");
+            }
+            rows.push_back(std::move(row));
+        }
+        sqlite3_finalize(statement);
+        return rows;
+    }
+    // The first column of the first row; empty without one.
+    std::string value(const std::string& sql, const std::vector<std::string>& parameters = {}) const
+    {
+        const std::vector<Row> rows = query(sql, parameters);
+        return rows.empty() || rows[0].empty() ? std::string() : rows[0][0];
+    }
+    long long count(const std::string& table) const { return std::stoll(value("SELECT COUNT(*) FROM " + table)); }
+
+private:
+    sqlite3* mDb = nullptr;
+};
+
+} // namespace
 
 namespace {
 
@@ -453,8 +517,12 @@ TEST(VenueBuilder, TheSameDescriptionGivesTheSameBytes)
     for (const char* out : {"a", "b"})
         ASSERT_EQ(runBuilder(std::string(QX_SAMPLE_VENUE) + " " + dir.file(out), dir).status, 0);
     const auto first = filesOf(dir.file("a"));
-    // Three layer archives, the texture library, the map database, two icons and the configuration.
-    EXPECT_EQ(first.size(), 8u);
+    // Three layer archives, the map database, the configuration and the icon of each category that a place
+    // shows.
+    const std::string icons =
+        MapDatabase(dir.file("a/map.db")).value("SELECT COUNT(DISTINCT imageName) FROM mapImages");
+    EXPECT_EQ(first.size(), 5u + std::stoul(icons));
+    EXPECT_GE(std::stoul(icons), 20u);
     EXPECT_TRUE(first == filesOf(dir.file("b")));
     // The build adds the labels' default font beside what the builder writes (tools/venue-builder).
     auto built = filesOf(kBundle);
@@ -467,6 +535,11 @@ namespace {
 json sampleVenue()
 {
     return json::parse(readFile(QX_SAMPLE_VENUE));
+}
+
+json officeVenue()
+{
+    return json::parse(readFile(QX_OFFICE_VENUE));
 }
 
 } // namespace
@@ -523,9 +596,9 @@ TEST(VenueBuilder, MalformedDescriptionsAreRefusedWithTheirPlace)
         {"a missing icon file", [](json& v) { v["icons"][1]["file"] = "icons/none.png"; },
          "icons[1].file: cannot read"},
     };
-    const std::string folder = fs::path(QX_SAMPLE_VENUE).parent_path().string();
+    const std::string folder = fs::path(QX_OFFICE_VENUE).parent_path().string();
     for (const Case& c : cases) {
-        json venue = sampleVenue();
+        json venue = officeVenue();
         c.change(venue);
         QxVenueDescription description;
         std::string error;
@@ -536,17 +609,17 @@ TEST(VenueBuilder, MalformedDescriptionsAreRefusedWithTheirPlace)
     std::string error;
     EXPECT_FALSE(description.parse("{\"name\": \"x\",", "venue.json", folder, error));
     EXPECT_NE(error.find("venue.json: not valid JSON"), std::string::npos) << error;
-    EXPECT_TRUE(description.parse(sampleVenue().dump(), "venue.json", folder, error)) << error;
+    EXPECT_TRUE(description.parse(officeVenue().dump(), "venue.json", folder, error)) << error;
 }
 
 TEST(VenueBuilder, FailuresExitNonZeroWithAMessageAndNoConfiguration)
 {
     TempDir dir;
-    json venue = sampleVenue();
+    json venue = officeVenue();
     venue["buildings"][0]["floors"][0]["rooms"][1]["color"] = "#12345";
     const std::string broken = dir.write("broken.json", venue.dump());
-    fs::copy(fs::path(QX_SAMPLE_VENUE).parent_path() / "textures", dir.file("textures"));
-    fs::copy(fs::path(QX_SAMPLE_VENUE).parent_path() / "icons", dir.file("icons"));
+    fs::copy(fs::path(QX_OFFICE_VENUE).parent_path() / "textures", dir.file("textures"));
+    fs::copy(fs::path(QX_OFFICE_VENUE).parent_path() / "icons", dir.file("icons"));
 
     struct Case
     {
@@ -559,9 +632,9 @@ TEST(VenueBuilder, FailuresExitNonZeroWithAMessageAndNoConfiguration)
         {"a malformed description", broken + " " + dir.file("out"), 1,
          "venue-builder: error: broken.json: buildings[0].floors[0].rooms[1].color"},
         {"a missing description", dir.file("none.json") + " " + dir.file("out"), 1, "none.json: cannot be read"},
-        {"an output folder under a file", std::string(QX_SAMPLE_VENUE) + " " + broken + "/out", 1,
+        {"an output folder under a file", std::string(QX_OFFICE_VENUE) + " " + broken + "/out", 1,
          "cannot be created"},
-        {"no output folder", std::string(QX_SAMPLE_VENUE), 2, "usage: venue-builder"},
+        {"no output folder", std::string(QX_OFFICE_VENUE), 2, "usage: venue-builder"},
         {"a generated venue without floors", "--generate 0 10 1 " + dir.file("out"), 2,
          "the number of floors must lie within 1 to"},
         {"too many rooms per floor", "--generate 1 100001 1 " + dir.file("out"), 2,
@@ -659,55 +732,6 @@ TEST(VenueBuilder, TheDatasetStartsWithTheWholeVenueInViewAndInItsExtent)
 
 namespace {
 
-// A map database read with SQLite's own API, read-only; values as SQLite's texts, "NULL" for SQL NULL.
-class MapDatabase
-{
-public:
-    using Row = std::vector<std::string>;
-
-    explicit MapDatabase(const std::string& path)
-    {
-        if (sqlite3_open_v2(path.c_str(), &mDb, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-            ADD_FAILURE() << path << ": " << sqlite3_errmsg(mDb);
-    }
-    ~MapDatabase() { sqlite3_close(mDb); }
-    MapDatabase(const MapDatabase&) = delete;
-    MapDatabase& operator=(const MapDatabase&) = delete;
-
-    // Texts bound to the parameters in order. A statement that does not prepare fails the test.
-    std::vector<Row> query(const std::string& sql, const std::vector<std::string>& parameters = {}) const
-    {
-        std::vector<Row> rows;
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(mDb, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
-            ADD_FAILURE() << sql << ": " << sqlite3_errmsg(mDb);
-            return rows;
-        }
-        for (size_t i = 0; i < parameters.size(); ++i)
-            sqlite3_bind_text(statement, int(i) + 1, parameters[i].c_str(), -1, SQLITE_TRANSIENT);
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            Row row;
-            for (int c = 0; c < sqlite3_column_count(statement); ++c) {
-                const unsigned char* text = sqlite3_column_text(statement, c);
-                row.push_back(text ? reinterpret_cast<const char*>(text) : "NULL");
-            }
-            rows.push_back(std::move(row));
-        }
-        sqlite3_finalize(statement);
-        return rows;
-    }
-    // The first column of the first row; empty without one.
-    std::string value(const std::string& sql, const std::vector<std::string>& parameters = {}) const
-    {
-        const std::vector<Row> rows = query(sql, parameters);
-        return rows.empty() || rows[0].empty() ? std::string() : rows[0][0];
-    }
-    long long count(const std::string& table) const { return std::stoll(value("SELECT COUNT(*) FROM " + table)); }
-
-private:
-    sqlite3* mDb = nullptr;
-};
-
 // What the map reads of a database, whatever the venue: the file is sound, every table is there and listed
 // at the version of its layout, the columns are where the readers look for them (by name, and by position
 // for the two tables read by position), and the joins the map runs find a floor for every label box and
@@ -722,7 +746,7 @@ void expectReadableMapDatabase(const std::string& path)
     const std::map<std::string, std::string> versions = {
         {"dataset", "1"},     {"datasets", "1"},  {"floors", "1"},     {"pois", "2"},
         {"points", "1"},      {"polygons", "1"},  {"viewpoints", "1"}, {"ranges", "1"},
-        {"mapLabelBBs", "5"}, {"mapImages", "3"}, {"mapShapes", "1"}};
+        {"mapLabelBBs", "5"}, {"mapImages", "3"}, {"mapShapes", "1"},  {"categories", "1"}};
     std::map<std::string, std::string> listed;
     for (const MapDatabase::Row& row : db.query("SELECT tableName, version FROM tableVersions"))
         EXPECT_TRUE(listed.emplace(row[0], row[1]).second) << row[0] << " is listed twice";
@@ -750,6 +774,7 @@ void expectReadableMapDatabase(const std::string& path)
         {"datasets", false, {"ID", "name"}},
         {"floors", false, {"ID", "datasetID", "name", "zmin", "zmax"}},
         {"pois", false, {"poiID", "floorID", "type", "name", "url"}},
+        {"categories", false, {"ID", "categoryID", "name", "imageName"}},
         {"points", false, {"ID", "poiID", "x", "y", "height", "headingInDegrees"}},
         {"polygons", false, {"ID", "poiID", "points", "isGeofence"}},
         {"ranges", false, {"floorID", "lod", "rangeMin", "rangeMax"}},
@@ -785,6 +810,9 @@ void expectReadableMapDatabase(const std::string& path)
     for (const char* table : {"points", "polygons", "viewpoints", "mapLabelBBs"})
         EXPECT_EQ(db.count(table), places) << table << ": one per place";
     EXPECT_EQ(db.value("SELECT COUNT(*) FROM pois WHERE floorID NOT IN (SELECT ID FROM floors)"), "0");
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM pois WHERE type != 0 AND type NOT IN (SELECT ID FROM categories)"),
+              "0")
+        << "a place's type is its category";
     EXPECT_EQ(db.value("SELECT COUNT(DISTINCT poiID) FROM mapShapes"), std::to_string(places))
         << "every place has a shape";
     const std::string name = db.value("SELECT name FROM datasets");
@@ -855,13 +883,13 @@ TEST_F(SampleBundle, TheConfigurationNamesTheMapDatabaseWhichTheMapCanRead)
 
 // Each room of the description is a place of its floor, named like the room, with the room's outline,
 // centre and label, and shapes that name exactly the visuals drawing it in the floor's layer archive.
-TEST_F(SampleBundle, EveryRoomIsAPlaceWithItsOutlineLabelAndTheShapesThatDrawIt)
+TEST_F(OfficeBundle, EveryRoomIsAPlaceWithItsOutlineLabelAndTheShapesThatDrawIt)
 {
-    const json venue = sampleVenue();
-    MapDatabase db(kBundle + "/" + QxVenueBundleWriter::mscDatabaseFile);
+    const json venue = officeVenue();
+    MapDatabase db(kOffice + "/" + QxVenueBundleWriter::mscDatabaseFile);
     EXPECT_EQ(db.value("SELECT name FROM datasets"), venue["name"]);
 
-    QxXmlDocument config(readFile(fs::path(kBundle) / QxVenueBundleWriter::mscConfigFile));
+    QxXmlDocument config(readFile(fs::path(kOffice) / QxVenueBundleWriter::mscConfigFile));
     std::vector<std::string> layers;
     for (QxXmlNode layer = config.select("/qxconfig/datasets/dataset/layer"); layer.hasNext();) {
         layer.next();
@@ -944,7 +972,7 @@ TEST_F(SampleBundle, EveryRoomIsAPlaceWithItsOutlineLabelAndTheShapesThatDrawIt)
             }
 
             // Every room visual of every tile is a shape of its place; the slab is none.
-            ArchiveFile file(mManager, fs::path(kBundle) / (floorId + ".bin"));
+            ArchiveFile file(mManager, fs::path(kOffice) / (floorId + ".bin"));
             for (unsigned part = 0; part < file.mOffsets.size(); ++part) {
                 if (file.range(part).empty())
                     continue;
@@ -970,8 +998,8 @@ TEST_F(SampleBundle, EveryRoomIsAPlaceWithItsOutlineLabelAndTheShapesThatDrawIt)
 
     // The icons are the bundle's image files, whole.
     for (const MapDatabase::Row& row : db.query("SELECT DISTINCT imageName FROM mapImages")) {
-        const fs::path image = fs::path(kBundle) / QxVenueBundleWriter::mscImageFolder / (row[0] + ".png");
-        EXPECT_EQ(readFile(image), readFile(fs::path(QX_SAMPLE_VENUE).parent_path() / "icons" / (row[0] + ".png")))
+        const fs::path image = fs::path(kOffice) / QxVenueBundleWriter::mscImageFolder / (row[0] + ".png");
+        EXPECT_EQ(readFile(image), readFile(fs::path(QX_OFFICE_VENUE).parent_path() / "icons" / (row[0] + ".png")))
             << image;
     }
 }
@@ -981,7 +1009,7 @@ TEST(VenueDatabaseWriter, ReplacesAnEarlierFileWholeAndReportsAFolderItCannotWri
     TempDir dir;
     QxVenueDescription venue;
     std::string error;
-    ASSERT_TRUE(venue.load(QX_SAMPLE_VENUE, error)) << error;
+    ASSERT_TRUE(venue.load(QX_OFFICE_VENUE, error)) << error;
     const std::string earlier = dir.write("map.db", "not a database, and longer than nothing at all");
     ASSERT_TRUE(QxVenueDatabaseWriter::write(venue, earlier, error)) << error;
     expectReadableMapDatabase(earlier);
@@ -1025,7 +1053,7 @@ TEST(VenueGenerator, TheParametersGiveTheCountsOfFloorsPlacesAndShapes)
             std::vector<QxVenueDescription::Rect> rects;
             for (const QxVenueDescription::Room& room : floor->mRooms) {
                 rects.push_back(room.mRect);
-                icons += room.mIcon >= 0 ? 1 : 0;
+                icons += venue.getRoomIcon(room) >= 0 ? 1 : 0;
                 EXPECT_TRUE(room.mRect.mMinX >= floor->mOutline.mMinX &&
                             room.mRect.mMaxX <= floor->mOutline.mMaxX &&
                             room.mRect.mMinY >= floor->mOutline.mMinY && room.mRect.mMaxY <= floor->mOutline.mMaxY)
@@ -1073,8 +1101,12 @@ TEST(VenueGenerator, TheSameSeedGivesTheSameBundleQuickly)
         ASSERT_EQ(runBuilder(std::string("--generate 2 60 7 ") + dir.file(out), dir).status, 0);
     ASSERT_EQ(runBuilder(std::string("--generate 2 60 8 ") + dir.file("c"), dir).status, 0);
     const auto first = filesOf(dir.file("a"));
-    // Two layer archives, the map database, two icons and the configuration; no texture library.
-    EXPECT_EQ(first.size(), 6u);
+    // Two layer archives, the map database, the configuration and the icon of each category that a place
+    // shows; no texture library.
+    const std::string icons =
+        MapDatabase(dir.file("a/map.db")).value("SELECT COUNT(DISTINCT imageName) FROM mapImages");
+    EXPECT_EQ(first.size(), 4u + std::stoul(icons));
+    EXPECT_GE(std::stoul(icons), 5u) << "shops of several trades, places to eat and services";
     EXPECT_TRUE(first == filesOf(dir.file("b")));
     const auto other = filesOf(dir.file("c"));
     EXPECT_NE(first.at("map.db"), other.at("map.db"));
@@ -1094,4 +1126,220 @@ TEST_F(SampleBundle, CarriesTheLabelsDefaultFont)
     ASSERT_NE(labels, nullptr);
     EXPECT_TRUE(labels->isFontLoaded());
     EXPECT_EQ(labels->getFontName(), "DejaVuSans.ttf");
+}
+
+// The sample is a small shopping centre: on each of its three floors, places in categories, among them
+// toilets, a lift and stairs; every place whose category has an icon shows it, from an image file of the
+// bundle that the engine reads; shops are raised blocks whose feet are darker than their tops, and the
+// map's shapes name them.
+TEST_F(SampleBundle, TheShoppingCentreHasPlacesInCategoriesWithIconsAndRaisedShops)
+{
+    MapDatabase db(kBundle + "/" + QxVenueBundleWriter::mscDatabaseFile);
+    const std::vector<MapDatabase::Row> floors = db.query("SELECT ID, name FROM floors ORDER BY ID");
+    ASSERT_EQ(floors.size(), 3u);
+    std::set<std::string> everywhere;
+    for (const MapDatabase::Row& floor : floors) {
+        std::set<std::string> categories;
+        for (const MapDatabase::Row& row : db.query("SELECT c.categoryID FROM pois p JOIN categories c ON c.ID = "
+                                                    "p.type WHERE p.floorID = ?",
+                                                    {floor[0]}))
+            categories.insert(row[0]);
+        for (const char* needed : {"toilets", "lift", "stairs"})
+            EXPECT_EQ(categories.count(needed), 1u) << floor[1] << " has no " << needed;
+        EXPECT_GE(categories.size(), 8u) << floor[1];
+        everywhere.insert(categories.begin(), categories.end());
+        EXPECT_EQ(db.value("SELECT COUNT(*) FROM pois WHERE floorID = ? AND (type = 0 OR name = '')", {floor[0]}),
+                  "0")
+            << floor[1] << ": every place is named and in a category";
+    }
+    for (const char* needed : {"cafe", "restaurant", "fashion", "electronics", "pharmacy"})
+        EXPECT_EQ(everywhere.count(needed), 1u) << needed;
+
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM pois p JOIN categories c ON c.ID = p.type WHERE c.imageName != '' "
+                       "AND NOT EXISTS (SELECT * FROM mapImages i WHERE i.poiID = p.poiID AND i.imageName = "
+                       "c.imageName)"),
+              "0")
+        << "a place of a category with an icon shows it";
+    QxPngImageReader reader;
+    const std::vector<MapDatabase::Row> images = db.query("SELECT DISTINCT imageName FROM mapImages");
+    EXPECT_GE(images.size(), 20u);
+    for (const MapDatabase::Row& row : images) {
+        const std::string bytes =
+            readFile(fs::path(kBundle) / QxVenueBundleWriter::mscImageFolder / (row[0] + ".png"));
+        QxRefPtr<QxEngine::QxImage> image = reader.read(ImageFiles::bufferOf(bytes).get());
+        ASSERT_TRUE(image) << row[0];
+        EXPECT_EQ(image->getWidth(), int(QxMapSymbols::mscIconSize)) << row[0];
+    }
+
+    // The ground floor's whole-floor tile: each shape is the visual of its place; the shops stand 0.8 m.
+    ArchiveFile file(mManager, fs::path(kBundle) / "main-0.bin");
+    QxRefPtr<QxObject> content = file.load(0);
+    auto* node = dynamic_cast<QxNode*>(content.get());
+    ASSERT_NE(node, nullptr);
+    size_t raised = 0;
+    for (const MapDatabase::Row& row :
+         db.query("SELECT m.spatialReference, p.name, c.categoryID FROM mapShapes m JOIN pois p ON p.poiID = "
+                  "m.poiID JOIN categories c ON c.ID = p.type WHERE m.spatialReference LIKE 'main-0/0/%'")) {
+        const unsigned element = unsigned(std::stoul(row[0].substr(row[0].rfind('/') + 1)));
+        ASSERT_LT(element, node->getNumChildren()) << row[0];
+        QxVisual* visual = node->getChild(element)->asVisual();
+        ASSERT_NE(visual, nullptr) << row[0];
+        EXPECT_EQ(visual->getName(), row[1]) << row[0];
+        QxVertexBuffer* vertices = visual->getModel()->getRenderBatches().at(0)->getGeometry()->getVertexBuffer();
+        QxVertexCursor cursor(vertices);
+        float top = 0.0f;
+        int footBrightness = -1, topBrightness = -1;
+        for (int i = 0; i < vertices->getNbVertices(); ++i) {
+            float p[3];
+            std::memcpy(p, cursor.mPosition + i * cursor.mStride, sizeof p);
+            const unsigned char* c = cursor.mColorPtr + i * cursor.mStride;
+            const int brightness = c[0] + c[1] + c[2];
+            top = std::max(top, p[2]);
+            (p[2] == 0.0f ? footBrightness : topBrightness) = brightness;
+        }
+        if (row[2] == "toilets" || row[2] == "lift" || row[2] == "stairs") {
+            EXPECT_FLOAT_EQ(top, QxVenueTileBuilder::mscRoomHeight) << row[1] << ": flat";
+            continue;
+        }
+        ++raised;
+        EXPECT_GE(top, 0.4f) << row[1];
+        EXPECT_GE(footBrightness, 0) << row[1] << ": walls down to the slab";
+        EXPECT_LT(footBrightness, topBrightness) << row[1] << ": a darker foot";
+    }
+    EXPECT_GE(raised, 10u);
+}
+
+namespace {
+
+// A venue as an indoor-mapping tool exports it once written in the description's format: longitude and
+// latitude with rings closed by their first point, corners a little off square, every room with its own
+// walls (thin polygons along its sides, overlapping at the corners) and a door through one of them, seven
+// floors of a few hundred polygons around a courtyard.
+json handDrawnVenue(unsigned floors, unsigned roomsPerSide)
+{
+    const double latitude = 47.3769, longitude = 8.5417;
+    // Metres to degrees near the anchor, as near as a tool's export would be.
+    const double metreLatitude = 1.0 / 111200.0,
+                 metreLongitude = 1.0 / (111200.0 * std::cos(latitude * M_PI / 180));
+    uint32_t state = 12345;
+    auto jitter = [&state](double amount) {
+        state = state * 1664525u + 1013904223u;
+        return amount * (double(state >> 8) / double(1u << 24) - 0.5);
+    };
+    auto ring = [&](std::vector<std::pair<double, double>> metres) {
+        json points = json::array();
+        metres.push_back(metres.front());
+        for (const auto& [x, y] : metres)
+            points.push_back({longitude + x * metreLongitude, latitude + y * metreLatitude});
+        return points;
+    };
+    const double room = 8.0, wall = 0.15, span = roomsPerSide * room;
+    json venue = {{"name", "Hand-drawn Centre"},
+                  {"anchor", {{"latitude", latitude}, {"longitude", longitude}}},
+                  {"coordinates", "wgs84"},
+                  {"categories", json::array({{{"id", "fashion"}, {"color", "#d6a5c9"}}, {{"id", "cafe"}}})}};
+    json levels = json::array();
+    for (unsigned f = 0; f < floors; ++f) {
+        json areas = json::array();
+        // A ring of rooms around the courtyard, each side `roomsPerSide` rooms long, two rooms deep.
+        for (unsigned side = 0; side < 4; ++side) {
+            for (unsigned i = 0; i < roomsPerSide; ++i) {
+                for (unsigned depth = 0; depth < 2; ++depth) {
+                    // Along the side from its start, inward from the outer edge.
+                    const double a = -0.5 * span + i * room, b = a + room;
+                    const double outer = 0.5 * span - depth * room, inner = outer - room;
+                    auto place = [&](double u, double v) -> std::pair<double, double> {
+                        switch (side) {
+                        case 0:
+                            return {u, -v};
+                        case 1:
+                            return {v, u};
+                        case 2:
+                            return {-u, v};
+                        default:
+                            return {-v, -u};
+                        }
+                    };
+                    std::vector<std::pair<double, double>> corners = {place(a, outer), place(b, outer),
+                                                                      place(b, inner), place(a, inner)};
+                    for (auto& [x, y] : corners) {
+                        x += jitter(0.05);
+                        y += jitter(0.05);
+                    }
+                    json area = {{"polygon", json::array({ring(corners)})}, {"height", 0.3}};
+                    if ((i + depth) % 3 == 0)
+                        area["category"] = (i % 2) ? "cafe" : "fashion";
+                    if ((i + side) % 4 != 0)
+                        area["name"] = "Unit " + std::to_string(f) + "-" + std::to_string(side) + "-" +
+                                       std::to_string(i) + "-" + std::to_string(depth);
+                    areas.push_back(area);
+                    // Its walls, then a door through the inner one.
+                    for (int k = 0; k < 4; ++k) {
+                        const auto& p = corners[size_t(k)];
+                        const auto& q = corners[size_t((k + 1) % 4)];
+                        const double dx = q.first - p.first, dy = q.second - p.second;
+                        const double length = std::hypot(dx, dy);
+                        const double nx = -dy / length * wall, ny = dx / length * wall;
+                        areas.push_back({{"kind", "wall"},
+                                         {"polygon", json::array({ring({{p.first - nx, p.second - ny},
+                                                                        {q.first - nx, q.second - ny},
+                                                                        {q.first + nx, q.second + ny},
+                                                                        {p.first + nx, p.second + ny}})})}});
+                    }
+                    const auto& p = corners[2];
+                    const auto& q = corners[3];
+                    const double mx = 0.5 * (p.first + q.first), my = 0.5 * (p.second + q.second);
+                    areas.push_back({{"kind", "door"},
+                                     {"polygon", json::array({ring({{mx - 0.6, my - 0.6},
+                                                                    {mx + 0.6, my - 0.6},
+                                                                    {mx + 0.6, my + 0.6},
+                                                                    {mx - 0.6, my + 0.6}})})}});
+                }
+            }
+        }
+        areas.push_back(
+            {{"kind", "stairs"}, {"polygon", json::array({ring({{-2, -2}, {2, -2}, {2, 2}, {-2, 2}})})}});
+        const double half = 0.5 * span + 1.0, yard = 0.5 * span - 2.0 * room - 1.0;
+        levels.push_back(
+            {{"id", "L" + std::to_string(f)},
+             {"elevation", 4.0 * f},
+             {"color", "#e4e1da"},
+             {"outline", json::array({ring({{-half, -half}, {half, -half}, {half, half}, {-half, half}}),
+                                      ring({{-yard, -yard}, {-yard, yard}, {yard, yard}, {yard, -yard}})})},
+             {"areas", areas}});
+    }
+    venue["buildings"] = json::array({{{"id", "centre"}, {"floors", levels}}});
+    return venue;
+}
+
+} // namespace
+
+// Such a venue builds as it is: every room and the stairs of every floor are places with shapes, walls are
+// drawn but are no places, and the viewer loads the dataset the builder wrote.
+TEST(VenueBuilder, AHandDrawnVenueOfSevenFloorsBuildsWithoutEdits)
+{
+    const unsigned floors = 7, roomsPerSide = 5;
+    const json description = handDrawnVenue(floors, roomsPerSide);
+    size_t polygons = 0;
+    for (const json& floor : description["buildings"][0]["floors"])
+        polygons += floor["areas"].size();
+    EXPECT_GE(polygons / floors, 200u) << "a few hundred polygons per floor";
+
+    TempDir dir;
+    QxVenueDescription venue;
+    std::string error;
+    ASSERT_TRUE(venue.parse(description.dump(), "centre.json", dir.file(""), error)) << error;
+    ASSERT_TRUE(QxVenueBundleWriter::write(venue, dir.file("bundle/config"), error)) << error;
+    const std::string path = dir.file("bundle/config/map.db");
+    expectReadableMapDatabase(path);
+    MapDatabase db(path);
+    const long long rooms = floors * (4 * roomsPerSide * 2 + 1);
+    EXPECT_EQ(db.count("pois"), rooms);
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM mapShapes WHERE name = 'Wall' OR name = 'Door'"), "0");
+    EXPECT_EQ(db.value("SELECT COUNT(DISTINCT imageName) FROM mapImages"), "2");
+
+    QxEngine::QxViewer viewer(QxEngine::QxViewer::eRendererNoHead, nullptr);
+    ASSERT_EQ(viewer.setupFromConfiguration(dir.file("bundle/config/qx_config.xml"), 0, ""), 0);
+    ASSERT_EQ(viewer.loadDataset(0), 0);
+    EXPECT_TRUE(viewer.getLoadFailures().empty());
 }

@@ -128,14 +128,14 @@ bool writeLibrary(QxArchiveManager& manager, const QxVenueDescription& venue, co
     return written;
 }
 
-// The image file of every icon that a room uses, once, named after the icon.
+// The image file of every icon that a place uses (its own or its category's), once, named after the icon.
 bool writeIcons(const QxVenueDescription& venue, const std::filesystem::path& folder, std::string& error)
 {
     std::vector<bool> used(venue.mIcons.size(), false);
     for (const QxVenueDescription::Floor* floor : venue.getFloors())
         for (const QxVenueDescription::Room& room : floor->mRooms)
-            if (room.mIcon >= 0)
-                used[size_t(room.mIcon)] = true;
+            if (room.isPlace() && venue.getRoomIcon(room) >= 0)
+                used[size_t(venue.getRoomIcon(room))] = true;
     for (size_t i = 0; i < used.size(); ++i) {
         if (!used[i])
             continue;
@@ -166,15 +166,9 @@ struct SceneProjection
 
 SceneProjection computeSceneProjection(const QxVenueDescription& venue)
 {
-    const QxVenueDescription::Anchor& anchor = venue.mAnchor;
     SceneProjection out;
-    out.mZone = std::clamp(static_cast<int>(std::floor((anchor.mLongitude + 180.0) / 6.0)) + 1, 1, 60);
-    out.mNorth = anchor.mLatitude >= 0.0;
-    QxRefPtr<QxProjectionXform> projection(new QxProjectionXform());
-    double z = 0.0;
-    out.mValid = projection->createProjection("utm", out.mZone, out.mNorth, 0.0, 0.0) &&
-                 projection->toXYZ(&out.mXOffset, &out.mYOffset, &z, false, true, anchor.mLatitude,
-                                   anchor.mLongitude, anchor.mAltitude);
+    out.mValid = QxVenueDescription::computeSceneProjection(venue.mAnchor, out.mZone, out.mNorth, out.mXOffset,
+                                                            out.mYOffset);
     return out;
 }
 

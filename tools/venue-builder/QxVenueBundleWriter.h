@@ -12,8 +12,9 @@ class QxVenueDescription;
 // - "textures.bin" when a floor uses textures: a library layout followed by each image file's bytes
 //   as a byte array, in description order, then the swatch of each colour of
 //   QxVenueDescription::getSwatchColours() (a PNG file of one pixel), in that order;
-// - "images/<icon name>.png" for each icon that a room uses: the image file's bytes (the engine's image
-//   folder, where the map finds the images of the map database by name);
+// - "images/<icon name>.png" for each icon that a place uses, its own or its category's: the image file's
+//   bytes or the drawn symbol (the engine's image folder, where the map finds the images of the map
+//   database by name);
 // - "map.db": the map database (QxVenueDatabaseWriter);
 // - "qx_config.xml": the initial mode "default", the dataset with its clip distances, its clear colour, a
 //   camera south of the venue looking down at 45 degrees at the centre of its floors from where the default

@@ -1,5 +1,6 @@
 #include "QxVenueDatabaseWriter.h"
 
+#include "QxVenueGeometry.h"
 #include "QxVenueTileBuilder.h"
 
 #include "foundation/QxAngles.h"
@@ -54,6 +55,8 @@ CREATE TABLE mapShapes (ID INTEGER PRIMARY KEY, poiID TEXT NOT NULL, tileLevel I
     name TEXT NOT NULL, spatialReference TEXT NOT NULL);
 CREATE INDEX mapShapesByPlace ON mapShapes (poiID);
 CREATE INDEX mapShapesByReference ON mapShapes (spatialReference);
+CREATE TABLE categories (ID INTEGER PRIMARY KEY, categoryID TEXT NOT NULL, name TEXT NOT NULL,
+    imageName TEXT NOT NULL);
 )";
 
 // Half the default field of view (a window of 400 pixels), degrees.
@@ -163,7 +166,8 @@ public:
     // False at the first statement that fails; the connection's message says why.
     bool writeAll()
     {
-        return exec(kSchema) && writeVersions() && writeDatasetAndFloors() && writePlaces() && writeShapes();
+        return exec(kSchema) && writeVersions() && writeDatasetAndFloors() && writeCategories() && writePlaces() &&
+               writeShapes();
     }
 
 private:
@@ -198,9 +202,46 @@ private:
         return true;
     }
 
+    bool writeCategories()
+    {
+        Insert category(mDb, "INSERT INTO categories (ID, categoryID, name, imageName) VALUES (?, ?, ?, ?)");
+        for (size_t i = 0; i < mVenue.mCategories.size(); ++i) {
+            const QxVenueDescription::Category& c = mVenue.mCategories[i];
+            if (!category.run({int64_t(i) + 1, c.mId, c.mName,
+                               c.mIcon >= 0 ? mVenue.mIcons[size_t(c.mIcon)].mName : std::string()}))
+                return false;
+        }
+        return true;
+    }
+
+    // Where a room's point, label and icon go: the centre of a rectangle; in another polygon, the centre of
+    // the largest circle inside its largest part, whose radius then bounds the label.
+    Centre findLabelPoint(const Room& room, double& radius) const
+    {
+        const QxVenueDescription::Rect& r = room.mRect;
+        const std::vector<QxVenueDescription::Point> corners = {
+            {r.mMinX, r.mMinY}, {r.mMaxX, r.mMinY}, {r.mMaxX, r.mMaxY}, {r.mMinX, r.mMaxY}};
+        const auto& rings = room.mPolygon.mRings;
+        const bool rectangle = rings.size() == 1 && rings[0].size() == 4 &&
+                               std::equal(corners.begin(), corners.end(), rings[0].begin(),
+                                          [](auto& a, auto& b) { return a.mX == b.mX && a.mY == b.mY; });
+        radius = 0.5 * std::min(r.mMaxX - r.mMinX, r.mMaxY - r.mMinY);
+        if (rectangle)
+            return centreOf(r);
+        const std::vector<QxVenueDescription::Polygon> parts = mGeometry.repair(room.mPolygon);
+        const QxVenueDescription::Polygon* largest = nullptr;
+        for (const QxVenueDescription::Polygon& part : parts)
+            if (!largest || QxVenueGeometry::computeArea(part) > QxVenueGeometry::computeArea(*largest))
+                largest = &part;
+        if (!largest)
+            return centreOf(r);
+        const QxVenueDescription::Point point = mGeometry.findLabelPoint(*largest, radius);
+        return {point.mX, point.mY};
+    }
+
     bool writePlaces()
     {
-        Insert poi(mDb, "INSERT INTO pois (poiID, floorID, type, name, url) VALUES (?, ?, 0, ?, '')");
+        Insert poi(mDb, "INSERT INTO pois (poiID, floorID, type, name, url) VALUES (?, ?, ?, ?, '')");
         Insert point(mDb,
                      "INSERT INTO points (ID, poiID, x, y, height, headingInDegrees) VALUES (?, ?, ?, ?, ?, 0)");
         Insert polygon(mDb, "INSERT INTO polygons (ID, poiID, points, isGeofence) VALUES (?, ?, ?, 1)");
@@ -222,33 +263,41 @@ private:
             const int64_t floorId = int64_t(f) + 1;
             for (size_t r = 0; r < floor.mRooms.size(); ++r) {
                 const Room& room = floor.mRooms[r];
+                if (!room.isPlace())
+                    continue;
                 const QxVenueDescription::Rect& rect = room.mRect;
                 const std::string id = QxVenueDatabaseWriter::makePlaceId(floor, r);
-                const Centre centre = centreOf(rect);
+                double radius = 0.0;
+                const Centre centre = findLabelPoint(room, radius);
                 const double width = rect.mMaxX - rect.mMinX, depth = rect.mMaxY - rect.mMinY;
                 const int64_t lod = QxVenueDatabaseWriter::computeLabelLevel(room);
+                // On top of a raised room.
+                const double top = room.mHeight > 0.0 ? room.mHeight : surface;
                 ++place;
-                const std::string outline = number(rect.mMinX) + " " + number(rect.mMinY) + "," +
-                                            number(rect.mMaxX) + " " + number(rect.mMinY) + "," +
-                                            number(rect.mMaxX) + " " + number(rect.mMaxY) + "," +
-                                            number(rect.mMinX) + " " + number(rect.mMaxY);
+                std::string outline;
+                for (const QxVenueDescription::Point& corner : room.mPolygon.mRings.at(0))
+                    outline += (outline.empty() ? "" : ",") + number(corner.mX) + " " + number(corner.mY);
                 const double cameraHeight = cameraFactor * 0.5 * std::hypot(width, depth);
-                // Along the longer side: a tall room's label turns a quarter.
+                // Along the longer side: a tall room's label turns a quarter. Within the largest circle
+                // inside the room across it.
                 const bool turned = depth > width;
                 const double labelLength = (1.0 - 2.0 * kLabelMargin) * std::max(width, depth);
-                const double labelThickness = (1.0 - 2.0 * kLabelMargin) * std::min(width, depth);
-                if (!poi.run({id, floorId, room.mName}) ||
-                    !point.run({place, id, centre.mX, centre.mY, floor.mElevation + surface}) ||
+                const double labelThickness =
+                    (1.0 - 2.0 * kLabelMargin) * std::min(std::min(width, depth), 2.0 * radius);
+                const int64_t category = int64_t(room.mCategory) + 1;
+                if (!poi.run({id, floorId, category, mVenue.getPlaceName(room)}) ||
+                    !point.run({place, id, centre.mX, centre.mY, floor.mElevation + top}) ||
                     !polygon.run({place, id, outline}) ||
-                    !viewpoint.run({place, id, centre.mX, centre.mY, floor.mElevation + cameraHeight}) ||
-                    !label.run({place, id, floorId, lod, centre.mX, centre.mY, surface, labelLength,
-                                labelThickness, textColourOn(room.mColour), turned ? 90.0 : 0.0}))
+                    !viewpoint.run({place, id, centre.mX, centre.mY, floor.mElevation + top + cameraHeight}) ||
+                    !label.run({place, id, floorId, lod, centre.mX, centre.mY, top, labelLength, labelThickness,
+                                textColourOn(room.mColour), turned ? 90.0 : 0.0}))
                     return false;
-                if (room.mIcon < 0)
+                const int icon = mVenue.getRoomIcon(room);
+                if (icon < 0)
                     continue;
                 const double size = std::clamp(kIconShare * std::min(width, depth), kIconMin, kIconMax);
-                if (!image.run({id, floorId, lod, mVenue.mIcons[size_t(room.mIcon)].mName, centre.mX,
-                                centre.mY + 0.25 * depth, surface, size, size}))
+                if (!image.run({id, floorId, lod, mVenue.mIcons[size_t(icon)].mName, centre.mX,
+                                centre.mY + std::min(0.25 * depth, 0.5 * radius + 0.5 * size), top, size, size}))
                     return false;
             }
         }
@@ -269,9 +318,11 @@ private:
                 const std::string prefix = floor->mId + "/" + std::to_string(tile) + "/";
                 for (size_t i = 0; i < rooms.size(); ++i) {
                     const Room& room = floor->mRooms[rooms[i]];
+                    if (!room.isPlace())
+                        continue;
                     // The slab is element 0.
                     if (!shape.run({QxVenueDatabaseWriter::makePlaceId(*floor, rooms[i]), int64_t(level),
-                                    room.mName, prefix + std::to_string(i + 1)}))
+                                    mVenue.getPlaceName(room), prefix + std::to_string(i + 1)}))
                         return false;
                 }
             }
@@ -282,6 +333,7 @@ private:
     sqlite3* mDb;
     const QxVenueDescription& mVenue;
     QxVenueTileBuilder mTiles;
+    QxVenueGeometry mGeometry;
 };
 
 } // namespace
@@ -290,7 +342,7 @@ std::vector<std::pair<std::string, int>> QxVenueDatabaseWriter::getTableVersions
 {
     return {{"dataset", 1},     {"datasets", 1},  {"floors", 1},     {"pois", 2},
             {"points", 1},      {"polygons", 1},  {"viewpoints", 1}, {"ranges", 1},
-            {"mapLabelBBs", 5}, {"mapImages", 3}, {"mapShapes", 1}};
+            {"mapLabelBBs", 5}, {"mapImages", 3}, {"mapShapes", 1},  {"categories", 1}};
 }
 
 std::string QxVenueDatabaseWriter::makePlaceId(const QxVenueDescription::Floor& floor, size_t roomIndex)

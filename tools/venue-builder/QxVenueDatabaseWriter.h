@@ -13,20 +13,25 @@
 //   its layer), with its height band: from mscFloorBandBelow under its slab to as far under the next higher
 //   slab of its building (mscStoreyHeight above its own slab for the top floor), so that a position on or
 //   above the slab lies on that floor;
-// - "pois": one place per room, its ID makePlaceId(), its floor, type 0, the room's name and no URL;
+// - "categories": one row per category of the description, ID its number (1 upwards), its id, name and the
+//   name of its icon's image (empty without one);
+// - "pois": one place per room and per area of a place's kind (QxVenueDescription::Room::isPlace), its ID
+//   makePlaceId(), its floor, as type its category's number (0 without one), its name
+//   (QxVenueDescription::getPlaceName) and no URL;
 // - "points", "polygons", "viewpoints", "mapLabelBBs": one row per place, ID the place's number in
-//   description order (1 upwards): the room's centre at the height of its surface (scene coordinates);
-//   its outline as a geofence ("x y" corners counter-clockwise from the south-west, scene coordinates); a
-//   camera straight above the room from where the default field of view holds it; a label box of priority 1
-//   within the room, along its longer side (angle 90 when the room is taller than wide), centred on it at
-//   the height of its surface in the floor's layer, its level of detail by the room's size
-//   (computeLabelLevel), its text black or, on a dark room, white;
+//   description order (1 upwards): the place's label point (a rectangle's centre; in another polygon the
+//   centre of the largest circle inside it) on its top, the surface or a raised room's height (scene
+//   coordinates); its outer ring as a geofence ("x y" corners as the description gives them, a rectangle's
+//   counter-clockwise from the south-west, scene coordinates); a camera straight above it from where the
+//   default field of view holds it; a label box of priority 1 within it, along its longer side (angle 90
+//   when it is taller than wide), centred on the label point on its top in the floor's layer, its level of
+//   detail by its size (computeLabelLevel), its text black or, on a dark room, white;
 // - "ranges": per floor, one visibility range per level of detail (mscLabelReach);
-// - "mapImages": one image per room with an icon: the icon by name, standing at the room's
-//   centre moved a quarter of the room north, with the room's level of detail;
-// - "mapShapes": one row per room and tile of the floor's layer that draws a piece of it, the spatial
+// - "mapImages": one image per place with an icon (its own, else its category's): the icon by name,
+//   standing north of its label point (a quarter of a rectangle), with the place's level of detail;
+// - "mapShapes": one row per place and tile of the floor's layer that draws a piece of it, the spatial
 //   reference "<floor id>/<tile>/<element>" naming the visual (QxVenueTileBuilder::getTileRooms), with the
-//   tile's level and the room's name beside it.
+//   tile's level and the place's name beside it.
 // Place-ID lookups have indexes. The file is written under a temporary name and renamed when complete, so a
 // file at `path` is whole. The same description always gives the same bytes (with the same SQLite).
 class QxVenueDatabaseWriter

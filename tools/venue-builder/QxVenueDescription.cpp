@@ -1,5 +1,10 @@
 #include "QxVenueDescription.h"
 
+#include "QxMapSymbols.h"
+
+#include "foundation/QxProjectionXform.h"
+#include "foundation/QxRefPtr.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -21,6 +26,11 @@ class Reader
 {
 public:
     explicit Reader(const std::string& sourceName) : mSourceName(sourceName) {}
+
+    // From here on, points are WGS84 longitude and latitude, converted through the projection (whose
+    // offsets make the anchor the origin).
+    void setGeographic(QxRefPtr<QxProjectionXform> projection) { mProjection = std::move(projection); }
+    bool isGeographic() const { return mProjection != nullptr; }
 
     bool fail(const std::string& where, const std::string& what)
     {
@@ -77,7 +87,27 @@ public:
         return true;
     }
 
-    bool rect(const json& object, const std::string& where, const char* key, QxVenueDescription::Rect& out)
+    // A point of the description in the venue's frame, checked to lie within reach.
+    bool point(const std::string& at, double first, double second, QxVenueDescription::Point& out)
+    {
+        out = {first, second};
+        if (mProjection) {
+            double z = 0.0;
+            if (std::abs(second) > 84.0 || std::abs(first) > 180.0 ||
+                !mProjection->toXYZ(&out.mX, &out.mY, &z, true, true, second, first, 0.0))
+                return fail(at, "expected longitude and latitude within UTM's reach");
+        }
+        if (std::abs(out.mX) > QxVenueDescription::mscMaxReach ||
+            std::abs(out.mY) > QxVenueDescription::mscMaxReach)
+            return fail(at, "lies farther than " + std::to_string(int(QxVenueDescription::mscMaxReach)) +
+                                " m from the anchor");
+        return true;
+    }
+
+    // [minX, minY, maxX, maxY]; in WGS84, [west, south, east, north], whose corners the projection turns a
+    // little: `polygon` gets the corners as they are in the venue's frame, `out` their bounding box.
+    bool rect(const json& object, const std::string& where, const char* key, QxVenueDescription::Rect& out,
+              QxVenueDescription::Polygon* polygon = nullptr)
     {
         const json* value = member(object, where, key, true);
         if (!value)
@@ -91,21 +121,73 @@ public:
             if (!element.is_number() || !std::isfinite(element.get<double>()))
                 return fail(at, "expected [minX, minY, maxX, maxY] in metres");
             v[i] = element.get<double>();
-            if (std::abs(v[i]) > QxVenueDescription::mscMaxReach)
-                return fail(at, "lies farther than " + std::to_string(int(QxVenueDescription::mscMaxReach)) +
-                                    " m from the anchor");
         }
         if (!(v[0] < v[2]) || !(v[1] < v[3]))
             return fail(at, "min must be below max on both axes");
-        out = {v[0], v[1], v[2], v[3]};
+        std::vector<QxVenueDescription::Point> ring(4);
+        const double corners[4][2] = {{v[0], v[1]}, {v[2], v[1]}, {v[2], v[3]}, {v[0], v[3]}};
+        for (int i = 0; i < 4; ++i)
+            if (!point(at, corners[i][0], corners[i][1], ring[size_t(i)]))
+                return false;
+        if (polygon)
+            polygon->mRings = {ring};
+        out = {ring[0].mX, ring[0].mY, ring[0].mX, ring[0].mY};
+        for (const QxVenueDescription::Point& p : ring)
+            out = {std::min(out.mMinX, p.mX), std::min(out.mMinY, p.mY), std::max(out.mMaxX, p.mX),
+                   std::max(out.mMaxY, p.mY)};
         return true;
     }
 
-    bool colour(const json& object, const std::string& where, QxVenueDescription::Colour& out)
+    // Rings of [x, y] points (further numbers, such as a height, are ignored), the first the outer
+    // boundary; a single ring may stand alone. A ring may repeat its first point at its end.
+    bool polygon(const json& value, const std::string& at, QxVenueDescription::Polygon& out)
+    {
+        const char* shape = "expected rings of [x, y] points: [[[x, y], ...], ...]";
+        if (!value.is_array() || value.empty() || !value[0].is_array())
+            return fail(at, shape);
+        const bool single = !value[0].empty() && value[0][0].is_number();
+        const json rings = single ? json::array({value}) : value;
+        size_t corners = 0;
+        out.mRings.clear();
+        for (size_t r = 0; r < rings.size(); ++r) {
+            const json& ring = rings[r];
+            const std::string ringAt = single ? at : index(at, r);
+            if (!ring.is_array())
+                return fail(ringAt, shape);
+            std::vector<QxVenueDescription::Point> points;
+            for (size_t p = 0; p < ring.size(); ++p) {
+                const json& xy = ring[p];
+                if (!xy.is_array() || xy.size() < 2 || !xy[0].is_number() || !xy[1].is_number() ||
+                    !std::isfinite(xy[0].get<double>()) || !std::isfinite(xy[1].get<double>()))
+                    return fail(index(ringAt, p), "expected [x, y]");
+                QxVenueDescription::Point point;
+                if (!this->point(index(ringAt, p), xy[0].get<double>(), xy[1].get<double>(), point))
+                    return false;
+                points.push_back(point);
+            }
+            if (points.size() > 1 && points.front().mX == points.back().mX &&
+                points.front().mY == points.back().mY)
+                points.pop_back();
+            if (points.size() < 3)
+                return fail(ringAt, "a ring needs three points or more");
+            corners += points.size();
+            out.mRings.push_back(std::move(points));
+        }
+        if (corners > QxVenueDescription::mscMaxCorners)
+            return fail(at, "has more than " + std::to_string(QxVenueDescription::mscMaxCorners) + " corners");
+        return true;
+    }
+
+    bool colour(const json& object, const std::string& where, QxVenueDescription::Colour& out,
+                bool required = true, bool* present = nullptr)
     {
         std::string text;
-        if (!string(object, where, "color", true, text))
+        if (!string(object, where, "color", required, text))
             return false;
+        if (present)
+            *present = !text.empty();
+        if (text.empty() && !required)
+            return true;
         const bool shaped = (text.size() == 7 || text.size() == 9) && text[0] == '#' &&
                             text.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
         if (!shaped)
@@ -126,13 +208,46 @@ public:
 private:
     std::string mSourceName;
     std::string mError;
+    QxRefPtr<QxProjectionXform> mProjection;
 };
 
-bool inside(const QxVenueDescription::Rect& inner, const QxVenueDescription::Rect& outer)
+// Sharing an area, not only an edge.
+bool overlaps(const QxVenueDescription::Rect& a, const QxVenueDescription::Rect& b)
 {
-    return inner.mMinX >= outer.mMinX && inner.mMinY >= outer.mMinY && inner.mMaxX <= outer.mMaxX &&
-           inner.mMaxY <= outer.mMaxY;
+    return a.mMinX < b.mMaxX && b.mMinX < a.mMaxX && a.mMinY < b.mMaxY && b.mMinY < a.mMaxY;
 }
+
+QxVenueDescription::Rect envelopeOf(const QxVenueDescription::Polygon& polygon)
+{
+    QxVenueDescription::Rect r;
+    bool first = true;
+    for (const auto& ring : polygon.mRings)
+        for (const QxVenueDescription::Point& p : ring) {
+            r = first ? QxVenueDescription::Rect{p.mX, p.mY, p.mX, p.mY}
+                      : QxVenueDescription::Rect{std::min(r.mMinX, p.mX), std::min(r.mMinY, p.mY),
+                                                 std::max(r.mMaxX, p.mX), std::max(r.mMaxY, p.mY)};
+            first = false;
+        }
+    return r;
+}
+
+// What an area of each kind is when the description does not say: its colour and its height.
+struct KindDefaults
+{
+    const char* mName;
+    QxVenueDescription::Colour mColour;
+    double mHeight;
+};
+
+const KindDefaults kKinds[QxVenueDescription::eKindCount] = {
+    {"room", {0xe8, 0xe2, 0xd4, 0xff}, 0.0},    {"corridor", {0xf4, 0xf1, 0xea, 0xff}, 0.0},
+    {"wall", {0x8c, 0x86, 0x7e, 0xff}, 1.2},    {"door", {0xf4, 0xf1, 0xea, 0xff}, 0.0},
+    {"stairs", {0xc0, 0xc0, 0xc0, 0xff}, 0.0},  {"lift", {0xb8, 0xc4, 0xd0, 0xff}, 0.0},
+    {"toilets", {0xa7, 0xc6, 0xda, 0xff}, 0.0}, {"inaccessible", {0xb4, 0xae, 0xa6, 0xff}, 0.0},
+};
+
+// Areas are at most this high: a wall of a storey.
+constexpr double kMaxHeight = 50.0;
 
 bool readFile(const std::filesystem::path& path, std::vector<unsigned char>& bytes)
 {
@@ -184,6 +299,27 @@ bool readAnchor(Reader& reader, const json& root, Anchor& anchor)
     return true;
 }
 
+// "coordinates": "metres" (the default) or "wgs84", whose points are [longitude, latitude].
+bool readCoordinates(Reader& reader, const json& root, const Anchor& anchor)
+{
+    std::string coordinates;
+    if (!reader.string(root, "", "coordinates", false, coordinates))
+        return false;
+    if (coordinates.empty() || coordinates == "metres")
+        return true;
+    if (coordinates != "wgs84")
+        return reader.fail("coordinates", "expected \"metres\" or \"wgs84\"");
+    int zone = 0;
+    bool north = true;
+    double x = 0.0, y = 0.0;
+    QxRefPtr<QxProjectionXform> projection(new QxProjectionXform());
+    if (!QxVenueDescription::computeSceneProjection(anchor, zone, north, x, y) ||
+        !projection->createProjection("utm", zone, north, x, y))
+        return reader.fail("anchor", "cannot be projected to UTM");
+    reader.setGeographic(projection);
+    return true;
+}
+
 // Left unchanged when the description has none.
 bool readTileDepth(Reader& reader, const json& root, unsigned& tileDepth)
 {
@@ -198,7 +334,7 @@ bool readTileDepth(Reader& reader, const json& root, unsigned& tileDepth)
 }
 
 // The image files listed under `key`, read relative to `folder`. Icons name files of the bundle, so their
-// names must be ids.
+// names must be ids; an icon may be a map symbol ("symbol", with the badge's "color") instead of a file.
 bool readImages(Reader& reader, const json& root, const char* key, const std::string& folder,
                 std::vector<Texture>& textures)
 {
@@ -215,14 +351,27 @@ bool readImages(Reader& reader, const json& root, const char* key, const std::st
         if (!entry.is_object())
             return reader.fail(where, "expected an object");
         Texture texture;
+        std::string symbol;
         if (!reader.string(entry, where, "name", true, texture.mName) ||
-            !reader.string(entry, where, "file", true, texture.mFile))
+            (icons && !reader.string(entry, where, "symbol", false, symbol)) ||
+            !reader.string(entry, where, "file", symbol.empty(), texture.mFile))
             return false;
         if (!names.insert(texture.mName).second)
             return reader.fail(where + ".name", "\"" + texture.mName + "\" is used twice");
         if (icons && !QxVenueDescription::isId(texture.mName))
             return reader.fail(where + ".name",
                                "\"" + texture.mName + "\" may hold only letters, digits, '-' and '_'");
+        if (!symbol.empty()) {
+            QxVenueDescription::Colour colour = {0x00, 0x73, 0xb0, 0xff};
+            std::string error;
+            if (!reader.colour(entry, where, colour, false))
+                return false;
+            texture.mBytes = QxMapSymbols::drawIcon(QxMapSymbols::getFolder(), symbol, colour, error);
+            if (texture.mBytes.empty())
+                return reader.fail(where + ".symbol", error);
+            textures.push_back(std::move(texture));
+            continue;
+        }
         const std::filesystem::path file = std::filesystem::path(folder) / texture.mFile;
         if (!readFile(file, texture.mBytes) || texture.mBytes.empty())
             return reader.fail(where + ".file", "cannot read \"" + file.string() + "\"");
@@ -248,18 +397,107 @@ bool readImageIndex(Reader& reader, const json& object, const std::string& where
     return reader.fail(where + "." + key, std::string("no ") + key + " is named \"" + name + "\"");
 }
 
+// Categories: an id, a name, the colour of their areas and an icon, named or, without one, the symbol of the
+// category's id in QxMapSymbols' table (an icon named after the category, added to the icons).
+bool readCategories(Reader& reader, const json& root, QxVenueDescription& venue)
+{
+    const json* entries = reader.member(root, "", "categories", false);
+    if (!entries)
+        return true;
+    if (!entries->is_array())
+        return reader.fail("categories", "expected an array");
+    std::set<std::string> ids;
+    for (size_t i = 0; i < entries->size(); ++i) {
+        const json& entry = (*entries)[i];
+        const std::string where = Reader::index("categories", i);
+        if (!entry.is_object())
+            return reader.fail(where, "expected an object");
+        QxVenueDescription::Category category;
+        if (!reader.id(entry, where, ids, category.mId) ||
+            !reader.string(entry, where, "name", false, category.mName) ||
+            !reader.colour(entry, where, category.mColour, false, &category.mHasColour) ||
+            !readImageIndex(reader, entry, where, "icon", venue.mIcons, category.mIcon))
+            return false;
+        if (category.mName.empty())
+            category.mName = category.mId;
+        const QxMapSymbols::Entry* symbol =
+            category.mIcon < 0 ? QxMapSymbols::findCategorySymbol(category.mId) : nullptr;
+        if (symbol) {
+            const auto named = [&](const Texture& icon) { return icon.mName == category.mId; };
+            if (std::any_of(venue.mIcons.begin(), venue.mIcons.end(), named))
+                return reader.fail(where + ".icon", "an icon is named \"" + category.mId +
+                                                        "\" like the category: name it as its icon");
+            std::string error;
+            Texture icon;
+            icon.mName = category.mId;
+            icon.mBytes =
+                QxMapSymbols::drawIcon(QxMapSymbols::getFolder(), symbol->mSymbol, symbol->mColour, error);
+            if (icon.mBytes.empty())
+                return reader.fail(where, error);
+            category.mIcon = static_cast<int>(venue.mIcons.size());
+            venue.mIcons.push_back(std::move(icon));
+        }
+        venue.mCategories.push_back(std::move(category));
+    }
+    return true;
+}
+
+// A room ("rooms": a name required, kind room) or an area ("areas": any kind, the name optional); its shape
+// is a "rect" or a "polygon".
 bool readRoom(Reader& reader, const json& entry, const std::string& where, const QxVenueDescription& venue,
-              const Floor& floor, Room& room)
+              const Floor& floor, bool area, Room& room)
 {
     if (!entry.is_object())
         return reader.fail(where, "expected an object");
-    if (!reader.string(entry, where, "name", true, room.mName) || !reader.rect(entry, where, "rect", room.mRect) ||
-        !reader.colour(entry, where, room.mColour) ||
+    std::string kind;
+    if (!reader.string(entry, where, "name", !area, room.mName) ||
+        (area && !reader.string(entry, where, "kind", false, kind)))
+        return false;
+    if (!kind.empty()) {
+        int found = -1;
+        for (int k = 0; k < QxVenueDescription::eKindCount; ++k)
+            if (kind == kKinds[k].mName)
+                found = k;
+        if (found < 0)
+            return reader.fail(where + ".kind", "\"" + kind +
+                                                    "\" is no kind: room, corridor, wall, door, stairs, lift, "
+                                                    "toilets or inaccessible");
+        room.mKind = static_cast<QxVenueDescription::Kind>(found);
+    }
+    if (entry.contains("polygon")) {
+        if (!reader.polygon(entry["polygon"], where + ".polygon", room.mPolygon))
+            return false;
+        room.mRect = envelopeOf(room.mPolygon);
+    } else if (!reader.rect(entry, where, "rect", room.mRect, &room.mPolygon)) {
+        return false;
+    }
+    std::string category;
+    if (!reader.string(entry, where, "category", false, category))
+        return false;
+    if (!category.empty()) {
+        for (size_t c = 0; c < venue.mCategories.size(); ++c)
+            if (venue.mCategories[c].mId == category)
+                room.mCategory = static_cast<int>(c);
+        if (room.mCategory < 0)
+            return reader.fail(where + ".category", "no category is named \"" + category + "\"");
+    }
+    bool coloured = false;
+    room.mHeight = kKinds[room.mKind].mHeight;
+    if (!reader.colour(entry, where, room.mColour, false, &coloured) ||
+        !reader.number(entry, where, "height", false, room.mHeight) ||
         !readImageIndex(reader, entry, where, "texture", venue.mTextures, room.mTexture) ||
         !readImageIndex(reader, entry, where, "icon", venue.mIcons, room.mIcon))
         return false;
-    if (!inside(room.mRect, floor.mOutline))
-        return reader.fail(where + ".rect", "lies outside the floor's outline");
+    if (!coloured)
+        room.mColour = room.mCategory >= 0 && venue.mCategories[size_t(room.mCategory)].mHasColour
+                           ? venue.mCategories[size_t(room.mCategory)].mColour
+                           : kKinds[room.mKind].mColour;
+    if (room.mHeight < 0.0 || room.mHeight > kMaxHeight)
+        return reader.fail(where + ".height", "expected 0 to " + std::to_string(int(kMaxHeight)) + " metres");
+    // Walls drawn on the outline reach past it, so an area need only overlap it.
+    if (!overlaps(room.mRect, floor.mOutline))
+        return reader.fail(where + (entry.contains("polygon") ? ".polygon" : ".rect"),
+                           "lies outside the floor's outline");
     return true;
 }
 
@@ -270,18 +508,31 @@ bool readFloor(Reader& reader, const json& entry, const std::string& where, cons
         return reader.fail(where, "expected an object");
     if (!reader.id(entry, where, floorIds, floor.mId) ||
         !reader.string(entry, where, "name", false, floor.mName) ||
-        !reader.number(entry, where, "elevation", false, floor.mElevation) ||
-        !reader.rect(entry, where, "outline", floor.mOutline) || !reader.colour(entry, where, floor.mColour) ||
+        !reader.number(entry, where, "elevation", false, floor.mElevation))
+        return false;
+    // A rectangle, or rings of points.
+    const json* outline = entry.contains("outline") ? &entry["outline"] : nullptr;
+    if (outline && outline->is_array() && !outline->empty() && (*outline)[0].is_array()) {
+        if (!reader.polygon(*outline, where + ".outline", floor.mOutlinePolygon))
+            return false;
+        floor.mOutline = envelopeOf(floor.mOutlinePolygon);
+    } else if (!reader.rect(entry, where, "outline", floor.mOutline, &floor.mOutlinePolygon)) {
+        return false;
+    }
+    if (!reader.colour(entry, where, floor.mColour) ||
         !readImageIndex(reader, entry, where, "texture", venue.mTextures, floor.mTexture))
         return false;
-    const json* rooms = reader.member(entry, where, "rooms", false);
-    if (rooms && !rooms->is_array())
-        return reader.fail(where + ".rooms", "expected an array");
-    for (size_t r = 0; rooms && r < rooms->size(); ++r) {
-        Room room;
-        if (!readRoom(reader, (*rooms)[r], Reader::index(where + ".rooms", r), venue, floor, room))
-            return false;
-        floor.mRooms.push_back(std::move(room));
+    for (const char* key : {"rooms", "areas"}) {
+        const json* rooms = reader.member(entry, where, key, false);
+        if (rooms && !rooms->is_array())
+            return reader.fail(where + "." + key, "expected an array");
+        for (size_t r = 0; rooms && r < rooms->size(); ++r) {
+            Room room;
+            if (!readRoom(reader, (*rooms)[r], Reader::index(where + "." + key, r), venue, floor,
+                          std::string(key) == "areas", room))
+                return false;
+            floor.mRooms.push_back(std::move(room));
+        }
     }
     return true;
 }
@@ -350,10 +601,11 @@ bool QxVenueDescription::parse(const std::string& text, const std::string& sourc
 
     // Each step stops at the first failure, which the reader keeps.
     Reader reader(sourceName);
-    const bool ok =
-        reader.string(root, "", "name", true, mName) && readAnchor(reader, root, mAnchor) &&
-        readTileDepth(reader, root, mTileDepth) && readImages(reader, root, "textures", folder, mTextures) &&
-        readImages(reader, root, "icons", folder, mIcons) && readBuildings(reader, root, *this, mBuildings);
+    const bool ok = reader.string(root, "", "name", true, mName) && readAnchor(reader, root, mAnchor) &&
+                    readCoordinates(reader, root, mAnchor) && readTileDepth(reader, root, mTileDepth) &&
+                    readImages(reader, root, "textures", folder, mTextures) &&
+                    readImages(reader, root, "icons", folder, mIcons) && readCategories(reader, root, *this) &&
+                    readBuildings(reader, root, *this, mBuildings);
     if (!ok)
         error = reader.getError();
     return ok;
@@ -409,9 +661,72 @@ double QxVenueDescription::computeRootSize() const
         const Rect& r = floor->mOutline;
         for (double v : {r.mMinX, r.mMinY, r.mMaxX, r.mMaxY})
             reach = std::max(reach, std::abs(v));
+        for (const Room& room : floor->mRooms)
+            for (double v : {room.mRect.mMinX, room.mRect.mMinY, room.mRect.mMaxX, room.mRect.mMaxY})
+                reach = std::max(reach, std::abs(v));
     }
     double size = 1.0;
     while (size < 2.0 * reach)
         size *= 2.0;
     return size;
+}
+
+bool QxVenueDescription::Room::isPlace() const
+{
+    return mKind == eRoom || mKind == eStairs || mKind == eLift || mKind == eToilets;
+}
+
+const char* QxVenueDescription::getKindName(Kind kind)
+{
+    return kind >= 0 && kind < eKindCount ? kKinds[kind].mName : "";
+}
+
+QxVenueDescription::Colour QxVenueDescription::computeGroundColour(const Colour& colour)
+{
+    auto darker = [](std::uint8_t value) { return static_cast<std::uint8_t>(value * 3 / 4); };
+    return {darker(colour.mRed), darker(colour.mGreen), darker(colour.mBlue), colour.mAlpha};
+}
+
+bool QxVenueDescription::computeSceneProjection(const Anchor& anchor, int& zone, bool& north, double& xOffset,
+                                                double& yOffset)
+{
+    zone = std::clamp(static_cast<int>(std::floor((anchor.mLongitude + 180.0) / 6.0)) + 1, 1, 60);
+    north = anchor.mLatitude >= 0.0;
+    QxRefPtr<QxProjectionXform> projection(new QxProjectionXform());
+    double z = 0.0;
+    if (!projection->createProjection("utm", zone, north, 0.0, 0.0) ||
+        !projection->toXYZ(&xOffset, &yOffset, &z, false, true, anchor.mLatitude, anchor.mLongitude,
+                           anchor.mAltitude))
+        return false;
+    // To the millimetre, as the layers' projection descriptor writes them.
+    xOffset = std::round(xOffset * 1000.0) / 1000.0;
+    yOffset = std::round(yOffset * 1000.0) / 1000.0;
+    return true;
+}
+
+std::string QxVenueDescription::getPlaceName(const Room& room) const
+{
+    if (!room.mName.empty())
+        return room.mName;
+    if (room.mCategory >= 0)
+        return mCategories[size_t(room.mCategory)].mName;
+    std::string name = getKindName(room.mKind);
+    if (!name.empty())
+        name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    return name;
+}
+
+int QxVenueDescription::getRoomIcon(const Room& room) const
+{
+    if (room.mIcon >= 0)
+        return room.mIcon;
+    return room.mCategory >= 0 ? mCategories[size_t(room.mCategory)].mIcon : -1;
+}
+
+QxVenueDescription::Polygon QxVenueDescription::makeRectangle(const Rect& rect)
+{
+    return {{{{rect.mMinX, rect.mMinY},
+              {rect.mMaxX, rect.mMinY},
+              {rect.mMaxX, rect.mMaxY},
+              {rect.mMinX, rect.mMaxY}}}};
 }

@@ -5,9 +5,12 @@
 #include <vector>
 
 // A venue as its description file gives it (samples/venue/README.md documents the JSON). Lengths are
-// metres in the venue's frame: x east, y north, origin at the geographic anchor. Checked on load: ids are
-// unique and usable as file and layer names, rectangles are not empty, rooms lie inside their floor's
-// outline, textures and icons are named once and readable, icon names are ids.
+// metres in the venue's frame: x east, y north, origin at the geographic anchor; a description in WGS84
+// longitude and latitude is converted to that frame on load, through the anchor's UTM zone. Checked on load:
+// ids are unique and usable as file and layer names, rectangles are not empty, polygons have rings of three
+// points or more, every area overlaps its floor's outline, textures, icons and categories are named once
+// and readable, icon names are ids. Polygons are kept as written: crossing edges are resolved when they are
+// drawn (QxVenueGeometry::repair).
 class QxVenueDescription
 {
 public:
@@ -28,24 +31,75 @@ public:
         std::uint8_t mAlpha = 255;
     };
 
-    // An image file: a texture of floors and rooms (by its index in mTextures), or an icon (in mIcons).
+    struct Point
+    {
+        double mX = 0.0;
+        double mY = 0.0;
+    };
+
+    // The first ring is the outer boundary, the others holes. A ring does not repeat its first point.
+    struct Polygon
+    {
+        std::vector<std::vector<Point>> mRings;
+    };
+
+    // What an area is. Rooms, stairs, lifts and toilets are places of the map; the others are drawn only.
+    enum Kind
+    {
+        eRoom,
+        eCorridor,
+        eWall,
+        eDoor,
+        eStairs,
+        eLift,
+        eToilets,
+        eInaccessible,
+        eKindCount
+    };
+
+    // A group of places (shops of a trade, places to eat, services): their default colour and icon. Its
+    // number in the map database is its index + 1.
+    struct Category
+    {
+        std::string mId;
+        std::string mName;
+        Colour mColour;
+        bool mHasColour = false;
+        // Index into mIcons, -1 for none.
+        int mIcon = -1;
+    };
+
+    // An image file: a texture of floors and rooms (by its index in mTextures), or an icon (in mIcons). An
+    // icon is a PNG file or a map symbol drawn by the builder (QxMapSymbols).
     struct Texture
     {
         std::string mName;
-        // As written in the description, relative to its folder.
+        // As written in the description, relative to its folder; empty for a symbol.
         std::string mFile;
         std::vector<unsigned char> mBytes;
     };
 
+    // A room or another area of a floor ("rooms" and "areas" of the description, in that order).
     struct Room
     {
+        // May be empty for an area; a place then takes its category's or its kind's name (getPlaceName).
         std::string mName;
+        // The polygon's bounding box.
         Rect mRect;
+        Polygon mPolygon;
         Colour mColour;
         // Index into mTextures, -1 for none.
         int mTexture = -1;
-        // Index into mIcons of the image that marks the room on the map, -1 for none.
+        // Index into mIcons of the image that marks the room on the map, -1 for none (then its category's).
         int mIcon = -1;
+        Kind mKind = eRoom;
+        // Index into mCategories, -1 for none.
+        int mCategory = -1;
+        // Metres above the slab: 0 draws a flat surface (at QxVenueTileBuilder::mscRoomHeight), more raises
+        // the area to that height with walls around it.
+        double mHeight = 0.0;
+
+        bool isPlace() const;
     };
 
     struct Floor
@@ -55,7 +109,9 @@ public:
         std::string mName;
         // Height of the floor's slab above the anchor.
         double mElevation = 0.0;
+        // The slab's polygon and its bounding box.
         Rect mOutline;
+        Polygon mOutlinePolygon;
         Colour mColour;
         int mTexture = -1;
         std::vector<Room> mRooms;
@@ -79,6 +135,8 @@ public:
         double mAltitude = 0.0;
     };
 
+    // Room for the walls of an area of this many corners, with 16-bit indices.
+    static constexpr size_t mscMaxCorners = 5000;
     static constexpr unsigned mscDefaultTileDepth = 3;
     static constexpr unsigned mscMaxTileDepth = 8;
     // A venue, not a country: beyond this the scene's single-precision coordinates lose centimetres.
@@ -94,11 +152,25 @@ public:
 
     // Letters, digits, '-' and '_', at least one: usable as a file, layer and image name.
     static bool isId(const std::string& text);
+    // The four corners of a rectangle, counter-clockwise from (minX, minY).
+    static Polygon makeRectangle(const Rect& rect);
+    // "room", "corridor", "wall", "door", "stairs", "lift", "toilets", "inaccessible".
+    static const char* getKindName(Kind kind);
+    // The colour of an area's foot, where a raised area meets the slab: its colour, darker.
+    static Colour computeGroundColour(const Colour& colour);
+    // The anchor's UTM zone and hemisphere, and the anchor's coordinates in it to the millimetre: the
+    // offsets that make it the scene's origin. False when PROJ cannot make the projection.
+    static bool computeSceneProjection(const Anchor& anchor, int& zone, bool& north, double& xOffset,
+                                       double& yOffset);
 
     // Every floor of every building, in description order.
     std::vector<const Floor*> getFloors() const;
-    // Side of the square, centred on the anchor, that holds every outline: the smallest power of two at
-    // least twice the largest distance of an outline edge from the anchor along x or y.
+    // The name a place shows: the room's, else its category's, else its kind's ("Stairs").
+    std::string getPlaceName(const Room& room) const;
+    // The image that marks a room: its own, else its category's; -1 for none.
+    int getRoomIcon(const Room& room) const;
+    // Side of the square, centred on the anchor, that holds every outline and area: the smallest power of
+    // two at least twice the largest distance of a bounding box's edge from the anchor along x or y.
     double computeRootSize() const;
     // The colours that floors with textures draw through the library (see QxVenueTileBuilder): every
     // distinct colour of their slabs and rooms, in description order. They follow mTextures in the library.
@@ -110,5 +182,6 @@ public:
     std::vector<Texture> mTextures;
     // Images that mark rooms on the map. Their names are ids: each names an image file of the bundle.
     std::vector<Texture> mIcons;
+    std::vector<Category> mCategories;
     std::vector<Building> mBuildings;
 };

@@ -1,9 +1,10 @@
 #include "QxVenueGenerator.h"
 
-#include "QxPngEncoder.h"
+#include "QxMapSymbols.h"
 #include "QxVenueDescription.h"
 
 #include <cmath>
+#include <iterator>
 #include <random>
 
 namespace {
@@ -13,19 +14,27 @@ using Colour = QxVenueDescription::Colour;
 struct Kind
 {
     const char* mName;
+    // An id of QxMapSymbols' table, for the category's icon; a category without an icon otherwise.
+    const char* mCategory;
     Colour mColour;
-    // 0 none, 1 food, 2 service.
-    int mIcon;
+    QxVenueDescription::Kind mKind;
     // Out of the sum of all weights.
     unsigned mWeight;
 };
 
 const Kind kKinds[] = {
-    {"Shop", {0x9c, 0xc5, 0xa1, 0xff}, 0, 30},       {"Fashion", {0xd6, 0xa5, 0xc9, 0xff}, 0, 20},
-    {"Electronics", {0x9f, 0xb8, 0xd6, 0xff}, 0, 8}, {"Bookshop", {0xc9, 0xb7, 0x9c, 0xff}, 0, 6},
-    {"Cafe", {0xe9, 0xb8, 0x72, 0xff}, 1, 10},       {"Restaurant", {0xf0, 0xc2, 0x7a, 0xff}, 1, 10},
-    {"Pharmacy", {0xa9, 0xcf, 0x8f, 0xff}, 2, 4},    {"Toilets", {0xa7, 0xc6, 0xda, 0xff}, 2, 6},
-    {"Stairs", {0xc0, 0xc0, 0xc0, 0xff}, 0, 4},      {"Service", {0x5a, 0x4a, 0x80, 0xff}, 2, 2},
+    {"Fashion", "fashion", {0xd6, 0xa5, 0xc9, 0xff}, QxVenueDescription::eRoom, 30},
+    {"Shoes", "shoes", {0xc9, 0xa5, 0xd6, 0xff}, QxVenueDescription::eRoom, 10},
+    {"Electronics", "electronics", {0x9f, 0xb8, 0xd6, 0xff}, QxVenueDescription::eRoom, 8},
+    {"Bookshop", "books", {0xc9, 0xb7, 0x9c, 0xff}, QxVenueDescription::eRoom, 6},
+    {"Supermarket", "supermarket", {0x9c, 0xc5, 0xa1, 0xff}, QxVenueDescription::eRoom, 4},
+    {"Cafe", "cafe", {0xe9, 0xb8, 0x72, 0xff}, QxVenueDescription::eRoom, 10},
+    {"Restaurant", "restaurant", {0xf0, 0xc2, 0x7a, 0xff}, QxVenueDescription::eRoom, 10},
+    {"Pharmacy", "pharmacy", {0xa9, 0xcf, 0x8f, 0xff}, QxVenueDescription::eRoom, 4},
+    {"Toilets", "toilets", {0xa7, 0xc6, 0xda, 0xff}, QxVenueDescription::eToilets, 6},
+    {"Stairs", "stairs", {0xc0, 0xc0, 0xc0, 0xff}, QxVenueDescription::eStairs, 4},
+    {"Lift", "lift", {0xb8, 0xc4, 0xd0, 0xff}, QxVenueDescription::eLift, 2},
+    {"Service", "information", {0x5a, 0x4a, 0x80, 0xff}, QxVenueDescription::eRoom, 2},
 };
 
 // Walls of a room keep this far from its cell's edges (half a corridor), metres.
@@ -47,40 +56,18 @@ private:
     std::mt19937 mEngine;
 };
 
-// A round badge: a disc of the colour in a white ring, on transparency.
-std::vector<unsigned char> makeIcon(const Colour& colour)
-{
-    constexpr unsigned size = 32;
-    std::vector<unsigned char> rgba(size * size * 4, 0);
-    for (unsigned y = 0; y < size; ++y) {
-        for (unsigned x = 0; x < size; ++x) {
-            const double distance = std::hypot(x + 0.5 - size / 2.0, y + 0.5 - size / 2.0);
-            unsigned char* pixel = &rgba[(y * size + x) * 4];
-            if (distance < 12.0) {
-                pixel[0] = colour.mRed;
-                pixel[1] = colour.mGreen;
-                pixel[2] = colour.mBlue;
-                pixel[3] = 0xff;
-            } else if (distance < 15.5) {
-                pixel[0] = pixel[1] = pixel[2] = pixel[3] = 0xff;
-            }
-        }
-    }
-    return QxPngEncoder::encode(size, size, rgba.data());
-}
-
-const Kind& pickKind(Random& random)
+size_t pickKind(Random& random)
 {
     unsigned total = 0;
     for (const Kind& kind : kKinds)
         total += kind.mWeight;
     unsigned pick = random.below(total);
-    for (const Kind& kind : kKinds) {
-        if (pick < kind.mWeight)
-            return kind;
-        pick -= kind.mWeight;
+    for (size_t i = 0; i < std::size(kKinds); ++i) {
+        if (pick < kKinds[i].mWeight)
+            return i;
+        pick -= kKinds[i].mWeight;
     }
-    return kKinds[0];
+    return 0;
 }
 
 std::string padded(unsigned value, size_t width)
@@ -104,8 +91,25 @@ bool QxVenueGenerator::generate(const Parameters& parameters, QxVenueDescription
     venue = QxVenueDescription();
     venue.mName = "Generated Venue";
     venue.mAnchor = {47.3769, 8.5417, 408.0};
-    venue.mIcons = {{mscFoodIcon, "", makeIcon({0xd0, 0x60, 0x20, 0xff})},
-                    {mscServiceIcon, "", makeIcon({0x20, 0x60, 0xc0, 0xff})}};
+    // One category per kind, with the icon of its symbol.
+    for (const Kind& kind : kKinds) {
+        QxVenueDescription::Category category;
+        category.mId = kind.mCategory;
+        category.mName = kind.mName;
+        category.mColour = kind.mColour;
+        category.mHasColour = true;
+        if (const QxMapSymbols::Entry* symbol = QxMapSymbols::findCategorySymbol(kind.mCategory)) {
+            QxVenueDescription::Texture icon;
+            icon.mName = kind.mCategory;
+            icon.mBytes =
+                QxMapSymbols::drawIcon(QxMapSymbols::getFolder(), symbol->mSymbol, symbol->mColour, error);
+            if (icon.mBytes.empty())
+                return false;
+            category.mIcon = static_cast<int>(venue.mIcons.size());
+            venue.mIcons.push_back(std::move(icon));
+        }
+        venue.mCategories.push_back(std::move(category));
+    }
 
     const unsigned rooms = parameters.mRoomsPerFloor;
     const unsigned columns = static_cast<unsigned>(std::ceil(std::sqrt(double(rooms))));
@@ -128,10 +132,12 @@ bool QxVenueGenerator::generate(const Parameters& parameters, QxVenueDescription
         floor.mName = "Level " + std::to_string(f);
         floor.mElevation = f * mscStoreyHeight;
         floor.mOutline = outline;
+        floor.mOutlinePolygon = QxVenueDescription::makeRectangle(outline);
         floor.mColour = {0xe4, 0xe1, 0xda, 0xff};
         floor.mRooms.reserve(rooms);
         for (unsigned r = 0; r < rooms; ++r) {
-            const Kind& kind = pickKind(random);
+            const size_t kindIndex = pickKind(random);
+            const Kind& kind = kKinds[kindIndex];
             const double width = kMinRoom + kStep * random.below(sizeSteps);
             const double depth = kMinRoom + kStep * random.below(sizeSteps);
             // Anywhere in its cell, off the corridors.
@@ -143,8 +149,11 @@ bool QxVenueGenerator::generate(const Parameters& parameters, QxVenueDescription
             QxVenueDescription::Room room;
             room.mName = std::string(kind.mName) + " " + std::to_string(f) + "-" + padded(r + 1, roomDigits);
             room.mRect = {x, y, x + width, y + depth};
+            room.mPolygon = QxVenueDescription::makeRectangle(room.mRect);
             room.mColour = kind.mColour;
-            room.mIcon = kind.mIcon - 1;
+            room.mKind = kind.mKind;
+            room.mCategory = static_cast<int>(kindIndex);
+            room.mHeight = kind.mKind == QxVenueDescription::eRoom ? mscRoomHeight : 0.0;
             floor.mRooms.push_back(std::move(room));
         }
         building.mFloors.push_back(std::move(floor));

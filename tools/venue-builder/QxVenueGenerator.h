@@ -7,8 +7,10 @@ class QxVenueDescription;
 
 // Makes large venues for benchmarks and scale tests, a shopping centre of any size: one building of floors
 // mscStoreyHeight apart, each a square-ish grid of cells mscCellSize wide with a room of random size in
-// each (shops mostly, then cafés, restaurants, services; their kind gives the colour, and the places to eat
-// and the services carry an icon), corridors between them, the whole centred on the anchor. The tile depth
+// each (shops of several trades mostly, then cafés, restaurants, services, stairs and lifts), corridors
+// between them, the whole centred on the anchor. Rooms are in categories, which give their colour and their
+// icon (the map symbol of the category, QxMapSymbols); shops and places to eat are raised mscRoomHeight,
+// the others flat. The tile depth
 // is the smallest that makes the deepest tiles at most mscDeepestTile wide. Random from the seed alone: the
 // same parameters give the same venue on any platform (std::mt19937's numbers, which the standard fixes,
 // mapped to ranges here rather than by the library's distributions, which it does not).
@@ -28,9 +30,8 @@ public:
     static constexpr double mscCellSize = 14.0;
     static constexpr double mscStoreyHeight = 5.0;
     static constexpr double mscDeepestTile = 32.0;
-    // Names of the generated icons.
-    static constexpr const char* mscFoodIcon = "icon-food";
-    static constexpr const char* mscServiceIcon = "icon-service";
+    // Height of raised rooms, metres.
+    static constexpr double mscRoomHeight = 0.6;
 
     // Replaces `venue`. False with a message when a parameter lies outside 1 to its maximum.
     static bool generate(const Parameters& parameters, QxVenueDescription& venue, std::string& error);

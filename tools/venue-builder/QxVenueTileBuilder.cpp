@@ -1,5 +1,7 @@
 #include "QxVenueTileBuilder.h"
 
+#include "QxVenueGeometry.h"
+
 #include "Renderer/QxGraphicsBuffer.h"
 #include "Renderer/QxIndexBuffer.h"
 #include "Renderer/QxModel.h"
@@ -21,6 +23,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <string>
 
 namespace {
@@ -30,27 +33,143 @@ const char* const kTexturedTechnique = "sceneTexturedWithTransformWithLight";
 const char* const kColouredFormat = "P3fC4b";
 const char* const kTexturedFormat = "P3fN3fT02f";
 
-bool clip(const QxVenueDescription::Rect& a, const QxVenueDescription::Rect& b, QxVenueDescription::Rect& out)
+using Point = QxVenueDescription::Point;
+using Polygon = QxVenueDescription::Polygon;
+using Rect = QxVenueDescription::Rect;
+using Colour = QxVenueDescription::Colour;
+
+// The part of the segment a-b inside the rectangle (Liang and Barsky); false when none of positive length.
+bool clipSegment(Point& a, Point& b, const Rect& rect)
 {
-    out = {std::max(a.mMinX, b.mMinX), std::max(a.mMinY, b.mMinY), std::min(a.mMaxX, b.mMaxX),
-           std::min(a.mMaxY, b.mMaxY)};
-    return out.mMinX < out.mMaxX && out.mMinY < out.mMaxY;
+    const double dx = b.mX - a.mX, dy = b.mY - a.mY;
+    double enter = 0.0, leave = 1.0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.mX - rect.mMinX, rect.mMaxX - a.mX, a.mY - rect.mMinY, rect.mMaxY - a.mY};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0.0)
+            enter = std::max(enter, t);
+        else
+            leave = std::min(leave, t);
+    }
+    if (!(enter < leave))
+        return false;
+    const Point start = a;
+    a = {start.mX + enter * dx, start.mY + enter * dy};
+    b = {start.mX + leave * dx, start.mY + leave * dy};
+    return true;
 }
 
-void putFloats(unsigned char* at, std::initializer_list<float> values)
+// The vertices and triangles of one visual, in the tile's frame, before they go into buffers.
+class MeshWriter
 {
-    for (float value : values) {
-        std::memcpy(at, &value, sizeof value);
-        at += sizeof value;
+public:
+    MeshWriter(double centreX, double centreY, bool textured)
+        : mCentreX(centreX), mCentreY(centreY), mTextured(textured)
+    {}
+
+    // Shared by the triangles of one surface that meet at a corner.
+    uint16_t addVertex(const Point& point, float z, const float normal[3], float u, float v, const Colour& colour)
+    {
+        Vertex vertex;
+        vertex.mPosition[0] = float(point.mX - mCentreX);
+        vertex.mPosition[1] = float(point.mY - mCentreY);
+        vertex.mPosition[2] = z;
+        std::copy(normal, normal + 3, vertex.mNormal);
+        vertex.mTexCoord[0] = u;
+        vertex.mTexCoord[1] = v;
+        vertex.mColour = colour;
+        mVertices.push_back(vertex);
+        assert(mVertices.size() <= 65536 && "the description limits the corners of an area");
+        return static_cast<uint16_t>(mVertices.size() - 1);
     }
+
+    void addSurface(const std::vector<QxVenueGeometry::Triangle>& triangles, float z, const Colour& colour,
+                    double repeat)
+    {
+        static const float up[3] = {0.0f, 0.0f, 1.0f};
+        std::map<std::pair<double, double>, uint16_t> corners;
+        for (const QxVenueGeometry::Triangle& triangle : triangles) {
+            for (const Point& corner : triangle.mCorners) {
+                auto found = corners.find({corner.mX, corner.mY});
+                if (found == corners.end())
+                    found = corners
+                                .emplace(std::make_pair(corner.mX, corner.mY),
+                                         addVertex(corner, z, up, float(corner.mX / repeat),
+                                                   float(corner.mY / repeat), colour))
+                                .first;
+                mIndices.push_back(found->second);
+            }
+        }
+    }
+
+    // An upright quad over a-b from z 0 to `height`, facing to the right of a-b (outward for rings whose
+    // inside lies to their left).
+    void addWall(const Point& a, const Point& b, float height, const Colour& ground, const Colour& colour,
+                 double repeat)
+    {
+        const double length = std::hypot(b.mX - a.mX, b.mY - a.mY);
+        const float normal[3] = {float((b.mY - a.mY) / length), float(-(b.mX - a.mX) / length), 0.0f};
+        const float along = float(length / repeat), up = float(height / repeat);
+        const uint16_t first = addVertex(a, 0.0f, normal, 0.0f, 0.0f, ground);
+        addVertex(b, 0.0f, normal, along, 0.0f, ground);
+        addVertex(b, height, normal, along, up, colour);
+        addVertex(a, height, normal, 0.0f, up, colour);
+        for (uint16_t corner : {0, 1, 2, 0, 2, 3})
+            mIndices.push_back(static_cast<uint16_t>(first + corner));
+    }
+
+    size_t getVertexCount() const { return mVertices.size(); }
+    const std::vector<uint16_t>& getIndices() const { return mIndices; }
+
+    void fill(QxVertexBuffer& vertices, QxIndexBuffer& indices) const;
+
+private:
+    struct Vertex
+    {
+        float mPosition[3];
+        float mNormal[3];
+        float mTexCoord[2];
+        Colour mColour;
+    };
+
+    double mCentreX, mCentreY;
+    bool mTextured;
+    std::vector<Vertex> mVertices;
+    std::vector<uint16_t> mIndices;
+};
+
+void MeshWriter::fill(QxVertexBuffer& vertices, QxIndexBuffer& indices) const
+{
+    QxVertexCursor cursor(&vertices);
+    std::memset(vertices.getData()->getData(), 0, vertices.getData()->getSize());
+    for (size_t i = 0; i < mVertices.size(); ++i) {
+        const Vertex& vertex = mVertices[i];
+        const size_t offset = i * size_t(cursor.mStride);
+        std::memcpy(cursor.mPosition + offset, vertex.mPosition, sizeof vertex.mPosition);
+        if (mTextured) {
+            std::memcpy(cursor.mNormal + offset, vertex.mNormal, sizeof vertex.mNormal);
+            std::memcpy(cursor.mTexCoord[0] + offset, vertex.mTexCoord, sizeof vertex.mTexCoord);
+        } else {
+            const unsigned char rgba[4] = {vertex.mColour.mRed, vertex.mColour.mGreen, vertex.mColour.mBlue,
+                                           vertex.mColour.mAlpha};
+            std::memcpy(cursor.mColorPtr + offset, rgba, sizeof rgba);
+        }
+    }
+    std::memcpy(indices.getData()->getData(), mIndices.data(), mIndices.size() * sizeof(uint16_t));
 }
 
 } // namespace
 
 QxVenueTileBuilder::QxVenueTileBuilder(const QxVenueDescription& venue)
-    : mRootSize(venue.computeRootSize()), mDepth(venue.mTileDepth),
-      mFirstSwatch(static_cast<int>(venue.mTextures.size())), mSwatches(venue.getSwatchColours()),
-      mTechniques(new QxRenderingTechniqueLibrary())
+    : mVenue(venue), mGeometry(new QxVenueGeometry()), mRootSize(venue.computeRootSize()),
+      mDepth(venue.mTileDepth), mFirstSwatch(static_cast<int>(venue.mTextures.size())),
+      mSwatches(venue.getSwatchColours()), mTechniques(new QxRenderingTechniqueLibrary())
 {
     mTechniques->getOrCreateTechnique(kColouredTechnique);
     mTechniques->getOrCreateTechnique(kTexturedTechnique);
@@ -81,16 +200,69 @@ int QxVenueTileBuilder::getSwatchIndex(const QxVenueDescription::Colour& colour)
     return -1;
 }
 
+const QxVenueTileBuilder::PreparedFloor& QxVenueTileBuilder::prepare(const QxVenueDescription::Floor& floor) const
+{
+    auto found = mPrepared.find(&floor);
+    if (found != mPrepared.end())
+        return found->second;
+    PreparedFloor& prepared = mPrepared[&floor];
+    prepared.mSlab = mGeometry->repair(floor.mOutlinePolygon);
+    prepared.mAreas.reserve(floor.mRooms.size());
+    for (const QxVenueDescription::Room& room : floor.mRooms)
+        prepared.mAreas.push_back(mGeometry->repair(room.mPolygon));
+    // Doors open the walls they cross.
+    for (size_t w = 0; w < floor.mRooms.size(); ++w) {
+        if (floor.mRooms[w].mKind != QxVenueDescription::eWall)
+            continue;
+        std::vector<const Polygon*> doors;
+        for (size_t d = 0; d < floor.mRooms.size(); ++d) {
+            const Rect& a = floor.mRooms[w].mRect;
+            const Rect& b = floor.mRooms[d].mRect;
+            if (floor.mRooms[d].mKind == QxVenueDescription::eDoor && a.mMinX < b.mMaxX && b.mMinX < a.mMaxX &&
+                a.mMinY < b.mMaxY && b.mMinY < a.mMaxY)
+                for (const Polygon& door : prepared.mAreas[d])
+                    doors.push_back(&door);
+        }
+        if (doors.empty())
+            continue;
+        std::vector<Polygon> rest;
+        for (const Polygon& wall : prepared.mAreas[w])
+            for (Polygon& piece : mGeometry->subtract(wall, doors))
+                rest.push_back(std::move(piece));
+        prepared.mAreas[w] = std::move(rest);
+    }
+    return prepared;
+}
+
+bool QxVenueTileBuilder::getTilePieces(const QxVenueDescription::Floor& floor, unsigned tileIndex,
+                                       TilePieces& pieces) const
+{
+    pieces.mSlab.clear();
+    pieces.mAreas.clear();
+    const PreparedFloor& prepared = prepare(floor);
+    const Rect tile = getTileRect(tileIndex);
+    for (const Polygon& polygon : prepared.mSlab)
+        for (Polygon& piece : mGeometry->clip(polygon, tile))
+            pieces.mSlab.push_back(std::move(piece));
+    if (pieces.mSlab.empty())
+        return false;
+    pieces.mAreas.resize(floor.mRooms.size());
+    for (size_t i = 0; i < floor.mRooms.size(); ++i)
+        for (const Polygon& polygon : prepared.mAreas[i])
+            for (Polygon& piece : mGeometry->clip(polygon, tile))
+                pieces.mAreas[i].push_back(std::move(piece));
+    return true;
+}
+
 bool QxVenueTileBuilder::getTileRooms(const QxVenueDescription::Floor& floor, unsigned tileIndex,
                                       std::vector<size_t>& rooms) const
 {
     rooms.clear();
-    const QxVenueDescription::Rect tile = getTileRect(tileIndex);
-    QxVenueDescription::Rect piece;
-    if (!clip(floor.mOutline, tile, piece))
+    TilePieces pieces;
+    if (!getTilePieces(floor, tileIndex, pieces))
         return false;
-    for (size_t i = 0; i < floor.mRooms.size(); ++i)
-        if (clip(floor.mRooms[i].mRect, tile, piece))
+    for (size_t i = 0; i < pieces.mAreas.size(); ++i)
+        if (!pieces.mAreas[i].empty())
             rooms.push_back(i);
     return true;
 }
@@ -98,45 +270,43 @@ bool QxVenueTileBuilder::getTileRooms(const QxVenueDescription::Floor& floor, un
 QxRefPtr<QxNode> QxVenueTileBuilder::build(const QxVenueDescription::Floor& floor, unsigned tileIndex) const
 {
     unsigned level = 0;
-    const QxVenueDescription::Rect tile = getTileRect(tileIndex, &level);
-    QxVenueDescription::Rect slab;
-    std::vector<size_t> rooms;
-    if (!getTileRooms(floor, tileIndex, rooms) || !clip(floor.mOutline, tile, slab))
+    const Rect tile = getTileRect(tileIndex, &level);
+    TilePieces pieces;
+    if (!getTilePieces(floor, tileIndex, pieces))
         return nullptr;
+    const PreparedFloor& prepared = prepare(floor);
     const bool deepest = level == mDepth;
     // A floor with textures draws every surface through its library.
     const bool textured = floor.usesTextures();
     const double centreX = 0.5 * (tile.mMinX + tile.mMaxX);
     const double centreY = 0.5 * (tile.mMinY + tile.mMaxY);
 
-    // One quad in the tile's frame; on a floor with textures it draws a library entry (its pattern or its
-    // colour's swatch), else its colour.
-    auto makeVisual = [&](const std::string& name, const QxVenueDescription::Rect& r, float z,
-                          const QxVenueDescription::Colour& colour, int texture) {
+    // One surface (raised: a block) in the tile's frame; on a floor with textures it draws a library entry
+    // (its pattern or its colour's swatch), else its colours.
+    auto makeVisual = [&](const std::string& name, const std::vector<Polygon>& tilePieces,
+                          const std::vector<Polygon>& whole, float z, double height, const Colour& colour,
+                          int texture) {
         const bool pattern = deepest && texture >= 0;
-        QxRefPtr<QxVertexFormat> format(QxVertexFormat::fromString(textured ? kTexturedFormat : kColouredFormat));
-        QxRefPtr<QxVertexBuffer> vertices(new QxVertexBuffer(format.get(), 4, QxGraphicsBuffer::eUsageStatic));
-        QxVertexCursor cursor(vertices.get());
-        std::memset(vertices->getData()->getData(), 0, vertices->getData()->getSize());
-        // Counter-clockwise seen from above: (min, min), (max, min), (max, max), (min, max).
-        const double corners[4][2] = {
-            {r.mMinX, r.mMinY}, {r.mMaxX, r.mMinY}, {r.mMaxX, r.mMaxY}, {r.mMinX, r.mMaxY}};
-        for (int i = 0; i < 4; ++i) {
-            const size_t offset = size_t(i) * size_t(cursor.mStride);
-            putFloats(cursor.mPosition + offset,
-                      {float(corners[i][0] - centreX), float(corners[i][1] - centreY), z});
-            if (textured) {
-                putFloats(cursor.mNormal + offset, {0.0f, 0.0f, 1.0f});
-                putFloats(cursor.mTexCoord[0] + offset,
-                          {float(corners[i][0] / mscTextureRepeat), float(corners[i][1] / mscTextureRepeat)});
-            } else {
-                const unsigned char rgba[4] = {colour.mRed, colour.mGreen, colour.mBlue, colour.mAlpha};
-                std::memcpy(cursor.mColorPtr + offset, rgba, sizeof rgba);
-            }
+        MeshWriter mesh(centreX, centreY, textured);
+        for (const Polygon& piece : tilePieces)
+            mesh.addSurface(mGeometry->triangulate(piece), height > 0.0 ? float(height) : z, colour,
+                            mscTextureRepeat);
+        if (height > 0.0) {
+            const Colour ground = textured ? colour : QxVenueDescription::computeGroundColour(colour);
+            for (const Polygon& polygon : whole)
+                for (const std::vector<Point>& ring : polygon.mRings)
+                    for (size_t i = 0; i < ring.size(); ++i) {
+                        Point a = ring[i], b = ring[(i + 1) % ring.size()];
+                        if (clipSegment(a, b, tile))
+                            mesh.addWall(a, b, float(height), ground, colour, mscTextureRepeat);
+                    }
         }
-        QxRefPtr<QxIndexBuffer> indices(new QxIndexBuffer(6, 2, QxGraphicsBuffer::eUsageStatic));
-        const uint16_t quad[6] = {0, 1, 2, 0, 2, 3};
-        std::memcpy(indices->getData()->getData(), quad, sizeof quad);
+        QxRefPtr<QxVertexFormat> format(QxVertexFormat::fromString(textured ? kTexturedFormat : kColouredFormat));
+        QxRefPtr<QxVertexBuffer> vertices(new QxVertexBuffer(format.get(), static_cast<int>(mesh.getVertexCount()),
+                                                             QxGraphicsBuffer::eUsageStatic));
+        QxRefPtr<QxIndexBuffer> indices(
+            new QxIndexBuffer(static_cast<int>(mesh.getIndices().size()), 2, QxGraphicsBuffer::eUsageStatic));
+        mesh.fill(*vertices, *indices);
 
         QxRefPtr<QxGeometry> geometry(new QxGeometry(QxGeometry::eTriangles, vertices.get(), indices.get()));
         QxRefPtr<QxRenderBatch> batch(new QxRenderBatch(geometry.get()));
@@ -169,12 +339,15 @@ QxRefPtr<QxNode> QxVenueTileBuilder::build(const QxVenueDescription::Floor& floo
 
     QxRefPtr<QxNode> content(new QxNode());
     content->setName(floor.mId + " tile " + std::to_string(tileIndex));
-    content->addChild(makeVisual("slab", slab, 0.0f, floor.mColour, floor.mTexture).get());
-    for (size_t index : rooms) {
+    content->addChild(
+        makeVisual("slab", pieces.mSlab, prepared.mSlab, 0.0f, 0.0, floor.mColour, floor.mTexture).get());
+    for (size_t index = 0; index < floor.mRooms.size(); ++index) {
+        if (pieces.mAreas[index].empty())
+            continue;
         const QxVenueDescription::Room& room = floor.mRooms[index];
-        QxVenueDescription::Rect piece;
-        clip(room.mRect, tile, piece);
-        content->addChild(makeVisual(room.mName, piece, mscRoomHeight, room.mColour, room.mTexture).get());
+        content->addChild(makeVisual(mVenue.getPlaceName(room), pieces.mAreas[index], prepared.mAreas[index],
+                                     mscRoomHeight, room.mHeight, room.mColour, room.mTexture)
+                              .get());
     }
     return content;
 }

@@ -3,20 +3,27 @@
 #include "QxVenueDescription.h"
 #include "foundation/QxRefPtr.h"
 
+#include <map>
 #include <memory>
 #include <vector>
 
 class QxNode;
 class QxRenderingTechniqueLibrary;
+class QxVenueGeometry;
 
 // Builds the scene content of one quadtree tile of a floor: a group whose children are visuals, the slab
-// (the floor's outline) first, then one visual per room, in description order, each clipped to the tile.
-// Every visual holds one render batch (a quad: four vertices, six 16-bit indices, triangles), named after
-// what it draws ("slab", or the room's name).
+// (the floor's outline) first, then one visual per room or area that reaches into the tile, in description
+// order, each clipped to the tile. Every visual holds one render batch (triangles, 16-bit indices), named
+// after what it draws ("slab", or the place's name, QxVenueDescription::getPlaceName). Polygons are made
+// valid, walls lose what doors of their floor cover, and the pieces are triangulated
+// (QxVenueGeometry).
 //
 // Coordinates are relative to the tile's centre, where the quadtree places the tile's group (centred
-// tiles); z is 0 for the slab and mscRoomHeight for rooms, the floor's elevation being the layer's
-// translation.
+// tiles), the floor's elevation being the layer's translation. The slab lies at z 0; a flat area at
+// mscRoomHeight; a raised area (a height above 0) is a block from z 0 to its height: its top, then one
+// upright quad per edge of its rings (clipped to the tile), the quad's foot in the area's ground colour
+// (QxVenueDescription::computeGroundColour), its top and the block's top in the area's colour, so that a
+// vertex at ground level (z 0) is the foot of a wall.
 //
 // A floor without textures draws flat vertex colours ("sceneColoredWithTransform"). A floor with textures
 // gets the texture library, and a layer with a library draws every batch through it (a batch without a
@@ -47,12 +54,32 @@ public:
     bool getTileRooms(const QxVenueDescription::Floor& floor, unsigned tileIndex,
                       std::vector<size_t>& rooms) const;
 
+    // The pieces of the floor inside the tile: the slab's, and each area's by its index in floor.mRooms (empty
+    // for areas that do not reach into it). False, with nothing, when the slab does not reach into the tile.
+    struct TilePieces
+    {
+        std::vector<QxVenueDescription::Polygon> mSlab;
+        std::vector<std::vector<QxVenueDescription::Polygon>> mAreas;
+    };
+    bool getTilePieces(const QxVenueDescription::Floor& floor, unsigned tileIndex, TilePieces& pieces) const;
+
     // The tile's square in the venue's frame.
     QxVenueDescription::Rect getTileRect(unsigned tileIndex, unsigned* level = nullptr) const;
     // The library entry of a colour's swatch; -1 for a colour no floor with textures uses.
     int getSwatchIndex(const QxVenueDescription::Colour& colour) const;
 
 private:
+    // A floor's polygons as they are drawn: valid, and walls without their doors.
+    struct PreparedFloor
+    {
+        std::vector<QxVenueDescription::Polygon> mSlab;
+        std::vector<std::vector<QxVenueDescription::Polygon>> mAreas;
+    };
+    const PreparedFloor& prepare(const QxVenueDescription::Floor& floor) const;
+
+    const QxVenueDescription& mVenue;
+    std::unique_ptr<QxVenueGeometry> mGeometry;
+    mutable std::map<const QxVenueDescription::Floor*, PreparedFloor> mPrepared;
     double mRootSize;
     unsigned mDepth;
     int mFirstSwatch;
