@@ -6,6 +6,7 @@
 #include "application/QxApplicationImpl.h"
 #include "application/QxViewer.h"
 #include "archive/QxArchiveManager.h"
+#include "archive/QxClassType.h"
 #include "map/QxMapDatabases.h"
 #include "map/QxMapShapeRef.h"
 #include "map/QxPlaceColorDescriptor.h"
@@ -22,11 +23,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -122,12 +127,10 @@ protected:
         return paged;
     }
 
-    // A fresh unit with the map's own colours, attached in its tile's slot; the archive manager tells its
-    // listeners as a completed tile request does.
-    void loadUnit(unsigned unit)
+    // A unit as the layer archive holds it: a group of one drawable with the map's own colours, tagged with
+    // the layer.
+    QxRefPtr<QxNode> unitContent(unsigned unit)
     {
-        QxSpatialTagMap& tags = *mViewer->getTagMap();
-        QxRefPtr<QxNode> content(new QxNode());
         QxRefPtr<QxModel> model(new QxModel());
         if (unit == 0) {
             model->addRenderBatch(batch(0, {0, 0, 0, 0, 3, 3, 3, 3}));
@@ -136,16 +139,33 @@ protected:
             model->addRenderBatch(batch(0, std::vector<float>(4, 0.0f)));
         }
         QxRefPtr<QxVisual> visual(new QxVisual(model.get()));
-        visual->setContext(tags.getOrCreateTag("layer"), new QxLayerContext(mLayer.get()));
-        visual->setContext(tags.getOrCreateTag("spatialReference"),
-                           new QxSpatialReferenceContext(mLayer->getLayerNameTag().getValue(), unit, 0));
+        visual->setTag(mLayer->getLayerNameTag(), true);
+        QxRefPtr<QxNode> content(new QxNode());
+        content->setTag(mLayer->getLayerNameTag(), true);
         content->addChild(visual.get());
+        return content;
+    }
+
+    // Attaches a unit's content in its tile's slot as a completed tile request does: its drawables get their
+    // layer and reference contexts, the tile a new group holding it, and the archive manager tells its
+    // listeners.
+    void attachUnit(unsigned unit, QxNode& content)
+    {
+        QxSpatialTagMap& tags = *mViewer->getTagMap();
+        for (const QxRefPtr<QxSpatial>& child : content.getChildren()) {
+            child->setContext(tags.getOrCreateTag("layer"), new QxLayerContext(mLayer.get()));
+            child->setContext(tags.getOrCreateTag("spatialReference"),
+                              new QxSpatialReferenceContext(mLayer->getLayerNameTag().getValue(), unit, 0));
+        }
         QxRefPtr<QxNode> group(new QxNode());
-        group->addChild(content.get());
+        group->addChild(&content);
         mTiles[unit]->replaceChildAt(0, group.get());
         mViewer->getArchiveManager()->notifyListeners(QxArchiveManager::eLoadedSpatialListeners, group.get(),
                                                       mLayer->getLayerNameTag(), unit);
     }
+
+    // A fresh unit with the map's own colours.
+    void loadUnit(unsigned unit) { attachUnit(unit, *unitContent(unit)); }
 
     void unloadUnit(unsigned unit) { mTiles[unit]->replaceChildAt(0, nullptr); }
 
@@ -353,4 +373,67 @@ TEST_F(PlaceColoringTest, PlacesAddedLaterAreFoundByBoundIDs)
 
     mapDatabases().resetPlaceColor(std::vector<std::string>{"O'Neil's", "x') OR 1=1 OR ('"});
     EXPECT_EQ(colours(0, 1), mapColours(1, 8));
+}
+
+// Colouring on the main thread while a load thread reads the same unit again and again, as paging does when
+// the camera goes back and forth: the load thread resolves the tags of every subtree it reads through the
+// viewer's tag map, through which the colouring resolves the layers of places it meets for the first time.
+// Each unit read is attached on the main thread and takes the colours at once. (Run under ThreadSanitizer by
+// `make tsan`.)
+TEST_F(PlaceColoringTest, ColouringWhileALoadThreadPagesTheUnit)
+{
+    QxArchiveManager& archives = *mViewer->getArchiveManager();
+    std::ostringstream written;
+    ASSERT_TRUE(archives.serialize(unitContent(0).get(), written, "bin"));
+    const std::string unitBytes = written.str();
+
+    std::mutex mutex;
+    std::vector<QxRefPtr<QxObject>> read;
+    std::atomic<bool> stop{false};
+    std::atomic<int> reads{0};
+    std::thread loadThread([&] {
+        while (!stop.load()) {
+            std::istringstream stream(unitBytes);
+            QxRefPtr<QxObject> unit = archives.deserialize(stream, "bin");
+            std::lock_guard<std::mutex> lock(mutex);
+            read.push_back(unit);
+            ++reads;
+        }
+    });
+
+    const Rgba alternate[2] = {kRed, kBlue};
+    int attached = 0;
+    for (int round = 0; round < 200 && !HasFailure(); ++round) {
+        // A place of a layer that no tag names yet.
+        const std::string place = "level" + std::to_string(round);
+        std::unique_ptr<QxStatement> insert(mDatabase->prepare("INSERT INTO mapShapes(poiid, spatialReference) "
+                                                               "VALUES(?, ?)"));
+        ASSERT_TRUE(insert && insert->bindText(1, place) && insert->bindText(2, place + "/0/0") &&
+                    insert->execute());
+        mapDatabases().setPlaceColor(std::vector<std::string>{place}, colour(kRed, kRed));
+
+        mapDatabases().setPlaceColor("stalls", colour(alternate[round % 2], kRed));
+        std::vector<QxRefPtr<QxObject>> units;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            units.swap(read);
+        }
+        if (!units.empty() && units.back()) {
+            ASSERT_TRUE(units.back()->getType()->isKindOf("QxNode")) << "a unit was read";
+            QxNode* content = static_cast<QxSpatial*>(units.back().get())->asNode();
+            ASSERT_NE(content, nullptr);
+            attachUnit(0, *content);
+            ++attached;
+            EXPECT_EQ(colours(0, 1), mapColours(1, 8,
+                                                {{0, alternate[round % 2]},
+                                                 {1, alternate[round % 2]},
+                                                 {4, alternate[round % 2]},
+                                                 {5, alternate[round % 2]}}));
+        }
+        std::this_thread::yield();
+    }
+    stop.store(true);
+    loadThread.join();
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_GT(attached, 0);
 }
