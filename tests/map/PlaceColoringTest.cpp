@@ -2,6 +2,8 @@
 
 #include "support/LayerTestHost.h"
 
+#include "Renderer/QxGraphicsObject.h"
+#include "Renderer/QxRenderer.h"
 #include "Renderer/QxVertexCursor.h"
 #include "application/QxApplicationImpl.h"
 #include "application/QxViewer.h"
@@ -183,15 +185,22 @@ protected:
         return new QxRenderBatch(new QxGeometry(QxGeometry::eTriangles, vertices.get(), nullptr));
     }
 
-    // The vertex colours of an element of a loaded unit, as drawn now.
-    std::vector<Rgba> colours(unsigned unit, int element)
+    // The vertex buffer of an element of a loaded unit, or null.
+    QxVertexBuffer* vertexBuffer(unsigned unit, int element)
     {
         QxNode* group = mTiles[unit]->getChild(0) ? mTiles[unit]->getChild(0)->asNode() : nullptr;
         if (!group)
-            return {};
+            return nullptr;
         QxVisual* visual = group->getChild(0)->asNode()->getChild(0)->asVisual();
-        QxVertexBuffer* buffer =
-            visual->getModel()->getRenderBatches()[size_t(element)]->getGeometry()->getVertexBuffer();
+        return visual->getModel()->getRenderBatches()[size_t(element)]->getGeometry()->getVertexBuffer();
+    }
+
+    // The vertex colours of an element of a loaded unit, as drawn now.
+    std::vector<Rgba> colours(unsigned unit, int element)
+    {
+        QxVertexBuffer* buffer = vertexBuffer(unit, element);
+        if (!buffer)
+            return {};
         QxVertexCursor cursor(buffer);
         std::vector<Rgba> result(size_t(buffer->getNbVertices()));
         for (size_t i = 0; i < result.size(); ++i)
@@ -215,6 +224,21 @@ protected:
     QxRefPtr<QxLayer> mLayer;
     QxRefPtr<QxPagedLOD> mTiles[2];
     std::unique_ptr<QxMapDatabases> mMapDatabases;
+};
+
+// A back-end object of a vertex buffer that counts what the renderer asks of it.
+class CountingBufferObject : public QxGraphicsObject
+{
+public:
+    CountingBufferObject(QxRenderer* renderer, int& invalidations, int& uploads)
+        : QxGraphicsObject(renderer), mInvalidations(invalidations), mUploads(uploads)
+    {}
+    void invalidate() override { ++mInvalidations; }
+    void upload(QxRenderer*) override { ++mUploads; }
+
+private:
+    int& mInvalidations;
+    int& mUploads;
 };
 
 const std::map<int, Rgba> kRaisedRoom = {{0, kDarkRed}, {1, kDarkRed}, {2, kDarkRed}, {3, kDarkRed},
@@ -352,6 +376,37 @@ TEST_F(PlaceColoringTest, PlacesOfUnitsNotLoadedAreColouredWhenTheyCome)
     mapDatabases().resetPlaceColor(std::vector<std::string>{"far", "kiosk"});
     EXPECT_EQ(colours(1, 0), mapColours(0, 4));
     EXPECT_EQ(colours(0, 1), mapColours(1, 8));
+}
+
+// The renderer takes the changed vertices of a realised buffer before the next frame, once per colouring
+// however many of its shapes changed; a buffer drawn from memory or not realised yet needs nothing.
+TEST_F(PlaceColoringTest, TheRendererTakesTheChangedVertices)
+{
+    loadUnit(0);
+    QxRenderer& renderer = *mViewer->getRenderer();
+    int invalidations = 0;
+    int uploads = 0;
+    renderer.attach(vertexBuffer(0, 1), new CountingBufferObject(&renderer, invalidations, uploads));
+    mViewer->runPendingTasks();
+    ASSERT_FALSE(mViewer->hasPendingWork());
+
+    mapDatabases().setPlaceColor("stalls", colour(kBlue, kBlue));
+    EXPECT_EQ(invalidations, 1);
+    EXPECT_EQ(uploads, 0) << "uploaded with the pending tasks, not inside the call";
+    EXPECT_TRUE(mViewer->isRedrawRequested());
+    EXPECT_TRUE(mViewer->hasPendingWork());
+    mViewer->runPendingTasks();
+    EXPECT_EQ(uploads, 1) << "two shapes of one buffer, one upload";
+
+    mapDatabases().resetPlaceColor("stalls");
+    mViewer->runPendingTasks();
+    EXPECT_EQ(invalidations, 2);
+    EXPECT_EQ(uploads, 2);
+
+    // The room's buffer is not realised: nothing to hand over.
+    mapDatabases().setPlaceColor("room", colour(kRed, kDarkRed));
+    EXPECT_FALSE(mViewer->hasPendingWork());
+    EXPECT_EQ(colours(0, 0), mapColours(0, 8, kRaisedRoom));
 }
 
 // Places missing from the paged read are asked of the table by the list forms, with the IDs bound: an ID
