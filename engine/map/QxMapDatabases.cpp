@@ -13,6 +13,8 @@
 #include "map/QxMapLabelBBDAOV4.h"
 #include "map/QxMapShapeDAO.h"
 #include "map/QxMapShapeDAOV1.h"
+#include "map/QxPlaceColorDescriptor.h"
+#include "map/QxPlaceColorManager.h"
 #include "map/QxPoiDAO.h"
 #include "map/QxPointDAOImpl.h"
 #include "map/QxPolygonDAO.h"
@@ -52,6 +54,8 @@ void QxMapDatabases::useDatabase(QxSQLiteDatabase* database)
     if (!mDatabase)
         return;
     readTableVersions();
+    mPlaceColorManager =
+        std::make_unique<QxPlaceColorManager>(this, mApplication->getEngineContext()->getViewer());
     mMapDataLoaded = poisTableAnswers();
 }
 
@@ -194,8 +198,41 @@ QxDatasetDAO* QxMapDatabases::createDatasetDAO()
     });
 }
 
+void QxMapDatabases::setPlaceColor(const std::string& placeID,
+                                   const QxMapModule::QxPlaceColorDescriptor& descriptor)
+{
+    if (mPlaceColorManager)
+        mPlaceColorManager->setPlaceColor(placeID, descriptor);
+}
+
+void QxMapDatabases::setPlaceColor(const std::vector<std::string>& placeIDs,
+                                   const QxMapModule::QxPlaceColorDescriptor& descriptor)
+{
+    if (mPlaceColorManager)
+        mPlaceColorManager->setPlaceColor(placeIDs, descriptor);
+}
+
+void QxMapDatabases::setPlaceColor(const std::map<std::string, QxMapModule::QxPlaceColorDescriptor>& colors)
+{
+    if (mPlaceColorManager)
+        mPlaceColorManager->setPlaceColor(colors);
+}
+
+void QxMapDatabases::resetPlaceColor(const std::string& placeID)
+{
+    if (mPlaceColorManager)
+        mPlaceColorManager->resetPlaceColor(placeID);
+}
+
+void QxMapDatabases::resetPlaceColor(const std::vector<std::string>& placeIDs)
+{
+    if (mPlaceColorManager)
+        mPlaceColorManager->resetPlaceColor(placeIDs);
+}
+
 void QxMapDatabases::unloadMapData()
 {
+    mPlaceColorManager.reset();
     // The readers hold statements of the database: they go before it is forgotten.
     mMapImageDAO.reset();
     mMapLabelBBDAO.reset();

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QxBundleDatabase;
 class QxDatasetDAO;
@@ -12,6 +13,7 @@ class QxFloorDAO;
 class QxMapImageDAO;
 class QxMapLabelBBDAO;
 class QxMapShapeDAO;
+class QxPlaceColorManager;
 class QxPoiDAO;
 class QxPointDAO;
 class QxPolygonDAO;
@@ -20,6 +22,10 @@ class QxViewpointDAO;
 
 namespace QxApplication {
 class QxApplicationImpl;
+}
+
+namespace QxMapModule {
+class QxPlaceColorDescriptor;
 }
 
 // The map module's data side: the map database of the current bundle (borrowed from the bundle database),
@@ -60,7 +66,8 @@ public:
     // Unloads, then takes `database` (borrowed; null leaves the object unloaded) as the map database, reads
     // its table versions and counts the map data as loaded when "SELECT count(*) FROM pois" gives a row and
     // "SELECT * FROM pois" prepares. The database must outlive its use here, until the next call or
-    // unloadMapData; every reader made from it goes at those times.
+    // unloadMapData; every reader made from it goes at those times. A database also gets a place colour
+    // manager, which reads its shape table at once.
     void useDatabase(QxSQLiteDatabase* database);
     // The map database, null while none is in use.
     QxSQLiteDatabase* getDatabase() const { return mDatabase; }
@@ -96,7 +103,18 @@ public:
     // "dataset" (not "datasets") 0 and 1: QxDatasetDAO.
     QxDatasetDAO* createDatasetDAO();
 
-    // Back to the unloaded state: the readers are deleted (the floors reader only forgotten), the table
+    // The place colour manager, from useDatabase with a database until unloadMapData; null otherwise.
+    QxPlaceColorManager* getPlaceColorManager() const { return mPlaceColorManager.get(); }
+    // Handed unchanged to the place colour manager (see QxPlaceColorManager); nothing without one.
+    void setPlaceColor(const std::string& placeID, const QxMapModule::QxPlaceColorDescriptor& descriptor);
+    void setPlaceColor(const std::vector<std::string>& placeIDs,
+                       const QxMapModule::QxPlaceColorDescriptor& descriptor);
+    void setPlaceColor(const std::map<std::string, QxMapModule::QxPlaceColorDescriptor>& colors);
+    void resetPlaceColor(const std::string& placeID);
+    void resetPlaceColor(const std::vector<std::string>& placeIDs);
+
+    // Back to the unloaded state: the place colour manager is deleted (the scene keeps its colours), the
+    // readers are deleted (the floors reader only forgotten), the table
     // versions and the loaded flag cleared, the database forgotten.
     void unloadMapData();
 
@@ -126,4 +144,6 @@ private:
     std::unique_ptr<QxPointDAO> mPointDAO;
     // The bundle database's.
     QxFloorDAO* mFloorDAO = nullptr;
+    // Holds statements of the database while it reads; goes first at unload.
+    std::unique_ptr<QxPlaceColorManager> mPlaceColorManager;
 };

@@ -3,11 +3,17 @@
 #include "scene/QxSpatialTag.h"
 
 #include <cstdint>
+#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 
 // Hands out tag numbers by name, 0, 1, 2, ... in the order names are first requested. Names are never
-// removed and numbers never reused. One per viewer; main thread only.
+// removed and numbers never reused. One per viewer.
+//
+// Threads: any. Load threads resolve the tags of the subtrees they read through the viewer's map while the
+// main thread resolves names of its own (layers of places being coloured, visitors' tags), so lookups share
+// a lock and new names take it alone. A returned reference stays valid and unchanged: entries are never
+// moved or rewritten.
 class QxSpatialTagMap
 {
 public:
@@ -23,6 +29,7 @@ public:
     const std::string& getTagName(const QxSpatialTag& tag) const;
 
 private:
+    mutable std::shared_mutex mMutex;
     std::unordered_map<std::string, QxSpatialTag> mTagsByName;
     std::uint32_t mNextValue = 0;
 };
