@@ -4,6 +4,7 @@
 #include "application/QxViewer.h"
 #include "map/QxBundleDatabase.h"
 #include "map/QxDatasetDAO.h"
+#include "map/QxMapData.h"
 #include "map/QxMapImageDAO.h"
 #include "map/QxMapImageDAOV1.h"
 #include "map/QxMapImageDAOV2.h"
@@ -11,6 +12,7 @@
 #include "map/QxMapLabelBBDAOV2.h"
 #include "map/QxMapLabelBBDAOV3.h"
 #include "map/QxMapLabelBBDAOV4.h"
+#include "map/QxMapLayerBuilder.h"
 #include "map/QxMapShapeDAO.h"
 #include "map/QxMapShapeDAOV1.h"
 #include "map/QxPlaceColorDescriptor.h"
@@ -34,7 +36,8 @@ const char* const mscTagNames[QxMapDatabases::eTagCount] = {"spatialLayout", "sp
 } // namespace
 
 QxMapDatabases::QxMapDatabases(QxApplication::QxApplicationImpl* application)
-    : mApplication(application), mBundleDatabase(application->getBundleDatabase())
+    : mApplication(application), mBundleDatabase(application->getBundleDatabase()),
+      mMapData(std::make_unique<QxMapData>()), mLayerBuilder(std::make_unique<QxMapLayerBuilder>(*this))
 {
     assert(application);
     QxSpatialTagMap* tagMap = application->getEngineContext()->getViewer()->getTagMap();
@@ -247,4 +250,24 @@ void QxMapDatabases::unloadMapData()
     mVersionsRead = false;
     mMapDataLoaded = false;
     mDatabase = nullptr;
+}
+
+bool QxMapDatabases::isMapLayersBuilt() const
+{
+    return mLayerBuilder->isMapLayersBuilt();
+}
+
+void QxMapDatabases::setPlaceName(const std::string& placeID, const std::string& name)
+{
+    mLayerBuilder->setPlaceName(placeID, name);
+}
+
+void QxMapDatabases::setPlaceIcon(const std::string& placeID, const QxMapModule::QxPlaceIconDescriptor& icon)
+{
+    mLayerBuilder->setPlaceIcon(placeID, icon);
+}
+
+bool QxMapDatabases::getPlaceName(const std::string& placeID, std::string& name) const
+{
+    return mLayerBuilder->getPlaceName(placeID, name);
 }

@@ -12,6 +12,7 @@ class QxDatasetDAO;
 class QxFloorDAO;
 class QxMapImageDAO;
 class QxMapLabelBBDAO;
+class QxMapLayerBuilder;
 class QxMapShapeDAO;
 class QxPlaceColorManager;
 class QxPoiDAO;
@@ -19,14 +20,17 @@ class QxPointDAO;
 class QxPolygonDAO;
 class QxSQLiteDatabase;
 class QxViewpointDAO;
+struct QxMapData;
 
 namespace QxApplication {
 class QxApplicationImpl;
 }
 
 namespace QxMapModule {
+class QxPlaceCallback;
 class QxPlaceColorDescriptor;
-}
+class QxPlaceIconDescriptor;
+} // namespace QxMapModule
 
 // The map module's data side: the map database of the current bundle (borrowed from the bundle database),
 // its table versions, and one reader per table, chosen by the table's version and made on first demand.
@@ -113,6 +117,20 @@ public:
     void resetPlaceColor(const std::string& placeID);
     void resetPlaceColor(const std::vector<std::string>& placeIDs);
 
+    // The map data read at the last configuration load.
+    QxMapData& getMapData() { return *mMapData; }
+    QxMapLayerBuilder& getLayerBuilder() { return *mLayerBuilder; }
+    bool isMapLayersBuilt() const;
+
+    // The map module's callback (borrowed, may be null) that hears picked places.
+    void setPlaceCallback(QxMapModule::QxPlaceCallback* callback) { mPlaceCallback = callback; }
+    QxMapModule::QxPlaceCallback* getPlaceCallback() const { return mPlaceCallback; }
+
+    // Handed to the layer builder.
+    void setPlaceName(const std::string& placeID, const std::string& name);
+    void setPlaceIcon(const std::string& placeID, const QxMapModule::QxPlaceIconDescriptor& icon);
+    bool getPlaceName(const std::string& placeID, std::string& name) const;
+
     // Back to the unloaded state: the place colour manager is deleted (the scene keeps its colours), the
     // readers are deleted (the floors reader only forgotten), the table
     // versions and the loaded flag cleared, the database forgotten.
@@ -144,6 +162,9 @@ private:
     std::unique_ptr<QxPointDAO> mPointDAO;
     // The bundle database's.
     QxFloorDAO* mFloorDAO = nullptr;
+    std::unique_ptr<QxMapData> mMapData;
+    std::unique_ptr<QxMapLayerBuilder> mLayerBuilder;
+    QxMapModule::QxPlaceCallback* mPlaceCallback = nullptr;
     // Holds statements of the database while it reads; goes first at unload.
     std::unique_ptr<QxPlaceColorManager> mPlaceColorManager;
 };

@@ -1,0 +1,7 @@
+#include "map/QxPlaceCallback.h"
+
+namespace QxMapModule {
+
+void QxPlaceCallback::onPlaceSelected(const std::string&, const QxEngine::QxPosition&) {}
+
+} // namespace QxMapModule

@@ -1,0 +1,12 @@
+#include "map/QxPlaceIconDescriptor.h"
+
+#include "Renderer/QxITexture.h"
+
+namespace QxMapModule {
+
+QxPlaceIconDescriptor::QxPlaceIconDescriptor() = default;
+QxPlaceIconDescriptor::QxPlaceIconDescriptor(const QxPlaceIconDescriptor& other) = default;
+QxPlaceIconDescriptor& QxPlaceIconDescriptor::operator=(const QxPlaceIconDescriptor& other) = default;
+QxPlaceIconDescriptor::~QxPlaceIconDescriptor() = default;
+
+} // namespace QxMapModule
