@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/QxRefPtr.h"
+#include "foundation/QxReferenced.h"
 
 namespace QxEngine {
 class QxITexture;
