@@ -44,6 +44,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -1088,12 +1089,19 @@ TEST(VenueGenerator, TheParametersGiveTheCountsOfFloorsPlacesAndShapes)
 TEST(VenueGenerator, TheSameSeedGivesTheSameBundleQuickly)
 {
     TempDir dir;
-    const auto start = std::chrono::steady_clock::now();
+    // The process's processor time, not the wall clock: tests run side by side, and time taken from this
+    // one by the others says nothing of the generator.
+    const auto cpuSeconds = [] {
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+    };
+    const double start = cpuSeconds();
     QxVenueDescription venue;
     std::string error;
     ASSERT_TRUE(QxVenueGenerator::generate({10, 1000, 1}, venue, error)) << error;
     ASSERT_TRUE(QxVenueDatabaseWriter::write(venue, dir.file("big.db"), error)) << error;
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = cpuSeconds() - start;
     // Under the sanitizers of the test build; an optimised build takes a fraction of it.
     EXPECT_LT(seconds, 20.0);
 
