@@ -62,6 +62,8 @@ public:
     // Hears of the units that the archive manager attaches (listener kind 0) from now on, until the next
     // call or destruction; null stops listening. The archive manager must outlive the listening.
     void listenTo(QxArchiveManager* archiveManager);
+    // The archive manager listened to, or null.
+    QxArchiveManager* getListenedArchiveManager() const { return mArchiveManager; }
 
     // Colours the place's shapes when the place is known from the paged read (the table is not asked).
     void setPlaceColor(const std::string& placeID, const QxMapModule::QxPlaceColorDescriptor& descriptor);

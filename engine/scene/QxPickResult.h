@@ -4,7 +4,8 @@
 
 class QxSpatial;
 
-// What a tap hit: the nearest triangle along the view ray among the drawables of the last frame.
+// What a tap hit: the nearest triangle along the view ray among the drawables of the last frame. The map side
+// calls it QxEngine::QxPickHit.
 struct QxPickResult
 {
     // Not counted: valid during the pick notification, while the render bins hold the node.
@@ -17,3 +18,7 @@ struct QxPickResult
     // World coordinates.
     QxVec3f mPoint;
 };
+
+namespace QxEngine {
+using QxPickHit = ::QxPickResult;
+}

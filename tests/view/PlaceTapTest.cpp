@@ -1,0 +1,221 @@
+#include "support/EglDevice.h"
+#include "support/TempDir.h"
+
+#include "application/QxApplicationImpl.h"
+#include "application/QxEngineContextImpl.h"
+#include "application/QxEngineImpl.h"
+#include "application/QxIEngine.h"
+#include "application/QxViewer.h"
+#include "camera/QxInputEvent.h"
+#include "foundation/QxPositionToolbox.h"
+#include "map/QxIDatabase.h"
+#include "map/QxMapData.h"
+#include "map/QxMapDatabases.h"
+#include "map/QxPlaceCallback.h"
+#include "objects/QxQueryContext.h"
+#include "platform/DisplayLink.h"
+#include "platform/RunLoop.h"
+#include "scene/QxEngineLayer.h"
+#include "scene/QxICamera.h"
+#include "scene/QxLayerManager.h"
+#include "scene/QxPickHandler.h"
+#include "scene/QxPickListener.h"
+#include "scene/QxPickResult.h"
+#include "scene/QxSpatial.h"
+#include "scene/QxSpatialTagMap.h"
+#include "view/QxEAGLView.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Heard
+{
+    std::string mPlaceID;
+    QxEngine::QxPosition mPosition;
+};
+
+class RecordingCallback : public QxMapModule::QxPlaceCallback
+{
+public:
+    RecordingCallback() : QxPlaceCallback(nullptr) {}
+    void onPlaceSelected(const std::string& placeID, const QxEngine::QxPosition& position) override
+    {
+        mHeard.push_back({placeID, position});
+    }
+    std::vector<Heard> mHeard;
+};
+
+// Keeps the node each tap hit.
+class HitRecorder : public QxPickListener
+{
+public:
+    void handlePick(const QxPickResult& hit) override { mNode = hit.mNode; }
+    QxRefPtr<QxSpatial> mNode;
+};
+
+// The map databases listening to the viewer and the pick handler as the map module registers them, for as
+// long as it lives, and a recorder of hit nodes after them.
+class Listening
+{
+public:
+    Listening(QxEngine::QxEngineContextImpl& context, QxMapDatabases& mapDatabases, QxPickListener& hits)
+        : mContext(context), mMapDatabases(mapDatabases), mHits(hits)
+    {
+        for (unsigned code : mscCodes)
+            mContext.getViewer()->addListener(code, &mMapDatabases, true);
+        mContext.getPickHandler().addPickListener(&mMapDatabases);
+        mContext.getPickHandler().addPickListener(&mHits);
+    }
+    ~Listening()
+    {
+        mContext.getPickHandler().removePickListener(&mHits);
+        mContext.getPickHandler().removePickListener(&mMapDatabases);
+        for (unsigned code : mscCodes)
+            mContext.getViewer()->removeListener(code, &mMapDatabases);
+    }
+
+private:
+    static constexpr unsigned mscCodes[] = {QxEngine::QxSceneHost::eConfigurationLoaded,
+                                            QxEngine::QxSceneHost::eDatasetLoaded,
+                                            QxEngine::QxSceneHost::eDatasetUnloading};
+    QxEngine::QxEngineContextImpl& mContext;
+    QxMapDatabases& mMapDatabases;
+    QxPickListener& mHits;
+};
+
+// The sample bundle, copied, with its dataset's drawables made tappable (the pick tag "layer", which every
+// layer gives its drawables); the copy's configuration.
+std::string tappableSampleBundle(const TempDir& dir)
+{
+    const std::string copy = dir.file("config");
+    std::filesystem::copy(QX_SAMPLE_BUNDLE_DIR, copy, std::filesystem::copy_options::recursive);
+    const std::string config = copy + "/qx_config.xml";
+    std::stringstream text;
+    text << std::ifstream(config).rdbuf();
+    std::string xml = text.str();
+    const std::string dataset = "<dataset name=";
+    const size_t at = xml.find(dataset);
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos)
+        xml.replace(at, dataset.size(), "<dataset pickTags=\"layer\" name=");
+    std::ofstream(config, std::ios::trunc) << xml;
+    return config;
+}
+
+} // namespace
+
+// The sample venue drawn on OpenGL ES 2 with the map databases listening as the map module registers them: a
+// tap on a shop reports its place through the shape's spatial reference; an object carrying a place ID in
+// its query attributes reports it only when tagged to notify.
+TEST(PlaceTap, ATapOnAShopInADrawnFrameGivesItsPlace)
+{
+    REQUIRE_EGL_DEVICE();
+    TempDir dir;
+    const std::string config = tappableSampleBundle(dir);
+
+    QxEAGLView view(platform::Rect{{0, 0}, {320, 240}});
+    view.startAnimation();
+    auto* application = static_cast<QxApplication::QxApplicationImpl*>(view.getApplication());
+    ASSERT_NE(application, nullptr);
+    QxEngine::QxEngineContextImpl& context = *application->getEngineContext();
+    QxEngine::QxViewer& viewer = *context.getViewer();
+    QxEngine::QxIEngine* engine = application->getEngine();
+
+    RecordingCallback callback;
+    HitRecorder hits;
+    {
+        QxMapDatabases mapDatabases(application);
+        mapDatabases.setPlaceCallback(&callback);
+        Listening listening(context, mapDatabases, hits);
+
+        ASSERT_TRUE(engine->getDatabase()->loadConfiguration(config, 0, "")) << config;
+        ASSERT_TRUE(engine->getDatabase()->selectDataset(0u));
+        platform::DisplayLink* link = view.getDisplayLink();
+        int pendingTasks = 0, queuedRequests = 0, loadedRequests = 0, busyThreads = 0;
+        view.requestRendering();
+        platform::RunLoop& loop = platform::RunLoop::main();
+        const platform::RunLoop::TimerId poll = loop.addTimer(std::chrono::milliseconds(100), [] {});
+        const bool loaded = loop.runUntil(
+            [&] {
+                return link->getTickCount() > 0 && link->isPaused() &&
+                       engine->isLoaded(pendingTasks, queuedRequests, loadedRequests, busyThreads);
+            },
+            std::chrono::seconds(120));
+        loop.removeTimer(poll);
+        ASSERT_TRUE(loaded);
+
+        // A shop of the top floor, which nothing hides, and where its point is on the screen.
+        const QxMapData& data = mapDatabases.getMapData();
+        std::string shop;
+        for (const auto& [placeID, poi] : data.mPois)
+            if (poi.mName == "Pizzeria Napoli")
+                shop = placeID;
+        ASSERT_FALSE(shop.empty());
+        ASSERT_EQ(data.mPointsByPlace.count(shop), 1u);
+        const QxEngine::QxPosition point = data.mPoints.at(data.mPointsByPlace.at(shop).front()).mPosition;
+        double x = 0, y = 0, depth = 0;
+        engine->getLayoutManager()->worldToScreen(point, &x, &y, &depth);
+        ASSERT_TRUE(x > 0 && x < 1 && y > 0 && y < 1) << x << "," << y;
+        QxInputEvent tap(QxInputEvent::eSynthClick);
+        tap.addTouchPoint(static_cast<float>(x), static_cast<float>(1.0 - y));
+
+        context.getPickHandler().handleInputEvent(tap);
+        ASSERT_EQ(callback.mHeard.size(), 1u);
+        EXPECT_EQ(callback.mHeard[0].mPlaceID, shop);
+        // At the point, in the system of the shop's floor, which stands above the scene's origin.
+        QxEngine::QxRefPtr<QxEngine::QxLayer> floor = engine->getLayerManager()->editLayer("main-2");
+        ASSERT_TRUE(floor);
+        QxEngine::QxPosition expected = point;
+        engine->getPositionToolbox()->convert(expected, floor->getSRS());
+        EXPECT_LT(expected.mZOrAltitude, point.mZOrAltitude - 1.0);
+        const QxEngine::QxPosition& at = callback.mHeard[0].mPosition;
+        EXPECT_EQ(at.mSRS.get(), floor->getSRS().get());
+        EXPECT_NEAR(at.mXOrLongitude, expected.mXOrLongitude, 0.5);
+        EXPECT_NEAR(at.mYOrLatitude, expected.mYOrLatitude, 0.5);
+        EXPECT_NEAR(at.mZOrAltitude, expected.mZOrAltitude, 0.5);
+
+        // The same drawable as an object of the scene that carries a place ID instead of a shape reference.
+        ASSERT_TRUE(hits.mNode);
+        QxSpatialTagMap& tags = *viewer.getTagMap();
+        const QxSpatialTag query = tags.getOrCreateTag("query");
+        const QxSpatialTag notify = tags.getOrCreateTag("notifypoiselectedonclick");
+        hits.mNode->setContext(tags.getOrCreateTag("spatialReference"), nullptr);
+        QxSpatial* parent = hits.mNode->getParent();
+        ASSERT_NE(parent, nullptr);
+        struct Case
+        {
+            const char* what;
+            bool notifyTag;
+            bool onParent; // the ID on the drawable's parent rather than on the drawable
+            std::vector<std::string> heard;
+        };
+        const Case cases[] = {
+            {"tagged to notify", true, false, {"P7"}},
+            {"not tagged", false, false, {}},
+            {"on the parent, tagged", true, true, {"P7"}},
+        };
+        for (const Case& c : cases) {
+            QxSpatial* carrier = c.onParent ? parent : hits.mNode.get();
+            carrier->setContext(query, new QxQueryContext({{"Qx3DModule::QxPoint", ""}, {"ID", "P7"}}));
+            carrier->setTag(notify, c.notifyTag);
+            callback.mHeard.clear();
+            context.getPickHandler().handleInputEvent(tap);
+            std::vector<std::string> heard;
+            for (const Heard& h : callback.mHeard) {
+                heard.push_back(h.mPlaceID);
+                EXPECT_EQ(h.mPosition.mSRS.get(), floor->getSRS().get()) << c.what;
+            }
+            EXPECT_EQ(heard, c.heard) << c.what;
+            carrier->setContext(query, nullptr);
+            carrier->setTag(notify, false);
+        }
+    }
+}
