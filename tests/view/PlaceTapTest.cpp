@@ -1,5 +1,4 @@
 #include "support/EglDevice.h"
-#include "support/TempDir.h"
 
 #include "application/QxApplicationImpl.h"
 #include "application/QxEngineContextImpl.h"
@@ -28,9 +27,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -91,25 +87,6 @@ private:
     QxPickListener& mHits;
 };
 
-// The sample bundle, copied, with its dataset's drawables made tappable (the pick tag "layer", which every
-// layer gives its drawables); the copy's configuration.
-std::string tappableSampleBundle(const TempDir& dir)
-{
-    const std::string copy = dir.file("config");
-    std::filesystem::copy(QX_SAMPLE_BUNDLE_DIR, copy, std::filesystem::copy_options::recursive);
-    const std::string config = copy + "/qx_config.xml";
-    std::stringstream text;
-    text << std::ifstream(config).rdbuf();
-    std::string xml = text.str();
-    const std::string dataset = "<dataset name=";
-    const size_t at = xml.find(dataset);
-    EXPECT_NE(at, std::string::npos);
-    if (at != std::string::npos)
-        xml.replace(at, dataset.size(), "<dataset pickTags=\"layer\" name=");
-    std::ofstream(config, std::ios::trunc) << xml;
-    return config;
-}
-
 } // namespace
 
 // The sample venue drawn on OpenGL ES 2 with the map databases listening as the map module registers them: a
@@ -118,8 +95,8 @@ std::string tappableSampleBundle(const TempDir& dir)
 TEST(PlaceTap, ATapOnAShopInADrawnFrameGivesItsPlace)
 {
     REQUIRE_EGL_DEVICE();
-    TempDir dir;
-    const std::string config = tappableSampleBundle(dir);
+    // The sample's dataset makes its drawables tappable (the pick tag "layer", which every layer gives them).
+    const std::string config = std::string(QX_SAMPLE_BUNDLE_DIR) + "/qx_config.xml";
 
     QxEAGLView view(platform::Rect{{0, 0}, {320, 240}});
     view.startAnimation();

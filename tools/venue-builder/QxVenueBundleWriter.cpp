@@ -291,7 +291,8 @@ std::string makeConfig(const QxVenueDescription& venue)
     // The engine's own camera mode, until a map module brings its mode.
     xml << "  <init mode=\"default\"/>\n";
     xml << "  <datasets>\n";
-    xml << "    <dataset name=\"" << escapeXml(venue.mName) << "\" latitude=\""
+    // Every layer tags its drawables "layer": a tap on the venue picks what it hit.
+    xml << "    <dataset pickTags=\"layer\" name=\"" << escapeXml(venue.mName) << "\" latitude=\""
         << number(venue.mAnchor.mLatitude, 9) << "\" longitude=\"" << number(venue.mAnchor.mLongitude, 9)
         << "\" minNearDist=\"0.5\" maxFarDist=\"" << number(farDistance, 0) << "\" farToNearRatio=\"10000\">\n";
     xml << "      <backgroundClearColor color=\"" << QxVenueBundleWriter::mscClearColour << "\"/>\n";
