@@ -7,6 +7,12 @@
 #include "map/QxMapLayerBuilder.h"
 #include "map/QxMapModeHandler.h"
 #include "map/QxPlaceCallback.h"
+#include "scene/QxEngineLayer.h"
+#include "scene/QxGradientLayer.h"
+#include "scene/QxHostedLayerPrivate.h"
+#include "scene/QxQuadtreeLayout.h"
+#include "scene/QxRealArchive.h"
+#include "scene/QxSpotUpdater.h"
 
 #include <gtest/gtest.h>
 
@@ -269,5 +275,65 @@ TEST(ColorFromHexCode, ReadsPairsOfDigitsAndRefusesWhatIsNoColour)
         EXPECT_EQ(color.mBlue, c.color.mBlue);
         EXPECT_EQ(color.mAlpha, c.color.mAlpha);
         EXPECT_EQ(log.find("[WARN] Not a colour code") != std::string::npos, !c.valid) << log;
+    }
+}
+
+// A gradient layer handed to the module takes its spots from the map images whose place IDs carry its
+// prefix and its links from the map shapes' spatial references; a table whose version has no reader gives
+// nothing, and any other layer is left alone.
+TEST(MapModule, AGradientLayerTakesItsSpotsAndLinksFromTheMapDatabase)
+{
+    const std::string tables = R"(
+CREATE TABLE pois (poiID TEXT, floorID INTEGER, type INTEGER, name TEXT, url TEXT);
+INSERT INTO pois VALUES ('zoneA', 1, 0, 'Hall', '');
+CREATE TABLE mapImages (ID INTEGER, poiID TEXT, datasetID INTEGER, lod INTEGER, type TEXT, imageName TEXT,
+    centerX REAL, centerY REAL, altitude REAL, width REAL, height REAL);
+INSERT INTO mapImages VALUES (1, 'heat_zoneA_s1', 1, 0, 'spot', '', 1, 2, 0, 1, 1),
+    (2, 'heat_zoneA_s2', 1, 0, 'spot', '', 3, 4, 0, 1, 1), (3, 'cold_zoneA_s3', 1, 0, 'spot', '', 5, 6, 0, 1, 1);
+CREATE TABLE mapShapes (ID INTEGER, poiID TEXT, routeID INTEGER, kind INTEGER, note TEXT, spatialReference TEXT);
+INSERT INTO mapShapes VALUES (1, 'zoneA', 1, 0, '', 'ground/12/3'), (2, 'zoneB', 2, 0, '', 'ground/12/4');
+CREATE TABLE tableVersions (tableName TEXT, version INTEGER);
+INSERT INTO tableVersions VALUES ('pois', 2);
+)";
+    struct Case
+    {
+        const char* what;
+        std::string versions;
+        std::vector<std::string> spots;
+        std::vector<std::string> links;
+    };
+    const Case cases[] = {
+        {"both tables", "", {"s1", "s2"}, {"ground/12/3"}},
+        {"map images of a version without reader", "INSERT INTO tableVersions VALUES ('mapImages', 4);", {}, {}},
+        {"map shapes of a version without reader",
+         "INSERT INTO tableVersions VALUES ('mapShapes', 2);",
+         {"s1", "s2"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MapModuleFixture fixture(tables + c.versions);
+        QxEngine::QxViewer& viewer = fixture.viewer();
+        ::QxRefPtr<QxQuadtreeLayout> layout(QxQuadtreeLayout::create(0, 1));
+        ::QxRefPtr<QxRealArchive> archive(new QxRealArchive("", viewer.getArchiveManager()));
+        archive->setRoot(layout.get());
+        ::QxRefPtr<QxGradientLayer> gradient(new QxGradientLayer("ground", "", viewer.getArchiveManager(),
+                                                                 *viewer.getTagMap(), archive.get(), nullptr, 0,
+                                                                 false, 1.0f, 1.0f, "heat", nullptr));
+        QxEngine::QxRefPtr<QxEngine::QxLayer> handle(new QxEngine::QxLayer());
+        handle->setPrivate(new QxEngine::QxHostedLayerPrivate(handle.get(), gradient.get(),
+                                                              fixture.application().getEngineImpl()));
+
+        fixture.module()->attachLayer(handle.get());
+        std::vector<std::string> spots;
+        for (const auto& spot : gradient->getSpotUpdater()->getSpots())
+            spots.push_back(spot.first);
+        EXPECT_EQ(spots, c.spots);
+        std::vector<std::string> links;
+        for (const auto& link : gradient->getLinks()) {
+            links.push_back(link.second.mReference);
+            EXPECT_EQ(link.second.mSpotKeys, (std::set<std::string>{"s1", "s2"}));
+        }
+        EXPECT_EQ(links, c.links);
     }
 }

@@ -34,6 +34,8 @@ struct PlaceData
     bool outlinesUsable = true;
     // The viewpoints table's version, -1 for no viewpoint row.
     int viewpointsVersion = -1;
+    // Without it the viewpoint query does not prepare.
+    bool viewpointsTable = true;
     Coordinates viewpoint{100, 200, 10};
     double viewpointHeading = 0.0;
     double viewpointPitch = -45.0;
@@ -63,6 +65,8 @@ std::string placeDatabase(const PlaceData& data)
            "CREATE TABLE polygons (ID INTEGER, poiID TEXT, points TEXT, isGeofence INTEGER);"
            "INSERT INTO polygons VALUES (5, 'P1', '0 0,4 0,4 4', 0);";
     const bool radians = data.viewpointsVersion <= 0;
+    if (!data.viewpointsTable)
+        return sql;
     sql += std::string("CREATE TABLE viewpoints (ID INTEGER, poiID TEXT, x REAL, y REAL, z REAL, ") +
            (radians ? "pitch REAL, heading REAL" : "pitchInDegrees REAL, headingInDegrees REAL") +
            ", isForMap INTEGER);";
@@ -157,6 +161,8 @@ TEST(PlaceDescription, DescriptorAndViewpointFromWhatTheMapHas)
     datasets.floors = false;
     PlaceData outlinesButViewpoint = degrees;
     outlinesButViewpoint.outlinesUsable = true;
+    PlaceData noViewpoints = pointOnly;
+    noViewpoints.viewpointsTable = false;
     PlaceData scene;
     scene.sceneObject = true;
     const double radiansHeading = 57.295780181884766;
@@ -177,6 +183,20 @@ TEST(PlaceDescription, DescriptorAndViewpointFromWhatTheMapHas)
          -90},
         {"point only",
          pointOnly,
+         true,
+         "Ground",
+         {10, 20, 3},
+         3,
+         30,
+         {{10, 20, 3}},
+         true,
+         "Ground",
+         "unchanged",
+         {10, 20, 100},
+         30,
+         -90},
+        {"no viewpoints table",
+         noViewpoints,
          true,
          "Ground",
          {10, 20, 3},
