@@ -9,11 +9,27 @@
 #include "map/QxMapShapeDAO.h"
 #include "scene/QxGradientLayer.h"
 
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace QxMapModule {
+
+namespace {
+
+// The altitude as the spot's whole number; what the database gives beyond that range (or not a number)
+// gives 0 rather than an undefined conversion.
+int32_t wholeAltitude(float altitude)
+{
+    if (!std::isfinite(altitude) || altitude <= float(INT32_MIN) || altitude >= float(INT32_MAX))
+        return 0;
+    return static_cast<int32_t>(altitude);
+}
+
+} // namespace
 
 void QxMapLayerVisitor::visitLayer(QxLayer&) {}
 
@@ -29,8 +45,8 @@ void QxMapLayerVisitor::visitGradientLayer(QxGradientLayer& layer)
         std::vector<QxMapImageRecord> records;
         images->getImagesByPlaceIDPrefix(layer.getSpotPrefix(), records);
         for (const QxMapImageRecord& record : records)
-            spots.push_back({record.mPoiID, QxVec2f(record.mCenterX, record.mCenterY),
-                             static_cast<int32_t>(record.mAltitude)});
+            spots.push_back(
+                {record.mPoiID, QxVec2f(record.mCenterX, record.mCenterY), wholeAltitude(record.mAltitude)});
     }
 
     std::map<std::string, std::string> placeIDs;
