@@ -10,6 +10,7 @@
 #include "camera/QxManipulatorFactory.h"
 #include "foundation/QxLogger.h"
 #include "map/QxBundleDatabase.h"
+#include "map/QxMapModuleImpl.h"
 #include "objects/Qx3DModuleImpl.h"
 #include "scene/QxLayer.h"
 #include "scene/QxLayerManager.h"
@@ -50,11 +51,28 @@ const QxApplicationImpl::ModuleFactory& builtIn3DModule()
     return factory;
 }
 
+// And the map module, which reads the bundle database: a registered factory replaces it (an empty one
+// brings it back), so that the engine always has its map unless a host or test says otherwise.
+const QxApplicationImpl::ModuleFactory& builtInMapModule()
+{
+    static const QxApplicationImpl::ModuleFactory factory{
+        [](QxApplicationImpl& application) -> void* {
+            return static_cast<QxIMapModule*>(new QxMapModule::QxMapModuleImpl(&application));
+        },
+        [](void* module) { delete static_cast<QxIMapModule*>(module); },
+        [](void* module, const QxEngine::QxRefPtr<QxEngine::QxLayer>& layer) {
+            static_cast<QxIMapModule*>(module)->attachLayer(layer.get());
+        }};
+    return factory;
+}
+
 const QxApplicationImpl::ModuleFactory& factoryFor(QxApplicationImpl::ModuleSlot slot)
 {
     const QxApplicationImpl::ModuleFactory& factory = factoryOf(slot);
     if (slot == QxApplicationImpl::eBundleDatabase && !factory.mCreate)
         return builtInBundleDatabase();
+    if (slot == QxApplicationImpl::eMapModule && !factory.mCreate)
+        return builtInMapModule();
     if (slot == QxApplicationImpl::e3DModule && !factory.mCreate)
         return builtIn3DModule();
     return factory;
@@ -247,7 +265,7 @@ void QxApplicationImpl::notify(unsigned code, QxEngine::QxSceneHost*)
         break;
     case QxEngine::QxViewer::eDatasetLoaded:
         if (void* map = mModules[eMapModule]) {
-            const ModuleFactory& factory = factoryOf(eMapModule);
+            const ModuleFactory& factory = factoryFor(eMapModule);
             if (factory.mAddLayer) {
                 for (const QxEngine::QxRefPtr<QxEngine::QxLayer>& layer : mEngine->getLayerManager()->editLayers())
                     factory.mAddLayer(map, layer);

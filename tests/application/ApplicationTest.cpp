@@ -179,6 +179,8 @@ TEST(Application, TheEnginesOwn3DModuleServesWhenNoneIsRegistered)
 
 TEST(Application, InitialModeIsChosenWhenTheFirstDatasetLoads)
 {
+    // A stand-in for the map module, which would make its own mode current first.
+    ModuleFactories factories({QxApplication::QxApplicationImpl::eMapModule});
     struct Case
     {
         const char* what;

@@ -7,7 +7,8 @@ class QxIEngineContext;
 // One named mode of the engine (the map's own mode, the built-in camera mode), told when it becomes the
 // current mode, when it stops being it, and once per rendered frame while it is current. A mode may be
 // activated again while it stays current (each time a dataset has been loaded), so activate() must bring
-// the engine into the mode from whatever state it finds. The hooks of this base do nothing. Main thread
+// the engine into the mode from whatever state it finds. The hooks of this base do nothing. Elsewhere the
+// three hooks are called enter, leave and onFrame: they are activate, deactivate and preRender. Main thread
 // only.
 class QxModeHandler
 {

@@ -5,7 +5,7 @@
 #include "application/QxViewer.h"
 #include "camera/QxManipulator.h"
 #include "camera/QxManipulatorSet.h"
-#include "scene/QxMapModeHandler.h"
+#include "map/QxMapModeHandler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "scene/QxMapModeHandler.h"
+#include "map/QxMapModeHandler.h"
 
 #include "application/QxIEngineContext.h"
 #include "camera/QxIManipulatorManager.h"
