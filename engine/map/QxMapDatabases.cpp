@@ -19,6 +19,7 @@
 #include "map/QxMapLabelBBDAOV3.h"
 #include "map/QxMapLabelBBDAOV4.h"
 #include "map/QxMapLayerBuilder.h"
+#include "map/QxMapModuleImpl.h"
 #include "map/QxMapShapeDAO.h"
 #include "map/QxMapShapeDAOV1.h"
 #include "map/QxPlaceCallback.h"
@@ -123,7 +124,12 @@ void QxMapDatabases::notify(unsigned code, QxEngine::QxSceneHost* viewer)
     }
 }
 
-void QxMapDatabases::notifyMapModuleLoaded() {}
+void QxMapDatabases::notifyMapModuleLoaded()
+{
+    // The application's map module tells its place listeners; a stand-in module of another kind has none.
+    if (auto* module = dynamic_cast<QxMapModule::QxMapModuleImpl*>(mApplication->getMapModule()))
+        module->notifyMapDatabaseLoaded();
+}
 
 void QxMapDatabases::loadMapData(QxEngine::QxSceneHost* viewer)
 {

@@ -28,7 +28,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <type_traits>
 
 namespace QxMapModule {
 
@@ -39,37 +38,9 @@ const char* const mscMapModeName = "mapMode";
 // Radians to degrees as the viewpoint tables of version 0 were written: a single-precision constant.
 constexpr float mscDegreesPerRadian = 57.29578f;
 
-// The map databases hear the viewer (configuration loaded, dataset loaded, dataset unloading; each told at
-// once when its state already holds) and the engine's taps through the listener interfaces they implement.
-// Checked at compile time, so that each registration follows the interface as it is implemented.
-template <typename Databases>
-void registerListeners(Databases& databases, QxEngine::QxViewer* viewer, QxPickHandler& taps, bool add)
-{
-    const unsigned codes[] = {QxEngine::QxViewer::eConfigurationLoaded, QxEngine::QxViewer::eDatasetLoaded,
-                              QxEngine::QxViewer::eDatasetUnloading};
-    if constexpr (std::is_base_of_v<QxPickListener, Databases>) {
-        if (add)
-            taps.addPickListener(&databases);
-    }
-    if constexpr (std::is_base_of_v<QxEngine::QxIViewerListener, Databases>) {
-        for (unsigned code : codes) {
-            if (!viewer)
-                break;
-            if (add)
-                viewer->addListener(code, &databases, true);
-            else
-                viewer->removeListener(code, &databases);
-        }
-    }
-    if constexpr (std::is_base_of_v<QxPickListener, Databases>) {
-        if (!add)
-            taps.removePickListener(&databases);
-    }
-    (void)databases;
-    (void)viewer;
-    (void)taps;
-    (void)codes;
-}
+// What the map databases hear from the viewer: configuration loaded, dataset loaded, dataset unloading.
+constexpr unsigned mscViewerCodes[] = {QxEngine::QxViewer::eConfigurationLoaded,
+                                       QxEngine::QxViewer::eDatasetLoaded, QxEngine::QxViewer::eDatasetUnloading};
 
 } // namespace
 
@@ -81,7 +52,13 @@ QxMapModuleImpl::QxMapModuleImpl(QxApplication::QxApplicationImpl* application)
     mMapDatabases = std::make_unique<QxMapDatabases>(application);
     mPlaceCallback = std::make_unique<QxPlaceCallback>(this);
     mMapDatabases->setPlaceCallback(mPlaceCallback.get());
-    registerListeners(*mMapDatabases, mViewer, mContext->getPickHandler(), true);
+    mContext->getPickHandler().addPickListener(mMapDatabases.get());
+    // Each told at once when its state already holds: a module made after a configuration (and a dataset)
+    // was loaded loads (and builds) at once.
+    if (mViewer) {
+        for (unsigned code : mscViewerCodes)
+            mViewer->addListener(code, mMapDatabases.get(), true);
+    }
     mMapMode = std::make_unique<QxMapModeHandler>(mContext);
     QxEngine::QxModeManager* modes = mContext->getModeManager();
     mMapModeRegistered = modes->registerMode(mscMapModeName, mMapMode.get(), true);
@@ -96,7 +73,11 @@ QxMapModuleImpl::~QxMapModuleImpl()
     if (mMapModeRegistered && modes->getMode(mscMapModeName) == mMapMode.get())
         modes->unregisterMode(mscMapModeName);
     mMapMode.reset();
-    registerListeners(*mMapDatabases, mViewer, mContext->getPickHandler(), false);
+    if (mViewer) {
+        for (unsigned code : mscViewerCodes)
+            mViewer->removeListener(code, mMapDatabases.get());
+    }
+    mContext->getPickHandler().removePickListener(mMapDatabases.get());
     mMapDatabases->setPlaceCallback(nullptr);
     mPlaceCallback.reset();
     mViewpointStatement.reset();
