@@ -8,8 +8,10 @@
 #include "camera/QxInputEvent.h"
 #include "foundation/QxPositionToolbox.h"
 #include "map/QxIDatabase.h"
+#include "map/QxIPlaceListener.h"
 #include "map/QxMapData.h"
 #include "map/QxMapDatabases.h"
+#include "map/QxMapModuleImpl.h"
 #include "map/QxPlaceCallback.h"
 #include "objects/QxQueryContext.h"
 #include "platform/DisplayLink.h"
@@ -87,7 +89,89 @@ private:
     QxPickListener& mHits;
 };
 
+// The place events the map module tells its listeners.
+class RecordingPlaceListener : public QxMapModule::QxIPlaceListener
+{
+public:
+    void notifyPlaceSelected(QxApplication::QxIApplication&, const std::string& placeID,
+                             const QxEngine::QxPosition&) override
+    {
+        mSelected.push_back(placeID);
+    }
+    void notifyMapDatabaseLoaded(QxApplication::QxIApplication&) override { ++mLoaded; }
+
+    std::vector<std::string> mSelected;
+    int mLoaded = 0;
+};
+
+// Loads the sample venue into the view's engine and runs frames until it is drawn.
+::testing::AssertionResult loadSample(QxEAGLView& view, QxEngine::QxIEngine& engine)
+{
+    const std::string config = std::string(QX_SAMPLE_BUNDLE_DIR) + "/qx_config.xml";
+    if (!engine.getDatabase()->loadConfiguration(config, 0, "") || !engine.getDatabase()->selectDataset(0u))
+        return ::testing::AssertionFailure() << "cannot load " << config;
+    platform::DisplayLink* link = view.getDisplayLink();
+    int pendingTasks = 0, queuedRequests = 0, loadedRequests = 0, busyThreads = 0;
+    view.requestRendering();
+    platform::RunLoop& loop = platform::RunLoop::main();
+    const platform::RunLoop::TimerId poll = loop.addTimer(std::chrono::milliseconds(100), [] {});
+    const bool loaded = loop.runUntil(
+        [&] {
+            return link->getTickCount() > 0 && link->isPaused() &&
+                   engine.isLoaded(pendingTasks, queuedRequests, loadedRequests, busyThreads);
+        },
+        std::chrono::seconds(120));
+    loop.removeTimer(poll);
+    if (!loaded)
+        return ::testing::AssertionFailure() << "the venue did not load";
+    return ::testing::AssertionSuccess();
+}
+
+// A synthetic tap where `point` shows on the screen.
+::testing::AssertionResult tapAt(QxEngine::QxIEngine& engine, const QxEngine::QxPosition& point, QxInputEvent& tap)
+{
+    double x = 0, y = 0, depth = 0;
+    engine.getLayoutManager()->worldToScreen(point, &x, &y, &depth);
+    if (!(x > 0 && x < 1 && y > 0 && y < 1))
+        return ::testing::AssertionFailure() << "off the screen at " << x << "," << y;
+    tap.addTouchPoint(static_cast<float>(x), static_cast<float>(1.0 - y));
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace
+
+// The product's own path: the application makes the map module with the configuration; the module's map
+// databases load the map and build its layers, and a tap on a shop reaches the module's place listeners,
+// one added after the build included.
+TEST(PlaceTap, TheApplicationsMapModuleTellsItsListenersOfTheMapAndOfTappedPlaces)
+{
+    REQUIRE_EGL_DEVICE();
+    QxEAGLView view(platform::Rect{{0, 0}, {320, 240}});
+    view.startAnimation();
+    auto* application = static_cast<QxApplication::QxApplicationImpl*>(view.getApplication());
+    ASSERT_NE(application, nullptr);
+    QxEngine::QxIEngine* engine = application->getEngine();
+    ASSERT_TRUE(loadSample(view, *engine));
+
+    auto* module = dynamic_cast<QxMapModule::QxMapModuleImpl*>(application->getMapModule());
+    ASSERT_NE(module, nullptr);
+    ASSERT_TRUE(module->getMapDatabases().isMapLayersBuilt());
+    QxEngine::QxRefPtr<RecordingPlaceListener> listener(new RecordingPlaceListener());
+    module->addPlaceListener(listener);
+    EXPECT_EQ(listener->mLoaded, 1);
+
+    const QxMapData& data = module->getMapDatabases().getMapData();
+    std::string shop;
+    for (const auto& [placeID, poi] : data.mPois)
+        if (poi.mName == "Pizzeria Napoli")
+            shop = placeID;
+    ASSERT_FALSE(shop.empty());
+    QxInputEvent tap(QxInputEvent::eSynthClick);
+    ASSERT_TRUE(tapAt(*engine, data.mPoints.at(data.mPointsByPlace.at(shop).front()).mPosition, tap));
+    application->getEngineContext()->getPickHandler().handleInputEvent(tap);
+    EXPECT_EQ(listener->mSelected, std::vector<std::string>{shop});
+    module->removePlaceListener(listener);
+}
 
 // The sample venue drawn on OpenGL ES 2 with the map databases listening as the map module registers them: a
 // tap on a shop reports its place through the shape's spatial reference; an object carrying a place ID in
