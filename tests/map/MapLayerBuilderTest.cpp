@@ -35,6 +35,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,21 @@ const Qx3DModule::QxIconMarkerDescriptor* iconOf(const Qx3DModule::QxPointDescri
     return nullptr;
 }
 
+// The warnings of a log, but for the engine's note on points made without dataset limits (the fixtures'
+// datasets have none).
+std::vector<std::string> warningsOf(const std::string& log)
+{
+    std::vector<std::string> warnings;
+    std::istringstream lines(log);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t tag = line.find("[WARN] ");
+        if (tag != std::string::npos && line.find("Point created outside the limits") == std::string::npos)
+            warnings.push_back(line.substr(tag + 7));
+    }
+    return warnings;
+}
+
 std::string layerOf(const GeometryRef& point)
 {
     QxEngine::QxRefPtr<QxEngine::QxLayer> layer = point ? point->getLayer() : nullptr;
@@ -78,14 +94,16 @@ class LayerScene
 {
 public:
     // The sample venue's bundle and its own map database.
-    LayerScene() : LayerScene(std::string(QX_SAMPLE_BUNDLE_DIR) + "/qx_config.xml", nullptr) {}
+    LayerScene() { start(std::string(QX_SAMPLE_BUNDLE_DIR) + "/qx_config.xml"); }
 
     // A configuration of one dataset whose empty layers are named `layers`, its images folder holding a PNG
     // of each of `images`, over the map database written from `sql`.
     LayerScene(const std::vector<std::string>& layers, const std::vector<std::string>& images,
                const std::string& sql)
-        : LayerScene(writeConfiguration(layers, images), std::make_unique<MapTestDatabase>(sql))
-    {}
+        : mDatabase(std::make_unique<MapTestDatabase>(sql))
+    {
+        start(writeConfiguration(layers, images));
+    }
 
     // Points go before the engine that made them.
     ~LayerScene()
@@ -157,8 +175,7 @@ public:
     }
 
 private:
-    LayerScene(const std::string& configuration, std::unique_ptr<MapTestDatabase> fixture)
-        : mDatabase(std::move(fixture))
+    void start(const std::string& configuration)
     {
         mApplication.reset(static_cast<QxApplication::QxApplicationImpl*>(
             QxApplication::QxIApplication::createApplicationNOHEAD()));
@@ -206,7 +223,7 @@ TEST(MapLayerBuilder, TheSampleVenueGetsALabelPerLabelBoxAndAnIconPerImageInItsF
     scene.readNames();
     const std::string log = scene.buildLogged();
     EXPECT_TRUE(scene.builder().isMapLayersBuilt());
-    EXPECT_EQ(log.find("[WARN]"), std::string::npos) << log;
+    EXPECT_TRUE(warningsOf(log).empty()) << log;
 
     std::unique_ptr<QxStatement> boxes(scene.database()->prepare(
         "SELECT mapLabelBBs.poiID, floors.name FROM mapLabelBBs JOIN pois ON pois.poiID = mapLabelBBs.poiID "
@@ -267,4 +284,344 @@ TEST(MapLayerBuilder, TheSampleVenueGetsALabelPerLabelBoxAndAnIconPerImageInItsF
     EXPECT_EQ(scene.builder().getRamps(1), nullptr);
     for (const GeometryRef& point : built)
         EXPECT_EQ(layerOf(point), "(none)") << point->getID();
+}
+
+namespace {
+
+// A small map organised by floor: floors 1 ("F1", one range) and 7 ("F7", two ranges), places P1 on F1 and
+// P7 and "mapIcon" on F7, the image "cafe", and the map-image and label-box tables in the layouts of the
+// versions given, holding the rows given (SQL value lists, in the layout's column order).
+std::string floorMap(unsigned imagesVersion, const std::vector<std::string>& images, unsigned labelsVersion,
+                     const std::vector<std::string>& labels)
+{
+    std::string sql = "CREATE TABLE tableVersions(tableName TEXT, version INTEGER);"
+                      "INSERT INTO tableVersions VALUES('floors', 1), ('pois', 2), ('ranges', 1), ('mapImages', " +
+                      std::to_string(imagesVersion) + "), ('mapLabelBBs', " + std::to_string(labelsVersion) +
+                      ");"
+                      "CREATE TABLE datasets(ID INTEGER, name TEXT);"
+                      "INSERT INTO datasets VALUES(1, 'venue');"
+                      "CREATE TABLE floors(ID INTEGER, datasetID INTEGER, name TEXT, zmin REAL, zmax REAL);"
+                      "INSERT INTO floors VALUES(1, 1, 'F1', 0, 4), (7, 1, 'F7', 4, 8);"
+                      "CREATE TABLE pois(poiID TEXT, floorID INTEGER, type INTEGER, name TEXT, url TEXT);"
+                      "INSERT INTO pois VALUES('P1', 1, 1, 'Bakery', ''), ('P7', 7, 1, 'Cafe', ''),"
+                      " ('mapIcon', 7, 0, '', '');"
+                      "CREATE TABLE ranges(ID INTEGER PRIMARY KEY, floorID INTEGER, lod INTEGER, rangeMin REAL,"
+                      " rangeMax REAL);"
+                      "INSERT INTO ranges(floorID, lod, rangeMin, rangeMax) VALUES(1, 0, 0, 100), (7, 0, 2, 10),"
+                      " (7, 1, 10, 50);";
+    // Untyped columns: the values keep the types they are written with.
+    const char* const imageColumns[] = {
+        "poiID, datasetID, lod, type, imageName, centerX, centerY, altitude, width, height",
+        "poiID, datasetID, lod, type, imageName, centerX, centerY, altitude, width, height, angleInDegrees, name",
+        "poiID, floorID, lod, type, imageName, centerX, centerY, altitude, width, height, angleInDegrees,"
+        " datasetName"};
+    const char* const labelColumns[] = {
+        "poiID, datasetID, lod, type, leftX, topY, altitude, width, height, priority",
+        "poiID, datasetID, lod, type, leftX, topY, altitude, width, height, priority, fontColor",
+        "poiID, datasetID, lod, type, centerX, centerY, altitude, width, height, priority, fontColor,"
+        " angleInDegrees, name",
+        "poiID, floorID, lod, type, centerX, centerY, altitude, width, height, priority, fontColor,"
+        " angleInDegrees"};
+    const unsigned imageLayout = std::min(imagesVersion, 2u);
+    const unsigned labelLayout = labelsVersion <= 1 ? 0 : std::min(labelsVersion, 4u) - 1;
+    sql += std::string("CREATE TABLE mapImages(ID INTEGER PRIMARY KEY, ") + imageColumns[imageLayout] + ");";
+    for (const std::string& row : images)
+        sql += std::string("INSERT INTO mapImages(") + imageColumns[imageLayout] + ") VALUES(" + row + ");";
+    sql += std::string("CREATE TABLE mapLabelBBs(ID INTEGER PRIMARY KEY, ") + labelColumns[labelLayout] + ");";
+    for (const std::string& row : labels)
+        sql += std::string("INSERT INTO mapLabelBBs(") + labelColumns[labelLayout] + ") VALUES(" + row + ");";
+    return sql;
+}
+
+} // namespace
+
+TEST(MapLayerBuilder, RampsComeFromTheRangesOfEachFloorOrDataset)
+{
+    struct Case
+    {
+        const char* mName;
+        std::string mSql;
+        unsigned mID;
+        std::vector<std::vector<float>> mRamps;
+    };
+    const std::string ranges = "CREATE TABLE ranges(floorID INTEGER, datasetID INTEGER, lod INTEGER,"
+                               " rangeMin REAL, rangeMax REAL);"
+                               "INSERT INTO ranges VALUES(7, 3, 1, 10, 50), (7, 3, 0, 2, 10), (8, 4, 0, 5, 6);"
+                               "CREATE TABLE pois(poiID TEXT, floorID INTEGER, name TEXT);";
+    const Case cases[] = {
+        {"by floor",
+         "CREATE TABLE tableVersions(tableName TEXT, version INTEGER);"
+         "INSERT INTO tableVersions VALUES('floors', 1), ('ranges', 1);"
+         "CREATE TABLE floors(ID INTEGER, datasetID INTEGER, name TEXT);"
+         "INSERT INTO floors VALUES(7, 3, 'F7'), (8, 4, 'F8');" +
+             ranges,
+         7,
+         {{1.8f, 2.0f, 10.0f, 11.0f}, {9.0f, 10.0f, 50.0f, 55.0f}}},
+        {"by dataset",
+         "CREATE TABLE floors(ID INTEGER, datasetID INTEGER, name TEXT);"
+         "INSERT INTO floors VALUES(7, 3, 'F7'), (8, 4, 'F8');" +
+             ranges,
+         3,
+         {{1.8f, 2.0f, 10.0f, 11.0f}, {9.0f, 10.0f, 50.0f, 55.0f}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        LayerScene scene({"F7", "F8"}, {}, c.mSql);
+        scene.build();
+        const std::vector<QxEngine::QxVisibilityRamp>* ramps = scene.builder().getRamps(c.mID);
+        ASSERT_NE(ramps, nullptr);
+        ASSERT_EQ(ramps->size(), c.mRamps.size());
+        for (size_t lod = 0; lod < ramps->size(); ++lod) {
+            const QxEngine::QxVisibilityRamp& ramp = (*ramps)[lod];
+            EXPECT_EQ(std::vector<float>(
+                          {ramp.mStartVisible, ramp.mFullyVisible, ramp.mStartInvisible, ramp.mFullyInvisible}),
+                      c.mRamps[lod])
+                << "lod " << lod;
+        }
+    }
+}
+
+TEST(MapLayerBuilder, MapImagesStandByTypeAndVersionOnTheirFloorOrAreSkippedWithAWarning)
+{
+    using Constraints = std::vector<int>;
+    struct Case
+    {
+        const char* mName;
+        unsigned mVersion;
+        // The row in the layout of the version: place, floor, lod, type, image, x 5, y 6, altitude, width,
+        // height (, angle, name or dataset name).
+        std::string mRow;
+        bool mDebugLabels;
+        // Empty: no point.
+        std::string mLayer;
+        float mZ;
+        float mHeading;
+        Constraints mConstraints;
+        QxEngine::QxAnchorMode mAnchor;
+        float mFullyInvisible;
+        bool mNotify;
+        std::vector<std::string> mWarnings;
+    };
+    const std::string lod2 = "An image references the inexistent LOD 2 in floor 7";
+    const std::string duplicate = "This is generally caused by duplicate ID in different floors/layers";
+    const std::string outside = "An image name leaves the images folder";
+    const Case cases[] = {
+        {"facing stands up",
+         3,
+         "'P7', 7, 0, 'facing', 'cafe', 5, 6, 1, 4, 4, 30, 'venue'",
+         false,
+         "F7",
+         3.1f,
+         0.0f,
+         {2, 2, 2},
+         QxEngine::eCenter,
+         11.0f,
+         true,
+         {}},
+        {"gate keeps its angle",
+         3,
+         "'P7', 7, 1, 'gate', 'cafe', 5, 6, 1, 4, 4, 30, 'venue'",
+         false,
+         "F7",
+         1.1f,
+         30.0f,
+         {0, 0, 0},
+         QxEngine::eCenter,
+         55.0f,
+         true,
+         {}},
+        {"gate below version 3",
+         2,
+         "'P7', 7, 0, 'gate', 'cafe', 5, 6, 1, 4, 4, 30, 'venue'",
+         false,
+         "F7",
+         1.1f,
+         -30.0f,
+         {0, 0, 0},
+         QxEngine::eCenter,
+         11.0f,
+         true,
+         {}},
+        {"fixed of layout 1",
+         1,
+         "'P7', 7, 0, 'fixed', 'cafe', 5, 6, 1, 4, 4, 30, 'F7'",
+         false,
+         "F7",
+         1.1f,
+         -30.0f,
+         {0, 0, 0},
+         QxEngine::eCenter,
+         11.0f,
+         true,
+         {}},
+        {"layout 0 in its floor's layer",
+         0,
+         "'P7', 7, 0, 'flat', 'cafe', 5, 6, 1, 4, 4",
+         false,
+         "F7",
+         1.1f,
+         0.0f,
+         {2, 0, 0},
+         QxEngine::eCenter,
+         11.0f,
+         true,
+         {}},
+        {"map icon",
+         3,
+         "'mapIcon', 7, 0, 'facing', 'cafe', 5, 6, 1, 4, 4, 0, 'venue'",
+         false,
+         "F7",
+         3.1f,
+         0.0f,
+         {2, 2, 2},
+         QxEngine::eCenter,
+         11.0f,
+         false,
+         {}},
+        {"debug labels",
+         3,
+         "'P7', 7, 0, 'facing', 'cafe', 5, 6, 1, 4, 4, 0, 'venue'",
+         true,
+         "F7",
+         3.1f,
+         0.0f,
+         {2, 2, 2},
+         QxEngine::eLeft,
+         11.0f,
+         true,
+         {}},
+        {"lod beyond the floor's",
+         3,
+         "'P7', 7, 2, 'facing', 'cafe', 5, 6, 1, 4, 4, 0, 'venue'",
+         false,
+         "",
+         0,
+         0,
+         {},
+         QxEngine::eCenter,
+         0,
+         true,
+         {lod2, duplicate}},
+        {"floor without ranges",
+         3,
+         "'P7', 9, 0, 'facing', 'cafe', 5, 6, 1, 4, 4, 0, 'venue'",
+         false,
+         "",
+         0,
+         0,
+         {},
+         QxEngine::eCenter,
+         0,
+         true,
+         {"An image references the inexistent floor ID 9"}},
+        {"no such image",
+         3,
+         "'P7', 7, 0, 'facing', 'missing', 5, 6, 1, 4, 4, 0, 'venue'",
+         false,
+         "",
+         0,
+         0,
+         {},
+         QxEngine::eCenter,
+         0,
+         true,
+         {}},
+        {"climbing out",
+         3,
+         "'P7', 7, 0, 'facing', '../outside', 5, 6, 1, 4, 4, 0, 'venue'",
+         false,
+         "",
+         0,
+         0,
+         {},
+         QxEngine::eCenter,
+         0,
+         true,
+         {outside}},
+        {"climbing out of a folder",
+         3,
+         "'P7', 7, 0, 'facing', 'sub/../../outside', 5, 6, 1, 4, 4, 0, 'venue'",
+         false,
+         "",
+         0,
+         0,
+         {},
+         QxEngine::eCenter,
+         0,
+         true,
+         {outside}},
+        {"backslashes",
+         3,
+         "'P7', 7, 0, 'facing', '..\\outside', 5, 6, 1, 4, 4, 0, 'venue'",
+         false,
+         "",
+         0,
+         0,
+         {},
+         QxEngine::eCenter,
+         0,
+         true,
+         {outside}},
+        {"absolute",
+         3,
+         "'P7', 7, 0, 'facing', '/tmp/outside', 5, 6, 1, 4, 4, 0, 'venue'",
+         false,
+         "",
+         0,
+         0,
+         {},
+         QxEngine::eCenter,
+         0,
+         true,
+         {outside}},
+        {"url",
+         3,
+         "'P7', 7, 0, 'facing', 'file:///outside', 5, 6, 1, 4, 4, 0, 'venue'",
+         false,
+         "",
+         0,
+         0,
+         {},
+         QxEngine::eCenter,
+         0,
+         true,
+         {outside}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        LayerScene scene({"F1", "F7"}, {"cafe", "../outside", "sub/cafe"}, floorMap(c.mVersion, {c.mRow}, 5, {}));
+        scene.builder().getFlags().mDebugLabels = c.mDebugLabels;
+        const std::string log = scene.buildLogged();
+        EXPECT_FALSE(scene.builder().getFlags().mDebugLabels);
+        const std::vector<std::string> warnings = warningsOf(log);
+        ASSERT_EQ(warnings.size(), c.mWarnings.size()) << log;
+        for (size_t i = 0; i < warnings.size(); ++i)
+            EXPECT_EQ(warnings[i].substr(0, c.mWarnings[i].size()), c.mWarnings[i]);
+        if (c.mLayer.empty()) {
+            EXPECT_TRUE(scene.mMade.empty());
+            EXPECT_EQ(scene.builder().getImageCount(), 0u);
+            continue;
+        }
+        ASSERT_EQ(scene.mMade.size(), 1u);
+        const Qx3DModule::QxPointDescriptor& d = *scene.mMade[0].mDescriptor;
+        EXPECT_EQ(layerOf(scene.mMade[0].mPoint), c.mLayer);
+        EXPECT_EQ(scene.builder().getImageCount(), 1u);
+        EXPECT_FLOAT_EQ(float(d.mPosition.mXOrLongitude), 5.0f);
+        EXPECT_FLOAT_EQ(float(d.mPosition.mYOrLatitude), 6.0f);
+        EXPECT_FLOAT_EQ(float(d.mPosition.mZOrAltitude), c.mZ);
+        EXPECT_FLOAT_EQ(d.mOrientation.mFirst, c.mHeading);
+        EXPECT_EQ(Constraints({d.mOrientationConstraints.mHeading, d.mOrientationConstraints.mPitch,
+                               d.mOrientationConstraints.mRoll}),
+                  c.mConstraints);
+        EXPECT_EQ(d.mAnchorMode, c.mAnchor);
+        EXPECT_FLOAT_EQ(float(d.mFullyInvisible), c.mFullyInvisible);
+        EXPECT_EQ(d.mNotifyPOISelectedOnClick, c.mNotify);
+        EXPECT_FALSE(d.mForceFrontFace);
+        const Qx3DModule::QxIconMarkerDescriptor* icon = iconOf(d);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_TRUE(icon->mIcon);
+        EXPECT_FLOAT_EQ(icon->mScale, 4.0f);
+        const Qx3DModule::QxTextMarkerDescriptor* text = textOf(d);
+        EXPECT_EQ(text ? text->mText : "(none)", c.mDebugLabels ? d.mID : "(none)");
+    }
 }
