@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -594,15 +595,17 @@ TEST(MapLayerBuilder, MapImagesStandByTypeAndVersionOnTheirFloorOrAreSkippedWith
         const std::string log = scene.buildLogged();
         EXPECT_FALSE(scene.builder().getFlags().mDebugLabels);
         const std::vector<std::string> warnings = warningsOf(log);
-        ASSERT_EQ(warnings.size(), c.mWarnings.size()) << log;
-        for (size_t i = 0; i < warnings.size(); ++i)
+        EXPECT_EQ(warnings.size(), c.mWarnings.size()) << log;
+        for (size_t i = 0; i < std::min(warnings.size(), c.mWarnings.size()); ++i)
             EXPECT_EQ(warnings[i].substr(0, c.mWarnings[i].size()), c.mWarnings[i]);
         if (c.mLayer.empty()) {
             EXPECT_TRUE(scene.mMade.empty());
             EXPECT_EQ(scene.builder().getImageCount(), 0u);
             continue;
         }
-        ASSERT_EQ(scene.mMade.size(), 1u);
+        EXPECT_EQ(scene.mMade.size(), 1u);
+        if (scene.mMade.size() != 1u)
+            continue;
         const Qx3DModule::QxPointDescriptor& d = *scene.mMade[0].mDescriptor;
         EXPECT_EQ(layerOf(scene.mMade[0].mPoint), c.mLayer);
         EXPECT_EQ(scene.builder().getImageCount(), 1u);
@@ -624,4 +627,223 @@ TEST(MapLayerBuilder, MapImagesStandByTypeAndVersionOnTheirFloorOrAreSkippedWith
         const Qx3DModule::QxTextMarkerDescriptor* text = textOf(d);
         EXPECT_EQ(text ? text->mText : "(none)", c.mDebugLabels ? d.mID : "(none)");
     }
+}
+
+TEST(MapLayerBuilder, LabelsTakeTheirLayerShapeHeadingAndColourFromTheirBoxLayout)
+{
+    struct Case
+    {
+        const char* mName;
+        unsigned mVersion;
+        // The box of P1 in the layout of the version: place, dataset or floor, lod, type, corner or centre,
+        // altitude, width 2, height 5, priority (, colour, angle, name).
+        std::string mRow;
+        float mRectWidth;
+        float mRectHeight;
+        float mHeading;
+        std::vector<float> mColour;
+    };
+    const std::vector<float> black = {0, 0, 0, 1};
+    const std::vector<float> red = {1, 0, 0, 1};
+    const Case cases[] = {
+        {"layout 0", 0, "'P1', 1, 0, 'name', 10, 20, 1, 2, 5, 1", 5, 2, 90, black},
+        {"layout 0 at version 1", 1, "'P1', 1, 0, 'name', 10, 20, 1, 2, 5, 1", 5, 2, 90, black},
+        {"layout 2", 2, "'P1', 1, 0, 'name', 10, 20, 1, 2, 5, 1, 4278190335", 5, 2, 90, red},
+        {"layout 3", 3, "'P1', 1, 0, 'name', 11, 17.5, 1, 2, 5, 1, 4278190335, 30, 'F1'", 2, 5, -30, red},
+        {"layout 3 without name", 3, "'P1', 1, 0, 'name', 11, 17.5, 1, 2, 5, 1, 4278190335, 30, ''", 2, 5, -30,
+         red},
+        {"layout 4", 4, "'P1', 1, 0, 'name', 11, 17.5, 1, 2, 5, 1, 4278190335, 30", 2, 5, -30, red},
+        {"layout 4 at version 5", 5, "'P1', 1, 0, 'name', 11, 17.5, 1, 2, 5, 1, 4278190335, 30", 2, 5, 30, red},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        // A second box of the place, of priority 2, gives no label.
+        std::string other = c.mRow;
+        other.replace(other.find("1, 0, 'name'"), 12, "1, 1, 'name'");
+        other.replace(other.find(", 2, 5, 1") + 8, 1, "2");
+        LayerScene scene({"F1", "F7"}, {}, floorMap(3, {}, c.mVersion, {c.mRow, other}));
+        if (!scene.hasFont())
+            GTEST_SKIP() << "no DejaVu Sans on this machine";
+        scene.readNames();
+        scene.builder().getFlags().mDebugLabelBBoxes = true;
+        const std::string log = scene.buildLogged();
+        EXPECT_TRUE(warningsOf(log).empty()) << log;
+
+        EXPECT_EQ(scene.builder().getDebugBoxCount(), 1u);
+        EXPECT_EQ(scene.mMade.size(), 1u);
+        if (scene.mMade.size() != 1u)
+            continue;
+        EXPECT_EQ(layerOf(scene.mMade[0].mPoint), "F1");
+        const Qx3DModule::QxPointDescriptor& d = *scene.mMade[0].mDescriptor;
+        EXPECT_EQ(d.mID, "P1");
+        EXPECT_FLOAT_EQ(float(d.mPosition.mXOrLongitude), 11.0f);
+        EXPECT_FLOAT_EQ(float(d.mPosition.mYOrLatitude), 17.5f);
+        EXPECT_FLOAT_EQ(float(d.mPosition.mZOrAltitude), 1.1f);
+        EXPECT_EQ(d.mAltitudeMode, QxEngine::eAbsolute);
+        EXPECT_EQ(d.mAnchorMode, QxEngine::eCenter);
+        EXPECT_FLOAT_EQ(d.mBoundingRectWidth, c.mRectWidth);
+        EXPECT_FLOAT_EQ(d.mBoundingRectHeight, c.mRectHeight);
+        EXPECT_FLOAT_EQ(d.mOrientation.mFirst, c.mHeading);
+        EXPECT_EQ(std::vector<double>({d.mStartVisible, d.mFullyVisible, d.mStartInvisible, d.mFullyInvisible}),
+                  std::vector<double>({0, 0, 100, 110}));
+        EXPECT_TRUE(d.mDrawOnTop);
+        EXPECT_EQ(d.mZIndex, 0);
+        EXPECT_FALSE(d.mNotifyPOISelectedOnClick);
+        ASSERT_EQ(d.mMarkers.size(), 1u);
+        const Qx3DModule::QxTextMarkerDescriptor* text = textOf(d);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->mText, "Bakery");
+        EXPECT_EQ(
+            std::vector<float>({text->mColor.mRed, text->mColor.mGreen, text->mColor.mBlue, text->mColor.mAlpha}),
+            c.mColour);
+    }
+}
+
+TEST(MapLayerBuilder, LabelOrientationSizeAndMarkersFollowTheFlagsAndThePlacesIcon)
+{
+    using Constraints = std::vector<int>;
+    struct Case
+    {
+        const char* mName;
+        int mOrientation;
+        int mSizePolicy;
+        bool mOutline;
+        // 0: no icon.
+        double mIconScale;
+        std::string mPlaceName;
+        // Empty: no label.
+        std::string mMarkers;
+        Constraints mConstraints;
+        bool mFaceUp;
+        float mHeading;
+        QxEngine::QxSizePolicy mPolicy;
+    };
+    const Case cases[] = {
+        {"face up", 0, 1, false, 0, "Bakery", "text", {1, 0, 2}, true, 30, QxEngine::eFitRectangle},
+        {"2D camera facing", 1, 2, true, 0, "Bakery", "text", {2, 0, 2}, false, 30, QxEngine::eRectangleMultiline},
+        {"camera facing",
+         2,
+         3,
+         false,
+         0,
+         "Bakery",
+         "text",
+         {2, 2, 2},
+         false,
+         30,
+         QxEngine::eFixedRectangleMultiline},
+        {"icon and name", 0, 1, false, 3, "Bakery", "icon text", {2, 2, 2}, false, 0, QxEngine::eConstantScale},
+        {"icon without name", 1, 2, false, 3, "", "icon", {2, 2, 2}, false, 0, QxEngine::eConstantScale},
+        {"neither", 0, 1, false, 0, "", "", {}, false, 0, QxEngine::eConstantScale},
+    };
+    LayerScene scene({"F1", "F7"}, {},
+                     floorMap(3, {}, 5, {"'P1', 1, 0, 'name', 11, 17.5, 1, 2, 5, 1, 4278190335, 30"}));
+    if (!scene.hasFont())
+        GTEST_SKIP() << "no DejaVu Sans on this machine";
+    QxEngine::QxRefPtr<QxEngine::QxITexture> image(
+        new QxEngine::QxTextureBinding(new QxTexture2D(QxGraphicsTexture::eRGBA8888, 2, 2, 1)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        scene.builder().clearMapLayers();
+        scene.mMade.clear();
+        QxMapModule::QxPlaceIconDescriptor icon;
+        icon.mScale = c.mIconScale;
+        icon.mImage = c.mIconScale > 0 ? image : nullptr;
+        scene.builder().setPlaceIcon("P1", icon);
+        scene.builder().getNames()["P1"] = c.mPlaceName;
+        QxMapLayerBuilder::Flags& flags = scene.builder().getFlags();
+        flags.mLabelOrientation = c.mOrientation;
+        flags.mLabelSizePolicy = c.mSizePolicy;
+        flags.mOutlineFont = c.mOutline;
+        scene.build();
+        if (c.mMarkers.empty()) {
+            EXPECT_TRUE(scene.mMade.empty());
+            EXPECT_EQ(scene.builder().getLabelCount(), 0u);
+            continue;
+        }
+        ASSERT_EQ(scene.mMade.size(), 1u);
+        EXPECT_EQ(layerOf(scene.mMade[0].mPoint), "F1");
+        const Qx3DModule::QxPointDescriptor& d = *scene.mMade[0].mDescriptor;
+        std::string markers;
+        for (const auto& marker : d.mMarkers)
+            markers += std::string(markers.empty() ? "" : " ") +
+                       (marker->getType() == Qx3DModule::QxMarkerDescriptor::eIcon ? "icon" : "text");
+        EXPECT_EQ(markers, c.mMarkers);
+        EXPECT_EQ(Constraints({d.mOrientationConstraints.mHeading, d.mOrientationConstraints.mPitch,
+                               d.mOrientationConstraints.mRoll}),
+                  c.mConstraints);
+        EXPECT_EQ(d.mForceFrontFace, c.mFaceUp);
+        EXPECT_FLOAT_EQ(d.mOrientation.mFirst, c.mHeading);
+        EXPECT_EQ(d.mSizePolicy, c.mPolicy);
+        const float size = c.mIconScale > 0 ? float(c.mIconScale) : 1.0f;
+        if (const Qx3DModule::QxIconMarkerDescriptor* marker = iconOf(d)) {
+            EXPECT_EQ(marker->mIcon.get(), image.get());
+            EXPECT_FLOAT_EQ(marker->mScale, size);
+        }
+        if (const Qx3DModule::QxTextMarkerDescriptor* text = textOf(d)) {
+            EXPECT_EQ(text->mText, c.mPlaceName);
+            EXPECT_DOUBLE_EQ(text->mScale, size);
+            EXPECT_EQ(text->mTextAttributes, c.mOutline ? Qx3DModule::QxTextMarkerDescriptor::eOutline : 0u);
+        }
+    }
+}
+
+TEST(MapLayerBuilder, ANewNameOrIconRebuildsThatPlacesLabelsOnly)
+{
+    LayerScene scene;
+    if (!scene.hasFont())
+        GTEST_SKIP() << "no DejaVu Sans on this machine";
+    scene.readNames();
+    scene.build();
+    const std::string renamed = "main-0.1", other = "main-0.2";
+    ASSERT_EQ(scene.builder().getPlaceLabels(renamed).size(), 1u);
+    ASSERT_EQ(scene.builder().getPlaceLabels(other).size(), 1u);
+    const GeometryRef before = scene.builder().getPlaceLabels(renamed)[0];
+    const GeometryRef untouched = scene.builder().getPlaceLabels(other)[0];
+    const size_t labels = scene.builder().getLabelCount();
+
+    struct Step
+    {
+        const char* mName;
+        std::function<void(QxMapLayerBuilder&)> mChange;
+        // The markers of the place's labels made by the step; empty: none.
+        std::string mMade;
+    };
+    QxEngine::QxRefPtr<QxEngine::QxITexture> image(
+        new QxEngine::QxTextureBinding(new QxTexture2D(QxGraphicsTexture::eRGBA8888, 2, 2, 1)));
+    QxMapModule::QxPlaceIconDescriptor icon;
+    icon.mImage = image;
+    icon.mScale = 2.0;
+    const Step steps[] = {
+        {"renamed", [&](QxMapLayerBuilder& b) { b.setPlaceName(renamed, "Renamed"); }, "text Renamed"},
+        {"name removed", [&](QxMapLayerBuilder& b) { b.setPlaceName(renamed, ""); }, ""},
+        {"icon without name", [&](QxMapLayerBuilder& b) { b.setPlaceIcon(renamed, icon); }, "icon"},
+        {"icon and name", [&](QxMapLayerBuilder& b) { b.setPlaceName(renamed, "Back"); }, "icon text Back"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.mName);
+        scene.mMade.clear();
+        step.mChange(scene.builder());
+        std::string made;
+        for (const MadePoint& point : scene.mMade) {
+            EXPECT_EQ(point.mDescriptor->mID, renamed);
+            for (const auto& marker : point.mDescriptor->mMarkers)
+                made += std::string(made.empty() ? "" : " ") +
+                        (marker->getType() == Qx3DModule::QxMarkerDescriptor::eIcon
+                             ? "icon"
+                             : "text " + static_cast<const Qx3DModule::QxTextMarkerDescriptor&>(*marker).mText);
+        }
+        EXPECT_EQ(made, step.mMade);
+        EXPECT_EQ(scene.builder().getPlaceLabels(renamed).size(), step.mMade.empty() ? 0u : 1u);
+        EXPECT_EQ(scene.builder().getLabelCount(), labels - (step.mMade.empty() ? 1 : 0));
+        // The old label has left its layer; the other place's label is the one built first.
+        EXPECT_EQ(layerOf(before), "(none)");
+        ASSERT_EQ(scene.builder().getPlaceLabels(other).size(), 1u);
+        EXPECT_EQ(scene.builder().getPlaceLabels(other)[0].get(), untouched.get());
+        EXPECT_EQ(layerOf(untouched), "main-0");
+    }
+    std::string name;
+    EXPECT_TRUE(scene.builder().getPlaceName(renamed, name));
+    EXPECT_EQ(name, "Back");
+    EXPECT_FALSE(scene.builder().getPlaceName("nowhere", name));
 }
