@@ -29,12 +29,13 @@ class QxPlaceIconDescriptor;
 // whose map database and application it uses. Main thread only.
 //
 // Layers are found by name: an image or a label box names its floor's layer. Boxes and images of the older
-// table layouts carry no layer name; they go to the layer named after their floor (floors table) or, in
-// maps organised by dataset, after their dataset (datasets table), found by the record's floor or dataset
-// ID. Image names from the database stay inside the bundle's images folder: a name that would climb out of
-// it (absolute, "..", a URL or drive) skips its image with a warning. A record whose floor has no ramp for
-// its level of detail is skipped with a warning, labels as images: a point without a ramp would show at
-// every distance and bury the map under the labels of every level at once.
+// table layouts carry no layer name; they go to the layer named after their floor (floors table) or, in maps
+// organised by dataset, after their dataset (datasets table), found by the record's floor or dataset ID; their
+// text is opaque black, the colour their conversion gives them (read as transparent it would hide every label
+// of an older bundle). Image names from the database stay inside the bundle's images folder: a name that would
+// climb out of it (absolute, "..", a URL or drive) skips its image with a warning. A record whose floor has no
+// ramp for its level of detail is skipped with a warning, labels as images: a point without a ramp would show
+// at every distance and bury the map under the labels of every level at once.
 class QxMapLayerBuilder
 {
 public:
