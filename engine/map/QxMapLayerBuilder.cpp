@@ -226,6 +226,8 @@ void QxMapLayerBuilder::buildMapLayers()
     QxApplication::QxApplicationImpl* application = mOwner.getApplication();
     if (!application || !application->getEngineImpl() || !viewerOf(application))
         return;
+    // A second build replaces the first rather than doubling every point.
+    clearMapLayers();
     buildRamps();
     readLayerNames();
     buildImages();

@@ -275,6 +275,14 @@ TEST(MapLayerBuilder, TheSampleVenueGetsALabelPerLabelBoxAndAnIconPerImageInItsF
     EXPECT_FLOAT_EQ((*ramps)[1].mStartInvisible, 300.0f);
     EXPECT_FLOAT_EQ((*ramps)[1].mFullyInvisible, 330.0f);
 
+    // Built again: the same points, not twice as many.
+    const size_t labelCount = scene.builder().getLabelCount(), imageCount = scene.builder().getImageCount();
+    scene.build();
+    EXPECT_EQ(scene.builder().getLabelCount(), labelCount);
+    EXPECT_EQ(scene.builder().getImageCount(), imageCount);
+    ASSERT_NE(scene.builder().getRamps(1), nullptr);
+    EXPECT_EQ(scene.builder().getRamps(1)->size(), 3u);
+
     // Cleared: nothing stays in the layers.
     std::vector<GeometryRef> built;
     for (const MadePoint& made : scene.mMade)
