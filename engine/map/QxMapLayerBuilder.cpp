@@ -1,38 +1,617 @@
 #include "map/QxMapLayerBuilder.h"
 
+#include "Renderer/QxBlendState.h"
+#include "Renderer/QxDepthState.h"
+#include "Renderer/QxITexture.h"
+#include "Renderer/QxMarkerPrograms.h"
+#include "Renderer/QxRenderBinRegistry.h"
+#include "Renderer/QxRenderContext.h"
+#include "Renderer/QxRenderingTechniqueInstance.h"
+#include "Renderer/QxRenderingTechniqueLibrary.h"
+#include "Renderer/QxStateSet.h"
+#include "Renderer/QxTextLabelManager.h"
+#include "Renderer/QxTexture2D.h"
+#include "Renderer/QxTextureBinding.h"
+#include "Renderer/QxTextureLibrary.h"
+#include "application/QxApplicationImpl.h"
+#include "application/QxEngineImpl.h"
+#include "application/QxViewer.h"
+#include "application/loading/QxConfig.h"
+#include "application/loading/QxFileAccess.h"
+#include "archive/QxArchiveManager.h"
+#include "archive/QxInstanceFactory.h"
+#include "foundation/QxLogger.h"
+#include "foundation/QxQuaternion.h"
 #include "map/QxMapDatabases.h"
+#include "map/QxMapImageColumns.h"
+#include "map/QxMapImageDAO.h"
+#include "map/QxMapImageDAOV1.h"
+#include "map/QxMapImageDAOV2.h"
+#include "map/QxMapImageRecord.h"
+#include "map/QxMapImageRecordV1.h"
+#include "map/QxMapImageRecordV2.h"
+#include "map/QxMapLabelBBDAO.h"
+#include "map/QxMapLabelBBRecordV3.h"
 #include "map/QxPlaceIconDescriptor.h"
+#include "map/QxSQLiteDatabase.h"
+#include "map/QxStatement.h"
+#include "objects/QxIGeometry.h"
+#include "objects/QxIconMarkerDescriptor.h"
+#include "objects/QxPoint.h"
+#include "objects/QxPointDescriptor.h"
+#include "objects/QxTextMarkerDescriptor.h"
+#include "objects/QxVisual.h"
+#include "scene/QxEngineLayer.h"
+#include "scene/QxHostedLayerPrivate.h"
+#include "scene/QxLayer.h"
+#include "scene/QxLayerManager.h"
+#include "scene/QxNode.h"
+#include "scene/QxTransform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numbers>
+
+namespace {
+
+using GeometryRef = QxEngine::QxRefPtr<Qx3DModule::QxIGeometry>;
+using GeometryMap = std::unordered_multimap<std::string, GeometryRef>;
+
+// Points stand this far above their box or image, clear of the surface they label.
+constexpr float mscLift = 0.1f;
+const char* const mscTextureGroup = "dataset";
+const char* const mscDebugTechnique = "sceneTexturedWithTransform";
+
+void warn(const std::string& text)
+{
+    QxLogger logger(2);
+    QxLogStream message = logger.log(2);
+    message << text;
+    message.flush();
+}
+
+// Whether a name from the database stays inside the folder it is looked up in: not empty, no absolute path,
+// URL or drive, no ".." piece (a backslash counts as a separator).
+bool staysInFolder(const std::string& name)
+{
+    if (name.empty() || name.find(':') != std::string::npos)
+        return false;
+    const std::string forward = QxEngine::toForwardSlashes(name);
+    if (forward.front() == '/')
+        return false;
+    size_t start = 0;
+    while (start <= forward.size()) {
+        size_t end = forward.find('/', start);
+        if (end == std::string::npos)
+            end = forward.size();
+        if (forward.compare(start, end - start, "..") == 0 && end - start == 2)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+QxEngine::QxViewer* viewerOf(QxApplication::QxApplicationImpl* application)
+{
+    return application && application->getEngineContext() ? application->getEngineContext()->getViewer() : nullptr;
+}
+
+// Bytes red, green, blue, alpha from the most significant down.
+QxEngine::QxColor colourOf(uint32_t rgba)
+{
+    return QxEngine::QxColor{float((rgba >> 24) & 0xffu) / 255.0f, float((rgba >> 16) & 0xffu) / 255.0f,
+                             float((rgba >> 8) & 0xffu) / 255.0f, float(rgba & 0xffu) / 255.0f};
+}
+
+void setRamp(Qx3DModule::QxPointDescriptor& descriptor, const QxEngine::QxVisibilityRamp& ramp)
+{
+    descriptor.mStartVisible = ramp.mStartVisible;
+    descriptor.mFullyVisible = ramp.mFullyVisible;
+    descriptor.mStartInvisible = ramp.mStartInvisible;
+    descriptor.mFullyInvisible = ramp.mFullyInvisible;
+}
+
+void removeFromLayers(GeometryMap& geometries)
+{
+    for (auto& entry : geometries)
+        if (entry.second)
+            entry.second->setLayer(nullptr, true);
+    geometries.clear();
+}
+
+std::vector<GeometryRef> placeEntries(const GeometryMap& geometries, const std::string& placeID)
+{
+    std::vector<GeometryRef> found;
+    auto range = geometries.equal_range(placeID);
+    for (auto it = range.first; it != range.second; ++it)
+        found.push_back(it->second);
+    return found;
+}
+
+} // namespace
 
 struct QxMapLayerBuilder::State
 {
+    std::unordered_map<std::string, QxMapModule::QxPlaceIconDescriptor> mIcons;
+    std::map<unsigned, std::vector<QxEngine::QxVisibilityRamp>> mRamps;
+    GeometryMap mLabels;
+    GeometryMap mImages;
+    std::unordered_multimap<std::string, QxMapLabelBBRecordV3> mLabelRecords;
+    // Layer names of the floor (or dataset) IDs, for records that carry none.
+    std::map<int64_t, std::string> mLayerNames;
+    // Debug rectangles and the nodes they hang under.
+    std::vector<std::pair<::QxRefPtr<QxNode>, ::QxRefPtr<QxVisual>>> mDebugBoxes;
+
+    std::unique_ptr<QxStatement> mRangesQuery;
+    std::unique_ptr<QxStatement> mFloorList;
+    std::unique_ptr<QxStatement> mImagesQuery;
+    std::unique_ptr<QxStatement> mLabelsQuery;
+    std::unique_ptr<QxStatement> mLayerNamesQuery;
+
+    PointFactory mPointFactory;
 };
 
 QxMapLayerBuilder::QxMapLayerBuilder(QxMapDatabases& owner) : mOwner(owner), mState(std::make_unique<State>()) {}
 
-QxMapLayerBuilder::~QxMapLayerBuilder() = default;
+QxMapLayerBuilder::~QxMapLayerBuilder()
+{
+    clearMapLayers();
+    releaseStatements();
+}
 
-void QxMapLayerBuilder::clearIcons() {}
+void QxMapLayerBuilder::clearIcons()
+{
+    mState->mIcons.clear();
+}
 
-void QxMapLayerBuilder::prepareStatements(QxSQLiteDatabase&, unsigned, unsigned) {}
+void QxMapLayerBuilder::prepareStatements(QxSQLiteDatabase& database, unsigned floorsVersion,
+                                          unsigned rangesVersion)
+{
+    releaseStatements();
+    State& s = *mState;
+    s.mRangesQuery.reset(database.prepare(
+        rangesVersion == 1 ? "SELECT rangeMin,rangeMax FROM ranges WHERE floorID=? ORDER BY lod ASC;"
+                           : "SELECT rangeMin,rangeMax FROM ranges WHERE datasetID=? ORDER BY lod ASC;"));
+    if (floorsVersion != 0) {
+        s.mFloorList.reset(database.prepare("SELECT ID FROM floors;"));
+        s.mImagesQuery.reset(database.prepare(
+            "SELECT *,floors.name AS floorName FROM mapImages LEFT JOIN pois ON pois.poiID = mapImages.poiID "
+            "LEFT JOIN floors ON floors.ID = pois.floorID WHERE pois.poiID NOT NULL AND floors.ID NOT NULL;"));
+        s.mLabelsQuery.reset(database.prepare(
+            "SELECT mapLabelBBS.*, floors.ID AS floorID, floors.name AS floorName FROM mapLabelBBs LEFT JOIN "
+            "pois ON mapLabelBBs.poiID = pois.poiID LEFT JOIN floors ON pois.floorID = floors.ID WHERE "
+            "pois.poiID NOT NULL;"));
+        s.mLayerNamesQuery.reset(database.prepare("SELECT ID, name FROM floors;"));
+    } else {
+        s.mFloorList.reset(database.prepare("SELECT datasetID FROM floors;"));
+        s.mImagesQuery.reset(
+            database.prepare("SELECT * FROM mapImages LEFT JOIN datasets ON datasets.ID = mapImages.datasetID;"));
+        s.mLabelsQuery.reset(database.prepare(
+            "SELECT * FROM mapLabelBBs LEFT JOIN datasets ON datasets.ID = mapLabelBBs.datasetID;"));
+        s.mLayerNamesQuery.reset(database.prepare("SELECT ID, name FROM datasets;"));
+    }
+}
 
-void QxMapLayerBuilder::releaseStatements() {}
+void QxMapLayerBuilder::releaseStatements()
+{
+    State& s = *mState;
+    s.mRangesQuery.reset();
+    s.mFloorList.reset();
+    s.mImagesQuery.reset();
+    s.mLabelsQuery.reset();
+    s.mLayerNamesQuery.reset();
+}
+
+void QxMapLayerBuilder::setPointFactory(PointFactory factory)
+{
+    mState->mPointFactory = std::move(factory);
+}
+
+GeometryRef QxMapLayerBuilder::makePoint(const QxEngine::QxRefPtr<Qx3DModule::QxPointDescriptor>& descriptor)
+{
+    if (mState->mPointFactory)
+        return mState->mPointFactory(descriptor);
+    QxApplication::QxApplicationImpl* application = mOwner.getApplication();
+    QxEngine::QxEngineImpl* engine = application ? application->getEngineImpl() : nullptr;
+    QxEngine::QxInstanceFactory* factory = engine ? engine->getInstanceFactory() : nullptr;
+    if (!factory)
+        return nullptr;
+    return GeometryRef(factory->instantiate(QxEngine::QxConstRefPtr<Qx3DModule::QxPointDescriptor>(descriptor)));
+}
 
 void QxMapLayerBuilder::buildMapLayers()
 {
+    QxApplication::QxApplicationImpl* application = mOwner.getApplication();
+    if (!application || !application->getEngineImpl() || !viewerOf(application))
+        return;
+    // A second build replaces the first rather than doubling every point.
+    clearMapLayers();
+    buildRamps();
+    readLayerNames();
+    buildImages();
+    buildLabelBoxes();
+    mFlags.mDebugLabels = false;
     mLayersBuilt = true;
+}
+
+void QxMapLayerBuilder::buildRamps()
+{
+    State& s = *mState;
+    if (!s.mFloorList)
+        return;
+    s.mFloorList->reset();
+    while (s.mFloorList->step()) {
+        uint32_t id = 0;
+        s.mFloorList->getUInt(0, id, 0);
+        if (!s.mRangesQuery)
+            continue;
+        s.mRangesQuery->reset();
+        if (!s.mRangesQuery->bindUInt(1, id))
+            continue;
+        std::vector<QxEngine::QxVisibilityRamp>& ramps = s.mRamps[id];
+        while (s.mRangesQuery->step()) {
+            float rangeMin = 0.0f, rangeMax = 0.0f;
+            s.mRangesQuery->getFloat(0, rangeMin, 0.0f);
+            s.mRangesQuery->getFloat(1, rangeMax, 0.0f);
+            ramps.push_back(QxEngine::QxVisibilityRamp{rangeMin * 0.9f, rangeMin, rangeMax, rangeMax * 1.1f});
+        }
+    }
+}
+
+void QxMapLayerBuilder::readLayerNames()
+{
+    State& s = *mState;
+    s.mLayerNames.clear();
+    if (!s.mLayerNamesQuery)
+        return;
+    s.mLayerNamesQuery->reset();
+    while (s.mLayerNamesQuery->step()) {
+        int32_t id = 0;
+        std::string name;
+        s.mLayerNamesQuery->getInt(0, id, 0);
+        s.mLayerNamesQuery->getText(1, name, "");
+        s.mLayerNames.emplace(id, name);
+    }
+}
+
+std::string QxMapLayerBuilder::layerNameOf(const std::string& name, int64_t id) const
+{
+    if (!name.empty())
+        return name;
+    auto found = mState->mLayerNames.find(id);
+    return found != mState->mLayerNames.end() ? found->second : name;
+}
+
+void QxMapLayerBuilder::buildImages()
+{
+    State& s = *mState;
+    QxMapImageDAO* reader = mOwner.createMapImageDAO();
+    if (!s.mImagesQuery || !reader)
+        return;
+    unsigned version = 0;
+    mOwner.getTableVersion("mapImages", version);
+    if (version > 3)
+        return;
+    QxStatement& query = *s.mImagesQuery;
+    query.reset();
+    const QxMapImageColumns columns(query, version == 0   ? QxMapImageColumns::eLayout0
+                                           : version == 1 ? QxMapImageColumns::eLayout1
+                                                          : QxMapImageColumns::eLayout2);
+    auto readNext = [&](QxMapImageRecordV2& record) {
+        if (version == 0) {
+            QxMapImageRecord read;
+            if (!QxMapImageDAO::readImage(query, columns, read))
+                return false;
+            record = QxMapImageRecordV2(read);
+            return true;
+        }
+        if (version == 1) {
+            QxMapImageRecordV1 read;
+            if (!QxMapImageDAOV1::readImage(query, columns, read))
+                return false;
+            record = QxMapImageRecordV2(read);
+            return true;
+        }
+        return QxMapImageDAOV2::readImage(query, columns, record);
+    };
+
+    QxApplication::QxApplicationImpl* application = mOwner.getApplication();
+    QxEngine::QxViewer* viewer = viewerOf(application);
+    QxEngine::QxLayerManager* layers = application->getEngineImpl()->getLayerManager();
+    QxTextureLibrary* textures = viewer->getTextureLibrary();
+    const QxConfig* config = viewer->getConfig();
+    QxResourceAccessHolder* access =
+        viewer->getArchiveManager() ? viewer->getArchiveManager()->getResourceAccess() : nullptr;
+
+    QxMapImageRecordV2 record;
+    while (readNext(record)) {
+        if (!staysInFolder(record.mImageName)) {
+            warn("An image name leaves the images folder, the image of " + record.mPoiID + " is skipped: \"" +
+                 record.mImageName + "\"");
+            continue;
+        }
+        // Texture: the cache's, else the image file of the bundle (PNG, or the enciphered container).
+        QxGraphicsTexture* texture = textures ? textures->getTexture(record.mImageName) : nullptr;
+        if (!texture && textures && config) {
+            const std::string base = config->getResourcePath(2) + record.mImageName;
+            std::string path;
+            if (QxEngine::resourceExists(base + ".png", access, false))
+                path = base + ".png";
+            else if (QxEngine::resourceExists(base + ".qxe", access, false))
+                path = base + ".qxe";
+            if (!path.empty())
+                texture = textures->getOrLoadTexture(record.mImageName, path, mscTextureGroup);
+        }
+        if (!texture)
+            continue;
+        QxEngine::QxRefPtr<QxEngine::QxLayer> layer =
+            layers ? layers->editLayer(layerNameOf(record.mFloorName, record.mFloorID)) : nullptr;
+        if (!layer)
+            continue;
+
+        QxEngine::QxRefPtr<Qx3DModule::QxPointDescriptor> descriptor = Qx3DModule::QxPointDescriptor::create();
+        float z = record.mAltitude + mscLift;
+        float heading = float(version < 3 ? -record.mAngle : record.mAngle);
+        QxEngine::QxRefPtr<Qx3DModule::QxIconMarkerDescriptor> icon = Qx3DModule::QxIconMarkerDescriptor::create();
+        icon->mIcon = QxEngine::QxRefPtr<QxEngine::QxITexture>(new QxEngine::QxTextureBinding(texture));
+        icon->mScale = record.mWidth;
+        descriptor->mMarkers.push_back(icon);
+        descriptor->mAnchorMode = QxEngine::eCenter;
+        if (mFlags.mDebugLabels) {
+            QxEngine::QxRefPtr<Qx3DModule::QxTextMarkerDescriptor> text =
+                Qx3DModule::QxTextMarkerDescriptor::create();
+            text->mText = record.mPoiID;
+            text->mScale = record.mWidth;
+            descriptor->mMarkers.push_back(text);
+            descriptor->mAnchorMode = QxEngine::eLeft;
+        }
+
+        auto ramps = s.mRamps.find(record.mFloorID);
+        if (ramps == s.mRamps.end()) {
+            warn("An image references the inexistent floor ID " + std::to_string(record.mFloorID));
+            continue;
+        }
+        if (record.mLod >= ramps->second.size()) {
+            warn("An image references the inexistent LOD " + std::to_string(record.mLod) + " in floor " +
+                 std::to_string(record.mFloorID));
+            warn("This is generally caused by duplicate ID in different floors/layers");
+            continue;
+        }
+        setRamp(*descriptor, ramps->second[record.mLod]);
+
+        if (record.mType == "gate" || record.mType == "fixed") {
+            descriptor->mOrientationConstraints = QxEngine::QxOrientationConstraints{0, 0, 0};
+        } else if (record.mType == "facing") {
+            heading = 0.0f;
+            descriptor->mOrientationConstraints = QxEngine::QxOrientationConstraints{2, 2, 2};
+            z += record.mWidth * 0.5f;
+        } else {
+            heading = 0.0f;
+            descriptor->mOrientationConstraints = QxEngine::QxOrientationConstraints{2, 0, 0};
+        }
+        descriptor->mOrientation.mFirst = heading;
+        descriptor->mPosition = QxEngine::QxPosition(record.mCenterX, record.mCenterY, z, layer->getSRS());
+        descriptor->mID = record.mPoiID;
+        descriptor->mNotifyPOISelectedOnClick = record.mPoiID != "mapIcon";
+
+        GeometryRef point = makePoint(descriptor);
+        if (!point)
+            continue;
+        point->setLayer(layer, true);
+        s.mImages.emplace(record.mPoiID, point);
+    }
+}
+
+void QxMapLayerBuilder::buildLabelBoxes()
+{
+    State& s = *mState;
+    QxMapLabelBBDAO* reader = mOwner.createMapLabelBBDAO();
+    if (!s.mLabelsQuery || !reader)
+        return;
+    unsigned version = 0;
+    mOwner.getTableVersion("mapLabelBBs", version);
+    s.mLabelsQuery->reset();
+    QxMapLabelBBRecordV3 record;
+    while (QxMapLabelBBDAO::readLabelBB(reader, version, s.mLabelsQuery.get(), record)) {
+        if (record.mPriority != 1)
+            continue;
+        record.mName = layerNameOf(record.mName, record.mDatasetOrFloorID);
+        s.mLabelRecords.emplace(record.mPoiID, record);
+        if (mFlags.mDebugLabelBBoxes)
+            addDebugBox(record);
+    }
+    for (const auto& entry : s.mLabelRecords)
+        buildPlaceLabel(entry.second, nullptr);
+}
+
+void QxMapLayerBuilder::addDebugBox(const QxMapLabelBBRecordV3& record)
+{
+    QxApplication::QxApplicationImpl* application = mOwner.getApplication();
+    QxEngine::QxViewer* viewer = viewerOf(application);
+    QxRenderingTechniqueLibrary* techniques = viewer->getTechniqueLibrary();
+    QxMarkerPrograms* programs = viewer->getMarkerPrograms();
+    if (!techniques || !programs || !techniques->find(mscDebugTechnique))
+        return;
+    QxEngine::QxRefPtr<QxEngine::QxLayer> layer =
+        application->getEngineImpl()->getLayerManager()->editLayer(record.mName);
+    QxEngine::QxHostedLayerPrivate* hosted = layer ? layer->getHostedPrivate() : nullptr;
+    QxNode* root = hosted && hosted->getLayer() ? hosted->getLayer()->editRootNode() : nullptr;
+    if (!root)
+        return;
+
+    // Red, green and blue for the levels of detail 0 to 2, yellow beyond.
+    static const uint8_t colours[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}};
+    const uint8_t* rgb = colours[std::clamp(record.mLod, 0, 3)];
+    ::QxRefPtr<QxTexture2D> texture(new QxTexture2D(QxGraphicsTexture::eRGBA8888, 1, 1, 1));
+    uint8_t* texel = static_cast<uint8_t*>(texture->getData()->getData());
+    texel[0] = rgb[0];
+    texel[1] = rgb[1];
+    texel[2] = rgb[2];
+    texel[3] = 64;
+
+    ::QxRefPtr<QxRenderingTechniqueInstance> instance(techniques->createInstance(mscDebugTechnique));
+    const float size[2] = {record.mWidth, record.mHeight};
+    ::QxRefPtr<QxVisual> quad(programs->createTexturedBatch(size, texture.get(), instance.get()));
+    if (!quad)
+        return;
+    quad->setName("labelBox");
+    if (QxStateSet* pass = instance->getPassStateSet(0)) {
+        pass->editDepthState()->setEnabled(false);
+        pass->editDepthState()->setWritable(false);
+        pass->editBlendState()->setEnabled(true);
+        pass->editBlendState()->setSrcBlend(QxBlendState::eSRC_SRC_ALPHA);
+        pass->editBlendState()->setDstBlend(QxBlendState::eDST_ONE_MINUS_SRC_ALPHA);
+    }
+    if (QxRenderBin* bin = viewer->getRenderBins() ? viewer->getRenderBins()->getBin("transparent") : nullptr) {
+        ::QxRefPtr<QxRenderContext> context(new QxRenderContext());
+        context->setRenderBin(bin);
+        quad->setRenderContext(context.get());
+    }
+    const float angle = -record.mAngleInDegrees * std::numbers::pi_v<float> / 180.0f;
+    quad->editLocalTransform().setRotation(QxQuatf::fromAxisAngle(QxVec3f(0.0f, 0.0f, 1.0f), angle));
+    quad->editLocalTransform().setTranslation(QxVec3f(record.mCenterX, record.mCenterY, record.mAltitude));
+    quad->setWorldTransformDirty(true, true);
+    root->addChild(quad.get());
+    mState->mDebugBoxes.emplace_back(::QxRefPtr<QxNode>(root), quad);
+}
+
+void QxMapLayerBuilder::buildPlaceLabel(const QxMapLabelBBRecordV3& record, const std::string* text)
+{
+    State& s = *mState;
+    QxApplication::QxApplicationImpl* application = mOwner.getApplication();
+    QxEngine::QxViewer* viewer = viewerOf(application);
+    QxEngine::QxRefPtr<QxEngine::QxLayer> layer =
+        application->getEngineImpl()->getLayerManager()->editLayer(record.mName);
+    if (!layer)
+        return;
+
+    std::string label;
+    const QxTextLabelManager* fonts = viewer->getTextLabelManager();
+    if (fonts && fonts->isFontLoaded()) {
+        if (text) {
+            label = *text;
+        } else {
+            auto name = mNames.find(record.mPoiID);
+            if (name != mNames.end())
+                label = name->second;
+        }
+    }
+    QxEngine::QxRefPtr<QxEngine::QxITexture> image;
+    float size = 1.0f;
+    if (!record.mPoiID.empty()) {
+        auto icon = s.mIcons.find(record.mPoiID);
+        if (icon != s.mIcons.end() && icon->second.mImage) {
+            image = icon->second.mImage;
+            size = float(icon->second.mScale);
+        }
+    }
+    if (label.empty() && !image)
+        return;
+
+    auto ramps = s.mRamps.find(uint32_t(record.mDatasetOrFloorID));
+    if (ramps == s.mRamps.end() || record.mLod < 0 || size_t(record.mLod) >= ramps->second.size()) {
+        warn("A label box references the inexistent LOD " + std::to_string(record.mLod) + " in floor " +
+             std::to_string(record.mDatasetOrFloorID) + ", the label of " + record.mPoiID + " is skipped");
+        return;
+    }
+
+    unsigned version = 0;
+    mOwner.getTableVersion("mapLabelBBs", version);
+    float halfWidth = record.mWidth * 0.5f;
+    float halfHeight = record.mHeight * 0.5f;
+    if (version < 3) {
+        halfWidth = std::max(record.mWidth, record.mHeight) * 0.5f;
+        halfHeight = std::min(record.mWidth, record.mHeight) * 0.5f;
+    }
+
+    QxEngine::QxRefPtr<Qx3DModule::QxPointDescriptor> descriptor = Qx3DModule::QxPointDescriptor::create();
+    if (image) {
+        descriptor->mOrientationConstraints = QxEngine::QxOrientationConstraints{2, 2, 2};
+        descriptor->mForceFrontFace = false;
+        descriptor->mOrientation.mFirst = 0.0f;
+    } else {
+        switch (mFlags.mLabelOrientation) {
+        case 1:
+            descriptor->mOrientationConstraints = QxEngine::QxOrientationConstraints{2, 0, 2};
+            break;
+        case 2:
+            descriptor->mOrientationConstraints = QxEngine::QxOrientationConstraints{2, 2, 2};
+            break;
+        default:
+            descriptor->mOrientationConstraints = QxEngine::QxOrientationConstraints{1, 0, 2};
+            descriptor->mForceFrontFace = true;
+            break;
+        }
+        if (version >= 5)
+            descriptor->mOrientation.mFirst = record.mAngleInDegrees;
+        else if (version >= 3)
+            descriptor->mOrientation.mFirst = -record.mAngleInDegrees;
+        else
+            descriptor->mOrientation.mFirst = record.mHeight > record.mWidth ? 90.0f : 0.0f;
+    }
+    descriptor->mPosition =
+        QxEngine::QxPosition(record.mCenterX, record.mCenterY, record.mAltitude + mscLift, layer->getSRS());
+    descriptor->mAltitudeMode = QxEngine::eAbsolute;
+    descriptor->mAnchorMode = QxEngine::eCenter;
+    setRamp(*descriptor, ramps->second[size_t(record.mLod)]);
+    descriptor->mZIndex = 0;
+    descriptor->mDrawOnTop = true;
+    descriptor->mID = record.mPoiID;
+    descriptor->mSizePolicy = image ? QxEngine::eConstantScale : QxEngine::QxSizePolicy(mFlags.mLabelSizePolicy);
+    descriptor->mBoundingRectWidth = halfWidth * 2.0f;
+    descriptor->mBoundingRectHeight = halfHeight * 2.0f;
+    descriptor->mNotifyPOISelectedOnClick = false;
+    if (image) {
+        QxEngine::QxRefPtr<Qx3DModule::QxIconMarkerDescriptor> icon = Qx3DModule::QxIconMarkerDescriptor::create();
+        icon->mIcon = image;
+        icon->mScale = size;
+        descriptor->mMarkers.push_back(icon);
+    }
+    if (!label.empty()) {
+        QxEngine::QxRefPtr<Qx3DModule::QxTextMarkerDescriptor> marker =
+            Qx3DModule::QxTextMarkerDescriptor::create();
+        marker->mText = label;
+        marker->mTextAttributes = mFlags.mOutlineFont ? Qx3DModule::QxTextMarkerDescriptor::eOutline : 0u;
+        // Every layout carries a colour: the corner layouts' boxes are read as opaque black.
+        marker->mColor = colourOf(record.mFontColor);
+        marker->mScale = size;
+        descriptor->mMarkers.push_back(marker);
+    }
+
+    GeometryRef point = makePoint(descriptor);
+    if (!point)
+        return;
+    point->setLayer(layer, true);
+    s.mLabels.emplace(record.mPoiID, point);
 }
 
 void QxMapLayerBuilder::clearMapLayers()
 {
+    State& s = *mState;
     mLayersBuilt = false;
+    s.mRamps.clear();
+    removeFromLayers(s.mLabels);
+    removeFromLayers(s.mImages);
+    s.mLabelRecords.clear();
+    for (auto& box : s.mDebugBoxes)
+        box.first->removeChild(box.second.get());
+    s.mDebugBoxes.clear();
 }
 
 void QxMapLayerBuilder::setPlaceName(const std::string& placeID, const std::string& name)
 {
     mNames[placeID] = name;
+    rebuildPlaceLabels(placeID, &name);
 }
 
-void QxMapLayerBuilder::setPlaceIcon(const std::string&, const QxMapModule::QxPlaceIconDescriptor&) {}
+void QxMapLayerBuilder::setPlaceIcon(const std::string& placeID, const QxMapModule::QxPlaceIconDescriptor& icon)
+{
+    QxMapModule::QxPlaceIconDescriptor& entry = mState->mIcons[placeID];
+    entry.mScale = icon.mScale;
+    entry.mImage = icon.mImage;
+    rebuildPlaceLabels(placeID, nullptr);
+}
 
 bool QxMapLayerBuilder::getPlaceName(const std::string& placeID, std::string& name) const
 {
@@ -43,4 +622,51 @@ bool QxMapLayerBuilder::getPlaceName(const std::string& placeID, std::string& na
     return true;
 }
 
-void QxMapLayerBuilder::rebuildPlaceLabels(const std::string&, const std::string*) {}
+void QxMapLayerBuilder::rebuildPlaceLabels(const std::string& placeID, const std::string* text)
+{
+    QxApplication::QxApplicationImpl* application = mOwner.getApplication();
+    QxEngine::QxViewer* viewer = viewerOf(application);
+    if (!mLayersBuilt || !application || !application->getEngineImpl() || !viewer)
+        return;
+    State& s = *mState;
+    auto labels = s.mLabels.equal_range(placeID);
+    for (auto it = labels.first; it != labels.second; ++it)
+        if (it->second)
+            it->second->setLayer(nullptr, true);
+    s.mLabels.erase(placeID);
+    auto records = s.mLabelRecords.equal_range(placeID);
+    for (auto it = records.first; it != records.second; ++it)
+        buildPlaceLabel(it->second, text);
+    viewer->requestRedraw(true);
+}
+
+const std::vector<QxEngine::QxVisibilityRamp>* QxMapLayerBuilder::getRamps(unsigned id) const
+{
+    auto found = mState->mRamps.find(id);
+    return found != mState->mRamps.end() ? &found->second : nullptr;
+}
+
+std::vector<GeometryRef> QxMapLayerBuilder::getPlaceLabels(const std::string& placeID) const
+{
+    return placeEntries(mState->mLabels, placeID);
+}
+
+std::vector<GeometryRef> QxMapLayerBuilder::getPlaceImages(const std::string& placeID) const
+{
+    return placeEntries(mState->mImages, placeID);
+}
+
+size_t QxMapLayerBuilder::getLabelCount() const
+{
+    return mState->mLabels.size();
+}
+
+size_t QxMapLayerBuilder::getImageCount() const
+{
+    return mState->mImages.size();
+}
+
+size_t QxMapLayerBuilder::getDebugBoxCount() const
+{
+    return mState->mDebugBoxes.size();
+}

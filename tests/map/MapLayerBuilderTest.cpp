@@ -1,0 +1,857 @@
+// The map layer builder on a no-display application whose viewer has a dataset loaded: the sample venue's
+// bundle, or a configuration of empty layers named after the floors of a small map database written from SQL
+// text. The builder makes its points through a recording factory that keeps a copy of every descriptor and
+// hands it on to the engine's instance factory, so that both what was asked for and what was made can be
+// checked.
+#include "MapTestDatabase.h"
+
+#include "support/ImageFiles.h"
+#include "support/TempDir.h"
+#include "support/TestEngine.h"
+
+#include "Renderer/QxTextLabelManager.h"
+#include "Renderer/QxTexture2D.h"
+#include "Renderer/QxTextureBinding.h"
+#include "application/QxApplicationImpl.h"
+#include "application/QxEngineImpl.h"
+#include "application/QxViewer.h"
+#include "archive/QxArchiveManager.h"
+#include "archive/QxInstanceFactory.h"
+#include "map/QxBundleDatabase.h"
+#include "map/QxMapDatabases.h"
+#include "map/QxMapLayerBuilder.h"
+#include "map/QxPlaceIconDescriptor.h"
+#include "map/QxSQLiteDatabase.h"
+#include "objects/QxIGeometry.h"
+#include "objects/QxIconMarkerDescriptor.h"
+#include "objects/QxPoint.h"
+#include "objects/QxPointDescriptor.h"
+#include "objects/QxTextMarkerDescriptor.h"
+#include "scene/QxEngineLayer.h"
+#include "scene/QxLayerRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using DescriptorRef = QxEngine::QxRefPtr<Qx3DModule::QxPointDescriptor>;
+using GeometryRef = QxEngine::QxRefPtr<Qx3DModule::QxIGeometry>;
+
+// What the builder asked for and what the engine made of it.
+struct MadePoint
+{
+    DescriptorRef mDescriptor;
+    GeometryRef mPoint;
+};
+
+const Qx3DModule::QxTextMarkerDescriptor* textOf(const Qx3DModule::QxPointDescriptor& descriptor)
+{
+    for (const auto& marker : descriptor.mMarkers)
+        if (marker && marker->getType() == Qx3DModule::QxMarkerDescriptor::eText)
+            return static_cast<const Qx3DModule::QxTextMarkerDescriptor*>(marker.get());
+    return nullptr;
+}
+
+const Qx3DModule::QxIconMarkerDescriptor* iconOf(const Qx3DModule::QxPointDescriptor& descriptor)
+{
+    for (const auto& marker : descriptor.mMarkers)
+        if (marker && marker->getType() == Qx3DModule::QxMarkerDescriptor::eIcon)
+            return static_cast<const Qx3DModule::QxIconMarkerDescriptor*>(marker.get());
+    return nullptr;
+}
+
+// The warnings of a log, but for the engine's note on points made without dataset limits (the fixtures'
+// datasets have none).
+std::vector<std::string> warningsOf(const std::string& log)
+{
+    std::vector<std::string> warnings;
+    std::istringstream lines(log);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t tag = line.find("[WARN] ");
+        if (tag != std::string::npos && line.find("Point created outside the limits") == std::string::npos)
+            warnings.push_back(line.substr(tag + 7));
+    }
+    return warnings;
+}
+
+std::string layerOf(const GeometryRef& point)
+{
+    QxEngine::QxRefPtr<QxEngine::QxLayer> layer = point ? point->getLayer() : nullptr;
+    return layer ? layer->getName() : "(none)";
+}
+
+// A no-display application with a configuration and its first dataset loaded, and the map databases over a
+// map database; the layer builder records the points it makes.
+class LayerScene
+{
+public:
+    // The sample venue's bundle and its own map database.
+    LayerScene() { start(std::string(QX_SAMPLE_BUNDLE_DIR) + "/qx_config.xml"); }
+
+    // A configuration of one dataset whose empty layers are named `layers`, its images folder holding a PNG
+    // of each of `images`, over the map database written from `sql`.
+    LayerScene(const std::vector<std::string>& layers, const std::vector<std::string>& images,
+               const std::string& sql)
+        : mDatabase(std::make_unique<MapTestDatabase>(sql))
+    {
+        start(writeConfiguration(layers, images));
+    }
+
+    // Points go before the engine that made them.
+    ~LayerScene()
+    {
+        mMade.clear();
+        mMapDatabases.reset();
+        mApplication.reset();
+    }
+
+    QxMapLayerBuilder& builder() { return mMapDatabases->getLayerBuilder(); }
+    QxMapDatabases& mapDatabases() { return *mMapDatabases; }
+    QxEngine::QxViewer& viewer() { return *mApplication->getEngineContext()->getViewer(); }
+    QxSQLiteDatabase* database() { return mDatabase ? &mDatabase->database() : mBundleDatabase; }
+
+    // Prepares the builder's queries by the map's own "floors" and "ranges" versions.
+    void prepare()
+    {
+        unsigned floors = 0, ranges = 0;
+        mMapDatabases->getTableVersion("floors", floors);
+        mMapDatabases->getTableVersion("ranges", ranges);
+        builder().prepareStatements(*database(), floors, ranges);
+    }
+
+    // The names of the pois table, as the map data's loading reads them.
+    void readNames()
+    {
+        std::unique_ptr<QxStatement> names(database()->prepare("SELECT poiID,name FROM pois"));
+        while (names && names->step()) {
+            std::string id, name;
+            names->getText(0, id, "");
+            names->getText(1, name, "");
+            builder().getNames()[id] = name;
+        }
+    }
+
+    bool hasFont()
+    {
+        QxTextLabelManager& labels = *viewer().getTextLabelManager();
+        const std::string font = QX_TEST_FONT;
+        if (!labels.isFontLoaded() && !font.empty())
+            labels.loadFont(font, 0);
+        return labels.isFontLoaded();
+    }
+
+    void build()
+    {
+        prepare();
+        builder().buildMapLayers();
+    }
+
+    // Builds and returns what the log said meanwhile.
+    std::string buildLogged()
+    {
+        testing::internal::CaptureStdout();
+        build();
+        return testing::internal::GetCapturedStdout();
+    }
+
+    std::vector<MadePoint> mMade;
+
+    // The points made for a place, in the order they were made.
+    std::vector<MadePoint> madeFor(const std::string& placeID) const
+    {
+        std::vector<MadePoint> found;
+        for (const MadePoint& made : mMade)
+            if (made.mDescriptor->mID == placeID)
+                found.push_back(made);
+        return found;
+    }
+
+private:
+    void start(const std::string& configuration)
+    {
+        mApplication.reset(static_cast<QxApplication::QxApplicationImpl*>(
+            QxApplication::QxIApplication::createApplicationNOHEAD()));
+        viewer().getArchiveManager()->getLayerRegistry()->registerLoader("QxEmptyLayer", new EmptyLayerLoader());
+        EXPECT_EQ(viewer().setupFromConfiguration(configuration, 0, ""), 0);
+        EXPECT_EQ(viewer().loadDataset(0), 0);
+        if (!mDatabase) {
+            QxBundleDatabase* bundle = mApplication->getBundleDatabase();
+            mBundleDatabase = bundle ? bundle->getDatabase() : nullptr;
+            EXPECT_NE(mBundleDatabase, nullptr) << configuration;
+        }
+        mMapDatabases = std::make_unique<QxMapDatabases>(mApplication.get());
+        mMapDatabases->useDatabase(database());
+        QxEngine::QxInstanceFactory* factory = mApplication->getEngineImpl()->getInstanceFactory();
+        builder().setPointFactory([this, factory](const DescriptorRef& descriptor) {
+            GeometryRef point(
+                factory->instantiate(QxEngine::QxConstRefPtr<Qx3DModule::QxPointDescriptor>(descriptor)));
+            mMade.push_back({Qx3DModule::QxPointDescriptor::create(descriptor), point});
+            return point;
+        });
+    }
+
+    std::string writeConfiguration(const std::vector<std::string>& layers, const std::vector<std::string>& images)
+    {
+        std::filesystem::create_directories(mDir.file("images"));
+        for (const std::string& image : images)
+            mDir.write("images/" + image + ".png", ImageFiles::smallPng());
+        return mDir.write("qx_config.xml",
+                          "<qxconfig><datasets>" + datasetsXml({{"venue", layers}}) + "</datasets></qxconfig>");
+    }
+
+    TempDir mDir;
+    std::unique_ptr<MapTestDatabase> mDatabase;
+    std::unique_ptr<QxApplication::QxApplicationImpl> mApplication;
+    QxSQLiteDatabase* mBundleDatabase = nullptr;
+    std::unique_ptr<QxMapDatabases> mMapDatabases;
+};
+
+} // namespace
+
+TEST(MapLayerBuilder, TheSampleVenueGetsALabelPerLabelBoxAndAnIconPerImageInItsFloorsLayer)
+{
+    LayerScene scene;
+    ASSERT_TRUE(scene.hasFont());
+    scene.readNames();
+    const std::string log = scene.buildLogged();
+    EXPECT_TRUE(scene.builder().isMapLayersBuilt());
+    EXPECT_TRUE(warningsOf(log).empty()) << log;
+
+    std::unique_ptr<QxStatement> boxes(scene.database()->prepare(
+        "SELECT mapLabelBBs.poiID, floors.name FROM mapLabelBBs JOIN pois ON pois.poiID = mapLabelBBs.poiID "
+        "JOIN floors ON floors.ID = pois.floorID WHERE priority = 1"));
+    ASSERT_TRUE(boxes);
+    size_t count = 0;
+    while (boxes->step()) {
+        std::string place, floor;
+        boxes->getText(0, place, "");
+        boxes->getText(1, floor, "");
+        SCOPED_TRACE(place);
+        std::vector<GeometryRef> labels = scene.builder().getPlaceLabels(place);
+        ASSERT_EQ(labels.size(), 1u);
+        EXPECT_EQ(layerOf(labels[0]), floor);
+        EXPECT_EQ(labels[0]->getID(), place);
+        ++count;
+    }
+    EXPECT_GT(count, 10u);
+    EXPECT_EQ(scene.builder().getLabelCount(), count);
+
+    // Every image of the map, standing on its floor.
+    std::unique_ptr<QxStatement> images(scene.database()->prepare(
+        "SELECT mapImages.poiID, floors.name, width FROM mapImages JOIN pois ON pois.poiID = mapImages.poiID "
+        "JOIN floors ON floors.ID = pois.floorID"));
+    ASSERT_TRUE(images);
+    count = 0;
+    while (images->step()) {
+        std::string place, floor;
+        float width = 0.0f;
+        images->getText(0, place, "");
+        images->getText(1, floor, "");
+        images->getFloat(2, width, 0.0f);
+        SCOPED_TRACE(place);
+        std::vector<GeometryRef> points = scene.builder().getPlaceImages(place);
+        ASSERT_EQ(points.size(), 1u);
+        EXPECT_EQ(layerOf(points[0]), floor);
+        EXPECT_TRUE(points[0]->getNotifyPOISelectedOnClick());
+        ++count;
+    }
+    EXPECT_GT(count, 10u);
+    EXPECT_EQ(scene.builder().getImageCount(), count);
+
+    // Three levels of detail per floor, shown up to 150, 300 and 600 m.
+    const std::vector<QxEngine::QxVisibilityRamp>* ramps = scene.builder().getRamps(1);
+    ASSERT_NE(ramps, nullptr);
+    ASSERT_EQ(ramps->size(), 3u);
+    EXPECT_FLOAT_EQ((*ramps)[1].mStartVisible, 0.0f);
+    EXPECT_FLOAT_EQ((*ramps)[1].mStartInvisible, 300.0f);
+    EXPECT_FLOAT_EQ((*ramps)[1].mFullyInvisible, 330.0f);
+
+    // Built again: the same points, not twice as many.
+    const size_t labelCount = scene.builder().getLabelCount(), imageCount = scene.builder().getImageCount();
+    scene.build();
+    EXPECT_EQ(scene.builder().getLabelCount(), labelCount);
+    EXPECT_EQ(scene.builder().getImageCount(), imageCount);
+    ASSERT_NE(scene.builder().getRamps(1), nullptr);
+    EXPECT_EQ(scene.builder().getRamps(1)->size(), 3u);
+
+    // Cleared: nothing stays in the layers.
+    std::vector<GeometryRef> built;
+    for (const MadePoint& made : scene.mMade)
+        built.push_back(made.mPoint);
+    scene.builder().clearMapLayers();
+    EXPECT_FALSE(scene.builder().isMapLayersBuilt());
+    EXPECT_EQ(scene.builder().getLabelCount() + scene.builder().getImageCount(), 0u);
+    EXPECT_EQ(scene.builder().getRamps(1), nullptr);
+    for (const GeometryRef& point : built)
+        EXPECT_EQ(layerOf(point), "(none)") << point->getID();
+}
+
+namespace {
+
+// A small map organised by floor: floors 1 ("F1", one range) and 7 ("F7", two ranges), places P1 on F1 and
+// P7 and "mapIcon" on F7, the image "cafe", and the map-image and label-box tables in the layouts of the
+// versions given, holding the rows given (SQL value lists, in the layout's column order).
+std::string floorMap(unsigned imagesVersion, const std::vector<std::string>& images, unsigned labelsVersion,
+                     const std::vector<std::string>& labels)
+{
+    std::string sql = "CREATE TABLE tableVersions(tableName TEXT, version INTEGER);"
+                      "INSERT INTO tableVersions VALUES('floors', 1), ('pois', 2), ('ranges', 1), ('mapImages', " +
+                      std::to_string(imagesVersion) + "), ('mapLabelBBs', " + std::to_string(labelsVersion) +
+                      ");"
+                      "CREATE TABLE datasets(ID INTEGER, name TEXT);"
+                      "INSERT INTO datasets VALUES(1, 'venue');"
+                      "CREATE TABLE floors(ID INTEGER, datasetID INTEGER, name TEXT, zmin REAL, zmax REAL);"
+                      "INSERT INTO floors VALUES(1, 1, 'F1', 0, 4), (7, 1, 'F7', 4, 8);"
+                      "CREATE TABLE pois(poiID TEXT, floorID INTEGER, type INTEGER, name TEXT, url TEXT);"
+                      "INSERT INTO pois VALUES('P1', 1, 1, 'Bakery', ''), ('P7', 7, 1, 'Cafe', ''),"
+                      " ('mapIcon', 7, 0, '', '');"
+                      "CREATE TABLE ranges(ID INTEGER PRIMARY KEY, floorID INTEGER, lod INTEGER, rangeMin REAL,"
+                      " rangeMax REAL);"
+                      "INSERT INTO ranges(floorID, lod, rangeMin, rangeMax) VALUES(1, 0, 0, 100), (7, 0, 2, 10),"
+                      " (7, 1, 10, 50);";
+    // Untyped columns: the values keep the types they are written with.
+    const char* const imageColumns[] = {
+        "poiID, datasetID, lod, type, imageName, centerX, centerY, altitude, width, height",
+        "poiID, datasetID, lod, type, imageName, centerX, centerY, altitude, width, height, angleInDegrees, name",
+        "poiID, floorID, lod, type, imageName, centerX, centerY, altitude, width, height, angleInDegrees,"
+        " datasetName"};
+    const char* const labelColumns[] = {
+        "poiID, datasetID, lod, type, leftX, topY, altitude, width, height, priority",
+        "poiID, datasetID, lod, type, leftX, topY, altitude, width, height, priority, fontColor",
+        "poiID, datasetID, lod, type, centerX, centerY, altitude, width, height, priority, fontColor,"
+        " angleInDegrees, name",
+        "poiID, floorID, lod, type, centerX, centerY, altitude, width, height, priority, fontColor,"
+        " angleInDegrees"};
+    const unsigned imageLayout = std::min(imagesVersion, 2u);
+    const unsigned labelLayout = labelsVersion <= 1 ? 0 : std::min(labelsVersion, 4u) - 1;
+    sql += std::string("CREATE TABLE mapImages(ID INTEGER PRIMARY KEY, ") + imageColumns[imageLayout] + ");";
+    for (const std::string& row : images)
+        sql += std::string("INSERT INTO mapImages(") + imageColumns[imageLayout] + ") VALUES(" + row + ");";
+    sql += std::string("CREATE TABLE mapLabelBBs(ID INTEGER PRIMARY KEY, ") + labelColumns[labelLayout] + ");";
+    for (const std::string& row : labels)
+        sql += std::string("INSERT INTO mapLabelBBs(") + labelColumns[labelLayout] + ") VALUES(" + row + ");";
+    return sql;
+}
+
+} // namespace
+
+TEST(MapLayerBuilder, RampsComeFromTheRangesOfEachFloorOrDataset)
+{
+    struct Case
+    {
+        const char* mName;
+        std::string mSql;
+        unsigned mID;
+        std::vector<std::vector<float>> mRamps;
+    };
+    const std::string ranges = "CREATE TABLE ranges(floorID INTEGER, datasetID INTEGER, lod INTEGER,"
+                               " rangeMin REAL, rangeMax REAL);"
+                               "INSERT INTO ranges VALUES(7, 3, 1, 10, 50), (7, 3, 0, 2, 10), (8, 4, 0, 5, 6);"
+                               "CREATE TABLE pois(poiID TEXT, floorID INTEGER, name TEXT);";
+    const Case cases[] = {
+        {"by floor",
+         "CREATE TABLE tableVersions(tableName TEXT, version INTEGER);"
+         "INSERT INTO tableVersions VALUES('floors', 1), ('ranges', 1);"
+         "CREATE TABLE floors(ID INTEGER, datasetID INTEGER, name TEXT);"
+         "INSERT INTO floors VALUES(7, 3, 'F7'), (8, 4, 'F8');" +
+             ranges,
+         7,
+         {{1.8f, 2.0f, 10.0f, 11.0f}, {9.0f, 10.0f, 50.0f, 55.0f}}},
+        {"by dataset",
+         "CREATE TABLE floors(ID INTEGER, datasetID INTEGER, name TEXT);"
+         "INSERT INTO floors VALUES(7, 3, 'F7'), (8, 4, 'F8');" +
+             ranges,
+         3,
+         {{1.8f, 2.0f, 10.0f, 11.0f}, {9.0f, 10.0f, 50.0f, 55.0f}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        LayerScene scene({"F7", "F8"}, {}, c.mSql);
+        scene.build();
+        const std::vector<QxEngine::QxVisibilityRamp>* ramps = scene.builder().getRamps(c.mID);
+        ASSERT_NE(ramps, nullptr);
+        ASSERT_EQ(ramps->size(), c.mRamps.size());
+        for (size_t lod = 0; lod < ramps->size(); ++lod) {
+            const QxEngine::QxVisibilityRamp& ramp = (*ramps)[lod];
+            EXPECT_EQ(std::vector<float>(
+                          {ramp.mStartVisible, ramp.mFullyVisible, ramp.mStartInvisible, ramp.mFullyInvisible}),
+                      c.mRamps[lod])
+                << "lod " << lod;
+        }
+    }
+}
+
+TEST(MapLayerBuilder, MapImagesStandByTypeAndVersionOnTheirFloorOrAreSkippedWithAWarning)
+{
+    using Constraints = std::vector<int>;
+    struct Case
+    {
+        const char* mName;
+        unsigned mVersion;
+        // The row in the layout of the version: place, floor, lod, type, image, x 5, y 6, altitude, width,
+        // height (, angle, name or dataset name).
+        std::string mRow;
+        bool mDebugLabels;
+        // Empty: no point.
+        std::string mLayer;
+        float mZ;
+        float mHeading;
+        Constraints mConstraints;
+        QxEngine::QxAnchorMode mAnchor;
+        float mFullyInvisible;
+        bool mNotify;
+        std::vector<std::string> mWarnings;
+    };
+    const std::string lod2 = "An image references the inexistent LOD 2 in floor 7";
+    const std::string duplicate = "This is generally caused by duplicate ID in different floors/layers";
+    const std::string outside = "An image name leaves the images folder";
+    const Case cases[] = {
+        {"facing stands up",
+         3,
+         "'P7', 7, 0, 'facing', 'cafe', 5, 6, 1, 4, 4, 30, 'venue'",
+         false,
+         "F7",
+         3.1f,
+         0.0f,
+         {2, 2, 2},
+         QxEngine::eCenter,
+         11.0f,
+         true,
+         {}},
+        {"gate keeps its angle",
+         3,
+         "'P7', 7, 1, 'gate', 'cafe', 5, 6, 1, 4, 4, 30, 'venue'",
+         false,
+         "F7",
+         1.1f,
+         30.0f,
+         {0, 0, 0},
+         QxEngine::eCenter,
+         55.0f,
+         true,
+         {}},
+        {"gate below version 3",
+         2,
+         "'P7', 7, 0, 'gate', 'cafe', 5, 6, 1, 4, 4, 30, 'venue'",
+         false,
+         "F7",
+         1.1f,
+         -30.0f,
+         {0, 0, 0},
+         QxEngine::eCenter,
+         11.0f,
+         true,
+         {}},
+        {"fixed of layout 1",
+         1,
+         "'P7', 7, 0, 'fixed', 'cafe', 5, 6, 1, 4, 4, 30, 'F7'",
+         false,
+         "F7",
+         1.1f,
+         -30.0f,
+         {0, 0, 0},
+         QxEngine::eCenter,
+         11.0f,
+         true,
+         {}},
+        {"layout 0 in its floor's layer",
+         0,
+         "'P7', 7, 0, 'flat', 'cafe', 5, 6, 1, 4, 4",
+         false,
+         "F7",
+         1.1f,
+         0.0f,
+         {2, 0, 0},
+         QxEngine::eCenter,
+         11.0f,
+         true,
+         {}},
+        {"map icon",
+         3,
+         "'mapIcon', 7, 0, 'facing', 'cafe', 5, 6, 1, 4, 4, 0, 'venue'",
+         false,
+         "F7",
+         3.1f,
+         0.0f,
+         {2, 2, 2},
+         QxEngine::eCenter,
+         11.0f,
+         false,
+         {}},
+        {"debug labels",
+         3,
+         "'P7', 7, 0, 'facing', 'cafe', 5, 6, 1, 4, 4, 0, 'venue'",
+         true,
+         "F7",
+         3.1f,
+         0.0f,
+         {2, 2, 2},
+         QxEngine::eLeft,
+         11.0f,
+         true,
+         {}},
+        {"lod beyond the floor's",
+         3,
+         "'P7', 7, 2, 'facing', 'cafe', 5, 6, 1, 4, 4, 0, 'venue'",
+         false,
+         "",
+         0,
+         0,
+         {},
+         QxEngine::eCenter,
+         0,
+         true,
+         {lod2, duplicate}},
+        {"floor without ranges",
+         3,
+         "'P7', 9, 0, 'facing', 'cafe', 5, 6, 1, 4, 4, 0, 'venue'",
+         false,
+         "",
+         0,
+         0,
+         {},
+         QxEngine::eCenter,
+         0,
+         true,
+         {"An image references the inexistent floor ID 9"}},
+        {"no such image",
+         3,
+         "'P7', 7, 0, 'facing', 'missing', 5, 6, 1, 4, 4, 0, 'venue'",
+         false,
+         "",
+         0,
+         0,
+         {},
+         QxEngine::eCenter,
+         0,
+         true,
+         {}},
+        {"climbing out",
+         3,
+         "'P7', 7, 0, 'facing', '../outside', 5, 6, 1, 4, 4, 0, 'venue'",
+         false,
+         "",
+         0,
+         0,
+         {},
+         QxEngine::eCenter,
+         0,
+         true,
+         {outside}},
+        {"climbing out of a folder",
+         3,
+         "'P7', 7, 0, 'facing', 'sub/../../outside', 5, 6, 1, 4, 4, 0, 'venue'",
+         false,
+         "",
+         0,
+         0,
+         {},
+         QxEngine::eCenter,
+         0,
+         true,
+         {outside}},
+        {"backslashes",
+         3,
+         "'P7', 7, 0, 'facing', '..\\outside', 5, 6, 1, 4, 4, 0, 'venue'",
+         false,
+         "",
+         0,
+         0,
+         {},
+         QxEngine::eCenter,
+         0,
+         true,
+         {outside}},
+        {"absolute",
+         3,
+         "'P7', 7, 0, 'facing', '/tmp/outside', 5, 6, 1, 4, 4, 0, 'venue'",
+         false,
+         "",
+         0,
+         0,
+         {},
+         QxEngine::eCenter,
+         0,
+         true,
+         {outside}},
+        {"url",
+         3,
+         "'P7', 7, 0, 'facing', 'file:///outside', 5, 6, 1, 4, 4, 0, 'venue'",
+         false,
+         "",
+         0,
+         0,
+         {},
+         QxEngine::eCenter,
+         0,
+         true,
+         {outside}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        LayerScene scene({"F1", "F7"}, {"cafe", "../outside", "sub/cafe"}, floorMap(c.mVersion, {c.mRow}, 5, {}));
+        scene.builder().getFlags().mDebugLabels = c.mDebugLabels;
+        const std::string log = scene.buildLogged();
+        EXPECT_FALSE(scene.builder().getFlags().mDebugLabels);
+        const std::vector<std::string> warnings = warningsOf(log);
+        EXPECT_EQ(warnings.size(), c.mWarnings.size()) << log;
+        for (size_t i = 0; i < std::min(warnings.size(), c.mWarnings.size()); ++i)
+            EXPECT_EQ(warnings[i].substr(0, c.mWarnings[i].size()), c.mWarnings[i]);
+        if (c.mLayer.empty()) {
+            EXPECT_TRUE(scene.mMade.empty());
+            EXPECT_EQ(scene.builder().getImageCount(), 0u);
+            continue;
+        }
+        EXPECT_EQ(scene.mMade.size(), 1u);
+        if (scene.mMade.size() != 1u)
+            continue;
+        const Qx3DModule::QxPointDescriptor& d = *scene.mMade[0].mDescriptor;
+        EXPECT_EQ(layerOf(scene.mMade[0].mPoint), c.mLayer);
+        EXPECT_EQ(scene.builder().getImageCount(), 1u);
+        EXPECT_FLOAT_EQ(float(d.mPosition.mXOrLongitude), 5.0f);
+        EXPECT_FLOAT_EQ(float(d.mPosition.mYOrLatitude), 6.0f);
+        EXPECT_FLOAT_EQ(float(d.mPosition.mZOrAltitude), c.mZ);
+        EXPECT_FLOAT_EQ(d.mOrientation.mFirst, c.mHeading);
+        EXPECT_EQ(Constraints({d.mOrientationConstraints.mHeading, d.mOrientationConstraints.mPitch,
+                               d.mOrientationConstraints.mRoll}),
+                  c.mConstraints);
+        EXPECT_EQ(d.mAnchorMode, c.mAnchor);
+        EXPECT_FLOAT_EQ(float(d.mFullyInvisible), c.mFullyInvisible);
+        EXPECT_EQ(d.mNotifyPOISelectedOnClick, c.mNotify);
+        EXPECT_FALSE(d.mForceFrontFace);
+        const Qx3DModule::QxIconMarkerDescriptor* icon = iconOf(d);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_TRUE(icon->mIcon);
+        EXPECT_FLOAT_EQ(icon->mScale, 4.0f);
+        const Qx3DModule::QxTextMarkerDescriptor* text = textOf(d);
+        EXPECT_EQ(text ? text->mText : "(none)", c.mDebugLabels ? d.mID : "(none)");
+    }
+}
+
+TEST(MapLayerBuilder, LabelsTakeTheirLayerShapeHeadingAndColourFromTheirBoxLayout)
+{
+    struct Case
+    {
+        const char* mName;
+        unsigned mVersion;
+        // The box of P1 in the layout of the version: place, dataset or floor, lod, type, corner or centre,
+        // altitude, width 2, height 5, priority (, colour, angle, name).
+        std::string mRow;
+        float mRectWidth;
+        float mRectHeight;
+        float mHeading;
+        std::vector<float> mColour;
+    };
+    const std::vector<float> black = {0, 0, 0, 1};
+    const std::vector<float> red = {1, 0, 0, 1};
+    const Case cases[] = {
+        {"layout 0", 0, "'P1', 1, 0, 'name', 10, 20, 1, 2, 5, 1", 5, 2, 90, black},
+        {"layout 0 at version 1", 1, "'P1', 1, 0, 'name', 10, 20, 1, 2, 5, 1", 5, 2, 90, black},
+        {"layout 2", 2, "'P1', 1, 0, 'name', 10, 20, 1, 2, 5, 1, 4278190335", 5, 2, 90, red},
+        {"layout 3", 3, "'P1', 1, 0, 'name', 11, 17.5, 1, 2, 5, 1, 4278190335, 30, 'F1'", 2, 5, -30, red},
+        {"layout 3 without name", 3, "'P1', 1, 0, 'name', 11, 17.5, 1, 2, 5, 1, 4278190335, 30, ''", 2, 5, -30,
+         red},
+        {"layout 4", 4, "'P1', 1, 0, 'name', 11, 17.5, 1, 2, 5, 1, 4278190335, 30", 2, 5, -30, red},
+        {"layout 4 at version 5", 5, "'P1', 1, 0, 'name', 11, 17.5, 1, 2, 5, 1, 4278190335, 30", 2, 5, 30, red},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        // A second box of the place, of priority 2, gives no label.
+        std::string other = c.mRow;
+        other.replace(other.find("1, 0, 'name'"), 12, "1, 1, 'name'");
+        other.replace(other.find(", 2, 5, 1") + 8, 1, "2");
+        LayerScene scene({"F1", "F7"}, {}, floorMap(3, {}, c.mVersion, {c.mRow, other}));
+        if (!scene.hasFont())
+            GTEST_SKIP() << "no DejaVu Sans on this machine";
+        scene.readNames();
+        scene.builder().getFlags().mDebugLabelBBoxes = true;
+        const std::string log = scene.buildLogged();
+        EXPECT_TRUE(warningsOf(log).empty()) << log;
+
+        EXPECT_EQ(scene.builder().getDebugBoxCount(), 1u);
+        EXPECT_EQ(scene.mMade.size(), 1u);
+        if (scene.mMade.size() != 1u)
+            continue;
+        EXPECT_EQ(layerOf(scene.mMade[0].mPoint), "F1");
+        const Qx3DModule::QxPointDescriptor& d = *scene.mMade[0].mDescriptor;
+        EXPECT_EQ(d.mID, "P1");
+        EXPECT_FLOAT_EQ(float(d.mPosition.mXOrLongitude), 11.0f);
+        EXPECT_FLOAT_EQ(float(d.mPosition.mYOrLatitude), 17.5f);
+        EXPECT_FLOAT_EQ(float(d.mPosition.mZOrAltitude), 1.1f);
+        EXPECT_EQ(d.mAltitudeMode, QxEngine::eAbsolute);
+        EXPECT_EQ(d.mAnchorMode, QxEngine::eCenter);
+        EXPECT_FLOAT_EQ(d.mBoundingRectWidth, c.mRectWidth);
+        EXPECT_FLOAT_EQ(d.mBoundingRectHeight, c.mRectHeight);
+        EXPECT_FLOAT_EQ(d.mOrientation.mFirst, c.mHeading);
+        EXPECT_EQ(std::vector<double>({d.mStartVisible, d.mFullyVisible, d.mStartInvisible, d.mFullyInvisible}),
+                  std::vector<double>({0, 0, 100, 110}));
+        EXPECT_TRUE(d.mDrawOnTop);
+        EXPECT_EQ(d.mZIndex, 0);
+        EXPECT_FALSE(d.mNotifyPOISelectedOnClick);
+        ASSERT_EQ(d.mMarkers.size(), 1u);
+        const Qx3DModule::QxTextMarkerDescriptor* text = textOf(d);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->mText, "Bakery");
+        EXPECT_EQ(
+            std::vector<float>({text->mColor.mRed, text->mColor.mGreen, text->mColor.mBlue, text->mColor.mAlpha}),
+            c.mColour);
+    }
+}
+
+TEST(MapLayerBuilder, LabelOrientationSizeAndMarkersFollowTheFlagsAndThePlacesIcon)
+{
+    using Constraints = std::vector<int>;
+    struct Case
+    {
+        const char* mName;
+        int mOrientation;
+        int mSizePolicy;
+        bool mOutline;
+        // 0: no icon.
+        double mIconScale;
+        std::string mPlaceName;
+        // Empty: no label.
+        std::string mMarkers;
+        Constraints mConstraints;
+        bool mFaceUp;
+        float mHeading;
+        QxEngine::QxSizePolicy mPolicy;
+    };
+    const Case cases[] = {
+        {"face up", 0, 1, false, 0, "Bakery", "text", {1, 0, 2}, true, 30, QxEngine::eFitRectangle},
+        {"2D camera facing", 1, 2, true, 0, "Bakery", "text", {2, 0, 2}, false, 30, QxEngine::eRectangleMultiline},
+        {"camera facing",
+         2,
+         3,
+         false,
+         0,
+         "Bakery",
+         "text",
+         {2, 2, 2},
+         false,
+         30,
+         QxEngine::eFixedRectangleMultiline},
+        {"icon and name", 0, 1, false, 3, "Bakery", "icon text", {2, 2, 2}, false, 0, QxEngine::eConstantScale},
+        {"icon without name", 1, 2, false, 3, "", "icon", {2, 2, 2}, false, 0, QxEngine::eConstantScale},
+        {"neither", 0, 1, false, 0, "", "", {}, false, 0, QxEngine::eConstantScale},
+    };
+    LayerScene scene({"F1", "F7"}, {},
+                     floorMap(3, {}, 5, {"'P1', 1, 0, 'name', 11, 17.5, 1, 2, 5, 1, 4278190335, 30"}));
+    if (!scene.hasFont())
+        GTEST_SKIP() << "no DejaVu Sans on this machine";
+    QxEngine::QxRefPtr<QxEngine::QxITexture> image(
+        new QxEngine::QxTextureBinding(new QxTexture2D(QxGraphicsTexture::eRGBA8888, 2, 2, 1)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        scene.builder().clearMapLayers();
+        scene.mMade.clear();
+        QxMapModule::QxPlaceIconDescriptor icon;
+        icon.mScale = c.mIconScale;
+        icon.mImage = c.mIconScale > 0 ? image : nullptr;
+        scene.builder().setPlaceIcon("P1", icon);
+        scene.builder().getNames()["P1"] = c.mPlaceName;
+        QxMapLayerBuilder::Flags& flags = scene.builder().getFlags();
+        flags.mLabelOrientation = c.mOrientation;
+        flags.mLabelSizePolicy = c.mSizePolicy;
+        flags.mOutlineFont = c.mOutline;
+        scene.build();
+        if (c.mMarkers.empty()) {
+            EXPECT_TRUE(scene.mMade.empty());
+            EXPECT_EQ(scene.builder().getLabelCount(), 0u);
+            continue;
+        }
+        ASSERT_EQ(scene.mMade.size(), 1u);
+        EXPECT_EQ(layerOf(scene.mMade[0].mPoint), "F1");
+        const Qx3DModule::QxPointDescriptor& d = *scene.mMade[0].mDescriptor;
+        std::string markers;
+        for (const auto& marker : d.mMarkers)
+            markers += std::string(markers.empty() ? "" : " ") +
+                       (marker->getType() == Qx3DModule::QxMarkerDescriptor::eIcon ? "icon" : "text");
+        EXPECT_EQ(markers, c.mMarkers);
+        EXPECT_EQ(Constraints({d.mOrientationConstraints.mHeading, d.mOrientationConstraints.mPitch,
+                               d.mOrientationConstraints.mRoll}),
+                  c.mConstraints);
+        EXPECT_EQ(d.mForceFrontFace, c.mFaceUp);
+        EXPECT_FLOAT_EQ(d.mOrientation.mFirst, c.mHeading);
+        EXPECT_EQ(d.mSizePolicy, c.mPolicy);
+        const float size = c.mIconScale > 0 ? float(c.mIconScale) : 1.0f;
+        if (const Qx3DModule::QxIconMarkerDescriptor* marker = iconOf(d)) {
+            EXPECT_EQ(marker->mIcon.get(), image.get());
+            EXPECT_FLOAT_EQ(marker->mScale, size);
+        }
+        if (const Qx3DModule::QxTextMarkerDescriptor* text = textOf(d)) {
+            EXPECT_EQ(text->mText, c.mPlaceName);
+            EXPECT_DOUBLE_EQ(text->mScale, size);
+            EXPECT_EQ(text->mTextAttributes, c.mOutline ? Qx3DModule::QxTextMarkerDescriptor::eOutline : 0u);
+        }
+    }
+}
+
+TEST(MapLayerBuilder, ANewNameOrIconRebuildsThatPlacesLabelsOnly)
+{
+    LayerScene scene;
+    if (!scene.hasFont())
+        GTEST_SKIP() << "no DejaVu Sans on this machine";
+    scene.readNames();
+    scene.build();
+    const std::string renamed = "main-0.1", other = "main-0.2";
+    ASSERT_EQ(scene.builder().getPlaceLabels(renamed).size(), 1u);
+    ASSERT_EQ(scene.builder().getPlaceLabels(other).size(), 1u);
+    const GeometryRef before = scene.builder().getPlaceLabels(renamed)[0];
+    const GeometryRef untouched = scene.builder().getPlaceLabels(other)[0];
+    const size_t labels = scene.builder().getLabelCount();
+
+    struct Step
+    {
+        const char* mName;
+        std::function<void(QxMapLayerBuilder&)> mChange;
+        // The markers of the place's labels made by the step; empty: none.
+        std::string mMade;
+    };
+    QxEngine::QxRefPtr<QxEngine::QxITexture> image(
+        new QxEngine::QxTextureBinding(new QxTexture2D(QxGraphicsTexture::eRGBA8888, 2, 2, 1)));
+    QxMapModule::QxPlaceIconDescriptor icon;
+    icon.mImage = image;
+    icon.mScale = 2.0;
+    const Step steps[] = {
+        {"renamed", [&](QxMapLayerBuilder& b) { b.setPlaceName(renamed, "Renamed"); }, "text Renamed"},
+        {"name removed", [&](QxMapLayerBuilder& b) { b.setPlaceName(renamed, ""); }, ""},
+        {"icon without name", [&](QxMapLayerBuilder& b) { b.setPlaceIcon(renamed, icon); }, "icon"},
+        {"icon and name", [&](QxMapLayerBuilder& b) { b.setPlaceName(renamed, "Back"); }, "icon text Back"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.mName);
+        scene.mMade.clear();
+        step.mChange(scene.builder());
+        std::string made;
+        for (const MadePoint& point : scene.mMade) {
+            EXPECT_EQ(point.mDescriptor->mID, renamed);
+            for (const auto& marker : point.mDescriptor->mMarkers)
+                made += std::string(made.empty() ? "" : " ") +
+                        (marker->getType() == Qx3DModule::QxMarkerDescriptor::eIcon
+                             ? "icon"
+                             : "text " + static_cast<const Qx3DModule::QxTextMarkerDescriptor&>(*marker).mText);
+        }
+        EXPECT_EQ(made, step.mMade);
+        EXPECT_EQ(scene.builder().getPlaceLabels(renamed).size(), step.mMade.empty() ? 0u : 1u);
+        EXPECT_EQ(scene.builder().getLabelCount(), labels - (step.mMade.empty() ? 1 : 0));
+        // The old label has left its layer; the other place's label is the one built first.
+        EXPECT_EQ(layerOf(before), "(none)");
+        ASSERT_EQ(scene.builder().getPlaceLabels(other).size(), 1u);
+        EXPECT_EQ(scene.builder().getPlaceLabels(other)[0].get(), untouched.get());
+        EXPECT_EQ(layerOf(untouched), "main-0");
+    }
+    std::string name;
+    EXPECT_TRUE(scene.builder().getPlaceName(renamed, name));
+    EXPECT_EQ(name, "Back");
+    EXPECT_FALSE(scene.builder().getPlaceName("nowhere", name));
+}
