@@ -8,10 +8,10 @@
 #include "application/QxIEngine.h"
 #include "application/QxViewer.h"
 #include "camera/QxCamera2.h"
-#include "map/QxBundleDatabase.h"
 #include "map/QxIDatabase.h"
 #include "map/QxMapDatabases.h"
 #include "map/QxMapLayerBuilder.h"
+#include "map/QxMapModuleImpl.h"
 #include "map/QxSQLiteDatabase.h"
 #include "map/QxStatement.h"
 #include "objects/QxIGeometry.h"
@@ -58,18 +58,20 @@ public:
             ADD_FAILURE() << "the sample venue does not load";
             return;
         }
-        mMapDatabases = std::make_unique<QxMapDatabases>(application());
-        QxBundleDatabase* bundle = application()->getBundleDatabase();
-        mDatabase = bundle ? bundle->getDatabase() : nullptr;
-        mMapDatabases->useDatabase(mDatabase);
+        // The application's map module loaded the map and built its layers with the dataset: take them out
+        // for the picture before.
+        auto* module = dynamic_cast<QxMapModule::QxMapModuleImpl*>(application()->getMapModule());
+        if (!module) {
+            ADD_FAILURE() << "no map module";
+            return;
+        }
+        mMapDatabases = &module->getMapDatabases();
+        mDatabase = mMapDatabases->getDatabase();
+        builder().clearMapLayers();
         mReady = mDatabase != nullptr;
     }
 
-    ~VenuePicture()
-    {
-        mMapDatabases.reset();
-        mView.reset();
-    }
+    ~VenuePicture() { mView.reset(); }
 
     bool ready() const { return mReady; }
     QxApplication::QxApplicationImpl* application()
@@ -81,21 +83,8 @@ public:
     QxMapLayerBuilder& builder() { return mMapDatabases->getLayerBuilder(); }
     QxSQLiteDatabase& database() { return *mDatabase; }
 
-    void build()
-    {
-        unsigned floors = 0, ranges = 0;
-        mMapDatabases->getTableVersion("floors", floors);
-        mMapDatabases->getTableVersion("ranges", ranges);
-        builder().prepareStatements(*mDatabase, floors, ranges);
-        std::unique_ptr<QxStatement> names(mDatabase->prepare("SELECT poiID,name FROM pois"));
-        while (names && names->step()) {
-            std::string id, name;
-            names->getText(0, id, "");
-            names->getText(1, name, "");
-            builder().getNames()[id] = name;
-        }
-        builder().buildMapLayers();
-    }
+    // The layers again, from the map data the module loaded.
+    void build() { builder().buildMapLayers(); }
 
     void lookDown(float x, float y, float height)
     {
@@ -148,7 +137,7 @@ public:
 
 private:
     std::unique_ptr<QxEAGLView> mView;
-    std::unique_ptr<QxMapDatabases> mMapDatabases;
+    QxMapDatabases* mMapDatabases = nullptr;
     QxSQLiteDatabase* mDatabase = nullptr;
     bool mReady = false;
 };

@@ -281,7 +281,10 @@ TEST_F(GLObjectSoak, AnOrbitPagingTilesInAndOutLeavesNoGLObjectsOrMemoryBehind)
 {
     ASSERT_TRUE(loadConfiguration());
     ASSERT_TRUE(loadDataset());
-    // A first turn draws every technique and library texture met on the way once.
+    // A first turn draws every technique and library texture met on the way once. Label texts are rendered
+    // on the load threads: what the first turn queued is ready only by the second, which draws (and so
+    // realises) it.
+    ASSERT_TRUE(turn());
     ASSERT_TRUE(turn());
     const LiveObjects level = LiveObjects::now();
     const QxOGLES2Renderer::GLObjectCounts buffers =

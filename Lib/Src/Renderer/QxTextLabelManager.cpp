@@ -160,6 +160,9 @@ void QxTextLabelManager::notify(unsigned code, QxEngine::QxSceneHost* /*viewer*/
         // Deferred labels fix the font only for the configuration they were made in: with its scene gone the
         // next configuration must be able to load its font again, or it would have no text at all.
         mFontInUse = false;
+        // Labels of the scene going away hold the quad as long as they live; the manager's own reference
+        // would keep its graphics buffer for the viewer's whole life.
+        mQuadBuffer = nullptr;
     }
 }
 

@@ -35,8 +35,9 @@ struct hb_font_t;
 //
 // The viewer owns it and tells it when a configuration is taken into use (5: the fonts folder and the
 // resource access become known, and the default font is loaded when none is) and dropped (6: the font is
-// unloaded). Once a label has been built with deferred rendering, the font and the resolution are fixed
-// for the manager's life: layouts held by labels and queued jobs must keep meaning what they meant.
+// unloaded, and the shared quad let go). Once a label has been built with deferred rendering, the font and the
+// resolution are fixed for the manager's life: layouts held by labels and queued jobs must keep meaning what they
+// meant.
 //
 // Text from the bundle and the host may be any bytes: invalid UTF-8 is shaped as U+FFFD, and a line
 // wider than a texture may be (mscMaxTextureSide) is cut at a cluster boundary and ended with "…". No
