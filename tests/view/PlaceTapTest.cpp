@@ -1,4 +1,5 @@
 #include "support/EglDevice.h"
+#include "support/SampleVenueView.h"
 
 #include "application/QxApplicationImpl.h"
 #include "application/QxEngineContextImpl.h"
@@ -103,29 +104,6 @@ public:
     std::vector<std::string> mSelected;
     int mLoaded = 0;
 };
-
-// Loads the sample venue into the view's engine and runs frames until it is drawn.
-::testing::AssertionResult loadSample(QxEAGLView& view, QxEngine::QxIEngine& engine)
-{
-    const std::string config = std::string(QX_SAMPLE_BUNDLE_DIR) + "/qx_config.xml";
-    if (!engine.getDatabase()->loadConfiguration(config, 0, "") || !engine.getDatabase()->selectDataset(0u))
-        return ::testing::AssertionFailure() << "cannot load " << config;
-    platform::DisplayLink* link = view.getDisplayLink();
-    int pendingTasks = 0, queuedRequests = 0, loadedRequests = 0, busyThreads = 0;
-    view.requestRendering();
-    platform::RunLoop& loop = platform::RunLoop::main();
-    const platform::RunLoop::TimerId poll = loop.addTimer(std::chrono::milliseconds(100), [] {});
-    const bool loaded = loop.runUntil(
-        [&] {
-            return link->getTickCount() > 0 && link->isPaused() &&
-                   engine.isLoaded(pendingTasks, queuedRequests, loadedRequests, busyThreads);
-        },
-        std::chrono::seconds(120));
-    loop.removeTimer(poll);
-    if (!loaded)
-        return ::testing::AssertionFailure() << "the venue did not load";
-    return ::testing::AssertionSuccess();
-}
 
 // A synthetic tap where `point` shows on the screen.
 ::testing::AssertionResult tapAt(QxEngine::QxIEngine& engine, const QxEngine::QxPosition& point, QxInputEvent& tap)

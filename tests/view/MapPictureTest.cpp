@@ -1,0 +1,88 @@
+#include "support/EglDevice.h"
+#include "support/ImageCompare.h"
+#include "support/SampleVenueView.h"
+#include "support/TestFiles.h"
+
+#include "application/QxApplicationImpl.h"
+#include "application/QxIEngine.h"
+#include "map/QxMapData.h"
+#include "map/QxMapDatabases.h"
+#include "map/QxMapModuleImpl.h"
+#include "map/QxPlaceColorDescriptor.h"
+#include "scene/QxICamera.h"
+#include "view/QxEAGLView.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// Channels off by more than this count as a different pixel, and this share of the pixels may differ: the
+// software rasteriser's rounding moves label edges by a pixel between builds.
+constexpr int scThreshold = 8;
+constexpr double scFraction = 0.01;
+
+std::string placeNamed(const QxMapData& data, const std::string& name)
+{
+    for (const auto& [placeID, poi] : data.mPois)
+        if (poi.mName == name)
+            return placeID;
+    return {};
+}
+
+} // namespace
+
+// The sample venue as the product draws it on OpenGL ES 2: raised rooms, icons and labels, and one shop
+// coloured by the host, against the expected picture; the shop's own pixels take its colour, and a reset
+// gives back the picture without it.
+TEST(MapPicture, TheSampleVenueWithAColouredShopIconsAndLabels)
+{
+    REQUIRE_EGL_DEVICE();
+    QxEAGLView view(platform::Rect{{0, 0}, {320, 240}});
+    view.startAnimation();
+    auto* application = static_cast<QxApplication::QxApplicationImpl*>(view.getApplication());
+    ASSERT_NE(application, nullptr);
+    QxEngine::QxIEngine* engine = application->getEngine();
+    ASSERT_TRUE(loadSample(view, *engine));
+    const platform::Image plain = view.captureToImage();
+
+    auto* module = dynamic_cast<QxMapModule::QxMapModuleImpl*>(application->getMapModule());
+    ASSERT_NE(module, nullptr);
+    const QxMapData& data = module->getMapDatabases().getMapData();
+    const std::string shop = placeNamed(data, "Pizzeria Napoli");
+    ASSERT_FALSE(shop.empty());
+    ASSERT_EQ(data.mPointsByPlace.count(shop), 1u);
+
+    QxMapModule::QxPlaceColorDescriptor red;
+    red.mColor = QxEngine::QxColor{1.0f, 0.0f, 0.0f, 1.0f};
+    red.mGroundColor = QxEngine::QxColor{0.5f, 0.0f, 0.0f, 1.0f};
+    module->setPlaceColor(shop, red);
+    ASSERT_TRUE(drawUntilSettled(view, *engine));
+    const platform::Image coloured = view.captureToImage();
+
+    // Near the shop's centre point the floor of the shop shows its new colour.
+    double x = 0, y = 0, depth = 0;
+    engine->getLayoutManager()->worldToScreen(data.mPoints.at(data.mPointsByPlace.at(shop).front()).mPosition, &x,
+                                              &y, &depth);
+    ASSERT_TRUE(x > 0 && x < 1 && y > 0 && y < 1);
+    const int px = int(x * coloured.mWidth), py = int((1.0 - y) * coloured.mHeight);
+    int reddish = 0;
+    for (int dy = -6; dy <= 6; ++dy)
+        for (int dx = -6; dx <= 6; ++dx) {
+            const std::uint8_t* p = coloured.pixel(px + dx, py + dy);
+            reddish += (p[0] > 150 && p[1] < 60 && p[2] < 60) ? 1 : 0;
+        }
+    EXPECT_GT(reddish, 20) << "the shop does not show red around (" << px << ", " << py << ")";
+
+    platform::Image expected;
+    platform::Error error;
+    EXPECT_TRUE(platform::readPng(testDataPath("demo/sample-venue-coloured.png"), expected, &error))
+        << error.mReason;
+    EXPECT_TRUE(matchesPicture(coloured, expected, scThreshold, scFraction, "sample-venue-coloured"));
+
+    module->resetPlaceColor(shop);
+    ASSERT_TRUE(drawUntilSettled(view, *engine));
+    EXPECT_TRUE(matchesPicture(view.captureToImage(), plain, 2, 0.0, "sample-venue-reset"));
+}
