@@ -25,8 +25,13 @@
 #include "archive/QxArchiveManager.h"
 #include "archive/QxByteArray.h"
 #include "camera/QxCamera2.h"
+#include "foundation/QxDataBuffer.h"
 #include "foundation/QxProjectionXform.h"
 #include "foundation/QxXmlDocument.h"
+#include "map/QxAppliedPlaceColor.h"
+#include "map/QxPlaceColorDescriptor.h"
+#include "map/QxPoiDAO.h"
+#include "map/QxSQLiteDatabase.h"
 #include "objects/QxGeometry.h"
 #include "objects/QxVisual.h"
 #include "scene/QxLibraryLayout.h"
@@ -41,6 +46,7 @@
 #include <sys/wait.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -1430,4 +1436,86 @@ TEST(VenueBuilder, AHandDrawnVenueOfSevenFloorsBuildsWithoutEdits)
     ASSERT_EQ(viewer.setupFromConfiguration(dir.file("bundle/config/qx_config.xml"), 0, ""), 0);
     ASSERT_EQ(viewer.loadDataset(0), 0);
     EXPECT_TRUE(viewer.getLoadFailures().empty());
+}
+
+// The rooms share their tile's batch, and the shape references narrow it to each room's run of triangles: a
+// picked triangle's reference ("<floor>/<tile>/<batch>/<triangle>") finds the place of the room that the
+// triangle belongs to and nothing on the slab, and colouring a shape's range writes the vertices of its
+// room and no other, the restore giving every colour back.
+TEST_F(SampleBundle, APickedTriangleFindsItsRoomsPlaceAndAColouredShapeWritesOnlyItsRoom)
+{
+    QxSQLiteDatabase database;
+    ASSERT_TRUE(database.open(kBundle + "/" + QxVenueBundleWriter::mscDatabaseFile, QxSQLiteDatabase::eReadOnly));
+    QxPoiDAO pois(&database);
+    const Described& sample = described(QX_SAMPLE_VENUE);
+    const QxVenueDescription::Floor& floor = sample.floor("main-0");
+    ArchiveFile file(mManager, fs::path(kBundle) / "main-0.bin");
+    for (unsigned tile : {0u, QxQuadtreeLayout::getFirstTileIndex(1)}) {
+        QxRefPtr<QxObject> content = file.load(tile);
+        auto* node = dynamic_cast<QxNode*>(content.get());
+        ASSERT_NE(node, nullptr) << tile;
+        const std::vector<TileRoom> rooms = tileRooms(QX_SAMPLE_VENUE, "main-0", tile, *node);
+        ASSERT_GT(rooms.size(), 2u) << tile;
+        const std::string prefix = "main-0/" + std::to_string(tile) + "/";
+
+        for (const TileRoom& room : rooms) {
+            const bool place = room.mName != "slab" && floor.mRooms[room.mShape.mRoom].isPlace();
+            const std::string expected = place ? QxVenueDatabaseWriter::makePlaceId(floor, room.mShape.mRoom) : "";
+            for (uint32_t t = room.mShape.mFirstIndex / 3; t <= room.mShape.mLastIndex / 3; ++t) {
+                const std::string key = prefix + std::to_string(room.mShape.mElement) + "/" + std::to_string(t);
+                QxPoiDAO::Poi poi;
+                ASSERT_EQ(pois.getPoiForSpatialReference(key, poi), place) << key << " " << room.mName;
+                EXPECT_EQ(poi.mPoiID, expected) << key << " " << room.mName;
+            }
+        }
+
+        MapDatabase db(kBundle + "/" + QxVenueBundleWriter::mscDatabaseFile);
+        size_t coloured = 0;
+        for (const MapDatabase::Row& row :
+             db.query("SELECT spatialReference FROM mapShapes WHERE spatialReference LIKE ?", {prefix + "%"})) {
+            unsigned element = 0, first = 0, last = 0;
+            ASSERT_EQ(std::sscanf(row[0].c_str() + prefix.size(), "%u/%u-%u", &element, &first, &last), 3)
+                << row[0];
+            const TileRoom* owner = nullptr;
+            for (const TileRoom& room : rooms)
+                if (room.mShape.mElement == element && room.mShape.mFirstIndex == first &&
+                    room.mShape.mLastIndex == last)
+                    owner = &room;
+            ASSERT_NE(owner, nullptr) << row[0] << ": no room's run";
+            QxRenderBatch& batch = *owner->mVisual->getModel()->getRenderBatches().at(0);
+            QxVertexBuffer& vertices = *batch.getGeometry()->getVertexBuffer();
+            const std::string before(reinterpret_cast<const char*>(vertices.getData()->getData()),
+                                     vertices.getData()->getSize());
+            QxMapModule::QxPlaceColorDescriptor magenta;
+            magenta.mColor = {1.0f, 0.0f, 1.0f, 1.0f};
+            magenta.mGroundColor = {0.5f, 0.0f, 0.5f, 1.0f};
+            QxAppliedPlaceColor colour;
+            colour.setColors(magenta);
+            ASSERT_EQ(colour.apply(batch, int(first), int(last), 0.01f, true), &vertices) << row[0];
+            const std::set<uint16_t> own(owner->mVertices.begin(), owner->mVertices.end());
+            QxVertexCursor cursor(&vertices);
+            for (int v = 0; v < vertices.getNbVertices(); ++v) {
+                const size_t at = size_t(v) * size_t(cursor.mStride);
+                const unsigned char* now = cursor.mColorPtr + at;
+                const unsigned char* was = reinterpret_cast<const unsigned char*>(before.data()) +
+                                           (cursor.mColorPtr - vertices.getData()->getData()) + at;
+                if (own.count(uint16_t(v))) {
+                    EXPECT_TRUE(now[0] == 255 || now[0] == 127) << row[0] << " vertex " << v << ": coloured";
+                    EXPECT_EQ(now[1], 0) << row[0] << " vertex " << v;
+                } else {
+                    ASSERT_EQ(std::memcmp(now, was, 4), 0) << row[0] << " vertex " << v << " of another room";
+                }
+            }
+            colour.restore(batch, int(first), int(last));
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(vertices.getData()->getData()),
+                                  vertices.getData()->getSize()),
+                      before)
+                << row[0];
+            ++coloured;
+        }
+        const size_t places = size_t(std::count_if(rooms.begin(), rooms.end(), [&](const TileRoom& room) {
+            return room.mName != "slab" && floor.mRooms[room.mShape.mRoom].isPlace();
+        }));
+        EXPECT_EQ(coloured, places) << tile << ": a shape per place drawn";
+    }
 }
