@@ -154,30 +154,13 @@ std::vector<std::string> roomNames(const std::vector<TileRoom>& rooms)
     return names;
 }
 
-// x/y extremes of a visual's vertices, and their z.
+// x/y extremes of some vertices, and their z.
 struct Extent
 {
     float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f, z = 0.0f;
 };
 
-Extent extentOf(QxVisual& visual)
-{
-    Extent e;
-    QxVertexBuffer* vertices = visual.getModel()->getRenderBatches().at(0)->getGeometry()->getVertexBuffer();
-    QxVertexCursor cursor(vertices);
-    for (int i = 0; i < vertices->getNbVertices(); ++i) {
-        float p[3];
-        std::memcpy(p, cursor.mPosition + i * cursor.mStride, sizeof p);
-        e.minX = std::min(e.minX, p[0]);
-        e.maxX = std::max(e.maxX, p[0]);
-        e.minY = std::min(e.minY, p[1]);
-        e.maxY = std::max(e.maxY, p[1]);
-        e.z = p[2];
-    }
-    return e;
-}
-
-// The same of a room's own vertices.
+// x/y extremes of a room's own vertices in its tile, and their z.
 Extent extentOf(const TileRoom& room)
 {
     Extent e;
