@@ -1,4 +1,7 @@
 #include "QxMapRenderer.h"
+#include "QxVenueBundleWriter.h"
+#include "QxVenueDescription.h"
+#include "QxVenueGenerator.h"
 
 #include "Renderer/QxDrawList.h"
 #include "Renderer/QxIndexBuffer.h"
@@ -7,6 +10,8 @@
 #include "Renderer/QxVertexBuffer.h"
 #include "Renderer/QxVertexFormat.h"
 #include "application/QxEngineContextImpl.h"
+#include "application/QxIApplication.h"
+#include "application/QxIEngine.h"
 #include "application/QxViewer.h"
 #include "camera/QxCamera2.h"
 #include "foundation/QxDataBuffer.h"
@@ -19,28 +24,42 @@
 #include "view/QxEAGLView.h"
 
 #include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
-// Frame time of the sample venue on Mesa's software rasteriser (llvmpipe), through the engine and through a
-// minimal raw OpenGL ES 2 program, in the same run, then their ratio. The engine's frame is the host's: the
-// view's display-link tick of a map that has loaded, update and draw and present (which waits for GL to
+// Frame times on Mesa's software rasteriser (llvmpipe), through the engine and through a minimal raw OpenGL
+// ES 2 program, in the same run, then their ratio; first of the sample venue, then of a large generated
+// venue (10 floors of 1,000 rooms) under a still and an orbiting camera. The engine's frame is the host's:
+// the view's display-link tick of a map that has loaded, update and draw and present (which waits for GL to
 // finish). The raw program draws the same triangles (those of the engine's render queue, in world space,
-// with their vertex colours) from one buffer in one draw call, with the same camera and a surface of the
-// same size, and waits for GL to finish too. llvmpipe's thread count is pinned (LP_NUM_THREADS, 2 unless
-// the environment sets it) so that runs on different machines compare.
+// with their vertex colours) with the fewest draws, one per frame, with the same camera and a surface of
+// the same size, and waits for GL to finish too. For the orbit the engine's queue and matrices are taken at
+// every step of one turn beforehand, and the raw program steps through them alike. The time from `load` to
+// the first complete frame of the large venue is printed too. llvmpipe's thread count is pinned
+// (LP_NUM_THREADS, 2 unless the environment sets it) so that runs on different machines compare.
 
 namespace {
 
 constexpr int scWidth = 1024;
 constexpr int scHeight = 768;
+// The large venue: the map database benchmark's size.
+constexpr uint32_t scLargeFloors = 10;
+constexpr uint32_t scLargeRoomsPerFloor = 1000;
+// Steps of one turn of the orbiting camera round the venue's vertical axis.
+constexpr int scOrbitSteps = 24;
 
 // Position and colour, interleaved.
 struct Vertex
@@ -49,28 +68,119 @@ struct Vertex
     float mColor[4];
 };
 
-// The sample venue, loaded by the host program's renderer.
+// The triangles of one geometry in world space: indexed or not, lists, strips and fans. Vertices without a
+// colour are grey.
+void appendTriangles(const QxGeometry& geometry, const QxMatrix4f& world, std::vector<Vertex>& out)
+{
+    const QxVertexBuffer* vertices = geometry.getVertexBuffer();
+    const QxVertexFormat* format = vertices ? vertices->getFormat() : nullptr;
+    const QxVertexFormat::Attribute* position =
+        format ? format->findAttribute(QxVertexFormat::ePosition) : nullptr;
+    if (!position || !vertices->getData() || position->mType != 11)
+        return;
+    const QxVertexFormat::Attribute* color = format->findAttribute(QxVertexFormat::eColor);
+    const unsigned char* bytes = vertices->getData()->getData();
+    const auto vertex = [&](int i) {
+        Vertex v{};
+        QxVec3f p;
+        std::memcpy(&p[0], bytes + size_t(i) * format->getStride() + position->mOffset, sizeof(float) * 3);
+        const QxVec3f w = QxTransform::transformPoint(world, p);
+        v.mPosition[0] = w[0], v.mPosition[1] = w[1], v.mPosition[2] = w[2];
+        for (float& c : v.mColor)
+            c = 0.5f;
+        v.mColor[3] = 1.0f;
+        if (color && color->mType == 4) {
+            const unsigned char* c = bytes + size_t(i) * format->getStride() + color->mOffset;
+            for (int k = 0; k < 4; ++k)
+                v.mColor[k] = c[k] / 255.0f;
+        }
+        return v;
+    };
+    std::vector<int> order;
+    const QxIndexBuffer* indices = geometry.getIndexBuffer();
+    if (indices && indices->getData()) {
+        const unsigned char* data = indices->getData()->getData();
+        for (int i = 0; i < indices->getNbIndices(); ++i) {
+            if (indices->getElementSize() == 2)
+                order.push_back(reinterpret_cast<const uint16_t*>(data)[i]);
+            else if (indices->getElementSize() == 4)
+                order.push_back(int(reinterpret_cast<const uint32_t*>(data)[i]));
+            else
+                order.push_back(data[i]);
+        }
+    } else {
+        for (int i = 0; i < vertices->getNbVertices(); ++i)
+            order.push_back(i);
+    }
+    const int count = int(order.size());
+    switch (geometry.getPrimitiveType()) {
+    case QxGeometry::eTriangles:
+        for (int i = 0; i + 2 < count; i += 3)
+            for (int k = 0; k < 3; ++k)
+                out.push_back(vertex(order[i + k]));
+        break;
+    case QxGeometry::eTriangleStrip:
+        for (int i = 0; i + 2 < count; ++i) {
+            const bool odd = i % 2 == 1;
+            out.push_back(vertex(order[i]));
+            out.push_back(vertex(order[odd ? i + 2 : i + 1]));
+            out.push_back(vertex(order[odd ? i + 1 : i + 2]));
+        }
+        break;
+    case QxGeometry::eTriangleFan:
+        for (int i = 1; i + 1 < count; ++i) {
+            out.push_back(vertex(order[0]));
+            out.push_back(vertex(order[i]));
+            out.push_back(vertex(order[i + 1]));
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// A map bundle loaded by the host program's renderer.
 struct EngineScene
 {
     std::unique_ptr<QxMapRenderer> mRenderer;
     std::string mError;
+    // From the start of `load` to its end, the first frame after which nothing is left to load.
+    double mLoadMilliseconds = 0.0;
 
-    EngineScene()
+    explicit EngineScene(const std::string& bundle)
     {
         QxRenderArguments options;
-        options.mBundle = QX_SAMPLE_BUNDLE_DIR;
+        options.mBundle = bundle;
         options.mWidth = scWidth;
         options.mHeight = scHeight;
+        options.mTimeout = 600.0;
         mRenderer = std::make_unique<QxMapRenderer>(options);
+        const auto started = std::chrono::steady_clock::now();
         if (!mRenderer->load(mError))
             mRenderer.reset();
+        mLoadMilliseconds =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     }
 
     QxEAGLView* view() const { return mRenderer ? mRenderer->getView() : nullptr; }
     QxEngine::QxViewer* viewer() const { return view()->getEngineContext()->getViewer(); }
+    QxCamera2& camera() const { return *viewer()->getCamera(); }
 
-    // The triangles of the render queue in world space: indexed or not, lists, strips and fans. Vertices
-    // without a colour are grey.
+    // One display-link tick that draws.
+    void frame() const
+    {
+        view()->requestRendering();
+        view()->getDisplayLink()->tick();
+    }
+
+    bool isLoading() const
+    {
+        int pendingTasks = 0, queuedRequests = 0, loadedRequests = 0, busyThreads = 0;
+        return !view()->getApplication()->getEngine()->isLoaded(pendingTasks, queuedRequests, loadedRequests,
+                                                                busyThreads);
+    }
+
+    // The triangles of the render queue in world space, each batch once, in queue order.
     std::vector<Vertex> triangles() const
     {
         std::vector<Vertex> out;
@@ -85,97 +195,146 @@ struct EngineScene
         }
         return out;
     }
-
-    static void appendTriangles(const QxGeometry& geometry, const QxMatrix4f& world, std::vector<Vertex>& out)
-    {
-        const QxVertexBuffer* vertices = geometry.getVertexBuffer();
-        const QxVertexFormat* format = vertices ? vertices->getFormat() : nullptr;
-        const QxVertexFormat::Attribute* position =
-            format ? format->findAttribute(QxVertexFormat::ePosition) : nullptr;
-        if (!position || !vertices->getData() || position->mType != 11)
-            return;
-        const QxVertexFormat::Attribute* color = format->findAttribute(QxVertexFormat::eColor);
-        const unsigned char* bytes = vertices->getData()->getData();
-        const auto vertex = [&](int i) {
-            Vertex v{};
-            QxVec3f p;
-            std::memcpy(&p[0], bytes + size_t(i) * format->getStride() + position->mOffset, sizeof(float) * 3);
-            const QxVec3f w = QxTransform::transformPoint(world, p);
-            v.mPosition[0] = w[0], v.mPosition[1] = w[1], v.mPosition[2] = w[2];
-            for (float& c : v.mColor)
-                c = 0.5f;
-            v.mColor[3] = 1.0f;
-            if (color && color->mType == 4) {
-                const unsigned char* c = bytes + size_t(i) * format->getStride() + color->mOffset;
-                for (int k = 0; k < 4; ++k)
-                    v.mColor[k] = c[k] / 255.0f;
-            }
-            return v;
-        };
-        std::vector<int> order;
-        const QxIndexBuffer* indices = geometry.getIndexBuffer();
-        if (indices && indices->getData()) {
-            const unsigned char* data = indices->getData()->getData();
-            for (int i = 0; i < indices->getNbIndices(); ++i) {
-                if (indices->getElementSize() == 2)
-                    order.push_back(reinterpret_cast<const uint16_t*>(data)[i]);
-                else if (indices->getElementSize() == 4)
-                    order.push_back(int(reinterpret_cast<const uint32_t*>(data)[i]));
-                else
-                    order.push_back(data[i]);
-            }
-        } else {
-            for (int i = 0; i < vertices->getNbVertices(); ++i)
-                order.push_back(i);
-        }
-        const int count = int(order.size());
-        switch (geometry.getPrimitiveType()) {
-        case QxGeometry::eTriangles:
-            for (int i = 0; i + 2 < count; i += 3)
-                for (int k = 0; k < 3; ++k)
-                    out.push_back(vertex(order[i + k]));
-            break;
-        case QxGeometry::eTriangleStrip:
-            for (int i = 0; i + 2 < count; ++i) {
-                const bool odd = i % 2 == 1;
-                out.push_back(vertex(order[i]));
-                out.push_back(vertex(order[odd ? i + 2 : i + 1]));
-                out.push_back(vertex(order[odd ? i + 1 : i + 2]));
-            }
-            break;
-        case QxGeometry::eTriangleFan:
-            for (int i = 1; i + 1 < count; ++i) {
-                out.push_back(vertex(order[0]));
-                out.push_back(vertex(order[i]));
-                out.push_back(vertex(order[i + 1]));
-            }
-            break;
-        default:
-            break;
-        }
-    }
 };
 
-EngineScene& engineScene()
+EngineScene& sampleScene()
 {
-    static EngineScene scene;
+    static EngineScene scene(QX_SAMPLE_BUNDLE_DIR);
     return scene;
 }
 
-// The raw program: one buffer of the scene's triangles, one program, one draw per frame.
+// The large generated venue's bundle, written into a folder of its own for the process's life.
+class LargeBundle
+{
+public:
+    static LargeBundle& get()
+    {
+        static LargeBundle bundle;
+        return bundle;
+    }
+
+    const std::string& folder() const { return mFolder; }
+    const std::string& error() const { return mError; }
+
+private:
+    LargeBundle()
+    {
+        std::string root = (std::filesystem::temp_directory_path() / "qxbench-XXXXXX").string();
+        if (!mkdtemp(root.data())) {
+            mError = "no temporary folder";
+            return;
+        }
+        mRoot = root;
+        mFolder = mRoot + "/config";
+        QxVenueGenerator::Parameters parameters;
+        parameters.mFloors = scLargeFloors;
+        parameters.mRoomsPerFloor = scLargeRoomsPerFloor;
+        QxVenueDescription venue;
+        if (!QxVenueGenerator::generate(parameters, venue, mError) ||
+            !QxVenueBundleWriter::write(venue, mFolder, mError))
+            mFolder.clear();
+    }
+    ~LargeBundle()
+    {
+        std::error_code ignored;
+        if (!mRoot.empty())
+            std::filesystem::remove_all(mRoot, ignored);
+    }
+
+    std::string mRoot;
+    std::string mFolder;
+    std::string mError;
+};
+
+// The large venue loaded, and the orbit: the camera turned round the vertical axis through the scene's
+// origin (the venue's centre), from where the bundle's configuration puts it.
+struct LargeScene
+{
+    struct Pose
+    {
+        QxVec3f mPosition, mDirection, mUp, mRight;
+    };
+
+    std::unique_ptr<EngineScene> mScene;
+    std::string mError;
+    Pose mStill;
+
+    LargeScene()
+    {
+        const LargeBundle& bundle = LargeBundle::get();
+        if (bundle.folder().empty()) {
+            mError = bundle.error();
+            return;
+        }
+        mScene = std::make_unique<EngineScene>(bundle.folder());
+        if (!mScene->view()) {
+            mError = mScene->mError;
+            mScene.reset();
+            return;
+        }
+        QxCamera2& camera = mScene->camera();
+        mStill = {camera.getPosition(), camera.getDirection(), camera.getUp(), camera.getRight()};
+    }
+
+    bool isReady() const { return mScene != nullptr; }
+
+    static QxVec3f turned(const QxVec3f& v, float angle)
+    {
+        const float c = std::cos(angle), s = std::sin(angle);
+        return QxVec3f(c * v[0] - s * v[1], s * v[0] + c * v[1], v[2]);
+    }
+
+    // Step `step` of the orbit; step 0 is the still pose.
+    void place(int step) const
+    {
+        const float angle = float(2.0 * M_PI * (step % scOrbitSteps) / scOrbitSteps);
+        QxCamera2& camera = mScene->camera();
+        camera.setPosition(turned(mStill.mPosition, angle));
+        camera.setOrientation(turned(mStill.mDirection, angle), turned(mStill.mUp, angle),
+                              turned(mStill.mRight, angle));
+    }
+
+    // Frames at the step until nothing is left to load (what came into view has come), a few seconds at most.
+    void settle(int step) const
+    {
+        place(step);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (int i = 0; i < 3 || (mScene->isLoading() && std::chrono::steady_clock::now() < until); ++i)
+            mScene->frame();
+    }
+};
+
+// Loaded by the first benchmark of the large venue that runs.
+std::unique_ptr<LargeScene> gLargeScene;
+
+LargeScene& largeScene()
+{
+    if (!gLargeScene)
+        gLargeScene = std::make_unique<LargeScene>();
+    return *gLargeScene;
+}
+
+// The raw program: one buffer of the scene's triangles, one program, one draw per frame. Each frame draws
+// one view: its matrix and a range of an index buffer over the triangles (all of them, in order, when there
+// is no index buffer).
 struct RawScene
 {
+    struct View
+    {
+        QxMatrix4f mProjectionView;
+        GLuint mIndices = 0;
+        GLsizei mCount = 0;
+    };
+
     std::unique_ptr<platform::GLESContext> mContext;
     platform::OffscreenFramebuffer mSurface;
     GLuint mProgram = 0;
+    GLint mMatrixLocation = -1;
     GLuint mBuffer = 0;
-    GLsizei mVertexCount = 0;
-    QxMatrix4f mProjectionView;
+    std::vector<View> mViews;
     std::string mError;
 
-    RawScene(const std::vector<Vertex>& triangles, const QxMatrix4f& projectionView)
-        : mContext(platform::GLESContext::create()), mVertexCount(GLsizei(triangles.size())),
-          mProjectionView(projectionView)
+    explicit RawScene(const std::vector<Vertex>& triangles) : mContext(platform::GLESContext::create())
     {
         if (!mContext || !mContext->makeCurrent() ||
             !mSurface.create(scWidth, scHeight, false, platform::OffscreenFramebuffer::eDepth24)) {
@@ -205,70 +364,194 @@ struct RawScene
             mError = "the raw program does not link";
             return;
         }
+        mMatrixLocation = glGetUniformLocation(mProgram, "uPV");
         glGenBuffers(1, &mBuffer);
         glBindBuffer(GL_ARRAY_BUFFER, mBuffer);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(triangles.size() * sizeof(Vertex)), triangles.data(),
                      GL_STATIC_DRAW);
+        mViews.push_back({QxMatrix4f(), 0, GLsizei(triangles.size())});
     }
 
-    void frame()
+    // A view over some of the triangles, by their vertices' numbers. Returns its number.
+    size_t addView(const QxMatrix4f& projectionView, const std::vector<uint32_t>& indices)
     {
+        View view{projectionView, 0, GLsizei(indices.size())};
+        glGenBuffers(1, &view.mIndices);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, view.mIndices);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
+                     GL_STATIC_DRAW);
+        mViews.push_back(view);
+        return mViews.size() - 1;
+    }
+
+    void frame(size_t viewIndex)
+    {
+        const View& view = mViews[viewIndex];
         mSurface.bind();
         glEnable(GL_DEPTH_TEST);
         glClearColor(0.53f, 0.53f, 0.53f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glUseProgram(mProgram);
-        glUniformMatrix4fv(glGetUniformLocation(mProgram, "uPV"), 1, GL_FALSE, mProjectionView.data());
+        glUniformMatrix4fv(mMatrixLocation, 1, GL_FALSE, view.mProjectionView.data());
         glBindBuffer(GL_ARRAY_BUFFER, mBuffer);
         glEnableVertexAttribArray(0);
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
         glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                               reinterpret_cast<const void*>(offsetof(Vertex, mColor)));
-        glDrawArrays(GL_TRIANGLES, 0, mVertexCount);
+        if (view.mIndices) {
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, view.mIndices);
+            glDrawElements(GL_TRIANGLES, view.mCount, GL_UNSIGNED_INT, nullptr);
+        } else {
+            glDrawArrays(GL_TRIANGLES, 0, view.mCount);
+        }
         mSurface.present();
     }
 };
 
-void engineFrame(benchmark::State& state)
+void sampleEngineFrame(benchmark::State& state)
 {
-    EngineScene& scene = engineScene();
+    EngineScene& scene = sampleScene();
     if (!scene.view()) {
         state.SkipWithError(scene.mError.c_str());
-        return;
-    }
-    QxEAGLView& view = *scene.view();
-    platform::DisplayLink& link = *view.getDisplayLink();
-    for (auto _ : state) {
-        view.requestRendering();
-        link.tick();
-    }
-    state.counters["visuals"] = double(scene.viewer()->getRenderQueue().getVisuals().size());
-}
-
-void rawFrame(benchmark::State& state)
-{
-    EngineScene& scene = engineScene();
-    if (!scene.view()) {
-        state.SkipWithError(scene.mError.c_str());
-        return;
-    }
-    QxCamera2& camera = *scene.viewer()->getCamera();
-    const std::vector<Vertex> triangles = scene.triangles();
-    const platform::GLESContext::SavedCurrent saved = platform::GLESContext::saveCurrent();
-    RawScene raw(triangles, camera.getProjectionMatrix() * camera.getViewMatrix());
-    if (!raw.mError.empty()) {
-        state.SkipWithError(raw.mError.c_str());
-        saved.restore();
         return;
     }
     for (auto _ : state)
-        raw.frame();
-    state.counters["triangles"] = double(triangles.size() / 3);
+        scene.frame();
+    state.counters["visuals"] = double(scene.viewer()->getRenderQueue().getVisuals().size());
+}
+
+void sampleRawFrame(benchmark::State& state)
+{
+    EngineScene& scene = sampleScene();
+    if (!scene.view()) {
+        state.SkipWithError(scene.mError.c_str());
+        return;
+    }
+    const std::vector<Vertex> triangles = scene.triangles();
+    const QxMatrix4f projectionView = scene.camera().getProjectionMatrix() * scene.camera().getViewMatrix();
+    const platform::GLESContext::SavedCurrent saved = platform::GLESContext::saveCurrent();
+    {
+        RawScene raw(triangles);
+        if (!raw.mError.empty()) {
+            state.SkipWithError(raw.mError.c_str());
+        } else {
+            raw.mViews[0].mProjectionView = projectionView;
+            for (auto _ : state)
+                raw.frame(0);
+            state.counters["triangles"] = double(triangles.size() / 3);
+        }
+    }
     saved.restore();
 }
 
-// The console table, then the two frame times and their ratio.
+void largeEngineStill(benchmark::State& state)
+{
+    const LargeScene& large = largeScene();
+    if (!large.isReady()) {
+        state.SkipWithError(large.mError.c_str());
+        return;
+    }
+    large.settle(0);
+    for (auto _ : state)
+        large.mScene->frame();
+    state.counters["visuals"] = double(large.mScene->viewer()->getRenderQueue().getVisuals().size());
+}
+
+void largeEngineOrbit(benchmark::State& state)
+{
+    const LargeScene& large = largeScene();
+    if (!large.isReady()) {
+        state.SkipWithError(large.mError.c_str());
+        return;
+    }
+    // One turn first, so that every tile of the orbit has loaded.
+    for (int step = 0; step < scOrbitSteps; ++step)
+        large.settle(step);
+    int step = 0, loading = 0;
+    size_t visuals = 0;
+    for (auto _ : state) {
+        large.place(++step);
+        large.mScene->frame();
+        visuals += large.mScene->viewer()->getRenderQueue().getVisuals().size();
+        loading += large.mScene->isLoading() ? 1 : 0;
+    }
+    state.counters["visuals"] = double(visuals) / double(std::max(step, 1));
+    // Frames that began loads: what an orbit still had to load.
+    state.counters["loading"] = double(loading);
+}
+
+// The raw program over the engine's render queue of each step of the orbit (the still camera is step 0):
+// one vertex buffer of every batch drawn at any step, and per step the indices of what was drawn then.
+void largeRaw(benchmark::State& state, bool orbit)
+{
+    const LargeScene& large = largeScene();
+    if (!large.isReady()) {
+        state.SkipWithError(large.mError.c_str());
+        return;
+    }
+    std::vector<Vertex> vertices;
+    std::map<std::pair<const QxVisual*, const QxRenderBatch*>, std::pair<uint32_t, uint32_t>> ranges;
+    std::vector<std::pair<QxMatrix4f, std::vector<uint32_t>>> steps;
+    for (int step = 0; step < (orbit ? scOrbitSteps : 1); ++step) {
+        large.settle(step);
+        QxCamera2& camera = large.mScene->camera();
+        std::vector<uint32_t> indices;
+        for (const QxRefPtr<QxSpatial>& spatial : large.mScene->viewer()->getRenderQueue().getVisuals()) {
+            const QxVisual* visual = spatial->asVisual();
+            if (!visual || !visual->getModel())
+                continue;
+            for (const QxRefPtr<QxRenderBatch>& batch : visual->getModel()->getRenderBatches()) {
+                if (!batch || !batch->getGeometry())
+                    continue;
+                auto found = ranges.find({visual, batch.get()});
+                if (found == ranges.end()) {
+                    const uint32_t first = uint32_t(vertices.size());
+                    appendTriangles(*batch->getGeometry(), visual->getWorldTransform().getMatrix(), vertices);
+                    found = ranges
+                                .emplace(std::make_pair(visual, batch.get()),
+                                         std::make_pair(first, uint32_t(vertices.size()) - first))
+                                .first;
+                }
+                for (uint32_t i = 0; i < found->second.second; ++i)
+                    indices.push_back(found->second.first + i);
+            }
+        }
+        steps.emplace_back(camera.getProjectionMatrix() * camera.getViewMatrix(), std::move(indices));
+    }
+    const platform::GLESContext::SavedCurrent saved = platform::GLESContext::saveCurrent();
+    {
+        RawScene raw(vertices);
+        if (!raw.mError.empty()) {
+            state.SkipWithError(raw.mError.c_str());
+        } else {
+            size_t triangles = 0;
+            for (const auto& [projectionView, indices] : steps) {
+                raw.addView(projectionView, indices);
+                triangles += indices.size() / 3;
+            }
+            size_t step = 0;
+            for (auto _ : state) {
+                raw.frame(1 + step % steps.size());
+                ++step;
+            }
+            state.counters["triangles"] = double(triangles) / double(steps.size());
+        }
+    }
+    saved.restore();
+}
+
+void largeRawStill(benchmark::State& state)
+{
+    largeRaw(state, false);
+}
+
+void largeRawOrbit(benchmark::State& state)
+{
+    largeRaw(state, true);
+}
+
+// The console table, then the frame times and their ratios.
 class ComparingReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -286,12 +569,26 @@ public:
             const auto found = mMilliseconds.find(name);
             return found == mMilliseconds.end() ? 0.0 : found->second;
         };
-        const double engine = find("engineFrame");
-        const double raw = find("rawFrame");
-        std::printf("\nsample venue, %d x %d, llvmpipe with LP_NUM_THREADS=%s: engine %.3f ms, raw %.3f ms, "
-                    "engine / raw %.2f\n",
-                    scWidth, scHeight, std::getenv("LP_NUM_THREADS"), engine, raw, raw > 0 ? engine / raw : 0.0);
+        const auto row = [&](const char* what, const char* engineName, const char* rawName) {
+            const double engine = find(engineName), raw = find(rawName);
+            std::printf("  %-28s engine %8.3f ms   raw %8.3f ms   engine / raw %5.2f\n", what, engine, raw,
+                        raw > 0 ? engine / raw : 0.0);
+        };
+        std::printf("\n%d x %d, llvmpipe with LP_NUM_THREADS=%s\n", scWidth, scHeight,
+                    std::getenv("LP_NUM_THREADS"));
+        row("sample venue", "sampleEngineFrame", "sampleRawFrame");
+        row("large venue, still camera", "largeEngineStill", "largeRawStill");
+        row("large venue, orbiting camera", "largeEngineOrbit", "largeRawOrbit");
+        // The frame with the map's icons and labels on, beside the shapes alone: its column waits for the
+        // layers built from the map database (points, labels and images of its places).
+        std::printf("  %-28s (not measured yet: the map's icon and label layers are not built)\n",
+                    "large venue, icons and labels");
+        if (mLargeLoadMilliseconds > 0)
+            std::printf("  large venue, %u floors of %u rooms: load to first complete frame %.0f ms\n",
+                        scLargeFloors, scLargeRoomsPerFloor, mLargeLoadMilliseconds);
     }
+
+    double mLargeLoadMilliseconds = 0.0;
 
 private:
     std::map<std::string, double> mMilliseconds;
@@ -299,8 +596,12 @@ private:
 
 } // namespace
 
-BENCHMARK(engineFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(rawFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(sampleEngineFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(sampleRawFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(largeEngineStill)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(largeRawStill)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(largeEngineOrbit)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(largeRawOrbit)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
@@ -309,7 +610,11 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     ComparingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (gLargeScene && gLargeScene->isReady())
+        reporter.mLargeLoadMilliseconds = gLargeScene->mScene->mLoadMilliseconds;
     reporter.printComparison();
+    // Its view before the statics it may still use.
+    gLargeScene.reset();
     benchmark::Shutdown();
     return 0;
 }

@@ -8,6 +8,7 @@
 
 #include "QxVenueDescription.h"
 #include "QxVenueTileBuilder.h"
+#include "TileRooms.h"
 #include "support/LayerTestHost.h"
 #include "support/TestFiles.h"
 
@@ -328,15 +329,29 @@ protected:
         }
     }
 
-    // The world-space centre of a visual of a tile's content.
-    QxVec3f centreOf(const std::string& layer, unsigned index, const std::string& visualName)
+    // The rooms of a loaded tile, each its run of triangles in the tile's mesh.
+    std::vector<TileRoom> roomsOf(const std::string& layer, unsigned index)
     {
-        QxNode* group = loadedTilesOf(layer).at(int(index));
-        QxNode* content = group->getChild(0)->asNode();
-        for (const QxRefPtr<QxSpatial>& child : content->getChildren())
-            if (child->getName() == visualName)
-                return child->getWorldBound()->getCenter();
-        ADD_FAILURE() << visualName << " is not in " << layer << " tile " << index;
+        const QxVenueTileBuilder builder(mVenue);
+        QxNode* content = loadedTilesOf(layer).at(int(index))->getChild(0)->asNode();
+        return tileRoomsOf(mVenue, builder, floor(layer), index, *content);
+    }
+
+    // The world-space centre of the box round a room's piece in a tile.
+    QxVec3f centreOf(const std::string& layer, unsigned index, const std::string& roomName)
+    {
+        for (const TileRoom& room : roomsOf(layer, index)) {
+            if (room.mName != roomName)
+                continue;
+            QxVec3f low(1e9f, 1e9f, 1e9f), high(-1e9f, -1e9f, -1e9f);
+            for (const std::array<float, 3>& p : room.mPositions)
+                for (int k = 0; k < 3; ++k) {
+                    low[k] = std::min(low[k], p[k]);
+                    high[k] = std::max(high[k], p[k]);
+                }
+            return QxTransform::transformPoint(room.mVisual->getWorldTransform().getMatrix(), (low + high) * 0.5f);
+        }
+        ADD_FAILURE() << roomName << " is not in " << layer << " tile " << index;
         return QxVec3f();
     }
 
@@ -464,16 +479,18 @@ TEST_F(SampleVenueFlight, TilesPageInAndOutAcrossLoadThreads)
     ASSERT_TRUE(carpet);
     EXPECT_EQ(carpet->getFileName(), "textureArchive://main-0/1");
     for (unsigned index : {westRoom, eastRoom}) {
-        QxNode* content = loadedTilesOf("main-0").at(int(index))->getChild(0)->asNode();
-        for (const QxRefPtr<QxSpatial>& child : content->getChildren()) {
-            if (child->getName() != "Conference Room")
+        size_t found = 0;
+        for (const TileRoom& room : roomsOf("main-0", index)) {
+            if (room.mName != "Conference Room")
                 continue;
-            const QxRenderBatch& batch = *child->asVisual()->getModel()->getRenderBatches().at(0);
+            ++found;
+            const QxRenderBatch& batch = *room.mVisual->getModel()->getRenderBatches().at(0);
             EXPECT_EQ(techniqueOf(batch), "sceneTexturedWithTransformWithLight");
             QxShaderParameters* parameters = batch.getTechnique()->getPassStateSet(0)->getShaderParameters();
             EXPECT_EQ(parameters->getSampler(parameters->getSamplerIndex("sDiffuse"))->getTexture(), carpet.get())
                 << "tile " << index;
         }
+        EXPECT_EQ(found, 1u) << "tile " << index;
     }
 
     // Its image is the library's entry, read and decoded on a load thread: the sample's picture, whose rows

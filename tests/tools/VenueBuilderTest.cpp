@@ -4,6 +4,7 @@
 #include "QxVenueDescription.h"
 #include "QxVenueGenerator.h"
 #include "QxVenueTileBuilder.h"
+#include "TileRooms.h"
 #include "support/ImageFiles.h"
 #include "support/TempDir.h"
 #include "support/TestFiles.h"
@@ -24,8 +25,13 @@
 #include "archive/QxArchiveManager.h"
 #include "archive/QxByteArray.h"
 #include "camera/QxCamera2.h"
+#include "foundation/QxDataBuffer.h"
 #include "foundation/QxProjectionXform.h"
 #include "foundation/QxXmlDocument.h"
+#include "map/QxAppliedPlaceColor.h"
+#include "map/QxPlaceColorDescriptor.h"
+#include "map/QxPoiDAO.h"
+#include "map/QxSQLiteDatabase.h"
 #include "objects/QxGeometry.h"
 #include "objects/QxVisual.h"
 #include "scene/QxLibraryLayout.h"
@@ -40,6 +46,7 @@
 #include <sys/wait.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -49,8 +56,10 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 
 namespace {
 
@@ -101,20 +110,62 @@ std::vector<std::string> visualNames(const QxNode& content)
     return names;
 }
 
-// x/y extremes of a visual's vertices, and their z.
+// A bundle's description, read once, and a tile builder over it: what tells where a tile's mesh draws each
+// room.
+struct Described
+{
+    QxVenueDescription mVenue;
+    std::unique_ptr<QxVenueTileBuilder> mBuilder;
+
+    const QxVenueDescription::Floor& floor(const std::string& id) const
+    {
+        for (const QxVenueDescription::Floor* floor : mVenue.getFloors())
+            if (floor->mId == id)
+                return *floor;
+        throw std::runtime_error("no floor " + id);
+    }
+};
+
+const Described& described(const std::string& path)
+{
+    static std::map<std::string, std::unique_ptr<Described>> loaded;
+    std::unique_ptr<Described>& entry = loaded[path];
+    if (!entry) {
+        entry = std::make_unique<Described>();
+        std::string error;
+        EXPECT_TRUE(entry->mVenue.load(path, error)) << error;
+        entry->mBuilder = std::make_unique<QxVenueTileBuilder>(entry->mVenue);
+    }
+    return *entry;
+}
+
+std::vector<TileRoom> tileRooms(const std::string& venuePath, const std::string& floorId, unsigned tile,
+                                const QxNode& content)
+{
+    const Described& d = described(venuePath);
+    return tileRoomsOf(d.mVenue, *d.mBuilder, d.floor(floorId), tile, content);
+}
+
+// "slab" and the names of the rooms that a tile's mesh draws, in their order.
+std::vector<std::string> roomNames(const std::vector<TileRoom>& rooms)
+{
+    std::vector<std::string> names;
+    for (const TileRoom& room : rooms)
+        names.push_back(room.mName);
+    return names;
+}
+
+// x/y extremes of some vertices, and their z.
 struct Extent
 {
     float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f, z = 0.0f;
 };
 
-Extent extentOf(QxVisual& visual)
+// x/y extremes of a room's own vertices in its tile, and their z.
+Extent extentOf(const TileRoom& room)
 {
     Extent e;
-    QxVertexBuffer* vertices = visual.getModel()->getRenderBatches().at(0)->getGeometry()->getVertexBuffer();
-    QxVertexCursor cursor(vertices);
-    for (int i = 0; i < vertices->getNbVertices(); ++i) {
-        float p[3];
-        std::memcpy(p, cursor.mPosition + i * cursor.mStride, sizeof p);
+    for (const std::array<float, 3>& p : room.mPositions) {
         e.minX = std::min(e.minX, p[0]);
         e.maxX = std::max(e.maxX, p[0]);
         e.minY = std::min(e.minY, p[1]);
@@ -206,7 +257,14 @@ TEST_F(OfficeBundle, LayoutRootsListTheOffsetsOfReadableTiles)
         }
         auto* node = dynamic_cast<QxNode*>(content.get());
         ASSERT_NE(node, nullptr) << what;
-        EXPECT_EQ(visualNames(*node), c.names) << what;
+        // One mesh for the whole tile, which draws the slab and each room in its own run of triangles: one
+        // batch, or on a floor with textures one per library entry drawn.
+        const Names names = visualNames(*node);
+        EXPECT_EQ(names, Names(names.size(), "shapes")) << what;
+        if (!described(QX_OFFICE_VENUE).floor(c.floor).usesTextures()) {
+            EXPECT_EQ(names.size(), 1u) << what;
+        }
+        EXPECT_EQ(roomNames(tileRooms(QX_OFFICE_VENUE, c.floor, index, *node)), c.names) << what;
     }
 }
 
@@ -249,11 +307,12 @@ TEST_F(OfficeBundle, FloorsWithTexturesDrawLibraryEntriesInTheTileFrameOthersCol
         QxRefPtr<QxObject> content = file->load(index);
         auto* node = dynamic_cast<QxNode*>(content.get());
         ASSERT_NE(node, nullptr) << what;
-        QxVisual* room = nullptr;
-        QxVisual* slab = node->getChild(0)->asVisual();
-        for (const auto& child : node->getChildren())
-            if (child->getName() == c.room)
-                room = child->asVisual();
+        const std::vector<TileRoom> rooms = tileRooms(QX_OFFICE_VENUE, c.floor, index, *node);
+        const TileRoom* room = nullptr;
+        const TileRoom* slab = rooms.empty() || rooms[0].mName != "slab" ? nullptr : &rooms[0];
+        for (const TileRoom& candidate : rooms)
+            if (candidate.mName == c.room)
+                room = &candidate;
         ASSERT_TRUE(room && slab) << what;
         const Extent e = extentOf(*room);
         EXPECT_FLOAT_EQ(e.minX, c.expected.minX) << what;
@@ -265,15 +324,15 @@ TEST_F(OfficeBundle, FloorsWithTexturesDrawLibraryEntriesInTheTileFrameOthersCol
 
         struct Use
         {
-            QxVisual* visual;
+            const TileRoom* room;
             int entry;
         };
         for (const Use& use : {Use{room, c.roomEntry}, Use{slab, c.slabEntry}}) {
-            const QxRenderBatch& batch = *use.visual->getModel()->getRenderBatches().at(0);
+            const QxRenderBatch& batch = *use.room->mVisual->getModel()->getRenderBatches().at(0);
             const auto& descriptors = batch.getTextureDescriptors();
             const QxVertexFormat* format = batch.getGeometry()->getVertexBuffer()->getFormat();
             EXPECT_EQ(batch.getGeometry()->getPrimitiveType(), QxGeometry::eTriangles);
-            EXPECT_EQ(batch.getGeometry()->getIndexBuffer()->getNbIndices(), 6);
+            EXPECT_EQ(use.room->mIndices.size(), 6u) << what << " " << use.room->mName;
             if (use.entry < 0) {
                 EXPECT_TRUE(descriptors.empty()) << what;
                 EXPECT_EQ(format->toString(), "P3fC4b");
@@ -282,7 +341,7 @@ TEST_F(OfficeBundle, FloorsWithTexturesDrawLibraryEntriesInTheTileFrameOthersCol
             ASSERT_EQ(descriptors.count("sDiffuse"), 1u) << what;
             const QxTextureDescriptor& descriptor = *descriptors.at("sDiffuse");
             EXPECT_EQ(descriptor.getSaveMode(), QxTextureDescriptor::eSaveLibrary);
-            EXPECT_EQ(descriptor.getLibraryIndex(), use.entry) << what << " " << use.visual->getName();
+            EXPECT_EQ(descriptor.getLibraryIndex(), use.entry) << what << " " << use.room->mName;
             const bool pattern = use.entry < 2;
             EXPECT_EQ(descriptor.getWrapS(),
                       pattern ? QxTextureSampler::eSC_Repeat : QxTextureSampler::eSC_ClampEdge);
@@ -909,7 +968,7 @@ TEST_F(OfficeBundle, EveryRoomIsAPlaceWithItsOutlineLabelAndTheShapesThatDrawIt)
                   "m.poiID JOIN floors f ON f.ID = p.floorID"))
         EXPECT_TRUE(shapes.emplace(row[0], MapDatabase::Row(row.begin() + 1, row.end())).second) << row[0];
 
-    size_t rooms = 0, visuals = 0;
+    size_t rooms = 0, runs = 0;
     std::set<std::string> shaped;
     for (const json& building : venue["buildings"]) {
         for (const json& floor : building["floors"]) {
@@ -972,29 +1031,44 @@ TEST_F(OfficeBundle, EveryRoomIsAPlaceWithItsOutlineLabelAndTheShapesThatDrawIt)
                 EXPECT_EQ(image[0][0], room["icon"]) << what;
             }
 
-            // Every room visual of every tile is a shape of its place; the slab is none.
+            // Every room's run of triangles in every tile is a shape of its place, named by its batch and
+            // its positions there, and draws within the room; the slab is none.
             ArchiveFile file(mManager, fs::path(kOffice) / (floorId + ".bin"));
+            const QxVenueTileBuilder& builder = *described(QX_OFFICE_VENUE).mBuilder;
             for (unsigned part = 0; part < file.mOffsets.size(); ++part) {
                 if (file.range(part).empty())
                     continue;
                 QxRefPtr<QxObject> content = file.load(part);
                 auto* node = dynamic_cast<QxNode*>(content.get());
                 ASSERT_NE(node, nullptr);
-                const std::vector<std::string> names = visualNames(*node);
+                const QxVenueDescription::Rect tile = builder.getTileRect(part);
+                const double tileX = 0.5 * (tile.mMinX + tile.mMaxX), tileY = 0.5 * (tile.mMinY + tile.mMaxY);
                 const std::string prefix = floorId + "/" + std::to_string(part) + "/";
-                EXPECT_EQ(shapes.count(prefix + "0"), 0u) << prefix << "0";
-                for (size_t element = 1; element < names.size(); ++element, ++visuals) {
-                    const std::string reference = prefix + std::to_string(element);
+                for (const TileRoom& room : tileRooms(QX_OFFICE_VENUE, floorId, part, *node)) {
+                    const std::string reference = prefix + std::to_string(room.mShape.mElement) + "/" +
+                                                  std::to_string(room.mShape.mFirstIndex) + "-" +
+                                                  std::to_string(room.mShape.mLastIndex);
+                    if (room.mName == "slab") {
+                        EXPECT_EQ(shapes.count(reference), 0u) << reference;
+                        continue;
+                    }
+                    ++runs;
                     ASSERT_EQ(shapes.count(reference), 1u) << reference;
-                    EXPECT_EQ(shapes[reference][1], names[element]) << reference;
+                    EXPECT_EQ(shapes[reference][1], room.mName) << reference;
                     EXPECT_EQ(shapes[reference][2], floorId) << reference;
                     shaped.insert(shapes[reference][0]);
+                    const std::array<double, 4> rect = floor["rooms"][room.mShape.mRoom]["rect"];
+                    const Extent e = extentOf(room);
+                    EXPECT_GE(e.minX + tileX, rect[0] - 1e-3) << reference;
+                    EXPECT_GE(e.minY + tileY, rect[1] - 1e-3) << reference;
+                    EXPECT_LE(e.maxX + tileX, rect[2] + 1e-3) << reference;
+                    EXPECT_LE(e.maxY + tileY, rect[3] + 1e-3) << reference;
                 }
             }
         }
     }
     EXPECT_EQ(db.count("pois"), (long long)rooms);
-    EXPECT_EQ(shapes.size(), visuals) << "no shape names a visual that does not exist";
+    EXPECT_EQ(shapes.size(), runs) << "no shape names a run of triangles that does not exist";
     EXPECT_EQ(shaped.size(), rooms);
 
     // The icons are the bundle's image files, whole.
@@ -1179,28 +1253,31 @@ TEST_F(SampleBundle, TheShoppingCentreHasPlacesInCategoriesWithIconsAndRaisedSho
         EXPECT_EQ(image->getWidth(), int(QxMapSymbols::mscIconSize)) << row[0];
     }
 
-    // The ground floor's whole-floor tile: each shape is the visual of its place; the shops stand 0.8 m.
+    // The ground floor's whole-floor tile: each shape is its place's run of triangles in the tile's mesh;
+    // the shops stand 0.8 m.
     ArchiveFile file(mManager, fs::path(kBundle) / "main-0.bin");
     QxRefPtr<QxObject> content = file.load(0);
     auto* node = dynamic_cast<QxNode*>(content.get());
     ASSERT_NE(node, nullptr);
+    std::map<std::string, const TileRoom*> byReference;
+    const std::vector<TileRoom> rooms = tileRooms(QX_SAMPLE_VENUE, "main-0", 0, *node);
+    for (const TileRoom& room : rooms)
+        byReference["main-0/0/" + std::to_string(room.mShape.mElement) + "/" +
+                    std::to_string(room.mShape.mFirstIndex) + "-" + std::to_string(room.mShape.mLastIndex)] =
+            &room;
     size_t raised = 0;
     for (const MapDatabase::Row& row :
          db.query("SELECT m.spatialReference, p.name, c.categoryID FROM mapShapes m JOIN pois p ON p.poiID = "
                   "m.poiID JOIN categories c ON c.ID = p.type WHERE m.spatialReference LIKE 'main-0/0/%'")) {
-        const unsigned element = unsigned(std::stoul(row[0].substr(row[0].rfind('/') + 1)));
-        ASSERT_LT(element, node->getNumChildren()) << row[0];
-        QxVisual* visual = node->getChild(element)->asVisual();
-        ASSERT_NE(visual, nullptr) << row[0];
-        EXPECT_EQ(visual->getName(), row[1]) << row[0];
-        QxVertexBuffer* vertices = visual->getModel()->getRenderBatches().at(0)->getGeometry()->getVertexBuffer();
-        QxVertexCursor cursor(vertices);
+        ASSERT_EQ(byReference.count(row[0]), 1u) << row[0] << ": no run of the tile's mesh";
+        const TileRoom& room = *byReference[row[0]];
+        EXPECT_EQ(room.mName, row[1]) << row[0];
+        ASSERT_EQ(room.mColours.size(), room.mPositions.size()) << row[0];
         float top = 0.0f;
         int footBrightness = -1, topBrightness = -1;
-        for (int i = 0; i < vertices->getNbVertices(); ++i) {
-            float p[3];
-            std::memcpy(p, cursor.mPosition + i * cursor.mStride, sizeof p);
-            const unsigned char* c = cursor.mColorPtr + i * cursor.mStride;
+        for (size_t i = 0; i < room.mPositions.size(); ++i) {
+            const std::array<float, 3>& p = room.mPositions[i];
+            const std::array<unsigned char, 4>& c = room.mColours[i];
             const int brightness = c[0] + c[1] + c[2];
             top = std::max(top, p[2]);
             (p[2] == 0.0f ? footBrightness : topBrightness) = brightness;
@@ -1350,4 +1427,86 @@ TEST(VenueBuilder, AHandDrawnVenueOfSevenFloorsBuildsWithoutEdits)
     ASSERT_EQ(viewer.setupFromConfiguration(dir.file("bundle/config/qx_config.xml"), 0, ""), 0);
     ASSERT_EQ(viewer.loadDataset(0), 0);
     EXPECT_TRUE(viewer.getLoadFailures().empty());
+}
+
+// The rooms share their tile's batch, and the shape references narrow it to each room's run of triangles: a
+// picked triangle's reference ("<floor>/<tile>/<batch>/<triangle>") finds the place of the room that the
+// triangle belongs to and nothing on the slab, and colouring a shape's range writes the vertices of its
+// room and no other, the restore giving every colour back.
+TEST_F(SampleBundle, APickedTriangleFindsItsRoomsPlaceAndAColouredShapeWritesOnlyItsRoom)
+{
+    QxSQLiteDatabase database;
+    ASSERT_TRUE(database.open(kBundle + "/" + QxVenueBundleWriter::mscDatabaseFile, QxSQLiteDatabase::eReadOnly));
+    QxPoiDAO pois(&database);
+    const Described& sample = described(QX_SAMPLE_VENUE);
+    const QxVenueDescription::Floor& floor = sample.floor("main-0");
+    ArchiveFile file(mManager, fs::path(kBundle) / "main-0.bin");
+    for (unsigned tile : {0u, QxQuadtreeLayout::getFirstTileIndex(1)}) {
+        QxRefPtr<QxObject> content = file.load(tile);
+        auto* node = dynamic_cast<QxNode*>(content.get());
+        ASSERT_NE(node, nullptr) << tile;
+        const std::vector<TileRoom> rooms = tileRooms(QX_SAMPLE_VENUE, "main-0", tile, *node);
+        ASSERT_GT(rooms.size(), 2u) << tile;
+        const std::string prefix = "main-0/" + std::to_string(tile) + "/";
+
+        for (const TileRoom& room : rooms) {
+            const bool place = room.mName != "slab" && floor.mRooms[room.mShape.mRoom].isPlace();
+            const std::string expected = place ? QxVenueDatabaseWriter::makePlaceId(floor, room.mShape.mRoom) : "";
+            for (uint32_t t = room.mShape.mFirstIndex / 3; t <= room.mShape.mLastIndex / 3; ++t) {
+                const std::string key = prefix + std::to_string(room.mShape.mElement) + "/" + std::to_string(t);
+                QxPoiDAO::Poi poi;
+                ASSERT_EQ(pois.getPoiForSpatialReference(key, poi), place) << key << " " << room.mName;
+                EXPECT_EQ(poi.mPoiID, expected) << key << " " << room.mName;
+            }
+        }
+
+        MapDatabase db(kBundle + "/" + QxVenueBundleWriter::mscDatabaseFile);
+        size_t coloured = 0;
+        for (const MapDatabase::Row& row :
+             db.query("SELECT spatialReference FROM mapShapes WHERE spatialReference LIKE ?", {prefix + "%"})) {
+            unsigned element = 0, first = 0, last = 0;
+            ASSERT_EQ(std::sscanf(row[0].c_str() + prefix.size(), "%u/%u-%u", &element, &first, &last), 3)
+                << row[0];
+            const TileRoom* owner = nullptr;
+            for (const TileRoom& room : rooms)
+                if (room.mShape.mElement == element && room.mShape.mFirstIndex == first &&
+                    room.mShape.mLastIndex == last)
+                    owner = &room;
+            ASSERT_NE(owner, nullptr) << row[0] << ": no room's run";
+            QxRenderBatch& batch = *owner->mVisual->getModel()->getRenderBatches().at(0);
+            QxVertexBuffer& vertices = *batch.getGeometry()->getVertexBuffer();
+            const std::string before(reinterpret_cast<const char*>(vertices.getData()->getData()),
+                                     vertices.getData()->getSize());
+            QxMapModule::QxPlaceColorDescriptor magenta;
+            magenta.mColor = {1.0f, 0.0f, 1.0f, 1.0f};
+            magenta.mGroundColor = {0.5f, 0.0f, 0.5f, 1.0f};
+            QxAppliedPlaceColor colour;
+            colour.setColors(magenta);
+            ASSERT_EQ(colour.apply(batch, int(first), int(last), 0.01f, true), &vertices) << row[0];
+            const std::set<uint16_t> own(owner->mVertices.begin(), owner->mVertices.end());
+            QxVertexCursor cursor(&vertices);
+            for (int v = 0; v < vertices.getNbVertices(); ++v) {
+                const size_t at = size_t(v) * size_t(cursor.mStride);
+                const unsigned char* now = cursor.mColorPtr + at;
+                const unsigned char* was = reinterpret_cast<const unsigned char*>(before.data()) +
+                                           (cursor.mColorPtr - vertices.getData()->getData()) + at;
+                if (own.count(uint16_t(v))) {
+                    EXPECT_TRUE(now[0] == 255 || now[0] == 127) << row[0] << " vertex " << v << ": coloured";
+                    EXPECT_EQ(now[1], 0) << row[0] << " vertex " << v;
+                } else {
+                    ASSERT_EQ(std::memcmp(now, was, 4), 0) << row[0] << " vertex " << v << " of another room";
+                }
+            }
+            colour.restore(batch, int(first), int(last));
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(vertices.getData()->getData()),
+                                  vertices.getData()->getSize()),
+                      before)
+                << row[0];
+            ++coloured;
+        }
+        const size_t places = size_t(std::count_if(rooms.begin(), rooms.end(), [&](const TileRoom& room) {
+            return room.mName != "slab" && floor.mRooms[room.mShape.mRoom].isPlace();
+        }));
+        EXPECT_EQ(coloured, places) << tile << ": a shape per place drawn";
+    }
 }

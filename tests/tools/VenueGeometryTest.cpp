@@ -3,8 +3,10 @@
 
 #include "QxMapSymbols.h"
 #include "QxVenueDescription.h"
+#include "QxVenueGenerator.h"
 #include "QxVenueGeometry.h"
 #include "QxVenueTileBuilder.h"
+#include "TileRooms.h"
 #include "support/ImageFiles.h"
 
 #include "Renderer/QxImage.h"
@@ -135,31 +137,15 @@ struct Mesh
     std::vector<uint16_t> indices;
 };
 
-std::vector<Mesh> meshesOf(const QxNode& content)
+// The slab's and each room's own mesh, out of the tile's shared batches.
+std::vector<Mesh> meshesOf(const QxVenueDescription& venue, const QxVenueTileBuilder& builder, unsigned tile,
+                           const QxNode& content)
 {
     std::vector<Mesh> meshes;
-    for (const auto& child : content.getChildren()) {
-        QxVisual* visual = child ? child->asVisual() : nullptr;
-        if (!visual)
-            continue;
-        Mesh mesh;
-        mesh.name = visual->getName();
-        const QxGeometry& geometry = *visual->getModel()->getRenderBatches().at(0)->getGeometry();
-        QxVertexBuffer* vertices = geometry.getVertexBuffer();
-        QxVertexCursor cursor(vertices);
-        for (int i = 0; i < vertices->getNbVertices(); ++i) {
-            std::array<float, 3> p;
-            std::array<unsigned char, 4> c;
-            std::memcpy(p.data(), cursor.mPosition + i * cursor.mStride, sizeof p);
-            std::memcpy(c.data(), cursor.mColorPtr + i * cursor.mStride, sizeof c);
-            mesh.positions.push_back(p);
-            mesh.colours.push_back(c);
-        }
-        const QxIndexBuffer& indices = *geometry.getIndexBuffer();
-        EXPECT_EQ(indices.getElementSize(), 2);
-        mesh.indices.resize(size_t(indices.getNbIndices()));
-        std::memcpy(mesh.indices.data(), indices.getData()->getData(), mesh.indices.size() * 2);
-        meshes.push_back(std::move(mesh));
+    for (TileRoom& room : tileRoomsOf(venue, builder, *venue.getFloors()[0], tile, content)) {
+        EXPECT_EQ(room.mColours.size(), room.mPositions.size()) << room.mName << ": vertex colours";
+        meshes.push_back(
+            {room.mName, std::move(room.mPositions), std::move(room.mColours), std::move(room.mIndices)});
     }
     return meshes;
 }
@@ -201,7 +187,7 @@ TEST(VenueTileBuilder, RaisedAreasAreBlocksOfTheirHeightWithGroundAndBodyColours
     const QxVenueTileBuilder builder(venue);
     QxRefPtr<QxNode> content = builder.build(*venue.getFloors()[0], 0);
     ASSERT_TRUE(content);
-    const std::vector<Mesh> meshes = meshesOf(*content);
+    const std::vector<Mesh> meshes = meshesOf(venue, builder, 0, *content);
     ASSERT_EQ(meshes.size(), 5u);
     EXPECT_EQ(meshes[0].name, "slab");
     EXPECT_EQ(meshes[3].name, "Wall");
@@ -240,6 +226,64 @@ TEST(VenueTileBuilder, RaisedAreasAreBlocksOfTheirHeightWithGroundAndBodyColours
 
 // Points written as longitude and latitude land where PROJ's own command-line tool puts them in the
 // anchor's UTM zone, less the anchor's own coordinates.
+// A tile is one mesh: every room of a floor without textures shares one batch with the slab, as a run of
+// triangles of its own, over vertices of its own, the runs following one another from the batch's first
+// index to its last; only a tile whose vertices outrun 16-bit indices starts another batch, between rooms.
+TEST(VenueTileBuilder, ATilesRoomsAreRunsOfOneBatchSplitOnlyAtTheIndexLimit)
+{
+    struct Case
+    {
+        uint32_t rooms;
+        size_t batches;
+    };
+    // Raised rooms take some 20 vertices each: 4,000 of them outrun 65,536.
+    for (const Case& c : {Case{60, 1}, Case{4000, 2}}) {
+        QxVenueGenerator::Parameters parameters;
+        parameters.mFloors = 1;
+        parameters.mRoomsPerFloor = c.rooms;
+        QxVenueDescription venue;
+        std::string error;
+        ASSERT_TRUE(QxVenueGenerator::generate(parameters, venue, error)) << error;
+        const QxVenueTileBuilder builder(venue);
+        const QxVenueDescription::Floor& floor = *venue.getFloors()[0];
+        QxRefPtr<QxNode> content = builder.build(floor, 0);
+        ASSERT_TRUE(content);
+        const std::string what = std::to_string(c.rooms) + " rooms";
+        ASSERT_EQ(content->getNumChildren(), c.batches) << what;
+
+        const std::vector<TileRoom> rooms = tileRoomsOf(venue, builder, floor, 0, *content);
+        ASSERT_EQ(rooms.size(), c.rooms + 1u) << what << ": the slab and every room";
+        EXPECT_EQ(rooms[0].mName, "slab");
+        std::vector<uint32_t> next(c.batches, 0);
+        std::vector<std::vector<int>> owner(c.batches);
+        for (size_t i = 0; i < rooms.size(); ++i) {
+            const TileRoom& room = rooms[i];
+            if (i > 0) {
+                EXPECT_EQ(room.mShape.mRoom, i - 1) << what;
+            }
+            const uint32_t element = room.mShape.mElement;
+            ASSERT_LT(element, c.batches);
+            // Rooms only move on to a later batch.
+            EXPECT_GE(element, i > 0 ? rooms[i - 1].mShape.mElement : 0u) << room.mName;
+            EXPECT_EQ(room.mShape.mFirstIndex, next[element]) << room.mName << ": runs follow one another";
+            next[element] = room.mShape.mLastIndex + 1;
+            const QxVertexBuffer& vertices =
+                *room.mVisual->getModel()->getRenderBatches()[0]->getGeometry()->getVertexBuffer();
+            owner[element].resize(size_t(vertices.getNbVertices()), -1);
+            for (uint16_t vertex : room.mVertices) {
+                EXPECT_EQ(owner[element][vertex], -1) << room.mName << ": vertex " << vertex << " is shared";
+                owner[element][vertex] = int(i);
+            }
+        }
+        for (size_t b = 0; b < c.batches; ++b) {
+            const QxGeometry& geometry =
+                *content->getChild(int(b))->asVisual()->getModel()->getRenderBatches()[0]->getGeometry();
+            EXPECT_EQ(next[b], uint32_t(geometry.getIndexBuffer()->getNbIndices())) << what << " batch " << b;
+            EXPECT_LE(geometry.getVertexBuffer()->getNbVertices(), 65536) << what << " batch " << b;
+        }
+    }
+}
+
 TEST(VenueDescription, Wgs84PointsAreConvertedThroughTheAnchorsUtmZone)
 {
     const double anchor[2] = {8.5417, 47.3769};

@@ -308,21 +308,26 @@ private:
     {
         Insert shape(mDb, "INSERT INTO mapShapes (poiID, tileLevel, name, spatialReference) VALUES (?, ?, ?, ?)");
         const unsigned tileCount = QxQuadtreeLayout::getTileCount(mVenue.mTileDepth);
-        std::vector<size_t> rooms;
+        std::vector<QxVenueTileBuilder::TileShape> shapes;
         for (const Floor* floor : mVenue.getFloors()) {
             for (unsigned tile = 0; tile < tileCount; ++tile) {
-                if (!mTiles.getTileRooms(*floor, tile, rooms))
+                if (!mTiles.getTileShapes(*floor, tile, shapes))
                     continue;
                 unsigned level = 0;
                 mTiles.getTileRect(tile, &level);
                 const std::string prefix = floor->mId + "/" + std::to_string(tile) + "/";
-                for (size_t i = 0; i < rooms.size(); ++i) {
-                    const Room& room = floor->mRooms[rooms[i]];
+                for (const QxVenueTileBuilder::TileShape& piece : shapes) {
+                    if (piece.mRoom == QxVenueTileBuilder::TileShape::mscSlab)
+                        continue;
+                    const Room& room = floor->mRooms[piece.mRoom];
                     if (!room.isPlace())
                         continue;
-                    // The slab is element 0.
-                    if (!shape.run({QxVenueDatabaseWriter::makePlaceId(*floor, rooms[i]), int64_t(level),
-                                    mVenue.getPlaceName(room), prefix + std::to_string(i + 1)}))
+                    // The room's run of triangles in its batch, which the tile shares with other rooms.
+                    const std::string reference = prefix + std::to_string(piece.mElement) + "/" +
+                                                  std::to_string(piece.mFirstIndex) + "-" +
+                                                  std::to_string(piece.mLastIndex);
+                    if (!shape.run({QxVenueDatabaseWriter::makePlaceId(*floor, piece.mRoom), int64_t(level),
+                                    mVenue.getPlaceName(room), reference}))
                         return false;
                 }
             }

@@ -30,8 +30,9 @@
 // - "mapImages": one image per place with an icon (its own, else its category's): the icon by name,
 //   standing north of its label point (a quarter of a rectangle), with the place's level of detail;
 // - "mapShapes": one row per place and tile of the floor's layer that draws a piece of it, the spatial
-//   reference "<floor id>/<tile>/<element>" naming the visual (QxVenueTileBuilder::getTileRooms), with the
-//   tile's level and the place's name beside it.
+//   reference "<floor id>/<tile>/<element>/<first>-<last>" naming the batch and the positions of the
+//   place's triangles in its index buffer (QxVenueTileBuilder::getTileShapes), with the tile's level and the
+//   place's name beside it.
 // Place-ID lookups have indexes. The file is written under a temporary name and renamed when complete, so a
 // file at `path` is whole. The same description always gives the same bytes (with the same SQLite).
 class QxVenueDatabaseWriter

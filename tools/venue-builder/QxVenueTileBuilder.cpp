@@ -65,7 +65,10 @@ bool clipSegment(Point& a, Point& b, const Rect& rect)
     return true;
 }
 
-// The vertices and triangles of one visual, in the tile's frame, before they go into buffers.
+// Vertices a batch may hold: its indices are 16-bit.
+constexpr size_t kBatchVertices = 65536;
+
+// The vertices and triangles of one room or of one batch, in the tile's frame, before they go into buffers.
 class MeshWriter
 {
 public:
@@ -85,7 +88,7 @@ public:
         vertex.mTexCoord[1] = v;
         vertex.mColour = colour;
         mVertices.push_back(vertex);
-        assert(mVertices.size() <= 65536 && "the description limits the corners of an area");
+        assert(mVertices.size() <= kBatchVertices && "the description limits the corners of an area");
         return static_cast<uint16_t>(mVertices.size() - 1);
     }
 
@@ -122,6 +125,18 @@ public:
         addVertex(a, height, normal, 0.0f, up, colour);
         for (uint16_t corner : {0, 1, 2, 0, 2, 3})
             mIndices.push_back(static_cast<uint16_t>(first + corner));
+    }
+
+    // Appends the other mesh's vertices and triangles after this one's; the position of its first index.
+    // The vertices of both fit one batch.
+    size_t append(const MeshWriter& other)
+    {
+        assert(mVertices.size() + other.mVertices.size() <= kBatchVertices);
+        const size_t base = mVertices.size(), first = mIndices.size();
+        mVertices.insert(mVertices.end(), other.mVertices.begin(), other.mVertices.end());
+        for (uint16_t index : other.mIndices)
+            mIndices.push_back(static_cast<uint16_t>(base + index));
+        return first;
     }
 
     size_t getVertexCount() const { return mVertices.size(); }
@@ -165,6 +180,18 @@ void MeshWriter::fill(QxVertexBuffer& vertices, QxIndexBuffer& indices) const
 }
 
 } // namespace
+
+struct QxVenueTileBuilder::TileMeshes
+{
+    struct Batch
+    {
+        // The library entry its surfaces draw; -1 on a floor without textures.
+        int mEntry;
+        MeshWriter mMesh;
+    };
+    std::vector<Batch> mBatches;
+    std::vector<TileShape> mShapes;
+};
 
 QxVenueTileBuilder::QxVenueTileBuilder(const QxVenueDescription& venue)
     : mVenue(venue), mGeometry(new QxVenueGeometry()), mRootSize(venue.computeRootSize()),
@@ -254,26 +281,25 @@ bool QxVenueTileBuilder::getTilePieces(const QxVenueDescription::Floor& floor, u
     return true;
 }
 
-bool QxVenueTileBuilder::getTileRooms(const QxVenueDescription::Floor& floor, unsigned tileIndex,
-                                      std::vector<size_t>& rooms) const
+bool QxVenueTileBuilder::getTileShapes(const QxVenueDescription::Floor& floor, unsigned tileIndex,
+                                       std::vector<TileShape>& shapes) const
 {
-    rooms.clear();
-    TilePieces pieces;
-    if (!getTilePieces(floor, tileIndex, pieces))
+    shapes.clear();
+    TileMeshes meshes;
+    if (!layoutTile(floor, tileIndex, meshes))
         return false;
-    for (size_t i = 0; i < pieces.mAreas.size(); ++i)
-        if (!pieces.mAreas[i].empty())
-            rooms.push_back(i);
+    shapes = std::move(meshes.mShapes);
     return true;
 }
 
-QxRefPtr<QxNode> QxVenueTileBuilder::build(const QxVenueDescription::Floor& floor, unsigned tileIndex) const
+bool QxVenueTileBuilder::layoutTile(const QxVenueDescription::Floor& floor, unsigned tileIndex,
+                                    TileMeshes& meshes) const
 {
     unsigned level = 0;
     const Rect tile = getTileRect(tileIndex, &level);
     TilePieces pieces;
     if (!getTilePieces(floor, tileIndex, pieces))
-        return nullptr;
+        return false;
     const PreparedFloor& prepared = prepare(floor);
     const bool deepest = level == mDepth;
     // A floor with textures draws every surface through its library.
@@ -281,12 +307,9 @@ QxRefPtr<QxNode> QxVenueTileBuilder::build(const QxVenueDescription::Floor& floo
     const double centreX = 0.5 * (tile.mMinX + tile.mMaxX);
     const double centreY = 0.5 * (tile.mMinY + tile.mMaxY);
 
-    // One surface (raised: a block) in the tile's frame; on a floor with textures it draws a library entry
-    // (its pattern or its colour's swatch), else its colours.
-    auto makeVisual = [&](const std::string& name, const std::vector<Polygon>& tilePieces,
-                          const std::vector<Polygon>& whole, float z, double height, const Colour& colour,
-                          int texture) {
-        const bool pattern = deepest && texture >= 0;
+    // One surface (raised: a block) in the tile's frame.
+    auto makeMesh = [&](const std::vector<Polygon>& tilePieces, const std::vector<Polygon>& whole, float z,
+                        double height, const Colour& colour) {
         MeshWriter mesh(centreX, centreY, textured);
         for (const Polygon& piece : tilePieces)
             mesh.addSurface(mGeometry->triangulate(piece), height > 0.0 ? float(height) : z, colour,
@@ -301,6 +324,65 @@ QxRefPtr<QxNode> QxVenueTileBuilder::build(const QxVenueDescription::Floor& floo
                             mesh.addWall(a, b, float(height), ground, colour, mscTextureRepeat);
                     }
         }
+        return mesh;
+    };
+    // On a floor with textures a surface draws a library entry: its pattern close up, else its colour's
+    // swatch. Surfaces of one entry share batches.
+    auto entryOf = [&](const Colour& colour, int texture) {
+        if (!textured)
+            return -1;
+        const int entry = deepest && texture >= 0 ? texture : getSwatchIndex(colour);
+        assert(entry >= 0 && "the description lists the colours of its floors with textures");
+        return entry;
+    };
+    // The batch being filled for each entry; a mesh that does not fit it starts the next.
+    std::map<int, size_t> filling;
+    auto add = [&](const MeshWriter& mesh, int entry, TileShape& shape) {
+        auto found = filling.find(entry);
+        if (found == filling.end() ||
+            meshes.mBatches[found->second].mMesh.getVertexCount() + mesh.getVertexCount() > kBatchVertices) {
+            meshes.mBatches.push_back({entry, MeshWriter(centreX, centreY, textured)});
+            found = filling.insert_or_assign(entry, meshes.mBatches.size() - 1).first;
+        }
+        shape.mElement = static_cast<uint32_t>(found->second);
+        const size_t first = meshes.mBatches[found->second].mMesh.append(mesh);
+        shape.mFirstIndex = static_cast<uint32_t>(first);
+        shape.mLastIndex = static_cast<uint32_t>(first + mesh.getIndices().size() - 1);
+    };
+
+    const MeshWriter slab = makeMesh(pieces.mSlab, prepared.mSlab, 0.0f, 0.0, floor.mColour);
+    if (!slab.getIndices().empty()) {
+        TileShape shape;
+        add(slab, entryOf(floor.mColour, floor.mTexture), shape);
+        meshes.mShapes.push_back(shape);
+    }
+    for (size_t index = 0; index < floor.mRooms.size(); ++index) {
+        if (pieces.mAreas[index].empty())
+            continue;
+        const QxVenueDescription::Room& room = floor.mRooms[index];
+        const MeshWriter mesh =
+            makeMesh(pieces.mAreas[index], prepared.mAreas[index], mscRoomHeight, room.mHeight, room.mColour);
+        if (mesh.getIndices().empty())
+            continue;
+        TileShape shape;
+        shape.mRoom = index;
+        add(mesh, entryOf(room.mColour, room.mTexture), shape);
+        meshes.mShapes.push_back(shape);
+    }
+    return true;
+}
+
+QxRefPtr<QxNode> QxVenueTileBuilder::build(const QxVenueDescription::Floor& floor, unsigned tileIndex) const
+{
+    TileMeshes meshes;
+    if (!layoutTile(floor, tileIndex, meshes))
+        return nullptr;
+    const bool textured = floor.usesTextures();
+
+    QxRefPtr<QxNode> content(new QxNode());
+    content->setName(floor.mId + " tile " + std::to_string(tileIndex));
+    for (const TileMeshes::Batch& source : meshes.mBatches) {
+        const MeshWriter& mesh = source.mMesh;
         QxRefPtr<QxVertexFormat> format(QxVertexFormat::fromString(textured ? kTexturedFormat : kColouredFormat));
         QxRefPtr<QxVertexBuffer> vertices(new QxVertexBuffer(format.get(), static_cast<int>(mesh.getVertexCount()),
                                                              QxGraphicsBuffer::eUsageStatic));
@@ -314,11 +396,11 @@ QxRefPtr<QxNode> QxVenueTileBuilder::build(const QxVenueDescription::Floor& floo
             mTechniques->createInstance(textured ? kTexturedTechnique : kColouredTechnique));
         batch->setTechnique(technique.get());
         if (textured) {
+            // Entries below the first swatch are the textures' patterns.
+            const bool pattern = source.mEntry < mFirstSwatch;
             QxRefPtr<QxTextureDescriptor> descriptor(new QxTextureDescriptor());
             descriptor->setSaveMode(QxTextureDescriptor::eSaveLibrary);
-            const int entry = pattern ? texture : getSwatchIndex(colour);
-            assert(entry >= 0 && "the description lists the colours of its floors with textures");
-            descriptor->setLibraryIndex(entry);
+            descriptor->setLibraryIndex(source.mEntry);
             // A swatch is one pixel: any filter shows its colour, and clamping keeps neighbours out.
             const int filter = pattern ? QxTextureSampler::eSF_Linear : QxTextureSampler::eSF_Nearest;
             const int wrap = pattern ? QxTextureSampler::eSC_Repeat : QxTextureSampler::eSC_ClampEdge;
@@ -331,23 +413,10 @@ QxRefPtr<QxNode> QxVenueTileBuilder::build(const QxVenueDescription::Floor& floo
         QxRefPtr<QxModel> model(new QxModel());
         model->addRenderBatch(batch.get());
         QxRefPtr<QxVisual> visual(new QxVisual(model.get()));
-        visual->setName(name);
+        visual->setName("shapes");
         // Bounds as the engine would compute them, so the archive holds them ready.
         visual->updateBound();
-        return visual;
-    };
-
-    QxRefPtr<QxNode> content(new QxNode());
-    content->setName(floor.mId + " tile " + std::to_string(tileIndex));
-    content->addChild(
-        makeVisual("slab", pieces.mSlab, prepared.mSlab, 0.0f, 0.0, floor.mColour, floor.mTexture).get());
-    for (size_t index = 0; index < floor.mRooms.size(); ++index) {
-        if (pieces.mAreas[index].empty())
-            continue;
-        const QxVenueDescription::Room& room = floor.mRooms[index];
-        content->addChild(makeVisual(mVenue.getPlaceName(room), pieces.mAreas[index], prepared.mAreas[index],
-                                     mscRoomHeight, room.mHeight, room.mColour, room.mTexture)
-                              .get());
+        content->addChild(visual.get());
     }
     return content;
 }

@@ -3,6 +3,7 @@
 #include "QxVenueDescription.h"
 #include "foundation/QxRefPtr.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -11,19 +12,25 @@ class QxNode;
 class QxRenderingTechniqueLibrary;
 class QxVenueGeometry;
 
-// Builds the scene content of one quadtree tile of a floor: a group whose children are visuals, the slab
-// (the floor's outline) first, then one visual per room or area that reaches into the tile, in description
-// order, each clipped to the tile. Every visual holds one render batch (triangles, 16-bit indices), named
-// after what it draws ("slab", or the place's name, QxVenueDescription::getPlaceName). Polygons are made
-// valid, walls lose what doors of their floor cover, and the pieces are triangulated
-// (QxVenueGeometry).
+// Builds the scene content of one quadtree tile of a floor: a group whose children are visuals of one
+// render batch each (triangles, 16-bit indices), the floor's mesh for the tile. The slab (the floor's
+// outline) comes first, then every room or area that reaches into the tile, in description order, each
+// clipped to the tile, each a contiguous run of triangles of one batch: a frame draws a tile with one draw
+// per batch, however many rooms it holds. A floor without textures has one batch per tile, unless its
+// vertices outrun 16-bit indices, when a room that does not fit starts the next batch; a floor with
+// textures has one batch per library entry its surfaces draw (split alike). Batches are named "shapes".
+// getTileShapes() says which batch and which index positions draw each room: the map database's shape
+// references name them, so that picking a triangle finds its room and colouring a room writes only its
+// vertices. Polygons are made valid, walls lose what doors of their floor cover, and the pieces are
+// triangulated (QxVenueGeometry).
 //
 // Coordinates are relative to the tile's centre, where the quadtree places the tile's group (centred
 // tiles), the floor's elevation being the layer's translation. The slab lies at z 0; a flat area at
 // mscRoomHeight; a raised area (a height above 0) is a block from z 0 to its height: its top, then one
 // upright quad per edge of its rings (clipped to the tile), the quad's foot in the area's ground colour
 // (QxVenueDescription::computeGroundColour), its top and the block's top in the area's colour, so that a
-// vertex at ground level (z 0) is the foot of a wall.
+// vertex at ground level (z 0) is the foot of a wall. A room's vertices are its own, shared with no other
+// room.
 //
 // A floor without textures draws flat vertex colours ("sceneColoredWithTransform"). A floor with textures
 // gets the texture library, and a layer with a library draws every batch through it (a batch without a
@@ -47,12 +54,23 @@ public:
 
     // Null when the floor does not reach into the tile (touching its border is not reaching into it).
     QxRefPtr<QxNode> build(const QxVenueDescription::Floor& floor, unsigned tileIndex) const;
+    // Where build() draws the slab or a room of the tile: the room's index in floor.mRooms (mscSlab for the
+    // slab), the batch (its element: the position of its visual among the group's children, which is what a
+    // layer's spatial references count) and the positions first to last, inclusive, of its triangles in
+    // that batch's index buffer (3 t to 3 t + 2 for its triangles t). The runs of a batch cover its indices,
+    // one after the other.
+    struct TileShape
+    {
+        static constexpr size_t mscSlab = static_cast<size_t>(-1);
+        size_t mRoom = mscSlab;
+        uint32_t mElement = 0;
+        uint32_t mFirstIndex = 0;
+        uint32_t mLastIndex = 0;
+    };
     // What build() puts into the tile, without making it: false when the floor does not reach into the tile;
-    // otherwise `rooms` holds the indexes (in floor.mRooms) of the rooms that reach into it, in the order of
-    // their visuals, the visual of rooms[i] being the group's child i + 1 (the slab is child 0). These
-    // positions are what a layer's spatial references count.
-    bool getTileRooms(const QxVenueDescription::Floor& floor, unsigned tileIndex,
-                      std::vector<size_t>& rooms) const;
+    // otherwise `shapes` holds the slab, then the rooms, with triangles in the tile, in description order.
+    bool getTileShapes(const QxVenueDescription::Floor& floor, unsigned tileIndex,
+                       std::vector<TileShape>& shapes) const;
 
     // The pieces of the floor inside the tile: the slab's, and each area's by its index in floor.mRooms (empty
     // for areas that do not reach into it). False, with nothing, when the slab does not reach into the tile.
@@ -76,6 +94,10 @@ private:
         std::vector<std::vector<QxVenueDescription::Polygon>> mAreas;
     };
     const PreparedFloor& prepare(const QxVenueDescription::Floor& floor) const;
+    // The tile's batches as vertices and indices, and where each room lies in them; false when the floor
+    // does not reach into the tile.
+    struct TileMeshes;
+    bool layoutTile(const QxVenueDescription::Floor& floor, unsigned tileIndex, TileMeshes& meshes) const;
 
     const QxVenueDescription& mVenue;
     std::unique_ptr<QxVenueGeometry> mGeometry;
