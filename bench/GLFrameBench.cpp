@@ -1,5 +1,6 @@
 #include "QxMapRenderer.h"
 #include "QxVenueBundleWriter.h"
+#include "QxVenueDatabaseWriter.h"
 #include "QxVenueDescription.h"
 #include "QxVenueGenerator.h"
 
@@ -15,6 +16,9 @@
 #include "application/QxViewer.h"
 #include "camera/QxCamera2.h"
 #include "foundation/QxDataBuffer.h"
+#include "map/QxMapDatabases.h"
+#include "map/QxMapLayerBuilder.h"
+#include "map/QxMapModuleImpl.h"
 #include "objects/QxGeometry.h"
 #include "objects/QxVisual.h"
 #include "platform/DisplayLink.h"
@@ -160,6 +164,26 @@ struct EngineScene
             mRenderer.reset();
         mLoadMilliseconds =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        // The comparisons with the raw program are of the map's shapes: its icons and labels are put back
+        // only for the frame that measures them.
+        showMapLayers(false);
+    }
+
+    // The map module built the map's icon and label layers with the dataset; false takes them out, true
+    // builds them again. False when there is no map module to ask.
+    bool showMapLayers(bool shown) const
+    {
+        if (!view())
+            return false;
+        auto* module = dynamic_cast<QxMapModule::QxMapModuleImpl*>(view()->getApplication()->getMapModule());
+        if (!module)
+            return false;
+        QxMapLayerBuilder& builder = module->getMapDatabases().getLayerBuilder();
+        if (shown)
+            builder.buildMapLayers();
+        else
+            builder.clearMapLayers();
+        return true;
     }
 
     QxEAGLView* view() const { return mRenderer ? mRenderer->getView() : nullptr; }
@@ -481,6 +505,44 @@ void largeEngineOrbit(benchmark::State& state)
     state.counters["loading"] = double(loading);
 }
 
+// The large venue from near its middle, looking down from where the nearest labels show (as a visitor zoomed
+// in on a wing), with or without the icons and labels of its places, which the raw program does not draw.
+void largeEngineNear(benchmark::State& state, bool labels)
+{
+    const LargeScene& large = largeScene();
+    if (!large.isReady()) {
+        state.SkipWithError(large.mError.c_str());
+        return;
+    }
+    if (labels && !large.mScene->showMapLayers(true)) {
+        state.SkipWithError("no map module");
+        return;
+    }
+    QxCamera2& camera = large.mScene->camera();
+    camera.setPosition(QxVec3f(0.0f, 0.0f, float(QxVenueDatabaseWriter::mscLabelReach[0] * 0.8)));
+    camera.setOrientation(QxVec3f(0, 0, -1), QxVec3f(0, 1, 0), QxVec3f(1, 0, 0));
+    camera.setChanged(true);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int i = 0; i < 3 || (large.mScene->isLoading() && std::chrono::steady_clock::now() < until); ++i)
+        large.mScene->frame();
+    for (auto _ : state)
+        large.mScene->frame();
+    state.counters["visuals"] = double(large.mScene->viewer()->getRenderQueue().getVisuals().size());
+    if (labels)
+        large.mScene->showMapLayers(false);
+    large.settle(0);
+}
+
+void largeEngineNearShapes(benchmark::State& state)
+{
+    largeEngineNear(state, false);
+}
+
+void largeEngineNearLabels(benchmark::State& state)
+{
+    largeEngineNear(state, true);
+}
+
 // The raw program over the engine's render queue of each step of the orbit (the still camera is step 0):
 // one vertex buffer of every batch drawn at any step, and per step the indices of what was drawn then.
 void largeRaw(benchmark::State& state, bool orbit)
@@ -579,10 +641,9 @@ public:
         row("sample venue", "sampleEngineFrame", "sampleRawFrame");
         row("large venue, still camera", "largeEngineStill", "largeRawStill");
         row("large venue, orbiting camera", "largeEngineOrbit", "largeRawOrbit");
-        // The frame with the map's icons and labels on, beside the shapes alone: its column waits for the
-        // layers built from the map database (points, labels and images of its places).
-        std::printf("  %-28s (not measured yet: the map's icon and label layers are not built)\n",
-                    "large venue, icons and labels");
+        const double labels = find("largeEngineNearLabels"), shapes = find("largeEngineNearShapes");
+        std::printf("  %-28s engine %8.3f ms   shapes alone %8.3f ms   with / without %5.2f\n",
+                    "large venue near, labels", labels, shapes, shapes > 0 ? labels / shapes : 0.0);
         if (mLargeLoadMilliseconds > 0)
             std::printf("  large venue, %u floors of %u rooms: load to first complete frame %.0f ms\n",
                         scLargeFloors, scLargeRoomsPerFloor, mLargeLoadMilliseconds);
@@ -602,6 +663,8 @@ BENCHMARK(largeEngineStill)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(largeRawStill)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(largeEngineOrbit)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(largeRawOrbit)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(largeEngineNearShapes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(largeEngineNearLabels)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
