@@ -12,6 +12,7 @@
 #include "application/QxIEngineContext.h"
 #include "application/QxIEnginePostDrawCallback.h"
 #include "application/QxRenderOptions.h"
+#include "application/QxTextureManagerImpl.h"
 #include "application/QxViewer.h"
 #include "application/loading/QxConfig.h"
 #include "archive/QxArchiveManager.h"
@@ -50,6 +51,7 @@ QxEngineImpl::QxEngineImpl(QxEngineContextImpl* context, QxApplication::QxIAppli
     mCamera = std::make_unique<QxCameraImpl>(this);
     mLayerManager = std::make_unique<QxLayerManager>(this);
     mFontManager = std::make_unique<QxFontManagerImpl>(mViewer ? mViewer->getTextLabelManager() : nullptr, this);
+    mTextureManager = std::make_unique<QxTextureManagerImpl>(this);
     if (mViewer) {
         mModelTag = mViewer->getTagMap()->getOrCreateTag("qxmodel");
         mLayerTag = mViewer->getTagMap()->getOrCreateTag("qxlayer");
@@ -68,6 +70,11 @@ QxEngineImpl::~QxEngineImpl()
         if (callback->getEngine() == this)
             callback->setEngine(nullptr);
     }
+}
+
+QxITextureManager* QxEngineImpl::getTextureManager()
+{
+    return mTextureManager.get();
 }
 
 const std::string& QxEngineImpl::getErrorString(int code)

@@ -22,6 +22,7 @@ class QxDatabaseImpl;
 class QxEngineContextImpl;
 class QxIEngineContext;
 class QxIEnginePostDrawCallback;
+class QxTextureManagerImpl;
 class QxViewer;
 
 // The engine object of one engine context; it owns the layer manager. It does not own the context: the
@@ -42,6 +43,7 @@ public:
     QxPositionToolbox* getPositionToolbox() override;
     QxICamera* getLayoutManager() override;
     QxFontManager* getFontManager() override;
+    QxITextureManager* getTextureManager() override;
     QxInstanceFactory* getInstanceFactory() override { return mInstanceFactory.get(); }
     int getLastError() override { return mLastError; }
     const std::string& getErrorString(int code) override;
@@ -92,6 +94,7 @@ private:
     QxSpatialTag mQueryTag;
     std::unique_ptr<QxCameraImpl> mCamera;
     std::unique_ptr<QxFontManagerImpl> mFontManager;
+    std::unique_ptr<QxTextureManagerImpl> mTextureManager;
 };
 
 } // namespace QxEngine

@@ -7,6 +7,7 @@
 #include <vector>
 
 class QxFontManager;
+class QxITextureManager;
 
 namespace QxEngine {
 
@@ -45,6 +46,8 @@ public:
     virtual QxICamera* getLayoutManager() = 0;
     // The label font; owned by the engine. Its calls fail with 204 once the engine context is gone.
     virtual QxFontManager* getFontManager() = 0;
+    // Makes textures of the host's pictures; owned by the engine, made with it.
+    virtual QxITextureManager* getTextureManager() = 0;
     // Made with the application; null for an engine made without one.
     virtual QxInstanceFactory* getInstanceFactory() = 0;
     // The code of the last failure recorded by the engine's services; 0 at start, never cleared.
