@@ -8,6 +8,7 @@
 #include "Renderer/QxRenderingTechniqueLibrary.h"
 #include "Renderer/QxTextureBinding.h"
 #include "Renderer/QxTextureLibrary.h"
+#include "application/QxFileLoader.h"
 #include "application/QxFontManagerImpl.h"
 #include "application/QxIEngineContext.h"
 #include "application/QxIEnginePostDrawCallback.h"
@@ -61,6 +62,7 @@ QxEngineImpl::QxEngineImpl(QxEngineContextImpl* context, QxApplication::QxIAppli
 
 QxEngineImpl::~QxEngineImpl()
 {
+    mFileLoader.reset();
     if (mContext)
         mContext->removeListener(QxIEngineContext::eContextDestroying, this);
     mLayerManager.reset();
@@ -70,6 +72,13 @@ QxEngineImpl::~QxEngineImpl()
         if (callback->getEngine() == this)
             callback->setEngine(nullptr);
     }
+}
+
+QxFileLoader* QxEngineImpl::getFileLoader()
+{
+    if (!mFileLoader)
+        mFileLoader = std::make_unique<QxFileLoader>(this);
+    return mFileLoader.get();
 }
 
 QxITextureManager* QxEngineImpl::getTextureManager()
@@ -226,6 +235,9 @@ void QxEngineImpl::notify(unsigned code, QxIEngineContext* context)
     mContext->removeListener(QxIEngineContext::eContextDestroying, this);
     // The text label manager goes with the viewer.
     mFontManager->detachFontCache();
+    // Reads still queued or running must not report into a viewer that is about to go.
+    if (mFileLoader)
+        mFileLoader->close();
     mContext = nullptr;
     mViewer = nullptr;
 }

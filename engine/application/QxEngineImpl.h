@@ -44,6 +44,7 @@ public:
     QxICamera* getLayoutManager() override;
     QxFontManager* getFontManager() override;
     QxITextureManager* getTextureManager() override;
+    QxFileLoader* getFileLoader() override;
     QxInstanceFactory* getInstanceFactory() override { return mInstanceFactory.get(); }
     int getLastError() override { return mLastError; }
     const std::string& getErrorString(int code) override;
@@ -95,6 +96,7 @@ private:
     std::unique_ptr<QxCameraImpl> mCamera;
     std::unique_ptr<QxFontManagerImpl> mFontManager;
     std::unique_ptr<QxTextureManagerImpl> mTextureManager;
+    std::unique_ptr<QxFileLoader> mFileLoader;
 };
 
 } // namespace QxEngine

@@ -13,6 +13,7 @@ namespace QxEngine {
 
 class QxICamera;
 class QxIDatabase;
+class QxFileLoader;
 class QxIEnginePostDrawCallback;
 class QxInstanceFactory;
 class QxLayerManager;
@@ -48,6 +49,9 @@ public:
     virtual QxFontManager* getFontManager() = 0;
     // Makes textures of the host's pictures; owned by the engine, made with it.
     virtual QxITextureManager* getTextureManager() = 0;
+    // Reads files and URLs for the host, at once or in the background; owned by the engine, made on the
+    // first call.
+    virtual QxFileLoader* getFileLoader() = 0;
     // Made with the application; null for an engine made without one.
     virtual QxInstanceFactory* getInstanceFactory() = 0;
     // The code of the last failure recorded by the engine's services; 0 at start, never cleared.
