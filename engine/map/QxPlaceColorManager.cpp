@@ -92,6 +92,26 @@ QxRenderBatch* findBatch(const QxLayerTagVisitor::Results& results, const QxMapS
     return found != results.end() ? found->second.get() : nullptr;
 }
 
+// Writes the kept colour of every shape into its batch under `root`, saving the batch's own colours the first
+// time a shape is coloured.
+void applyKeptColors(std::map<QxMapShapeRef, QxAppliedPlaceColor>& appliedColors, const ShapesByTarget& byTarget,
+                     QxSpatial& root, QxSpatialTagMap& tagMap, float groundAltitude, WrittenBuffers& written)
+{
+    QxSpatialReferenceSearchVisitor search(byTarget.targets(), tagMap);
+    search.attach(root);
+    root.accept(search);
+    for (const QxSpatialReferenceTarget& target : byTarget.targets()) {
+        QxRenderBatch* batch = findBatch(search.getResults(), target);
+        if (!batch)
+            continue;
+        for (const QxMapShapeRef& shape : byTarget.shapesOf(target)) {
+            QxAppliedPlaceColor& applied = appliedColors[shape];
+            written.add(applied.apply(*batch, shape.mFirstVertex, shape.mLastVertex, groundAltitude,
+                                      !applied.hasSavedColors()));
+        }
+    }
+}
+
 } // namespace
 
 // What every operation works on: the current viewer's tag map and scene.
@@ -223,21 +243,8 @@ void QxPlaceColorManager::colorShapes(const Scene& scene, const ShapeList& shape
     if (byTarget.empty())
         return;
 
-    QxSpatialReferenceSearchVisitor search(byTarget.targets(), *scene.mTagMap);
-    search.attach(*scene.mRoot);
-    scene.mRoot->accept(search);
-
     WrittenBuffers written;
-    for (const QxSpatialReferenceTarget& target : byTarget.targets()) {
-        QxRenderBatch* batch = findBatch(search.getResults(), target);
-        if (!batch)
-            continue;
-        for (const QxMapShapeRef& shape : byTarget.shapesOf(target)) {
-            QxAppliedPlaceColor& applied = mAppliedColors[shape];
-            written.add(applied.apply(*batch, shape.mFirstVertex, shape.mLastVertex, mGroundAltitude,
-                                      !applied.hasSavedColors()));
-        }
-    }
+    applyKeptColors(mAppliedColors, byTarget, *scene.mRoot, *scene.mTagMap, mGroundAltitude, written);
     written.refresh(*scene.mViewer);
     scene.mViewer->requestRedraw(true);
 }
@@ -405,20 +412,8 @@ void QxPlaceColorManager::onSpatialLoaded(unsigned, QxArchiveManager*, QxSpatial
     if (byTarget.empty())
         return;
 
-    QxSpatialReferenceSearchVisitor search(byTarget.targets(), *scene.mTagMap);
-    search.attach(*root);
-    root->accept(search);
     WrittenBuffers written;
-    for (const QxSpatialReferenceTarget& target : byTarget.targets()) {
-        QxRenderBatch* batch = findBatch(search.getResults(), target);
-        if (!batch)
-            continue;
-        for (const QxMapShapeRef& shape : byTarget.shapesOf(target)) {
-            QxAppliedPlaceColor& applied = mAppliedColors[shape];
-            written.add(applied.apply(*batch, shape.mFirstVertex, shape.mLastVertex, mGroundAltitude,
-                                      !applied.hasSavedColors()));
-        }
-    }
+    applyKeptColors(mAppliedColors, byTarget, *root, *scene.mTagMap, mGroundAltitude, written);
     // The unit was just attached and is drawn anyway; its buffers are usually not realised yet.
     written.refresh(*scene.mViewer);
 }

@@ -2,6 +2,7 @@
 
 #include "application/QxIEngine.h"
 #include "map/QxIDatabase.h"
+#include "map/QxMapData.h"
 #include "platform/DisplayLink.h"
 #include "platform/RunLoop.h"
 #include "view/QxEAGLView.h"
@@ -39,4 +40,13 @@ inline ::testing::AssertionResult loadSample(QxEAGLView& view, QxEngine::QxIEngi
     if (!engine.getDatabase()->loadConfiguration(config, 0, "") || !engine.getDatabase()->selectDataset(0u))
         return ::testing::AssertionFailure() << "cannot load " << config;
     return drawUntilSettled(view, engine);
+}
+
+// The place ID of the sample's place of that name, empty when there is none.
+inline std::string placeNamed(const QxMapData& data, const std::string& name)
+{
+    for (const auto& [placeID, poi] : data.mPois)
+        if (poi.mName == name)
+            return placeID;
+    return {};
 }

@@ -24,14 +24,6 @@ namespace {
 constexpr int scThreshold = 8;
 constexpr double scFraction = 0.01;
 
-std::string placeNamed(const QxMapData& data, const std::string& name)
-{
-    for (const auto& [placeID, poi] : data.mPois)
-        if (poi.mName == name)
-            return placeID;
-    return {};
-}
-
 } // namespace
 
 // The sample venue as the product draws it on OpenGL ES 2: raised rooms, icons and labels, and one shop

@@ -15,8 +15,6 @@
 #include "map/QxMapModuleImpl.h"
 #include "map/QxPlaceCallback.h"
 #include "objects/QxQueryContext.h"
-#include "platform/DisplayLink.h"
-#include "platform/RunLoop.h"
 #include "scene/QxEngineLayer.h"
 #include "scene/QxICamera.h"
 #include "scene/QxLayerManager.h"
@@ -29,7 +27,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -139,10 +136,7 @@ TEST(PlaceTap, TheApplicationsMapModuleTellsItsListenersOfTheMapAndOfTappedPlace
     EXPECT_EQ(listener->mLoaded, 1);
 
     const QxMapData& data = module->getMapDatabases().getMapData();
-    std::string shop;
-    for (const auto& [placeID, poi] : data.mPois)
-        if (poi.mName == "Pizzeria Napoli")
-            shop = placeID;
+    const std::string shop = placeNamed(data, "Pizzeria Napoli");
     ASSERT_FALSE(shop.empty());
     QxInputEvent tap(QxInputEvent::eSynthClick);
     ASSERT_TRUE(tapAt(*engine, data.mPoints.at(data.mPointsByPlace.at(shop).front()).mPosition, tap));
@@ -157,9 +151,6 @@ TEST(PlaceTap, TheApplicationsMapModuleTellsItsListenersOfTheMapAndOfTappedPlace
 TEST(PlaceTap, ATapOnAShopInADrawnFrameGivesItsPlace)
 {
     REQUIRE_EGL_DEVICE();
-    // The sample's dataset makes its drawables tappable (the pick tag "layer", which every layer gives them).
-    const std::string config = std::string(QX_SAMPLE_BUNDLE_DIR) + "/qx_config.xml";
-
     QxEAGLView view(platform::Rect{{0, 0}, {320, 240}});
     view.startAnimation();
     auto* application = static_cast<QxApplication::QxApplicationImpl*>(view.getApplication());
@@ -175,36 +166,17 @@ TEST(PlaceTap, ATapOnAShopInADrawnFrameGivesItsPlace)
         mapDatabases.setPlaceCallback(&callback);
         Listening listening(context, mapDatabases, hits);
 
-        ASSERT_TRUE(engine->getDatabase()->loadConfiguration(config, 0, "")) << config;
-        ASSERT_TRUE(engine->getDatabase()->selectDataset(0u));
-        platform::DisplayLink* link = view.getDisplayLink();
-        int pendingTasks = 0, queuedRequests = 0, loadedRequests = 0, busyThreads = 0;
-        view.requestRendering();
-        platform::RunLoop& loop = platform::RunLoop::main();
-        const platform::RunLoop::TimerId poll = loop.addTimer(std::chrono::milliseconds(100), [] {});
-        const bool loaded = loop.runUntil(
-            [&] {
-                return link->getTickCount() > 0 && link->isPaused() &&
-                       engine->isLoaded(pendingTasks, queuedRequests, loadedRequests, busyThreads);
-            },
-            std::chrono::seconds(120));
-        loop.removeTimer(poll);
-        ASSERT_TRUE(loaded);
+        // The sample's dataset makes its drawables tappable (the pick tag "layer", which every layer gives them).
+        ASSERT_TRUE(loadSample(view, *engine));
 
         // A shop of the top floor, which nothing hides, and where its point is on the screen.
         const QxMapData& data = mapDatabases.getMapData();
-        std::string shop;
-        for (const auto& [placeID, poi] : data.mPois)
-            if (poi.mName == "Pizzeria Napoli")
-                shop = placeID;
+        const std::string shop = placeNamed(data, "Pizzeria Napoli");
         ASSERT_FALSE(shop.empty());
         ASSERT_EQ(data.mPointsByPlace.count(shop), 1u);
         const QxEngine::QxPosition point = data.mPoints.at(data.mPointsByPlace.at(shop).front()).mPosition;
-        double x = 0, y = 0, depth = 0;
-        engine->getLayoutManager()->worldToScreen(point, &x, &y, &depth);
-        ASSERT_TRUE(x > 0 && x < 1 && y > 0 && y < 1) << x << "," << y;
         QxInputEvent tap(QxInputEvent::eSynthClick);
-        tap.addTouchPoint(static_cast<float>(x), static_cast<float>(1.0 - y));
+        ASSERT_TRUE(tapAt(*engine, point, tap));
 
         context.getPickHandler().handleInputEvent(tap);
         ASSERT_EQ(callback.mHeard.size(), 1u);
