@@ -9,6 +9,8 @@ class QxIApplication;
 namespace Qx3DModule {
 class QxLine;
 class QxLineDescriptor;
+class QxLink;
+class QxLinkDescriptor;
 class QxPoint;
 class QxPointDescriptor;
 } // namespace Qx3DModule
@@ -46,6 +48,10 @@ public:
     // A line drawn as the descriptor says, in no layer yet (QxLineBuilder::build); null when none can be
     // built, without a descriptor or an engine. Main thread.
     QxRefPtr<Qx3DModule::QxLine> instantiate(const QxConstRefPtr<Qx3DModule::QxLineDescriptor>& descriptor) const;
+    // A link between the descriptor's two ends, hung under the scene root and shown; the link keeps
+    // referencing the descriptor (QxLinkDescriptor). Always a link, even one at the origin or without an
+    // engine (it then draws nothing); null only without a descriptor. Main thread.
+    QxRefPtr<Qx3DModule::QxLink> instantiate(const QxConstRefPtr<Qx3DModule::QxLinkDescriptor>& descriptor) const;
 
 private:
     QxApplication::QxIApplication* mApplication;
