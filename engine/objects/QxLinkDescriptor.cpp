@@ -1,6 +1,5 @@
 #include "objects/QxLinkDescriptor.h"
 
-#include "Renderer/QxITexture.h"
 #include "Renderer/QxLinkPrivate.h"
 #include "archive/QxInstanceFactory.h"
 #include "objects/QxLink.h"

@@ -1,12 +1,9 @@
 #pragma once
 
+#include "Renderer/QxITexture.h"
 #include "foundation/QxColor.h"
 #include "foundation/QxPosition.h"
 #include "foundation/QxReferenced.h"
-
-namespace QxEngine {
-class QxITexture;
-}
 
 namespace Qx3DModule {
 

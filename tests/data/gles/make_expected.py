@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the expected pictures of the OpenGL ES 2 pixel tests (tests/renderer/OGLES2PixelTest.cpp,
-tests/renderer/OGLES2MarkerPixelTest.cpp, tests/renderer/OGLES2LinePixelTest.cpp and
-tests/renderer/OGLES2PointPixelTest.cpp).
+tests/renderer/OGLES2MarkerPixelTest.cpp, tests/renderer/OGLES2LinePixelTest.cpp,
+tests/renderer/OGLES2PointPixelTest.cpp and tests/renderer/OGLES2LinkPixelTest.cpp).
 
 The colours are worked out here from the scene descriptions alone, without any renderer: pixel-aligned
 rectangles filled by nearest-texel textures, an alpha test, blending with the usual source-alpha factors
@@ -208,6 +208,27 @@ def point():
     return pixels
 
 
+def link_band():
+    """A link 25 wide from (32, 32) to (96, 96), seen from straight above with one scene unit per pixel: its
+    width lies along the camera's right vector (x), so the band is the parallelogram of the pixels whose x
+    lies within 12.5 of y between the two ends. The colours, stored in bytes (truncated), run from the start
+    to the end along y and blend over the clear colour with their own alpha."""
+    pixels = canvas()
+    start = [to_byte(c) for c in (1.0, 0.5, 0.0, 1.0)]
+    end = [to_byte(c) for c in (0.0, 0.75, 1.0, 0.5)]
+    for row in range(SIZE):
+        for column in range(SIZE):
+            px, py = column + 0.5, row + 0.5
+            if not (32.0 < py < 96.0 and abs(px - py) < 12.5):
+                continue
+            f = (py - 32.0) / 64.0
+            src = [(a + (b - a) * f) / 255.0 for a, b in zip(start, end)]
+            alpha = src[3]
+            pixels[row][column] = tuple(int(round((s * alpha + d / 255.0 * (1.0 - alpha)) * 255.0))
+                                        for s, d in zip(src, pixels[row][column]))
+    return pixels
+
+
 if __name__ == "__main__":
     here = os.path.dirname(os.path.abspath(__file__))
     write_png(os.path.join(here, "scene.png"), scene())
@@ -215,3 +236,4 @@ if __name__ == "__main__":
     write_png(os.path.join(here, "markers.png"), markers())
     write_png(os.path.join(here, "line-ribbon.png"), line_ribbon())
     write_png(os.path.join(here, "point.png"), point())
+    write_png(os.path.join(here, "link-band.png"), link_band())

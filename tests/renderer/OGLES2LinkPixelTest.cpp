@@ -1,0 +1,98 @@
+// A link between two positions, made from its descriptor by the instance factory and drawn by the viewer's
+// whole frame with the OpenGL ES 2 renderer, on Mesa through a headless EGL context, over an empty scene. The
+// picture it must give is worked out without any renderer (tests/data/gles/make_expected.py, function
+// link_band(), whose link mirrors the one here: change both together).
+//
+// The camera stands 64 units above the link's plane looking straight down, with a field of view of 90
+// degrees across 128 pixels: one scene unit is one pixel, x to the right and y up. The link runs diagonally,
+// so a band laid across the camera's right vector is a parallelogram with horizontal ends; a band laid
+// across the link itself would be a rectangle turned by 45 degrees and miss most of the picture.
+//
+// Tolerance as in OGLES2PixelTest.cpp: a channel may be off by 2 of 255 (the colours are interpolated along
+// the band and blended), and 0.4 % of the pixels may differ more. A band one pixel too wide moves more than
+// 64 pixels of its edges.
+#include "support/EglDevice.h"
+#include "support/ImageCompare.h"
+#include "support/TestEngine.h"
+#include "support/TestFiles.h"
+
+#include "archive/QxInstanceFactory.h"
+#include "camera/QxCamera2.h"
+#include "foundation/QxPositionToolbox.h"
+#include "objects/QxLink.h"
+#include "objects/QxLinkDescriptor.h"
+#include "platform/GLESContext.h"
+#include "platform/OffscreenFramebuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int scSize = 128;
+constexpr int scThreshold = 2;
+constexpr double scFraction = 0.004;
+
+} // namespace
+
+TEST(OGLES2LinkPixels, ALinkFacesTheCameraAndBlendsItsEndColours)
+{
+    REQUIRE_EGL_DEVICE();
+    platform::Error error;
+    std::unique_ptr<platform::GLESContext> gl = platform::GLESContext::create(&error);
+    ASSERT_TRUE(gl) << error.mReason;
+    ASSERT_TRUE(gl->makeCurrent());
+    platform::OffscreenFramebuffer framebuffer;
+    ASSERT_TRUE(
+        framebuffer.create(scSize, scSize, false, platform::OffscreenFramebuffer::eDepth24Stencil8, &error))
+        << error.mReason;
+    framebuffer.bind();
+
+    // A viewer drawing with OpenGL ES 2 in the current context, over a dataset of one empty layer.
+    TempDir dir;
+    {
+        QxEngine::QxEngineContextImpl context(QxEngine::QxViewer::eRendererOpenGLES2, nullptr);
+        QxEngine::QxViewer& viewer = *context.getViewer();
+        viewer.getArchiveManager()->getLayerRegistry()->registerLoader("QxEmptyLayer", new EmptyLayerLoader());
+        const std::string config =
+            dir.write("qx_config.xml",
+                      "<qxconfig><datasets>" + datasetsXml({{"venue", {"ground"}}}) + "</datasets></qxconfig>");
+        ASSERT_EQ(viewer.setupFromConfiguration(config, 0, ""), 0);
+        ASSERT_EQ(viewer.loadDataset(0), 0);
+        QxEngine::QxEngineImpl engine(&context);
+        QxEngine::QxInstanceFactory factory(nullptr, &engine);
+
+        viewer.setClearColor(0.0f, 64 / 255.0f, 128 / 255.0f, 1.0f);
+        viewer.updateProjection(scSize, scSize);
+        viewer.setFieldOfView(90.0);
+        QxCamera2& camera = *viewer.getCamera();
+        camera.setPosition(QxVec3f(64, 64, 64));
+        camera.setOrientation(QxVec3f(0, 0, -1), QxVec3f(0, 1, 0), QxVec3f(1, 0, 0));
+        camera.setChanged(true);
+
+        // 25 wide from (32, 32) to (96, 96), opaque orange to half-transparent light blue.
+        const QxEngine::QxConstRefPtr<QxEngine::QxSRS> scene = engine.getPositionToolbox()->getSceneSRS();
+        QxEngine::QxRefPtr<Qx3DModule::QxLinkDescriptor> descriptor(new Qx3DModule::QxLinkDescriptor(
+            QxEngine::QxPosition(32, 32, 0, scene), QxEngine::QxColor{1.0f, 0.5f, 0.0f, 1.0f},
+            QxEngine::QxPosition(96, 96, 0, scene), QxEngine::QxColor{0.0f, 0.75f, 1.0f, 0.5f}, nullptr, 25.0f,
+            1.0f, 0.0f));
+        QxEngine::QxRefPtr<Qx3DModule::QxLink> link =
+            factory.instantiate(QxEngine::QxConstRefPtr<Qx3DModule::QxLinkDescriptor>(descriptor));
+        ASSERT_TRUE(link);
+
+        // The frame as the host runs it.
+        viewer.update();
+        if (viewer.hasPendingWork())
+            viewer.runPendingTasks();
+        viewer.draw();
+        viewer.endFrame();
+        framebuffer.present();
+        const platform::Image drawn = framebuffer.capture();
+
+        platform::Image expected;
+        ASSERT_TRUE(platform::readPng(testDataPath("gles/link-band.png"), expected, &error)) << error.mReason;
+        EXPECT_TRUE(matchesPicture(drawn, expected, scThreshold, scFraction, "link-band"));
+    }
+    framebuffer.destroy();
+}
