@@ -16,6 +16,7 @@
 #include "Renderer/QxTexture2D.h"
 #include "Renderer/QxTextureBinding.h"
 #include "Renderer/QxTextureSampler.h"
+#include "Renderer/QxTextureSlots.h"
 #include "Renderer/QxUpdateVisitor.h"
 #include "Renderer/QxVertexCursor.h"
 #include "Renderer/QxVertexFormat.h"
@@ -33,7 +34,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -255,6 +255,15 @@ TEST_F(LinkTest, AStillLinkRebuildsOnlyWhenTheCameraTurnsOrItsShapeChanges)
     EXPECT_EQ(link->getLinkPrivate()->getBatch()->getTechnique()->getTechnique()->getName(),
               "sceneTexturedWithTransformWithLight");
     EXPECT_FALSE(passOf(*link).getDepthState()->isWritable());
+    EXPECT_EQ(link->getLinkPrivate()->getBatch()->getGeometry()->getVertexBuffer()->getFormat()->toString(),
+              "P3fT02fC4b");
+    // The texture repeats along and across the band.
+    QxShaderParameters& parameters = *passOf(*link).getShaderParameters();
+    const QxTextureSampler* sampler = parameters.getSampler(parameters.getSamplerIndex("sDiffuse"));
+    ASSERT_TRUE(sampler);
+    EXPECT_EQ(sampler->getTexture(), descriptor->mTexture->asTextureBinding()->getTextureSlots().getTexture(0));
+    EXPECT_EQ(sampler->getClamp(0), QxTextureSampler::eSC_Repeat);
+    EXPECT_EQ(sampler->getClamp(1), QxTextureSampler::eSC_Repeat);
     ASSERT_TRUE(textureMatrixOf(*link));
 
     struct Step
