@@ -2,6 +2,8 @@
 // releases them, and the viewer's lighting written out and read back.
 #include "support/TestEngine.h"
 
+#include "renderer/QxRecordingRenderer.h"
+
 #include "Renderer/QxDepthState.h"
 #include "Renderer/QxGraphicsTexture.h"
 #include "Renderer/QxIndexBuffer.h"
@@ -65,21 +67,24 @@ const std::string mscSkyTechnique = "<techniques><technique name='sky'><pass>"
 const std::string mscSkyResources =
     "<resources><textures>" + mscSkyTextures + "</textures>" + mscSkyTechnique + "</resources>";
 
-// A null renderer that answers the shader questions as told and keeps every clear mask.
-class ShaderRenderer : public QxNullRenderer
+// A back end without graphics that answers the shader questions as told; it realises what it draws and
+// records every clear.
+class ShaderRenderer : public QxRecordingRenderer
 {
 public:
-    ShaderRenderer(bool enhanced, bool shaders) : QxNullRenderer(nullptr), mEnhanced(enhanced), mShaders(shaders)
-    {}
-    bool supportsShaders() const override { return mShaders; }
+    ShaderRenderer(bool enhanced, bool shaders) : mEnhanced(enhanced) { setSupportsShaders(shaders); }
     bool supportsEnhancedShaders() const override { return mEnhanced; }
-    void clearBuffers(unsigned int mask) override { mClears.push_back(mask); }
 
-    std::vector<unsigned> mClears;
+    std::vector<unsigned> clears() const
+    {
+        std::vector<unsigned> masks;
+        for (const std::string& line : lines({"clearBuffers"}))
+            masks.push_back(unsigned(std::stoul(line.substr(line.find(' ') + 1))));
+        return masks;
+    }
 
 private:
     bool mEnhanced;
-    bool mShaders;
 };
 
 // Loads the only dataset in a window of the size and runs the frame step that sets up its scene.
@@ -470,13 +475,13 @@ TEST(SkyBox, TheFrameClearsColourUntilTheSkyCubeHasItsPixels)
         const char* what;
         std::string dataset;
         bool enhanced;
-        bool givePixels;
         std::vector<unsigned> clears;
     };
+    // Frames: before the cube's pixels came, with them, and after the renderer took them over.
     const Case cases[] = {
-        {"no sky", "", true, true, {3, 3}},
-        {"a cube that loads", "<sky/>", true, true, {3, 2}},
-        {"six faces never cover", "<sky/>", false, true, {3, 3}},
+        {"no sky", "", true, {3, 3, 3}},
+        {"a cube that loads", "<sky/>", true, {3, 2, 2}},
+        {"six faces never cover", "<sky/>", false, {3, 3, 3}},
     };
     for (const Case& c : cases) {
         TestEngine engine(datasetWith(c.dataset), mscSkyResources);
@@ -485,22 +490,26 @@ TEST(SkyBox, TheFrameClearsColourUntilTheSkyCubeHasItsPixels)
         ShaderRenderer& renderer = *owned;
         viewer.setRenderer(std::move(owned));
         loadScene(viewer, 640, 480);
-        viewer.update();
-        viewer.draw();
-        viewer.endFrame();
-        if (c.givePixels) {
-            // What the load of the cube's file hands over: six 1 x 1 faces.
-            QxGraphicsTexture* cube = viewer.getTextureLibrary()->getTexture("eSkyBox");
-            ASSERT_NE(cube, nullptr) << c.what;
-            QxRefPtr<QxDataBuffer> pixels(new QxDataBuffer());
-            const unsigned char bytes[24] = {};
-            pixels->copyData(bytes, sizeof bytes);
-            cube->setFormat(QxGraphicsTexture::eRGBA8888);
-            cube->setData(pixels);
+        QxGraphicsTexture* cube = viewer.getTextureLibrary()->getTexture("eSkyBox");
+        ASSERT_NE(cube, nullptr) << c.what;
+        for (int frame = 0; frame < 3; ++frame) {
+            if (frame == 1) {
+                // What the load of the cube's file hands over: six 1 x 1 faces.
+                QxRefPtr<QxDataBuffer> pixels(new QxDataBuffer());
+                const unsigned char bytes[24] = {};
+                pixels->copyData(bytes, sizeof bytes);
+                cube->setData(pixels);
+                cube->setFormat(QxGraphicsTexture::eRGBA8888);
+                cube->setLayout(QxGraphicsTexture::eRGBA8888, 24, 1, 6, 1);
+            }
+            viewer.update();
+            viewer.draw();
+            viewer.endFrame();
         }
-        viewer.draw();
-        viewer.endFrame();
-        EXPECT_EQ(renderer.mClears, c.clears) << c.what;
+        EXPECT_EQ(renderer.clears(), c.clears) << c.what;
+        // The drawn cube went to the renderer and gave up its own copy of the pixels.
+        if (c.clears[1] == 2)
+            EXPECT_FALSE(cube->hasPixels()) << c.what;
     }
 }
 

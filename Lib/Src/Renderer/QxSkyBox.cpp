@@ -246,7 +246,8 @@ QxSkyBox::~QxSkyBox()
 
 bool QxSkyBox::coversBackground() const
 {
-    return mCubeTexture && mCubeTexture->hasPixels();
+    // A file texture gives its pixels up once the renderer has uploaded them: realised counts as loaded.
+    return mCubeTexture && (mCubeTexture->hasPixels() || mCubeTexture->getRealisation());
 }
 
 QxGraphicsTexture* QxSkyBox::getFaceTexture(int face) const

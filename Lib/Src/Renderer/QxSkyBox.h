@@ -37,8 +37,8 @@ public:
     // Takes the node out of the scene.
     ~QxSkyBox();
 
-    // The cube texture is there with its pixels: the sky hides the whole background, so the frame need not
-    // clear the colour buffer.
+    // The cube texture is there with its pixels, or the renderer has them: the sky hides the whole
+    // background, so the frame need not clear the colour buffer.
     bool coversBackground() const;
 
     // Null without a "sky" technique.
