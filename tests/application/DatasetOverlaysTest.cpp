@@ -383,8 +383,9 @@ TEST(SkyBox, TheRendererAndTheTechniqueChooseTheCubeOrTheSixFaces)
                     << c.what;
                 EXPECT_EQ(valueNamed(batch, "uVMatrix"), sky->getViewValue()) << c.what;
                 EXPECT_EQ(valueNamed(batch, "uPMatrix"), sky->getProjectionValue()) << c.what;
-                if (c.programmed)
+                if (c.programmed) {
                     EXPECT_EQ(samplerTexture(batch, "sDiffuse"), sky->getFaceTexture(face)) << c.what << face;
+                }
             }
             // The library registered faces 0 and 5 of each set.
             EXPECT_NE(sky->getFaceTexture(0), nullptr) << c.what;
@@ -508,8 +509,9 @@ TEST(SkyBox, TheFrameClearsColourUntilTheSkyCubeHasItsPixels)
         }
         EXPECT_EQ(renderer.clears(), c.clears) << c.what;
         // The drawn cube went to the renderer and gave up its own copy of the pixels.
-        if (c.clears[1] == 2)
+        if (c.clears[1] == 2) {
             EXPECT_FALSE(cube->hasPixels()) << c.what;
+        }
     }
 }
 
