@@ -5,8 +5,10 @@
 #include "Renderer/QxDepthSortedRenderBin.h"
 #include "Renderer/QxDrawList.h"
 #include "Renderer/QxGraphicsTexture.h"
+#include "Renderer/QxLightingState.h"
 #include "Renderer/QxMarkerPrograms.h"
 #include "Renderer/QxOverlayFont.h"
+#include "Renderer/QxOverlayImage.h"
 #include "Renderer/QxProgramRenderBin.h"
 #include "Renderer/QxRenderBin.h"
 #include "Renderer/QxRenderBinRegistry.h"
@@ -16,6 +18,7 @@
 #include "Renderer/QxRenderingTechnique.h"
 #include "Renderer/QxRenderingTechniqueLibrary.h"
 #include "Renderer/QxShaderConstantTable.h"
+#include "Renderer/QxSkyBox.h"
 #include "Renderer/QxStateSet.h"
 #include "Renderer/QxTextLabelManager.h"
 #include "Renderer/QxTextureLibrary.h"
@@ -252,6 +255,7 @@ QxViewer::~QxViewer()
     mLoadThreads->stop();
     mLoadThreads.reset();
     mTextLabels.reset();
+    releaseDatasetOverlays();
     // The layers' nodes go with the root; the archive manager lets its layers forget it.
     mSceneRoot = nullptr;
     mCullVisitor = nullptr;
@@ -687,9 +691,37 @@ QxLayer* QxViewer::createDatasetLayer(const QxLayerDescription& description)
 void QxViewer::runDatasetSceneTask()
 {
     notify(eDatasetSceneLoading);
+    createDatasetOverlays();
     mLoadThreads->start(mConfig.get());
     mDatasetSceneReady = true;
     notify(eDatasetSceneLoaded);
+}
+
+void QxViewer::createDatasetOverlays()
+{
+    const QxConfigDataset& dataset = mConfig->getSelectedDataset();
+    if (dataset.mHasSky) {
+        mSkyBox.reset();
+        mSkyBox = std::make_unique<QxSkyBox>(*this, *mRenderer);
+    }
+    if (dataset.mHasBackground && !mBackground)
+        mBackground = std::make_unique<QxOverlayImage>(*this, "background");
+    if (dataset.mHasForeground && !mForeground)
+        mForeground = std::make_unique<QxOverlayImage>(*this, "foreground");
+}
+
+void QxViewer::releaseDatasetOverlays()
+{
+    mSkyBox.reset();
+    mBackground.reset();
+    mForeground.reset();
+}
+
+void QxViewer::updateDatasetOverlays()
+{
+    for (QxOverlayImage* image : {mBackground.get(), mForeground.get()})
+        if (image && image->isDirty())
+            image->update();
 }
 
 void QxViewer::unloadDataset()
@@ -706,6 +738,7 @@ void QxViewer::unloadDataset()
     mArchiveManager->clearLoadedQueue();
     // Takes every layer node apart, detaches it from the root and drops the layers.
     mArchiveManager->getLayerRegistry()->clear();
+    releaseDatasetOverlays();
     mArchiveManager->createResourceAccessRegistry();
     if (mConfig)
         mConfig->setSelectedDataset(-1);
@@ -754,6 +787,24 @@ void QxViewer::setLightingEnabled(bool enabled)
 void QxViewer::setFogEnabled(bool enabled)
 {
     mRenderOptions->setFogEnabled(enabled);
+}
+
+bool QxViewer::loadLightingState(const std::string& path)
+{
+    QX_ASSERT_MAIN_THREAD();
+    ::QxRefPtr<QxObject> loaded = mArchiveManager->loadFile(path, "xml");
+    if (!loaded || !loaded->getType()->isKindOf("QxLightingState"))
+        return false;
+    ::QxRefPtr<QxStateSet> stateSet = new QxStateSet();
+    stateSet->setLightingState(static_cast<QxLightingState*>(loaded.get()));
+    mRenderOptions->applyStateSet(*stateSet, *mSceneRoot);
+    return true;
+}
+
+bool QxViewer::saveLightingState(const std::string& path)
+{
+    QX_ASSERT_MAIN_THREAD();
+    return mArchiveManager->saveFile(mRenderOptions->getLightingState(), path, "xml");
 }
 
 void QxViewer::setClearColor(float red, float green, float blue, float alpha)
@@ -863,6 +914,7 @@ bool QxViewer::update()
     holdRedrawNotifications();
     notify(eUpdateBegin);
     mFrameTime = Qx::getElapsedSeconds();
+    updateDatasetOverlays();
     mLoadQueue->updatePriorities(mCamera.get(), mCamera->hasChanged());
     mLoadThreads->runOnMainThread();
     // The passes and the cull test against the full depth range; the draw gets the culled one.
@@ -920,7 +972,10 @@ bool QxViewer::draw()
         mRenderer->startFrame(mCamera.get());
         mFrameStarted = true;
     }
-    mRenderer->clearBuffers(QxRenderer::eClearColor | QxRenderer::eClearDepth);
+    // A loaded sky cube paints every pixel: only depth needs clearing.
+    const bool skyCovers = mSkyBox && mSkyBox->coversBackground();
+    mRenderer->clearBuffers(skyCovers ? unsigned(QxRenderer::eClearDepth)
+                                      : unsigned(QxRenderer::eClearColor | QxRenderer::eClearDepth));
     for (const ::QxRefPtr<QxSpatial>& item : mRenderLists->getVisuals())
         if (const QxVisual* visual = item ? item->asVisual() : nullptr)
             mRenderer->renderList(visual);
@@ -982,6 +1037,9 @@ void QxViewer::updateProjection(unsigned width, unsigned height)
     mVerticalFov = float(2.0 * std::atan(height * mPixelAngle * 0.5));
     mScreenOrientation->setSize(width, height);
     setClipPlanes(mNear, mFar);
+    for (QxOverlayImage* image : {mBackground.get(), mForeground.get()})
+        if (image)
+            image->setDirty();
     mCamera->setChanged(true);
     if (mRenderer)
         mRenderer->setViewport(0, 0, int(width), int(height));

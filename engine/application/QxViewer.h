@@ -22,11 +22,13 @@ class QxLightingState;
 class QxLogger;
 class QxNode;
 class QxOverlayFont;
+class QxOverlayImage;
 class QxPendingTask;
 class QxRenderer;
 class QxResourceRequestFactory;
 class QxProjectionXform;
 class QxShaderConstantTable;
+class QxSkyBox;
 class QxTextLabelManager;
 class QxSpatialTagMap;
 class QxTransformUpdateVisitor;
@@ -176,6 +178,18 @@ public:
     void setLightingEnabled(bool enabled) override;
     void setFogEnabled(bool enabled) override;
 
+    // The lighting of an XML archive whose root is a lighting state, applied as a dataset's state set would
+    // be (lights and light nodes included); any other file changes nothing. False then.
+    bool loadLightingState(const std::string& path);
+    // Writes the viewer's lighting state as an XML archive; false when the file cannot be written.
+    bool saveLightingState(const std::string& path);
+
+    // What the dataset-scene step made of the selected dataset's "sky", "background" and "foreground"
+    // elements; null without them, and from the dataset's unloading on.
+    QxSkyBox* getSkyBox() const { return mSkyBox.get(); }
+    QxOverlayImage* getBackground() const { return mBackground.get(); }
+    QxOverlayImage* getForeground() const { return mForeground.get(); }
+
     // The renderer's clear colour (red, green, blue, alpha); resetClearColor gives (0.6, 0.8, 1, 1).
     void setClearColor(float red, float green, float blue, float alpha);
     void resetClearColor();
@@ -316,6 +330,11 @@ private:
     void runOverlayTask();
     // Starts the load threads once the dataset's scene is in place.
     void runDatasetSceneTask();
+    // The sky box (replacing an earlier one) and the background and foreground images the dataset asks for.
+    void createDatasetOverlays();
+    void releaseDatasetOverlays();
+    // Rebuilds the images marked dirty by a window change.
+    void updateDatasetOverlays();
 
     // Notifications of eRedrawRequested are held from hold to release; a request made meanwhile is told at
     // the release, once.
@@ -333,6 +352,9 @@ private:
     ::QxRefPtr<QxPendingTask> mTechniqueTask;
     ::QxRefPtr<QxPendingTask> mDatasetSceneTask;
     ::QxRefPtr<QxOverlayFont> mOverlayFont;
+    std::unique_ptr<QxSkyBox> mSkyBox;
+    std::unique_ptr<QxOverlayImage> mBackground;
+    std::unique_ptr<QxOverlayImage> mForeground;
     int mRendererCode = eRendererNone;
     void* mSurface = nullptr;
     std::atomic<bool> mRedrawRequested{false};
