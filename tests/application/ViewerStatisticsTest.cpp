@@ -3,9 +3,11 @@
 #include "Renderer/QxRenderer.h"
 #include "Renderer/QxStatisticsManager.h"
 #include "application/QxViewerStatistics.h"
+#include "application/loading/QxConfig.h"
 #include "objects/QxVisual.h"
 #include "scene/QxNode.h"
 #include "support/TestEngine.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -99,4 +101,26 @@ TEST(ViewerStatistics, FramesAreCountedAndTheGraphsComeAndGoWithTheConfiguration
     }
     // The viewer's manager went with it.
     EXPECT_EQ(QxStatisticsManager::getCurrent(), fallback);
+}
+
+TEST(ViewerStatistics, TheEngineRecordsTheNextFramesIntoTheConfigurationFolder)
+{
+    TestEngine engine(datasetsXml({{"one", {"a"}}}));
+    QxViewer& viewer = engine.viewer();
+    EXPECT_FALSE(engine.engine().recordStatistics("frames", 0));
+    EXPECT_FALSE(engine.engine().recordStatistics("", 2));
+    ASSERT_TRUE(engine.engine().recordStatistics("frames", 2));
+    const std::string file = viewer.getStatisticsManager()->getRecordingFileName();
+    EXPECT_EQ(file, viewer.getConfig()->getResourcePath(4) + "frames0.iphone.es2.csv");
+
+    for (int frame = 0; frame < 3; ++frame) {
+        viewer.requestRedraw(false);
+        tick(viewer);
+    }
+    // Two frames, then the third finds the recording full and ends it.
+    EXPECT_FALSE(viewer.getStatisticsManager()->isRecording());
+    const std::string text = readFile(file);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3);
+    EXPECT_EQ(text.substr(0, 5), "Time,");
+    EXPECT_NE(text.find(",\n\"", 0), std::string::npos);
 }
