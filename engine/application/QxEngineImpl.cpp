@@ -6,6 +6,8 @@
 #include "Renderer/QxGraphicsTexture.h"
 #include "Renderer/QxRenderer.h"
 #include "Renderer/QxRenderingTechniqueLibrary.h"
+#include "Renderer/QxStatisticsManager.h"
+#include "Renderer/QxStatisticsRecorder.h"
 #include "Renderer/QxTextureBinding.h"
 #include "Renderer/QxTextureLibrary.h"
 #include "application/QxFileLoader.h"
@@ -118,6 +120,16 @@ void QxEngineImpl::reloadTechniques()
         techniques->reloadTechniques(mViewer->getArchiveManager()->getResourceAccess(), mViewer->getConfig(),
                                      mViewer->getShaderConstants());
     mViewer->requestRedraw(true);
+}
+
+bool QxEngineImpl::recordStatistics(const std::string& baseName, int frames)
+{
+    if (!mViewer || frames <= 0 || baseName.empty())
+        return false;
+    const QxConfig* config = mViewer->getConfig();
+    const std::string folder = config ? config->getResourcePath(4) : std::string();
+    return mViewer->getStatisticsManager()->startRecording(
+        folder + baseName, size_t(frames) * QxStatisticsRecorder::mscRecordBytes, true);
 }
 
 void QxEngineImpl::updateTexture(const std::string& textureId, QxTextureBinding* binding)

@@ -71,6 +71,11 @@ public:
     void runPostDrawCallbacks(QxIEngineContext* context);
 
     QxViewer* getViewer() const { return mViewer; }
+    // Records the next `frames` drawn frames of the viewer's statistics into a new CSV file named after the
+    // base in the configuration's statistics folder (QxStatisticsManager::startRecording); the recording
+    // ends by itself once it holds them. False without a viewer, for no frame or no base name, or when the file
+    // cannot be created.
+    bool recordStatistics(const std::string& baseName, int frames);
     // The handles' view of this engine.
     QxIEngine* getEngine() override { return this; }
     QxSceneHost* getSceneHost() const override;

@@ -20,6 +20,7 @@
 #include "Renderer/QxShaderConstantTable.h"
 #include "Renderer/QxSkyBox.h"
 #include "Renderer/QxStateSet.h"
+#include "Renderer/QxStatisticsManager.h"
 #include "Renderer/QxTextLabelManager.h"
 #include "Renderer/QxTextureLibrary.h"
 #include "Renderer/QxTextureSlots.h"
@@ -34,6 +35,7 @@
 #include "application/QxScreenOrientation.h"
 #include "application/QxUriTextureRequest.h"
 #include "application/QxViewerDiagnostics.h"
+#include "application/QxViewerStatistics.h"
 #include "application/loading/QxConfig.h"
 #include "application/loading/QxLayerDescription.h"
 #include "application/loading/QxLoadQueue.h"
@@ -166,6 +168,7 @@ QxViewer::QxViewer(int rendererCode, void* surface)
     mScreenOrientation = std::make_unique<QxScreenOrientation>([this] { return mFrameTime; },
                                                                [this] { setClipPlanes(mNear, mFar); });
     mLoadQueue = std::make_unique<QxLoadQueue>();
+    mStatistics = std::make_unique<QxViewerStatistics>(*this);
     createRenderer(rendererCode, surface);
     createShaderConstants();
     mRenderOptions = std::make_unique<QxRenderOptions>();
@@ -219,7 +222,7 @@ void QxViewer::createRenderer(int rendererCode, void* /*surface*/)
     updateProjection(screen.mWidth, screen.mHeight);
 
     if (rendererCode == eRendererOpenGLES2)
-        mRenderer = QxRendererFactory::create(QxRenderer::eTypeOpenGLES2, nullptr);
+        mRenderer = QxRendererFactory::create(QxRenderer::eTypeOpenGLES2, mStatistics->getManager());
     if (!mRenderer) {
         if (rendererCode == eRendererOpenGLES2 || rendererCode == eRendererVulkan) {
             QxLogStream message = mLogger->log(2);
@@ -228,7 +231,7 @@ void QxViewer::createRenderer(int rendererCode, void* /*surface*/)
                     << ": drawing through the null renderer";
             message.flush();
         }
-        mRenderer = QxRendererFactory::create(QxRenderer::eTypeNull, nullptr);
+        mRenderer = QxRendererFactory::create(QxRenderer::eTypeNull, mStatistics->getManager());
     }
     mRenderer->setCamera(mCamera.get());
     mRenderer->setViewport(0, 0, int(screen.mWidth), int(screen.mHeight));
@@ -244,6 +247,7 @@ void QxViewer::createShaderConstants()
 QxViewer::~QxViewer()
 {
     QX_ASSERT_MAIN_THREAD();
+    mStatistics->makeCurrent();
     mPendingTasks->beginDestroying();
     // Whoever destroys the viewer may have made the renderer's context current for it: then the GL objects
     // are deleted, not left in a context that may live on.
@@ -473,8 +477,20 @@ void QxViewer::runOverlayTask()
     notify(eOverlaysLoading);
     if (const QxSpatialTag cull = mTagMap->getOrCreateTag("cull"); cull.isValid())
         mSceneRoot->setContext(cull, new QxIntContext(eCullAlways));
+    // The root now passes the cull whatever its bound: what it holds already is culled again.
+    mSceneRoot->setContextDirty(true);
     mOverlaysReady = true;
     notify(eOverlaysLoaded);
+}
+
+QxStatisticsManager* QxViewer::getStatisticsManager() const
+{
+    return mStatistics->getManager();
+}
+
+void QxViewer::setOverlayListOption(bool enabled)
+{
+    mStatistics->setOverlayListOption(enabled);
 }
 
 QxMarkerPrograms* QxViewer::getMarkerPrograms()
@@ -488,6 +504,7 @@ QxMarkerPrograms* QxViewer::getMarkerPrograms()
 void QxViewer::unloadConfiguration()
 {
     QX_ASSERT_MAIN_THREAD();
+    mStatistics->makeCurrent();
     mOverlayFont = nullptr;
     mPendingTasks->cancel(mOverlayTask.get());
     mOverlayTask = nullptr;
@@ -499,6 +516,7 @@ void QxViewer::unloadConfiguration()
     // What still holds technique instances goes before the techniques.
     releaseDebugWireCube();
     mMarkerPrograms.reset();
+    mStatistics->releaseOverlayList();
     mPendingTasks->cancel(mTechniqueTask.get());
     mTechniqueTask = nullptr;
     mTechniques.reset();
@@ -613,6 +631,7 @@ int QxViewer::checkProjection(const std::string& descriptor, ProjectionSettings&
 int QxViewer::loadDataset(unsigned index)
 {
     QX_ASSERT_MAIN_THREAD();
+    mStatistics->makeCurrent();
     if (!mConfig || index >= unsigned(mConfig->getNumberOfDatasets()))
         return eInvalidDatasetIndex;
     if (mConfig->hasSelectedDataset())
@@ -727,6 +746,7 @@ void QxViewer::updateDatasetOverlays()
 void QxViewer::unloadDataset()
 {
     QX_ASSERT_MAIN_THREAD();
+    mStatistics->makeCurrent();
     notify(eDatasetUnloading);
     mPendingTasks->cancel(mDatasetSceneTask.get());
     mDatasetSceneTask = nullptr;
@@ -874,15 +894,19 @@ void QxViewer::runPendingTasks()
     if (!mPendingTasks->beginStep())
         return;
     mRenderer->checkError();
+    mStatistics->makeCurrent();
     // Tasks may create back-end objects: they run inside a renderer frame.
     if (!mFrameStarted) {
         mRenderer->startFrame(mCamera.get());
         mFrameStarted = true;
     }
+    QxStatisticsManager* statistics = mStatistics->getManager();
+    statistics->startTimer(QxStatisticsRecord::eRunQueue);
     if (mPendingTasks->runPass())
         requestRedraw(false);
     // Still inside the step: what a completed request posts runs at once.
     mArchiveManager->processLoadedQueue();
+    statistics->stopTimer(QxStatisticsRecord::eRunQueue);
     mPendingTasks->endStep();
 }
 
@@ -912,6 +936,8 @@ bool QxViewer::update()
 {
     QX_ASSERT_MAIN_THREAD();
     holdRedrawNotifications();
+    mStatistics->beginUpdate();
+    QxStatisticsManager* statistics = mStatistics->getManager();
     notify(eUpdateBegin);
     mFrameTime = Qx::getElapsedSeconds();
     updateDatasetOverlays();
@@ -921,16 +947,22 @@ bool QxViewer::update()
     setClipPlanes(mNear, mFar);
     if (mSceneRoot->isWorldBoundDirty())
         markSceneChanged();
+    statistics->startTimer(QxStatisticsRecord::eTransformUpdateBoundVisitor);
     mSceneRoot->accept(*mPreCullVisitor);
+    statistics->stopTimer(QxStatisticsRecord::eTransformUpdateBoundVisitor);
+    statistics->startTimer(QxStatisticsRecord::eUpdateVisitor);
     mBoundsVisitor->beginFrame();
     mSceneRoot->accept(*mBoundsVisitor);
+    statistics->stopTimer(QxStatisticsRecord::eUpdateVisitor);
 
     if (mBoundsVisitor->hasChanged() || mSceneChanged.load() || mCamera->hasChanged() ||
         mSceneRoot->isContextDirty()) {
+        statistics->startTimer(QxStatisticsRecord::eCullVisitor);
         mCullVisitor->setCullingEnabled(true);
         mCullVisitor->reset(false);
         mSceneRoot->accept(*mCullVisitor);
         mCullVisitor->flush();
+        statistics->stopTimer(QxStatisticsRecord::eCullVisitor);
         mSceneChanged.store(false);
         mRenderOrderChanged = false;
         requestRedraw(false);
@@ -943,6 +975,7 @@ bool QxViewer::update()
     const float farPlane =
         std::isfinite(farDepth) && farDepth > nearPlane ? farDepth : mFarToNearRatio * nearPlane;
     setClipPlanes(nearPlane, farPlane);
+    mStatistics->endUpdate();
 
     notify(eUpdateEnd);
     mCamera->setChanged(false);
@@ -959,9 +992,11 @@ bool QxViewer::draw()
         return true;
     mDrawing = true;
     mRenderer->checkError();
+    mStatistics->makeCurrent();
     mRedrawRequested.store(false);
     notify(eDrawBegin);
     ++mFrameCount;
+    mStatistics->beginDraw();
     mFrameInterval = mFrameTime - mLastDrawTime;
     if (mScreenOrientation->takeTransitionFrame())
         setClipPlanes(mNear, mFar);
@@ -979,6 +1014,7 @@ bool QxViewer::draw()
     for (const ::QxRefPtr<QxSpatial>& item : mRenderLists->getVisuals())
         if (const QxVisual* visual = item ? item->asVisual() : nullptr)
             mRenderer->renderList(visual);
+    mStatistics->endDraw();
     notify(eDrawEnd);
     mDrawing = false;
     return true;

@@ -29,6 +29,7 @@ class QxResourceRequestFactory;
 class QxProjectionXform;
 class QxShaderConstantTable;
 class QxSkyBox;
+class QxStatisticsManager;
 class QxTextLabelManager;
 class QxSpatialTagMap;
 class QxTransformUpdateVisitor;
@@ -43,6 +44,7 @@ class QxPendingTaskQueue;
 class QxRenderOptions;
 class QxScreenOrientation;
 class QxViewerDiagnostics;
+class QxViewerStatistics;
 class QxLoadFailureLog;
 
 // The engine's core: it owns the scene root, the camera, the tag map, the render bins, the archive manager
@@ -172,6 +174,11 @@ public:
     QxPendingTaskQueue* getPendingTasks() const { return mPendingTasks.get(); }
     QxLoadThreadPool* getLoadThreads() const { return mLoadThreads.get(); }
     QxViewerDiagnostics* getDiagnostics() const { return mDiagnostics.get(); }
+    // The frame statistics and the performance graphs; the manager is current while the viewer works.
+    QxViewerStatistics* getStatistics() const { return mStatistics.get(); }
+    QxStatisticsManager* getStatisticsManager() const;
+    // Shows the performance graphs (made with the configuration's techniques) or hides them.
+    void setOverlayListOption(bool enabled);
 
     // What the scene's modes and handles switch of the render options (QxRenderOptions).
     QxLightingState* getLightingState() const override;
@@ -393,6 +400,8 @@ private:
     std::unique_ptr<QxScreenOrientation> mScreenOrientation;
     std::unique_ptr<QxLoadThreadPool> mLoadThreads;
     std::unique_ptr<QxViewerDiagnostics> mDiagnostics;
+    // Made before the renderer, which counts into its manager, and destroyed after it.
+    std::unique_ptr<QxViewerStatistics> mStatistics;
     std::unique_ptr<QxLoadFailureLog> mLoadFailures;
     double mFrameTime = 0.0;
     double mLastDrawTime = 0.0;

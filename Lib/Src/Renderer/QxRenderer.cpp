@@ -11,6 +11,7 @@
 #include "Renderer/QxShaderParameters.h"
 #include "Renderer/QxShaderValue.h"
 #include "Renderer/QxStateSet.h"
+#include "Renderer/QxStatisticsManager.h"
 #include "Renderer/QxTexture2D.h"
 #include "Renderer/QxTextureCube.h"
 #include "Renderer/QxTextureSampler.h"
@@ -445,8 +446,21 @@ void QxRenderer::renderItem(const QxRenderBatch* batch)
                 continue;
         }
         drawGeometry(geometry);
+        countDraw(geometry);
     }
     mUseShaders = useShaders;
+}
+
+void QxRenderer::countDraw(const QxGeometry* geometry)
+{
+    if (!mStatisticsManager || !geometry)
+        return;
+    const QxVertexBuffer* vertices = geometry->getVertexBuffer();
+    const QxIndexBuffer* indices = geometry->getIndexBuffer();
+    const int nbVertices = vertices ? vertices->getNbVertices() : 0;
+    const int drawn = indices ? indices->getNbIndices() : nbVertices;
+    mStatisticsManager->addPrimitives(geometry->getPrimitiveType(), static_cast<uint32_t>(drawn));
+    mStatisticsManager->addInt(QxStatisticsRecord::eNumVertices, nbVertices);
 }
 
 bool QxRenderer::samplersReady(const QxShaderParameters& parameters, const QxRenderBatch& batch)

@@ -272,6 +272,8 @@ private:
     // Whether every sampled unit of the pass can be sampled now; warns once per technique about units
     // beyond the four a back end binds.
     bool samplersReady(const QxShaderParameters& parameters, const QxRenderBatch& batch);
+    // One draw of the geometry into the statistics: its primitives, a draw call and its vertices.
+    void countDraw(const QxGeometry* geometry);
 
     // Techniques already warned about, so that a pass drawn every frame warns once.
     std::set<std::string> mWarnedTechniques;
