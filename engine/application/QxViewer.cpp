@@ -43,6 +43,7 @@
 #include "application/loading/QxPendingTask.h"
 #include "archive/QxArchiveManager.h"
 #include "archive/QxClassType.h"
+#include "camera/QxAnimationManager.h"
 #include "camera/QxCamera2.h"
 #include "foundation/QxAngles.h"
 #include "foundation/QxLogger.h"
@@ -156,6 +157,7 @@ QxViewer::QxViewer(int rendererCode, void* surface)
 {
     mLogger = std::make_unique<QxLogger>(2);
     mLoadFailures = std::make_unique<QxLoadFailureLog>();
+    mAnimationManager = std::make_unique<QxAnimationManager>();
     mErrorTexts.resize(eErrorTextCount);
     mErrorTexts[eArchiveError] = "Error Parsing Archive on loadDataset()";
     mErrorTexts[eInvalidDatasetIndex] = "Invalid Dataset Index (larger than number of datasets?)";
@@ -975,6 +977,7 @@ bool QxViewer::update()
     const float farPlane =
         std::isfinite(farDepth) && farDepth > nearPlane ? farDepth : mFarToNearRatio * nearPlane;
     setClipPlanes(nearPlane, farPlane);
+    runAnimationAlarms();
     mStatistics->endUpdate();
 
     notify(eUpdateEnd);
@@ -1045,6 +1048,14 @@ void QxViewer::endFrame()
             mLoadQueue->add(request);
         }
     }
+}
+
+void QxViewer::runAnimationAlarms()
+{
+    if (mAnimationManager->empty())
+        return;
+    mAnimationManager->update();
+    requestRedraw(true);
 }
 
 void QxViewer::setRenderer(std::unique_ptr<QxRenderer> renderer)

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class QxAnimationManager;
 class QxArchiveManager;
 class QxCullVisitor;
 class QxDrawList;
@@ -179,6 +180,9 @@ public:
     QxStatisticsManager* getStatisticsManager() const;
     // Shows the performance graphs (made with the configuration's techniques) or hides them.
     void setOverlayListOption(bool enabled);
+    // The alarms of animation runs: due ones fire in each update, after the cull, which then asks for
+    // another frame while any is left.
+    QxAnimationManager* getAnimationManager() const { return mAnimationManager.get(); }
 
     // What the scene's modes and handles switch of the render options (QxRenderOptions).
     QxLightingState* getLightingState() const override;
@@ -248,7 +252,8 @@ public:
     // last cull drew: near = max(0.9 x nearest, minimum near), far = min(1.1 x farthest, near x ratio);
     // near = the minimum near when nothing was drawn, far = near x ratio when it is not beyond near. The
     // passes themselves run with the full clip range. When no load thread runs, one load request is served
-    // on the main thread first. Always true.
+    // on the main thread first. Last the due animation alarms fire (getAnimationManager), and while any is
+    // scheduled a frame is asked for. Always true.
     bool update();
     // Draws the render queue of the last cull through the renderer, between its error checks: the renderer's
     // frame is started when it is not yet, the colour and depth buffers cleared, then renderList for every
@@ -335,6 +340,7 @@ private:
     // 0 or 104.
     int loadTechniques();
     void runOverlayTask();
+    void runAnimationAlarms();
     // Starts the load threads once the dataset's scene is in place.
     void runDatasetSceneTask();
     // The sky box (replacing an earlier one) and the background and foreground images the dataset asks for.
@@ -376,6 +382,8 @@ private:
     std::atomic<unsigned> mRedrawNotificationState{0};
     bool mRenderOrderChanged = false;
 
+    // Before the scene, so that it outlives the animations in it.
+    std::unique_ptr<QxAnimationManager> mAnimationManager;
     std::unique_ptr<QxSpatialTagMap> mTagMap;
     ::QxRefPtr<QxNode> mSceneRoot;
     std::unique_ptr<QxCamera2> mCamera;

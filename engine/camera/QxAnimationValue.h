@@ -32,6 +32,14 @@ struct QxAnimationValue
         v.mWords[0] = value;
         return v;
     }
+    static QxAnimationValue fromVec2(const QxVec2f& value)
+    {
+        QxAnimationValue v;
+        v.mKind = eVec2;
+        for (int i = 0; i < 2; ++i)
+            v.mWords[i] = value[i];
+        return v;
+    }
     static QxAnimationValue fromVec3(const QxVec3f& value)
     {
         QxAnimationValue v;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/QxObject.h"
+#include "camera/QxAnimationValue.h"
 
 // Maps an animation cursor (seconds of animation time) to a value. Animation channels hold one each.
 class QxFunctor : public QxObject
@@ -9,6 +10,9 @@ class QxFunctor : public QxObject
 
 public:
     ~QxFunctor() override = 0;
+
+    // The value at the cursor; kind eNone when the functor has nothing to give.
+    virtual QxAnimationValue evaluate(float time) const = 0;
 
 protected:
     QxFunctor() = default;

@@ -1,7 +1,14 @@
 #include "support/TestEngine.h"
 
+#include "Renderer/QxITexture.h"
 #include "Renderer/QxRenderer.h"
+#include "application/QxFileLoader.h"
 #include "application/QxIEngine.h"
+#include "application/QxITextureManager.h"
+#include "camera/QxAlarm.h"
+#include "camera/QxAnimationManager.h"
+#include "foundation/QxColor.h"
+#include "foundation/QxTimeHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -74,4 +81,55 @@ TEST(EngineObject, BackgroundColourAndReleasedObjectsAskForAFrame)
     engine.context().render();
     engine.engine().reloadTechniques();
     EXPECT_TRUE(engine.viewer().isRedrawRequested());
+}
+
+namespace {
+
+class CountingAlarm : public QxAlarm
+{
+public:
+    explicit CountingAlarm(uint64_t time) : QxAlarm(time) {}
+    void fire() override { ++mFired; }
+    int mFired = 0;
+};
+
+} // namespace
+
+TEST(EngineObject, ServicesAreMadeOnceAndHandedOut)
+{
+    TestEngine engine(datasetsXml({{"hall", {"a"}}}));
+    QxEngine::QxIEngine& api = engine.engine();
+
+    ASSERT_NE(api.getDatabase(), nullptr);
+    EXPECT_EQ(api.getDatabase(), api.getDatabase());
+    ASSERT_NE(api.getTextureManager(), nullptr);
+    EXPECT_EQ(api.getTextureManager(), api.getTextureManager());
+    EXPECT_NE(api.getTextureManager()->createColorTexture(QxEngine::QxColor{1, 0, 0, 1}, 2, 2), nullptr);
+    ASSERT_NE(api.getFileLoader(), nullptr);
+    EXPECT_EQ(api.getFileLoader(), api.getFileLoader());
+
+    // The viewer's alarms fire in its frame, which asks for the next one while any is left.
+    QxAnimationManager* alarms = engine.viewer().getAnimationManager();
+    ASSERT_NE(alarms, nullptr);
+    const auto frame = [&engine] {
+        engine.viewer().update();
+        engine.context().render();
+    };
+    frame();
+    frame();
+    engine.viewer().update();
+    ASSERT_FALSE(engine.viewer().isRedrawRequested());
+    QxRefPtr<CountingAlarm> due = new CountingAlarm(Qx::getTimeMicroseconds() - 1);
+    QxRefPtr<CountingAlarm> later = new CountingAlarm(Qx::getTimeMicroseconds() + 3600000000ull);
+    alarms->addRunning(due);
+    alarms->addRunning(later);
+    engine.viewer().update();
+    EXPECT_EQ(due->mFired, 1);
+    EXPECT_EQ(later->mFired, 0);
+    EXPECT_TRUE(engine.viewer().isRedrawRequested());
+    frame();
+    alarms->removeRunning(later);
+    engine.context().render();
+    engine.viewer().update();
+    EXPECT_FALSE(engine.viewer().isRedrawRequested());
 }
