@@ -3,6 +3,7 @@
 
 #include "archive/QxByteArray.h"
 #include "objects/QxCTMBuffer.h"
+#include "objects/QxCTMInflater.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,7 +14,9 @@
 // Mesh decoding throughput in MB/s of decoded mesh (positions, normals, one UV map, one colour map and the
 // indices as 32-bit values), ours and the reference library's on the same streams, then a table of both
 // side by side with their ratio. The streams are ours, in the three methods (32-bit indices, which the
-// reference reads).
+// reference reads). Rates are of wall-clock time: ours inflates a stream's packed arrays on helper threads
+// too, whose work the calling thread's processor time would not show; "ours, 1 thread" is ours with the
+// arrays inflated one after the other on the calling thread.
 
 using namespace QxCTM;
 
@@ -59,6 +62,14 @@ void ours(benchmark::State& state, CTMenum method)
     state.SetBytesProcessed(int64_t(state.iterations()) * stream.mDecodedBytes);
 }
 
+void oursOneThread(benchmark::State& state, CTMenum method)
+{
+    const size_t helpers = QxCTMInflater::getMaxHelpers();
+    QxCTMInflater::setMaxHelpers(0);
+    ours(state, method);
+    QxCTMInflater::setMaxHelpers(helpers);
+}
+
 void reference(benchmark::State& state, CTMenum method)
 {
     const Stream& stream = streamFor(method, size_t(state.range(0)));
@@ -95,23 +106,29 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             const auto found = run.counters.find("bytes_per_second");
-            if (found != run.counters.end() && !run.error_occurred)
-                mThroughput[run.benchmark_name()] = found->second.value / 1e6;
+            if (found != run.counters.end() && !run.error_occurred && run.run_type == Run::RT_Iteration) {
+                std::string name = run.benchmark_name();
+                const std::string realTime = "/real_time";
+                if (name.ends_with(realTime))
+                    name.resize(name.size() - realTime.size());
+                mThroughput[name] = found->second.value / 1e6;
+            }
         }
     }
 
     void printComparison() const
     {
-        std::printf("\n%-14s %12s %12s %8s %18s\n", "stream", "ours MB/s", "ref MB/s", "ratio",
-                    "mesh buffer MB/s");
+        std::printf("\n%-14s %12s %12s %8s %18s %16s\n", "stream", "ours MB/s", "ref MB/s", "ratio",
+                    "mesh buffer MB/s", "ours, 1 thread");
         for (CTMenum method : {CTM_METHOD_RAW, CTM_METHOD_MG1, CTM_METHOD_MG2}) {
             for (int vertices : {10000, 65000}) {
                 const std::string suffix = std::string(methodName(method)) + "/" + std::to_string(vertices);
                 const double ourRate = rate("ours/" + suffix);
                 const double referenceRate = rate("reference/" + suffix);
                 const std::string row = suffix;
-                std::printf("%-14s %12.1f %12.1f %8.2f %18.1f\n", row.c_str(), ourRate, referenceRate,
-                            referenceRate > 0 ? ourRate / referenceRate : 0.0, rate("meshBuffer/" + suffix));
+                std::printf("%-14s %12.1f %12.1f %8.2f %18.1f %16.1f\n", row.c_str(), ourRate, referenceRate,
+                            referenceRate > 0 ? ourRate / referenceRate : 0.0, rate("meshBuffer/" + suffix),
+                            rate("oursOneThread/" + suffix));
             }
         }
     }
@@ -132,9 +149,22 @@ int main(int argc, char** argv)
 {
     for (CTMenum method : {CTM_METHOD_RAW, CTM_METHOD_MG1, CTM_METHOD_MG2}) {
         const std::string name = methodName(method);
-        benchmark::RegisterBenchmark(("ours/" + name).c_str(), ours, method)->Arg(10000)->Arg(65000);
-        benchmark::RegisterBenchmark(("reference/" + name).c_str(), reference, method)->Arg(10000)->Arg(65000);
-        benchmark::RegisterBenchmark(("meshBuffer/" + name).c_str(), meshBuffer, method)->Arg(10000)->Arg(65000);
+        benchmark::RegisterBenchmark(("ours/" + name).c_str(), ours, method)
+            ->Arg(10000)
+            ->Arg(65000)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("oursOneThread/" + name).c_str(), oursOneThread, method)
+            ->Arg(10000)
+            ->Arg(65000)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("reference/" + name).c_str(), reference, method)
+            ->Arg(10000)
+            ->Arg(65000)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("meshBuffer/" + name).c_str(), meshBuffer, method)
+            ->Arg(10000)
+            ->Arg(65000)
+            ->UseRealTime();
     }
     benchmark::Initialize(&argc, argv);
     ComparingReporter reporter;

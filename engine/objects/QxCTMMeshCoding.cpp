@@ -1,6 +1,7 @@
 #include "objects/QxCTMMeshCoding.h"
 
 #include "objects/QxCTMContext.h"
+#include "objects/QxCTMInflater.h"
 #include "objects/QxCTMStream.h"
 
 #include <algorithm>
@@ -136,15 +137,46 @@ CTMenum readFloats(QxCTMStream& stream, std::vector<float>& values, size_t count
     return stream.readArray(values, count) ? CTM_NONE : CTM_BAD_FORMAT;
 }
 
-CTMenum readPackedFloats(QxCTMStream& stream, std::vector<float>& values, size_t n, size_t k)
+// The packed arrays of a stream, read off it in stream order before any is inflated, so that all of them can
+// inflate at once; then handed out in the same order. What stopped the reading stands after the last array
+// read, so a load fails with the error it would meet reading and inflating one array after the other.
+struct PackedReads
 {
-    std::vector<uint32_t> bits;
-    if (CTMenum error = stream.readPacked(bits, n, k, 4, false))
+    std::vector<QxCTMPackedArray> mArrays;
+    CTMenum mStop = CTM_NONE;
+    size_t mTaken = 0;
+
+    CTMenum read(QxCTMStream& stream, size_t n, size_t k, int width, bool isSigned)
+    {
+        mArrays.emplace_back();
+        const CTMenum error = stream.readPackedData(mArrays.back(), n, k, width, isSigned);
+        if (error)
+            mArrays.pop_back();
         return error;
-    values.resize(bits.size());
-    std::memcpy(values.data(), bits.data(), bits.size() * 4);
-    return CTM_NONE;
-}
+    }
+
+    // The next array's values, or the error it met inflating, or (past the last array) the reading's.
+    CTMenum take(std::vector<uint32_t>& values)
+    {
+        if (mTaken == mArrays.size())
+            return mStop ? mStop : CTM_INTERNAL_ERROR;
+        QxCTMPackedArray& array = mArrays[mTaken++];
+        if (array.mError)
+            return array.mError;
+        values = std::move(array.mValues);
+        return CTM_NONE;
+    }
+
+    CTMenum takeFloats(std::vector<float>& values)
+    {
+        std::vector<uint32_t> bits;
+        if (CTMenum error = take(bits))
+            return error;
+        values.resize(bits.size());
+        std::memcpy(values.data(), bits.data(), bits.size() * 4);
+        return CTM_NONE;
+    }
+};
 
 CTMenum writePackedFloats(QxCTMStream& stream, const float* values, size_t n, size_t k, unsigned level)
 {
@@ -361,47 +393,75 @@ CTMenum writeMG1(QxCTMContext& context, QxCTMStream& stream)
     return CTM_NONE;
 }
 
-CTMenum readMG1(QxCTMContext& context, QxCTMStream& stream, std::vector<uint32_t>& indices)
+namespace {
+
+// The chunks of an MG1 body up to the first that cannot be read; the error that stopped it.
+CTMenum readMG1Chunks(QxCTMContext& context, QxCTMStream& stream, PackedReads& reads)
 {
     const size_t v = context.mVertexCount;
     if (!stream.readTag("INDX"))
         return CTM_BAD_FORMAT;
-    if (CTMenum error = stream.readPacked(indices, context.mTriangleCount, 3, 4, false))
+    if (CTMenum error = reads.read(stream, context.mTriangleCount, 3, 4, false))
+        return error;
+    if (!stream.readTag("VERT"))
+        return CTM_BAD_FORMAT;
+    if (CTMenum error = reads.read(stream, 3 * v, 1, 4, false))
+        return error;
+    if (context.mHasNormals) {
+        if (!stream.readTag("NORM"))
+            return CTM_BAD_FORMAT;
+        if (CTMenum error = reads.read(stream, v, 3, 4, false))
+            return error;
+    }
+    for (QxCTMMap& map : context.mUVMaps) {
+        if (!stream.readTag("TEXC") || !stream.readString(map.mName) || !stream.readString(map.mFileName))
+            return CTM_BAD_FORMAT;
+        if (CTMenum error = reads.read(stream, v, 2, 4, false))
+            return error;
+    }
+    for (QxCTMMap& map : context.mAttribMaps) {
+        if (!stream.readTag("ATTR") || !stream.readString(map.mName))
+            return CTM_BAD_FORMAT;
+        if (CTMenum error = reads.read(stream, v, 4, 4, false))
+            return error;
+    }
+    return CTM_NONE;
+}
+
+} // namespace
+
+CTMenum readMG1(QxCTMContext& context, QxCTMStream& stream, std::vector<uint32_t>& indices)
+{
+    PackedReads reads;
+    reads.mStop = readMG1Chunks(context, stream, reads);
+    QxCTMInflater::inflate(reads.mArrays);
+
+    if (CTMenum error = reads.take(indices))
         return error;
     deltaDecode(indices, 0xFFFFFFFFu);
 
     std::vector<float> values;
-    if (!stream.readTag("VERT"))
-        return CTM_BAD_FORMAT;
-    if (CTMenum error = readPackedFloats(stream, values, 3 * v, 1))
+    if (CTMenum error = reads.takeFloats(values))
         return error;
     if (!context.allocateVertexData())
         return CTM_OUT_OF_MEMORY;
     putAll(context.mPositionView, values, 3);
     if (context.mHasNormals) {
-        if (!stream.readTag("NORM"))
-            return CTM_BAD_FORMAT;
-        if (CTMenum error = readPackedFloats(stream, values, v, 3))
+        if (CTMenum error = reads.takeFloats(values))
             return error;
         putAll(context.mNormalView, values, 3);
     }
     for (size_t m = 0; m < context.mUVMaps.size(); ++m) {
-        QxCTMMap& map = context.mUVMaps[m];
-        if (!stream.readTag("TEXC") || !stream.readString(map.mName) || !stream.readString(map.mFileName))
-            return CTM_BAD_FORMAT;
-        if (CTMenum error = readPackedFloats(stream, values, v, 2))
+        if (CTMenum error = reads.takeFloats(values))
             return error;
         putAll(context.mUVViews[m], values, 2);
     }
     for (size_t m = 0; m < context.mAttribMaps.size(); ++m) {
-        QxCTMMap& map = context.mAttribMaps[m];
-        if (!stream.readTag("ATTR") || !stream.readString(map.mName))
-            return CTM_BAD_FORMAT;
-        if (CTMenum error = readPackedFloats(stream, values, v, 4))
+        if (CTMenum error = reads.takeFloats(values))
             return error;
         putAll(context.mAttribViews[m], values, 4);
     }
-    return CTM_NONE;
+    return reads.mStop;
 }
 
 // ---- MG2 ----------------------------------------------------------------------------------------------------
@@ -428,10 +488,10 @@ bool codeMap(const float* values, int components, const std::vector<uint32_t>& o
     return true;
 }
 
-CTMenum readMap(QxCTMStream& stream, QxCTMView& view, size_t count, int components, float precision)
+CTMenum readMap(PackedReads& reads, QxCTMView& view, size_t count, int components, float precision)
 {
     std::vector<uint32_t> coded;
-    if (CTMenum error = stream.readPacked(coded, count, size_t(components), 4, true))
+    if (CTMenum error = reads.take(coded))
         return error;
     std::vector<uint32_t> running(size_t(components), 0);
     float value[4];
@@ -680,10 +740,13 @@ CTMenum writeMG2(QxCTMContext& context, QxCTMStream& stream, bool shortIndices)
     return writeMaps(context, stream, sorted.mOrder);
 }
 
-CTMenum readMG2(QxCTMContext& context, QxCTMStream& stream, std::vector<uint32_t>& indices, bool shortIndices)
+namespace {
+
+// The header and chunks of an MG2 body up to the first that cannot be read; the error that stopped it.
+CTMenum readMG2Chunks(QxCTMContext& context, QxCTMStream& stream, bool shortIndices, Grid& grid,
+                      PackedReads& reads)
 {
     const size_t count = context.mVertexCount;
-    Grid grid;
     bool ok = stream.readTag("MG2H") && stream.readFloat(context.mVertexPrecision) &&
               stream.readFloat(context.mNormalPrecision);
     for (int a = 0; a < 3; ++a)
@@ -696,15 +759,56 @@ CTMenum readMG2(QxCTMContext& context, QxCTMStream& stream, std::vector<uint32_t
         return CTM_BAD_FORMAT;
     grid.computeCellSizes();
 
-    std::vector<uint32_t> ints;
-    std::vector<uint32_t> gridIndices;
     if (!stream.readTag("VERT"))
         return CTM_BAD_FORMAT;
-    if (CTMenum error = stream.readPacked(ints, count, 3, 4, false))
+    if (CTMenum error = reads.read(stream, count, 3, 4, false))
         return error;
     if (!stream.readTag("GIDX"))
         return CTM_BAD_FORMAT;
-    if (CTMenum error = stream.readPacked(gridIndices, count, 1, 4, false))
+    if (CTMenum error = reads.read(stream, count, 1, 4, false))
+        return error;
+    if (!stream.readTag("INDX"))
+        return CTM_BAD_FORMAT;
+    if (CTMenum error = reads.read(stream, context.mTriangleCount, 3, shortIndices ? 2 : 4, false))
+        return error;
+    if (context.mHasNormals) {
+        if (!stream.readTag("NORM"))
+            return CTM_BAD_FORMAT;
+        if (CTMenum error = reads.read(stream, count, 3, 4, false))
+            return error;
+    }
+    for (QxCTMMap& map : context.mUVMaps) {
+        if (!stream.readTag("TEXC") || !stream.readString(map.mName) || !stream.readString(map.mFileName) ||
+            !stream.readFloat(map.mPrecision) || !(map.mPrecision > 0.0f))
+            return CTM_BAD_FORMAT;
+        if (CTMenum error = reads.read(stream, count, 2, 4, true))
+            return error;
+    }
+    for (QxCTMMap& map : context.mAttribMaps) {
+        if (!stream.readTag("ATTR") || !stream.readString(map.mName) || !stream.readFloat(map.mPrecision) ||
+            !(map.mPrecision > 0.0f))
+            return CTM_BAD_FORMAT;
+        if (CTMenum error = reads.read(stream, count, 4, 4, true))
+            return error;
+    }
+    return CTM_NONE;
+}
+
+} // namespace
+
+CTMenum readMG2(QxCTMContext& context, QxCTMStream& stream, std::vector<uint32_t>& indices, bool shortIndices)
+{
+    const size_t count = context.mVertexCount;
+    Grid grid;
+    PackedReads reads;
+    reads.mStop = readMG2Chunks(context, stream, shortIndices, grid, reads);
+    QxCTMInflater::inflate(reads.mArrays);
+
+    std::vector<uint32_t> ints;
+    std::vector<uint32_t> gridIndices;
+    if (CTMenum error = reads.take(ints))
+        return error;
+    if (CTMenum error = reads.take(gridIndices))
         return error;
     for (size_t v = 1; v < count; ++v)
         gridIndices[v] += gridIndices[v - 1];
@@ -715,9 +819,7 @@ CTMenum readMG2(QxCTMContext& context, QxCTMStream& stream, std::vector<uint32_t
     gridIndices = {};
     putAll(context.mPositionView, positions, 3);
 
-    if (!stream.readTag("INDX"))
-        return CTM_BAD_FORMAT;
-    if (CTMenum error = stream.readPacked(indices, context.mTriangleCount, 3, shortIndices ? 2 : 4, false))
+    if (CTMenum error = reads.take(indices))
         return error;
     deltaDecode(indices, shortIndices ? 0xFFFFu : 0xFFFFFFFFu);
     // The smooth normals below index the positions with these.
@@ -728,9 +830,7 @@ CTMenum readMG2(QxCTMContext& context, QxCTMStream& stream, std::vector<uint32_t
 
     if (context.mHasNormals) {
         std::vector<uint32_t> codes;
-        if (!stream.readTag("NORM"))
-            return CTM_BAD_FORMAT;
-        if (CTMenum error = stream.readPacked(codes, count, 3, 4, false))
+        if (CTMenum error = reads.take(codes))
             return error;
         const std::vector<Vec3> smooth = smoothNormals(positions, indices);
         const float precision = context.mNormalPrecision;
@@ -752,22 +852,14 @@ CTMenum readMG2(QxCTMContext& context, QxCTMStream& stream, std::vector<uint32_t
     }
 
     for (size_t m = 0; m < context.mUVMaps.size(); ++m) {
-        QxCTMMap& map = context.mUVMaps[m];
-        if (!stream.readTag("TEXC") || !stream.readString(map.mName) || !stream.readString(map.mFileName) ||
-            !stream.readFloat(map.mPrecision) || !(map.mPrecision > 0.0f))
-            return CTM_BAD_FORMAT;
-        if (CTMenum error = readMap(stream, context.mUVViews[m], count, 2, map.mPrecision))
+        if (CTMenum error = readMap(reads, context.mUVViews[m], count, 2, context.mUVMaps[m].mPrecision))
             return error;
     }
     for (size_t m = 0; m < context.mAttribMaps.size(); ++m) {
-        QxCTMMap& map = context.mAttribMaps[m];
-        if (!stream.readTag("ATTR") || !stream.readString(map.mName) || !stream.readFloat(map.mPrecision) ||
-            !(map.mPrecision > 0.0f))
-            return CTM_BAD_FORMAT;
-        if (CTMenum error = readMap(stream, context.mAttribViews[m], count, 4, map.mPrecision))
+        if (CTMenum error = readMap(reads, context.mAttribViews[m], count, 4, context.mAttribMaps[m].mPrecision))
             return error;
     }
-    return CTM_NONE;
+    return reads.mStop;
 }
 
 } // namespace QxCTMMeshCoding

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 
 using namespace QxCTM;
 
@@ -203,39 +204,59 @@ bool QxCTMStream::writeTag(const char* tag)
     return write(tag, 4);
 }
 
-CTMenum QxCTMStream::readPacked(std::vector<uint32_t>& values, size_t n, size_t k, int width, bool isSigned)
+CTMenum QxCTMStream::readPackedData(QxCTMPackedArray& array, size_t n, size_t k, int width, bool isSigned)
 {
-    const uint64_t count = uint64_t(n) * k;
-    const uint64_t planeBytes = count * unsigned(width);
+    const uint64_t planeBytes = uint64_t(n) * k * unsigned(width);
     if (planeBytes > std::numeric_limits<uint32_t>::max())
         return CTM_LZMA_ERROR;
 
     uint32_t packedSize = 0;
-    unsigned char props[kLzmaPropsSize];
-    std::vector<unsigned char> packed;
-    if (!readUInt(packedSize) || !read(props, kLzmaPropsSize))
+    if (!readUInt(packedSize) || !read(array.mProperties, kLzmaPropsSize))
         return CTM_LZMA_ERROR;
     // Counts that no packed data of this size can hold are refused before anything is read or allocated.
-    if (planeBytes > kLzmaMaxRatio * packedSize || !readBytes(packed, packedSize))
+    if (planeBytes > kLzmaMaxRatio * packedSize || !readBytes(array.mPacked, packedSize))
         return CTM_LZMA_ERROR;
-    std::unique_ptr<unsigned char[]> planes;
-    if (!lzmaDecompress(props, packed.data(), packed.size(), planes, static_cast<size_t>(planeBytes)))
-        return CTM_LZMA_ERROR;
-    packed = {};
-
-    // Value v = i k + j sits at p = i + j n; its most significant byte is in the first plane.
-    values.assign(static_cast<size_t>(count), 0);
-    const unsigned char* data = planes.get();
-    for (size_t j = 0; j < k; ++j) {
-        for (size_t i = 0; i < n; ++i) {
-            const size_t p = i + j * n;
-            uint32_t value = 0;
-            for (int plane = 0; plane < width; ++plane)
-                value = value << 8 | data[p + size_t(plane) * count];
-            values[i * k + j] = isSigned ? unZigZag(value, width) : value;
-        }
-    }
+    array.mN = n;
+    array.mK = k;
+    array.mWidth = width;
+    array.mSigned = isSigned;
+    array.mError = CTM_NONE;
     return CTM_NONE;
+}
+
+void QxCTMStream::inflate(QxCTMPackedArray& array)
+{
+    try {
+        const size_t n = array.mN, k = array.mK, count = n * k;
+        const int width = array.mWidth;
+        std::unique_ptr<unsigned char[]> planes;
+        const bool inflated = lzmaDecompress(array.mProperties, array.mPacked.data(), array.mPacked.size(), planes,
+                                             count * unsigned(width));
+        array.mPacked = {};
+        if (!inflated) {
+            array.mError = CTM_LZMA_ERROR;
+            return;
+        }
+        // Value v = i k + j sits at p = i + j n; its most significant byte is in the first plane.
+        std::vector<uint32_t>& values = array.mValues;
+        values.assign(count, 0);
+        const unsigned char* data = planes.get();
+        for (size_t j = 0; j < k; ++j) {
+            for (size_t i = 0; i < n; ++i) {
+                const size_t p = i + j * n;
+                uint32_t value = 0;
+                for (int plane = 0; plane < width; ++plane)
+                    value = value << 8 | data[p + size_t(plane) * count];
+                values[i * k + j] = array.mSigned ? unZigZag(value, width) : value;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        array.mValues = {};
+        array.mError = CTM_OUT_OF_MEMORY;
+    } catch (...) {
+        array.mValues = {};
+        array.mError = CTM_INTERNAL_ERROR;
+    }
 }
 
 CTMenum QxCTMStream::writePacked(const uint32_t* values, size_t n, size_t k, int width, bool isSigned,

@@ -8,6 +8,22 @@
 #include <string>
 #include <vector>
 
+// One packed array of a stream: read from the stream first (QxCTMStream::readPackedData), inflated later,
+// on any thread (QxCTMStream::inflate), so that the arrays of one stream can inflate side by side.
+struct QxCTMPackedArray
+{
+    size_t mN = 0;
+    size_t mK = 0;
+    int mWidth = 4;
+    bool mSigned = false;
+    unsigned char mProperties[5] = {};
+    // Released once inflated.
+    std::vector<unsigned char> mPacked;
+    // The n x k values in element order once inflated without error.
+    std::vector<uint32_t> mValues;
+    QxCTM::CTMenum mError = QxCTM::CTM_NONE;
+};
+
 // The primitive encodings of a compressed mesh stream over the caller's read or write callback: UINT,
 // FLOAT, STRING and TAG values (little-endian), and packed integer and float arrays compressed with LZMA.
 //
@@ -59,10 +75,14 @@ public:
 
     // Packed arrays of n elements of k components, `width` 4 (ints, floats) or 2 (shorts) bytes per value,
     // signed values zig-zag mapped (never for floats, whose bit patterns travel as unsigned values).
-    // Reading gives the n x k values in element order, widened to 32 bits (signed values sign-extended), or
-    // CTM_LZMA_ERROR when the packed data is cut short, is too small to hold n x k values or does not unpack
-    // to exactly n x k values.
-    QxCTM::CTMenum readPacked(std::vector<uint32_t>& values, size_t n, size_t k, int width, bool isSigned);
+    // Reading takes the packed data off the stream into `array` without inflating it: CTM_LZMA_ERROR when it
+    // is cut short or too small to hold n x k values.
+    QxCTM::CTMenum readPackedData(QxCTMPackedArray& array, size_t n, size_t k, int width, bool isSigned);
+    // Inflates an array read by readPackedData into its n x k values in element order, widened to 32 bits
+    // (signed values sign-extended), and releases its packed data; sets its error to CTM_LZMA_ERROR when the
+    // data does not unpack to exactly n x k values, CTM_OUT_OF_MEMORY when memory runs out. Never throws;
+    // touches nothing but `array`, so arrays may inflate on several threads at once.
+    static void inflate(QxCTMPackedArray& array);
     // CTM_FILE_ERROR when the callback refuses bytes, CTM_LZMA_ERROR when compression fails.
     QxCTM::CTMenum writePacked(const uint32_t* values, size_t n, size_t k, int width, bool isSigned,
                                unsigned level);
