@@ -38,9 +38,10 @@ TEST(DebugGeometry, SubdividedSphereCountsAndUnitLength)
             std::memcpy(p, cursor.mPosition + i * cursor.mStride, sizeof p);
             std::memcpy(n, cursor.mNormal + i * cursor.mStride, sizeof n);
             EXPECT_EQ(std::memcmp(p, n, sizeof p), 0);
-            if (i != 1)
+            if (i != 1) {
                 ASSERT_NEAR(std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]), 1.0f, 1e-5f)
                     << c.level << " " << i;
+            }
         }
     }
     EXPECT_EQ(library.buildSphere(8), nullptr);
