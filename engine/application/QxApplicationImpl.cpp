@@ -45,7 +45,10 @@ const QxApplicationImpl::ModuleFactory& builtInBundleDatabase()
 const QxApplicationImpl::ModuleFactory& builtIn3DModule()
 {
     static const QxApplicationImpl::ModuleFactory factory{
-        [](QxApplicationImpl&) -> void* { return static_cast<QxI3DModule*>(new Qx3DModule::Qx3DModuleImpl()); },
+        [](QxApplicationImpl& application) -> void* {
+            auto* engine = static_cast<QxEngine::QxEngineImpl*>(application.getEngine());
+            return static_cast<QxI3DModule*>(new Qx3DModule::Qx3DModuleImpl(engine));
+        },
         [](void* module) { delete static_cast<QxI3DModule*>(module); },
         {}};
     return factory;

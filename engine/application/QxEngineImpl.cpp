@@ -21,9 +21,15 @@
 #include "archive/QxArchiveManager.h"
 #include "archive/QxInstanceFactory.h"
 #include "foundation/QxDataBuffer.h"
+#include "foundation/QxPositionToolbox.h"
+#include "objects/Qx3DModuleModelManager.h"
+#include "objects/QxIGeometry.h"
+#include "objects/QxQueryContext.h"
 #include "scene/QxAttributeQueryVisitor.h"
 #include "scene/QxCameraImpl.h"
+#include "scene/QxEngineLayer.h"
 #include "scene/QxEngineSpatial.h"
+#include "scene/QxHostedLayerPrivate.h"
 #include "scene/QxLayerManager.h"
 #include "scene/QxLight.h"
 #include "scene/QxLightNode.h"
@@ -212,13 +218,40 @@ std::list<QxRefPtr<QxSpatial>> QxEngineImpl::query(const QxQuery& query)
     ::QxRefPtr<QxAttributeQueryVisitor> visitor(new QxAttributeQueryVisitor(mQueryTag, query));
     root->accept(*visitor);
     for (const ::QxRefPtr<::QxSpatial>& node : visitor->getMatches()) {
-        // Objects of the 3D module get handles of their own kind, which come with that module; plain nodes
-        // without a handle are not reported.
+        // Objects of the 3D module get handles of their own kind, which come with that module; models that
+        // layers placed get a geometry handle on first being found; other plain nodes are not reported.
         QxSpatialPrivate* implementation = node->getPrivate();
         if (QxSpatial* owner = implementation ? implementation->getOwner() : nullptr)
             result.push_back(owner);
+        else if (node->hasTag(mModelTag))
+            result.push_back(adoptModel(node));
     }
     return result;
+}
+
+QxRefPtr<QxSpatial> QxEngineImpl::adoptModel(const ::QxRefPtr<::QxSpatial>& node)
+{
+    const QxSpatialContext* context = node->getContext(mQueryTag);
+    const QxQueryContext* query = context ? context->asQueryContext() : nullptr;
+    const bool hasID = query && query->getAttributes().count("ID") != 0;
+    QxRefPtr<Qx3DModule::QxIGeometry> model = Qx3DModule::QxModelManager::makeGeometry(this, node, hasID);
+    // The model joins the public layer whose node holds it, at the position it was placed at.
+    for (::QxSpatial* ancestor = node->getParent(); ancestor; ancestor = ancestor->getParent()) {
+        if (!ancestor->hasTag(mLayerTag))
+            continue;
+        const auto* hosted = dynamic_cast<const QxHostedLayerPrivate*>(ancestor->getPrivate());
+        QxLayer* layer = hosted ? hosted->getOwnerLayer() : nullptr;
+        if (!layer)
+            continue;
+        QxPosition position = model->getPosition();
+        if (QxPositionToolbox* toolbox = getPositionToolbox())
+            toolbox->convert(position, layer->getSRS());
+        node->detachFromParent();
+        model->setPosition(position, true);
+        model->setLayer(layer, true);
+        break;
+    }
+    return model;
 }
 
 QxRefPtr<QxLight> QxEngineImpl::getLight(unsigned index)

@@ -2,6 +2,7 @@
 
 #include "application/QxIEngine.h"
 #include "application/QxIEngineContextListener.h"
+#include "foundation/QxRefPtr.h"
 #include "scene/QxHandleHost.h"
 #include "scene/QxSpatialTag.h"
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 class QxFontManagerImpl;
+class QxSpatial;
 
 namespace QxApplication {
 class QxIApplication;
@@ -86,6 +88,9 @@ public:
     void notify(unsigned code, QxIEngineContext* context) override;
 
 private:
+    // The public geometry of a model a layer placed, moved into that layer's public handle.
+    QxRefPtr<QxSpatial> adoptModel(const ::QxRefPtr<::QxSpatial>& node);
+
     std::vector<QxRefPtr<QxIEnginePostDrawCallback>> mPostDrawCallbacks;
     QxIEngineContext* mContext;
     QxViewer* mViewer;

@@ -164,7 +164,7 @@ public:
     void unloadDataset();
     // The dataset's projection, or null when no layer carries a projection descriptor or no dataset is
     // loaded.
-    const QxIProjectionXform* getProjection() const;
+    const QxIProjectionXform* getProjection() const override;
     // Minimum x, maximum x, minimum y, maximum y of the loaded dataset in scene units, truncated: from the
     // dataset's limits when it has them, else from the scene's world bound. Null without a projection.
     const int32_t* getDatasetExtent() const override { return mProjection ? mDatasetExtent : nullptr; }

@@ -4,6 +4,8 @@
 
 class QxCamera2;
 class QxConfig;
+class QxIProjectionXform;
+class QxLightingState;
 class QxLoadQueue;
 class QxModelManager;
 class QxRenderBinRegistry;
@@ -38,4 +40,8 @@ public:
     virtual QxRenderBinRegistry* getRenderBinRegistry() { return nullptr; }
     // The models layers place from their configuration.
     virtual QxModelManager* getModelManager() { return nullptr; }
+    // The scene's lighting, which models placed with "eLight" take over.
+    virtual QxLightingState* getLightingState() const { return nullptr; }
+    // The dataset's projection, through which placements given in geographic terms reach the scene.
+    virtual const QxIProjectionXform* getProjection() const { return nullptr; }
 };

@@ -2,6 +2,11 @@
 
 namespace Qx3DModule {
 
+Qx3DModuleImpl::Qx3DModuleImpl(QxEngine::QxHandleHost* engine)
+{
+    mModelManager.setEngine(engine);
+}
+
 const std::string& Qx3DModuleImpl::getName() const
 {
     // A function-local static: its first construction is guarded, so concurrent first calls make it once.

@@ -1,25 +1,59 @@
 #include "objects/QxModelManager.h"
 
+#include "Renderer/QxCollectVisitor.h"
+#include "Renderer/QxCullState.h"
+#include "Renderer/QxDepthState.h"
+#include "Renderer/QxIndexBuffer.h"
+#include "Renderer/QxLightingState.h"
 #include "Renderer/QxModel.h"
+#include "Renderer/QxRenderBatch.h"
+#include "Renderer/QxRenderBinRegistry.h"
+#include "Renderer/QxRenderContext.h"
+#include "Renderer/QxRenderingTechniqueInstance.h"
+#include "Renderer/QxRenderingTechniqueLibrary.h"
+#include "Renderer/QxShaderParameters.h"
+#include "Renderer/QxShaderValue.h"
+#include "Renderer/QxStateSet.h"
+#include "Renderer/QxTextureLibrary.h"
+#include "Renderer/QxTextureMatrixAnimation.h"
+#include "Renderer/QxTextureSampler.h"
+#include "Renderer/QxTransformerStack.h"
+#include "Renderer/QxVertexBuffer.h"
+#include "Renderer/QxVertexFormat.h"
 #include "application/loading/QxConfig.h"
 #include "application/loading/QxFileAccess.h"
 #include "application/loading/QxModelNodeDescription.h"
 #include "archive/QxArchiveManager.h"
 #include "archive/QxArchiveManagerHost.h"
 #include "archive/QxClassType.h"
+#include "camera/QxAnimationContext.h"
+#include "camera/QxEngineAnimation.h"
+#include "camera/QxOscillationTransformer.h"
 #include "foundation/QxBufferInputStream.h"
 #include "foundation/QxDataBuffer.h"
 #include "foundation/QxLogger.h"
+#include "foundation/QxStringToolbox.h"
 #include "foundation/QxXmlNode.h"
+#include "objects/QxGeometry.h"
+#include "objects/QxOrientationConstraintTransformer.h"
+#include "objects/QxPointSettings.h"
+#include "objects/QxQueryContext.h"
+#include "objects/QxStateSetOverrideVisitor.h"
 #include "objects/QxVisual.h"
 #include "scene/QxNode.h"
+#include "scene/QxPickableContext.h"
 #include "scene/QxSpatialContext.h"
 #include "scene/QxSpatialTagMap.h"
 #include "scene/QxTransform.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
+
+using Attributes = QxModelNodeDescription;
 
 void warn(const std::string& message)
 {
@@ -29,6 +63,107 @@ void warn(const std::string& message)
     stream.flush();
 }
 
+bool has(const QxModelNodeDescription& description, int attribute)
+{
+    return (description.mAttributes & (1 << attribute)) != 0;
+}
+
+// Model files are read from the bundle only: a name that climbs with "..", starts at the root or names
+// another scheme could reach any file the process may read.
+bool isBundleName(const std::string& resource)
+{
+    const std::string forward = QxEngine::toForwardSlashes(resource);
+    if (QxEngine::isAbsolutePath(forward) || forward.find("://") != std::string::npos)
+        return false;
+    for (const std::string& piece : QxStringToolbox::split(forward, "/"))
+        if (piece == "..")
+            return false;
+    return true;
+}
+
+// Positions (three or four floats) and normals (three floats) of a copy of the geometry carried through the
+// matrix; a geometry without readable positions is shared unchanged. The copy never shares its vertex bytes:
+// the source's belong to the prototype and to every other instance.
+QxRefPtr<QxGeometry> transformedCopy(QxGeometry* geometry, const QxMatrix4f& matrix)
+{
+    QxVertexBuffer* source = geometry ? geometry->getVertexBuffer() : nullptr;
+    const QxVertexFormat* format = source ? source->getFormat() : nullptr;
+    const QxVertexFormat::Attribute* position =
+        format ? format->findAttribute(QxVertexFormat::ePosition, 0) : nullptr;
+    const int count = source ? source->getNbVertices() : 0;
+    const int stride = format ? format->getStride() : 0;
+    const QxDataBuffer* bytes = source ? source->getData() : nullptr;
+    if (!position || (position->mType != 11 && position->mType != 12) || count <= 0 || stride <= 0 || !bytes ||
+        !bytes->getData() || (long long)bytes->getSize() < (long long)count * stride)
+        return QxRefPtr<QxGeometry>(geometry);
+
+    QxRefPtr<QxVertexBuffer> copy(new QxVertexBuffer(format, count, source->getUsage()));
+    unsigned char* out = copy->getData()->getData();
+    std::memcpy(out, bytes->getData(), size_t(count) * size_t(stride));
+
+    const QxVertexFormat::Attribute* normal = format->findAttribute(QxVertexFormat::eNormal, 0);
+    if (normal && normal->mType != 11)
+        normal = nullptr;
+    // Normals go through the inverse transpose of the linear part, so that non-uniform scales keep them
+    // perpendicular to the surface.
+    const QxMatrix4f normalMatrix = matrix.inverse().transposed();
+    for (int i = 0; i < count; ++i) {
+        unsigned char* vertex = out + size_t(i) * size_t(stride);
+        float p[3];
+        std::memcpy(p, vertex + position->mOffset, sizeof p);
+        float q[3];
+        for (int r = 0; r < 3; ++r)
+            q[r] = matrix(r, 0) * p[0] + matrix(r, 1) * p[1] + matrix(r, 2) * p[2] + matrix(r, 3);
+        std::memcpy(vertex + position->mOffset, q, sizeof q);
+        if (!normal)
+            continue;
+        float n[3];
+        std::memcpy(n, vertex + normal->mOffset, sizeof n);
+        float m[3];
+        for (int r = 0; r < 3; ++r)
+            m[r] = normalMatrix(r, 0) * n[0] + normalMatrix(r, 1) * n[1] + normalMatrix(r, 2) * n[2];
+        const float length = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+        if (length > 0.0f && std::isfinite(length))
+            for (float& component : m)
+                component /= length;
+        else
+            std::memcpy(m, n, sizeof m);
+        std::memcpy(vertex + normal->mOffset, m, sizeof m);
+    }
+    return QxRefPtr<QxGeometry>(
+        new QxGeometry(geometry->getPrimitiveType(), copy.get(), geometry->getIndexBuffer()));
+}
+
+// Bakes the placement into the instance: every batch of every visual below root draws a transformed copy
+// of its geometry, and the visuals' bounds follow.
+void flatten(QxSpatial& root, const QxMatrix4f& matrix)
+{
+    QxCollectVisitor collect;
+    root.accept(collect);
+    for (const QxRefPtr<QxVisual>& visual : collect.getVisuals()) {
+        QxModel* model = visual->getModel();
+        if (!model)
+            continue;
+        for (const QxRefPtr<QxRenderBatch>& batch : model->getRenderBatches())
+            if (batch && batch->getGeometry())
+                batch->setGeometry(transformedCopy(batch->getGeometry(), matrix).get());
+        visual->setLocalBoundDirty(true, true);
+    }
+}
+
+void overrideStates(QxSpatial& root, QxStateSet& states)
+{
+    QxRefPtr<QxStateSetOverrideVisitor> visitor(new QxStateSetOverrideVisitor(&states));
+    root.accept(*visitor);
+}
+
+QxShaderParameters* firstPassParameters(const QxRenderBatch& batch)
+{
+    QxRenderingTechniqueInstance* technique = batch.getTechnique();
+    QxStateSet* pass = technique ? technique->getPassStateSet(0) : nullptr;
+    return pass ? pass->getShaderParameters() : nullptr;
+}
+
 } // namespace
 
 QxModelManager::QxModelManager(QxArchiveManager& archiveManager) : mArchiveManager(archiveManager)
@@ -36,9 +171,12 @@ QxModelManager::QxModelManager(QxArchiveManager& archiveManager) : mArchiveManag
     mModels.max_load_factor(1.0f);
     if (QxSpatialTagMap* tags = archiveManager.getOwner()) {
         mModelTag = tags->getOrCreateTag("qxmodel");
+        mQueryTag = tags->getOrCreateTag("query");
         mNotifyTag = tags->getOrCreateTag("notifypoiselectedonclick");
         mAnimationTag = tags->getOrCreateTag("animation");
         mAnimationStackTag = tags->getOrCreateTag("animationStack");
+        mAnimatableTag = tags->getOrCreateTag("animatable");
+        mPickableTag = tags->getOrCreateTag("pickable");
     }
 }
 
@@ -58,8 +196,11 @@ void QxModelManager::load(const QxXmlNode& models, const std::string& group)
         std::string resource;
         children.getString("@id", id, "");
         children.getString("@resource", resource, "");
-        // Names with a folder are taken from the configuration's folder, plain names from its data folder;
-        // either must stay inside the bundle (the refusal is logged).
+        if (!isBundleName(resource)) {
+            warn("Model resource outside the bundle refused: '" + resource + "' in QxModelManager::load\n");
+            continue;
+        }
+        // Names with a folder are taken from the configuration's folder, plain names from its data folder.
         std::string path = resource;
         if (config && !config->resolveResource(resource.find('/') != std::string::npos ? 5 : 1, resource, path))
             continue;
@@ -100,6 +241,12 @@ void QxModelManager::unload(const std::string& group)
     }
 }
 
+QxSpatial* QxModelManager::getPrototype(const std::string& id) const
+{
+    auto found = mModels.find(id);
+    return found != mModels.end() ? found->second.mModel.get() : nullptr;
+}
+
 QxRefPtr<QxSpatial> QxModelManager::instantiate(const QxModelNodeDescription& description)
 {
     auto found = mModels.find(description.mResource);
@@ -126,10 +273,232 @@ QxRefPtr<QxSpatial> QxModelManager::instantiate(const QxModelNodeDescription& de
         }
         root = node;
     }
-    if (!description.mId.empty())
+    root->setTag(mAnimatableTag, true);
+
+    QxArchiveManagerHost* host = mArchiveManager.getHost();
+    QxTransform placement;
+    if (!description.mTransform.empty())
+        QxTransform::fromExpression(description.mTransform, placement, host ? host->getProjection() : nullptr);
+    if (has(description, Attributes::eFlatten)) {
+        flatten(*root, placement.getMatrix());
+        placement.makeIdentity();
+    }
+    root->editLocalTransform() = placement;
+    root->setWorldTransformDirty(true, true);
+
+    applyStates(*root, description);
+    applyTransformers(*root, description);
+
+    QxCollectVisitor collect;
+    root->accept(collect);
+    const std::vector<QxRefPtr<QxVisual>>& visuals = collect.getVisuals();
+    applySortedList(visuals, description);
+    applyTextures(visuals, description);
+    applyTextureMatrix(visuals, description);
+    startAnimations(*root, description);
+
+    QxQueryContext::Attributes query{{"Qx3DModule::QxIGeometry", ""}, {"QxEngine::QxSpatial", ""}};
+    if (!description.mId.empty()) {
+        for (const QxRefPtr<QxVisual>& visual : visuals)
+            if (!visual->getContext(mPickableTag))
+                visual->setContext(mPickableTag, new QxPickableContext());
+        query["ID"] = description.mId;
         root->setTag(mNotifyTag, true);
+    }
+    root->setContext(mQueryTag, new QxQueryContext(query));
     root->setTag(mModelTag, true);
     return root;
+}
+
+void QxModelManager::applyStates(QxSpatial& root, const QxModelNodeDescription& description)
+{
+    QxArchiveManagerHost* host = mArchiveManager.getHost();
+    if (has(description, Attributes::eLight)) {
+        QxRefPtr<QxStateSet> states(new QxStateSet());
+        if (const QxLightingState* lighting = host ? host->getLightingState() : nullptr)
+            *states->editLightingState() = *lighting;
+        else
+            states->editLightingState();
+        overrideStates(root, *states);
+    } else if (has(description, Attributes::eNoLight)) {
+        QxRefPtr<QxStateSet> states(new QxStateSet());
+        states->editLightingState()->setEnabled(false);
+        overrideStates(root, *states);
+    }
+    if (has(description, Attributes::eNoCullFace)) {
+        QxRefPtr<QxStateSet> states(new QxStateSet());
+        states->editCullState()->setEnabled(false);
+        overrideStates(root, *states);
+    }
+    // Each pass assigns the whole depth state: with both flags the second wins, testing stays on.
+    if (has(description, Attributes::eNoDepthTest)) {
+        QxRefPtr<QxStateSet> states(new QxStateSet());
+        states->editDepthState()->setEnabled(false);
+        overrideStates(root, *states);
+    }
+    if (has(description, Attributes::eNoDepthMask)) {
+        QxRefPtr<QxStateSet> states(new QxStateSet());
+        states->editDepthState()->setWritable(false);
+        overrideStates(root, *states);
+    }
+}
+
+void QxModelManager::applyTransformers(QxSpatial& root, const QxModelNodeDescription& description)
+{
+    const bool animated = has(description, Attributes::eAnimation);
+    const bool billboard = has(description, Attributes::eBillboard);
+    if (!animated && !billboard)
+        return;
+    QxRefPtr<QxTransformerStack> stack(new QxTransformerStack());
+    if (animated) {
+        const QxVec4f& bobbing = description.mAnimation;
+        stack->addTransformer(
+            new QxOscillationTransformer(QxVec3f(bobbing[0], bobbing[1], bobbing[2]), bobbing[3]));
+    }
+    if (billboard) {
+        QxRefPtr<QxOrientationConstraintTransformer> constraints(new QxOrientationConstraintTransformer());
+        constraints->setConstraints(QxEngine::QxOrientationConstraints{2, 2, 2});
+        stack->addTransformer(constraints.get());
+    }
+    root.addUpdateCallback(stack.get());
+    root.addUpdateBoundCallback(stack.get());
+}
+
+void QxModelManager::applySortedList(const std::vector<QxRefPtr<QxVisual>>& visuals,
+                                     const QxModelNodeDescription& description)
+{
+    if (!has(description, Attributes::eUsesSortedList))
+        return;
+    QxArchiveManagerHost* host = mArchiveManager.getHost();
+    QxRenderBinRegistry* bins = host ? host->getRenderBinRegistry() : nullptr;
+    QxRenderBin* transparent = bins ? bins->getBin("transparent") : nullptr;
+    for (const QxRefPtr<QxVisual>& visual : visuals) {
+        if (transparent)
+            visual->editRenderContext()->setRenderBin(transparent);
+        visual->setZIndex(description.mZIndex);
+    }
+}
+
+void QxModelManager::applyTextures(const std::vector<QxRefPtr<QxVisual>>& visuals,
+                                   const QxModelNodeDescription& description)
+{
+    QxArchiveManagerHost* host = mArchiveManager.getHost();
+    QxRenderingTechniqueLibrary* techniques = host ? host->getTechniqueLibrary() : nullptr;
+    QxTextureLibrary* textures = host ? host->getTextureLibrary() : nullptr;
+    if (!techniques)
+        return;
+    for (const auto& [textureId, channel] : description.mTextures) {
+        if (textureId.empty() || channel < 0)
+            continue;
+        QxGraphicsTexture* texture = textures ? textures->getTexture(textureId) : nullptr;
+        for (const QxRefPtr<QxVisual>& visual : visuals) {
+            QxModel* model = visual->getModel();
+            if (!model)
+                continue;
+            for (const QxRefPtr<QxRenderBatch>& batch : model->getRenderBatches()) {
+                QxRefPtr<QxRenderingTechniqueInstance> technique(
+                    batch ? techniques->createInstance("sceneTexturedWithTransform") : nullptr);
+                if (!technique)
+                    continue;
+                batch->setTechnique(technique.get());
+                QxShaderParameters* parameters = firstPassParameters(*batch);
+                const int unit = parameters ? parameters->getSamplerIndex("sDiffuse") : -1;
+                if (unit >= 0)
+                    parameters->editSampler(unit)->setTexture(texture);
+            }
+        }
+    }
+}
+
+void QxModelManager::applyTextureMatrix(const std::vector<QxRefPtr<QxVisual>>& visuals,
+                                        const QxModelNodeDescription& description)
+{
+    if (!description.mTextureAnimation.empty()) {
+        TextureAnimation animation = parseTextureAnimation(description.mTextureAnimation);
+        // An animation the engine does not know leaves the texture matrix alone too.
+        if (animation.mMode == 0)
+            return;
+        const bool based = !description.mTextureMatrix.empty();
+        const QxMatrix4f base = based ? QxStringToolbox::toTransform(description.mTextureMatrix) : QxMatrix4f();
+        for (const QxRefPtr<QxVisual>& visual : visuals) {
+            visual->addUpdateCallback(
+                based ? new QxTextureMatrixAnimation(animation.mMode, animation.mPeriod, animation.mVector, base)
+                      : new QxTextureMatrixAnimation(animation.mMode, animation.mPeriod, animation.mVector));
+        }
+        return;
+    }
+    if (description.mTextureMatrix.empty())
+        return;
+    const QxMatrix4f matrix = QxStringToolbox::toTransform(description.mTextureMatrix);
+    for (const QxRefPtr<QxVisual>& visual : visuals) {
+        QxModel* model = visual->getModel();
+        if (!model)
+            continue;
+        for (const QxRefPtr<QxRenderBatch>& batch : model->getRenderBatches()) {
+            QxShaderParameters* parameters = batch ? firstPassParameters(*batch) : nullptr;
+            const int index = parameters ? parameters->getValueIndex("uDiffuseMatrix") : -1;
+            if (QxShaderValue* value = index >= 0 ? parameters->editValue(index) : nullptr)
+                value->setFloats(&matrix[0], 16);
+        }
+    }
+}
+
+QxModelManager::TextureAnimation QxModelManager::parseTextureAnimation(const std::string& text)
+{
+    TextureAnimation animation;
+    static const struct
+    {
+        const char* mName;
+        int mMode;
+    } modes[] = {{"timetranslate(", QxTextureMatrixAnimation::eTimeTranslate},
+                 {"sinscale(", QxTextureMatrixAnimation::eSinScale},
+                 {"sintranslate(", QxTextureMatrixAnimation::eSinTranslate}};
+    for (const auto& mode : modes) {
+        if (text.find(mode.mName) != std::string::npos) {
+            animation.mMode = mode.mMode;
+            break;
+        }
+    }
+    if (animation.mMode == 0)
+        return animation;
+    const size_t open = text.find('(');
+    const size_t close = text.find(')');
+    const std::string arguments = text.substr(open + 1, close == std::string::npos ? std::string::npos
+                                                        : close > open             ? close - open - 1
+                                                                                   : 0);
+    const std::vector<std::string> parts = QxStringToolbox::split(arguments, ",");
+    if (parts.size() == 4) {
+        animation.mPeriod = float(QxStringToolbox::toFloat(parts[0]));
+        animation.mVector =
+            QxVec3f(float(QxStringToolbox::toFloat(parts[1])), float(QxStringToolbox::toFloat(parts[2])),
+                    float(QxStringToolbox::toFloat(parts[3])));
+    }
+    return animation;
+}
+
+void QxModelManager::startAnimations(QxSpatial& root, const QxModelNodeDescription& description)
+{
+    QxSpatialContext* found = root.getContext(mAnimationTag);
+    if (!found || !found->getType()->isKindOf("QxAnimationContext"))
+        return;
+    auto* context = static_cast<QxAnimationContext*>(found);
+    std::list<std::string> names = description.mStartupAnimations;
+    auto lists = [&names](const char* name) { return std::find(names.begin(), names.end(), name) != names.end(); };
+    int loop = -1;
+    if (lists("*") || lists("**") || lists("***")) {
+        loop = lists("**") ? QxEngineAnimation::ePingPong : lists("***") ? QxEngineAnimation::eLoop : -1;
+        names.clear();
+        context->getAnimationNames(names);
+    }
+    for (const std::string& name : names) {
+        QxEngineAnimation* animation = context->editAnimation(name);
+        if (!animation)
+            continue;
+        // The engine has no player for archived animations yet: what a start can do today is choose the
+        // loop mode they will play with.
+        if (loop >= 0)
+            animation->setLoopMode(loop);
+    }
 }
 
 QxRefPtr<QxSpatial> QxModelManager::readModel(const QxRefPtr<QxDataBuffer>& buffer)

@@ -1,5 +1,6 @@
 #include "support/TestEngine.h"
 
+#include "objects/QxIGeometry.h"
 #include "objects/QxQueryContext.h"
 #include "objects/QxVisual.h"
 #include "scene/QxAttributeQueryVisitor.h"
@@ -109,4 +110,25 @@ TEST_F(QueryTest, TheEngineReturnsTheHandlesOfMatchingNodes)
     const std::list<QxEngine::QxRefPtr<QxEngine::QxSpatial>> found = engine.engine().query(query);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found.front().get(), handle.get());
+}
+
+// A model a layer placed has no handle until a query finds it: then it gets a geometry handle, with its ID,
+// which later queries return again.
+TEST_F(QueryTest, PlacedModelsGetAGeometryHandleOnce)
+{
+    QxRefPtr<QxSpatial> model(queryable(new QxNode(), {{"ID", "kiosk"}, {"Qx3DModule::QxIGeometry", ""}}));
+    model->setTag(viewer().getTagMap()->getOrCreateTag("qxmodel"), true);
+    viewer().getSceneRoot()->addChild(model.get());
+    QxQuery query;
+    query.where("ID", QxQuery::eEqual, "kiosk");
+    const std::list<QxEngine::QxRefPtr<QxEngine::QxSpatial>> found = engine.engine().query(query);
+    ASSERT_EQ(found.size(), 1u);
+    Qx3DModule::QxIGeometry* geometry = found.front()->asGeometry();
+    ASSERT_NE(geometry, nullptr);
+    EXPECT_EQ(geometry->getType(), 0);
+    EXPECT_EQ(geometry->getID(), "kiosk");
+    EXPECT_EQ(geometry->getPrivate()->getNode(), model.get());
+    const std::list<QxEngine::QxRefPtr<QxEngine::QxSpatial>> again = engine.engine().query(query);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again.front().get(), found.front().get());
 }

@@ -50,6 +50,9 @@ public:
     int32_t mZIndex = 0;
 };
 
+// The same record under the name the model instantiation gives it: the attributes of a layer's model node.
+using QxLayerNodeAttributes = QxModelNodeDescription;
+
 // Fills the description from a "./model" element, every field first reset. Never fails: a missing or
 // malformed attribute gives its default ("@enabled" true, "@forceVisible" false, zeros, empty texts;
 // "@attributes" names are matched exactly, without trimming).
