@@ -34,8 +34,8 @@ public:
     QxEngine::QxColor mEndColor{1.0f, 1.0f, 1.0f, 1.0f};
     // Drawn along the band, repeating in both directions.
     QxEngine::QxRefPtr<QxEngine::QxITexture> mTexture;
-    // Across the band, in scene units. A band of width 0 is drawn as nothing, and shows its texture at most
-    // once along its length.
+    // Across the band, in scene units. A band of width 0 is drawn as nothing; its texture does not repeat
+    // along it.
     float mWidth = 1.0f;
     // Repeats of the texture per width of length: the band shows length / mWidth x mTextureRatio of them.
     float mTextureRatio = 1.0f;
