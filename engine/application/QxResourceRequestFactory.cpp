@@ -17,7 +17,9 @@ bool startsWith(const std::string& text, const char* prefix)
     return text.rfind(prefix, 0) == 0;
 }
 
-// "<layer>/<index>" after the scheme: false without "/" or without a digit.
+// "<layer>/<index>" after the scheme: false without "/", or unless everything after it is the index. The
+// URI names a texture of a layer's archive; whatever else follows the index (more path, "..") is not an
+// entry of it.
 bool splitEntry(const std::string& rest, std::string& layer, uint32_t& index)
 {
     const size_t slash = rest.find('/');
@@ -33,7 +35,7 @@ bool splitEntry(const std::string& rest, std::string& layer, uint32_t& index)
         value = value * 10 + uint64_t(digits[used] - '0');
         ++used;
     }
-    if (used == 0 || value > UINT32_MAX)
+    if (used == 0 || used != digits.size() || value > UINT32_MAX)
         return false;
     index = uint32_t(value);
     return true;

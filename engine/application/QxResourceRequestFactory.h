@@ -15,7 +15,8 @@ class QxViewer;
 
 // Turns the file name of a texture that waits for its image into the load request that fetches it:
 // - "textureArchive://<layer>/<entry>": entry <entry> (decimal; a "0x" prefix is skipped, the digits
-//   still read as decimal) of the texture library of the simple layer of that name;
+//   still read as decimal) of the texture library of the simple layer of that name; nothing may follow
+//   the digits;
 // - "terrainTextureArchive://": none here; terrain layers give their textures their requests when they
 //   make them;
 // - "text://": a QxTextTextureJob, which renders the URL's text (labels attach one to the textures they

@@ -9,6 +9,7 @@
 #include "archive/QxArchiveManagerHost.h"
 #include "archive/QxArchiveNode.h"
 #include "archive/QxByteArray.h"
+#include "archive/QxClassTree.h"
 #include "archive/QxObject.h"
 #include "camera/QxCamera2.h"
 #include "scene/QxLayerRegistry.h"
@@ -380,6 +381,23 @@ TEST_F(ArchiveManagerTest, StartUpRegistrations)
     EXPECT_FALSE(mManager.loadFile(writeFile("a.bin", archiveOf(10, 0)), "bin"));
     mManager.createResourceAccessRegistry();
     EXPECT_TRUE(mManager.loadFile(path("a.bin"), "bin"));
+}
+
+// A class name read from an archive must give an object of that very class: a creator registered under
+// one name that makes another class would have the wrong serializer fill it.
+TEST_F(ArchiveManagerTest, EveryRegisteredNameCreatesAnObjectOfItsClass)
+{
+    int created = 0;
+    for (int i = 0; i < QxTypes::mscCount; ++i) {
+        const QxClassType* type = QxTypes::msAll[i];
+        if (!mManager.getObjectCreators().contains(type->mName))
+            continue;
+        QxRefPtr<QxObject> object(mManager.getObjectCreators().create(type->mName));
+        ASSERT_TRUE(object) << type->mName;
+        EXPECT_EQ(object->getType(), type) << type->mName;
+        ++created;
+    }
+    EXPECT_GE(created, 40);
 }
 
 // The level selects the serializer versions; value types, object creators, filters and layer loaders exist

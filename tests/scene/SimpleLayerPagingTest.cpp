@@ -8,6 +8,7 @@
 #include "Renderer/QxTexture2D.h"
 #include "Renderer/QxTextureDescriptor.h"
 #include "Renderer/QxUpdateVisitor.h"
+#include "application/QxResourceRequestFactory.h"
 #include "application/loading/QxLayerDescription.h"
 #include "application/loading/QxLoadRequest.h"
 #include "archive/QxByteArray.h"
@@ -297,4 +298,42 @@ TEST(SimpleLayerPaging, EmptyPartsAndPriorities)
     layer->setVisible(false);
     part->updatePriority(&camera);
     EXPECT_EQ(part->getPriority(), 0.0f);
+}
+
+// Texture URIs come from archives and bundles: only "<layer>/<decimal entry>" names an entry of a layer's
+// texture library.
+TEST(SimpleLayerPaging, OnlyAWholeEntryNumberNamesALibraryTexture)
+{
+    TempDir dir;
+    LayerTestHost host;
+    QxArchiveManager& manager = host.manager();
+    writeBundle(dir, manager, pngFile(dir));
+    qxResolveResourcePath(host.mConfig, dir.file("qx_config.xml"));
+    QxXmlDocument element(R"(<layer name="ground" type="QxSimpleLayer" archive="ground.bin"
+                                    library="ground_tex.bin"/>)");
+    ASSERT_TRUE(manager.getLayerRegistry()->createLayer({"ground", "QxSimpleLayer", element}, &manager));
+    QxResourceRequestFactory factory(nullptr, manager.getLayerRegistry(), nullptr);
+
+    constexpr int64_t none = -1;
+    const std::pair<const char*, int64_t> cases[] = {
+        {"textureArchive://ground/7", 7},
+        {"textureArchive://ground/0x7", 7},
+        {"textureArchive://ground/7/../../secret.png", none},
+        {"textureArchive://ground/7abc", none},
+        {"textureArchive://ground/../7", none},
+        {"textureArchive:///etc/7", none},
+        {"textureArchive://ground/", none},
+        {"textureArchive://ground/-7", none},
+    };
+    for (const auto& [uri, entry] : cases) {
+        QxRefPtr<QxTexture2D> texture(new QxTexture2D(QxGraphicsTexture::eFormatEncoded, uri));
+        QxRefPtr<QxLoadRequest> request = factory.createRequest(uri, texture.get());
+        ASSERT_EQ(request ? int64_t(static_cast<QxSimpleLayerTextureRequest*>(request.get())->getId()) : none,
+                  entry)
+            << uri;
+        if (request) {
+            EXPECT_EQ(request->getKind(), QxLoadRequest::eTextureArchive);
+            request->cancel(true);
+        }
+    }
 }
