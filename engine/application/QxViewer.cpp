@@ -31,6 +31,7 @@
 #include "application/QxScreenOrientation.h"
 #include "application/QxUriTextureRequest.h"
 #include "application/QxViewerDiagnostics.h"
+#include "application/QxViewerOverlays.h"
 #include "application/loading/QxConfig.h"
 #include "application/loading/QxLayerDescription.h"
 #include "application/loading/QxLoadQueue.h"
@@ -163,6 +164,7 @@ QxViewer::QxViewer(int rendererCode, void* surface)
     mScreenOrientation = std::make_unique<QxScreenOrientation>([this] { return mFrameTime; },
                                                                [this] { setClipPlanes(mNear, mFar); });
     mLoadQueue = std::make_unique<QxLoadQueue>();
+    mOverlays = std::make_unique<QxViewerOverlays>(*this);
     createRenderer(rendererCode, surface);
     createShaderConstants();
     mRenderOptions = std::make_unique<QxRenderOptions>();
@@ -387,6 +389,7 @@ int QxViewer::setupFromConfiguration(const std::string& path, int /*option*/, co
         return techniques;
     }
     mRenderOptions->bindDefaultStates(*mTechniques);
+    mOverlays->createLogo();
 
     QxXmlNode textures = root->select("/qxconfig/resources/textures");
     while (textures.hasNext()) {
@@ -467,6 +470,7 @@ int QxViewer::loadTechniques()
 void QxViewer::runOverlayTask()
 {
     notify(eOverlaysLoading);
+    mOverlays->attach();
     if (const QxSpatialTag cull = mTagMap->getOrCreateTag("cull"); cull.isValid())
         mSceneRoot->setContext(cull, new QxIntContext(eCullAlways));
     mOverlaysReady = true;
@@ -484,6 +488,7 @@ QxMarkerPrograms* QxViewer::getMarkerPrograms()
 void QxViewer::unloadConfiguration()
 {
     QX_ASSERT_MAIN_THREAD();
+    mOverlays->release();
     mOverlayFont = nullptr;
     mPendingTasks->cancel(mOverlayTask.get());
     mOverlayTask = nullptr;
@@ -915,6 +920,7 @@ bool QxViewer::draw()
         setClipPlanes(mNear, mFar);
     mLastDrawTime = mFrameTime;
     mShaderConstants->refresh(mCamera.get());
+    mOverlays->buildText();
     mRenderer->checkError();
     if (!mFrameStarted) {
         mRenderer->startFrame(mCamera.get());
@@ -985,6 +991,7 @@ void QxViewer::updateProjection(unsigned width, unsigned height)
     mCamera->setChanged(true);
     if (mRenderer)
         mRenderer->setViewport(0, 0, int(width), int(height));
+    mOverlays->updateScales(width, height);
     requestRedraw(true);
 }
 
