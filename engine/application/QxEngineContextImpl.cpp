@@ -3,6 +3,7 @@
 #include "Renderer/QxModeHandler.h"
 #include "application/QxIEngineContextListener.h"
 #include "application/QxViewer.h"
+#include "application/QxViewerOverlays.h"
 #include "application/loading/QxConfig.h"
 #include "camera/QxInputEvent.h"
 #include "foundation/QxPositionToolbox.h"
@@ -216,6 +217,7 @@ bool QxEngineContextImpl::render()
         if (QxModeHandler* mode = mModeManager.getCurrentMode())
             mode->preRender();
         mViewer->draw();
+        mViewer->getOverlays()->queueDatasetNotice();
     }
     mViewer->endFrame();
     pace(start, mRenderPeriod);

@@ -36,6 +36,7 @@
 #include "application/QxUriTextureRequest.h"
 #include "application/QxViewerDiagnostics.h"
 #include "application/QxViewerStatistics.h"
+#include "application/QxViewerOverlays.h"
 #include "application/loading/QxConfig.h"
 #include "application/loading/QxLayerDescription.h"
 #include "application/loading/QxLoadQueue.h"
@@ -171,6 +172,7 @@ QxViewer::QxViewer(int rendererCode, void* surface)
                                                                [this] { setClipPlanes(mNear, mFar); });
     mLoadQueue = std::make_unique<QxLoadQueue>();
     mStatistics = std::make_unique<QxViewerStatistics>(*this);
+    mOverlays = std::make_unique<QxViewerOverlays>(*this);
     createRenderer(rendererCode, surface);
     createShaderConstants();
     mRenderOptions = std::make_unique<QxRenderOptions>();
@@ -397,6 +399,7 @@ int QxViewer::setupFromConfiguration(const std::string& path, int /*option*/, co
         return techniques;
     }
     mRenderOptions->bindDefaultStates(*mTechniques);
+    mOverlays->createLogo();
 
     QxXmlNode textures = root->select("/qxconfig/resources/textures");
     while (textures.hasNext()) {
@@ -477,6 +480,7 @@ int QxViewer::loadTechniques()
 void QxViewer::runOverlayTask()
 {
     notify(eOverlaysLoading);
+    mOverlays->attach();
     if (const QxSpatialTag cull = mTagMap->getOrCreateTag("cull"); cull.isValid())
         mSceneRoot->setContext(cull, new QxIntContext(eCullAlways));
     // The root now passes the cull whatever its bound: what it holds already is culled again.
@@ -507,6 +511,7 @@ void QxViewer::unloadConfiguration()
 {
     QX_ASSERT_MAIN_THREAD();
     mStatistics->makeCurrent();
+    mOverlays->release();
     mOverlayFont = nullptr;
     mPendingTasks->cancel(mOverlayTask.get());
     mOverlayTask = nullptr;
@@ -1005,6 +1010,7 @@ bool QxViewer::draw()
         setClipPlanes(mNear, mFar);
     mLastDrawTime = mFrameTime;
     mShaderConstants->refresh(mCamera.get());
+    mOverlays->buildText();
     mRenderer->checkError();
     if (!mFrameStarted) {
         mRenderer->startFrame(mCamera.get());
@@ -1090,6 +1096,7 @@ void QxViewer::updateProjection(unsigned width, unsigned height)
     mCamera->setChanged(true);
     if (mRenderer)
         mRenderer->setViewport(0, 0, int(width), int(height));
+    mOverlays->updateScales(width, height);
     requestRedraw(true);
 }
 

@@ -46,6 +46,7 @@ class QxRenderOptions;
 class QxScreenOrientation;
 class QxViewerDiagnostics;
 class QxViewerStatistics;
+class QxViewerOverlays;
 class QxLoadFailureLog;
 
 // The engine's core: it owns the scene root, the camera, the tag map, the render bins, the archive manager
@@ -146,6 +147,8 @@ public:
     static bool readCameraElement(QxXmlNode selection, const QxIProjectionXform* projection, QxCamera2* camera);
     // The bitmap font of the screen texts; null when neither the bundle nor the engine has one.
     QxOverlayFont* getOverlayFont() const { return mOverlayFont.get(); }
+    // The text overlay node ("textOverlay"), the logo and the dataset's notice line; never null.
+    QxViewerOverlays* getOverlays() const { return mOverlays.get(); }
     bool areOverlaysReady() const { return mOverlaysReady; }
     bool isDatasetSceneReady() const { return mDatasetSceneReady; }
     QxConfig* getConfig() override { return mConfig.get(); }
@@ -368,6 +371,7 @@ private:
     std::unique_ptr<QxSkyBox> mSkyBox;
     std::unique_ptr<QxOverlayImage> mBackground;
     std::unique_ptr<QxOverlayImage> mForeground;
+    std::unique_ptr<QxViewerOverlays> mOverlays;
     int mRendererCode = eRendererNone;
     void* mSurface = nullptr;
     std::atomic<bool> mRedrawRequested{false};

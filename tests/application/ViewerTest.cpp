@@ -785,7 +785,9 @@ TEST(Viewer, FramesClipToWhatIsVisibleAndAnnounceOneRedrawPerUpdate)
     viewer.endFrame();
     EXPECT_EQ(renderer.mStarts, 1);
     EXPECT_EQ(renderer.mEnds, 1);
-    // The frame's update pass brought the root's bound up to date: nothing is left to load.
+    // The set-up's overlay task attached the text overlay after the update; the next update pass brings the
+    // root's bound up to date: nothing is left to load.
+    viewer.update();
     EXPECT_TRUE(viewer.getLoadingStatus(counts[0], counts[1], counts[2], counts[3]));
     EXPECT_EQ(std::vector<int>(counts, counts + 4), (std::vector<int>{0, 0, 0, 0}));
     viewer.removeListener(QxViewer::eRedrawRequested, &redraws);

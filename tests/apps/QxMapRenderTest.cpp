@@ -258,10 +258,23 @@ TEST(QxmapRender, DrawsTheFloorsWhereTheStartCameraSeesThem)
     ASSERT_EQ(picture.mWidth, width);
     ASSERT_EQ(picture.mHeight, height);
 
+    // What is drawn over the map is left out, with a pixel to spare: the logo of the bundle's configuration
+    // (0.35 x size of the width, 0.35 x size x ratio of the height, centred at (positionX, 1 - positionY)
+    // from the top-left) and the notice line (16 pixels from 0.95 of the height down, from 0.45 of the width).
+    const double logoSize = 0.8, logoRatio = 1.0 / 3.0, logoX = 0.84, logoY = 0.92;
+    const double logoHalfWidth = 0.175 * logoSize * width + 1,
+                 logoHalfHeight = 0.175 * logoSize * logoRatio * height + 1;
+    auto overlaid = [&](int x, int y) {
+        const bool logo = std::fabs(x + 0.5 - logoX * width) <= logoHalfWidth &&
+                          std::fabs(y + 0.5 - (1.0 - logoY) * height) <= logoHalfHeight;
+        return logo || (y >= 0.95 * height - 1 && x >= 0.45 * width - 1);
+    };
     long venuePixels = 0, skyPixels = 0, wrongVenue = 0, wrongSky = 0;
     std::string firstWrongVenue, firstWrongSky;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
+            if (overlaid(x, y))
+                continue;
             const Point centre{x + 0.5, y + 0.5};
             double deepest = -std::numeric_limits<double>::max();
             for (const Polygon& floor : floors)

@@ -190,5 +190,7 @@ TEST(LayerManager, InstanceFactoryMakesStandAloneLayers)
 
     layer = nullptr;
     viewer.runPendingTasks();
-    EXPECT_EQ(viewer.getSceneRoot()->getNumChildren(), 0u);
+    // Only the configuration's text overlay stays.
+    ASSERT_EQ(viewer.getSceneRoot()->getNumChildren(), 1u);
+    EXPECT_EQ(viewer.getSceneRoot()->getChild(0)->getName(), "textOverlay");
 }

@@ -124,10 +124,17 @@ protected:
     {
         const QxNode* root = viewer().getSceneRoot();
         const std::vector<const QxVenueDescription::Floor*> floors = mVenue.getFloors();
-        ASSERT_EQ(root->getNumChildren(), floors.size());
+        // The floors' layers in their order, and the text overlay among them (the office has no logo).
+        std::vector<const QxSpatial*> layers;
+        const QxSpatial* textOverlay = nullptr;
+        for (unsigned i = 0; i < root->getNumChildren(); ++i)
+            (root->getChild(int(i))->getName() == "textOverlay" ? textOverlay : layers.emplace_back()) =
+                root->getChild(int(i));
+        EXPECT_TRUE(textOverlay);
+        ASSERT_EQ(layers.size(), floors.size());
         for (size_t i = 0; i < floors.size(); ++i) {
             const QxVenueDescription::Floor& floor = *floors[i];
-            const QxSpatial* layer = root->getChild(unsigned(i));
+            const QxSpatial* layer = layers[i];
             ASSERT_NE(layer->getWorldBound(), nullptr) << floor.mId;
             ASSERT_TRUE(layer->getWorldBound()->isValid()) << floor.mId;
             QxBoundingBox box;
@@ -144,6 +151,7 @@ protected:
         std::set<const QxSpatial*> drawnLayers;
         for (const QxRefPtr<QxSpatial>& visual : viewer().getRenderQueue().getVisuals())
             drawnLayers.insert(layerNodeOf(visual.get(), root));
+        drawnLayers.erase(textOverlay);
         EXPECT_EQ(drawnLayers.size(), floors.size());
     }
 

@@ -577,11 +577,11 @@ TEST(VenueBuilder, TheSameDescriptionGivesTheSameBytes)
     for (const char* out : {"a", "b"})
         ASSERT_EQ(runBuilder(std::string(QX_SAMPLE_VENUE) + " " + dir.file(out), dir).status, 0);
     const auto first = filesOf(dir.file("a"));
-    // Three layer archives, the map database, the configuration and the icon of each category that a place
-    // shows.
+    // Three layer archives, the map database, the configuration, the logo and the icon of each category that
+    // a place shows.
     const std::string icons =
         MapDatabase(dir.file("a/map.db")).value("SELECT COUNT(DISTINCT imageName) FROM mapImages");
-    EXPECT_EQ(first.size(), 5u + std::stoul(icons));
+    EXPECT_EQ(first.size(), 6u + std::stoul(icons));
     EXPECT_GE(std::stoul(icons), 20u);
     EXPECT_TRUE(first == filesOf(dir.file("b")));
     // The build adds the labels' default font beside what the builder writes (tools/venue-builder).

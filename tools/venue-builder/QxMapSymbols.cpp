@@ -3,6 +3,8 @@
 #include "QxPngEncoder.h"
 
 #include <cairo.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <librsvg/rsvg.h>
 
 #include <algorithm>
@@ -142,5 +144,109 @@ std::vector<unsigned char> QxMapSymbols::drawIcon(const std::string& folder, con
     std::vector<unsigned char> png = QxPngEncoder::encode(mscIconSize, mscIconSize, rgba.data());
     if (png.empty())
         error = "the icon of \"" + symbol + "\" could not be encoded";
+    return png;
+}
+
+namespace {
+
+// White text centred on the logo's pixels (straight RGBA), as large as fits between the margins, rasterised
+// by FreeType from the label font's file (not through fontconfig: the same file always gives the same
+// pixels).
+bool drawText(const std::string& text, double margin, std::vector<unsigned char>& rgba, std::string& error)
+{
+    const int width = int(QxMapSymbols::mscLogoWidth), height = int(QxMapSymbols::mscLogoHeight);
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, QX_LOGO_FONT, 0, &face) != 0) {
+        if (library)
+            FT_Done_FreeType(library);
+        error = std::string("the logo's font cannot be opened: ") + QX_LOGO_FONT;
+        return false;
+    }
+    auto advanceOf = [&](unsigned pixels) {
+        FT_Set_Pixel_Sizes(face, 0, pixels);
+        long advance = 0;
+        for (unsigned char c : text)
+            if (FT_Load_Char(face, c, FT_LOAD_DEFAULT) == 0)
+                advance += face->glyph->advance.x;
+        return advance >> 6;
+    };
+    unsigned size = 30;
+    while (size > 8 && advanceOf(size) > width - 2 * long(margin))
+        --size;
+    const long textWidth = advanceOf(size);
+    long penX = (width - textWidth) / 2;
+    const long ascent = face->size->metrics.ascender >> 6, descent = -(face->size->metrics.descender >> 6);
+    const long baseline = (height + ascent - descent) / 2;
+    for (unsigned char c : text) {
+        if (FT_Load_Char(face, c, FT_LOAD_RENDER) != 0)
+            continue;
+        const FT_GlyphSlot glyph = face->glyph;
+        for (unsigned row = 0; row < glyph->bitmap.rows; ++row) {
+            for (unsigned column = 0; column < glyph->bitmap.width; ++column) {
+                const long x = penX + glyph->bitmap_left + long(column);
+                const long y = baseline - glyph->bitmap_top + long(row);
+                if (x < 0 || y < 0 || x >= width || y >= height)
+                    continue;
+                const double cover = glyph->bitmap.buffer[long(row) * glyph->bitmap.pitch + column] / 255.0;
+                unsigned char* out = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
+                for (int k = 0; k < 3; ++k)
+                    out[k] = static_cast<unsigned char>(std::lround(out[k] + cover * (255 - out[k])));
+                out[3] = static_cast<unsigned char>(std::lround(out[3] + cover * (255 - out[3])));
+            }
+        }
+        penX += glyph->advance.x >> 6;
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return true;
+}
+
+} // namespace
+
+std::vector<unsigned char> QxMapSymbols::drawLogo(const std::string& text,
+                                                  const QxVenueDescription::Colour& colour, std::string& error)
+{
+    const int width = int(mscLogoWidth), height = int(mscLogoHeight);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cairo = cairo_create(surface);
+    // The badge: a rectangle with rounded corners, inset by a pixel so that its edge is smoothed.
+    const double radius = 14.0, inset = 1.0;
+    cairo_new_sub_path(cairo);
+    cairo_arc(cairo, width - inset - radius, inset + radius, radius, -M_PI / 2, 0);
+    cairo_arc(cairo, width - inset - radius, height - inset - radius, radius, 0, M_PI / 2);
+    cairo_arc(cairo, inset + radius, height - inset - radius, radius, M_PI / 2, M_PI);
+    cairo_arc(cairo, inset + radius, inset + radius, radius, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cairo);
+    cairo_set_source_rgb(cairo, colour.mRed / 255.0, colour.mGreen / 255.0, colour.mBlue / 255.0);
+    cairo_fill(cairo);
+    cairo_destroy(cairo);
+    cairo_surface_flush(surface);
+
+    // Cairo's pixels are premultiplied native-endian ARGB; the PNG takes straight RGBA.
+    const unsigned char* pixels = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    std::vector<unsigned char> rgba(size_t(width) * size_t(height) * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint32_t argb = 0;
+            std::memcpy(&argb, pixels + size_t(y) * stride + size_t(x) * 4, 4);
+            const unsigned alpha = argb >> 24;
+            unsigned char* out = &rgba[(size_t(y) * width + size_t(x)) * 4];
+            for (int c = 0; c < 3; ++c) {
+                const unsigned premultiplied = (argb >> (16 - 8 * c)) & 0xff;
+                out[c] =
+                    alpha ? static_cast<unsigned char>(std::min(255u, (premultiplied * 255 + alpha / 2) / alpha))
+                          : 0;
+            }
+            out[3] = static_cast<unsigned char>(alpha);
+        }
+    }
+    cairo_surface_destroy(surface);
+    if (!drawText(text, radius, rgba, error))
+        return {};
+    std::vector<unsigned char> png = QxPngEncoder::encode(mscLogoWidth, mscLogoHeight, rgba.data());
+    if (png.empty())
+        error = "the logo could not be encoded";
     return png;
 }

@@ -31,6 +31,11 @@ public:
     static const Entry* findCategorySymbol(const std::string& categoryId);
     // A PNG file of mscIconSize pixels square, the symbol scaled into the badge; empty with a message when
     // the symbol cannot be read or drawn.
+    // A PNG file of mscLogoWidth x mscLogoHeight pixels: the text, white on a rounded badge of the colour.
+    static constexpr unsigned mscLogoWidth = 256;
+    static constexpr unsigned mscLogoHeight = 64;
+    static std::vector<unsigned char> drawLogo(const std::string& text, const QxVenueDescription::Colour& colour,
+                                               std::string& error);
     static std::vector<unsigned char> drawIcon(const std::string& folder, const std::string& symbol,
                                                const QxVenueDescription::Colour& colour, std::string& error);
 };

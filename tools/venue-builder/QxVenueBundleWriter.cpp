@@ -1,5 +1,6 @@
 #include "QxVenueBundleWriter.h"
 
+#include "QxMapSymbols.h"
 #include "QxPngEncoder.h"
 #include "QxVenueDatabaseWriter.h"
 #include "QxVenueDescription.h"
@@ -153,6 +154,27 @@ bool writeIcons(const QxVenueDescription& venue, const std::filesystem::path& fo
     return true;
 }
 
+// The logo badge with the venue's logo text, when it has one.
+bool writeLogo(const QxVenueDescription& venue, const std::filesystem::path& folder, std::string& error)
+{
+    if (venue.mLogo.empty())
+        return true;
+    const QxVenueDescription::Colour navy{32, 56, 96, 255};
+    const std::vector<unsigned char> bytes = QxMapSymbols::drawLogo(venue.mLogo, navy, error);
+    if (bytes.empty())
+        return false;
+    std::error_code failure;
+    std::filesystem::create_directories(folder, failure);
+    const std::filesystem::path path = folder / QxVenueBundleWriter::mscLogoFile;
+    std::ofstream stream(path, std::ios::binary | std::ios::trunc);
+    stream.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (failure || !stream.flush()) {
+        error = path.string() + ": cannot be written";
+        return false;
+    }
+    return true;
+}
+
 // The anchor's UTM zone and hemisphere, and the anchor's coordinates in that zone: the offsets that make it
 // the scene's origin.
 struct SceneProjection
@@ -290,11 +312,17 @@ std::string makeConfig(const QxVenueDescription& venue)
     xml << "<qxconfig>\n";
     // The engine's own camera mode, until a map module brings its mode.
     xml << "  <init mode=\"default\"/>\n";
+    if (!venue.mLogo.empty())
+        xml << "  <logo resource=\"" << QxVenueBundleWriter::mscLogoFile
+            << "\" size=\"0.8\" positionX=\"0.84\" positionY=\"0.92\" ratio=\"0.333\" alpha=\"0.85\"/>\n";
     xml << "  <datasets>\n";
     // Every layer tags its drawables "layer": a tap on the venue picks what it hit.
     xml << "    <dataset pickTags=\"layer\" name=\"" << escapeXml(venue.mName) << "\" latitude=\""
         << number(venue.mAnchor.mLatitude, 9) << "\" longitude=\"" << number(venue.mAnchor.mLongitude, 9)
-        << "\" minNearDist=\"0.5\" maxFarDist=\"" << number(farDistance, 0) << "\" farToNearRatio=\"10000\">\n";
+        << "\" minNearDist=\"0.5\" maxFarDist=\"" << number(farDistance, 0) << "\" farToNearRatio=\"10000\"";
+    if (!venue.mCopyright.empty())
+        xml << " copyright=\"" << escapeXml(venue.mCopyright) << "\"";
+    xml << ">\n";
     xml << "      <backgroundClearColor color=\"" << QxVenueBundleWriter::mscClearColour << "\"/>\n";
     xml << "      <camera x=\"" << number(view.mX, 2) << "\" y=\"" << number(view.mY, 2) << "\" height=\""
         << number(view.mHeight, 2) << "\" yaw=\"0\" pitch=\"" << number(view.mPitch, 2) << "\" roll=\"0\"/>\n";
@@ -351,7 +379,7 @@ bool QxVenueBundleWriter::write(const QxVenueDescription& venue, const std::stri
                                      [](const QxVenueDescription::Floor* floor) { return floor->usesTextures(); });
     if (library && !writeLibrary(manager, venue, base / mscLibraryFile, error))
         return false;
-    if (!writeIcons(venue, base / mscImageFolder, error) ||
+    if (!writeIcons(venue, base / mscImageFolder, error) || !writeLogo(venue, base / mscImageFolder, error) ||
         !QxVenueDatabaseWriter::write(venue, (base / mscDatabaseFile).string(), error))
         return false;
 

@@ -32,6 +32,8 @@ public:
     static constexpr const char* mscLibraryFile = "textures.bin";
     static constexpr const char* mscDatabaseFile = "map.db";
     static constexpr const char* mscImageFolder = "images";
+    // The logo badge, in the image folder, when the description has a logo.
+    static constexpr const char* mscLogoFile = "logo.png";
     // The dataset's background, RRGGBBAA: a pale sky, apart from the greys of the slabs.
     static constexpr const char* mscClearColour = "0xa9c8e8ff";
 

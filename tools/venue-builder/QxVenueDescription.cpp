@@ -601,7 +601,9 @@ bool QxVenueDescription::parse(const std::string& text, const std::string& sourc
 
     // Each step stops at the first failure, which the reader keeps.
     Reader reader(sourceName);
-    const bool ok = reader.string(root, "", "name", true, mName) && readAnchor(reader, root, mAnchor) &&
+    const bool ok = reader.string(root, "", "name", true, mName) &&
+                    reader.string(root, "", "copyright", false, mCopyright) &&
+                    reader.string(root, "", "logo", false, mLogo) && readAnchor(reader, root, mAnchor) &&
                     readCoordinates(reader, root, mAnchor) && readTileDepth(reader, root, mTileDepth) &&
                     readImages(reader, root, "textures", folder, mTextures) &&
                     readImages(reader, root, "icons", folder, mIcons) && readCategories(reader, root, *this) &&

@@ -177,6 +177,10 @@ public:
     std::vector<Colour> getSwatchColours() const;
 
     std::string mName;
+    // Optional: the notice drawn over the map ("copyright"), and the text of the logo badge the builder
+    // draws into the bundle ("logo"). Empty for none.
+    std::string mCopyright;
+    std::string mLogo;
     Anchor mAnchor;
     unsigned mTileDepth = mscDefaultTileDepth;
     std::vector<Texture> mTextures;

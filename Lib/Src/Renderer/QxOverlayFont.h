@@ -1,13 +1,21 @@
 #pragma once
 
+#include "Renderer/QxTextOverlay.h"
 #include "archive/QxObject.h"
+
+#include <list>
+#include <string>
 
 class QxByteArray;
 class QxGraphicsTexture;
+class QxRenderingTechniqueInstance;
+struct QxTextLayoutState;
 
 // The engine's bitmap font for screen text: an atlas of 256 glyph cells, one per byte value, with the
 // texture coordinates of each cell's corners and each glyph's advance width. The atlas comes as an encoded
-// image file (PNG or JPEG bytes, one per array element) or as a texture.
+// image file (PNG or JPEG bytes, one per array element) or as a texture. The engine's font is the built-in
+// "LucidaMono.qxf": cells 16 pixels high in a 256-pixel-wide atlas, so that with the viewer's scales (see
+// setScaleX) a line is 16 pixels high and a glyph of width w advances 256 x w pixels.
 class QxOverlayFont : public QxObject
 {
     QX_DECLARE_CLASS_TYPE(QxOverlayFont)
@@ -36,13 +44,33 @@ public:
     float getGlyphWidth(int glyph) const { return mGlyphWidths[glyph]; }
     void setGlyphWidth(int glyph, float width) { mGlyphWidths[glyph] = width; }
 
-    // Layout width = advance width x scale x; one line is line height / 16 high. Set from the viewport.
+    // Lays out the text overlay's queued entries, in order, into its batch and empties the queue: each entry's
+    // command is applied (then deleted) and its text laid out left or right aligned as the layout state
+    // then says. Every byte but 0, tab, newline and space is one quad (six vertices, six 32-bit indices) of
+    // its glyph cell, coloured by the layout colour; tab and space only move the pen. Left aligned, glyphs
+    // go rightwards from the pen and a newline takes the pen back to the line start x, one line down. Right
+    // aligned, each non-empty line of the text ends at the pen and grows leftwards, and every line (the
+    // last included) is followed by the line start x one line down. Each frame starts white, left aligned,
+    // at the top-left corner (-1, 1). The buffers grow to the frame's quads and are kept; indices beyond
+    // the frame's quads are 0. The atlas is made from the image file at the first call that has one and
+    // bound to the batch's sampler 0 (untextured without image). An overlay without batch, technique or
+    // geometry is left as it is, entries included.
+    void buildText(QxTextOverlay& overlay, std::list<QxTextOverlay::Entry>& entries);
+
+    // Layout width = advance width x scale x; one line is line height / 16 high. Set from the viewport:
+    // the viewer gives 512 / width and 512 / height in pixels.
     float getScaleX() const { return mScaleX; }
     void setScaleX(float scale) { mScaleX = scale; }
     float getLineHeight() const { return mLineHeight; }
     void setLineHeight(float lineHeight) { mLineHeight = lineHeight; }
 
 private:
+    void layoutLeftAligned(QxTextLayoutState& state, const std::string& text) const;
+    void layoutRightAligned(QxTextLayoutState& state, const std::string& text) const;
+    // The quad of the byte with its top-left corner at (x, y).
+    void writeGlyph(QxTextLayoutState& state, unsigned char glyph, float x, float y) const;
+    void bindTexture(QxRenderingTechniqueInstance* instance);
+
     QxRefPtr<QxGraphicsTexture> mTexture;
     QxRefPtr<QxByteArray> mTextureFile;
     float mGlyphCoords[mscNbGlyphs][mscNbCorners][2] = {};

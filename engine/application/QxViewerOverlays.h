@@ -1,0 +1,53 @@
+#pragma once
+
+#include "foundation/QxRefPtr.h"
+
+#include <memory>
+
+class QxLogoOverlay;
+class QxTextOverlay;
+
+namespace QxEngine {
+
+class QxViewer;
+
+// What the viewer draws over the scene from its configuration: the text overlay node ("textOverlay", drawn
+// with the viewer's overlay font) and the logo ("/qxconfig/logo"), and the selected dataset's notice line.
+// The viewer owns one and calls it from its set-up, overlay task, frame, viewport change and unloading.
+// Main thread only.
+class QxViewerOverlays
+{
+public:
+    explicit QxViewerOverlays(QxViewer& viewer);
+    QxViewerOverlays(const QxViewerOverlays&) = delete;
+    QxViewerOverlays& operator=(const QxViewerOverlays&) = delete;
+    ~QxViewerOverlays();
+
+    // Set-up, once the techniques are read: the logo of the configuration, when it has a "logo" element. Its
+    // image is the element's "@resource" ("logo.qxe" when empty) in the images folder; a name that leaves
+    // the bundle gives no logo.
+    void createLogo();
+    // The overlay task: the text overlay under the scene root when the viewer has an overlay font (scaled to
+    // the viewport), then the logo's node.
+    void attach();
+    // Unloading: both nodes detached from their parents and released.
+    void release();
+    // The frame, before the renderer's frame starts: lays out the text queued since the last frame.
+    void buildText();
+    // The viewport changed: the font's scales follow, so that a line stays 16 pixels high.
+    void updateScales(unsigned width, unsigned height);
+    // After a drawn frame: queues the selected dataset's notice ("@copyright") for the next frame, in black
+    // at half opacity, starting at (-0.1, -0.9) in normalised device coordinates. Nothing without a
+    // configuration, a dataset, a notice or a text overlay.
+    void queueDatasetNotice();
+
+    QxTextOverlay* getTextOverlay() const { return mTextOverlay.get(); }
+    QxLogoOverlay* getLogo() const { return mLogo.get(); }
+
+private:
+    QxViewer& mViewer;
+    QxRefPtr<QxTextOverlay> mTextOverlay;
+    std::unique_ptr<QxLogoOverlay> mLogo;
+};
+
+} // namespace QxEngine

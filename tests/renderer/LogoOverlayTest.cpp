@@ -1,0 +1,126 @@
+// The logo overlay drawn by the OpenGL ES 2 renderer on Mesa: its place and size follow the viewport in
+// fractions of it. The image is replaced by a black pixel: a texture whose file has not loaded is not drawn.
+#include "support/EglDevice.h"
+
+#include "Renderer/OGLES2/QxOGLES2Renderer.h"
+#include "Renderer/QxLogoOverlay.h"
+#include "Renderer/QxRenderBatch.h"
+#include "Renderer/QxRenderBinRegistry.h"
+#include "Renderer/QxRenderContext.h"
+#include "Renderer/QxRenderingTechniqueInstance.h"
+#include "Renderer/QxRenderingTechniqueLibrary.h"
+#include "Renderer/QxShaderConstantTable.h"
+#include "Renderer/QxShaderParameters.h"
+#include "Renderer/QxShaderValue.h"
+#include "Renderer/QxStateSet.h"
+#include "Renderer/QxTexture2D.h"
+#include "Renderer/QxTextureSampler.h"
+#include "Renderer/QxTransformUpdateVisitor.h"
+#include "Renderer/QxUnsortedRenderBin.h"
+#include "application/loading/QxResourceAccessHolder.h"
+#include "application/loading/QxResourceAccessRegistry.h"
+#include "camera/QxCamera2.h"
+#include "objects/QxVisual.h"
+#include "platform/GLESContext.h"
+#include "platform/OffscreenFramebuffer.h"
+#include "scene/QxIntContext.h"
+#include "scene/QxSpatialTagMap.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+struct Box
+{
+    int mLeft = 1 << 30, mTop = 1 << 30, mRight = -1, mBottom = -1;
+};
+
+// The pixels that differ from the white clear colour, as a box from the top-left corner (right and bottom
+// exclusive), after one frame of the logo in a viewport of that size.
+Box drawnBox(QxLogoOverlay& logo, QxShaderConstantTable& constants, int width, int height)
+{
+    platform::Error error;
+    std::unique_ptr<platform::GLESContext> context = platform::GLESContext::create(&error);
+    EXPECT_TRUE(context && context->makeCurrent()) << error.mReason;
+    platform::OffscreenFramebuffer framebuffer;
+    EXPECT_TRUE(framebuffer.create(width, height, false, platform::OffscreenFramebuffer::eDepth24Stencil8, &error))
+        << error.mReason;
+    Box box;
+    {
+        QxOGLES2Renderer renderer(nullptr);
+        const float white[4] = {1, 1, 1, 1};
+        renderer.setClearColor(white);
+        QxCamera2 camera(false);
+        QxTransformUpdateVisitor::updateWorldTransform(*logo.getNode());
+        framebuffer.bind();
+        constants.refresh(&camera);
+        renderer.startFrame(&camera);
+        renderer.setViewport(0, 0, width, height);
+        renderer.clearBuffers(QxRenderer::eClearColor | QxRenderer::eClearDepth);
+        renderer.renderList(logo.getNode().get());
+        renderer.endFrame();
+        framebuffer.present();
+        const platform::Image picture = framebuffer.capture();
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (picture.pixel(x, y)[0] < 200) {
+                    box.mLeft = std::min(box.mLeft, x);
+                    box.mTop = std::min(box.mTop, y);
+                    box.mRight = std::max(box.mRight, x + 1);
+                    box.mBottom = std::max(box.mBottom, y + 1);
+                }
+        renderer.releaseRenderObjects(false);
+    }
+    framebuffer.destroy();
+    return box;
+}
+
+} // namespace
+
+TEST(LogoOverlay, KeepsItsPlaceAndShareOfTheViewportAcrossViewportSizes)
+{
+    REQUIRE_EGL_DEVICE();
+    QxResourceAccessRegistry registry;
+    QxResourceAccessHolder access;
+    access.setRegistry(&registry);
+    QxShaderConstantTable constants;
+    constants.registerEngineConstants();
+    QxRenderingTechniqueLibrary techniques;
+    ASSERT_TRUE(techniques.loadFile("internal://techniques.ogles2.xml", &access, nullptr, &constants));
+    QxRenderBinRegistry bins;
+    bins.addBin("overlay", new QxUnsortedRenderBin());
+    QxSpatialTagMap tags;
+
+    // 0.35 x size of the width, 0.35 x size x ratio of the height, centred at (0.25, 0.75) of the
+    // width and height from the bottom-left.
+    const float position[2] = {0.25f, 0.75f};
+    QxLogoOverlay logo("no-such-logo.png", position, &techniques, &bins, &tags, 1.0f, 0.5f, 1.0f);
+    const QxRefPtr<QxVisual> node = logo.getNode();
+    EXPECT_EQ(node->getName(), "Logo");
+    EXPECT_EQ(node->getRenderContext()->getRenderBin(), bins.getBin("overlay"));
+    EXPECT_EQ(node->getContext(tags.findTag("cull"))->asIntContext()->getValue(), 4);
+    QxShaderParameters* parameters = logo.getBatch()->getTechnique()->getPassStateSet(0)->getShaderParameters();
+    const float* colour = parameters->getValue(parameters->getValueIndex("uUniformColor"))->getFloats();
+    EXPECT_EQ(std::vector<float>(colour, colour + 4), std::vector<float>({1, 1, 1, 1}));
+    QxTextureSampler* sampler = parameters->editSampler(parameters->getSamplerIndex("sDiffuse"));
+    ASSERT_TRUE(sampler && sampler->getTexture());
+    EXPECT_EQ(sampler->getTexture()->getFileName(), "no-such-logo.png");
+    sampler->setTexture(QxTexture2D::createColorTexture(0, 0, 0, 1).get());
+
+    struct Size
+    {
+        int mWidth, mHeight;
+        Box mExpected;
+    };
+    // 200 x 100: 70 x 17.5 pixels around (50, 25); 400 x 300: 140 x 52.5 around (100, 75).
+    for (const Size& size : {Size{200, 100, {15, 16, 85, 34}}, Size{400, 300, {30, 49, 170, 102}}}) {
+        const Box box = drawnBox(logo, constants, size.mWidth, size.mHeight);
+        EXPECT_NEAR(box.mLeft, size.mExpected.mLeft, 1) << size.mWidth;
+        EXPECT_NEAR(box.mTop, size.mExpected.mTop, 1) << size.mWidth;
+        EXPECT_NEAR(box.mRight, size.mExpected.mRight, 1) << size.mWidth;
+        EXPECT_NEAR(box.mBottom, size.mExpected.mBottom, 1) << size.mWidth;
+    }
+}
