@@ -35,8 +35,8 @@
 #include "application/QxScreenOrientation.h"
 #include "application/QxUriTextureRequest.h"
 #include "application/QxViewerDiagnostics.h"
-#include "application/QxViewerStatistics.h"
 #include "application/QxViewerOverlays.h"
+#include "application/QxViewerStatistics.h"
 #include "application/loading/QxConfig.h"
 #include "application/loading/QxLayerDescription.h"
 #include "application/loading/QxLoadQueue.h"
@@ -1010,6 +1010,7 @@ bool QxViewer::draw()
         setClipPlanes(mNear, mFar);
     mLastDrawTime = mFrameTime;
     mShaderConstants->refresh(mCamera.get());
+    mOverlays->queuePerformanceText(mStatistics->takeOverlayText());
     mOverlays->buildText();
     mRenderer->checkError();
     if (!mFrameStarted) {

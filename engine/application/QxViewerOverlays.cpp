@@ -92,4 +92,13 @@ void QxViewerOverlays::queueDatasetNotice()
     mTextOverlay->addText(notice + "\n", std::move(style));
 }
 
+void QxViewerOverlays::queuePerformanceText(const std::string& text)
+{
+    if (!mTextOverlay || text.empty())
+        return;
+    auto style = std::make_unique<QxTextStyleCommand>();
+    style->setLeftAligned(true).setPosition(-0.98f, 0.98f).setColor(0.15f, 0.15f, 0.15f, 1.0f);
+    mTextOverlay->addText(text, std::move(style));
+}
+
 } // namespace QxEngine

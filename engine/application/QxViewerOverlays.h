@@ -3,6 +3,7 @@
 #include "foundation/QxRefPtr.h"
 
 #include <memory>
+#include <string>
 
 class QxLogoOverlay;
 class QxTextOverlay;
@@ -40,6 +41,9 @@ public:
     // at half opacity, starting at (-0.1, -0.9) in normalised device coordinates. Nothing without a
     // configuration, a dataset, a notice or a text overlay.
     void queueDatasetNotice();
+    // Queues the statistics' performance text (empty in their display mode 0: nothing shown) for this frame,
+    // from the top-left corner in dark grey so it reads over the venue's light floors.
+    void queuePerformanceText(const std::string& text);
 
     QxTextOverlay* getTextOverlay() const { return mTextOverlay.get(); }
     QxLogoOverlay* getLogo() const { return mLogo.get(); }

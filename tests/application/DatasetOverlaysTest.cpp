@@ -19,12 +19,14 @@
 #include "Renderer/QxShaderValue.h"
 #include "Renderer/QxSkyBox.h"
 #include "Renderer/QxStateSet.h"
+#include "Renderer/QxTextOverlay.h"
 #include "Renderer/QxTextureLibrary.h"
 #include "Renderer/QxTextureSampler.h"
 #include "Renderer/QxUpdateVisitor.h"
 #include "Renderer/QxVertexBuffer.h"
 #include "Renderer/QxVertexCursor.h"
 #include "application/QxRenderOptions.h"
+#include "application/QxViewerOverlays.h"
 #include "camera/QxCamera2.h"
 #include "foundation/QxDataBuffer.h"
 #include "foundation/QxMatrix.h"
@@ -525,24 +527,27 @@ TEST(SkyBox, EachDatasetSceneReplacesTheSkyAndUnloadingTakesSkyAndImagesAway)
     QxRefPtr<QxNode> firstSky = viewer.getSkyBox()->getNode();
     QxRefPtr<QxVisual> background = viewer.getBackground()->getNode();
     QxRefPtr<QxVisual> foreground = viewer.getForeground()->getNode();
-    // The layer, the sky, the background, the foreground, in that order: the sky is drawn first.
-    ASSERT_EQ(root->getNumChildren(), 4u);
-    EXPECT_EQ(root->getChild(1), firstSky.get());
-    EXPECT_EQ(root->getChild(2), background.get());
-    EXPECT_EQ(root->getChild(3), foreground.get());
+    // The viewer's text overlay and the layer, then the sky, the background, the foreground, in that order:
+    // the sky is drawn first.
+    ASSERT_EQ(root->getNumChildren(), 5u);
+    EXPECT_EQ(root->getChild(2), firstSky.get());
+    EXPECT_EQ(root->getChild(3), background.get());
+    EXPECT_EQ(root->getChild(4), foreground.get());
 
     // Loading the dataset again: a new sky; the old one and the images left with the old dataset.
     loadScene(viewer, 640, 480);
     ASSERT_NE(viewer.getSkyBox(), nullptr);
     EXPECT_NE(viewer.getSkyBox()->getNode(), firstSky.get());
     EXPECT_EQ(firstSky->getParent(), nullptr);
-    EXPECT_EQ(root->getNumChildren(), 4u);
+    EXPECT_EQ(root->getNumChildren(), 5u);
 
     viewer.unloadDataset();
     EXPECT_EQ(viewer.getSkyBox(), nullptr);
     EXPECT_EQ(viewer.getBackground(), nullptr);
     EXPECT_EQ(viewer.getForeground(), nullptr);
-    EXPECT_EQ(root->getNumChildren(), 0u);
+    // Only the text overlay, the configuration's, stays.
+    ASSERT_EQ(root->getNumChildren(), 1u);
+    EXPECT_EQ(root->getChild(0), static_cast<QxSpatial*>(viewer.getOverlays()->getTextOverlay()));
     EXPECT_FALSE(hasChild(*root, background.get()));
     EXPECT_EQ(foreground->getParent(), nullptr);
     viewer.update();

@@ -1,9 +1,15 @@
 #include "Renderer/QxDrawList.h"
+#include "Renderer/QxModel.h"
 #include "Renderer/QxOverlayList.h"
+#include "Renderer/QxRenderBatch.h"
 #include "Renderer/QxRenderer.h"
 #include "Renderer/QxStatisticsManager.h"
+#include "Renderer/QxTextOverlay.h"
+#include "Renderer/QxVertexBuffer.h"
+#include "application/QxViewerOverlays.h"
 #include "application/QxViewerStatistics.h"
 #include "application/loading/QxConfig.h"
+#include "objects/QxGeometry.h"
 #include "objects/QxVisual.h"
 #include "scene/QxNode.h"
 #include "support/TestEngine.h"
@@ -98,6 +104,23 @@ TEST(ViewerStatistics, FramesAreCountedAndTheGraphsComeAndGoWithTheConfiguration
 
         statistics->setMode(1);
         EXPECT_EQ(viewer.getStatistics()->takeOverlayText().rfind("FPS: ", 0), 0u);
+
+        // A drawn frame shows the mode's text through the text overlay (none in mode 0).
+        QxTextOverlay* overlay = viewer.getOverlays()->getTextOverlay();
+        ASSERT_NE(overlay, nullptr);
+        auto glyphCapacity = [&] {
+            const QxVertexBuffer* vertices =
+                overlay->getModel()->getRenderBatches().front()->getGeometry()->getVertexBuffer();
+            return vertices ? vertices->getNbVertices() / 6 : 0;
+        };
+        statistics->setMode(0);
+        viewer.requestRedraw(false);
+        tick(viewer);
+        EXPECT_EQ(glyphCapacity(), 0);
+        statistics->setMode(1);
+        viewer.requestRedraw(false);
+        tick(viewer);
+        EXPECT_GE(glyphCapacity(), int(std::string("FPS: 0.00 (inf ms)Update: 0.00 ms Render: 0.00 ms").size()));
     }
     // The viewer's manager went with it.
     EXPECT_EQ(QxStatisticsManager::getCurrent(), fallback);

@@ -419,6 +419,8 @@ TEST_F(LinkTest, ARemovedLinkLeavesTheSceneAtTheNextTaskRun)
     ASSERT_TRUE(link);
     QxRefPtr<QxVisual> visual(link->getLinkPrivate()->getVisual());
     QxNode& root = *viewer().getSceneRoot();
+    // The viewer's own overlays join the root at its first task run: count after it.
+    viewer().runPendingTasks();
     const int children = root.getNumChildren();
 
     link = nullptr;

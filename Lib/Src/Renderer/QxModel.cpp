@@ -2,6 +2,14 @@
 
 #include "Renderer/QxRenderBatch.h"
 
+const char* QxModel::getTextureSlotName(int slot)
+{
+    static const char* const scNames[eTextureSlotCount] = {"eSkyBox0", "eSkyBox1",     "eSkyBox2", "eSkyBox3",
+                                                           "eSkyBox4", "eSkyBox5",     "eSand",    "eAsphalt",
+                                                           "eGrass",   "eWaterNormal", "eWind",    "eSkyBox"};
+    return slot >= 0 && slot < eTextureSlotCount ? scNames[slot] : "";
+}
+
 QxModel::QxModel() = default;
 
 QxModel::QxModel(const QxModel& other) : QxObject()

@@ -161,7 +161,7 @@ void QxSkyBox::buildCubeForm(QxEngine::QxSceneHost& host, const QxRenderer& rend
                              unsigned indexUsage)
 {
     if (QxTextureLibrary* textures = host.getTextureLibrary())
-        mCubeTexture = textures->getTexture("eSkyBox");
+        mCubeTexture = textures->getTexture(QxModel::getTextureSlotName(QxModel::eSkyBox));
     const bool shaders = renderer.supportsShaders();
     if (shaders) {
         mProjectionViewValue = new QxSkyProjectionViewValue(true);
@@ -201,9 +201,10 @@ void QxSkyBox::buildSixFaces(QxEngine::QxSceneHost& host, QxVertexBuffer* vertic
     mViewValue = new QxSkyViewValue(false);
     mModel = new QxModel();
 
-    std::string baseName = "eSkyBox";
+    const char* defaultBase = QxModel::getTextureSlotName(QxModel::eSkyBox);
+    std::string baseName = defaultBase;
     if (const QxConfig* config = host.getConfig(); config && config->hasSelectedDataset())
-        config->getSelectedDataset().mNode.getString("./skyBox/@resourceBaseName", baseName, "eSkyBox");
+        config->getSelectedDataset().mNode.getString("./skyBox/@resourceBaseName", baseName, defaultBase);
     QxTextureLibrary* textures = host.getTextureLibrary();
     for (int face = 0; face < 6; ++face) {
         const std::uint16_t b = std::uint16_t(4 * face);
