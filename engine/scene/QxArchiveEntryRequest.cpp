@@ -46,21 +46,20 @@ void QxArchiveEntryRequest::cancel(bool remove)
     }
 }
 
-QxRefPtr<QxGraphicsTexture> QxArchiveEntryRequest::decodeImage(const QxObject& entry, std::string& failure)
+std::string QxArchiveEntryRequest::keepImage(const QxObject& entry, QxRefPtr<QxGraphicsTexture>& image)
 {
-    if (!entry.getType()->isKindOf("QxByteArray")) {
-        failure = "it holds no image";
-        return nullptr;
-    }
+    if (!entry.getType()->isKindOf("QxByteArray"))
+        return "it holds no image";
     const auto& array = static_cast<const QxByteArray&>(entry);
     if (!array.getData() || array.getSize() <= 0)
-        return nullptr;
+        return "";
     QxRefPtr<QxDataBuffer> bytes(new QxDataBuffer());
     bytes->copyData(array.getData(), static_cast<unsigned>(array.getSize()));
-    QxRefPtr<QxGraphicsTexture> image(new QxTexture2D(QxGraphicsTexture::eFormatEncoded, 0, 0, 0));
-    if (!image->loadImage(bytes.get())) {
-        failure = "its image cannot be decoded";
-        return nullptr;
-    }
-    return image;
+    QxRefPtr<QxGraphicsTexture> decoded(new QxTexture2D(QxGraphicsTexture::eFormatEncoded, 0, 0, 0));
+    if (!decoded->loadImage(bytes.get()))
+        return "its image cannot be decoded";
+    QxScopedLock lock(getMutex());
+    if (!isCancelled())
+        image = decoded;
+    return "";
 }

@@ -39,10 +39,11 @@ protected:
     // Load thread: the archive manager that completes the request, or null (detached, or none).
     virtual QxArchiveManager* getArchiveManager() const = 0;
 
-    // The entry as an image: a byte array holding an encoded PNG or JPEG file, decoded into a new texture
-    // that nobody else sees. Null, with `failure` set, for any other entry; null and no failure for an empty
-    // byte array.
-    static QxRefPtr<QxGraphicsTexture> decodeImage(const QxObject& entry, std::string& failure);
+    // For entries that are images: a byte array holding an encoded PNG or JPEG file, decoded into a new
+    // texture that nobody else sees and kept in `image` (under the request's mutex) unless the request was
+    // cancelled meanwhile. Why the entry is no image, for deliver() to return ("" for a decoded image and for
+    // an empty byte array, which leaves `image` as it was).
+    std::string keepImage(const QxObject& entry, QxRefPtr<QxGraphicsTexture>& image);
 
 private:
     // Released by cancel(), under the request's mutex.

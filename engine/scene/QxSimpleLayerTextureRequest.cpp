@@ -16,12 +16,7 @@ QxSimpleLayerTextureRequest::~QxSimpleLayerTextureRequest() = default;
 
 std::string QxSimpleLayerTextureRequest::deliver(const QxObject& entry)
 {
-    std::string failure;
-    QxRefPtr<QxGraphicsTexture> image = decodeImage(entry, failure);
-    QxScopedLock lock(getMutex());
-    if (!isCancelled())
-        mImage = image;
-    return failure;
+    return keepImage(entry, mImage);
 }
 
 QxArchiveManager* QxSimpleLayerTextureRequest::getArchiveManager() const

@@ -42,12 +42,7 @@ void QxTerrainImageRequest::updatePriority(QxCamera2* camera)
 
 std::string QxTerrainImageRequest::deliver(const QxObject& entry)
 {
-    std::string failure;
-    QxRefPtr<QxGraphicsTexture> image = decodeImage(entry, failure);
-    QxScopedLock lock(getMutex());
-    if (!isCancelled())
-        mImage = image;
-    return failure;
+    return keepImage(entry, mImage);
 }
 
 QxArchiveManager* QxTerrainImageRequest::getArchiveManager() const

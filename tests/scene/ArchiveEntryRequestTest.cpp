@@ -108,9 +108,7 @@ private:
     std::string deliver(const QxObject& entry) override
     {
         ++mDelivered;
-        std::string failure;
-        mImage = decodeImage(entry, failure);
-        return failure;
+        return keepImage(entry, mImage);
     }
     QxArchiveManager* getArchiveManager() const override { return mManager; }
 
