@@ -7,8 +7,11 @@
 #include "scene/QxLayerRegistry.h"
 #include "scene/QxSimpleLayer.h"
 #include "scene/QxSimpleLayerTextureRequest.h"
+#include "scene/QxTerrainImageRequest.h"
+#include "scene/QxTerrainLayer.h"
 
 #include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -52,22 +55,38 @@ QxRefPtr<QxLoadRequest> QxResourceRequestFactory::createRequest(const std::strin
                                                                 QxGraphicsTexture* texture) const
 {
     static const char* const archiveScheme = "textureArchive://";
-    if (uri.empty() || startsWith(uri, "terrainTextureArchive://"))
+    static const char* const terrainScheme = "terrainTextureArchive://";
+    if (uri.empty())
         return nullptr;
     if (startsWith(uri, "text://"))
         return QxRefPtr<QxLoadRequest>(new QxTextTextureJob(mViewer, texture));
     if (startsWith(uri, archiveScheme)) {
-        std::string name;
         uint32_t index = 0;
-        if (!mLayers || !splitEntry(uri.substr(std::char_traits<char>::length(archiveScheme)), name, index))
-            return nullptr;
-        QxLayer* layer = mLayers->findLayer(name);
+        QxLayer* layer = findEntryLayer(uri.substr(std::char_traits<char>::length(archiveScheme)), index);
         if (!layer || !layer->getType()->isKindOf("QxSimpleLayer"))
             return nullptr;
         return QxRefPtr<QxLoadRequest>(
             new QxSimpleLayerTextureRequest(static_cast<QxSimpleLayer*>(layer), index, texture));
     }
+    if (startsWith(uri, terrainScheme)) {
+        uint32_t index = 0;
+        QxLayer* layer = findEntryLayer(uri.substr(std::char_traits<char>::length(terrainScheme)), index);
+        // Tile ids are signed: a larger number names no tile.
+        if (!layer || !layer->getType()->isKindOf("QxTerrainLayer") ||
+            index > uint32_t(std::numeric_limits<int32_t>::max()))
+            return nullptr;
+        return QxRefPtr<QxLoadRequest>(
+            new QxTerrainImageRequest(static_cast<QxTerrainLayer*>(layer), nullptr, int(index), texture));
+    }
     QxRefPtr<QxUriTextureRequest> request(new QxUriTextureRequest(uri, mHolder, mViewer));
     request->setTexture(texture);
     return QxRefPtr<QxLoadRequest>(request.get());
+}
+
+QxLayer* QxResourceRequestFactory::findEntryLayer(const std::string& rest, uint32_t& index) const
+{
+    std::string name;
+    if (!mLayers || !splitEntry(rest, name, index))
+        return nullptr;
+    return mLayers->findLayer(name);
 }

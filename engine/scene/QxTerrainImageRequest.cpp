@@ -13,20 +13,18 @@
 #include "Renderer/QxTextureSampler.h"
 #include "archive/QxArchiveManager.h"
 #include "archive/QxArchiveManagerHost.h"
-#include "archive/QxByteArray.h"
-#include "archive/QxClassType.h"
 #include "camera/QxCamera2.h"
-#include "foundation/QxDataBuffer.h"
 #include "foundation/QxScopedLock.h"
 #include "objects/QxVisual.h"
-#include "scene/QxRealArchive.h"
 #include "scene/QxSpatialLayout.h"
 #include "scene/QxTerrainLayer.h"
 #include "scene/QxTerrainTileContext.h"
 
 QxTerrainImageRequest::QxTerrainImageRequest(QxTerrainLayer* layer, QxSpatial* tileNode, int tileId,
                                              QxGraphicsTexture* texture)
-    : mLayer(layer), mTileNode(tileNode), mTexture(texture), mTileId(tileId),
+    : QxArchiveEntryRequest(tileId >= 0 && texture ? layer->getCartoArchive() : nullptr,
+                            static_cast<uint32_t>(tileId)),
+      mLayer(layer), mTileNode(tileNode), mTexture(texture), mTileId(tileId),
       mName("terrain_" + layer->getName() + "_tex")
 {}
 
@@ -42,29 +40,14 @@ void QxTerrainImageRequest::updatePriority(QxCamera2* camera)
         mPriority.store(0.5f * layout->computeTilePriority(mTileId, *camera));
 }
 
-void QxTerrainImageRequest::run()
+std::string QxTerrainImageRequest::deliver(const QxObject& entry)
 {
-    QxRealArchive* carto = mLayer->getCartoArchive();
-    if (!isCancelled() && carto && mTileId >= 0) {
-        std::string failure;
-        QxRefPtr<QxObject> part = carto->loadPart(static_cast<unsigned>(mTileId), &failure);
-        if (part && !part->getType()->isKindOf("QxByteArray"))
-            failure = "it holds no image";
-        if (!failure.empty() && !isCancelled())
-            carto->reportPartFailure(static_cast<unsigned>(mTileId), failure);
-        if (part && part->getType()->isKindOf("QxByteArray")) {
-            const auto* array = static_cast<const QxByteArray*>(part.get());
-            if (array->getData() && array->getSize() > 0) {
-                QxRefPtr<QxDataBuffer> bytes(new QxDataBuffer());
-                bytes->copyData(array->getData(), static_cast<unsigned>(array->getSize()));
-                QxScopedLock lock(getMutex());
-                if (!isCancelled())
-                    mBytes = bytes;
-            }
-        }
-    }
-    if (QxArchiveManager* archiveManager = mLayer->getArchiveManager())
-        archiveManager->addLoadedObject(QxRefPtr<QxLoadRequest>(this));
+    return keepImage(entry, mImage);
+}
+
+QxArchiveManager* QxTerrainImageRequest::getArchiveManager() const
+{
+    return mLayer->getArchiveManager();
 }
 
 void QxTerrainImageRequest::complete()
@@ -73,24 +56,30 @@ void QxTerrainImageRequest::complete()
         return;
     QxRefPtr<QxSpatial> tileNode;
     QxRefPtr<QxGraphicsTexture> texture;
-    QxRefPtr<QxDataBuffer> bytes;
+    QxRefPtr<QxGraphicsTexture> image;
     {
         QxScopedLock lock(getMutex());
         tileNode = mTileNode;
         texture = mTexture;
-        bytes = mBytes;
+        image = std::move(mImage);
     }
-    if (!texture)
+    // Another load of the texture owns it now, or this request was handed back twice.
+    if (!texture || texture->getLoadJob() != this)
         return;
-    if (texture->getLoadJob() == this)
-        texture->setLoadJob(nullptr);
+    texture->setLoadJob(nullptr);
+    texture->setLoading(false);
+    const bool loaded = image && texture->takeImage(*image);
+    if (!loaded)
+        texture->setLoadFailed(true);
+
     QxTerrainLayer* layer = mLayer.get();
+    // The first decoded image gives the layer the size its diffuse matrix needs.
+    layer->computeDiffuseMatrix(loaded ? texture->getLevelWidth(0) : 0);
     QxArchiveManager* archiveManager = layer->getArchiveManager();
-    if (bytes && tileNode) {
-        texture->setData(bytes);
+    QxArchiveManagerHost* host = archiveManager ? archiveManager->getHost() : nullptr;
+    if (loaded && tileNode) {
         if (QxTerrainTileContext* tile = layer->getTileContext(*tileNode))
             tile->setTexture(texture.get());
-        QxArchiveManagerHost* host = archiveManager ? archiveManager->getHost() : nullptr;
         QxRenderingTechniqueLibrary* techniques = host ? host->getTechniqueLibrary() : nullptr;
         QxRefPtr<QxRenderingTechniqueInstance> instance(
             techniques ? techniques->createInstance("sceneTexturedWithTransformWithLight") : nullptr);
@@ -110,12 +99,10 @@ void QxTerrainImageRequest::complete()
             QxScopedLock lock(getMutex());
             mInstance = instance;
         }
-        if (host)
-            host->requestRedraw(false);
     }
+    if (loaded && host)
+        host->requestRedraw(false);
 
-    // The image's size is only known once it is decoded; until then only the plain matrix can be made.
-    layer->computeDiffuseMatrix(0);
     QxRefPtr<QxRenderingTechniqueInstance> instance;
     {
         QxScopedLock lock(getMutex());
@@ -131,18 +118,20 @@ void QxTerrainImageRequest::complete()
 
 void QxTerrainImageRequest::cancel(bool remove)
 {
-    QxLoadRequest::cancel(remove);
+    QxArchiveEntryRequest::cancel(remove);
     QxRefPtr<QxSpatial> tileNode;
     QxRefPtr<QxGraphicsTexture> texture;
-    QxRefPtr<QxDataBuffer> bytes;
+    QxRefPtr<QxGraphicsTexture> image;
     QxRefPtr<QxRenderingTechniqueInstance> instance;
     {
         QxScopedLock lock(getMutex());
         tileNode = std::move(mTileNode);
         texture = std::move(mTexture);
-        bytes = std::move(mBytes);
+        image = std::move(mImage);
         instance = std::move(mInstance);
     }
-    if (texture && texture->getLoadJob() == this)
+    if (texture && texture->getLoadJob() == this) {
         texture->setLoadJob(nullptr);
+        texture->setLoading(false);
+    }
 }

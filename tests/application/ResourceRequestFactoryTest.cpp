@@ -25,7 +25,7 @@ TEST(ResourceRequestFactory, UrisGiveTheRequestOfTheirScheme)
         {"http://a/b.png", QxLoadRequest::eUriTexture},
         {"images/a.png", QxLoadRequest::eUriTexture},
         {"", none},
-        // Layers give these textures their requests themselves.
+        // No terrain layer of that name.
         {"terrainTextureArchive://hills/3", none},
         {"text://?size=12&text=a", QxLoadRequest::eText},
         // No such layer, a layer without a texture library, no entry.

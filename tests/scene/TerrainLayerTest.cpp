@@ -1,10 +1,19 @@
 #include "support/LayerTestHost.h"
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 
 #include "Renderer/QxCullState.h"
+#include "Renderer/QxNullRenderer.h"
 #include "Renderer/QxTexture2D.h"
+#include "application/QxResourceRequestFactory.h"
+#include "application/loading/QxConfig.h"
+#include "application/loading/QxLayerDescription.h"
 #include "application/loading/QxLoadRequest.h"
+#include "archive/QxByteArray.h"
+#include "foundation/QxXmlDocument.h"
+#include "platform/Image.h"
 #include "scene/QxDataLayoutWriter.h"
+#include "scene/QxLayerRegistry.h"
 #include "scene/QxNode.h"
 #include "scene/QxQuadtreeLayout.h"
 #include "scene/QxRealArchive.h"
@@ -12,6 +21,7 @@
 #include "scene/QxTerrainLayer.h"
 #include "scene/QxTerrainTileContext.h"
 
+#include <cstring>
 #include <fstream>
 #include <thread>
 
@@ -159,4 +169,96 @@ TEST(TerrainLayer, MeshesAttachWithABorrowedImage)
     EXPECT_EQ(image->getKind(), QxLoadRequest::eTerrainTexture);
     EXPECT_STREQ(image->getTypeName(), "terrain_terrain_tex");
     image->cancel(false);
+}
+
+// A tile's image is decoded off the main thread and drawn by the tile's drawables. When the renderer lets
+// go of its pixels (a release, a lost context), the frame that draws it again has it reloaded by its name,
+// into the same texture.
+TEST(TerrainLayer, AReleasedTileImageReloadsByItsName)
+{
+    TempDir dir;
+    LayerTestHost host;
+    platform::Image png(2, 1);
+    png.mPixels = {255, 0, 0, 255, 0, 0, 255, 128};
+    ASSERT_TRUE(platform::writePng(png, dir.file("image.png")));
+    const std::string encoded = readFile(dir.file("image.png"));
+    for (const char* name : {"dem.bin", "carto.bin"}) {
+        QxRefPtr<QxQuadtreeLayout> layout(QxQuadtreeLayout::create(0, 1));
+        layout->setRootSize(100.0f);
+        std::ofstream file(dir.file(name), std::ios::binary);
+        QxDataLayoutWriter writer(layout.get(), &host.manager());
+        ASSERT_TRUE(writer.begin(file));
+        if (std::string(name) == "dem.bin") {
+            QxRefPtr<QxSwitch> mesh(new QxSwitch());
+            mesh->addChild(visualWithBatches(1), true);
+            ASSERT_TRUE(writer.writeObject(4, mesh.get()));
+        } else {
+            auto* bytes = new unsigned char[encoded.size()];
+            std::memcpy(bytes, encoded.data(), encoded.size());
+            QxRefPtr<QxByteArray> image(new QxByteArray(int32_t(encoded.size()), 1, bytes, true));
+            ASSERT_TRUE(writer.writeObject(4, image.get()));
+        }
+        ASSERT_TRUE(writer.finish());
+    }
+    qxResolveResourcePath(host.mConfig, dir.file("qx_config.xml"));
+    QxXmlDocument element(R"(<layer name="hills" type="QxTerrainLayer" demArchive="dem.bin"
+                                    cartoArchive="carto.bin"/>)");
+    QxLayerRegistry* registry = host.manager().getLayerRegistry();
+    QxRefPtr<QxLayer> layer = registry->createLayer({"hills", "QxTerrainLayer", element}, &host.manager());
+    ASSERT_TRUE(layer);
+    auto* terrain = static_cast<QxTerrainLayer*>(layer.get());
+    ASSERT_NE(terrain->editNode(), nullptr);
+    QxRefPtr<QxTerrainTileContext> rootTile(new QxTerrainTileContext(nullptr, 0));
+    QxRefPtr<QxNode> tile(new QxNode());
+    tile->setContext(terrain->getLayerNameTag(), terrain->createLayerContext(rootTile.get(), 3));
+
+    QxRefPtr<QxLoadRequest> mesh = terrain->createLoadRequest(tile.get(), 4);
+    std::thread([&] { mesh->run(); }).join();
+    host.manager().processLoadedQueue();
+    QxRefPtr<QxLoadRequest> image = host.mQueue.takeNext({}, {});
+    ASSERT_TRUE(image);
+    std::thread([&] { image->run(); }).join();
+    host.manager().processLoadedQueue();
+
+    QxRefPtr<QxGraphicsTexture> texture = terrain->getTileContext(*tile)->getTexture();
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->getFileName(), "terrainTextureArchive://hills/4");
+    EXPECT_EQ(texture->getFormat(), QxGraphicsTexture::eRGBA8888) << "decoded, as the renderer takes it";
+    EXPECT_EQ(texture->getLevelWidth(0), 2);
+    EXPECT_EQ(texture->getLoadJob(), nullptr);
+    const QxRenderBatch& batch =
+        *tile->getChild(0)->asNode()->getChild(0)->asVisual()->getModel()->getRenderBatches()[0];
+    const QxTextureSampler* sampler =
+        batch.getTechnique()->getPassStateSet(0)->getShaderParameters()->getSampler(0);
+    EXPECT_EQ(sampler->getTexture(), texture.get());
+
+    QxNullRenderer renderer(nullptr);
+    const QxTexture2D* drawn = texture->asTexture2D();
+    ASSERT_NE(drawn, nullptr);
+    renderer.enable(drawn, 0);
+    EXPECT_NE(texture->getRealisation(), nullptr);
+    EXPECT_FALSE(texture->hasPixels()) << "uploaded: the file texture's copy is dropped";
+    renderer.releaseRenderObjects(true);
+    renderer.enable(drawn, 0);
+    EXPECT_EQ(texture->getRealisation(), nullptr);
+    QxRenderer::PendingTextures pending;
+    renderer.takePendingTextures(pending);
+    ASSERT_EQ(pending.count(texture), 1u);
+
+    // What the viewer does at the end of the frame with a pending texture that has no load job.
+    QxResourceRequestFactory factory(nullptr, registry, nullptr);
+    QxRefPtr<QxLoadRequest> reload = factory.createRequest(texture->getFileName(), texture.get());
+    ASSERT_TRUE(reload);
+    texture->setLoadJob(reload.get());
+    texture->setLoading(true);
+    std::thread([&] { reload->run(); }).join();
+    EXPECT_FALSE(texture->hasPixels()) << "the load thread leaves the drawn texture alone";
+    host.manager().processLoadedQueue();
+    EXPECT_EQ(texture->getFormat(), QxGraphicsTexture::eRGBA8888);
+    EXPECT_EQ(texture->getLoadJob(), nullptr);
+    EXPECT_FALSE(texture->isLoading());
+    renderer.enable(drawn, 0);
+    EXPECT_NE(texture->getRealisation(), nullptr);
+    EXPECT_EQ(sampler->getTexture(), texture.get()) << "the tile draws the same texture";
+    renderer.releaseRenderObjects(false);
 }
