@@ -94,15 +94,10 @@ QxRefPtr<QxNode> square(QxViewer& viewer)
 TEST(ViewerPicture, SkyModelLinkLogoAndCopyrightInOneFrame)
 {
     REQUIRE_EGL_DEVICE();
+    OffscreenGLES gles;
+    ASSERT_TRUE(gles.create(scSize, scSize, platform::OffscreenFramebuffer::eDepth24Stencil8));
+    platform::OffscreenFramebuffer& framebuffer = gles.framebuffer();
     platform::Error error;
-    std::unique_ptr<platform::GLESContext> gl = platform::GLESContext::create(&error);
-    ASSERT_TRUE(gl) << error.mReason;
-    ASSERT_TRUE(gl->makeCurrent());
-    platform::OffscreenFramebuffer framebuffer;
-    ASSERT_TRUE(
-        framebuffer.create(scSize, scSize, false, platform::OffscreenFramebuffer::eDepth24Stencil8, &error))
-        << error.mReason;
-    framebuffer.bind();
 
     TempDir dir;
     std::filesystem::create_directories(dir.file("images"));
@@ -140,11 +135,7 @@ TEST(ViewerPicture, SkyModelLinkLogoAndCopyrightInOneFrame)
         viewer.getSceneRoot()->addChild(model.get());
 
         // One scene unit a pixel, x to the right and y up, as in the link's own picture.
-        viewer.setFieldOfView(90.0);
-        QxCamera2& camera = *viewer.getCamera();
-        camera.setPosition(QxVec3f(128, 128, 128));
-        camera.setOrientation(QxVec3f(0, 0, -1), QxVec3f(0, 1, 0), QxVec3f(1, 0, 0));
-        camera.setChanged(true);
+        lookStraightDown(viewer, scSize);
 
         const QxEngine::QxConstRefPtr<QxEngine::QxSRS> scene = engine.getPositionToolbox()->getSceneSRS();
         QxEngine::QxRefPtr<Qx3DModule::QxLinkDescriptor> descriptor(new Qx3DModule::QxLinkDescriptor(
@@ -181,6 +172,4 @@ TEST(ViewerPicture, SkyModelLinkLogoAndCopyrightInOneFrame)
             << error.mReason;
         EXPECT_TRUE(matchesPicture(drawn, expected, 4, 0.01, "viewer-overlays"));
     }
-    framebuffer.destroy();
-    gl->doneCurrent();
 }

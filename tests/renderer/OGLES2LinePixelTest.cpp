@@ -39,15 +39,10 @@ constexpr double scFraction = 0.004;
 TEST(OGLES2LinePixels, ARibbonWithCapsInALayerMatchesItsPicture)
 {
     REQUIRE_EGL_DEVICE();
+    OffscreenGLES gles;
+    ASSERT_TRUE(gles.create(scSize, scSize, platform::OffscreenFramebuffer::eDepth24Stencil8));
+    platform::OffscreenFramebuffer& framebuffer = gles.framebuffer();
     platform::Error error;
-    std::unique_ptr<platform::GLESContext> gl = platform::GLESContext::create(&error);
-    ASSERT_TRUE(gl) << error.mReason;
-    ASSERT_TRUE(gl->makeCurrent());
-    platform::OffscreenFramebuffer framebuffer;
-    ASSERT_TRUE(
-        framebuffer.create(scSize, scSize, false, platform::OffscreenFramebuffer::eDepth24Stencil8, &error))
-        << error.mReason;
-    framebuffer.bind();
 
     // A viewer drawing with OpenGL ES 2 in the current context, over a dataset of one empty layer.
     TempDir dir;
@@ -64,12 +59,7 @@ TEST(OGLES2LinePixels, ARibbonWithCapsInALayerMatchesItsPicture)
         QxEngine::QxInstanceFactory factory(nullptr, &engine);
 
         viewer.setClearColor(0.0f, 64 / 255.0f, 128 / 255.0f, 1.0f);
-        viewer.updateProjection(scSize, scSize);
-        viewer.setFieldOfView(90.0);
-        QxCamera2& camera = *viewer.getCamera();
-        camera.setPosition(QxVec3f(64, 64, 64));
-        camera.setOrientation(QxVec3f(0, 0, -1), QxVec3f(0, 1, 0), QxVec3f(1, 0, 0));
-        camera.setChanged(true);
+        lookStraightDown(viewer, scSize);
 
         // 24 wide from (24, 64) to (104, 64), orange to light blue, with round caps.
         QxEngine::QxRefPtr<Qx3DModule::QxLineDescriptor> descriptor = Qx3DModule::QxLineDescriptor::create();
@@ -96,5 +86,4 @@ TEST(OGLES2LinePixels, ARibbonWithCapsInALayerMatchesItsPicture)
         ASSERT_TRUE(platform::readPng(testDataPath("gles/line-ribbon.png"), expected, &error)) << error.mReason;
         EXPECT_TRUE(matchesPicture(drawn, expected, scThreshold, scFraction, "line-ribbon"));
     }
-    framebuffer.destroy();
 }

@@ -39,15 +39,10 @@ constexpr double scFraction = 0.004;
 TEST(OGLES2LinkPixels, ALinkFacesTheCameraAndBlendsItsEndColours)
 {
     REQUIRE_EGL_DEVICE();
+    OffscreenGLES gles;
+    ASSERT_TRUE(gles.create(scSize, scSize, platform::OffscreenFramebuffer::eDepth24Stencil8));
+    platform::OffscreenFramebuffer& framebuffer = gles.framebuffer();
     platform::Error error;
-    std::unique_ptr<platform::GLESContext> gl = platform::GLESContext::create(&error);
-    ASSERT_TRUE(gl) << error.mReason;
-    ASSERT_TRUE(gl->makeCurrent());
-    platform::OffscreenFramebuffer framebuffer;
-    ASSERT_TRUE(
-        framebuffer.create(scSize, scSize, false, platform::OffscreenFramebuffer::eDepth24Stencil8, &error))
-        << error.mReason;
-    framebuffer.bind();
 
     // A viewer drawing with OpenGL ES 2 in the current context, over a dataset of one empty layer.
     TempDir dir;
@@ -64,12 +59,7 @@ TEST(OGLES2LinkPixels, ALinkFacesTheCameraAndBlendsItsEndColours)
         QxEngine::QxInstanceFactory factory(nullptr, &engine);
 
         viewer.setClearColor(0.0f, 64 / 255.0f, 128 / 255.0f, 1.0f);
-        viewer.updateProjection(scSize, scSize);
-        viewer.setFieldOfView(90.0);
-        QxCamera2& camera = *viewer.getCamera();
-        camera.setPosition(QxVec3f(64, 64, 64));
-        camera.setOrientation(QxVec3f(0, 0, -1), QxVec3f(0, 1, 0), QxVec3f(1, 0, 0));
-        camera.setChanged(true);
+        lookStraightDown(viewer, scSize);
 
         // 25 wide from (32, 32) to (96, 96), opaque orange to half-transparent light blue.
         const QxEngine::QxConstRefPtr<QxEngine::QxSRS> scene = engine.getPositionToolbox()->getSceneSRS();
@@ -94,5 +84,4 @@ TEST(OGLES2LinkPixels, ALinkFacesTheCameraAndBlendsItsEndColours)
         ASSERT_TRUE(platform::readPng(testDataPath("gles/link-band.png"), expected, &error)) << error.mReason;
         EXPECT_TRUE(matchesPicture(drawn, expected, scThreshold, scFraction, "link-band"));
     }
-    framebuffer.destroy();
 }

@@ -13,3 +13,43 @@
         if (!platform::GLESContext::isAvailable(&why))                                                            \
             GTEST_SKIP() << "No EGL device on this machine: " << why;                                             \
     } while (false)
+
+#include "platform/OffscreenFramebuffer.h"
+
+#include <memory>
+
+// A current GL ES 2 context with an offscreen framebuffer of one size, bound, for tests that draw real frames
+// and read them back; both go when it does.
+class OffscreenGLES
+{
+public:
+    OffscreenGLES() = default;
+    OffscreenGLES(const OffscreenGLES&) = delete;
+    OffscreenGLES& operator=(const OffscreenGLES&) = delete;
+    ~OffscreenGLES()
+    {
+        mFramebuffer.destroy();
+        if (mContext)
+            mContext->doneCurrent();
+    }
+
+    ::testing::AssertionResult create(int width, int height, platform::OffscreenFramebuffer::DepthFormat depth)
+    {
+        platform::Error error;
+        mContext = platform::GLESContext::create(&error);
+        if (!mContext)
+            return ::testing::AssertionFailure() << error.mReason;
+        if (!mContext->makeCurrent())
+            return ::testing::AssertionFailure() << "cannot make the context current";
+        if (!mFramebuffer.create(width, height, false, depth, &error))
+            return ::testing::AssertionFailure() << error.mReason;
+        mFramebuffer.bind();
+        return ::testing::AssertionSuccess();
+    }
+
+    platform::OffscreenFramebuffer& framebuffer() { return mFramebuffer; }
+
+private:
+    std::unique_ptr<platform::GLESContext> mContext;
+    platform::OffscreenFramebuffer mFramebuffer;
+};

@@ -5,6 +5,7 @@
 #include "application/QxIApplication.h"
 #include "application/QxViewer.h"
 #include "archive/QxArchiveManager.h"
+#include "camera/QxCamera2.h"
 #include "scene/QxEmptyLayer.h"
 #include "scene/QxIViewerListener.h"
 #include "scene/QxLayerLoader.h"
@@ -123,3 +124,16 @@ public:
     std::vector<unsigned> mCodes;
     std::function<void(unsigned, QxEngine::QxSceneHost*)> mOnNotify;
 };
+
+// The viewer's camera straight above the middle of a square viewport of `size` pixels, at a height of half
+// that, with a field of view of 90 degrees: one scene unit a pixel, x to the right and y up.
+inline void lookStraightDown(QxEngine::QxViewer& viewer, int size)
+{
+    viewer.updateProjection(size, size);
+    viewer.setFieldOfView(90.0);
+    QxCamera2& camera = *viewer.getCamera();
+    const float half = static_cast<float>(size) / 2.0f;
+    camera.setPosition(QxVec3f(half, half, half));
+    camera.setOrientation(QxVec3f(0, 0, -1), QxVec3f(0, 1, 0), QxVec3f(1, 0, 0));
+    camera.setChanged(true);
+}

@@ -89,10 +89,6 @@ QxLogoOverlay::QxLogoOverlay(const std::string& fileName, const float position[2
     }
     mNode->setLocalBound(new QxBoundingBox());
     mNode->setLocalBoundDirty(false, true);
-    mNode->setWorldTransformDirty(true, true);
-    mNode->setWorldBoundDirty(true, true);
-    mNode->setBoundDirty(true, true);
-    mNode->setUpdateBoundDirty(true);
 }
 
 QxLogoOverlay::~QxLogoOverlay() = default;

@@ -93,16 +93,8 @@ QxOverlayImage::QxOverlayImage(QxEngine::QxSceneHost& host, const std::string& e
     // cull measures for the clip planes.
     mNode->setLocalBound(new QxBoundingBox());
     mNode->setLocalBoundDirty(false, true);
-    mNode->setWorldTransformDirty(true, true);
-    mNode->setWorldBoundDirty(true, true);
-    mNode->setBoundDirty(true, true);
-    mNode->setUpdateBoundDirty(true);
     QxNode* root = host.getSceneRoot();
     root->addChild(mNode.get());
-    root->setWorldTransformDirty(true, true);
-    root->setWorldBoundDirty(true, true);
-    root->setBoundDirty(true, true);
-    root->setUpdateBoundDirty(true);
 }
 
 QxOverlayImage::~QxOverlayImage()

@@ -152,9 +152,6 @@ QxSkyBox::QxSkyBox(QxEngine::QxSceneHost& host, const QxRenderer& renderer)
     mNode->addChild(visual.get());
     QxNode* root = host.getSceneRoot();
     root->addChild(mNode.get());
-    root->setWorldBoundDirty(true, true);
-    root->setBoundDirty(true, true);
-    root->setUpdateBoundDirty(true);
 }
 
 void QxSkyBox::buildCubeForm(QxEngine::QxSceneHost& host, const QxRenderer& renderer, QxVertexBuffer* vertices,
