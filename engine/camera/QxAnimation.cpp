@@ -1,6 +1,7 @@
 #include "camera/QxAnimation.h"
 
 #include "camera/QxAnimationBinding.h"
+#include "camera/QxEngineAnimation.h"
 
 namespace QxEngine {
 
@@ -8,6 +9,11 @@ QxAnimation::~QxAnimation()
 {
     delete mBinding;
     mBinding = nullptr;
+}
+
+float QxAnimation::getDuration() const
+{
+    return mBinding && mBinding->getEngineAnimation() ? mBinding->getEngineAnimation()->getDuration() : -1.0f;
 }
 
 void QxAnimation::setBinding(QxAnimationBinding* binding)

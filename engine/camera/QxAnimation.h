@@ -17,6 +17,9 @@ public:
     // Deletes the binding.
     ~QxAnimation() override;
 
+    // Seconds; -1 for an unbound handle.
+    float getDuration() const;
+
     QxAnimationBinding* getBinding() const { return mBinding; }
     // Takes ownership; a previous binding is deleted first.
     void setBinding(QxAnimationBinding* binding);

@@ -1,5 +1,6 @@
 #include "camera/QxEngineAnimation.h"
 
+#include "camera/QxAnimationCallbackRelay.h"
 #include "camera/QxAnimationChannel.h"
 #include "foundation/QxTimeHelpers.h"
 
@@ -9,6 +10,11 @@
 QxEngineAnimation::QxEngineAnimation() = default;
 
 QxEngineAnimation::~QxEngineAnimation() = default;
+
+void QxEngineAnimation::setRelay(QxAnimationCallbackRelay* relay)
+{
+    mRelay = relay;
+}
 
 void QxEngineAnimation::addChannel(const std::string& nodeName, const std::string& targetName, QxFunctor* functor)
 {

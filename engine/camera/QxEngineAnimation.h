@@ -6,8 +6,12 @@
 #include <list>
 #include <string>
 
+class QxAnimationBinding;
+class QxAnimationCallbackRelay;
 class QxAnimationChannel;
+class QxAnimationManager;
 class QxFunctor;
+class QxSpatialTagMap;
 
 // The engine side of an animation: a named list of channels, the length and loop mode of one pass, and the
 // timing of the current run. The animation drives no value itself: evaluate() turns the engine clock
@@ -73,6 +77,19 @@ public:
     QxAnimationChannel* findChannel(const std::string& nodeName, const std::string& targetName) const;
     const std::list<QxRefPtr<QxAnimationChannel>>& getChannels() const { return mChannels; }
 
+    // The finish hook of the application's callback (set by instantiation); fired when a run finishes.
+    QxAnimationCallbackRelay* getRelay() const { return mRelay.get(); }
+    void setRelay(QxAnimationCallbackRelay* relay);
+    // The public binding that leads back to the animation's handle; not counted.
+    QxAnimationBinding* getBinding() const { return mBinding; }
+    void setBinding(QxAnimationBinding* binding) { mBinding = binding; }
+    // Where end alarms are scheduled and the scene's tags for attaching targets; set by whoever creates
+    // the animation (from the viewer), not owned.
+    QxAnimationManager* getAnimationManager() const { return mAnimationManager; }
+    void setAnimationManager(QxAnimationManager* manager) { mAnimationManager = manager; }
+    QxSpatialTagMap* getTagMap() const { return mTagMap; }
+    void setTagMap(QxSpatialTagMap* tagMap) { mTagMap = tagMap; }
+
 private:
     void endRun();
     // Brings a cursor beyond the duration back into it as the loop mode says.
@@ -90,4 +107,8 @@ private:
     int mLoopMode = eNoLoop;
     std::list<QxRefPtr<QxAnimationChannel>> mChannels;
     std::string mName;
+    QxRefPtr<QxAnimationCallbackRelay> mRelay;
+    QxAnimationManager* mAnimationManager = nullptr;
+    QxAnimationBinding* mBinding = nullptr;
+    QxSpatialTagMap* mTagMap = nullptr;
 };

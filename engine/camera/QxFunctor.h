@@ -3,6 +3,8 @@
 #include "archive/QxObject.h"
 #include "camera/QxAnimationValue.h"
 
+#include <list>
+
 // Maps an animation cursor (seconds of animation time) to a value. Animation channels hold one each.
 class QxFunctor : public QxObject
 {
@@ -13,6 +15,9 @@ public:
 
     // The value at the cursor; kind eNone when the functor has nothing to give.
     virtual QxAnimationValue evaluate(float time) const = 0;
+    // The values the functor can take (a target driven by it bounds its node with them); a new list each
+    // call.
+    virtual std::list<QxAnimationValue> getValues() const = 0;
 
 protected:
     QxFunctor() = default;

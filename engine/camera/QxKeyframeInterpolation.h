@@ -45,6 +45,16 @@ template <class Bezier> QxAnimationValue valueOf(const QxCubicBezierKeyframe<Bez
     return toValue(keyframe.getBezier().getValue());
 }
 
+// A keyframe's value as listed among a container's values: as stored (no normalising).
+template <class T> QxAnimationValue listed(const QxTypedKeyframe<T>& keyframe)
+{
+    return toValue(keyframe.getValue());
+}
+template <class Bezier> QxAnimationValue listed(const QxCubicBezierKeyframe<Bezier>& keyframe)
+{
+    return toValue(keyframe.getBezier().getValue());
+}
+
 template <class T> QxAnimationValue between(const QxTypedKeyframe<T>& from, const QxTypedKeyframe<T>& to, float s)
 {
     return toValue(from.getValue() * (1.0f - s) + to.getValue() * s);

@@ -60,6 +60,16 @@ public:
         return QxKeyframeInterpolation::between(*from, *to, s);
     }
 
+    // Each keyframe's own value (a cubic Bezier keyframe's control values are not listed).
+    std::list<QxAnimationValue> getValues() const override
+    {
+        std::list<QxAnimationValue> values;
+        for (const QxRefPtr<Keyframe>& keyframe : mKeyframes)
+            if (keyframe)
+                values.push_back(QxKeyframeInterpolation::listed(*keyframe));
+        return values;
+    }
+
     QxKeyframeContainer* clone() const override
     {
         Derived* copy = new Derived;
