@@ -17,7 +17,8 @@ public:
     ~QxImageLoadHandle() override;
 
     // Not started yet: the load leaves the queue and the image loader hears status 2 before this returns.
-    // Running or done: the load is only marked cancelled. Later calls do nothing.
+    // Running: the read ends unheard (a report under way is waited for), so the image loader hears nothing
+    // once this returns. Done: the load is only marked cancelled. Later calls do nothing.
     virtual void cancel();
 
 private:

@@ -24,11 +24,19 @@ void QxResourceLoadRequest::run()
     }
     QxRefPtr<QxDataBuffer> data = new QxDataBuffer();
     bool loaded = QxEngine::loadResource(mPath, data.get(), mContext, false);
+    std::lock_guard<std::recursive_mutex> reporting(mReportMutex);
+    {
+        // A cancel made while the read ran: its caller may have freed the callback already.
+        QxScopedLock lock(getMutex());
+        if (mState == eCancelled)
+            return;
+    }
     mCallback->onResourceLoaded(loaded ? QxResourceCallback::eLoaded : QxResourceCallback::eFailed, mPath, data);
 }
 
 void QxResourceLoadRequest::cancel(bool remove)
 {
+    std::lock_guard<std::recursive_mutex> reporting(mReportMutex);
     QxLoadRequester* requester;
     bool report;
     {
@@ -36,11 +44,10 @@ void QxResourceLoadRequest::cancel(bool remove)
         requester = mRequester;
         mRequester = nullptr;
         report = mState == eWaiting;
-        if (report)
-            mState = eWithdrawn;
+        mState = eCancelled;
     }
     if (requester)
-        requester->cancel(this, remove);
+        requester->cancel(this, true);
     if (report) {
         QxRefPtr<QxDataBuffer> empty = new QxDataBuffer();
         mCallback->onResourceLoaded(QxResourceCallback::eCancelled, mPath, empty);
