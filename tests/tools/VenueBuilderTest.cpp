@@ -577,11 +577,13 @@ TEST(VenueBuilder, TheSameDescriptionGivesTheSameBytes)
     for (const char* out : {"a", "b"})
         ASSERT_EQ(runBuilder(std::string(QX_SAMPLE_VENUE) + " " + dir.file(out), dir).status, 0);
     const auto first = filesOf(dir.file("a"));
-    // Three layer archives, the map database, the configuration, the logo and the icon of each category that
-    // a place shows.
+    // Three layer archives, the map database, the configuration, the logo, the three models of the furniture
+    // and the icon of each category that a place shows.
     const std::string icons =
         MapDatabase(dir.file("a/map.db")).value("SELECT COUNT(DISTINCT imageName) FROM mapImages");
-    EXPECT_EQ(first.size(), 6u + std::stoul(icons));
+    EXPECT_EQ(first.size(), 9u + std::stoul(icons));
+    for (const char* model : {"models/bench.bin", "models/kiosk.bin", "models/tree.bin"})
+        EXPECT_EQ(first.count(model), 1u) << model;
     EXPECT_GE(std::stoul(icons), 20u);
     EXPECT_TRUE(first == filesOf(dir.file("b")));
     // The build adds the labels' default font beside what the builder writes (tools/venue-builder).
@@ -655,6 +657,24 @@ TEST(VenueBuilder, MalformedDescriptionsAreRefusedWithTheirPlace)
          "icons[1].name: \"info\" is used twice"},
         {"a missing icon file", [](json& v) { v["icons"][1]["file"] = "icons/none.png"; },
          "icons[1].file: cannot read"},
+        {"furniture the builder cannot make",
+         [](json& v) {
+             v["buildings"][0]["floors"][0]["furniture"] =
+                 json::parse(R"([{"model": "sofa", "position": [1, 1]}])");
+         },
+         "buildings[0].floors[0].furniture[0].model: \"sofa\" is no model: bench, kiosk, tree"},
+        {"furniture off its floor",
+         [](json& v) {
+             v["buildings"][0]["floors"][0]["furniture"] = json::parse(
+                 R"([{"model": "tree", "position": [1, 1]}, {"model": "tree", "position": [900, 1]}])");
+         },
+         "buildings[0].floors[0].furniture[1].position: lies outside the floor's outline"},
+        {"furniture of no size",
+         [](json& v) {
+             v["buildings"][0]["floors"][0]["furniture"] =
+                 json::parse(R"([{"model": "bench", "position": [1, 1], "scale": 0}])");
+         },
+         "buildings[0].floors[0].furniture[0].scale: expected above 0"},
     };
     const std::string folder = fs::path(QX_OFFICE_VENUE).parent_path().string();
     for (const Case& c : cases) {

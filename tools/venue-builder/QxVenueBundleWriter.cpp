@@ -4,12 +4,14 @@
 #include "QxPngEncoder.h"
 #include "QxVenueDatabaseWriter.h"
 #include "QxVenueDescription.h"
+#include "QxVenueModelBuilder.h"
 #include "QxVenueTileBuilder.h"
 
 #include "archive/QxArchiveManager.h"
 #include "archive/QxByteArray.h"
 #include "foundation/QxAngles.h"
 #include "foundation/QxProjectionXform.h"
+#include "objects/QxVisual.h"
 #include "scene/QxDataLayoutWriter.h"
 #include "scene/QxLibraryLayout.h"
 #include "scene/QxNode.h"
@@ -301,6 +303,38 @@ std::string makeLimits(const QxVenueDescription& venue, const VenueBox& box)
     return xml.str();
 }
 
+// Where a piece of furniture stands, in the scene's frame (the venue's: the projection makes the anchor the
+// origin) and in its floor's layer, which the layer's translation lifts; turned to its heading and drawn at
+// its scale. Scene metres rather than latitude and longitude: the viewer makes the dataset's projection only
+// once every layer is made, so a layer's models would meet geographic terms without it.
+std::string makeFurnitureTransform(const QxVenueDescription::Furniture& furniture)
+{
+    const std::string scale = number(furniture.mScale, 3);
+    return "translate(" + number(furniture.mPosition.mX, 3) + "," + number(furniture.mPosition.mY, 3) +
+           ",0)*rotateZ(" + number(furniture.mHeading, 3) + ")*scale(" + scale + "," + scale + "," + scale + ")";
+}
+
+// Each model of the furniture, once, as "<model folder>/<name>.bin": an archive of the model's visual.
+bool writeModels(QxArchiveManager& manager, const QxVenueDescription& venue, const std::filesystem::path& folder,
+                 std::string& error)
+{
+    const std::vector<std::string> models = venue.getFurnitureModels();
+    if (models.empty())
+        return true;
+    std::error_code failure;
+    std::filesystem::create_directories(folder, failure);
+    const QxVenueModelBuilder builder;
+    for (const std::string& name : models) {
+        const std::filesystem::path path = folder / (name + ".bin");
+        QxRefPtr<QxVisual> model = builder.build(name);
+        if (failure || !model || !manager.saveFile(model.get(), path.string(), "bin")) {
+            error = path.string() + ": the model could not be written";
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string makeConfig(const QxVenueDescription& venue)
 {
     const VenueBox box = computeVenueBox(venue);
@@ -332,10 +366,28 @@ std::string makeConfig(const QxVenueDescription& venue)
             << ".bin\"";
         if (floor->usesTextures())
             xml << " library=\"" << QxVenueBundleWriter::mscLibraryFile << "\"";
-        xml << " translate=\"0,0," << number(floor->mElevation, 3) << "\"/>\n";
+        xml << " translate=\"0,0," << number(floor->mElevation, 3) << "\"";
+        if (floor->mFurniture.empty()) {
+            xml << "/>\n";
+            continue;
+        }
+        xml << ">\n";
+        for (const QxVenueDescription::Furniture& furniture : floor->mFurniture)
+            xml << "        <model resource=\"" << furniture.mModel << "\" transform=\""
+                << makeFurnitureTransform(furniture) << "\"/>\n";
+        xml << "      </layer>\n";
     }
     xml << "    </dataset>\n  </datasets>\n";
-    xml << "  <resources>\n    <databases>\n      <database resource=\"" << QxVenueBundleWriter::mscDatabaseFile
+    xml << "  <resources>\n";
+    const std::vector<std::string> models = venue.getFurnitureModels();
+    if (!models.empty()) {
+        xml << "    <models>\n";
+        for (const std::string& model : models)
+            xml << "      <model id=\"" << model << "\" resource=\"" << QxVenueBundleWriter::mscModelFolder << "/"
+                << model << ".bin\"/>\n";
+        xml << "    </models>\n";
+    }
+    xml << "    <databases>\n      <database resource=\"" << QxVenueBundleWriter::mscDatabaseFile
         << "\"/>\n    </databases>\n  </resources>\n";
     xml << "</qxconfig>\n";
     return xml.str();
@@ -379,7 +431,8 @@ bool QxVenueBundleWriter::write(const QxVenueDescription& venue, const std::stri
                                      [](const QxVenueDescription::Floor* floor) { return floor->usesTextures(); });
     if (library && !writeLibrary(manager, venue, base / mscLibraryFile, error))
         return false;
-    if (!writeIcons(venue, base / mscImageFolder, error) || !writeLogo(venue, base / mscImageFolder, error) ||
+    if (!writeModels(manager, venue, base / mscModelFolder, error) ||
+        !writeIcons(venue, base / mscImageFolder, error) || !writeLogo(venue, base / mscImageFolder, error) ||
         !QxVenueDatabaseWriter::write(venue, (base / mscDatabaseFile).string(), error))
         return false;
 

@@ -15,13 +15,16 @@ class QxVenueDescription;
 // - "images/<icon name>.png" for each icon that a place uses, its own or its category's: the image file's
 //   bytes or the drawn symbol (the engine's image folder, where the map finds the images of the map
 //   database by name);
+// - "models/<model>.bin" for each model that the floors' furniture uses (QxVenueModelBuilder): an archive
+//   of the model's visual;
 // - "map.db": the map database (QxVenueDatabaseWriter);
 // - "qx_config.xml": the initial mode "default", the dataset with its clip distances, its clear colour, a
 //   camera south of the venue looking down at 45 degrees at the centre of its floors from where the default
 //   field of view holds them all, limits that give the dataset an extent holding every outline, and one
 //   "layer" element per floor (a simple layer over the floor's archive, with the library when the floor
-//   uses a texture, translated to the floor's elevation), and the map database as the bundle's database
-//   resource. The renderers' built-in techniques draw every
+//   uses a texture, translated to the floor's elevation, with a "model" element per piece of the floor's
+//   furniture, placed in scene metres), the model library of the furniture's models, and the
+//   map database as the bundle's database resource. The renderers' built-in techniques draw every
 //   tile and the engine looks for its own overlay font, so the bundle carries no other resource.
 // Written last, so a bundle with its configuration is whole. The same description always gives the same
 // bytes.
@@ -32,6 +35,9 @@ public:
     static constexpr const char* mscLibraryFile = "textures.bin";
     static constexpr const char* mscDatabaseFile = "map.db";
     static constexpr const char* mscImageFolder = "images";
+    // Beside the configuration: the library names its models with the folder, which the engine resolves
+    // against the configuration's own folder.
+    static constexpr const char* mscModelFolder = "models";
     // The logo badge, in the image folder, when the description has a logo.
     static constexpr const char* mscLogoFile = "logo.png";
     // The dataset's background, RRGGBBAA: a pale sky, apart from the greys of the slabs.

@@ -1,6 +1,7 @@
 #include "QxVenueDescription.h"
 
 #include "QxMapSymbols.h"
+#include "QxVenueModelBuilder.h"
 
 #include "foundation/QxProjectionXform.h"
 #include "foundation/QxRefPtr.h"
@@ -248,6 +249,8 @@ const KindDefaults kKinds[QxVenueDescription::eKindCount] = {
 
 // Areas are at most this high: a wall of a storey.
 constexpr double kMaxHeight = 50.0;
+// Furniture drawn larger than life reads from afar; beyond this it would outgrow a storey.
+constexpr double kMaxScale = 5.0;
 
 bool readFile(const std::filesystem::path& path, std::vector<unsigned char>& bytes)
 {
@@ -501,6 +504,41 @@ bool readRoom(Reader& reader, const json& entry, const std::string& where, const
     return true;
 }
 
+// A model standing on the floor: {"model", "position": [x, y], "heading", "scale"}.
+bool readFurniture(Reader& reader, const json& entry, const std::string& where, const Floor& floor,
+                   QxVenueDescription::Furniture& furniture)
+{
+    if (!entry.is_object())
+        return reader.fail(where, "expected an object");
+    if (!reader.string(entry, where, "model", true, furniture.mModel) ||
+        !reader.number(entry, where, "heading", false, furniture.mHeading) ||
+        !reader.number(entry, where, "scale", false, furniture.mScale))
+        return false;
+    if (!QxVenueModelBuilder::isName(furniture.mModel)) {
+        std::string names;
+        for (const std::string& name : QxVenueModelBuilder::getNames())
+            names += (names.empty() ? "" : ", ") + name;
+        return reader.fail(where + ".model", "\"" + furniture.mModel + "\" is no model: " + names);
+    }
+    if (!(furniture.mScale > 0.0 && furniture.mScale <= kMaxScale))
+        return reader.fail(where + ".scale", "expected above 0 and at most " + std::to_string(int(kMaxScale)));
+    const json* position = reader.member(entry, where, "position", true);
+    if (!position)
+        return false;
+    if (!position->is_array() || position->size() != 2 || !(*position)[0].is_number() ||
+        !(*position)[1].is_number() || !std::isfinite((*position)[0].get<double>()) ||
+        !std::isfinite((*position)[1].get<double>()))
+        return reader.fail(where + ".position", "expected [x, y]");
+    if (!reader.point(where + ".position", (*position)[0].get<double>(), (*position)[1].get<double>(),
+                      furniture.mPosition))
+        return false;
+    const QxVenueDescription::Rect& outline = floor.mOutline;
+    const QxVenueDescription::Point& p = furniture.mPosition;
+    if (p.mX < outline.mMinX || p.mX > outline.mMaxX || p.mY < outline.mMinY || p.mY > outline.mMaxY)
+        return reader.fail(where + ".position", "lies outside the floor's outline");
+    return true;
+}
+
 bool readFloor(Reader& reader, const json& entry, const std::string& where, const QxVenueDescription& venue,
                std::set<std::string>& floorIds, Floor& floor)
 {
@@ -533,6 +571,15 @@ bool readFloor(Reader& reader, const json& entry, const std::string& where, cons
                 return false;
             floor.mRooms.push_back(std::move(room));
         }
+    }
+    const json* furniture = reader.member(entry, where, "furniture", false);
+    if (furniture && !furniture->is_array())
+        return reader.fail(where + ".furniture", "expected an array");
+    for (size_t f = 0; furniture && f < furniture->size(); ++f) {
+        QxVenueDescription::Furniture piece;
+        if (!readFurniture(reader, (*furniture)[f], Reader::index(where + ".furniture", f), floor, piece))
+            return false;
+        floor.mFurniture.push_back(std::move(piece));
     }
     return true;
 }
@@ -618,6 +665,15 @@ bool QxVenueDescription::isId(const std::string& text)
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
         return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
     });
+}
+
+std::vector<std::string> QxVenueDescription::getFurnitureModels() const
+{
+    std::set<std::string> models;
+    for (const Floor* floor : getFloors())
+        for (const Furniture& furniture : floor->mFurniture)
+            models.insert(furniture.mModel);
+    return std::vector<std::string>(models.begin(), models.end());
 }
 
 std::vector<const QxVenueDescription::Floor*> QxVenueDescription::getFloors() const

@@ -102,6 +102,18 @@ public:
         bool isPlace() const;
     };
 
+    // A model of the builder's furniture (QxVenueModelBuilder) standing on a floor.
+    struct Furniture
+    {
+        // One of QxVenueModelBuilder::getNames().
+        std::string mModel;
+        // Where its foot stands, inside the floor's outline.
+        Point mPosition;
+        // Degrees counter-clockwise from facing south; and the factor its size is drawn at (above 0).
+        double mHeading = 0.0;
+        double mScale = 1.0;
+    };
+
     struct Floor
     {
         // Unique in the venue; names the floor's layer and its archive file.
@@ -115,6 +127,7 @@ public:
         Colour mColour;
         int mTexture = -1;
         std::vector<Room> mRooms;
+        std::vector<Furniture> mFurniture;
 
         // The slab or a room names a texture: the floor's layer then has the texture library.
         bool usesTextures() const;
@@ -163,6 +176,8 @@ public:
     static bool computeSceneProjection(const Anchor& anchor, int& zone, bool& north, double& xOffset,
                                        double& yOffset);
 
+    // The models the floors' furniture uses, each once, sorted.
+    std::vector<std::string> getFurnitureModels() const;
     // Every floor of every building, in description order.
     std::vector<const Floor*> getFloors() const;
     // The name a place shows: the room's, else its category's, else its kind's ("Stairs").
