@@ -649,10 +649,12 @@ int QxViewer::loadDataset(unsigned index)
     ProjectionSettings projection;
     bool added = false;
     const std::vector<QxLayerDescription>& layers = mConfig->getSelectedDataset().mLayers;
+    std::vector<std::pair<QxLayer*, const QxLayerDescription*>> created;
     for (const QxLayerDescription& description : layers) {
         QxLayer* layer = createDatasetLayer(description);
         if (!layer)
             continue;
+        created.emplace_back(layer, &description);
         if (const int error = checkProjection(projectionDescriptorOf(*layer), projection))
             return error;
         if (QxNode* node = layer->editNode()) {
@@ -677,6 +679,10 @@ int QxViewer::loadDataset(unsigned index)
         mProjection->createProjection(projection.mName, int(projection.mZone), projection.mNorth,
                                       projection.mXOffset, projection.mYOffset);
     }
+    // Only now: a model placed by latitude and longitude goes through the dataset's projection, which
+    // the layers above had to be made for.
+    for (const auto& [layer, description] : created)
+        layer->loadModels(description->mNode);
     computeDatasetExtent();
 
     const QxConfigDataset& dataset = mConfig->getSelectedDataset();

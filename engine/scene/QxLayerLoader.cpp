@@ -84,7 +84,6 @@ int QxLayerLoader::parseDistancePolicy(const std::string& text)
 
 void QxLayerLoader::finishLayer(QxLayer& layer, const QxXmlNode& node)
 {
-    layer.loadModels(node);
     const std::vector<std::string> parts = QxStringToolbox::split(readString(node, "@translate"), ",");
     if (parts.size() != 3)
         return;

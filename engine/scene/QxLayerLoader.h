@@ -41,7 +41,9 @@ public:
                                                QxArchiveManager& archiveManager);
     // "eRealDistance" 0, "eCamView" 1, "eWorldAxisZ" 2, "eWorldPlaneXY" 3; anything else 0.
     static int parseDistancePolicy(const std::string& text);
-    // What follows a layer's construction: its models, then "@translate" (exactly three comma-separated
-    // numbers; any other count leaves the layer node where it is).
+    // What follows a layer's construction: "@translate" (exactly three comma-separated numbers; any other
+    // count leaves the layer node where it is). The layer's models are placed later by the viewer
+    // (QxLayer::loadModels), once every layer of the dataset is made and the dataset's projection exists:
+    // a model placed by latitude and longitude needs it.
     static void finishLayer(QxLayer& layer, const QxXmlNode& node);
 };

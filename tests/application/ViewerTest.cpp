@@ -19,6 +19,7 @@
 #include "application/loading/QxConfig.h"
 #include "application/loading/QxPendingTask.h"
 #include "camera/QxCamera2.h"
+#include "foundation/QxIProjectionXform.h"
 #include "foundation/QxPositionToolbox.h"
 #include "foundation/QxThreadRole.h"
 #include "foundation/QxXmlDocument.h"
@@ -28,6 +29,7 @@
 #include "scene/QxNode.h"
 #include "scene/QxQuadtreeLayout.h"
 #include "scene/QxSpatialTagMap.h"
+#include "scene/QxTransform.h"
 #include "support/TestEngine.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +38,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <numbers>
@@ -394,6 +397,57 @@ TEST(Viewer, TheLayersOfADatasetMustAgreeOnTheirProjection)
         EXPECT_EQ(viewer.getSceneRoot()->getNumChildren(), 0u);
         viewer.removeListener(QxViewer::eDatasetLoaded, &loaded);
     }
+}
+
+// A layer's model placed by latitude and longitude goes through the dataset's projection, which exists only
+// once every layer of the dataset is made.
+TEST(Viewer, LayerModelsArePlacedThroughTheDatasetProjection)
+{
+    TempDir dir;
+    {
+        QxSpatialTagMap tags;
+        QxArchiveManager manager(&tags, nullptr, 2);
+        QxRefPtr<QxQuadtreeLayout> layout(QxQuadtreeLayout::create(0, 1));
+        layout->setRootSize(64.0f);
+        layout->setProjectionDescriptor("name=utm&zone=32&north=true&xoffset=690000&yoffset=5330000");
+        std::ofstream file(dir.file("layer.bin"), std::ios::binary);
+        QxDataLayoutWriter writer(layout.get(), &manager);
+        ASSERT_TRUE(writer.begin(file) && writer.finish());
+        QxRefPtr<QxNode> box(new QxNode());
+        box->addChild(new QxNode());
+        std::filesystem::create_directories(dir.file("data"));
+        ASSERT_TRUE(manager.saveFile(box.get(), dir.file("data/box.bin"), "bin"));
+    }
+    const double latitude = 48.1, longitude = 11.5, height = 4.0;
+    const std::string config = dir.write(
+        "qx_config.xml",
+        "<qxconfig><resources><models><model id='box' resource='box.bin'/></models></resources>"
+        "<datasets><dataset name='d'><layer name='ground' type='QxSimpleLayer' archive='layer.bin'>"
+        "<model resource='box' transform='translateLatLongHeight(48.1,11.5,4)'/></layer></dataset></datasets>"
+        "</qxconfig>");
+    QxEngine::QxEngineContextImpl context;
+    QxViewer& viewer = *context.getViewer();
+    ASSERT_EQ(viewer.setupFromConfiguration(config, 0, ""), 0);
+    ASSERT_EQ(viewer.loadDataset(0), 0);
+    ASSERT_NE(viewer.getProjection(), nullptr);
+    double x = 0, y = 0, z = 0;
+    ASSERT_TRUE(viewer.getProjection()->toXYZ(&x, &y, &z, true, true, latitude, longitude, height));
+
+    // The model hangs somewhere below the layer's node: find the node that carries its placement.
+    std::vector<QxSpatial*> open{viewer.getSceneRoot()};
+    bool found = false;
+    while (!open.empty() && !found) {
+        QxSpatial* spatial = open.back();
+        open.pop_back();
+        if (!spatial)
+            continue;
+        const QxVec3f at = spatial->getLocalTransform().getTranslation();
+        found = std::fabs(at[0] - x) < 0.01 && std::fabs(at[1] - y) < 0.01 && std::fabs(at[2] - z) < 0.01;
+        if (QxNode* node = spatial->asNode())
+            for (unsigned i = 0; i < node->getNumChildren(); ++i)
+                open.push_back(node->getChild(int(i)));
+    }
+    EXPECT_TRUE(found) << "no model at (" << x << ", " << y << ", " << z << ")";
 }
 
 TEST(Viewer, ToolboxFollowsTheSelectedDataset)
