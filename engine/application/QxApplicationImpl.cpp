@@ -2,6 +2,7 @@
 
 #include "Renderer/QxModeHandler.h"
 #include "Renderer/QxModeManager.h"
+#include "application/QxDefaultMode.h"
 #include "application/QxEngineContextImpl.h"
 #include "application/QxEngineImpl.h"
 #include "application/QxEngineStartUp.h"
@@ -243,7 +244,7 @@ void QxApplicationImpl::chooseInitialMode()
     const QxConfig* config = mContext->getViewer()->getConfig();
     const std::string name = config ? config->getFlags().mInitialMode : std::string("mode3D");
     if (name == "default" && !mDefaultMode) {
-        mDefaultMode = std::make_unique<QxEngine::QxModeHandler>(mContext.get());
+        mDefaultMode = std::make_unique<QxEngine::QxDefaultMode>(mContext.get());
         modes->registerMode("default", mDefaultMode.get(), true);
     }
     // Without a mode nothing places the camera: the map would be drawn blank, so the failure is reported.

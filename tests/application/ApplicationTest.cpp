@@ -3,6 +3,7 @@
 #include "Renderer/QxModeHandler.h"
 #include "Renderer/QxModeManager.h"
 #include "application/QxApplicationImpl.h"
+#include "application/QxDefaultMode.h"
 #include "application/QxI3DModule.h"
 #include "application/QxIEnginePostDrawCallback.h"
 #include "camera/QxManipulatorFactory.h"
@@ -222,6 +223,7 @@ TEST(Application, InitialModeIsChosenWhenTheFirstDatasetLoads)
     ASSERT_EQ(fixture.viewer().loadDataset(0), 0);
     testing::internal::GetCapturedStdout();
     ASSERT_NE(fixture.modes().getMode("default"), nullptr);
+    EXPECT_NE(dynamic_cast<QxEngine::QxDefaultMode*>(fixture.modes().getMode("default")), nullptr);
     fixture.mApplication.reset();
 }
 

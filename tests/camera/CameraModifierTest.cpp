@@ -1,6 +1,9 @@
 #include "camera/QxCameraRotations.h"
+#include "camera/QxConditionalModifier.h"
 #include "camera/QxEulerAngleOffset.h"
+#include "camera/QxManipulatorAnchor.h"
 #include "camera/QxOrientationFilter.h"
+#include "camera/QxTranslationModifier.h"
 #include "foundation/QxCameraState.h"
 #include "foundation/QxQuaternion.h"
 
@@ -176,4 +179,55 @@ TEST(OrientationFilter, SetsOrTurnsTheHeading)
         EXPECT_EQ(state.mOrientationChanged, c.changed) << c.what;
         expectAngles(state.mOrientation, c.heading, -0.6f, 0.25f, c.what);
     }
+}
+
+TEST(ConditionalModifier, RunsTheBranchTheConditionChooses)
+{
+    // The condition moves the state by (1, 0, 0) and reports true, or reports false without moving it.
+    QxTranslationModifier moves(QxVec3f(1, 0, 0));
+    QxEngine::QxManipulatorAnchor stays;
+    QxTranslationModifier whenTrue(QxVec3f(0, 10, 0));
+    QxTranslationModifier whenFalse(QxVec3f(0, 0, 100));
+    struct Case
+    {
+        const char* what;
+        QxCameraModifier* condition;
+        QxCameraModifier* whenTrue;
+        QxCameraModifier* whenFalse;
+        bool changed;
+        QxVec3f position;
+    };
+    const Case cases[] = {
+        {"no condition", nullptr, &whenTrue, &whenFalse, false, {0, 0, 0}},
+        {"true: the first branch", &moves, &whenTrue, &whenFalse, true, {1, 10, 0}},
+        {"true without a first branch: false, the condition's move kept",
+         &moves,
+         nullptr,
+         &whenFalse,
+         false,
+         {1, 0, 0}},
+        {"false: the second branch's answer", &stays, &whenTrue, &whenFalse, true, {0, 0, 100}},
+        {"false without a second branch", &stays, &whenTrue, nullptr, false, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        QxConditionalModifier conditional;
+        conditional.set(c.condition, c.whenTrue, c.whenFalse);
+        QxCameraState state;
+        EXPECT_EQ(conditional.apply(state), c.changed) << c.what;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(state.mPosition[i], c.position[i]) << c.what;
+    }
+
+    // A zero translation still reports a change, so that the position is written.
+    QxTranslationModifier zero;
+    QxCameraState state;
+    EXPECT_TRUE(zero.apply(state));
+    EXPECT_TRUE(state.mPositionChanged);
+    // The anchor carries points for its owner; the second goes with a new first.
+    QxEngine::QxManipulatorAnchor anchor;
+    anchor.setSecondPoint(QxVec3f(1, 2, 3));
+    EXPECT_TRUE(anchor.hasSecondPoint());
+    anchor.setPoint(QxVec3f(4, 5, 6));
+    EXPECT_FALSE(anchor.hasSecondPoint());
+    EXPECT_FALSE(anchor.apply(state));
 }

@@ -95,21 +95,21 @@ TEST(InterpolationStep, PutsThePoseOnThePathAndReportsOnlyRealMoves)
     step.mPath = samplePath();
     QxCameraPose pose;
     step.mTime = 2.0;
-    EXPECT_TRUE(step.evaluate(pose));
+    EXPECT_TRUE(step.apply(pose));
     EXPECT_TRUE(pose.mPositionChanged);
     EXPECT_TRUE(pose.mOrientationChanged);
     expectVec(pose.mPosition, QxVec3f(5, 0, 0), "half way");
 
-    EXPECT_FALSE(step.evaluate(pose)) << "the same time again moves nothing";
+    EXPECT_FALSE(step.apply(pose)) << "the same time again moves nothing";
     step.mTime = 2.1;
-    EXPECT_TRUE(step.evaluate(pose));
+    EXPECT_TRUE(step.apply(pose));
 
     // A pose already at the end, with its flags clear, only gets its flags set.
     QxCameraPose atEnd;
     atEnd.mPosition = QxVec3f(10, 0, 0);
-    atEnd.mOrientation = step.mPath.mEndOrientation;
+    atEnd.mOrientation = QxInterpolationStep::poseOrientation(step.mPath.mEndOrientation);
     step.mTime = 5.0;
-    EXPECT_FALSE(step.evaluate(atEnd));
+    EXPECT_FALSE(step.apply(atEnd));
     EXPECT_TRUE(atEnd.mPositionChanged);
     EXPECT_TRUE(atEnd.mOrientationChanged);
 }

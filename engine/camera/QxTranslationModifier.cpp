@@ -1,0 +1,10 @@
+#include "camera/QxTranslationModifier.h"
+
+#include "foundation/QxCameraState.h"
+
+bool QxTranslationModifier::apply(QxCameraState& state)
+{
+    state.mPosition += mOffset;
+    state.mPositionChanged = true;
+    return true;
+}
