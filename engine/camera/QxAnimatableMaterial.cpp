@@ -1,5 +1,6 @@
 #include "camera/QxAnimatableMaterial.h"
 
+#include "camera/QxAnimatableMaterialVisitor.h"
 #include "camera/QxFloatAnimationTarget.h"
 #include "camera/QxVec4AnimationTarget.h"
 
@@ -61,8 +62,12 @@ void QxAnimatableMaterial::uninstall(QxSpatial* spatial)
         spatial->removeAnimationTarget(name);
 }
 
-void QxAnimatableMaterial::apply(QxSpatial*)
+void QxAnimatableMaterial::apply(QxSpatial* spatial)
 {
+    if (spatial) {
+        QxAnimatableMaterialVisitor visitor(*this);
+        spatial->accept(visitor);
+    }
     mAmbient->clearChanged();
     mDiffuse->clearChanged();
     mSpecular->clearChanged();

@@ -46,8 +46,8 @@ public:
     // Registers the update callback and the six targets on the node.
     void install(QxSpatial* spatial, const QxSpatialTag& tag) override;
     void uninstall(QxSpatial* spatial) override;
-    // Takes the changed values on and clears the targets' changed flags. The material states of the
-    // node's render batches do not exist yet, so nothing else receives the values for now.
+    // Writes the changed values into the material states of the render batches under the node (see
+    // QxAnimatableMaterialVisitor), then clears the targets' changed flags.
     virtual void apply(QxSpatial* spatial);
     // Whether any target changed.
     virtual bool isChanged() const;

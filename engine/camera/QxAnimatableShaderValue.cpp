@@ -33,9 +33,8 @@ QxAnimationTarget* createTarget(const QxShaderValue& value)
         first = valueOf(value, QxAnimationValue::eInt);
         break;
     case QxShaderValue::eCT_Float1:
-        // A float starts at full strength (an alpha), not at what the value held.
         target = new QxFloatAnimationTarget();
-        first = QxAnimationValue::fromFloat(1.0f);
+        first = valueOf(value, QxAnimationValue::eFloat);
         break;
     case QxShaderValue::eCT_Float2:
         target = new QxVec2AnimationTarget();

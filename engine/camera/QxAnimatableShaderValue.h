@@ -45,10 +45,10 @@ public:
     Context& operator=(const Context&) = delete;
     ~Context() override;
 
-    // Replaces an entry of the name. The target gets its first value at once, which marks it changed: the
-    // next update writes the value back (a float becomes 1.0 then, whatever it held). Kinds without a
-    // target (none, 2x2 matrix) are kept without one. A null value is ignored. Entries added after
-    // installation reach the node at the next installation.
+    // Replaces an entry of the name. The target starts with the value's content and is marked changed, so
+    // the next update writes that same content back. Kinds without a target (none, 2x2 matrix) are kept
+    // without one. A null value is ignored. Entries added after installation reach the node at the next
+    // installation.
     void addShaderValue(const std::string& name, const QxRefPtr<QxShaderValue>& value);
     const Entries& getEntries() const { return mEntries; }
 

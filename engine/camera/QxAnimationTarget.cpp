@@ -1,5 +1,7 @@
 #include "camera/QxAnimationTarget.h"
 
+#include "camera/QxFunctor.h"
+
 QxAnimationTarget::~QxAnimationTarget() = default;
 
 bool QxAnimationTarget::setBaseValue(const QxAnimationValue& value)
@@ -9,4 +11,12 @@ bool QxAnimationTarget::setBaseValue(const QxAnimationValue& value)
     setValue(value);
     mValues.assign(1, value);
     return true;
+}
+
+void QxAnimationTarget::bindFunctor(const QxFunctor* functor)
+{
+    if (functor)
+        mValues = functor->getValues();
+    else
+        mValues.clear();
 }

@@ -5,6 +5,8 @@
 
 #include <list>
 
+class QxFunctor;
+
 // One named, animatable value of a scene node. Animations write it; its owner (a stacked element, a
 // material) takes changed values on once per frame and clears the flag. The value list holds the values
 // the target can take (the driving functor's, or the last base value) so that owners can bound them.
@@ -28,6 +30,10 @@ public:
     // A value given outside animation: refused (false, nothing changes) while a channel drives the
     // target; otherwise stored, and the value list becomes that one value.
     bool setBaseValue(const QxAnimationValue& value);
+
+    // The values the functor can take become the target's value list (none for a null functor): what a
+    // channel binding does when it starts driving the target.
+    void bindFunctor(const QxFunctor* functor);
 
     const std::list<QxAnimationValue>& getValues() const { return mValues; }
     void setValues(const std::list<QxAnimationValue>& values) { mValues = values; }

@@ -108,6 +108,32 @@ QxShaderValue* lightValue(const QxLightState& light, int which)
     return value;
 }
 
+// Gives the material shader values for the attributes that have none yet, holding their current values:
+// the values the pass programs' material uniforms take, which updateShaderValues keeps current when the
+// material changes.
+void bindMaterialValues(QxMaterialState& material)
+{
+    const float* fields[QxMaterialState::eBoundValueCount] = {material.getAmbient().data(),
+                                                              material.getDiffuse().data(),
+                                                              material.getSpecular().data(),
+                                                              material.getEmission().data(),
+                                                              nullptr,
+                                                              nullptr};
+    const float shininess = material.getShininess();
+    const float texEnvCombine = material.getTexEnvCombine();
+    fields[QxMaterialState::eShininessValue] = &shininess;
+    fields[QxMaterialState::eTexEnvCombineValue] = &texEnvCombine;
+    for (int which = 0; which < QxMaterialState::eBoundValueCount; ++which) {
+        if (material.getBoundValue(which))
+            continue;
+        const bool colour = which < QxMaterialState::eShininessValue;
+        QxRefPtr<QxShaderValue> value(
+            new QxShaderValue(colour ? QxShaderValue::eCT_Float4 : QxShaderValue::eCT_Float1));
+        value->setFloats(fields[which], colour ? 4 : 1);
+        material.setBoundValue(which, value.get());
+    }
+}
+
 } // namespace
 
 QxOGLES2StateSet::QxOGLES2StateSet(QxRenderer* renderer, const QxStateSet* stateSet) : QxGraphicsObject(renderer)
@@ -252,6 +278,7 @@ void QxOGLES2StateSet::enable(QxRenderer* renderer, const QxStateSet* stateSet)
 void QxOGLES2StateSet::applyMaterial(QxMaterialState& material)
 {
     QxShaderParameters* parameters = mParameters.get();
+    bindMaterialValues(material);
     for (int which = 0; which < QxMaterialState::eBoundValueCount; ++which) {
         QxShaderValue* value = material.getBoundValue(which);
         if (!value || value == mMaterialSet[which].get() || mMaterialIndices[which] < 0)
