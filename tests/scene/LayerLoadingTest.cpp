@@ -262,8 +262,8 @@ TEST_F(LayerLoadingTest, ArchivesThatDoNotLoadAreReportedWithTheFileAndWhy)
                                        "/empty.bin: it is empty"});
 }
 
-// The "./model" children of a layer element place copies of the model library's prototypes in the layer;
-// forced-visible ones under the persistent host nodes. A model without prototype is skipped.
+// The "./model" children of a layer element (QxLayer::loadModels) place copies of the model library's prototypes
+// in the layer; forced-visible ones under the persistent host nodes. A model without prototype is skipped.
 TEST_F(LayerLoadingTest, ModelsOfTheElementArePlaced)
 {
     std::unique_ptr<LayerTestHost> host = makeHost();
@@ -275,12 +275,14 @@ TEST_F(LayerLoadingTest, ModelsOfTheElementArePlaced)
     host->getModelManager()->load(models, "config");
     ASSERT_EQ(host->getModelManager()->getModelCount(), 1u);
 
-    QxLayer* layer = create(*host, R"(<layer name="ground" type="QxSimpleLayer" archive="ground.bin">
-                                          <model resource="chair"/>
-                                          <model resource="chair" forceVisible="true"/>
-                                          <model resource="table"/>
-                                        </layer>)");
+    const std::string element = R"(<layer name="ground" type="QxSimpleLayer" archive="ground.bin">
+                                      <model resource="chair"/>
+                                      <model resource="chair" forceVisible="true"/>
+                                      <model resource="table"/>
+                                    </layer>)";
+    QxLayer* layer = create(*host, element);
     ASSERT_NE(layer, nullptr);
+    // Making the layer places nothing yet: the viewer places the models once the dataset's projection exists.
     auto placed = [&](const QxLayer::HostMap& hosts) {
         int count = 0;
         for (const auto& [ramp, entry] : hosts)
@@ -288,6 +290,8 @@ TEST_F(LayerLoadingTest, ModelsOfTheElementArePlaced)
                 count += child && child->hasTag(host->mTags.getOrCreateTag("qxmodel")) ? 1 : 0;
         return count;
     };
+    EXPECT_EQ(placed(layer->getHostNodes()) + placed(layer->getPersistentHostNodes()), 0);
+    layer->loadModels(QxXmlDocument(element));
     EXPECT_EQ(placed(layer->getHostNodes()), 1);
     EXPECT_EQ(placed(layer->getPersistentHostNodes()), 1);
     // The copy holds the prototype's visual under a node of its own (after the host's four tile slots).
