@@ -17,6 +17,8 @@ class QxPointDescriptor;
 
 namespace QxEngine {
 
+class QxAnimation;
+class QxAnimationDescriptor;
 class QxHandleHost;
 class QxLayer;
 class QxLayerDescriptor;
@@ -52,6 +54,10 @@ public:
     // referencing the descriptor (QxLinkDescriptor). Always a link, even one at the origin or without an
     // engine (it then draws nothing); null only without a descriptor. Main thread.
     QxRefPtr<Qx3DModule::QxLink> instantiate(const QxConstRefPtr<Qx3DModule::QxLinkDescriptor>& descriptor) const;
+    // An animation with one channel per functor-map entry whose descriptor makes a functor, in map order,
+    // on a new engine animation that schedules its end with the viewer's animation manager; it plays
+    // nothing until a spatial hosts it or the camera runs it. Null only without a descriptor. Main thread.
+    QxRefPtr<QxAnimation> instantiate(const QxConstRefPtr<QxAnimationDescriptor>& descriptor) const;
 
 private:
     QxApplication::QxIApplication* mApplication;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+class QxAnimationManager;
 class QxArchiveManager;
 class QxLightingState;
 class QxLogger;
@@ -60,6 +61,8 @@ public:
     virtual QxNode* getSceneRoot() const = 0;
     virtual QxSpatialTagMap* getTagMap() const = 0;
     virtual QxArchiveManager* getArchiveManager() const = 0;
+    // Where animation runs schedule their end alarms; never null.
+    virtual QxAnimationManager* getAnimationManager() const = 0;
     // Minimum x, maximum x, minimum y, maximum y of the loaded dataset in scene units; null without one.
     virtual const int32_t* getDatasetExtent() const = 0;
     // The engine's log; never null.
