@@ -185,7 +185,7 @@ public:
     void setOverlayListOption(bool enabled);
     // The alarms of animation runs: due ones fire in each update, after the cull, which then asks for
     // another frame while any is left.
-    QxAnimationManager* getAnimationManager() const { return mAnimationManager.get(); }
+    QxAnimationManager* getAnimationManager() const override { return mAnimationManager.get(); }
 
     // What the scene's modes and handles switch of the render options (QxRenderOptions).
     QxLightingState* getLightingState() const override;
