@@ -8,6 +8,7 @@
 #include "application/QxEngineStartUp.h"
 #include "application/QxViewer.h"
 #include "application/loading/QxConfig.h"
+#include "camera/QxAnimationManipulator.h"
 #include "camera/QxManipulatorFactory.h"
 #include "foundation/QxLogger.h"
 #include "map/QxBundleDatabase.h"
@@ -134,6 +135,8 @@ QxApplicationImpl::QxApplicationImpl(int rendererCode, void* surface)
     mContext = std::make_unique<QxEngine::QxEngineContextImpl>(rendererCode, surface);
     // Before the engine object exists (the first manipulator is selected before it is made) a failure has
     // nobody to tell.
+    mContext->getManipulatorSet().setManipulator(QxManipulatorFactory::mscAnimationSlot,
+                                                 new QxAnimationManipulator(this));
     mManipulatorFactory = std::make_unique<QxManipulatorFactory>(&mContext->getManipulatorSet(), [this](int code) {
         if (mEngine)
             mEngine->setLastError(code);

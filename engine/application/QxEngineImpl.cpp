@@ -20,6 +20,7 @@
 #include "application/loading/QxConfig.h"
 #include "archive/QxArchiveManager.h"
 #include "archive/QxInstanceFactory.h"
+#include "camera/QxCameraAnimationManager.h"
 #include "foundation/QxDataBuffer.h"
 #include "foundation/QxPositionToolbox.h"
 #include "objects/Qx3DModuleModelManager.h"
@@ -197,6 +198,13 @@ QxIDatabase* QxEngineImpl::getDatabase()
 QxSceneHost* QxEngineImpl::getSceneHost() const
 {
     return mViewer;
+}
+
+QxIAnimationManager* QxEngineImpl::getAnimationManager()
+{
+    if (!mAnimationManager)
+        mAnimationManager = std::make_unique<QxCameraAnimationManager>(this);
+    return mAnimationManager.get();
 }
 
 QxIManipulatorManager* QxEngineImpl::getManipulatorManager()

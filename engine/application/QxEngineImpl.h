@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class QxCameraAnimationManager;
 class QxFontManagerImpl;
 class QxSpatial;
 
@@ -48,6 +49,7 @@ public:
     QxITextureManager* getTextureManager() override;
     QxFileLoader* getFileLoader() override;
     QxInstanceFactory* getInstanceFactory() override { return mInstanceFactory.get(); }
+    QxIAnimationManager* getAnimationManager() override;
     int getLastError() override { return mLastError; }
     const std::string& getErrorString(int code) override;
     void releaseRenderObjects(int contextLost) override;
@@ -107,6 +109,7 @@ private:
     std::unique_ptr<QxFontManagerImpl> mFontManager;
     std::unique_ptr<QxTextureManagerImpl> mTextureManager;
     std::unique_ptr<QxFileLoader> mFileLoader;
+    std::unique_ptr<QxCameraAnimationManager> mAnimationManager;
 };
 
 } // namespace QxEngine

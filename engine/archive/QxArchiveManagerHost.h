@@ -2,6 +2,7 @@
 
 #include <string>
 
+class QxAnimationManager;
 class QxCamera2;
 class QxConfig;
 class QxIProjectionXform;
@@ -44,4 +45,6 @@ public:
     virtual QxLightingState* getLightingState() const { return nullptr; }
     // The dataset's projection, through which placements given in geographic terms reach the scene.
     virtual const QxIProjectionXform* getProjection() const { return nullptr; }
+    // Where the animations read for the scene schedule the ends of their runs.
+    virtual QxAnimationManager* getAnimationManager() const { return nullptr; }
 };

@@ -3,6 +3,7 @@
 #include "foundation/QxReferenced.h"
 
 class QxAnimationBinding;
+class QxEngineAnimation;
 
 namespace QxEngine {
 
@@ -17,6 +18,17 @@ public:
     // Deletes the binding.
     ~QxAnimation() override;
 
+    // What the engine animation's operations of the same names do (QxEngineAnimation), then a redraw is
+    // asked of the engine's viewer so that a view drawing on demand draws the change. A negative argument
+    // takes its default.
+    void start(float delay, float startCursor, float endCursor, float playTime);
+    void stop();
+    void pause();
+    void seek(float cursor);
+    // Seconds; -1 for an unbound handle.
+    float getCursor() const;
+    // A run is under way and its start time has passed (false while it waits out its delay).
+    bool isPlaying() const;
     // Seconds; -1 for an unbound handle.
     float getDuration() const;
 
@@ -25,6 +37,10 @@ public:
     void setBinding(QxAnimationBinding* binding);
 
 private:
+    // The bound engine animation, or null.
+    QxEngineAnimation* engineAnimation() const;
+    void requestRedraw() const;
+
     QxAnimationBinding* mBinding = nullptr;
 };
 

@@ -1,22 +1,42 @@
 #include "camera/QxAnimationContext.h"
 
+#include "camera/QxAnimatableBinding.h"
 #include "camera/QxAnimationChannel.h"
 #include "camera/QxEngineAnimation.h"
+#include "scene/QxSpatial.h"
+
+#include <utility>
+#include <vector>
 
 QxAnimationContext::QxAnimationContext()
 {
     mAnimations.max_load_factor(1.0f);
 }
 
-QxAnimationContext::~QxAnimationContext() = default;
+// An animation outlives the contexts that host it more often than not (its handle, another node): it must
+// not keep this context among its targets.
+QxAnimationContext::~QxAnimationContext()
+{
+    for (const auto& [name, animation] : mAnimations)
+        animation->removeTarget(this, name);
+}
 
 void QxAnimationContext::setAnimation(const std::string& name, QxEngineAnimation* animation)
 {
     QxRefPtr<QxEngineAnimation> held(animation);
-    if (!animation) {
+    auto found = mAnimations.find(name);
+    if (found != mAnimations.end()) {
+        if (found->second == held)
+            return;
+        QxRefPtr<QxEngineAnimation> old = found->second;
+        old->removeTarget(this, name);
+        if (mBinding)
+            mBinding->detach(name);
         mAnimations.erase(name);
-        return;
     }
+    if (!held)
+        return;
+    held->addTarget(this, name);
     mAnimations[name] = held;
 }
 
@@ -38,13 +58,35 @@ void QxAnimationContext::getAnimationNames(std::list<std::string>& names) const
         names.push_back(name);
 }
 
+void QxAnimationContext::attachAnimation(const std::string& name, QxEngineAnimation* animation,
+                                         QxSpatialTagMap* tagMap)
+{
+    if (mBinding && mSpatial)
+        mBinding->attach(name, animation, mSpatial, tagMap);
+}
+
+void QxAnimationContext::detachAnimation(const std::string& name)
+{
+    if (mBinding)
+        mBinding->detach(name);
+}
+
+void QxAnimationContext::applyAnimation(const std::string& name, QxEngineAnimation* animation,
+                                        bool useStoredCursor)
+{
+    if (mBinding)
+        mBinding->apply(name, animation, useStoredCursor);
+}
+
 QxSpatialContext* QxAnimationContext::clone() const
 {
     QxAnimationContext* copy = new QxAnimationContext;
     for (const auto& [name, animation] : mAnimations) {
-        QxEngineAnimation* animationCopy = new QxEngineAnimation;
+        QxRefPtr<QxEngineAnimation> animationCopy = new QxEngineAnimation;
         animationCopy->setDuration(animation->getDuration());
         animationCopy->setLoopMode(animation->getLoopMode());
+        animationCopy->setAnimationManager(animation->getAnimationManager());
+        animationCopy->setTagMap(animation->getTagMap());
         for (const QxRefPtr<QxAnimationChannel>& channel : animation->getChannels())
             animationCopy->addChannel(channel.get());
         copy->mAnimations[name] = animationCopy;
@@ -58,12 +100,35 @@ void QxAnimationContext::install(QxSpatial* spatial, const QxSpatialTag& tag)
     if (mSpatial && mSpatial != spatial)
         uninstall(mSpatial);
     mSpatial = spatial;
+    if (!spatial)
+        return;
+    // A second installation on the same node replaces the binding; the old one lets its targets go.
+    removeBinding();
+    mBinding = new QxAnimatableBinding(tag);
+    spatial->addUpdateCallback(mBinding.get());
+    std::vector<std::pair<std::string, QxRefPtr<QxEngineAnimation>>> animations(mAnimations.begin(),
+                                                                                mAnimations.end());
+    for (const auto& [name, animation] : animations)
+        animation->addTarget(this, name);
 }
 
-// Binding the animations' channels to the node's targets comes with playback; until then a context only
-// remembers where it is installed.
 void QxAnimationContext::uninstall(QxSpatial* spatial)
 {
-    if (spatial == mSpatial)
-        mSpatial = nullptr;
+    if (!mSpatial || spatial != mSpatial)
+        return;
+    std::vector<std::pair<std::string, QxRefPtr<QxEngineAnimation>>> animations(mAnimations.begin(),
+                                                                                mAnimations.end());
+    for (const auto& [name, animation] : animations)
+        animation->removeTarget(this, name);
+    removeBinding();
+    mSpatial = nullptr;
+}
+
+void QxAnimationContext::removeBinding()
+{
+    if (!mBinding)
+        return;
+    if (mSpatial)
+        mSpatial->removeUpdateCallback(mBinding.get());
+    mBinding = nullptr;
 }

@@ -1,4 +1,5 @@
 #include "camera/QxAnimationSerializers.h"
+#include "archive/QxArchiveManagerHost.h"
 #include "archive/QxArchiveReadContext.h"
 #include "archive/QxArchiveWriteContext.h"
 #include "camera/QxAnimationChannel.h"
@@ -48,7 +49,9 @@ bool readEngineAnimation(QxObject& object, QxArchiveReadContext& context)
         !context.readValue(count))
         return false;
     animation.setName(name);
-    animation.setDuration(duration);
+    // A length that is not a positive number has no pass to play: the archive is damaged.
+    if (!animation.setDuration(duration))
+        return false;
     animation.setLoopMode(loop);
     for (int32_t i = 0; i < count; ++i) {
         QxRefPtr<QxObject> channel = readObjectOf(context, "channel", "QxAnimationChannel");
@@ -56,6 +59,10 @@ bool readEngineAnimation(QxObject& object, QxArchiveReadContext& context)
             return false;
         animation.addChannel(static_cast<QxAnimationChannel*>(channel.get()));
     }
+    // The scene it is read for schedules its end alarms and names the tags its targets are found by.
+    if (QxArchiveManagerHost* host = context.getHost())
+        animation.setAnimationManager(host->getAnimationManager());
+    animation.setTagMap(context.getTagMap());
     return true;
 }
 

@@ -28,6 +28,7 @@
 #include "archive/QxClassType.h"
 #include "camera/QxAnimationContext.h"
 #include "camera/QxEngineAnimation.h"
+#include "camera/QxLoopModes.h"
 #include "camera/QxOscillationTransformer.h"
 #include "foundation/QxBufferInputStream.h"
 #include "foundation/QxDataBuffer.h"
@@ -486,7 +487,9 @@ void QxModelManager::startAnimations(QxSpatial& root, const QxModelNodeDescripti
     auto lists = [&names](const char* name) { return std::find(names.begin(), names.end(), name) != names.end(); };
     int loop = -1;
     if (lists("*") || lists("**") || lists("***")) {
-        loop = lists("**") ? QxEngineAnimation::ePingPong : lists("***") ? QxEngineAnimation::eLoop : -1;
+        loop = lists("**")    ? QxEngine::QxLoopModes::mscPingPong
+               : lists("***") ? QxEngine::QxLoopModes::mscLoop
+                              : -1;
         names.clear();
         context->getAnimationNames(names);
     }

@@ -11,6 +11,7 @@ class QxITextureManager;
 
 namespace QxEngine {
 
+class QxIAnimationManager;
 class QxICamera;
 class QxIDatabase;
 class QxFileLoader;
@@ -54,6 +55,8 @@ public:
     virtual QxFileLoader* getFileLoader() = 0;
     // Made with the application; null for an engine made without one.
     virtual QxInstanceFactory* getInstanceFactory() = 0;
+    // Puts animations on the camera; owned by the engine, made on the first call.
+    virtual QxIAnimationManager* getAnimationManager() = 0;
     // The code of the last failure recorded by the engine's services; 0 at start, never cleared.
     virtual int getLastError() = 0;
     // The text of any code: below 100 the configuration's (the string is overwritten by the next such

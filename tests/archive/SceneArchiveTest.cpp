@@ -17,6 +17,7 @@
 #include "camera/QxAnimationStack.h"
 #include "camera/QxEngineAnimation.h"
 #include "camera/QxFloatCubicBezierKeyframeContainer.h"
+#include "camera/QxLoopModes.h"
 #include "camera/QxQuatAnimationTarget.h"
 #include "camera/QxStackedQuaternion.h"
 #include "camera/QxVec3AnimationTarget.h"
@@ -150,7 +151,7 @@ struct SceneFixture
         QxRefPtr<QxEngineAnimation> bob(new QxEngineAnimation());
         bob->setName("bob");
         bob->setDuration(2.5f);
-        bob->setLoopMode(QxEngineAnimation::ePingPong);
+        bob->setLoopMode(QxEngine::QxLoopModes::mscPingPong);
         bob->addChannel("", "position", path.get());
         bob->addChannel("shelf", "alpha", fade.get());
         QxRefPtr<QxAnimationContext> animations(new QxAnimationContext());
@@ -307,7 +308,7 @@ void expectSameContexts(const SceneFixture& fixture, const QxSpatial& read)
     ASSERT_TRUE(bob);
     EXPECT_EQ(bob->getName(), "bob");
     EXPECT_EQ(bob->getDuration(), 2.5f);
-    EXPECT_EQ(bob->getLoopMode(), QxEngineAnimation::ePingPong);
+    EXPECT_EQ(bob->getLoopMode(), QxEngine::QxLoopModes::mscPingPong);
     ASSERT_EQ(bob->getChannels().size(), 2u);
     const QxAnimationChannel& first = *bob->getChannels().front();
     EXPECT_EQ(first.getNodeName(), "");

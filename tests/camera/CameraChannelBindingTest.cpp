@@ -3,6 +3,7 @@
 #include "camera/QxEngineAnimation.h"
 #include "camera/QxFloatCubicBezierKeyframeContainer.h"
 #include "camera/QxFloatKeyframeContainer.h"
+#include "camera/QxLoopModes.h"
 #include "camera/QxQuatKeyframeContainer.h"
 #include "camera/QxVec3KeyframeContainer.h"
 #include "foundation/QxCameraState.h"
@@ -115,16 +116,18 @@ TEST_F(AnimationClock, RunsMoveTheCursorAsTheirArgumentsAndLoopModeSay)
     };
     // Duration 2 throughout.
     const Case cases[] = {
-        {"whole pass, half way", QxEngineAnimation::eNoLoop, -1, -1, -1, 1.0, 1.0f, true},
-        {"whole pass, after its end", QxEngineAnimation::eNoLoop, -1, -1, -1, 2.5, 2.0f, false},
-        {"from 1: twice as fast", QxEngineAnimation::eNoLoop, 1, -1, -1, 0.25, 1.5f, true},
-        {"from 1: past the duration", QxEngineAnimation::eNoLoop, 1, -1, -1, 0.75, 2.0f, false},
-        {"to an end cursor", QxEngineAnimation::eNoLoop, 0, 0.5f, -1, 0.25, 0.25f, true},
-        {"ends at its end cursor", QxEngineAnimation::eNoLoop, 0, 0.5f, -1, 0.6, 0.5f, false},
-        {"backwards", QxEngineAnimation::eNoLoop, 1, 0, -1, 0.25, 0.75f, true},
-        {"play time takes the duration", QxEngineAnimation::eNoLoop, 0, 0.5f, 2, 1.0, 1.0f, true},
-        {"loop wraps", QxEngineAnimation::eLoop, -1, -1, -1, 2.5, 0.5f, true},
-        {"ping-pong comes back", QxEngineAnimation::ePingPong, -1, -1, -1, 2.5, 1.5f, true},
+        {"whole pass, half way", QxEngine::QxLoopModes::mscNoLoop, -1, -1, -1, 1.0, 1.0f, true},
+        {"whole pass, after its end", QxEngine::QxLoopModes::mscNoLoop, -1, -1, -1, 2.5, 2.0f, false},
+        {"from 1: twice as fast", QxEngine::QxLoopModes::mscNoLoop, 1, -1, -1, 0.25, 1.5f, true},
+        {"from 1: past the duration", QxEngine::QxLoopModes::mscNoLoop, 1, -1, -1, 0.75, 2.0f, false},
+        {"to an end cursor", QxEngine::QxLoopModes::mscNoLoop, 0, 0.5f, -1, 0.25, 0.25f, true},
+        {"ends at its end cursor", QxEngine::QxLoopModes::mscNoLoop, 0, 0.5f, -1, 0.6, 0.5f, false},
+        {"backwards", QxEngine::QxLoopModes::mscNoLoop, 1, 0, -1, 0.25, 0.75f, true},
+        {"to an end cursor over a play time", QxEngine::QxLoopModes::mscNoLoop, 0, 0.5f, 2, 1.0, 0.25f, true},
+        {"ends at its end cursor after the play time", QxEngine::QxLoopModes::mscNoLoop, 0, 0.5f, 2, 2.1, 0.5f,
+         false},
+        {"loop wraps", QxEngine::QxLoopModes::mscLoop, -1, -1, -1, 2.5, 0.5f, true},
+        {"ping-pong comes back", QxEngine::QxLoopModes::mscPingPong, -1, -1, -1, 2.5, 1.5f, true},
     };
     for (const Case& c : cases) {
         QxRefPtr<QxEngineAnimation> animation = new QxEngineAnimation;
@@ -140,7 +143,7 @@ TEST_F(AnimationClock, RunsMoveTheCursorAsTheirArgumentsAndLoopModeSay)
 
 TEST_F(AnimationClock, AZeroDurationLoopDoesNotDivideByZero)
 {
-    for (int mode : {QxEngineAnimation::eLoop, QxEngineAnimation::ePingPong}) {
+    for (int mode : {QxEngine::QxLoopModes::mscLoop, QxEngine::QxLoopModes::mscPingPong}) {
         QxRefPtr<QxEngineAnimation> animation = new QxEngineAnimation;
         animation->setLoopMode(mode);
         animation->start(0.0f, -1.0f, -1.0f, -1.0f);

@@ -1,0 +1,180 @@
+#include "support/ExpectNear.h"
+#include "support/TestEngine.h"
+
+#include "camera/QxAnimation.h"
+#include "camera/QxAnimationBinding.h"
+#include "camera/QxAnimationCallbackRelay.h"
+#include "camera/QxAnimationManager.h"
+#include "camera/QxAnimationManipulator.h"
+#include "camera/QxEngineAnimation.h"
+#include "camera/QxFloatKeyframeContainer.h"
+#include "camera/QxIAnimationCallback.h"
+#include "camera/QxIAnimationManager.h"
+#include "camera/QxInputEvent.h"
+#include "camera/QxManipulatorFactory.h"
+#include "camera/QxQuatKeyframeContainer.h"
+#include "camera/QxVec3KeyframeContainer.h"
+#include "foundation/QxClock.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+uint64_t gNow = 0;
+
+QxClock::Time testClock()
+{
+    return QxClock::Time{int64_t(gNow / 1000000), int64_t(gNow % 1000000)};
+}
+
+template <class Container, class Value> Container* keyframes(std::initializer_list<std::pair<float, Value>> points)
+{
+    auto* container = new Container;
+    for (const auto& point : points) {
+        auto* keyframe = new typename Container::KeyframeType;
+        keyframe->setTime(point.first);
+        keyframe->setValue(point.second);
+        container->append(keyframe);
+    }
+    return container;
+}
+
+QxQuatf turnAboutZ(float radians)
+{
+    return QxQuatf(0.0f, 0.0f, std::sin(radians / 2), std::cos(radians / 2));
+}
+
+class CountingCallback : public QxEngine::QxIAnimationCallback
+{
+public:
+    void onFinish(QxEngine::QxRefPtr<QxEngine::QxAnimation>) override { ++mCalls; }
+    int mCalls = 0;
+};
+
+constexpr float mscDegrees = 3.14159265f / 180.0f;
+
+// An engine whose manipulator set has the animation manipulator in its slot, selected by its name, on a
+// clock the test sets.
+class CameraAnimation : public ::testing::Test
+{
+protected:
+    CameraAnimation() : engine(datasetsXml({{"d", {"ground"}}}))
+    {
+        gNow = 1000000000;
+        QxClock::setSource(&testClock);
+        lookStraightDown(engine.viewer(), 100);
+        manipulator = new QxAnimationManipulator(&engine.application());
+        engine.context().getManipulatorSet().setManipulator(QxManipulatorFactory::mscAnimationSlot, manipulator);
+        QxManipulatorFactory factory(&engine.context().getManipulatorSet(), nullptr);
+        EXPECT_TRUE(factory.select("animation"));
+        EXPECT_EQ(engine.context().getManipulatorSet().getCurrentManipulator(), manipulator);
+    }
+    ~CameraAnimation() override { QxClock::setSource(nullptr); }
+
+    static void advance(double seconds) { gNow += uint64_t(seconds * 1e6 + 0.5); }
+
+    // Duration 2, as instantiation makes it, with the callback.
+    QxEngine::QxRefPtr<QxEngine::QxAnimation> flight(bool withFov = true)
+    {
+        auto* animation = new QxEngineAnimation;
+        animation->setDuration(2.0f);
+        animation->setAnimationManager(engine.viewer().getAnimationManager());
+        animation->setTagMap(engine.viewer().getTagMap());
+        animation->addChannel(
+            "", "position",
+            keyframes<QxVec3KeyframeContainer, QxVec3f>({{0, QxVec3f(0, 0, 10)}, {2, QxVec3f(20, 0, 10)}}));
+        animation->addChannel(
+            "", "orientation",
+            keyframes<QxQuatKeyframeContainer, QxQuatf>({{0, turnAboutZ(0)}, {2, turnAboutZ(1)}}));
+        if (withFov)
+            animation->addChannel("", "fov", keyframes<QxFloatKeyframeContainer, float>({{0, 40.0f}, {2, 60.0f}}));
+        QxEngine::QxRefPtr<QxEngine::QxAnimation> handle(new QxEngine::QxAnimation());
+        handle->setBinding(new QxAnimationBinding(animation, handle.get(), &engine.engine()));
+        QxEngine::QxRefPtr<QxEngine::QxIAnimationCallback> counted(callback);
+        handle->getBinding()->setCallback(counted);
+        animation->setRelay(new QxAnimationCallbackRelay(counted, &engine.engine()));
+        return handle;
+    }
+
+    void frame()
+    {
+        engine.context().update();
+        engine.context().render();
+        engine.engine().runPostDrawCallbacks(&engine.context());
+    }
+
+    TestEngine engine;
+    QxAnimationManipulator* manipulator;
+    CountingCallback* callback = new CountingCallback;
+    QxEngine::QxRefPtr<QxEngine::QxIAnimationCallback> keepCallback{callback};
+};
+
+} // namespace
+
+TEST_F(CameraAnimation, MovesTheCameraSetsTheFieldOfViewAndReportsTheEndOnce)
+{
+    QxEngine::QxRefPtr<QxEngine::QxAnimation> animation = flight();
+    engine.engine().getAnimationManager()->setCameraAnimation(animation);
+    EXPECT_EQ(manipulator->getEngineAnimation(), animation->getBinding()->getEngineAnimation());
+    animation->start(0.0f, -1, -1, -1);
+
+    advance(1.0);
+    frame();
+    QxCamera2& camera = *engine.viewer().getCamera();
+    expectNear(camera.getPosition(), QxVec3f(10, 0, 10), "half way");
+    EXPECT_NEAR(engine.viewer().getHorizontalFov(), 50.0f * mscDegrees, 1e-4f);
+    EXPECT_EQ(callback->mCalls, 0);
+
+    // The manipulator finds the end before the frame's alarms run: one report all the same, after the
+    // frame, however many updates follow.
+    advance(1.5);
+    frame();
+    expectNear(camera.getPosition(), QxVec3f(20, 0, 10), "at the end");
+    EXPECT_NEAR(engine.viewer().getHorizontalFov(), 60.0f * mscDegrees, 1e-4f);
+    EXPECT_EQ(callback->mCalls, 1);
+    EXPECT_TRUE(engine.viewer().getAnimationManager()->empty());
+    for (int i = 0; i < 3; ++i) {
+        advance(0.5);
+        frame();
+    }
+    EXPECT_EQ(callback->mCalls, 1);
+
+    // Another run reports its own end.
+    animation->stop();
+    animation->start(0.0f, -1, -1, -1);
+    advance(2.5);
+    frame();
+    frame();
+    EXPECT_EQ(callback->mCalls, 2);
+}
+
+TEST_F(CameraAnimation, WithoutFieldOfViewOrAfterUnbindingTheCameraKeepsWhatItHas)
+{
+    const float fov = engine.viewer().getHorizontalFov();
+    QxEngine::QxRefPtr<QxEngine::QxAnimation> animation = flight(false);
+    engine.engine().getAnimationManager()->setCameraAnimation(animation);
+    animation->start(0.0f, -1, -1, -1);
+    advance(1.0);
+    frame();
+    expectNear(engine.viewer().getCamera()->getPosition(), QxVec3f(10, 0, 10), "half way");
+    EXPECT_FLOAT_EQ(engine.viewer().getHorizontalFov(), fov);
+
+    // Touches are not the animation's.
+    QxInputEvent touch(QxInputEvent::eTouchPointPress);
+    EXPECT_FALSE(manipulator->handleEvent(&touch));
+
+    QxEngine::QxRefPtr<QxEngine::QxAnimation> none;
+    engine.engine().getAnimationManager()->setCameraAnimation(none);
+    EXPECT_EQ(manipulator->getEngineAnimation(), nullptr);
+    EXPECT_EQ(manipulator->getFinishRelay(), nullptr);
+    const QxVec3f before = engine.viewer().getCamera()->getPosition();
+    advance(0.5);
+    frame();
+    expectNear(engine.viewer().getCamera()->getPosition(), before, "unbound");
+    // The run still ends through its alarm, and reports once.
+    advance(1.0);
+    frame();
+    frame();
+    EXPECT_EQ(callback->mCalls, 1);
+}
