@@ -157,6 +157,8 @@ TEST(KeyframeContainer, ArchivesKeepOrderValuesAndSharedKeyframes)
     QxRefPtr<QxFloatKeyframeContainer> second(new QxFloatKeyframeContainer());
     second->append(first->getKeyframes().back().get());
     QxRefPtr<QxEngineAnimation> animation(new QxEngineAnimation());
+    // An animation without a length is refused when read back.
+    animation->setDuration(2.0f);
     animation->addChannel("", "alpha", first.get());
     animation->addChannel("", "scale", second.get());
     animation->addChannel("", "diffuse", colours.get());
