@@ -497,10 +497,9 @@ void QxModelManager::startAnimations(QxSpatial& root, const QxModelNodeDescripti
         QxEngineAnimation* animation = context->editAnimation(name);
         if (!animation)
             continue;
-        // The engine has no player for archived animations yet: what a start can do today is choose the
-        // loop mode they will play with.
         if (loop >= 0)
             animation->setLoopMode(loop);
+        animation->start(0.0f, -1.0f, -1.0f, -1.0f);
     }
 }
 

@@ -292,7 +292,8 @@ TEST(ModelTextureAnimation, ParsesModeAndArguments)
     }
 }
 
-// "*" lists every animation, "**" makes them ping-pong and "***" loop; named ones keep their loop mode.
+// "*" lists every animation, "**" makes them ping-pong and "***" loop; named ones keep their loop mode. The
+// listed animations start.
 TEST_F(ModelLibraryTest, StartupAnimationsChooseTheirLoop)
 {
     QxRefPtr<QxNode> node(new QxNode());
@@ -312,10 +313,11 @@ TEST_F(ModelLibraryTest, StartupAnimationsChooseTheirLoop)
     {
         std::list<std::string> names;
         int walk, run, sit;
+        bool sitPlays;
     };
     const Case cases[] = {
-        {{"**"}, 2, 2, 2},      {{"***"}, 1, 1, 1},         {{"*"}, 0, 0, 0},
-        {{"*", "**"}, 2, 2, 2}, {{"walk", "run"}, 0, 0, 0},
+        {{"**"}, 2, 2, 2, true},      {{"***"}, 1, 1, 1, true},          {{"*"}, 0, 0, 0, true},
+        {{"*", "**"}, 2, 2, 2, true}, {{"walk", "run"}, 0, 0, 0, false},
     };
     for (const Case& c : cases) {
         Attributes description;
@@ -330,10 +332,15 @@ TEST_F(ModelLibraryTest, StartupAnimationsChooseTheirLoop)
         EXPECT_EQ(placed->getAnimation("walk")->getLoopMode(), c.walk);
         EXPECT_EQ(placed->getAnimation("run")->getLoopMode(), c.run);
         EXPECT_EQ(placed->getAnimation("sit")->getLoopMode(), c.sit);
+        // Started at once with the default cursors: every listed animation plays, the others wait.
+        EXPECT_TRUE(placed->getAnimation("walk")->isPlaying());
+        EXPECT_TRUE(placed->getAnimation("run")->isPlaying());
+        EXPECT_EQ(placed->getAnimation("sit")->isPlaying(), c.sitPlays);
     }
     auto* prototype = static_cast<QxAnimationContext*>(
         library().getPrototype("walker")->getContext(host.mTags.getOrCreateTag("animation")));
     EXPECT_EQ(prototype->getAnimation("walk")->getLoopMode(), 0) << "the prototype's animations keep their mode";
+    EXPECT_FALSE(prototype->getAnimation("walk")->isPlaying());
 }
 
 // Without eFlatten the placement is the root's transform; with it the instance draws transformed copies of
