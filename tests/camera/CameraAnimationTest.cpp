@@ -1,3 +1,4 @@
+#include "support/AnimationTestSupport.h"
 #include "support/ExpectNear.h"
 #include "support/TestEngine.h"
 
@@ -21,30 +22,6 @@
 
 namespace {
 
-uint64_t gNow = 0;
-
-QxClock::Time testClock()
-{
-    return QxClock::Time{int64_t(gNow / 1000000), int64_t(gNow % 1000000)};
-}
-
-template <class Container, class Value> Container* keyframes(std::initializer_list<std::pair<float, Value>> points)
-{
-    auto* container = new Container;
-    for (const auto& point : points) {
-        auto* keyframe = new typename Container::KeyframeType;
-        keyframe->setTime(point.first);
-        keyframe->setValue(point.second);
-        container->append(keyframe);
-    }
-    return container;
-}
-
-QxQuatf turnAboutZ(float radians)
-{
-    return QxQuatf(0.0f, 0.0f, std::sin(radians / 2), std::cos(radians / 2));
-}
-
 class CountingCallback : public QxEngine::QxIAnimationCallback
 {
 public:
@@ -61,8 +38,8 @@ class CameraAnimation : public ::testing::Test
 protected:
     CameraAnimation() : engine(datasetsXml({{"d", {"ground"}}}))
     {
-        gNow = 1000000000;
-        QxClock::setSource(&testClock);
+        ManualClock::msNow = 1000000000;
+        QxClock::setSource(&ManualClock::read);
         lookStraightDown(engine.viewer(), 100);
         manipulator = new QxAnimationManipulator(&engine.application());
         engine.context().getManipulatorSet().setManipulator(QxManipulatorFactory::mscAnimationSlot, manipulator);
@@ -72,7 +49,7 @@ protected:
     }
     ~CameraAnimation() override { QxClock::setSource(nullptr); }
 
-    static void advance(double seconds) { gNow += uint64_t(seconds * 1e6 + 0.5); }
+    static void advance(double seconds) { ManualClock::advance(seconds); }
 
     // Duration 2, as instantiation makes it, with the callback.
     QxEngine::QxRefPtr<QxEngine::QxAnimation> flight(bool withFov = true)

@@ -8,6 +8,7 @@
 #include "camera/QxVec3KeyframeContainer.h"
 #include "foundation/QxCameraState.h"
 #include "foundation/QxClock.h"
+#include "support/AnimationTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,43 +16,18 @@
 
 namespace {
 
-// The engine clock, in microseconds, as the tests set it.
-uint64_t gNow = 0;
-
-QxClock::Time testClock()
-{
-    return QxClock::Time{int64_t(gNow / 1000000), int64_t(gNow % 1000000)};
-}
-
 class AnimationClock : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        gNow = 1000000000;
-        QxClock::setSource(&testClock);
+        ManualClock::msNow = 1000000000;
+        QxClock::setSource(&ManualClock::read);
     }
     void TearDown() override { QxClock::setSource(nullptr); }
 
-    static void advance(double seconds) { gNow += uint64_t(seconds * 1e6 + 0.5); }
+    static void advance(double seconds) { ManualClock::advance(seconds); }
 };
-
-template <class Container, class Value> Container* keyframes(std::initializer_list<std::pair<float, Value>> points)
-{
-    auto* container = new Container;
-    for (const auto& point : points) {
-        auto* keyframe = new typename Container::KeyframeType;
-        keyframe->setTime(point.first);
-        keyframe->setValue(point.second);
-        container->append(keyframe);
-    }
-    return container;
-}
-
-QxQuatf turnAboutZ(float radians)
-{
-    return QxQuatf(0.0f, 0.0f, std::sin(radians / 2), std::cos(radians / 2));
-}
 
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "support/AnimationTestSupport.h"
 #include "support/EngineArchive.h"
 
 #include "camera/QxAnimation.h"
@@ -18,14 +19,6 @@ using QxEngine::QxLoopModes;
 
 namespace {
 
-// The engine clock, in microseconds, as the tests set it.
-uint64_t gNow = 0;
-
-QxClock::Time testClock()
-{
-    return QxClock::Time{int64_t(gNow / 1000000), int64_t(gNow % 1000000)};
-}
-
 constexpr uint64_t mscStart = 1000000000;
 constexpr float mscNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float mscInfinity = std::numeric_limits<float>::infinity();
@@ -35,12 +28,12 @@ class EngineAnimationPlay : public ::testing::Test
 protected:
     void SetUp() override
     {
-        gNow = mscStart;
-        QxClock::setSource(&testClock);
+        ManualClock::msNow = mscStart;
+        QxClock::setSource(&ManualClock::read);
     }
     void TearDown() override { QxClock::setSource(nullptr); }
 
-    static void advance(double seconds) { gNow += uint64_t(seconds * 1e6 + 0.5); }
+    static void advance(double seconds) { ManualClock::advance(seconds); }
 
     // Duration 2 unless said otherwise, scheduling with the test's manager.
     QxRefPtr<QxEngineAnimation> animation(int loopMode = QxLoopModes::mscNoLoop, float duration = 2.0f)
@@ -84,7 +77,7 @@ TEST_F(EngineAnimationPlay, RunsWithAnEndScheduleTheirAlarmWhichEndsThemAtTheirE
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        gNow = mscStart;
+        ManualClock::msNow = mscStart;
         QxRefPtr<QxEngineAnimation> run = animation(c.loopMode);
         run->start(c.delay, c.startCursor, c.endCursor, c.playTime);
         EXPECT_TRUE(run->isPlaying());
@@ -99,7 +92,7 @@ TEST_F(EngineAnimationPlay, RunsWithAnEndScheduleTheirAlarmWhichEndsThemAtTheirE
         EXPECT_EQ(run->getEndAlarm()->getTime(), mscStart + uint64_t(c.alarmAfter * 1e6 + 0.5));
 
         // Due only once the clock has passed its time; the cursor is at the run's end by then.
-        gNow = run->getEndAlarm()->getTime();
+        ManualClock::msNow = run->getEndAlarm()->getTime();
         mManager.update();
         EXPECT_EQ(mManager.size(), 1u);
         EXPECT_NEAR(run->evaluate(), c.endValue, 1e-5f);
@@ -202,13 +195,13 @@ TEST_F(EngineAnimationPlay, DurationsMustBePositiveAndTimesSaturate)
                           Case{"huge duration in ping-pong", 1e30f, 0.0f, QxLoopModes::mscPingPong},
                           Case{"huge delay", 2.0f, 1e30f, QxLoopModes::mscNoLoop}}) {
         SCOPED_TRACE(c.name);
-        gNow = mscStart;
+        ManualClock::msNow = mscStart;
         QxRefPtr<QxEngineAnimation> huge = animation(c.loopMode, c.duration);
         huge->start(c.delay, -1, -1, -1);
         EXPECT_GE(huge->getStartTime(), mscStart);
         EXPECT_GE(huge->getEndTime(), huge->getStartTime());
         advance(10.0);
-        if (huge->getStartTime() < gNow) {
+        if (huge->getStartTime() < ManualClock::msNow) {
             const float cursor = huge->evaluate();
             EXPECT_TRUE(std::isfinite(cursor));
             EXPECT_GE(cursor, 0.0f);

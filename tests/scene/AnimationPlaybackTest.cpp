@@ -1,3 +1,4 @@
+#include "support/AnimationTestSupport.h"
 #include "support/ExpectNear.h"
 #include "support/TestEngine.h"
 
@@ -28,30 +29,6 @@
 
 namespace {
 
-uint64_t gNow = 0;
-
-QxClock::Time testClock()
-{
-    return QxClock::Time{int64_t(gNow / 1000000), int64_t(gNow % 1000000)};
-}
-
-template <class Container, class Value> Container* keyframes(std::initializer_list<std::pair<float, Value>> points)
-{
-    auto* container = new Container;
-    for (const auto& point : points) {
-        auto* keyframe = new typename Container::KeyframeType;
-        keyframe->setTime(point.first);
-        keyframe->setValue(point.second);
-        container->append(keyframe);
-    }
-    return container;
-}
-
-QxQuatf turnAboutZ(float radians)
-{
-    return QxQuatf(0.0f, 0.0f, std::sin(radians / 2), std::cos(radians / 2));
-}
-
 class CountingCallback : public QxEngine::QxIAnimationCallback
 {
 public:
@@ -72,8 +49,8 @@ class AnimationPlayback : public ::testing::Test
 protected:
     AnimationPlayback() : engine(datasetsXml({{"d", {"ground"}}}))
     {
-        gNow = 1000000000;
-        QxClock::setSource(&testClock);
+        ManualClock::msNow = 1000000000;
+        QxClock::setSource(&ManualClock::read);
         lookStraightDown(viewer(), 100);
         box = new QxNode();
         box->setName("box");
@@ -92,7 +69,7 @@ protected:
 
     QxEngine::QxViewer& viewer() { return engine.viewer(); }
     QxSpatialTag tag(const std::string& name) { return viewer().getTagMap()->getOrCreateTag(name); }
-    static void advance(double seconds) { gNow += uint64_t(seconds * 1e6 + 0.5); }
+    static void advance(double seconds) { ManualClock::advance(seconds); }
 
     // As instantiation makes it: the viewer's manager and tags, a handle, and a finish callback.
     QxEngine::QxRefPtr<QxEngine::QxAnimation> animation(QxEngineAnimation* engineAnimation,
