@@ -1,0 +1,24 @@
+#include "camera/QxGroundHeightGuard.h"
+
+#include "foundation/QxCameraState.h"
+#include "scene/QxNode.h"
+#include "scene/QxProbeQuery.h"
+#include "scene/QxSceneHost.h"
+
+QxGroundHeightGuard::QxGroundHeightGuard(QxEngine::QxSceneHost* viewer, const std::set<std::uint32_t>& tags)
+    : QxViewerModifier(viewer), mTags(tags)
+{}
+
+bool QxGroundHeightGuard::apply(QxCameraState& state)
+{
+    QxNode* root = mViewer ? mViewer->getSceneRoot() : nullptr;
+    if (!root)
+        return false;
+    QxProbeQuery probe(state.mPosition, mTags, false);
+    root->accept(probe);
+    if (!probe.hasHit() || !(probe.getDistance() > state.mPosition[2]))
+        return false;
+    state.mPosition[2] = probe.getDistance();
+    state.mPositionChanged = true;
+    return true;
+}
