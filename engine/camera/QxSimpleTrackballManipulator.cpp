@@ -462,7 +462,9 @@ void QxSimpleTrackballManipulator::activate()
     const QxVec3f direction = camera->getDirection();
     // A camera looking straight down may carry a z a rounding below -1, which would make the pitch level.
     float pitch = std::asin(clampTo(direction[2], -1.0f, 1.0f));
-    if (camera->getUp()[2] < 0.0f)
+    // Only a camera turned over looks beyond the vertical; a straight-down view's level up vector may carry a
+    // rounding below 0.
+    if (camera->getUp()[2] < -1e-4f)
         pitch = mscPi - pitch;
     if (std::isnan(pitch))
         pitch = 0.0f;

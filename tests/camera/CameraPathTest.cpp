@@ -113,3 +113,30 @@ TEST(InterpolationStep, PutsThePoseOnThePathAndReportsOnlyRealMoves)
     EXPECT_TRUE(atEnd.mPositionChanged);
     EXPECT_TRUE(atEnd.mOrientationChanged);
 }
+
+// What a flight ends with, as the camera reads a pose (direction in column 1, up in column 2 of the
+// rotation): the path's direction and the part of its up across it, for level, tilted and vertical views.
+TEST(InterpolationStep, PoseOrientationsLookAlongThePathsDirectionWithItsUp)
+{
+    struct Case
+    {
+        const char* what;
+        QxVec3f direction;
+        QxVec3f up;
+    };
+    const float h = std::sqrt(0.5f);
+    const Case cases[] = {
+        {"level, north", {0, 1, 0}, {0, 0, 1}},
+        {"level, east", {1, 0, 0}, {0, 0, 1}},
+        {"down at 45 degrees", {0, h, -h}, {0, h, h}},
+        {"straight down, north up", {0, 0, -1}, {0, 1, 0}},
+        {"straight down, east up", {0, 0, -1}, {1, 0, 0}},
+        {"straight up, south up", {0, 0, 1}, {0, -1, 0}},
+    };
+    for (const Case& c : cases) {
+        const QxQuatf q = QxInterpolationStep::poseOrientation(QxCameraPath::orientationOf(c.direction, c.up));
+        const QxMatrix4f rotation(q);
+        expectVec(QxVec3f(rotation(0, 1), rotation(1, 1), rotation(2, 1)), c.direction, c.what);
+        expectVec(QxVec3f(rotation(0, 2), rotation(1, 2), rotation(2, 2)), c.up, c.what);
+    }
+}

@@ -231,4 +231,8 @@ TEST_F(FirstPersonDoubleTapTest, AFlightStraightDownKeepsAValidOrientation)
     expectVec(camera().getDirection(), QxVec3f(0, 0, -1));
     EXPECT_TRUE(isFinite(camera().getUp()));
     EXPECT_NEAR(camera().getUp().length(), 1.0f, 1e-4f);
+    // Handed back, the manipulator takes the camera over as it is: still looking straight down.
+    update(16);
+    EXPECT_EQ(set().getCurrentIndex(), 8u);
+    expectVec(camera().getDirection(), QxVec3f(0, 0, -1));
 }

@@ -359,4 +359,5 @@ TEST(TrackballManipulator, DoubleTapStraightDownHasAnEndOrientation)
     rig.update(600);
     expectVec(rig.camera().getPosition(), QxVec3f(0, -100, 50), "half way down");
     EXPECT_EQ(rig.set().getCurrentManipulator(), rig.mTrackball);
+    expectVec(rig.camera().getDirection(), QxVec3f(0, 0, -1), "still looking down, handed back");
 }
