@@ -293,42 +293,10 @@ bool QxFirstPersonManipulator::setSceneBoundingBox(const QxVec3f& min, const QxV
 bool QxFirstPersonManipulator::setBoundingBoxFromPositions(const std::vector<QxEngine::QxPosition>& positions,
                                                            bool fitTopToView)
 {
-    QxEngine::QxIEngine* engine = mApplication ? mApplication->getEngine() : nullptr;
-    const QxEngine::QxPositionToolbox* toolbox = engine ? engine->getPositionToolbox() : nullptr;
-    // No positions give no box: the corners would stay infinite and inverted, and the guard would put the
-    // camera at a point that is not a number.
-    if (!toolbox || positions.empty())
+    QxEngine::QxPosition min, max;
+    if (!boxAroundPositions(positions, fitTopToView, min, max))
         return false;
-    const float infinity = std::numeric_limits<float>::infinity();
-    QxVec3f min(infinity, infinity, infinity), max(-infinity, -infinity, -infinity);
-    const QxEngine::QxConstRefPtr<QxEngine::QxSRS> scene = toolbox->getSceneSRS();
-    for (const QxEngine::QxPosition& position : positions) {
-        QxEngine::QxPosition converted = position;
-        toolbox->convert(converted, scene);
-        const float p[3] = {float(converted.mXOrLongitude), float(converted.mYOrLatitude),
-                            float(converted.mZOrAltitude)};
-        for (int i = 0; i < 3; ++i) {
-            if (p[i] < min[i])
-                min[i] = p[i];
-            if (p[i] > max[i] && (i < 2 || !fitTopToView))
-                max[i] = p[i];
-        }
-    }
-    if (fitTopToView) {
-        QxEngine::QxICamera* layout = engine->getLayoutManager();
-        if (!layout)
-            return false;
-        // Framed from the current heading and from a quarter turn beside it, the higher of the two.
-        const double heading = layout->getHeading(), pitch = layout->getPitch();
-        QxEngine::QxIViewPoint ahead, beside;
-        layout->computeBaseViewpoint(positions, 0, 0, 0, 0, pitch, heading, ahead);
-        layout->computeBaseViewpoint(positions, 0, 0, 0, 0, pitch, heading + 90.0, beside);
-        max[2] = float(std::max(ahead.mPosition.mZOrAltitude, beside.mPosition.mZOrAltitude));
-    }
-    if (!isFinite(min) || !isFinite(max))
-        return false;
-    return setBoundingBox(QxEngine::QxPosition(min[0], min[1], min[2], scene),
-                          QxEngine::QxPosition(max[0], max[1], max[2], scene));
+    return setBoundingBox(min, max);
 }
 
 void QxFirstPersonManipulator::setPitch(float pitch)

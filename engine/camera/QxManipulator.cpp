@@ -9,10 +9,13 @@
 #include "foundation/QxMatrix.h"
 #include "foundation/QxPosition.h"
 #include "foundation/QxPositionToolbox.h"
+#include "scene/QxICamera.h"
+#include "scene/QxIViewPoint.h"
 #include "scene/QxSceneHost.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -64,6 +67,47 @@ bool QxManipulator::setBoundingBox(const QxEngine::QxPosition& min, const QxEngi
 bool QxManipulator::setBoundingBoxFromPositions(const std::vector<QxEngine::QxPosition>&, bool)
 {
     return false;
+}
+
+bool QxManipulator::boxAroundPositions(const std::vector<QxEngine::QxPosition>& positions, bool fitTopToView,
+                                       QxEngine::QxPosition& min, QxEngine::QxPosition& max) const
+{
+    QxEngine::QxIEngine* engine = mApplication ? mApplication->getEngine() : nullptr;
+    const QxEngine::QxPositionToolbox* toolbox = engine ? engine->getPositionToolbox() : nullptr;
+    // No positions give no box: the corners would stay infinite and inverted, and a guard would put the
+    // camera at a point that is not a number.
+    if (!toolbox || positions.empty())
+        return false;
+    const float infinity = std::numeric_limits<float>::infinity();
+    QxVec3f low(infinity, infinity, infinity), high(-infinity, -infinity, -infinity);
+    const QxEngine::QxConstRefPtr<QxEngine::QxSRS> scene = toolbox->getSceneSRS();
+    for (const QxEngine::QxPosition& position : positions) {
+        QxEngine::QxPosition converted = position;
+        toolbox->convert(converted, scene);
+        const float p[3] = {float(converted.mXOrLongitude), float(converted.mYOrLatitude),
+                            float(converted.mZOrAltitude)};
+        for (int i = 0; i < 3; ++i) {
+            if (p[i] < low[i])
+                low[i] = p[i];
+            if (p[i] > high[i] && (i < 2 || !fitTopToView))
+                high[i] = p[i];
+        }
+    }
+    if (fitTopToView) {
+        QxEngine::QxICamera* layout = engine->getLayoutManager();
+        if (!layout)
+            return false;
+        const double heading = layout->getHeading(), pitch = layout->getPitch();
+        QxEngine::QxIViewPoint ahead, beside;
+        layout->computeBaseViewpoint(positions, 0, 0, 0, 0, pitch, heading, ahead);
+        layout->computeBaseViewpoint(positions, 0, 0, 0, 0, pitch, heading + 90.0, beside);
+        high[2] = float(std::max(ahead.mPosition.mZOrAltitude, beside.mPosition.mZOrAltitude));
+    }
+    if (!isFinite(low) || !isFinite(high))
+        return false;
+    min = QxEngine::QxPosition(low[0], low[1], low[2], scene);
+    max = QxEngine::QxPosition(high[0], high[1], high[2], scene);
+    return true;
 }
 
 void QxManipulator::setListener(const QxEngine::QxRefPtr<QxApplication::QxISimpleGestureManipulatorListener>&) {}

@@ -105,6 +105,13 @@ public:
     QxApplication::QxIApplication* getApplication() const { return mApplication; }
 
 protected:
+    // The corners of the box around the positions, in the scene's spatial reference system, for the
+    // manipulators that keep a box: with fitTopToView the top is the higher of the viewpoints framing them
+    // from the current heading and from a quarter turn beside it. False for an empty list, without a
+    // position toolbox (or, fitting the top, a camera interface), or when a corner is not finite.
+    bool boxAroundPositions(const std::vector<QxEngine::QxPosition>& positions, bool fitTopToView,
+                            QxEngine::QxPosition& min, QxEngine::QxPosition& max) const;
+
     // The viewer of the application's engine context, or null.
     QxEngine::QxSceneHost* getViewer() const;
     // Starts an event's camera update: the pose becomes the camera's position and orientation with both
