@@ -8,8 +8,7 @@
 #include "application/QxEngineStartUp.h"
 #include "application/QxViewer.h"
 #include "application/loading/QxConfig.h"
-#include "camera/QxAnimationManipulator.h"
-#include "camera/QxManipulatorFactory.h"
+#include "application/QxManipulatorFactory.h"
 #include "foundation/QxLogger.h"
 #include "map/QxBundleDatabase.h"
 #include "map/QxMapModuleImpl.h"
@@ -133,15 +132,8 @@ QxApplicationImpl::QxApplicationImpl(int rendererCode, void* surface)
     if (rendererCode < QxEngine::QxViewer::eRendererNoHead || rendererCode > QxEngine::QxViewer::eRendererVulkan)
         rendererCode = QxEngine::QxViewer::eRendererNone;
     mContext = std::make_unique<QxEngine::QxEngineContextImpl>(rendererCode, surface);
-    // Before the engine object exists (the first manipulator is selected before it is made) a failure has
-    // nobody to tell.
-    mContext->getManipulatorSet().setManipulator(QxManipulatorFactory::mscAnimationSlot,
-                                                 new QxAnimationManipulator(this));
-    mManipulatorFactory = std::make_unique<QxManipulatorFactory>(&mContext->getManipulatorSet(), [this](int code) {
-        if (mEngine)
-            mEngine->setLastError(code);
-    });
-    mManipulatorFactory->select("3D");
+    mManipulatorFactory = std::make_unique<QxManipulatorFactory>(this);
+    mManipulatorFactory->selectManipulator("3D");
     mEngine = std::make_unique<QxEngine::QxEngineImpl>(mContext.get(), this);
     mContext->addListener(QxEngine::QxIEngineContext::eContextDestroying, this);
     QxEngine::QxViewer* viewer = mContext->getViewer();

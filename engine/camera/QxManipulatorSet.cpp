@@ -32,6 +32,21 @@ void QxManipulatorSet::setCustomManipulator(QxManipulator* manipulator)
     mCurrent->activate();
 }
 
+bool QxManipulatorSet::selectManipulator(const std::string& name)
+{
+    return mNames && mNames->selectManipulator(name);
+}
+
+std::string QxManipulatorSet::getCurrentManipulatorName()
+{
+    return mNames ? mNames->getCurrentManipulatorName() : std::string();
+}
+
+QxManipulator* QxManipulatorSet::getManipulator(const std::string& name) const
+{
+    return mNames ? mNames->getManipulator(name) : nullptr;
+}
+
 QxManipulator* QxManipulatorSet::getManipulator(unsigned index) const
 {
     return index < mscSlotCount ? mSlots[index].get() : nullptr;

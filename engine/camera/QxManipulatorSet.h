@@ -11,7 +11,8 @@
 // A custom manipulator (index 8) may be made current without a slot; index 9 means none, the start.
 // It owns the manipulators of its slots, not a custom one. It hears the viewer's notification 11 and has
 // every manipulator of its slots read its settings then. As the engine context's last input handler it hands
-// every event to the current manipulator. Main thread only.
+// every event to the current manipulator. Names are the factory's that filled the slots: the named calls go
+// to it, and without one no name is known. Main thread only.
 class QxManipulatorSet : public QxEngine::QxIManipulatorManager,
                          public QxEngine::QxIViewerListener,
                          public QxIEventHandler
@@ -24,6 +25,12 @@ public:
     QxManipulatorSet(const QxManipulatorSet&) = delete;
     QxManipulatorSet& operator=(const QxManipulatorSet&) = delete;
     ~QxManipulatorSet() override;
+
+    bool selectManipulator(const std::string& name) override;
+    std::string getCurrentManipulatorName() override;
+    QxManipulator* getManipulator(const std::string& name) const override;
+    // The manager that knows the slots' names (the factory that filled them), or null; not owned.
+    void setNamedManipulators(QxEngine::QxIManipulatorManager* names) { mNames = names; }
 
     QxManipulator* getCurrentManipulator() override { return mCurrent; }
     void setCurrentManipulator(unsigned index) override;
@@ -47,4 +54,5 @@ private:
     std::unique_ptr<QxManipulator> mSlots[mscSlotCount];
     unsigned mCurrentIndex = mscNoIndex;
     QxManipulator* mCurrent = nullptr;
+    QxEngine::QxIManipulatorManager* mNames = nullptr;
 };

@@ -6,7 +6,7 @@
 #include "application/QxDefaultMode.h"
 #include "application/QxI3DModule.h"
 #include "application/QxIEnginePostDrawCallback.h"
-#include "camera/QxManipulatorFactory.h"
+#include "application/QxManipulatorFactory.h"
 #include "scene/QxEngineLayer.h"
 
 #include <gtest/gtest.h>
@@ -296,7 +296,7 @@ TEST(Application, ForwardsFramesToItsEngineContext)
     EXPECT_TRUE(fixture.mApplication->render());
     EXPECT_TRUE(fixture.mApplication->render());
     EXPECT_EQ(fixture.viewer().getFrameCount(), before + 1);
-    // The manipulator named "3D" does not exist yet: selecting it records the engine's error.
-    EXPECT_FALSE(fixture.mApplication->getManipulatorFactory()->select("3D"));
+    // A name no manipulator is registered under records the engine's error.
+    EXPECT_FALSE(fixture.mApplication->getManipulatorFactory()->selectManipulator("3d"));
     EXPECT_EQ(fixture.mApplication->getEngine()->getLastError(), 200);
 }

@@ -12,7 +12,7 @@
 #include "camera/QxIAnimationCallback.h"
 #include "camera/QxIAnimationManager.h"
 #include "camera/QxInputEvent.h"
-#include "camera/QxManipulatorFactory.h"
+#include "application/QxManipulatorFactory.h"
 #include "camera/QxQuatKeyframeContainer.h"
 #include "camera/QxVec3KeyframeContainer.h"
 #include "foundation/QxClock.h"
@@ -31,7 +31,7 @@ public:
 
 constexpr float mscDegrees = 3.14159265f / 180.0f;
 
-// An engine whose manipulator set has the animation manipulator in its slot, selected by its name, on a
+// An engine whose manipulator set holds the standard manipulators, the animation one selected by its name, on a
 // clock the test sets.
 class CameraAnimation : public ::testing::Test
 {
@@ -41,10 +41,9 @@ protected:
         ManualClock::msNow = 1000000000;
         QxClock::setSource(&ManualClock::read);
         lookStraightDown(engine.viewer(), 100);
-        manipulator = new QxAnimationManipulator(&engine.application());
-        engine.context().getManipulatorSet().setManipulator(QxManipulatorFactory::mscAnimationSlot, manipulator);
-        QxManipulatorFactory factory(&engine.context().getManipulatorSet(), nullptr);
-        EXPECT_TRUE(factory.select("animation"));
+        manipulator = dynamic_cast<QxAnimationManipulator*>(factory.getManipulator("animation"));
+        EXPECT_TRUE(manipulator);
+        EXPECT_TRUE(factory.selectManipulator("animation"));
         EXPECT_EQ(engine.context().getManipulatorSet().getCurrentManipulator(), manipulator);
     }
     ~CameraAnimation() override { QxClock::setSource(nullptr); }
@@ -82,6 +81,7 @@ protected:
     }
 
     TestEngine engine;
+    QxManipulatorFactory factory{&engine.application()};
     QxAnimationManipulator* manipulator;
     CountingCallback* callback = new CountingCallback;
     QxEngine::QxRefPtr<QxEngine::QxIAnimationCallback> keepCallback{callback};

@@ -173,8 +173,9 @@ TEST_F(SampleBundleHeadless, TheViewerAnnouncesItsLifeInOrderAndLoadsEveryFloor)
     tick();
     EXPECT_EQ(mRecorder.take(), (Codes{0, 1, 16, 8, 9, 2, 3}));
 
+    // The current manipulator takes the dataset's settings at 11 and may ask for a frame with them.
     ASSERT_EQ(viewer().loadDataset(0), 0);
-    EXPECT_EQ(mRecorder.take(), (Codes{10, 11}));
+    EXPECT_EQ(withoutRedraws(mRecorder.take()), (Codes{10, 11}));
     EXPECT_FALSE(viewer().isDatasetSceneReady());
     // The next frame sets the dataset's scene up and starts the load threads, whose redraw requests may
     // come at any time from now on.
