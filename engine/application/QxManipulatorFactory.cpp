@@ -1,7 +1,7 @@
 #include "application/QxManipulatorFactory.h"
 
-#include "application/QxIApplication.h"
 #include "application/QxEngineImpl.h"
+#include "application/QxIApplication.h"
 #include "application/QxIEngineContext.h"
 #include "camera/Qx2DManipulator.h"
 #include "camera/QxAnimationManipulator.h"

@@ -2,6 +2,7 @@
 #include "support/ExpectNear.h"
 #include "support/TestEngine.h"
 
+#include "application/QxManipulatorFactory.h"
 #include "camera/QxAnimation.h"
 #include "camera/QxAnimationBinding.h"
 #include "camera/QxAnimationCallbackRelay.h"
@@ -12,7 +13,6 @@
 #include "camera/QxIAnimationCallback.h"
 #include "camera/QxIAnimationManager.h"
 #include "camera/QxInputEvent.h"
-#include "application/QxManipulatorFactory.h"
 #include "camera/QxQuatKeyframeContainer.h"
 #include "camera/QxVec3KeyframeContainer.h"
 #include "foundation/QxClock.h"

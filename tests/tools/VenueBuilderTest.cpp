@@ -734,8 +734,8 @@ TEST(VenueBuilder, FailuresExitNonZeroWithAMessageAndNoConfiguration)
 // The dataset the builder writes starts with the whole venue in view and in its extent, wherever the
 // venue lies around its anchor and whatever its size: a camera above the floors looking down at them, every
 // outline corner within the default field of view (a cone of 26 degrees, as a window of 400 pixels
-// sees) and within the far plane, an extent that holds every outline without being much larger, and the
-// bundle's clear colour.
+// sees) and within the far plane, an extent that holds every outline and the camera's ground point without
+// being much larger, and the bundle's clear colour.
 TEST(VenueBuilder, TheDatasetStartsWithTheWholeVenueInViewAndInItsExtent)
 {
     struct Case
@@ -790,7 +790,12 @@ TEST(VenueBuilder, TheDatasetStartsWithTheWholeVenueInViewAndInItsExtent)
             EXPECT_LE(extent[2], r.mMinY) << floor->mId;
             EXPECT_GE(extent[3], r.mMaxY) << floor->mId;
         }
-        double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+        // The camera's ground point too: the first-person camera keeps within the extent.
+        EXPECT_LE(extent[0], position[0]);
+        EXPECT_GE(extent[1], position[0]);
+        EXPECT_LE(extent[2], position[1]);
+        EXPECT_GE(extent[3], position[1]);
+        double minX = position[0], maxX = position[0], minY = position[1], maxY = position[1];
         for (const QxVenueDescription::Floor* floor : venue.getFloors()) {
             minX = std::min(minX, floor->mOutline.mMinX);
             maxX = std::max(maxX, floor->mOutline.mMaxX);

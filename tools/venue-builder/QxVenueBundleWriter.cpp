@@ -360,7 +360,17 @@ std::string makeConfig(const QxVenueDescription& venue)
     xml << "      <backgroundClearColor color=\"" << QxVenueBundleWriter::mscClearColour << "\"/>\n";
     xml << "      <camera x=\"" << number(view.mX, 2) << "\" y=\"" << number(view.mY, 2) << "\" height=\""
         << number(view.mHeight, 2) << "\" yaw=\"0\" pitch=\"" << number(view.mPitch, 2) << "\" roll=\"0\"/>\n";
-    xml << makeLimits(venue, box);
+    // The first-person camera's usual gestures, and a double tap that flies half-way to the tapped point.
+    xml << "      <firstPersonManipulator features=\"eGuardMinAltitude,eGuardDatasetBox,eSticky,eMultiTouch,"
+           "eSingleTouch,ePinch,eDoubleFingerPitch,eDoubleTap\"/>\n";
+    // The first-person camera keeps within the extent: it holds the start view's ground point too, or the
+    // first touch would pull the camera into the venue's outline.
+    VenueBox roam = box;
+    roam.mMinX = std::min(roam.mMinX, view.mX);
+    roam.mMaxX = std::max(roam.mMaxX, view.mX);
+    roam.mMinY = std::min(roam.mMinY, view.mY);
+    roam.mMaxY = std::max(roam.mMaxY, view.mY);
+    xml << makeLimits(venue, roam);
     for (const QxVenueDescription::Floor* floor : venue.getFloors()) {
         xml << "      <layer name=\"" << floor->mId << "\" type=\"QxSimpleLayer\" archive=\"" << floor->mId
             << ".bin\"";
