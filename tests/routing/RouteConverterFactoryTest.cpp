@@ -1,6 +1,6 @@
-#include "routing/QxIRoute.h"
 #include "routing/QxIRouteGeometryDescriptor.h"
 #include "routing/QxNullRouteConverter.h"
+#include "routing/QxRoute.h"
 #include "routing/QxRouteConverterFactory.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +37,7 @@ TEST(RouteConverterFactory, TheNullConverterLeavesWhatTheCallerCollectedUntouche
     geometry[0].mModalityName = "walk";
     geometry[0].mLegIndex = 2;
 
-    QxEngine::QxRefPtr<QxRoutingModule::QxIRoute> route = new QxRoutingModule::QxIRoute();
+    QxEngine::QxRefPtr<QxRoutingModule::QxIRoute> route = new QxRoutingModule::QxRoute();
     converter->convert(route, geometry);
     converter->convert(nullptr, geometry);
 
