@@ -26,8 +26,7 @@ public:
     QxRouteConverterFactory& operator=(const QxRouteConverterFactory&) = delete;
     virtual ~QxRouteConverterFactory() = default;
 
-    // A new converter of the kind, owned by the caller; null for a kind that has none. The 2D converter is
-    // not available yet, so e2D gives null too.
+    // A new converter of the kind, owned by the caller; null for a kind that has none.
     virtual std::unique_ptr<QxIRouteConverter> create(int kind);
 
     QxApplication::QxIApplication* getApplication() const { return mApplication; }

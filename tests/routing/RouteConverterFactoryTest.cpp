@@ -1,3 +1,4 @@
+#include "routing/QxIRouteConverter2D.h"
 #include "routing/QxIRouteGeometryDescriptor.h"
 #include "routing/QxNullRouteConverter.h"
 #include "routing/QxRoute.h"
@@ -15,14 +16,13 @@ TEST(RouteConverterFactory, MakesANewConverterOfEachKnownKindAndNoneForOtherKind
         int kind;
         bool expectedNull; // a converter that describes nothing
     };
-    // The 2D converter (kind 0) joins when the map's line and marker descriptors exist; until then the kind
-    // has no converter.
     const Case cases[] = {{0, false}, {1, true}, {2, false}, {-1, false}, {1000, false}};
     QxRouteConverterFactory factory(nullptr);
     for (const Case& c : cases) {
         std::unique_ptr<QxIRouteConverter> converter = factory.create(c.kind);
         EXPECT_EQ(dynamic_cast<QxNullRouteConverter*>(converter.get()) != nullptr, c.expectedNull) << c.kind;
-        EXPECT_EQ(converter != nullptr, c.expectedNull) << c.kind;
+        EXPECT_EQ(converter != nullptr, c.kind == 0 || c.kind == 1) << c.kind;
+        EXPECT_EQ(dynamic_cast<QxIRouteConverter2D*>(converter.get()) != nullptr, c.kind == 0) << c.kind;
     }
     EXPECT_NE(factory.create(1), factory.create(1));
 }
