@@ -361,3 +361,27 @@ TEST(TrackballManipulator, DoubleTapStraightDownHasAnEndOrientation)
     EXPECT_EQ(rig.set().getCurrentManipulator(), rig.mTrackball);
     expectVec(rig.camera().getDirection(), QxVec3f(0, 0, -1), "still looking down, handed back");
 }
+
+// A one-finger orbit that runs into the lower pitch limit (level) stops turning the pitch there, and its
+// spin after the release keeps the camera level: the coasting pitch speed is the change the orbit made, which
+// points at the limit, not away from it.
+TEST(TrackballManipulator, AnOrbitHeldAtThePitchLimitSpinsOnWithoutTurningBack)
+{
+    Rig rig(element("features=\"eSpinInertia\""));
+    // Up past level (45 degrees of pitch in three steps of 18, after the first move that takes hold) and to
+    // the side, which turns the heading.
+    rig.gesture({{QxVec2f(0.5f, 0.5f)},
+                 {QxVec2f(0.52f, 0.4f)},
+                 {QxVec2f(0.54f, 0.3f)},
+                 {QxVec2f(0.56f, 0.2f)},
+                 {QxVec2f(0.58f, 0.1f)}});
+    EXPECT_NEAR(rig.camera().getDirection()[2], 0.0f, 1e-4f) << "held at level";
+    const QxVec3f released = rig.camera().getDirection();
+    int spins = 0;
+    while (rig.update(16) && spins < 200) {
+        ++spins;
+        EXPECT_NEAR(rig.camera().getDirection()[2], 0.0f, 1e-4f) << "still level after " << spins << " updates";
+    }
+    EXPECT_GT(spins, 5) << "the orbit spun on";
+    EXPECT_LT(released.dot(rig.camera().getDirection()), 0.99f) << "turning the heading";
+}
