@@ -488,9 +488,16 @@ void QxSimpleTrackballManipulator::onSingleTouchMove(const QxVec2f& current, con
         if (findPivot(QxVec2f(0.5f, 0.5f), pivot))
             mRotationTracker.setPivot(pivot);
     }
-    mRotationTracker.setTime(Qx::getElapsedSeconds());
+    const double time = Qx::getElapsedSeconds();
+    mRotationTracker.setTime(time);
     mRotationTracker.begin(current, current + QxVec2f(0.001f, 0.0f));
     mModifiers.add(&mRotationTracker);
+    // The glide takes its speed from the poses it was shown during the drag; shown none, a release would
+    // find no motion to carry on.
+    if (hasFeature(eInertia)) {
+        mInertia->pushSample(float(time));
+        mModifiers.add(mInertia.get());
+    }
 }
 
 void QxSimpleTrackballManipulator::onMultiTouchMove(const QxVec2f current[2], const QxVec2f previous[2],

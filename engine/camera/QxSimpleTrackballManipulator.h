@@ -19,7 +19,9 @@ class QxTranslationModifier;
 // window. Two fingers, once the gesture is classified (at its first move, and kept until at most one finger
 // is left), pan the fixed anchor and the camera with it, pinch towards the point between them, or hold a
 // two-finger trackball that moves nothing. A double tap flies the camera half-way to the tapped surface
-// point. On every update a pitch speed tilts the camera and a vertical speed changes its height.
+// point. On every update a pitch speed tilts the camera and a vertical speed changes its height. After a
+// one-finger drag the camera may glide on the way the drag last took it ("eInertia", measured from the poses
+// of the drag's steps) and the orbit may keep turning ("eSpinInertia").
 //
 // Every behaviour but the one-finger orbit, the wheel and the update speeds is off until the configuration
 // lists it among its features. Each event starts a pose from the camera (its roll dropped), appends the

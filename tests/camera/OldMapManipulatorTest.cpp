@@ -3,18 +3,23 @@
 
 #include "Renderer/QxRenderBin.h"
 #include "Renderer/QxRenderBinRegistry.h"
+#include "Renderer/QxUpdateVisitor.h"
 #include "camera/ManipulatorTestSupport.h"
 #include "camera/Qx2DManipulator.h"
 #include "camera/QxCamera2.h"
 #include "camera/QxGuardBoxModifier.h"
 #include "camera/QxManipulatorSet.h"
 #include "foundation/QxPositionToolbox.h"
+#include "scene/QxBoundingBox.h"
 #include "scene/QxLayer.h"
+#include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -25,6 +30,23 @@ bool isFinite(const QxVec3f& v)
     return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
 }
 
+// Stamps the events it passes on with a time of the test's choosing, as the engine context stamps them.
+class EventClock : public QxIEventHandler
+{
+public:
+    explicit EventClock(QxIEventHandler& target) : mTarget(target) {}
+    bool handleEvent(QxInputEvent* event) override
+    {
+        event->mTime = mSeconds;
+        return mTarget.handleEvent(event);
+    }
+
+    double mSeconds = 1.0;
+
+private:
+    QxIEventHandler& mTarget;
+};
+
 // The manipulator in slot 0 of the engine context's set, configured by loading the dataset (one layer,
 // "ground", whose tag the drag's pick accepts) and current, over a camera 200 above (200, 200) looking
 // straight down at one scene unit a pixel of a 400-pixel square view.
@@ -32,7 +54,7 @@ class OldMapManipulatorTest : public ::testing::Test
 {
 protected:
     explicit OldMapManipulatorTest(const std::string& extra = "")
-        : mEngine(datasetsXml({{"venue", {"ground"}}}), extra), mFeed(set())
+        : mEngine(datasetsXml({{"venue", {"ground"}}}), extra), mClock(set()), mFeed(mClock)
     {
         mManipulator = new Qx2DManipulator(&mEngine.application());
         set().setManipulator(0, mManipulator);
@@ -66,8 +88,46 @@ protected:
         mRoof->setTag(mEngine.viewer().getTagMap()->findTag("layer::ground"), true);
         bins->getBin("scene")->add(mRoof.get(), nullptr);
     }
+    // A floor [x0, x1] x [-1000, 1000] at height z facing up, in the viewer's scene graph under the "Tile"
+    // tag that the elevation collision probes (not in the render bin: the drag's pick does not see it).
+    void addFloor(float x0, float x1, float z)
+    {
+        QxSpatialTagMap& tags = *mEngine.viewer().getTagMap();
+        QxVisual* floor = makeVisual("floor", {makeBatch("P3f",
+                                                         {QxVec3f(x0, -1000, z), QxVec3f(x1, -1000, z),
+                                                          QxVec3f(x0, 1000, z), QxVec3f(x1, 1000, z)},
+                                                         QxGeometry::eTriangleStrip)});
+        floor->setLocalBound(new QxBoundingBox());
+        floor->setTag(tags.getOrCreateTag("Tile"), true);
+        QxNode& root = *mEngine.viewer().getSceneRoot();
+        root.addChild(floor);
+        QxUpdateVisitor update(tags, nullptr);
+        update.setCullingEnabled(false);
+        update.beginFrame();
+        root.accept(update);
+    }
+    // Drags the ground along x from the middle of the view, a step each sixtieth of a second, and ends the
+    // touch with `end` (a release or a cancel).
+    void flick(float step, QxInputEvent::Type end = QxInputEvent::eTouchPointRelease)
+    {
+        QxVec2f finger(0.5f, 0.5f);
+        mFeed.send(QxInputEvent::eTouchPointPress, {finger});
+        for (int i = 0; i < 4; ++i) {
+            finger[0] += step;
+            mClock.mSeconds += 1.0 / 60.0;
+            mFeed.send(QxInputEvent::eTouchPointMove, {finger});
+        }
+        mClock.mSeconds += 1.0 / 60.0;
+        mFeed.send(end, {finger});
+    }
+    bool update()
+    {
+        mClock.mSeconds += 1.0 / 60.0;
+        return mFeed.send(QxInputEvent::eUpdate);
+    }
 
     TestEngine mEngine;
+    EventClock mClock;
     TouchFeed mFeed;
     Qx2DManipulator* mManipulator = nullptr;
     QxRefPtr<QxVisual> mRoof;
@@ -314,5 +374,126 @@ TEST(OldMapManipulatorConfiguration, AttributesAndTheirDefaults)
         EXPECT_EQ(manipulator->getCollisionType(), e.collision);
         EXPECT_EQ(manipulator->getGuardBox().getPolicy(), e.policy);
         EXPECT_EQ(manipulator->getName(), "Old2D");
+    }
+}
+
+TEST_F(OldMapManipulatorTest, WithoutAnInertiaElementADragStopsWithTheFinger)
+{
+    flick(0.05f);
+    const QxVec3f lifted = camera().getPosition();
+    EXPECT_LT(lifted[0], 200.0f - 50.0f) << "the drag moved the camera";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(update());
+    EXPECT_EQ(camera().getPosition(), lifted);
+}
+
+namespace {
+
+class GlidingOldMapManipulatorTest : public OldMapManipulatorTest
+{
+protected:
+    GlidingOldMapManipulatorTest() : OldMapManipulatorTest("<qx2DManipulator><inertia/></qx2DManipulator>") {}
+};
+
+} // namespace
+
+// After the finger lifts (or the touch is cancelled) the camera glides on the way the drag took it, at its
+// height, by shorter steps each update, and comes to rest.
+TEST_F(GlidingOldMapManipulatorTest, ADragGlidesOnAndComesToRest)
+{
+    ASSERT_TRUE(mManipulator->isInertiaEnabled());
+    for (QxInputEvent::Type end : {QxInputEvent::eTouchPointRelease, QxInputEvent::eTouchCancel}) {
+        SCOPED_TRACE(QxInputEvent::getTypeName(end));
+        lookStraightDown(mEngine.viewer(), 400);
+        mManipulator->activate();
+        // Finger to the right: the camera moves to -x.
+        flick(0.05f, end);
+        QxVec3f before = camera().getPosition();
+        ASSERT_LT(before[0], 200.0f - 50.0f);
+        float lastStep = std::numeric_limits<float>::infinity();
+        int updates = 0;
+        while (update()) {
+            ASSERT_LT(++updates, 120) << "the glide never ends";
+            const QxVec3f now = camera().getPosition();
+            const float step = before[0] - now[0];
+            // The last step may be below the precision of the position.
+            EXPECT_GE(step, 0.0f) << "on the drag's way, update " << updates;
+            EXPECT_LT(step, lastStep) << "slowing down, update " << updates;
+            EXPECT_NEAR(now[1], 200.0f, 1e-3f);
+            EXPECT_NEAR(now[2], 200.0f, 1e-3f);
+            lastStep = step;
+            before = now;
+        }
+        EXPECT_GT(updates, 2) << "it glided";
+        EXPECT_FALSE(update()) << "at rest";
+        EXPECT_EQ(camera().getPosition(), before);
+    }
+}
+
+TEST_F(GlidingOldMapManipulatorTest, ANewTouchStopsTheGlide)
+{
+    flick(0.05f);
+    const QxVec3f lifted = camera().getPosition();
+    ASSERT_TRUE(update());
+    ASSERT_LT(camera().getPosition()[0], lifted[0]) << "gliding";
+    mFeed.send(QxInputEvent::eTouchPointPress, {QxVec2f(0.3f, 0.3f)});
+    const QxVec3f held = camera().getPosition();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(update());
+    EXPECT_EQ(camera().getPosition(), held);
+    // The touch goes on as a fresh drag, not carried by the glide.
+    mFeed.send(QxInputEvent::eTouchPointMove, {QxVec2f(0.3f, 0.4f)});
+    EXPECT_NEAR(camera().getPosition()[0], held[0], 1e-3f);
+    EXPECT_NEAR(camera().getPosition()[1], held[1] + 40.0f, 1e-2f);
+}
+
+// What each collision type does to a drag step: "Model" only carries an anchor and changes no move;
+// "Elevation" lets a camera fly high over open ground, but holds a step that would take it into a floor
+// above it, or closer to a floor than twice the near distance, climbing in place by at most the step's
+// length.
+TEST_F(OldMapManipulatorTest, CollisionTypesAndADragIntoTheScene)
+{
+    addFloor(170, 1000, 0);
+    addFloor(-1000, 170, 250);
+    const float clearance = 2.0f * camera().getFrustum()[QxCamera2::eNear];
+    ASSERT_GT(clearance, 0.0f);
+    struct Case
+    {
+        const char* what;
+        const char* type;
+        QxVec3f from;
+        float fingerX; // from the middle of the view, along the view's x
+        QxVec3f expected;
+    };
+    const float low = clearance / 2.0f;
+    const Case cases[] = {
+        {"none: through the floor above", "None", {200, 200, 200}, 0.6f, {160, 200, 200}},
+        {"model: the anchor moves nothing", "Model", {200, 200, 200}, 0.6f, {160, 200, 200}},
+        {"elevation: high over open ground, flying", "Elevation", {200, 200, 200}, 0.4f, {240, 200, 200}},
+        {"elevation: into the floor above, held and climbing by the step",
+         "Elevation",
+         {200, 200, 200},
+         0.6f,
+         {200, 200, 240}},
+        // At this height a tenth of the view is a fifth of the height.
+        {"elevation: below the clearance, held and rising by the step",
+         "Elevation",
+         {400, 200, low},
+         0.4f,
+         {400, 200, low * 1.2f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        lookStraightDown(mEngine.viewer(), 400);
+        camera().setPosition(c.from);
+        mManipulator->setCollisionType(c.type);
+        mManipulator->activate();
+        mFeed.send(QxInputEvent::eTouchPointPress, {QxVec2f(0.5f, 0.5f)});
+        mFeed.send(QxInputEvent::eTouchPointMove, {QxVec2f(c.fingerX, 0.5f)});
+        mFeed.send(QxInputEvent::eTouchPointRelease, {QxVec2f(c.fingerX, 0.5f)});
+        const QxVec3f now = camera().getPosition();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(now[i], c.expected[i], 1e-3f * std::max(1.0f, std::fabs(c.expected[i]))) << i;
+        EXPECT_NEAR(cameraPitch(), -90.0f * mscDegree, 1e-4f) << "still looking down";
     }
 }

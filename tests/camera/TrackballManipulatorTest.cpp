@@ -11,11 +11,13 @@
 #include "camera/QxInterpolationManipulator.h"
 #include "camera/QxManipulatorSet.h"
 #include "camera/QxSimpleTrackballManipulator.h"
+#include "foundation/QxTimeHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -360,4 +362,82 @@ TEST(TrackballManipulator, DoubleTapStraightDownHasAnEndOrientation)
     expectVec(rig.camera().getPosition(), QxVec3f(0, -100, 50), "half way down");
     EXPECT_EQ(rig.set().getCurrentManipulator(), rig.mTrackball);
     expectVec(rig.camera().getDirection(), QxVec3f(0, 0, -1), "still looking down, handed back");
+}
+
+// A one-finger orbit that runs into the lower pitch limit (level) stops turning the pitch there, and its
+// spin after the release keeps the camera level: the coasting pitch speed is the change the orbit made, which
+// points at the limit, not away from it.
+TEST(TrackballManipulator, AnOrbitHeldAtThePitchLimitSpinsOnWithoutTurningBack)
+{
+    Rig rig(element("features=\"eSpinInertia\""));
+    // Up past level (45 degrees of pitch in three steps of 18, after the first move that takes hold) and to
+    // the side, which turns the heading.
+    rig.gesture({{QxVec2f(0.5f, 0.5f)},
+                 {QxVec2f(0.52f, 0.4f)},
+                 {QxVec2f(0.54f, 0.3f)},
+                 {QxVec2f(0.56f, 0.2f)},
+                 {QxVec2f(0.58f, 0.1f)}});
+    EXPECT_NEAR(rig.camera().getDirection()[2], 0.0f, 1e-4f) << "held at level";
+    const QxVec3f released = rig.camera().getDirection();
+    int spins = 0;
+    while (rig.update(16) && spins < 200) {
+        ++spins;
+        EXPECT_NEAR(rig.camera().getDirection()[2], 0.0f, 1e-4f) << "still level after " << spins << " updates";
+    }
+    EXPECT_GT(spins, 5) << "the orbit spun on";
+    EXPECT_LT(released.dot(rig.camera().getDirection()), 0.99f) << "turning the heading";
+}
+
+// With "eInertia" a one-finger drag glides on after the finger lifts: the camera keeps moving the way the
+// orbit last took it, by shorter steps each update, without turning, until it rests; a new touch stops it.
+// Without the feature the camera stops with the finger.
+TEST(TrackballManipulator, InertiaCarriesAOneFingerDragOn)
+{
+    const std::vector<std::vector<QxVec2f>> sideways = {
+        {QxVec2f(0.5f, 0.5f)}, {QxVec2f(0.55f, 0.5f)}, {QxVec2f(0.6f, 0.5f)}, {QxVec2f(0.65f, 0.5f)}};
+    for (bool inertia : {false, true}) {
+        SCOPED_TRACE(inertia ? "with inertia" : "without");
+        // The engine's clock starts with the rig's, so that its seconds keep their precision as floats.
+        struct ElapsedFromHere
+        {
+            ~ElapsedFromHere() { qxGetTimeOfDay(); }
+        } restore;
+        Rig rig(element(inertia ? "features=\"eInertia\"" : ""));
+        qxGetTimeOfDay();
+        rig.gesture(sideways);
+        QxVec3f before = rig.camera().getPosition();
+        const QxVec3f dragged = before - QxVec3f(0, -100, 100);
+        ASSERT_GT(dragged.length(), 10.0f) << "the drag orbited";
+        const QxVec3f direction = rig.camera().getDirection();
+        float lastStep = std::numeric_limits<float>::infinity();
+        int glides = 0;
+        while (rig.update(16)) {
+            ASSERT_LT(++glides, 200) << "the glide never ends";
+            const QxVec3f now = rig.camera().getPosition();
+            const float step = (now - before).length();
+            EXPECT_LE(step, lastStep) << "slowing down, update " << glides;
+            expectVec(rig.camera().getDirection(), direction, "not turning");
+            lastStep = step;
+            before = now;
+        }
+        if (!inertia) {
+            EXPECT_EQ(glides, 0);
+            continue;
+        }
+        EXPECT_GT(glides, 2);
+        const QxVec3f glided = before - (QxVec3f(0, -100, 100) + dragged);
+        EXPECT_GT(glided.length(), 0.1f);
+        EXPECT_GT(glided.dot(dragged), 0.0f) << "the way the drag went";
+
+        // Again, and a press half-way stops the glide.
+        rig.gesture(sideways);
+        const QxVec3f lifted = rig.camera().getPosition();
+        ASSERT_TRUE(rig.update(16));
+        ASSERT_GT((rig.camera().getPosition() - lifted).length(), 0.1f) << "gliding";
+        rig.mFeed.send(QxInputEvent::eTouchPointPress, {QxVec2f(0.5f, 0.5f)});
+        const QxVec3f held = rig.camera().getPosition();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_FALSE(rig.update(16));
+        expectVec(rig.camera().getPosition(), held, "held by the new touch");
+    }
 }
