@@ -843,6 +843,16 @@ void expectReadableMapDatabase(const std::string& path)
     for (const auto& [table, version] : versions)
         if (table != "dataset") // the dataset reader's key for the table "datasets"
             expectedTables.insert(table);
+    // The routing tables are read by column name, whatever their version, so they are not listed.
+    const char* const routingTables[] = {"routingNodes",
+                                         "routingNodeAttributes",
+                                         "routingEdges",
+                                         "routingEdgeAttributes",
+                                         "routingEdgeModalities",
+                                         "attributes",
+                                         "modalities",
+                                         "poiRoutingNodes"};
+    expectedTables.insert(std::begin(routingTables), std::end(routingTables));
     EXPECT_EQ(tables, expectedTables);
 
     // Positional tables list every column ("" for one that is not read); the others the columns read.
@@ -871,6 +881,14 @@ void expectReadableMapDatabase(const std::string& path)
          false,
          {"ID", "poiID", "floorID", "lod", "type", "imageName", "centerX", "centerY", "altitude", "width",
           "height", "angleInDegrees"}},
+        {"routingNodes", false, {"ID", "x", "y", "z", "floorID"}},
+        {"routingNodeAttributes", false, {"routingNodeID", "attributeID"}},
+        {"routingEdges", false, {"ID", "startNodeID", "endNodeID", "length"}},
+        {"routingEdgeAttributes", false, {"edgeID", "attributeID"}},
+        {"routingEdgeModalities", false, {"edgeID", "modalityID", "time"}},
+        {"attributes", false, {"ID", "name"}},
+        {"modalities", false, {"ID", "name"}},
+        {"poiRoutingNodes", false, {"poiID", "routingNodeID"}},
     };
     for (const Columns& c : columns) {
         std::vector<std::string> actual;
@@ -1206,6 +1224,13 @@ TEST(VenueGenerator, TheSameSeedGivesTheSameBundleQuickly)
     // processor time). The bound catches a generator that grows out of proportion, not a busy machine; an
     // optimised build takes a fraction of it.
     EXPECT_LT(seconds, 60.0);
+    // Its routing graph is the routing benchmark's: over 100,000 nodes, its floors joined by connectors.
+    MapDatabase big(dir.file("big.db"));
+    EXPECT_GE(big.count("routingNodes"), 100000);
+    EXPECT_EQ(big.value("SELECT COUNT(DISTINCT floorID) FROM routingNodes"), "10");
+    EXPECT_EQ(big.value("SELECT COUNT(DISTINCT a.name) FROM routingEdgeAttributes e JOIN attributes a ON "
+                        "a.ID = e.attributeID"),
+              "3");
 
     for (const char* out : {"a", "b"})
         ASSERT_EQ(runBuilder(std::string("--generate 2 60 7 ") + dir.file(out), dir).status, 0);

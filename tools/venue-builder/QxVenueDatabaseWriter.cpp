@@ -1,6 +1,7 @@
 #include "QxVenueDatabaseWriter.h"
 
 #include "QxVenueGeometry.h"
+#include "QxVenueRoutingGraph.h"
 #include "QxVenueTileBuilder.h"
 
 #include "foundation/QxAngles.h"
@@ -57,6 +58,17 @@ CREATE INDEX mapShapesByPlace ON mapShapes (poiID);
 CREATE INDEX mapShapesByReference ON mapShapes (spatialReference);
 CREATE TABLE categories (ID INTEGER PRIMARY KEY, categoryID TEXT NOT NULL, name TEXT NOT NULL,
     imageName TEXT NOT NULL);
+CREATE TABLE routingNodes (ID INTEGER PRIMARY KEY, x REAL NOT NULL, y REAL NOT NULL, z REAL NOT NULL,
+    floorID INTEGER NOT NULL);
+CREATE TABLE routingNodeAttributes (routingNodeID INTEGER NOT NULL, attributeID INTEGER NOT NULL);
+CREATE TABLE routingEdges (ID INTEGER PRIMARY KEY, startNodeID INTEGER NOT NULL, endNodeID INTEGER NOT NULL,
+    length REAL NOT NULL);
+CREATE TABLE routingEdgeAttributes (edgeID INTEGER NOT NULL, attributeID INTEGER NOT NULL);
+CREATE TABLE routingEdgeModalities (edgeID INTEGER NOT NULL, modalityID INTEGER NOT NULL, time REAL NOT NULL);
+CREATE TABLE attributes (ID INTEGER PRIMARY KEY, name TEXT NOT NULL);
+CREATE TABLE modalities (ID INTEGER PRIMARY KEY, name TEXT NOT NULL);
+CREATE TABLE poiRoutingNodes (poiID TEXT NOT NULL, routingNodeID INTEGER NOT NULL);
+CREATE INDEX poiRoutingNodesByPlace ON poiRoutingNodes (poiID);
 )";
 
 // Half the default field of view (a window of 400 pixels), degrees.
@@ -161,13 +173,17 @@ int64_t textColourOn(const QxVenueDescription::Colour& colour)
 class Writer
 {
 public:
-    Writer(sqlite3* db, const QxVenueDescription& venue) : mDb(db), mVenue(venue), mTiles(venue) {}
+    Writer(sqlite3* db, const QxVenueDescription& venue) : mDb(db), mVenue(venue), mTiles(venue)
+    {
+        for (const Floor* floor : venue.getFloors())
+            mPlacePoints.emplace_back(floor->mRooms.size());
+    }
 
     // False at the first statement that fails; the connection's message says why.
     bool writeAll()
     {
         return exec(kSchema) && writeVersions() && writeDatasetAndFloors() && writeCategories() && writePlaces() &&
-               writeShapes();
+               writeShapes() && writeRouting();
     }
 
 private:
@@ -269,6 +285,7 @@ private:
                 const std::string id = QxVenueDatabaseWriter::makePlaceId(floor, r);
                 double radius = 0.0;
                 const Centre centre = findLabelPoint(room, radius);
+                mPlacePoints[f][r] = {centre.mX, centre.mY};
                 const double width = rect.mMaxX - rect.mMinX, depth = rect.mMaxY - rect.mMinY;
                 const int64_t lod = QxVenueDatabaseWriter::computeLabelLevel(room);
                 // On top of a raised room.
@@ -335,8 +352,60 @@ private:
         return true;
     }
 
+    // Node, edge, attribute and modality IDs: node and edge IDs are their indexes in the graph (the reader
+    // takes them as slots from 0), attribute and modality IDs their number from 1.
+    bool writeRouting()
+    {
+        QxVenueRoutingGraph graph;
+        graph.build(mVenue, mPlacePoints);
+        Insert attribute(mDb, "INSERT INTO attributes (ID, name) VALUES (?, ?)");
+        for (int a = 0; a < QxVenueRoutingGraph::eAttributeCount; ++a)
+            if (!attribute.run(
+                    {int64_t(a) + 1, QxVenueRoutingGraph::getAttributeName(QxVenueRoutingGraph::Attribute(a))}))
+                return false;
+        Insert modality(mDb, "INSERT INTO modalities (ID, name) VALUES (?, ?)");
+        for (int m = 0; m < QxVenueRoutingGraph::eModalityCount; ++m)
+            if (!modality.run(
+                    {int64_t(m) + 1, QxVenueRoutingGraph::getModalityName(QxVenueRoutingGraph::Modality(m))}))
+                return false;
+
+        Insert node(mDb, "INSERT INTO routingNodes (ID, x, y, z, floorID) VALUES (?, ?, ?, ?, ?)");
+        Insert nodeAttribute(mDb, "INSERT INTO routingNodeAttributes (routingNodeID, attributeID) VALUES (?, ?)");
+        for (size_t i = 0; i < graph.mNodes.size(); ++i) {
+            const QxVenueRoutingGraph::Node& n = graph.mNodes[i];
+            if (!node.run({int64_t(i), n.mX, n.mY, n.mZ, int64_t(n.mFloor) + 1}))
+                return false;
+            const std::pair<bool, QxVenueRoutingGraph::Attribute> flags[] = {
+                {n.mVirtual, QxVenueRoutingGraph::eVirtual},
+                {n.mAccess, QxVenueRoutingGraph::eAccess},
+                {n.mIntersection, QxVenueRoutingGraph::eIntersection}};
+            for (const auto& [set, a] : flags)
+                if (set && !nodeAttribute.run({int64_t(i), int64_t(a) + 1}))
+                    return false;
+        }
+        Insert edge(mDb, "INSERT INTO routingEdges (ID, startNodeID, endNodeID, length) VALUES (?, ?, ?, ?)");
+        Insert edgeAttribute(mDb, "INSERT INTO routingEdgeAttributes (edgeID, attributeID) VALUES (?, ?)");
+        Insert edgeModality(mDb, "INSERT INTO routingEdgeModalities (edgeID, modalityID, time) VALUES (?, ?, ?)");
+        for (size_t i = 0; i < graph.mEdges.size(); ++i) {
+            const QxVenueRoutingGraph::Edge& e = graph.mEdges[i];
+            if (!edge.run({int64_t(i), int64_t(e.mStart), int64_t(e.mEnd), e.mLength}) ||
+                !edgeModality.run({int64_t(i), int64_t(e.mModality) + 1, e.mTime}))
+                return false;
+            if (e.mAttribute != QxVenueRoutingGraph::eNoAttribute &&
+                !edgeAttribute.run({int64_t(i), int64_t(e.mAttribute) + 1}))
+                return false;
+        }
+        Insert link(mDb, "INSERT INTO poiRoutingNodes (poiID, routingNodeID) VALUES (?, ?)");
+        for (const QxVenueRoutingGraph::PlaceLink& l : graph.mPlaceLinks)
+            if (!link.run({l.mPlaceId, int64_t(l.mNode)}))
+                return false;
+        return true;
+    }
+
     sqlite3* mDb;
     const QxVenueDescription& mVenue;
+    // Where each place stands (its label point), by floor and room, for its routing node.
+    std::vector<std::vector<QxVenueDescription::Point>> mPlacePoints;
     QxVenueTileBuilder mTiles;
     QxVenueGeometry mGeometry;
 };

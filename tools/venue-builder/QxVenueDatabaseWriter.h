@@ -32,7 +32,12 @@
 // - "mapShapes": one row per place and tile of the floor's layer that draws a piece of it, the spatial
 //   reference "<floor id>/<tile>/<element>/<first>-<last>" naming the batch and the positions of the
 //   place's triangles in its index buffer (QxVenueTileBuilder::getTileShapes), with the tile's level and the
-//   place's name beside it.
+//   place's name beside it;
+// - the routing tables "routingNodes" (with "floorID"), "routingNodeAttributes", "routingEdges",
+//   "routingEdgeAttributes", "routingEdgeModalities", "attributes", "modalities" and "poiRoutingNodes": the
+//   graph of the footpaths and connectors (QxVenueRoutingGraph), node and edge IDs their indexes from 0,
+//   attribute and modality IDs their number from 1, each place linked to its "virtual" and its "access"
+//   node. Their readers find columns by name and take no version, so "tableVersions" does not list them.
 // Place-ID lookups have indexes. The file is written under a temporary name and renamed when complete, so a
 // file at `path` is whole. The same description always gives the same bytes (with the same SQLite).
 class QxVenueDatabaseWriter

@@ -539,6 +539,54 @@ bool readFurniture(Reader& reader, const json& entry, const std::string& where, 
     return true;
 }
 
+bool insideBox(const QxVenueDescription::Rect& box, const QxVenueDescription::Point& p)
+{
+    return p.mX >= box.mMinX && p.mX <= box.mMaxX && p.mY >= box.mMinY && p.mY <= box.mMaxY;
+}
+
+// One point of a line, "[x, y]" (further numbers are ignored), within the floor's outline.
+bool readLinePoint(Reader& reader, const json& xy, const std::string& at, const Floor& floor,
+                   QxVenueDescription::Point& out)
+{
+    if (!xy.is_array() || xy.size() < 2 || !xy[0].is_number() || !xy[1].is_number() ||
+        !std::isfinite(xy[0].get<double>()) || !std::isfinite(xy[1].get<double>()))
+        return reader.fail(at, "expected [x, y]");
+    if (!reader.point(at, xy[0].get<double>(), xy[1].get<double>(), out))
+        return false;
+    if (!insideBox(floor.mOutline, out))
+        return reader.fail(at, "lies outside the floor's outline");
+    return true;
+}
+
+// Footpaths: lines of [x, y] points as drawn. A point repeating the one before it adds nothing.
+bool readPaths(Reader& reader, const json& entry, const std::string& where, Floor& floor)
+{
+    const json* paths = reader.member(entry, where, "paths", false);
+    if (!paths)
+        return true;
+    const std::string at = where + ".paths";
+    if (!paths->is_array())
+        return reader.fail(at, "expected an array of lines: [[[x, y], [x, y], ...], ...]");
+    for (size_t l = 0; l < paths->size(); ++l) {
+        const json& line = (*paths)[l];
+        const std::string lineAt = Reader::index(at, l);
+        if (!line.is_array())
+            return reader.fail(lineAt, "expected a line of [x, y] points");
+        std::vector<QxVenueDescription::Point> points;
+        for (size_t p = 0; p < line.size(); ++p) {
+            QxVenueDescription::Point point;
+            if (!readLinePoint(reader, line[p], Reader::index(lineAt, p), floor, point))
+                return false;
+            if (points.empty() || points.back().mX != point.mX || points.back().mY != point.mY)
+                points.push_back(point);
+        }
+        if (points.size() < 2)
+            return reader.fail(lineAt, "a line needs two different points or more");
+        floor.mPaths.push_back(std::move(points));
+    }
+    return true;
+}
+
 bool readFloor(Reader& reader, const json& entry, const std::string& where, const QxVenueDescription& venue,
                std::set<std::string>& floorIds, Floor& floor)
 {
@@ -572,6 +620,8 @@ bool readFloor(Reader& reader, const json& entry, const std::string& where, cons
             floor.mRooms.push_back(std::move(room));
         }
     }
+    if (!readPaths(reader, entry, where, floor))
+        return false;
     const json* furniture = reader.member(entry, where, "furniture", false);
     if (furniture && !furniture->is_array())
         return reader.fail(where + ".furniture", "expected an array");
@@ -627,6 +677,68 @@ bool readBuildings(Reader& reader, const json& root, const QxVenueDescription& v
     return true;
 }
 
+const char* const kConnectorKinds[QxVenueDescription::eConnectorKindCount] = {"stairs", "escalator", "lift"};
+
+// Connectors between floors: {"kind", "stops": [{"floor": id, "at": [x, y]}, ...]}, read once every floor
+// is known.
+bool readConnectors(Reader& reader, const json& root, QxVenueDescription& venue)
+{
+    const json* entries = reader.member(root, "", "connectors", false);
+    if (!entries)
+        return true;
+    if (!entries->is_array())
+        return reader.fail("connectors", "expected an array");
+    const std::vector<const Floor*> floors = venue.getFloors();
+    for (size_t i = 0; i < entries->size(); ++i) {
+        const json& entry = (*entries)[i];
+        const std::string where = Reader::index("connectors", i);
+        if (!entry.is_object())
+            return reader.fail(where, "expected an object");
+        QxVenueDescription::Connector connector;
+        std::string kind;
+        if (!reader.string(entry, where, "kind", true, kind))
+            return false;
+        const auto named = std::find(std::begin(kConnectorKinds), std::end(kConnectorKinds), kind);
+        if (named == std::end(kConnectorKinds))
+            return reader.fail(where + ".kind",
+                               "\"" + kind + "\" is no connector kind: stairs, escalator or lift");
+        connector.mKind = static_cast<QxVenueDescription::ConnectorKind>(named - std::begin(kConnectorKinds));
+        const json* stops = reader.member(entry, where, "stops", true);
+        if (!stops)
+            return false;
+        if (!stops->is_array() || stops->size() < 2)
+            return reader.fail(where + ".stops",
+                               "expected two stops or more: [{\"floor\": ..., \"at\": [x, y]}, ...]");
+        for (size_t s = 0; s < stops->size(); ++s) {
+            const json& stopEntry = (*stops)[s];
+            const std::string stopAt = Reader::index(where + ".stops", s);
+            if (!stopEntry.is_object())
+                return reader.fail(stopAt, "expected an object");
+            std::string floorId;
+            if (!reader.string(stopEntry, stopAt, "floor", true, floorId))
+                return false;
+            QxVenueDescription::Stop stop;
+            stop.mFloor = floors.size();
+            for (size_t f = 0; f < floors.size(); ++f)
+                if (floors[f]->mId == floorId)
+                    stop.mFloor = f;
+            if (stop.mFloor == floors.size())
+                return reader.fail(stopAt + ".floor", "no floor is named \"" + floorId + "\"");
+            for (const QxVenueDescription::Stop& other : connector.mStops)
+                if (other.mFloor == stop.mFloor)
+                    return reader.fail(stopAt + ".floor", "\"" + floorId + "\" has a stop already");
+            if (floors[stop.mFloor]->mPaths.empty())
+                return reader.fail(stopAt + ".floor", "\"" + floorId + "\" has no paths to join");
+            const json* point = reader.member(stopEntry, stopAt, "at", true);
+            if (!point || !readLinePoint(reader, *point, stopAt + ".at", *floors[stop.mFloor], stop.mPoint))
+                return false;
+            connector.mStops.push_back(stop);
+        }
+        venue.mConnectors.push_back(std::move(connector));
+    }
+    return true;
+}
+
 } // namespace
 
 bool QxVenueDescription::parse(const std::string& text, const std::string& sourceName, const std::string& folder,
@@ -654,7 +766,7 @@ bool QxVenueDescription::parse(const std::string& text, const std::string& sourc
                     readCoordinates(reader, root, mAnchor) && readTileDepth(reader, root, mTileDepth) &&
                     readImages(reader, root, "textures", folder, mTextures) &&
                     readImages(reader, root, "icons", folder, mIcons) && readCategories(reader, root, *this) &&
-                    readBuildings(reader, root, *this, mBuildings);
+                    readBuildings(reader, root, *this, mBuildings) && readConnectors(reader, root, *this);
     if (!ok)
         error = reader.getError();
     return ok;
@@ -727,6 +839,11 @@ double QxVenueDescription::computeRootSize() const
     while (size < 2.0 * reach)
         size *= 2.0;
     return size;
+}
+
+const char* QxVenueDescription::getConnectorKindName(ConnectorKind kind)
+{
+    return kind >= 0 && kind < eConnectorKindCount ? kConnectorKinds[kind] : "";
 }
 
 bool QxVenueDescription::Room::isPlace() const

@@ -9,8 +9,10 @@
 // longitude and latitude is converted to that frame on load, through the anchor's UTM zone. Checked on load:
 // ids are unique and usable as file and layer names, rectangles are not empty, polygons have rings of three
 // points or more, every area overlaps its floor's outline, textures, icons and categories are named once
-// and readable, icon names are ids. Polygons are kept as written: crossing edges are resolved when they are
-// drawn (QxVenueGeometry::repair).
+// and readable, icon names are ids, footpaths and connectors lie within their floors' outlines and name
+// floors that exist. Polygons are kept as written: crossing edges are resolved when they are drawn
+// (QxVenueGeometry::repair); footpaths are kept as drawn too and become a graph when the map database is
+// written (QxVenueRoutingGraph).
 class QxVenueDescription
 {
 public:
@@ -128,6 +130,9 @@ public:
         int mTexture = -1;
         std::vector<Room> mRooms;
         std::vector<Furniture> mFurniture;
+        // Footpaths drawn on the floor, each a line of two points or more, no point repeating the one before
+        // it. Lines meet where they cross or share a point.
+        std::vector<std::vector<Point>> mPaths;
 
         // The slab or a room names a texture: the floor's layer then has the texture library.
         bool usesTextures() const;
@@ -138,6 +143,32 @@ public:
         std::string mId;
         std::string mName;
         std::vector<Floor> mFloors;
+    };
+
+    // How a connector moves people between floors.
+    enum ConnectorKind
+    {
+        eConnectorStairs,
+        eConnectorEscalator,
+        eConnectorLift,
+        eConnectorKindCount
+    };
+
+    // Where a connector meets a floor: the floor (its index in getFloors()) and the landing's point, which
+    // is joined to the floor's nearest footpath.
+    struct Stop
+    {
+        size_t mFloor = 0;
+        Point mPoint;
+    };
+
+    // Stairs, an escalator or a lift between floors. Stairs join each stop with the next both ways, an
+    // escalator only from each stop to the next (a pair of escalators makes both directions), a lift every
+    // stop with every other. Two stops or more, each on another floor, each floor with footpaths.
+    struct Connector
+    {
+        ConnectorKind mKind = eConnectorStairs;
+        std::vector<Stop> mStops;
     };
 
     // WGS84 degrees; altitude in metres.
@@ -169,6 +200,8 @@ public:
     static Polygon makeRectangle(const Rect& rect);
     // "room", "corridor", "wall", "door", "stairs", "lift", "toilets", "inaccessible".
     static const char* getKindName(Kind kind);
+    // "stairs", "escalator", "lift".
+    static const char* getConnectorKindName(ConnectorKind kind);
     // The colour of an area's foot, where a raised area meets the slab: its colour, darker.
     static Colour computeGroundColour(const Colour& colour);
     // The anchor's UTM zone and hemisphere, and the anchor's coordinates in it to the millimetre: the
@@ -203,4 +236,5 @@ public:
     std::vector<Texture> mIcons;
     std::vector<Category> mCategories;
     std::vector<Building> mBuildings;
+    std::vector<Connector> mConnectors;
 };

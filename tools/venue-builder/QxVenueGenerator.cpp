@@ -6,6 +6,7 @@
 #include <cmath>
 #include <iterator>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -44,6 +45,9 @@ constexpr double kMinRoom = 6.0;
 constexpr double kStep = 0.5;
 // The slab reaches this far past the grid.
 constexpr double kBorder = 4.0;
+// Footpaths along the corridors have a point every this share of a cell, as a hand-drawn line of many
+// points has: a graph of some 16,000 nodes a floor of 1,000 rooms.
+constexpr unsigned kPathPointsPerCell = 7;
 
 // Uniform in [0, count) from raw 32-bit numbers, the same on every platform.
 class Random
@@ -74,6 +78,54 @@ std::string padded(unsigned value, size_t width)
 {
     std::string text = std::to_string(value);
     return std::string(width > text.size() ? width - text.size() : 0, '0') + text;
+}
+
+// The corridors' centre lines, along every edge of every cell, each a line across the whole grid.
+std::vector<std::vector<QxVenueDescription::Point>> makeCorridorPaths(double left, double bottom, unsigned columns,
+                                                                      unsigned rows)
+{
+    const double step = QxVenueGenerator::mscCellSize / kPathPointsPerCell;
+    std::vector<std::vector<QxVenueDescription::Point>> paths;
+    for (unsigned c = 0; c <= columns; ++c) {
+        std::vector<QxVenueDescription::Point> line;
+        for (unsigned i = 0; i <= rows * kPathPointsPerCell; ++i)
+            line.push_back({left + c * QxVenueGenerator::mscCellSize, bottom + i * step});
+        paths.push_back(std::move(line));
+    }
+    for (unsigned r = 0; r <= rows; ++r) {
+        std::vector<QxVenueDescription::Point> line;
+        for (unsigned i = 0; i <= columns * kPathPointsPerCell; ++i)
+            line.push_back({left + i * step, bottom + r * QxVenueGenerator::mscCellSize});
+        paths.push_back(std::move(line));
+    }
+    return paths;
+}
+
+// Stairs at the grid's four corners, a lift at its middle and a pair of escalators (up, down) beside it,
+// each through every floor, standing where corridors cross. None in a building of one floor.
+std::vector<QxVenueDescription::Connector> makeConnectors(unsigned floors, double left, double bottom,
+                                                          unsigned columns, unsigned rows)
+{
+    std::vector<QxVenueDescription::Connector> connectors;
+    if (floors < 2)
+        return connectors;
+    const auto at = [&](unsigned c, unsigned r) {
+        return QxVenueDescription::Point{left + c * QxVenueGenerator::mscCellSize,
+                                         bottom + r * QxVenueGenerator::mscCellSize};
+    };
+    const auto add = [&](QxVenueDescription::ConnectorKind kind, QxVenueDescription::Point point, bool down) {
+        QxVenueDescription::Connector connector;
+        connector.mKind = kind;
+        for (unsigned f = 0; f < floors; ++f)
+            connector.mStops.push_back({down ? floors - 1 - f : f, point});
+        connectors.push_back(std::move(connector));
+    };
+    for (const auto& corner : {at(0, 0), at(columns, 0), at(columns, rows), at(0, rows)})
+        add(QxVenueDescription::eConnectorStairs, corner, false);
+    add(QxVenueDescription::eConnectorLift, at(columns / 2, rows / 2), false);
+    add(QxVenueDescription::eConnectorEscalator, at(columns / 2 + 1, rows / 2), false);
+    add(QxVenueDescription::eConnectorEscalator, at(columns / 2, rows / 2 + 1), true);
+    return connectors;
 }
 
 } // namespace
@@ -156,9 +208,11 @@ bool QxVenueGenerator::generate(const Parameters& parameters, QxVenueDescription
             room.mHeight = kind.mKind == QxVenueDescription::eRoom ? mscRoomHeight : 0.0;
             floor.mRooms.push_back(std::move(room));
         }
+        floor.mPaths = makeCorridorPaths(left, bottom, columns, rows);
         building.mFloors.push_back(std::move(floor));
     }
     venue.mBuildings.push_back(std::move(building));
+    venue.mConnectors = makeConnectors(parameters.mFloors, left, bottom, columns, rows);
 
     const double rootSize = venue.computeRootSize();
     venue.mTileDepth = 0;

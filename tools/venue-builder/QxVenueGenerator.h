@@ -10,7 +10,9 @@ class QxVenueDescription;
 // each (shops of several trades mostly, then cafés, restaurants, services, stairs and lifts), corridors
 // between them, the whole centred on the anchor. Rooms are in categories, which give their colour and their
 // icon (the map symbol of the category, QxMapSymbols); shops and places to eat are raised mscRoomHeight,
-// the others flat. The tile depth
+// the others flat. Footpaths run along the corridors of the grid, and stairs, escalators and a lift join the
+// floors where corridors cross, for a routing graph of over 150,000 nodes in a venue of 10 floors of 1,000
+// rooms. The tile depth
 // is the smallest that makes the deepest tiles at most mscDeepestTile wide. Random from the seed alone: the
 // same parameters give the same venue on any platform (std::mt19937's numbers, which the standard fixes,
 // mapped to ranges here rather than by the library's distributions, which it does not).
