@@ -60,7 +60,7 @@ public:
     virtual const QxEngine::QxPosition& getPosition() const = 0;
     // The places around the instruction's end, the inner side of its turn first. Queried on the first call
     // and kept; empty once the navigation or the routing module that would answer is gone.
-    virtual std::vector<QxNearPlace> getNearPlaces() = 0;
+    virtual std::vector<QxNearPlace> getNearPlaces() const = 0;
     // True for the first instruction of a section and for a transition.
     virtual bool isSectionBoundary() const = 0;
     virtual const std::vector<QxEngine::QxPosition>& getPositions() const = 0;

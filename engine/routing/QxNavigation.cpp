@@ -175,11 +175,12 @@ double QxNavigation::distanceToSegment(const QxVec3f& q, const QxVec3f& s, const
     return (q - e).length();
 }
 
-void QxNavigation::computeNearPlaces(QxNavigationInstruction& instruction)
+std::vector<QxNearPlace> QxNavigation::computeNearPlaces(const QxNavigationInstruction& instruction) const
 {
+    std::vector<QxNearPlace> places;
     QxIRoutingModule* routing = getRoutingModule();
     if (!routing || instruction.mPlanarPoints.empty())
-        return;
+        return places;
     const QxVec3f end = instruction.mPlanarPoints.back();
     const double radius = getModalityParameter(instruction.mModalityID, eNearPlacesRadius);
     std::vector<QxPlaceNearPosition> found;
@@ -187,7 +188,6 @@ void QxNavigation::computeNearPlaces(QxNavigationInstruction& instruction)
 
     const QxVec3f& direction = instruction.mNearPlacesDirection;
     const bool hasDirection = !(direction == QxVec3f());
-    std::vector<QxNearPlace>& places = instruction.mNearPlaces;
     for (const QxPlaceNearPosition& entry : found) {
         QxNearPlace place{entry.mPlaceID, entry.mDistance, 0.0};
         if (hasDirection) {
@@ -204,6 +204,7 @@ void QxNavigation::computeNearPlaces(QxNavigationInstruction& instruction)
         sortNearPlacesByDistance(places);
     else
         sortNearPlacesByAngle(places, turn > 0.0 ? turn * 0.5 + 90.0 : turn * 0.5 - 90.0, turn > 0.0);
+    return places;
 }
 
 void QxNavigation::updateCurrentPosition(const QxEngine::QxPosition& position, double value)

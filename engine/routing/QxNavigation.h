@@ -73,8 +73,8 @@ public:
     // Distance from q to the segment S-E (a point when shorter than a millimetre).
     static double distanceToSegment(const QxVec3f& q, const QxVec3f& s, const QxVec3f& e);
 
-    // Fills the instruction's near places from its recorded query; nothing without a routing module.
-    void computeNearPlaces(QxNavigationInstruction& instruction);
+    // The instruction's near places from its recorded query; none without a routing module.
+    std::vector<QxNearPlace> computeNearPlaces(const QxNavigationInstruction& instruction) const;
 
     // Null once the modules are gone.
     QxApplication::QxIApplication* getApplication() const;

@@ -4,11 +4,11 @@
 
 namespace QxNavigationModule {
 
-std::vector<QxNearPlace> QxNavigationInstruction::getNearPlaces()
+std::vector<QxNearPlace> QxNavigationInstruction::getNearPlaces() const
 {
     if (!mNearPlacesComputed && mNavigation) {
         mNearPlacesComputed = true;
-        mNavigation->computeNearPlaces(*this);
+        mNearPlaces = mNavigation->computeNearPlaces(*this);
     }
     return mNearPlaces;
 }

@@ -33,7 +33,7 @@ public:
     float getDuration() const override { return mDuration; }
     uint32_t getIndex() const override { return mIndex; }
     const QxEngine::QxPosition& getPosition() const override { return mStartPosition; }
-    std::vector<QxNearPlace> getNearPlaces() override;
+    std::vector<QxNearPlace> getNearPlaces() const override;
     bool isSectionBoundary() const override { return mSectionBoundary; }
     const std::vector<QxEngine::QxPosition>& getPositions() const override { return mPositions; }
     const std::set<std::string>& getAttributes() const override { return mAttributeNames; }
@@ -48,8 +48,6 @@ public:
     // The recorded query arguments: the reversed direction of travel at the end and the turn angle there.
     const QxVec3f& getNearPlacesDirection() const { return mNearPlacesDirection; }
     double getNearPlacesTurnAngle() const { return mNearPlacesTurnAngle; }
-    // Filled by the navigation's query.
-    std::vector<QxNearPlace>& editNearPlaces() { return mNearPlaces; }
 
 private:
     friend class QxInstructionBuilder;
@@ -71,8 +69,9 @@ private:
     QxVec3f mNearPlacesDirection;
     double mNearPlacesTurnAngle = 0.0;
     QxNavigation* mNavigation = nullptr;
-    std::vector<QxNearPlace> mNearPlaces;
-    bool mNearPlacesComputed = false;
+    // Found on the first request.
+    mutable std::vector<QxNearPlace> mNearPlaces;
+    mutable bool mNearPlacesComputed = false;
     std::set<std::string> mAttributeNames;
     std::set<int32_t> mAttributeIDs;
     std::string mModalityName;

@@ -124,14 +124,14 @@ TEST(NearPlaces, TheOrderDoesNotDependOnTheInputOrder)
 }
 
 // The instruction that ends at the corner lists the inner side first, each side from the corner's
-// bisector outwards; it asks once. The arrival has no direction: nearest first.
+// bisector outwards; it asks once. The arrival, far from them, finds none.
 TEST(NearPlaces, OfAnInstruction)
 {
     NavigationFixture fixture(aroundTheCorner());
     QxEngine::QxRefPtr<QxINavigation> navigation = turningRight(fixture);
     ASSERT_EQ(navigation->getNumberOfInstructions(), 3u);
     QxEngine::QxConstRefPtr<QxINavigationInstruction> corner = navigation->getInstruction(0);
-    auto* instruction = const_cast<QxINavigationInstruction*>(corner.get());
+    const QxINavigationInstruction* instruction = corner.get();
     const int queries = fixture.routingModule()->mQueries;
     std::vector<QxNearPlace> places = instruction->getNearPlaces();
     EXPECT_EQ(idsOf(places), (std::vector<std::string>{"inner", "south", "east", "north", "west"}));
@@ -141,8 +141,7 @@ TEST(NearPlaces, OfAnInstruction)
     EXPECT_EQ(idsOf(instruction->getNearPlaces()), idsOf(places));
     EXPECT_EQ(fixture.routingModule()->mQueries, queries + 1);
 
-    auto* arrival = const_cast<QxINavigationInstruction*>(navigation->getInstruction(2).get());
-    EXPECT_TRUE(arrival->getNearPlaces().empty());
+    EXPECT_TRUE(navigation->getInstruction(2)->getNearPlaces().empty());
 }
 
 // Instructions and navigations may outlive what they borrowed: the navigation, and the modules deleted at
@@ -153,13 +152,13 @@ TEST(NearPlaces, AfterTheNavigationOrTheModulesAreGone)
     QxEngine::QxRefPtr<QxINavigation> navigation = turningRight(fixture);
     QxEngine::QxConstRefPtr<QxINavigationInstruction> kept = navigation->getInstruction(0);
     navigation = nullptr;
-    EXPECT_TRUE(const_cast<QxINavigationInstruction*>(kept.get())->getNearPlaces().empty());
+    EXPECT_TRUE(kept->getNearPlaces().empty());
 
     navigation = turningRight(fixture);
     kept = navigation->getInstruction(0);
     fixture.unload();
     EXPECT_EQ(fixture.navigationModule(), nullptr);
-    EXPECT_TRUE(const_cast<QxINavigationInstruction*>(kept.get())->getNearPlaces().empty());
+    EXPECT_TRUE(kept->getNearPlaces().empty());
     navigation->updateCurrentPosition(QxEngine::QxPosition(0, 10, 2), 0.0);
     EXPECT_EQ(navigation->getCurrentInstructionIndex(), 0u);
     EXPECT_EQ(navigation->getNumberOfInstructions(), 3u);
