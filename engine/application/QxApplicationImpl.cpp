@@ -13,6 +13,7 @@
 #include "map/QxBundleDatabase.h"
 #include "map/QxMapModuleImpl.h"
 #include "objects/Qx3DModuleImpl.h"
+#include "routing/QxNavigationModuleImpl.h"
 #include "scene/QxLayer.h"
 #include "scene/QxLayerManager.h"
 
@@ -70,6 +71,20 @@ const QxApplicationImpl::ModuleFactory& builtInMapModule()
     return factory;
 }
 
+// And the navigation module, which finds the routing module (when there is one) through the module
+// provider: it is made after it.
+const QxApplicationImpl::ModuleFactory& builtInNavigationModule()
+{
+    static const QxApplicationImpl::ModuleFactory factory{
+        [](QxApplicationImpl& application) -> void* {
+            return static_cast<QxINavigationModule*>(
+                new QxNavigationModule::QxNavigationModuleImpl(&application, application.getBundleDatabase()));
+        },
+        [](void* module) { delete static_cast<QxINavigationModule*>(module); },
+        {}};
+    return factory;
+}
+
 const QxApplicationImpl::ModuleFactory& factoryFor(QxApplicationImpl::ModuleSlot slot)
 {
     const QxApplicationImpl::ModuleFactory& factory = factoryOf(slot);
@@ -79,6 +94,8 @@ const QxApplicationImpl::ModuleFactory& factoryFor(QxApplicationImpl::ModuleSlot
         return builtInMapModule();
     if (slot == QxApplicationImpl::e3DModule && !factory.mCreate)
         return builtIn3DModule();
+    if (slot == QxApplicationImpl::eNavigationModule && !factory.mCreate)
+        return builtInNavigationModule();
     return factory;
 }
 

@@ -7,6 +7,7 @@
 #include "application/QxI3DModule.h"
 #include "application/QxIEnginePostDrawCallback.h"
 #include "application/QxManipulatorFactory.h"
+#include "routing/QxINavigationModule.h"
 #include "scene/QxEngineLayer.h"
 
 #include <gtest/gtest.h>
@@ -128,7 +129,11 @@ TEST(Application, ModulesLiveWhileAConfigurationIsLoaded)
         EXPECT_EQ(factories.mEvents, (std::vector<std::string>{"create 0", "create 1", "create 2"}));
         // Modules this build does not have are absent, and the log says so.
         EXPECT_NE(log.find("[WARN] Module not available: Routing"), std::string::npos) << log;
-        EXPECT_NE(log.find("[WARN] Module not available: Navigation"), std::string::npos) << log;
+        // The navigation module is the engine's own, made without a routing module.
+        EXPECT_EQ(log.find("Module not available: Navigation"), std::string::npos) << log;
+        ASSERT_NE(application.getNavigationModule(), nullptr);
+        EXPECT_EQ(application.getModule("Navigation"), static_cast<void*>(application.getNavigationModule()));
+        EXPECT_EQ(application.getNavigationModule()->getName(), "Navigation");
         EXPECT_EQ(log.find("Module not available: Map"), std::string::npos) << log;
         EXPECT_NE(application.getBundleDatabase(), nullptr);
         EXPECT_NE(application.getMapModule(), nullptr);
@@ -150,6 +155,7 @@ TEST(Application, ModulesLiveWhileAConfigurationIsLoaded)
         EXPECT_EQ(factories.mEvents, (std::vector<std::string>{"destroy 1", "destroy 2", "destroy 0"}));
         EXPECT_EQ(application.getMapModule(), nullptr);
         EXPECT_EQ(application.getModule("Map"), nullptr);
+        EXPECT_EQ(application.getNavigationModule(), nullptr);
         EXPECT_EQ(application.getBundleDatabase(), nullptr);
     }
 
