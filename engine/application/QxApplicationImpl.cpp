@@ -13,6 +13,7 @@
 #include "map/QxBundleDatabase.h"
 #include "map/QxMapModuleImpl.h"
 #include "objects/Qx3DModuleImpl.h"
+#include "routing/QxRoutingModuleImpl.h"
 #include "scene/QxLayer.h"
 #include "scene/QxLayerManager.h"
 
@@ -70,6 +71,18 @@ const QxApplicationImpl::ModuleFactory& builtInMapModule()
     return factory;
 }
 
+// And the routing module, which reads the routing graph from the bundle database when first asked.
+const QxApplicationImpl::ModuleFactory& builtInRoutingModule()
+{
+    static const QxApplicationImpl::ModuleFactory factory{
+        [](QxApplicationImpl& application) -> void* {
+            return static_cast<QxIRoutingModule*>(new QxRoutingModule::QxRoutingModuleImpl(&application));
+        },
+        [](void* module) { delete static_cast<QxIRoutingModule*>(module); },
+        {}};
+    return factory;
+}
+
 const QxApplicationImpl::ModuleFactory& factoryFor(QxApplicationImpl::ModuleSlot slot)
 {
     const QxApplicationImpl::ModuleFactory& factory = factoryOf(slot);
@@ -79,6 +92,8 @@ const QxApplicationImpl::ModuleFactory& factoryFor(QxApplicationImpl::ModuleSlot
         return builtInMapModule();
     if (slot == QxApplicationImpl::e3DModule && !factory.mCreate)
         return builtIn3DModule();
+    if (slot == QxApplicationImpl::eRoutingModule && !factory.mCreate)
+        return builtInRoutingModule();
     return factory;
 }
 
