@@ -121,8 +121,9 @@ TEST(RouteComputation, DestinationOrdersMatchBruteForce)
                     best = std::min(best, total);
                 } while (std::next_permutation(permutation.begin(), permutation.end()));
                 EXPECT_NEAR(route.getLength(), best, 1e-3) << "order " << order << ", " << count << " stops";
-                if (order == 2)
+                if (order == 2) {
                     EXPECT_EQ(indices.back(), int32_t(count - 1));
+                }
             }
         }
     }
