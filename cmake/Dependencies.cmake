@@ -37,6 +37,10 @@ endif()
 if(QX_BUILD_TESTS)
     find_package(GTest REQUIRED)
 endif()
+# The routing benchmark's reference searches (Debian's libboost-graph-dev, header only).
+if(QX_BUILD_BENCH)
+    find_package(Boost 1.74 REQUIRED)
+endif()
 # Test and benchmark references of the mesh codec (Debian's openctm-tools and libopenctm-dev).
 if(QX_BUILD_TESTS OR QX_BUILD_BENCH)
     find_program(QX_MESH_CONVERTER ctmconv REQUIRED)

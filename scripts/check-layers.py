@@ -81,7 +81,8 @@ UPWARD = {
     ("application", "map"): "the public engine object makes and owns the scene database of the map module; the "
                             "engine's start-up registers the in-memory database file system; the application "
                             "makes the bundle database and, as its built-in module factory, the map module",
-    ("application", "routing"): "the application makes, as its built-in module factory, the navigation module",
+    ("application", "routing"): "the application makes, as its built-in module factories, the routing and "
+                                "navigation modules",
     ("application", "view"): "the engine context embeds the view's touch normaliser as its second input handler",
 }
 

@@ -9,6 +9,8 @@ packages=(
     build-essential cmake ninja-build ccache pkg-config clang-format
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev
+    # the routing benchmark's reference searches
+    libboost-graph-dev
     # libraries of the engine
     zlib1g-dev libxml2-dev libproj-dev proj-data nlohmann-json3-dev libjpeg-dev libpng-dev libcurl4-openssl-dev
     libfreetype-dev libharfbuzz-dev libsqlite3-dev

@@ -14,6 +14,7 @@
 #include "map/QxMapModuleImpl.h"
 #include "objects/Qx3DModuleImpl.h"
 #include "routing/QxNavigationModuleImpl.h"
+#include "routing/QxRoutingModuleImpl.h"
 #include "scene/QxLayer.h"
 #include "scene/QxLayerManager.h"
 
@@ -85,6 +86,18 @@ const QxApplicationImpl::ModuleFactory& builtInNavigationModule()
     return factory;
 }
 
+// And the routing module, which reads the routing graph from the bundle database when first asked.
+const QxApplicationImpl::ModuleFactory& builtInRoutingModule()
+{
+    static const QxApplicationImpl::ModuleFactory factory{
+        [](QxApplicationImpl& application) -> void* {
+            return static_cast<QxIRoutingModule*>(new QxRoutingModule::QxRoutingModuleImpl(&application));
+        },
+        [](void* module) { delete static_cast<QxIRoutingModule*>(module); },
+        {}};
+    return factory;
+}
+
 const QxApplicationImpl::ModuleFactory& factoryFor(QxApplicationImpl::ModuleSlot slot)
 {
     const QxApplicationImpl::ModuleFactory& factory = factoryOf(slot);
@@ -96,6 +109,8 @@ const QxApplicationImpl::ModuleFactory& factoryFor(QxApplicationImpl::ModuleSlot
         return builtIn3DModule();
     if (slot == QxApplicationImpl::eNavigationModule && !factory.mCreate)
         return builtInNavigationModule();
+    if (slot == QxApplicationImpl::eRoutingModule && !factory.mCreate)
+        return builtInRoutingModule();
     return factory;
 }
 

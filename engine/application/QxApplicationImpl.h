@@ -25,10 +25,9 @@ namespace QxApplication {
 // The application object. It owns the engine context (which owns the viewer), the engine object, the
 // manipulator factory, and while a configuration is loaded the bundle database and the four modules,
 // which it creates through the factories that the module subsystems register (a module without a factory
-// is absent, null, and said so in the log; the bundle database, the map, 3D and navigation modules are the
-// engine's own, made unless a factory is registered for them) when the viewer reports a loaded
-// configuration (5), and deletes
-// when it is unloading (6). When a dataset starts loading (10) and no mode is current, it selects the
+// is absent, null, and said so in the log; the bundle database, the map, 3D, routing and navigation modules
+// are the engine's own, made unless a factory is registered for them) when the viewer reports a loaded
+// configuration (5), and deletes them when it is unloading (6). When a dataset starts loading (10) and no mode is current, it selects the
 // configuration's initial mode ("default" registers its own camera mode first; a name that no mode carries
 // is logged); when the dataset has loaded (11) it hands every layer to the map module.
 //

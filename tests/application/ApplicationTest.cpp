@@ -127,9 +127,8 @@ TEST(Application, ModulesLiveWhileAConfigurationIsLoaded)
         ASSERT_EQ(fixture.configure(sOneDataset), 0);
         const std::string log = testing::internal::GetCapturedStdout();
         EXPECT_EQ(factories.mEvents, (std::vector<std::string>{"create 0", "create 1", "create 2"}));
-        // Modules this build does not have are absent, and the log says so.
-        EXPECT_NE(log.find("[WARN] Module not available: Routing"), std::string::npos) << log;
-        // The navigation module is the engine's own, made without a routing module.
+        // Routing and navigation are the engine's own modules, as the map and 3D modules are.
+        EXPECT_EQ(log.find("Module not available: Routing"), std::string::npos) << log;
         EXPECT_EQ(log.find("Module not available: Navigation"), std::string::npos) << log;
         ASSERT_NE(application.getNavigationModule(), nullptr);
         EXPECT_EQ(application.getModule("Navigation"), static_cast<void*>(application.getNavigationModule()));
@@ -140,8 +139,8 @@ TEST(Application, ModulesLiveWhileAConfigurationIsLoaded)
         EXPECT_EQ(application.getModule("Map"), static_cast<void*>(application.getMapModule()));
         EXPECT_EQ(application.getModule("3D"), static_cast<void*>(application.get3DModule()));
         EXPECT_EQ(application.getModule("map"), nullptr);
-        EXPECT_EQ(application.getRoutingModule(), nullptr);
-        EXPECT_EQ(application.getModule("Routing"), nullptr);
+        EXPECT_NE(application.getRoutingModule(), nullptr);
+        EXPECT_EQ(application.getModule("Routing"), static_cast<void*>(application.getRoutingModule()));
 
         // The loaded dataset's layers go to the map module, in order.
         testing::internal::CaptureStdout();
@@ -156,6 +155,7 @@ TEST(Application, ModulesLiveWhileAConfigurationIsLoaded)
         EXPECT_EQ(application.getMapModule(), nullptr);
         EXPECT_EQ(application.getModule("Map"), nullptr);
         EXPECT_EQ(application.getNavigationModule(), nullptr);
+        EXPECT_EQ(application.getRoutingModule(), nullptr);
         EXPECT_EQ(application.getBundleDatabase(), nullptr);
     }
 
