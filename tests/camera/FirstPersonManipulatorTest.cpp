@@ -637,3 +637,101 @@ TEST(FirstPersonWheelAndAltitude, TheAltitudeRateClimbsFasterHighUp)
         expectVec(rig.camera().getPosition(), QxVec3f(3, 4, c.after));
     }
 }
+
+namespace {
+
+struct Touch
+{
+    QxInputEvent::Type type;
+    std::vector<QxVec2f> points;
+};
+
+void play(FirstPersonRig& rig, const std::vector<Touch>& touches)
+{
+    for (const Touch& touch : touches)
+        rig.mFeed.send(touch.type, touch.points);
+}
+
+} // namespace
+
+TEST(FirstPersonDegenerateInput, LeavesTheCameraFiniteAndInPlace)
+{
+    struct Case
+    {
+        const char* what;
+        const char* element;
+        QxVec3f direction, up;
+        std::vector<Touch> before; // played, then the camera is put back
+        std::vector<Touch> touches;
+        bool turns; // the heading may change, the position may not
+    };
+    const QxVec2f centre(0.5f, 0.5f), right(0.6f, 0.5f);
+    const Case cases[] = {
+        // Each starts only once the fingers are apart: the pinch from that spread, the orbit from that line.
+        {"a pinch with both fingers on one spot",
+         "collisionType=\"None\" features=\"eMultiTouch,ePinch\" fixedAnchor=\"(0, 30, 0)\"",
+         mscDownNorth,
+         mscUpNorth,
+         {},
+         {{ePress, {centre, centre}}, {eMove, {centre, centre}}, {eMove, {centre, QxVec2f(0.55f, 0.5f)}}},
+         false},
+        {"an orbit with both fingers on one spot",
+         "collisionType=\"None\" features=\"eMultiTouch,eTrackball\" fixedAnchor=\"(0, 10, 0)\"",
+         mscDownNorth,
+         mscUpNorth,
+         {},
+         {{ePress, {centre, centre}}, {eMove, {centre, centre}}, {eMove, {centre, QxVec2f(0.55f, 0.5f)}}},
+         false},
+        {"a pan along the horizon, parallel to the ground",
+         "collisionType=\"None\" features=\"eSingleTouch,ePan\"",
+         mscNorth,
+         mscUp,
+         {},
+         {{ePress, {centre}}, {eMove, {right}}, {eMove, {QxVec2f(0.9f, 0.5f)}}},
+         false},
+        {"a pan onto the ray straight up",
+         "collisionType=\"None\" features=\"eSingleTouch,ePan\"",
+         mscUp,
+         QxVec3f(0, -1, 0),
+         {},
+         {{ePress, {QxVec2f(0.5f, 0.6f)}}, {eMove, {centre}}},
+         false},
+        {"a turn on the spot probes for collisions without a motion",
+         "features=\"eSingleTouch,eSticky\" collisionType=\"Elevation\"",
+         mscNorth,
+         mscUp,
+         {},
+         {{ePress, {centre}}, {eMove, {right}}},
+         true},
+        {"a wheel step of nothing probes for collisions without a motion",
+         "features=\"eSticky\" collisionType=\"Elevation\"",
+         mscNorth,
+         mscUp,
+         {},
+         {{QxInputEvent::eWheel, {}}},
+         false},
+        {"a walk whose events all come at one time does not glide",
+         "collisionType=\"None\" features=\"eSingleTouch,eInertia\" dragModel=\"constant\"",
+         mscNorth,
+         mscUp,
+         {{ePress, {QxVec2f(0.5f, 0.4f)}}, {eMove, {centre}}},
+         {{QxInputEvent::eUpdate, {}}, {eRelease, {centre}}, {QxInputEvent::eUpdate, {}}},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The events of one case all come at one time.
+        FirstPersonRig rig("<firstPersonManipulator " + std::string(c.element) + "/>");
+        rig.place(QxVec3f(0, 0, 10), c.direction, c.up);
+        rig.drawGround(0);
+        play(rig, c.before);
+        rig.place(QxVec3f(0, 0, 10), c.direction, c.up);
+        play(rig, c.touches);
+        EXPECT_TRUE(isFinite(rig.camera().getDirection()));
+        EXPECT_TRUE(isFinite(rig.camera().getUp()));
+        expectVec(rig.camera().getPosition(), QxVec3f(0, 0, 10));
+        if (!c.turns)
+            expectVec(rig.camera().getDirection(), c.direction);
+        EXPECT_NEAR(rig.camera().getDirection().length(), 1.0f, 1e-4f);
+    }
+}
