@@ -32,7 +32,8 @@ void QxTwoFingerRotationTracker::begin(const QxVec2f& a, const QxVec2f& b)
     mCoasting = false;
     mActive = true;
     float angle = 0.0f;
-    mPreviousAngle = lineAngle(a, b, angle) ? angle : 0.0f;
+    mHasPreviousLine = lineAngle(a, b, angle);
+    mPreviousAngle = mHasPreviousLine ? angle : 0.0f;
     mPreviousA = a;
     mPreviousB = b;
 }
@@ -62,6 +63,7 @@ void QxTwoFingerRotationTracker::reset()
 {
     mActive = false;
     mPreviousAngle = 0.0f;
+    mHasPreviousLine = false;
     mFingerA = mFingerB = QxVec2f();
     mPitchInitPending = true;
     mPitchCeiling = mMaxPitch;
@@ -78,11 +80,16 @@ bool QxTwoFingerRotationTracker::apply(QxCameraState& state)
     if (!mTarget || !mPivotSet || !(mActive || mCoasting) || !(mDistance >= 0.001f))
         return false;
 
-    // Fingers on one spot have no line: the heading then stays as it was.
+    // Fingers on one spot have no line: the heading then stays as it was, and the turn starts from the line
+    // that the fingers make once they part, not from an angle of nothing.
     float angle = mPreviousAngle;
-    lineAngle(mFingerA, mFingerB, angle);
-    const float headingChange = mUseFingerAngle ? angle - mPreviousAngle : 1.5f * (mPreviousA[0] - mFingerA[0]);
-    mPreviousAngle = angle;
+    const bool hasLine = lineAngle(mFingerA, mFingerB, angle);
+    const float turn = hasLine && mHasPreviousLine ? angle - mPreviousAngle : 0.0f;
+    const float headingChange = mUseFingerAngle ? turn : 1.5f * (mPreviousA[0] - mFingerA[0]);
+    if (hasLine) {
+        mPreviousAngle = angle;
+        mHasPreviousLine = true;
+    }
 
     const QxVec3f angles = state.mOrientation.toEulerAngles(4);
     mHeading = angles[0];

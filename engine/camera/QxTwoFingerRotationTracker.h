@@ -49,6 +49,8 @@ private:
     QxVec2f mFingerA, mFingerB;
     QxVec2f mPreviousA, mPreviousB;
     float mPreviousAngle = 0.0f;
+    // Fingers on one spot have no line to turn from.
+    bool mHasPreviousLine = false;
     bool mFixedPitch;
     bool mPitchInitPending = true;
     float mPitchCeiling;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -250,4 +251,20 @@ TEST(LookAtPivot, TurnsTheCameraTowardsThePivot)
     QxCameraState onPivot = at(QxVec3f(0, 0, 0));
     EXPECT_FALSE(look.apply(onPivot));
     EXPECT_TRUE(isFinite(onPivot));
+}
+
+TEST(LookAtPivot, FacesThePivotOnEverySide)
+{
+    // Every quarter of the finger-line angle, and the boundaries between them.
+    const QxVec3f pivots[] = {QxVec3f(10, 0, 0),  QxVec3f(3, 7, 0),   QxVec3f(0, 10, 0),  QxVec3f(-6, 2, 0),
+                              QxVec3f(-10, 0, 0), QxVec3f(-4, -9, 0), QxVec3f(0, -10, 0), QxVec3f(8, -1, 0)};
+    for (const QxVec3f& pivot : pivots) {
+        SCOPED_TRACE(std::to_string(pivot[0]) + ", " + std::to_string(pivot[1]));
+        QxLookAtPivotHelper look(true, true);
+        look.setPivot(pivot);
+        QxCameraState state = at(QxVec3f(0, 0, 10), QxCameraRotations::fromEulerAngles(2.0f, 0.3f, 0.0f));
+        EXPECT_TRUE(look.apply(state));
+        const QxVec3f towards = (pivot - state.mPosition) / (pivot - state.mPosition).length();
+        EXPECT_NEAR(QxCameraHelper::viewDirection(state.mOrientation).dot(towards), 1.0f, 1e-4f);
+    }
 }
