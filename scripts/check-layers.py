@@ -31,6 +31,7 @@ MODULES = [
     ("engine/map", "map", "map"),
     ("engine/routing", "routing", "routing"),
     ("platform", "platform", "platform"),
+    ("apps/qxmap/QxRouteCommand.cpp", None, "apps-route"),
     ("apps", None, "apps"),
     ("tools", None, "tools"),
     ("bench", None, "bench"),
@@ -54,7 +55,7 @@ LAYERS = [
     ["view"],
     ["map"],
     ["routing"],
-    ["apps", "tools", "bench"],
+    ["apps", "apps-route", "tools", "bench"],
 ]
 
 # Edges between modules of one layer, each with why the two cannot be ordered.
@@ -91,6 +92,9 @@ UPWARD = {
 # drive the engine itself.
 ALLOWED_FOR = {
     "apps": {"platform", "public"},
+    # Until the public map view carries places and routes, the host program's route command finds places by
+    # name and reads routes, legs and instructions through the engine's map, routing and navigation modules.
+    "apps-route": {"platform", "public", "application", "map", "routing"},
     "tools": {"platform", "public", "foundation", "loading", "archive", "renderer", "scene", "objects"},
 }
 

@@ -3,6 +3,7 @@
 
 #include "QxMapRenderer.h"
 #include "QxRenderArguments.h"
+#include "QxRouteCommand.h"
 
 #include <iostream>
 #include <string>
@@ -17,7 +18,12 @@ void printUsage(std::ostream& stream)
            << QX_DEFAULT_BUNDLE_DIR
            << ") once it has loaded, and writes the picture as a PNG file; the size is in pixels (default "
            << QxRenderArguments::mscDefaultWidth << "x" << QxRenderArguments::mscDefaultHeight
-           << "), the timeout bounds the whole run (default " << QxRenderArguments::mscDefaultTimeout << " s)\n";
+           << "), the timeout bounds the whole run (default " << QxRenderArguments::mscDefaultTimeout << " s)\n"
+           << "       qxmap route --from PLACE --to PLACE [--to PLACE ...] [--fastest] [--accessible] [--bundle "
+              "DIR]\n"
+              "  route    prints the route between places (IDs or exact names) of a map bundle, through the\n"
+              "           destinations in the given order: its legs and the navigation instructions along it;\n"
+              "           the shortest route unless --fastest; --accessible avoids stairs and escalators\n";
 }
 
 } // namespace
@@ -28,6 +34,17 @@ int main(int argc, char** argv)
     if (!arguments.empty() && (arguments[0] == "--help" || arguments[0] == "-h" || arguments[0] == "help")) {
         printUsage(std::cout);
         return QxMapRenderer::eSuccess;
+    }
+    if (!arguments.empty() && arguments[0] == "route") {
+        QxRouteCommand::Arguments options;
+        options.mBundle = QX_DEFAULT_BUNDLE_DIR;
+        std::string error;
+        if (!options.parse(std::vector<std::string>(arguments.begin() + 1, arguments.end()), error)) {
+            std::cerr << "qxmap route: " << error << "\n";
+            printUsage(std::cerr);
+            return QxMapRenderer::eBadArguments;
+        }
+        return QxRouteCommand(options).run(std::cout, std::cerr);
     }
     if (arguments.empty() || arguments[0] != "render") {
         if (!arguments.empty())

@@ -27,9 +27,9 @@ namespace QxApplication {
 // which it creates through the factories that the module subsystems register (a module without a factory
 // is absent, null, and said so in the log; the bundle database, the map, 3D, routing and navigation modules
 // are the engine's own, made unless a factory is registered for them) when the viewer reports a loaded
-// configuration (5), and deletes them when it is unloading (6). When a dataset starts loading (10) and no mode is current, it selects the
-// configuration's initial mode ("default" registers its own camera mode first; a name that no mode carries
-// is logged); when the dataset has loaded (11) it hands every layer to the map module.
+// configuration (5), and deletes them when it is unloading (6). When a dataset starts loading (10) and no mode is
+// current, it selects the configuration's initial mode ("default" registers its own camera mode first; a name that
+// no mode carries is logged); when the dataset has loaded (11) it hands every layer to the map module.
 //
 // The first application of the process runs the engine's start-up. Main thread only.
 class QxApplicationImpl : public QxIApplication,

@@ -9,6 +9,7 @@
 // (render-output/sample-venue-actual.png under the test's working folder): look at it, then make it the
 // expected one.
 
+#include "QxmapRun.h"
 #include "support/EglDevice.h"
 #include "support/ImageCompare.h"
 #include "support/TempDir.h"
@@ -44,23 +45,6 @@ namespace {
 // The drawn venue may differ from the expected picture by rasterisation along edges only.
 constexpr int scThreshold = 8;
 constexpr double scFraction = 0.01;
-
-struct QxmapRun
-{
-    int status = -1;
-    std::string output;
-    std::string errors;
-};
-
-// `prefix` goes in front of the command (a bound on its time, for instance).
-QxmapRun runQxmap(const std::string& arguments, const TempDir& dir, const std::string& prefix = "")
-{
-    const std::string output = dir.file("stdout.txt");
-    const std::string errors = dir.file("stderr.txt");
-    const int raw =
-        std::system((prefix + std::string(QX_QXMAP) + " " + arguments + " > " + output + " 2> " + errors).c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(output), readFile(errors)};
-}
 
 // An attribute of the first element of that name in an XML text; false when either is missing.
 bool readAttribute(const std::string& xml, const std::string& element, const std::string& attribute,

@@ -1,0 +1,84 @@
+// The host program's route command as a user runs it, on the sample venue: the route's totals, its legs and
+// the navigation instructions along it; wrong arguments and places end with a message and an exit status.
+
+#include "QxmapRun.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+size_t count(const std::string& text, const std::string& part)
+{
+    size_t found = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++found;
+    return found;
+}
+
+} // namespace
+
+// From the ground floor to a shop two floors up and on to a café on the ground floor: one leg per
+// destination, in order, and instructions that climb, arrive at the first and end at the last. The fastest
+// way up is the stairs (the lift has a wait); the accessible one takes the lift.
+TEST(QxmapRoute, PrintsTheLegsAndInstructionsOfARouteBetweenPlaces)
+{
+    TempDir dir;
+    QxmapRun run = runQxmap("route --from 'Maison Mode' --to 'Pizzeria Napoli' --to 'Cafe du Lac'", dir);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.output.rfind("Shortest route: ", 0), 0u) << run.output;
+    const size_t first = run.output.find("Leg 1 to Pizzeria Napoli: ");
+    const size_t second = run.output.find("Leg 2 to Cafe du Lac: ");
+    EXPECT_NE(first, std::string::npos) << run.output;
+    EXPECT_LT(first, second) << run.output;
+    EXPECT_EQ(count(run.output, "go up"), 1u) << run.output;
+    EXPECT_EQ(count(run.output, "go down"), 1u) << run.output;
+    EXPECT_NE(run.output.find("Destination reached near Pizzeria Napoli"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Arrive near Cafe du Lac"), std::string::npos) << run.output;
+
+    struct Case
+    {
+        const char* options;
+        const char* heading;
+        bool byLift;
+    };
+    const Case cases[] = {
+        {"--fastest", "Fastest route: ", false},
+        {"--fastest --accessible", "Fastest accessible route: ", true},
+    };
+    for (const Case& c : cases) {
+        run = runQxmap(std::string("route --from 'Maison Mode' --to 'Pizzeria Napoli' ") + c.options, dir);
+        ASSERT_EQ(run.status, 0) << c.options << ": " << run.errors;
+        EXPECT_EQ(run.output.rfind(c.heading, 0), 0u) << run.output;
+        EXPECT_EQ(run.output.find("(lift, ") != std::string::npos, c.byLift) << c.options << "\n" << run.output;
+        EXPECT_NE(run.output.find("Arrive near Pizzeria Napoli"), std::string::npos) << run.output;
+    }
+}
+
+TEST(QxmapRoute, WrongArgumentsAndPlacesEndWithAMessage)
+{
+    struct Case
+    {
+        std::string arguments;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"route --from 'Maison Mode'", 2, "--from PLACE and --to PLACE are required"},
+        {"route --to 'Maison Mode' --from", 2, "--from needs a value"},
+        {"route --from 'Maison Mode' --to 'Cafe du Lac' --slowest", 2, "unknown argument '--slowest'"},
+        {"route --from 'Nowhere' --to 'Cafe du Lac'", 1, "no place 'Nowhere' in the map"},
+        {"route --from 'Le Grand Magasin' --to 'Cafe du Lac'", 1,
+         "more than one place is named 'Le Grand Magasin'"},
+        {"route --from 'Maison Mode' --to 'Cafe du Lac' --bundle /nonexistent", 1, "/nonexistent/qx_config.xml"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        const QxmapRun run = runQxmap(c.arguments, dir);
+        EXPECT_EQ(run.status, c.status) << c.arguments;
+        EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.arguments << ": " << run.errors;
+        EXPECT_TRUE(run.output.empty()) << c.arguments << ": " << run.output;
+    }
+}
