@@ -37,23 +37,6 @@ std::string venue(const std::string& element)
     return "<dataset name=\"venue\"><layer name=\"ground\" type=\"QxEmptyLayer\"/>" + element + "</dataset>";
 }
 
-// Hands each event to the set at the time it holds, in seconds, as the engine context stamps events.
-class TimedHandler : public QxIEventHandler
-{
-public:
-    explicit TimedHandler(QxIEventHandler& next) : mNext(next) {}
-    bool handleEvent(QxInputEvent* event) override
-    {
-        event->mTime = mTime;
-        return mNext.handleEvent(event);
-    }
-
-    double mTime = 10.0;
-
-private:
-    QxIEventHandler& mNext;
-};
-
 // A first-person manipulator configured from `element`, current in slot 1 of the engine context's set, with
 // a square window and a field of view of 90 degrees: a window point 0.5 from the centre lies 45 degrees off
 // the line of sight.

@@ -37,6 +37,24 @@ private:
     static inline uint64_t msMicroseconds = 0;
 };
 
+// Hands each event on with the time it holds, in seconds, as the engine context stamps events: the test
+// moves the time between events.
+class TimedHandler : public QxIEventHandler
+{
+public:
+    explicit TimedHandler(QxIEventHandler& next, double time = 10.0) : mTime(time), mNext(next) {}
+    bool handleEvent(QxInputEvent* event) override
+    {
+        event->mTime = mTime;
+        return mNext.handleEvent(event);
+    }
+
+    double mTime;
+
+private:
+    QxIEventHandler& mNext;
+};
+
 // Sends touch events to a handler linked as the touch normaliser links them: each touch event refers to the
 // touch event before it, which then lets go of its own predecessor.
 class TouchFeed

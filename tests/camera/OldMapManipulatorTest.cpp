@@ -30,23 +30,6 @@ bool isFinite(const QxVec3f& v)
     return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
 }
 
-// Stamps the events it passes on with a time of the test's choosing, as the engine context stamps them.
-class EventClock : public QxIEventHandler
-{
-public:
-    explicit EventClock(QxIEventHandler& target) : mTarget(target) {}
-    bool handleEvent(QxInputEvent* event) override
-    {
-        event->mTime = mSeconds;
-        return mTarget.handleEvent(event);
-    }
-
-    double mSeconds = 1.0;
-
-private:
-    QxIEventHandler& mTarget;
-};
-
 // The manipulator in slot 0 of the engine context's set, configured by loading the dataset (one layer,
 // "ground", whose tag the drag's pick accepts) and current, over a camera 200 above (200, 200) looking
 // straight down at one scene unit a pixel of a 400-pixel square view.
@@ -54,7 +37,7 @@ class OldMapManipulatorTest : public ::testing::Test
 {
 protected:
     explicit OldMapManipulatorTest(const std::string& extra = "")
-        : mEngine(datasetsXml({{"venue", {"ground"}}}), extra), mClock(set()), mFeed(mClock)
+        : mEngine(datasetsXml({{"venue", {"ground"}}}), extra), mClock(set(), 1.0), mFeed(mClock)
     {
         mManipulator = new Qx2DManipulator(&mEngine.application());
         set().setManipulator(0, mManipulator);
@@ -114,20 +97,20 @@ protected:
         mFeed.send(QxInputEvent::eTouchPointPress, {finger});
         for (int i = 0; i < 4; ++i) {
             finger[0] += step;
-            mClock.mSeconds += 1.0 / 60.0;
+            mClock.mTime += 1.0 / 60.0;
             mFeed.send(QxInputEvent::eTouchPointMove, {finger});
         }
-        mClock.mSeconds += 1.0 / 60.0;
+        mClock.mTime += 1.0 / 60.0;
         mFeed.send(end, {finger});
     }
     bool update()
     {
-        mClock.mSeconds += 1.0 / 60.0;
+        mClock.mTime += 1.0 / 60.0;
         return mFeed.send(QxInputEvent::eUpdate);
     }
 
     TestEngine mEngine;
-    EventClock mClock;
+    TimedHandler mClock;
     TouchFeed mFeed;
     Qx2DManipulator* mManipulator = nullptr;
     QxRefPtr<QxVisual> mRoof;
