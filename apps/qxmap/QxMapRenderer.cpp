@@ -1,5 +1,6 @@
 #include "QxMapRenderer.h"
 
+#include "QxRouteCommand.h"
 #include "QxRunWatchdog.h"
 #include "application/QxIApplication.h"
 #include "application/QxIEngine.h"
@@ -42,7 +43,7 @@ QxMapRenderer::ExitCode QxMapRenderer::run(std::ostream& out, std::ostream& err)
     mWatchdog = std::make_unique<QxRunWatchdog>(limit, "qxmap render: the map did not finish loading within " +
                                                            timeoutText() + " (still starting)");
     std::string error;
-    const bool done = load(error) && writePicture(error);
+    const bool done = load(error) && drawRoute(error) && writePicture(error);
     mWatchdog->disarm();
     if (!done) {
         err << "qxmap render: " << error << std::endl;
@@ -118,6 +119,27 @@ bool QxMapRenderer::load(std::string& error)
     }
     startStep(loading + " (still waiting for its layers)");
 
+    return settle(error);
+}
+
+bool QxMapRenderer::settle(std::string& error)
+{
+    const auto fail = [&error](const std::string& message) {
+        error = message;
+        return false;
+    };
+    QxEAGLView& view = *mView;
+    QxEngine::QxIEngine* engine = view.getApplication()->getEngine();
+    const auto failures = [engine] {
+        const std::vector<std::string> all = engine->getLoadFailures();
+        const size_t shown = std::min<size_t>(all.size(), 5);
+        std::string text;
+        for (size_t i = 0; i < shown; ++i)
+            text += (i == 0 ? "" : "; ") + all[i];
+        if (all.size() > shown)
+            text += "; and " + std::to_string(all.size() - shown) + " more";
+        return text;
+    };
     // Loaded once a frame has asked for no further one and nothing is left to load: a frame that completes
     // a load asks for the next, whose update may start loads of what has come into view.
     platform::DisplayLink* link = view.getDisplayLink();
@@ -156,6 +178,17 @@ bool QxMapRenderer::load(std::string& error)
     if (const std::string missing = failures(); !missing.empty())
         return fail("part of the map did not load: " + missing);
     return true;
+}
+
+bool QxMapRenderer::drawRoute(std::string& error)
+{
+    if (mOptions.mRouteFrom.empty())
+        return true;
+    startStep("the route was not drawn within " + timeoutText());
+    if (!QxRouteCommand::drawRoute(*mView->getApplication(), mOptions.mRouteFrom, mOptions.mRouteTo, mRoute,
+                                   error))
+        return false;
+    return settle(error);
 }
 
 bool QxMapRenderer::writePicture(std::string& error)

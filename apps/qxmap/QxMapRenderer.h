@@ -6,6 +6,9 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "foundation/QxReferenced.h"
 
 class QxEAGLView;
 class QxRunWatchdog;
@@ -41,6 +44,8 @@ public:
     // Makes the view and runs its frames until the bundle's map has loaded, every layer of its first
     // dataset. False, with the reason in `error`, when it cannot, or when the timeout passes first.
     bool load(std::string& error);
+    // With the options' route: draws it and runs frames until they have settled again. True without one.
+    bool drawRoute(std::string& error);
     // Reads the current frame back and writes it to the options' file. False, with the reason in `error`,
     // when nothing can be drawn or the file cannot be written.
     bool writePicture(std::string& error);
@@ -50,6 +55,8 @@ public:
 private:
     // What the watchdog of run() says should the step that starts now block past the timeout.
     void startStep(const std::string& message);
+    // Runs the view's frames until nothing is left to load and no frame is asked for, within the timeout.
+    bool settle(std::string& error);
     // "<timeout> s".
     std::string timeoutText() const;
 
@@ -57,4 +64,6 @@ private:
     std::chrono::steady_clock::time_point mStarted;
     std::unique_ptr<QxRunWatchdog> mWatchdog;
     std::unique_ptr<QxEAGLView> mView;
+    // The drawn route's lines and markers, held while the map shows them.
+    std::vector<QxEngine::QxRefPtr<QxEngine::QxReferenced>> mRoute;
 };

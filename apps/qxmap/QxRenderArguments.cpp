@@ -21,7 +21,8 @@ bool QxRenderArguments::parse(const std::vector<std::string>& arguments, std::st
 {
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& option = arguments[i];
-        if (option != "--out" && option != "--size" && option != "--bundle" && option != "--timeout") {
+        if (option != "--out" && option != "--size" && option != "--bundle" && option != "--timeout" &&
+            option != "--route") {
             error = "unknown argument '" + option + "'";
             return false;
         }
@@ -32,6 +33,14 @@ bool QxRenderArguments::parse(const std::vector<std::string>& arguments, std::st
         const std::string& value = arguments[++i];
         if (option == "--out") {
             mOut = value;
+        } else if (option == "--route") {
+            const size_t comma = value.find(',');
+            if (comma == std::string::npos || comma == 0 || comma + 1 == value.size()) {
+                error = "--route must be FROM,TO (two places), not '" + value + "'";
+                return false;
+            }
+            mRouteFrom = value.substr(0, comma);
+            mRouteTo = value.substr(comma + 1);
         } else if (option == "--bundle") {
             mBundle = value;
         } else if (option == "--size") {

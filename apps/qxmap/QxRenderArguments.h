@@ -5,7 +5,7 @@
 
 // The arguments of `qxmap render`: --out FILE (required), --size WIDTHxHEIGHT (pixels), --bundle DIR (the
 // default bundle otherwise) and --timeout SECONDS (how long the run may take, from loading the map to
-// writing the picture).
+// writing the picture), and --route FROM,TO (the shortest route between two places, drawn on the map).
 struct QxRenderArguments
 {
     static constexpr int mscDefaultWidth = 1024;
@@ -20,6 +20,9 @@ struct QxRenderArguments
     int mHeight = mscDefaultHeight;
     // Seconds.
     double mTimeout = mscDefaultTimeout;
+    // --route FROM,TO: places (IDs or exact names) whose shortest route is drawn; empty for none.
+    std::string mRouteFrom;
+    std::string mRouteTo;
 
     // Reads the arguments that follow the command's name. False with the reason in `error` for an unknown
     // option, an option without its value, a malformed or out-of-range value, or no --out.

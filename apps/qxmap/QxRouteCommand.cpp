@@ -2,20 +2,31 @@
 
 #include "application/QxApplicationImpl.h"
 #include "application/QxIEngine.h"
+#include "archive/QxInstanceFactory.h"
 #include "map/QxIDatabase.h"
 #include "map/QxMapData.h"
 #include "map/QxMapDatabases.h"
 #include "map/QxMapModuleImpl.h"
+#include "objects/QxLine.h"
+#include "objects/QxLineDescriptor.h"
+#include "objects/QxPoint.h"
+#include "objects/QxPointDescriptor.h"
 #include "routing/QxINavigation.h"
 #include "routing/QxINavigationInstruction.h"
 #include "routing/QxINavigationModule.h"
 #include "routing/QxINavigationRequestParameters.h"
+#include "routing/QxIRouteConverter.h"
+#include "routing/QxIRouteGeometryDescriptor.h"
 #include "routing/QxIRoutingModule.h"
 #include "routing/QxIRoutingSolver.h"
 #include "routing/QxRoute.h"
+#include "routing/QxRouteConverterFactory.h"
+#include "scene/QxEngineLayer.h"
+#include "scene/QxLayerManager.h"
 
 #include <cctype>
 #include <cmath>
+#include <functional>
 #include <iomanip>
 #include <memory>
 #include <ostream>
@@ -61,6 +72,68 @@ std::string seconds(double duration)
     else
         text << total << " s";
     return text.str();
+}
+
+// The route between the places (IDs or exact names) on the loaded map, or null with the reason in `problem`
+// when a place cannot be used; a route that does not exist leaves `problem` empty. `nameOf` then gives a
+// place's name from its ID.
+QxEngine::QxRefPtr<QxRoutingModule::QxIRoute>
+computeRoute(QxApplication::QxIApplication& application, const std::string& from,
+             const std::vector<std::string>& to, bool fastest, bool accessible,
+             std::function<std::string(const std::string&)>& nameOf, std::string& problem)
+{
+    auto* map = dynamic_cast<QxMapModule::QxMapModuleImpl*>(application.getMapModule());
+    QxIRoutingModule* routing = application.getRoutingModule();
+    QxIRoutingSolver* solver = routing ? routing->getRoutingSolver() : nullptr;
+    if (!map || !solver) {
+        problem = "the bundle has no map database to route on";
+        return nullptr;
+    }
+    const QxMapData& data = map->getMapDatabases().getMapData();
+    nameOf = [&data](const std::string& placeID) {
+        const auto found = data.mPois.find(placeID);
+        return found != data.mPois.end() && !found->second.mName.empty() ? found->second.mName : placeID;
+    };
+    // A place by its ID, else by its exact name; several places of one name are refused.
+    const auto resolve = [&](const std::string& place) {
+        std::string id = data.mPois.count(place) ? place : std::string();
+        if (id.empty()) {
+            for (const auto& [placeID, poi] : data.mPois) {
+                if (poi.mName != place)
+                    continue;
+                if (!id.empty()) {
+                    problem = "more than one place is named '" + place + "': give its ID";
+                    return QxEngine::QxRefPtr<QxRoutingModule::QxIRoutingNode>();
+                }
+                id = placeID;
+            }
+        }
+        if (id.empty()) {
+            problem = "no place '" + place + "' in the map";
+            return QxEngine::QxRefPtr<QxRoutingModule::QxIRoutingNode>();
+        }
+        QxEngine::QxRefPtr<QxRoutingModule::QxIRoutingNode> node = solver->getRoutingNodeForPlaceID(id);
+        if (!node)
+            problem = "'" + place + "' is not linked to the map's footpaths";
+        return node;
+    };
+
+    QxRoutingModule::QxIRouteRequestParameters request;
+    request.mDestinationsOrder = QxRoutingModule::QxIRouteRequestParameters::eInOrder;
+    request.mRequestType = fastest ? QxRoutingModule::QxIRouteRequestParameters::eFastest
+                                   : QxRoutingModule::QxIRouteRequestParameters::eShortest;
+    if (accessible)
+        request.mExcludedAttributes.insert(QxRouteCommand::accessibleExclusions().begin(),
+                                           QxRouteCommand::accessibleExclusions().end());
+    request.mOrigin = resolve(from);
+    if (!request.mOrigin)
+        return nullptr;
+    for (const std::string& place : to) {
+        request.mDestinations.push_back(resolve(place));
+        if (!request.mDestinations.back())
+            return nullptr;
+    }
+    return solver->computeRoute(request);
 }
 
 } // namespace
@@ -121,58 +194,14 @@ int QxRouteCommand::run(std::ostream& out, std::ostream& err)
     if (!engine->getDatabase()->loadConfiguration(config, 0, "") || !engine->getDatabase()->selectDataset(0u))
         return fail(config + ": " + engine->getErrorString(engine->getLastError()));
 
-    auto* map = dynamic_cast<QxMapModule::QxMapModuleImpl*>(application->getMapModule());
-    QxIRoutingModule* routing = application->getRoutingModule();
-    QxIRoutingSolver* solver = routing ? routing->getRoutingSolver() : nullptr;
-    if (!map || !solver)
-        return fail("the bundle has no map database to route on");
-    const QxMapData& data = map->getMapDatabases().getMapData();
-    const auto nameOf = [&data](const std::string& placeID) {
-        const auto found = data.mPois.find(placeID);
-        return found != data.mPois.end() && !found->second.mName.empty() ? found->second.mName : placeID;
-    };
-    // A place by its ID, else by its exact name; several places of one name are refused.
-    const auto resolve = [&](const std::string& place, std::string& problem) {
-        std::string id = data.mPois.count(place) ? place : std::string();
-        if (id.empty()) {
-            for (const auto& [placeID, poi] : data.mPois) {
-                if (poi.mName != place)
-                    continue;
-                if (!id.empty()) {
-                    problem = "more than one place is named '" + place + "': give its ID";
-                    return QxEngine::QxRefPtr<QxRoutingModule::QxIRoutingNode>();
-                }
-                id = placeID;
-            }
-        }
-        if (id.empty()) {
-            problem = "no place '" + place + "' in the map";
-            return QxEngine::QxRefPtr<QxRoutingModule::QxIRoutingNode>();
-        }
-        QxEngine::QxRefPtr<QxRoutingModule::QxIRoutingNode> node = solver->getRoutingNodeForPlaceID(id);
-        if (!node)
-            problem = "'" + place + "' is not linked to the map's footpaths";
-        return node;
-    };
-
-    QxRoutingModule::QxIRouteRequestParameters request;
-    request.mDestinationsOrder = QxRoutingModule::QxIRouteRequestParameters::eInOrder;
-    request.mRequestType = mArguments.mFastest ? QxRoutingModule::QxIRouteRequestParameters::eFastest
-                                               : QxRoutingModule::QxIRouteRequestParameters::eShortest;
-    if (mArguments.mAccessible)
-        request.mExcludedAttributes.insert(accessibleExclusions().begin(), accessibleExclusions().end());
     std::string problem;
-    request.mOrigin = resolve(mArguments.mFrom, problem);
-    if (!request.mOrigin)
-        return fail(problem);
-    for (const std::string& place : mArguments.mTo) {
-        request.mDestinations.push_back(resolve(place, problem));
-        if (!request.mDestinations.back())
-            return fail(problem);
-    }
-
-    const QxEngine::QxRefPtr<QxRoutingModule::QxIRoute> found = solver->computeRoute(request);
+    std::function<std::string(const std::string&)> nameOf;
+    const QxEngine::QxRefPtr<QxRoutingModule::QxIRoute> found =
+        computeRoute(*application, mArguments.mFrom, mArguments.mTo, mArguments.mFastest, mArguments.mAccessible,
+                     nameOf, problem);
     const auto* route = dynamic_cast<const QxRoutingModule::QxRoute*>(found.get());
+    if (!problem.empty())
+        return fail(problem);
     if (!route)
         return fail(std::string("no ") + (mArguments.mAccessible ? "accessible " : "") + "route from '" +
                     mArguments.mFrom + "' to the destination");
@@ -221,4 +250,53 @@ int QxRouteCommand::run(std::ostream& out, std::ostream& err)
         out << "\n";
     }
     return 0;
+}
+
+bool QxRouteCommand::drawRoute(QxApplication::QxIApplication& application, const std::string& from,
+                               const std::string& to,
+                               std::vector<QxEngine::QxRefPtr<QxEngine::QxReferenced>>& drawn, std::string& error)
+{
+    std::function<std::string(const std::string&)> nameOf;
+    const QxEngine::QxRefPtr<QxRoutingModule::QxIRoute> route =
+        computeRoute(application, from, {to}, false, false, nameOf, error);
+    if (!route) {
+        if (error.empty())
+            error = "no route from '" + from + "' to '" + to + "'";
+        return false;
+    }
+    QxIRoutingModule* routing = application.getRoutingModule();
+    QxEngine::QxIEngine* engine = application.getEngine();
+    std::unique_ptr<QxIRouteConverter> converter =
+        routing->getRouteConverterFactory()->create(QxRouteConverterFactory::e2D);
+    std::vector<QxRoutingModule::QxIRouteGeometryDescriptor> stretches;
+    converter->convert(route, stretches);
+    QxEngine::QxInstanceFactory* factory = engine->getInstanceFactory();
+    for (const QxRoutingModule::QxIRouteGeometryDescriptor& stretch : stretches) {
+        QxEngine::QxRefPtr<QxEngine::QxLayer> layer = engine->getLayerManager()->editLayer(stretch.mLayerName);
+        if (!layer)
+            continue;
+        for (const auto& line : stretch.mLines) {
+            QxEngine::QxRefPtr<Qx3DModule::QxLine> made = factory->instantiate(line);
+            if (made) {
+                made->setLayer(layer, false);
+                drawn.push_back(made);
+            }
+        }
+        for (const auto& point : stretch.mPoints) {
+            // The converter's end markers come without a look of their own, which is the host's to give;
+            // this program draws the ribbons alone.
+            if (point->mMarkers.empty())
+                continue;
+            QxEngine::QxRefPtr<Qx3DModule::QxPoint> made = factory->instantiate(point);
+            if (made) {
+                made->setLayer(layer, false);
+                drawn.push_back(made);
+            }
+        }
+    }
+    if (drawn.empty()) {
+        error = "the route from '" + from + "' to '" + to + "' has nothing to draw";
+        return false;
+    }
+    return true;
 }

@@ -1,8 +1,14 @@
 #pragma once
 
+#include "foundation/QxReferenced.h"
+
 #include <iosfwd>
 #include <string>
 #include <vector>
+
+namespace QxApplication {
+class QxIApplication;
+}
 
 // `qxmap route --from PLACE --to PLACE [--to PLACE ...] [--fastest] [--accessible] [--bundle DIR]`: computes
 // the route between places of a map bundle, visiting the destinations in the given order, and prints its
@@ -32,6 +38,13 @@ public:
 
     // 0 printed, 1 no route (the reason goes to `err`).
     int run(std::ostream& out, std::ostream& err);
+
+    // Draws the shortest route between two places on the map of an application whose bundle is loaded:
+    // the route converter's ribbons and end markers, in the floors' layers. The map shows them while
+    // `drawn` holds them. False with the reason in `error`.
+    static bool drawRoute(QxApplication::QxIApplication& application, const std::string& from,
+                          const std::string& to, std::vector<QxEngine::QxRefPtr<QxEngine::QxReferenced>>& drawn,
+                          std::string& error);
 
 private:
     Arguments mArguments;

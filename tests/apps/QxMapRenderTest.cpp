@@ -325,6 +325,9 @@ TEST(QxmapRender, WrongArgumentsAndBundlesEndWithAMessageAndNoPicture)
         {"render --out " + out + " --bundle " + dir.file("bad-xml"), 1, "Bad XML parse"},
         {"render --out " + out + " --bundle " + dir.file("no-dataset"), 1, "the first dataset does not load"},
         {"render --out " + out + " --bundle " + dir.file("no-layer"), 1, "No valid layer in the dataset"},
+        {"render --out " + out + " --route 'Maison Mode'", 2, "--route must be FROM,TO (two places)"},
+        {"render --out " + out + " --route 'Maison Mode,'", 2, "--route must be FROM,TO (two places)"},
+        {"render --out " + out + " --route 'Maison Mode,Nowhere'", 1, "no place 'Nowhere' in the map"},
     };
     for (const Case& c : cases) {
         const QxmapRun run = runQxmap(c.arguments, dir);
@@ -332,6 +335,39 @@ TEST(QxmapRender, WrongArgumentsAndBundlesEndWithAMessageAndNoPicture)
         EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.arguments << "\n" << run.errors;
         EXPECT_FALSE(std::filesystem::exists(out)) << c.arguments;
     }
+}
+
+// A route on the top floor drawn on the map: a half-transparent red ribbon, where the picture without it has
+// none, and nothing else of the picture changes.
+TEST(QxmapRender, DrawsTheRouteBetweenTwoPlaces)
+{
+    REQUIRE_EGL_DEVICE();
+    TempDir dir;
+    QxmapRun run = runQxmap("render --size 320x240 --out " + dir.file("plain.png"), dir);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    run = runQxmap("render --size 320x240 --route 'Noodle House,Pizzeria Napoli' --out " + dir.file("route.png"),
+                   dir);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    platform::Image plain, route;
+    platform::Error error;
+    ASSERT_TRUE(platform::readPng(dir.file("plain.png"), plain, &error)) << error.mReason;
+    ASSERT_TRUE(platform::readPng(dir.file("route.png"), route, &error)) << error.mReason;
+    ASSERT_EQ(plain.mWidth, route.mWidth);
+    ASSERT_EQ(plain.mHeight, route.mHeight);
+    int changed = 0, redder = 0;
+    for (int y = 0; y < route.mHeight; ++y) {
+        for (int x = 0; x < route.mWidth; ++x) {
+            const std::uint8_t* a = plain.pixel(x, y);
+            const std::uint8_t* b = route.pixel(x, y);
+            if (a[0] == b[0] && a[1] == b[1] && a[2] == b[2])
+                continue;
+            ++changed;
+            // Red at half strength over the floor: more red, less green and blue.
+            redder += b[0] >= a[0] && b[1] + 20 < a[1] && b[2] + 20 < a[2] ? 1 : 0;
+        }
+    }
+    EXPECT_GT(redder, 30) << changed << " pixels changed";
+    EXPECT_GE(redder * 10, changed * 9) << "only the ribbon changes the picture";
 }
 
 // A map that cannot load within the timeout, or a picture that cannot be written, is a failure, said so.
