@@ -93,8 +93,9 @@ UPWARD = {
 ALLOWED_FOR = {
     "apps": {"platform", "public"},
     # Until the public map view carries places and routes, the host program's route command finds places by
-    # name and reads routes, legs and instructions through the engine's map, routing and navigation modules.
-    "apps-route": {"platform", "public", "application", "map", "routing"},
+    # name, reads routes, legs and instructions through the engine's map, routing and navigation modules,
+    # and draws a route with the instance factory's lines in the layers' handles.
+    "apps-route": {"platform", "public", "archive", "scene", "objects", "application", "map", "routing"},
     "tools": {"platform", "public", "foundation", "loading", "archive", "renderer", "scene", "objects"},
 }
 
