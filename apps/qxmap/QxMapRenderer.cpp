@@ -24,6 +24,20 @@ std::string sizeText(const QxRenderArguments& options)
     return std::to_string(options.mWidth) + " x " + std::to_string(options.mHeight) + " pixels";
 }
 
+// What did not load; "" when everything did. A broken archive can fail in every tile: the first few say
+// enough.
+std::string describeFailures(QxEngine::QxIEngine& engine)
+{
+    const std::vector<std::string> all = engine.getLoadFailures();
+    const size_t shown = std::min<size_t>(all.size(), 5);
+    std::string text;
+    for (size_t i = 0; i < shown; ++i)
+        text += (i == 0 ? "" : "; ") + all[i];
+    if (all.size() > shown)
+        text += "; and " + std::to_string(all.size() - shown) + " more";
+    return text;
+}
+
 // The run's own checks report a timeout with more detail than the watchdog can: they get this long to.
 constexpr std::chrono::seconds scWatchdogGrace(1);
 
@@ -95,25 +109,13 @@ bool QxMapRenderer::load(std::string& error)
         const int code = engine->getLastError();
         return engine->getErrorString(code) + " (error " + std::to_string(code) + ")";
     };
-    // What did not load, after the message of a failed step; "" when everything did. A broken archive can
-    // fail in every tile: the first few say enough.
-    const auto failures = [engine] {
-        const std::vector<std::string> all = engine->getLoadFailures();
-        const size_t shown = std::min<size_t>(all.size(), 5);
-        std::string text;
-        for (size_t i = 0; i < shown; ++i)
-            text += (i == 0 ? "" : "; ") + all[i];
-        if (all.size() > shown)
-            text += "; and " + std::to_string(all.size() - shown) + " more";
-        return text;
-    };
     const std::string loading = "the map did not finish loading within " + timeoutText();
     startStep(loading + " (still reading " + config.string() + ")");
     if (!database->loadConfiguration(config.string(), 0, ""))
         return fail(config.string() + ": " + lastError());
     startStep(loading + " (still opening the layers of its first dataset)");
     if (!database->selectDataset(0u)) {
-        const std::string missing = failures();
+        const std::string missing = describeFailures(*engine);
         return fail(config.string() + ": the first dataset does not load: " + lastError() +
                     (missing.empty() ? "" : " (" + missing + ")"));
     }
@@ -130,16 +132,6 @@ bool QxMapRenderer::settle(std::string& error)
     };
     QxEAGLView& view = *mView;
     QxEngine::QxIEngine* engine = view.getApplication()->getEngine();
-    const auto failures = [engine] {
-        const std::vector<std::string> all = engine->getLoadFailures();
-        const size_t shown = std::min<size_t>(all.size(), 5);
-        std::string text;
-        for (size_t i = 0; i < shown; ++i)
-            text += (i == 0 ? "" : "; ") + all[i];
-        if (all.size() > shown)
-            text += "; and " + std::to_string(all.size() - shown) + " more";
-        return text;
-    };
     // Loaded once a frame has asked for no further one and nothing is left to load: a frame that completes
     // a load asks for the next, whose update may start loads of what has come into view.
     platform::DisplayLink* link = view.getDisplayLink();
@@ -175,7 +167,7 @@ bool QxMapRenderer::settle(std::string& error)
     if (noSurface)
         return fail("no drawing surface of " + sizeText(mOptions) + " could be made");
     // A map with a floor or its textures missing is no picture of the bundle.
-    if (const std::string missing = failures(); !missing.empty())
+    if (const std::string missing = describeFailures(*engine); !missing.empty())
         return fail("part of the map did not load: " + missing);
     return true;
 }

@@ -3,7 +3,6 @@
 #include "Renderer/QxRenderBin.h"
 #include "Renderer/QxRenderBinRegistry.h"
 #include "application/QxIApplication.h"
-#include "application/QxIEngine.h"
 #include "application/loading/QxConfig.h"
 #include "archive/QxArchiveManager.h"
 #include "camera/QxCamera2.h"
@@ -20,7 +19,6 @@
 #include "foundation/QxPositionToolbox.h"
 #include "foundation/QxStringToolbox.h"
 #include "foundation/QxXmlNode.h"
-#include "scene/QxICamera.h"
 #include "scene/QxIViewPoint.h"
 #include "scene/QxLayer.h"
 #include "scene/QxLayerRegistry.h"
@@ -61,19 +59,6 @@ void warnOutOfRange(float value, const char* attribute)
     QxLogStream stream = logger.log(2);
     stream << "The value " << value << " is out of range for Qx2DManipulator's " << attribute << " attribute";
     stream.flush();
-}
-
-bool findElement(const QxConfig& config, const QxXmlNode& root, const std::string& path, QxXmlNode& element)
-{
-    for (const QxXmlNode* base : {&config.getSelectedDataset().mNode, &root}) {
-        QxXmlNode found = base->select(path);
-        if (found.hasNext()) {
-            found.next();
-            element = found;
-            return true;
-        }
-    }
-    return false;
 }
 
 bool readFlag(const QxXmlNode& element, const char* attribute)
@@ -120,19 +105,8 @@ bool Qx2DManipulator::getSceneBoundingBox(QxVec3f& min, QxVec3f& max) const
 bool Qx2DManipulator::setSceneBoundingBox(const QxVec3f& min, const QxVec3f& max)
 {
     mGuardBox->setBox(min, max);
-    QxEngine::QxIEngine* engine = mApplication ? mApplication->getEngine() : nullptr;
-    if (QxEngine::QxICamera* layout = engine ? engine->getLayoutManager() : nullptr)
-        layout->setPosition(layout->getPosition());
+    replaceCamera();
     return true;
-}
-
-bool Qx2DManipulator::setBoundingBoxFromPositions(const std::vector<QxEngine::QxPosition>& positions,
-                                                  bool fitTopToView)
-{
-    QxEngine::QxPosition min, max;
-    if (!boxAroundPositions(positions, fitTopToView, min, max))
-        return false;
-    return setBoundingBox(min, max);
 }
 
 void Qx2DManipulator::readElement(const QxXmlNode& element, float altitudes[2], std::string& collision)
@@ -174,7 +148,7 @@ void Qx2DManipulator::configure(QxEngine::QxSceneHost* viewer)
     const QxConfig* config = viewer->getConfig();
     const QxXmlNode* root = config ? config->getRootNode() : nullptr;
     QxXmlNode element;
-    if (root && findElement(*config, *root, "./qx2DManipulator", element))
+    if (root && findSettings(*config, *root, "./qx2DManipulator", element))
         readElement(element, altitudes, collision);
 
     mPickTags.clear();

@@ -44,11 +44,6 @@ public:
     ~Qx2DManipulator() override;
 
     std::string getName() const override { return "Old2D"; }
-    // The x and y range of the positions; the top is the highest of them or, with fitTopToView, the height
-    // from which they are all seen. False, and the box unchanged, without a position toolbox and for an
-    // empty list.
-    bool setBoundingBoxFromPositions(const std::vector<QxEngine::QxPosition>& positions,
-                                     bool fitTopToView) override;
     // Reads "./qx2DManipulator" under the selected dataset's node, else under the configuration's root; takes
     // the pick tags of the visible layers; bounds the camera by the dataset's extent.
     void configure(QxEngine::QxSceneHost* viewer) override;

@@ -1,7 +1,6 @@
 #include "camera/QxDragManipulator.h"
 
 #include "application/QxIApplication.h"
-#include "application/QxIEngine.h"
 #include "application/loading/QxConfig.h"
 #include "camera/QxCamera2.h"
 #include "camera/QxInputEvent.h"
@@ -12,7 +11,6 @@
 #include "foundation/QxStringToolbox.h"
 #include "foundation/QxTimeHelpers.h"
 #include "foundation/QxXmlNode.h"
-#include "scene/QxICamera.h"
 #include "scene/QxIViewPoint.h"
 #include "scene/QxSceneHost.h"
 
@@ -70,20 +68,6 @@ template <class Iterator> float usableInterval(Iterator oldest, Iterator newest)
 float capMagnitude(float value, float limit)
 {
     return std::fabs(value) > limit ? std::copysign(limit, value) : value;
-}
-
-// The first element the path selects under the selected dataset's node, else under the root.
-bool findElement(const QxConfig& config, const QxXmlNode& root, const std::string& path, QxXmlNode& element)
-{
-    for (const QxXmlNode* base : {&config.getSelectedDataset().mNode, &root}) {
-        QxXmlNode found = base->select(path);
-        if (found.hasNext()) {
-            found.next();
-            element = found;
-            return true;
-        }
-    }
-    return false;
 }
 
 // The root of a configured distance; a negative distance, or one that is not a number, keeps the
@@ -167,9 +151,9 @@ void QxDragManipulator::configure(QxEngine::QxSceneHost* viewer)
     const QxXmlNode* root = config ? config->getRootNode() : nullptr;
     if (root) {
         QxXmlNode element;
-        if (findElement(*config, *root, "./qxDragManipulator", element)) {
+        if (findSettings(*config, *root, "./qxDragManipulator", element)) {
             readDragElement(element);
-        } else if (findElement(*config, *root, "./qx2DManipulator", element)) {
+        } else if (findSettings(*config, *root, "./qx2DManipulator", element)) {
             warn("No config was found for qxDragManipulator. Converting from qx2DManipulator config.");
             convertOldElement(element);
         }
@@ -191,9 +175,7 @@ bool QxDragManipulator::setSceneBoundingBox(const QxVec3f& min, const QxVec3f& m
 {
     mBoxMin = min;
     mBoxMax = max;
-    QxEngine::QxIEngine* engine = mApplication ? mApplication->getEngine() : nullptr;
-    if (QxEngine::QxICamera* layout = engine ? engine->getLayoutManager() : nullptr)
-        layout->setPosition(layout->getPosition());
+    replaceCamera();
     return true;
 }
 

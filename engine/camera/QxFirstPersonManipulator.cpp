@@ -3,7 +3,6 @@
 #include "Renderer/QxRenderBin.h"
 #include "Renderer/QxRenderBinRegistry.h"
 #include "application/QxIApplication.h"
-#include "application/QxIEngine.h"
 #include "application/loading/QxConfig.h"
 #include "archive/QxArchiveManager.h"
 #include "camera/QxCamera2.h"
@@ -26,7 +25,6 @@
 #include "foundation/QxStringToolbox.h"
 #include "foundation/QxTimeHelpers.h"
 #include "foundation/QxXmlNode.h"
-#include "scene/QxICamera.h"
 #include "scene/QxIViewPoint.h"
 #include "scene/QxLayer.h"
 #include "scene/QxLayerRegistry.h"
@@ -284,19 +282,8 @@ bool QxFirstPersonManipulator::setSceneBoundingBox(const QxVec3f& min, const QxV
     mBoxMin = min;
     mBoxMax = max;
     mGuardBox->setBox(min, max);
-    QxEngine::QxIEngine* engine = mApplication ? mApplication->getEngine() : nullptr;
-    if (QxEngine::QxICamera* layout = engine ? engine->getLayoutManager() : nullptr)
-        layout->setPosition(layout->getPosition());
+    replaceCamera();
     return true;
-}
-
-bool QxFirstPersonManipulator::setBoundingBoxFromPositions(const std::vector<QxEngine::QxPosition>& positions,
-                                                           bool fitTopToView)
-{
-    QxEngine::QxPosition min, max;
-    if (!boxAroundPositions(positions, fitTopToView, min, max))
-        return false;
-    return setBoundingBox(min, max);
 }
 
 void QxFirstPersonManipulator::setPitch(float pitch)

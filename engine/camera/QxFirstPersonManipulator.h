@@ -55,10 +55,6 @@ public:
     ~QxFirstPersonManipulator() override;
 
     std::string getName() const override { return "2D5"; }
-    // A box around the positions (the top, with fitTopToView, the height from which all of them are seen);
-    // false without a position toolbox or a layout manager, and for an empty list, which gives no box.
-    bool setBoundingBoxFromPositions(const std::vector<QxEngine::QxPosition>& positions,
-                                     bool fitTopToView) override;
     // Reads "./firstPersonManipulator" under the selected dataset's node; every attribute has a default,
     // and without the element the defaults apply (the pitch limits then stay as they were). Takes the
     // visible layers' tags as the tags that picks, probes and guards consider.

@@ -3,12 +3,14 @@
 #include "application/QxIApplication.h"
 #include "application/QxIEngine.h"
 #include "application/QxIEngineContext.h"
+#include "application/loading/QxConfig.h"
 #include "camera/QxCamera2.h"
 #include "camera/QxISimpleGestureManipulatorListener.h"
 #include "camera/QxInputEvent.h"
 #include "foundation/QxMatrix.h"
 #include "foundation/QxPosition.h"
 #include "foundation/QxPositionToolbox.h"
+#include "foundation/QxXmlNode.h"
 #include "scene/QxICamera.h"
 #include "scene/QxIViewPoint.h"
 #include "scene/QxSceneHost.h"
@@ -64,8 +66,31 @@ bool QxManipulator::setBoundingBox(const QxEngine::QxPosition& min, const QxEngi
         QxVec3f(float(high.mXOrLongitude), float(high.mYOrLatitude), float(high.mZOrAltitude)));
 }
 
-bool QxManipulator::setBoundingBoxFromPositions(const std::vector<QxEngine::QxPosition>&, bool)
+bool QxManipulator::setBoundingBoxFromPositions(const std::vector<QxEngine::QxPosition>& positions,
+                                                bool fitTopToView)
 {
+    QxEngine::QxPosition min, max;
+    return boxAroundPositions(positions, fitTopToView, min, max) && setBoundingBox(min, max);
+}
+
+void QxManipulator::replaceCamera() const
+{
+    QxEngine::QxIEngine* engine = mApplication ? mApplication->getEngine() : nullptr;
+    if (QxEngine::QxICamera* layout = engine ? engine->getLayoutManager() : nullptr)
+        layout->setPosition(layout->getPosition());
+}
+
+bool QxManipulator::findSettings(const QxConfig& config, const QxXmlNode& root, const std::string& path,
+                                 QxXmlNode& element)
+{
+    for (const QxXmlNode* base : {&config.getSelectedDataset().mNode, &root}) {
+        QxXmlNode found = base->select(path);
+        if (found.hasNext()) {
+            found.next();
+            element = found;
+            return true;
+        }
+    }
     return false;
 }
 

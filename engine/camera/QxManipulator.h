@@ -10,7 +10,9 @@
 #include <vector>
 
 class QxCamera2;
+class QxConfig;
 class QxInputEvent;
+class QxXmlNode;
 
 namespace QxApplication {
 class QxIApplication;
@@ -49,8 +51,9 @@ public:
     virtual bool getBoundingBox(QxEngine::QxPosition& min, QxEngine::QxPosition& max);
     // Converts the corners into the scene's spatial reference system and calls setSceneBoundingBox.
     virtual bool setBoundingBox(const QxEngine::QxPosition& min, const QxEngine::QxPosition& max);
-    // A box around the positions; with fitTopToView its top is the height from which all of them are seen.
-    // False when the manipulator keeps no box, and for an empty list (which gives no box).
+    // A box around the positions (boxAroundPositions), set with setBoundingBox; with fitTopToView its top is
+    // the height from which all of them are seen. False when the manipulator keeps no box, and for an empty
+    // list (which gives no box).
     virtual bool setBoundingBoxFromPositions(const std::vector<QxEngine::QxPosition>& positions,
                                              bool fitTopToView);
     virtual void
@@ -111,6 +114,12 @@ protected:
     // position toolbox (or, fitting the top, a camera interface), or when a corner is not finite.
     bool boxAroundPositions(const std::vector<QxEngine::QxPosition>& positions, bool fitTopToView,
                             QxEngine::QxPosition& min, QxEngine::QxPosition& max) const;
+
+    // Has the camera interface place the camera again where it is, so that a box just set holds it at once.
+    void replaceCamera() const;
+    // The first element the path selects under the selected dataset's node, else under the root.
+    static bool findSettings(const QxConfig& config, const QxXmlNode& root, const std::string& path,
+                             QxXmlNode& element);
 
     // The viewer of the application's engine context, or null.
     QxEngine::QxSceneHost* getViewer() const;

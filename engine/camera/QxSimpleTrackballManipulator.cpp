@@ -3,7 +3,6 @@
 #include "Renderer/QxRenderBin.h"
 #include "Renderer/QxRenderBinRegistry.h"
 #include "application/QxIApplication.h"
-#include "application/QxIEngine.h"
 #include "application/loading/QxConfig.h"
 #include "camera/QxCamera2.h"
 #include "camera/QxCameraRotations.h"
@@ -19,7 +18,6 @@
 #include "foundation/QxStringToolbox.h"
 #include "foundation/QxTimeHelpers.h"
 #include "foundation/QxXmlNode.h"
-#include "scene/QxICamera.h"
 #include "scene/QxSceneHost.h"
 #include "scene/QxSpatialTagMap.h"
 
@@ -44,20 +42,6 @@ float clampTo(float value, float low, float high)
 QxVec3f column(const QxMatrix4f& m, int c)
 {
     return QxVec3f(m(0, c), m(1, c), m(2, c));
-}
-
-// The first element the path selects under the selected dataset's node, else under the root.
-bool findElement(const QxConfig& config, const QxXmlNode& root, const std::string& path, QxXmlNode& element)
-{
-    for (const QxXmlNode* base : {&config.getSelectedDataset().mNode, &root}) {
-        QxXmlNode found = base->select(path);
-        if (found.hasNext()) {
-            found.next();
-            element = found;
-            return true;
-        }
-    }
-    return false;
 }
 
 // A point written "(x, y, z)": only with a "(" and a ")" after it.
@@ -136,7 +120,7 @@ void QxSimpleTrackballManipulator::configure(QxEngine::QxSceneHost* viewer)
     const QxXmlNode* root = config ? config->getRootNode() : nullptr;
     QxXmlNode element;
     std::string dragModel = "city";
-    if (root && findElement(*config, *root, "./simpleTrackballManipulator", element)) {
+    if (root && findSettings(*config, *root, "./simpleTrackballManipulator", element)) {
         element.getFloat("@minAltitude", minAltitude, -50.0f);
         element.getFloat("@maxAltitude", maxAltitude, 300.0f);
         float minPitch = -90.0f, maxPitch = 90.0f;
@@ -255,9 +239,7 @@ bool QxSimpleTrackballManipulator::setSceneBoundingBox(const QxVec3f& min, const
 {
     mSceneBoxMin = min;
     mSceneBoxMax = max;
-    QxEngine::QxIEngine* engine = mApplication ? mApplication->getEngine() : nullptr;
-    if (QxEngine::QxICamera* layout = engine ? engine->getLayoutManager() : nullptr)
-        layout->setPosition(layout->getPosition());
+    replaceCamera();
     return true;
 }
 
