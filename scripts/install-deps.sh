@@ -29,6 +29,8 @@ packages=(
     libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
     # Vulkan through lavapipe
     libvulkan-dev mesa-vulkan-drivers glslc vulkan-validationlayers
+    # SPIR-V validation of the programs bundles name (its library and headers), and spirv-val for the tests
+    spirv-tools
 )
 if [ "${1:-}" = "fuzz" ]; then
     # The fuzz build: clang and its runtime libraries, which hold libFuzzer and clang's sanitizer runtimes.
