@@ -28,7 +28,8 @@ bool literalString(const uint32_t* words, size_t first, size_t count, std::strin
 std::string checkStructure(const std::vector<uint32_t>& words, QxVkSpirvValidator::Stage stage)
 {
     if (words[1] != QxVkSpirvValidator::mscVersion)
-        return "SPIR-V version word " + std::to_string(words[1]) + " is not version 1.0";
+        return "SPIR-V version " + std::to_string((words[1] >> 16) & 0xFFu) + "." +
+               std::to_string((words[1] >> 8) & 0xFFu) + " is not 1.0";
     if (words[3] == 0)
         return "the id bound is 0";
     if (words[4] != 0)
@@ -120,7 +121,7 @@ bool QxVkSpirvValidator::validate(std::string_view code, Stage stage, std::vecto
     std::memcpy(copy.data(), code.data(), code.size());
     if (copy[0] != mscMagic) {
         reason = copy[0] == __builtin_bswap32(mscMagic) ? "the module is in the other byte order"
-                                                         : "the module does not start with the SPIR-V magic number";
+                                                        : "the module does not start with the SPIR-V magic number";
         return false;
     }
     reason = checkStructure(copy, stage);
