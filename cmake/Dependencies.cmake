@@ -19,6 +19,10 @@ find_package(harfbuzz CONFIG REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
+# Vulkan (the loader; Mesa's lavapipe is the device here) for the Vulkan back end, and xcb for its window
+# surface when a display exists. Their headers stay inside Lib/Src/Renderer/Vk (and the Vulkan tests).
+find_package(Vulkan REQUIRED)
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
 # The map database: SQLite 3, whose header stays inside the map module's sources (the wrappers forward-declare
 # its handles).
 find_package(SQLite3 REQUIRED)
