@@ -19,6 +19,10 @@ find_package(harfbuzz CONFIG REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
+# Vulkan (the loader; Mesa's lavapipe is the device here) for the Vulkan back end, and xcb for its window
+# surface when a display exists. Their headers stay inside Lib/Src/Renderer/Vk (and the Vulkan tests).
+find_package(Vulkan REQUIRED)
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
 # The Vulkan back end's built-in programs are GLSL compiled to SPIR-V at build time (cmake/CompileShaders.cmake)
 # by glslc (package glslc); the build cannot make the engine's built-in resources without it.
 find_program(QX_GLSLC glslc)
