@@ -22,6 +22,7 @@ layout(set = 0, binding = 1, std140) uniform ModelUniforms
     float uAlpha;
 };
 
+// Part of the stage's interface even when HAS_TEXTURE is off: a pipeline layout always declares binding 2.
 layout(set = 0, binding = 2) uniform sampler2D sDiffuse;
 
 layout(location = 0) in vec2 inTexCoord0;

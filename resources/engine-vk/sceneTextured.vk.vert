@@ -1,6 +1,8 @@
 #version 450
 // The scene program's vertex stage, shared by every technique but the sky. The pipeline switches its optional
-// inputs on by specialisation constants from the vertex format; inputs it leaves off are never read.
+// inputs on by specialisation constants from the vertex format; inputs it leaves off are never read. All seven
+// inputs belong to the stage's interface whatever the constants say, so a pipeline gives each location an
+// attribute (a stand-in where the vertex format has none).
 
 layout(constant_id = 0) const bool HAS_COLOR = false;
 layout(constant_id = 1) const bool HAS_NORMAL = false;

@@ -1,10 +1,6 @@
 #include "SpirvReader.h"
+#include "VkProgramTestSupport.h"
 #include "support/TempDir.h"
-
-#include "application/loading/QxFileAccess.h"
-#include "application/loading/QxResourceAccessHolder.h"
-#include "application/loading/QxResourceAccessRegistry.h"
-#include "foundation/QxDataBuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -15,17 +11,6 @@
 #include <sys/wait.h>
 
 namespace {
-
-std::string readBuiltIn(const std::string& name)
-{
-    QxResourceAccessRegistry registry;
-    QxResourceAccessHolder access;
-    access.setRegistry(&registry);
-    QxDataBuffer buffer;
-    if (!QxEngine::loadResource("internal://" + name, &buffer, &access, false))
-        return {};
-    return std::string(reinterpret_cast<const char*>(buffer.getData()), buffer.getSize());
-}
 
 struct Variable
 {

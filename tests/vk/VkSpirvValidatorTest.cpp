@@ -1,8 +1,6 @@
+#include "VkProgramTestSupport.h"
+
 #include "Renderer/Vk/QxVkSpirvValidator.h"
-#include "application/loading/QxFileAccess.h"
-#include "application/loading/QxResourceAccessHolder.h"
-#include "application/loading/QxResourceAccessRegistry.h"
-#include "foundation/QxDataBuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,17 +9,6 @@
 #include <vector>
 
 namespace {
-
-std::string readBuiltIn(const std::string& name)
-{
-    QxResourceAccessRegistry registry;
-    QxResourceAccessHolder access;
-    access.setRegistry(&registry);
-    QxDataBuffer buffer;
-    if (!QxEngine::loadResource("internal://" + name, &buffer, &access, false))
-        return {};
-    return std::string(reinterpret_cast<const char*>(buffer.getData()), buffer.getSize());
-}
 
 std::string bytesOf(const std::vector<uint32_t>& words)
 {

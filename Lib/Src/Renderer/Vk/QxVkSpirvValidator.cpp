@@ -46,7 +46,8 @@ std::string checkStructure(const std::vector<uint32_t>& words, QxVkSpirvValidato
             memoryModel = true;
         std::string name;
         // OpEntryPoint: execution model, function id, name, interface ids.
-        if (opcode == scOpEntryPoint && count >= 4 && words[at + 1] == static_cast<uint32_t>(stage) &&
+        if (opcode == scOpEntryPoint && count >= 4 &&
+            (stage == QxVkSpirvValidator::eAnyStage || words[at + 1] == static_cast<uint32_t>(stage)) &&
             literalString(&words[at], 3, count, name) && name == "main")
             entryPoint = true;
         at += count;
@@ -96,7 +97,14 @@ bool QxVkSpirvValidator::hasFullValidation()
 
 const char* QxVkSpirvValidator::stageName(Stage stage)
 {
-    return stage == eVertex ? "vertex" : "fragment";
+    switch (stage) {
+    case eVertex:
+        return "vertex";
+    case eFragment:
+        return "fragment";
+    default:
+        return "shader";
+    }
 }
 
 bool QxVkSpirvValidator::validate(std::string_view code, Stage stage, std::vector<uint32_t>& words,
@@ -106,6 +114,10 @@ bool QxVkSpirvValidator::validate(std::string_view code, Stage stage, std::vecto
     reason.clear();
     if (code.empty()) {
         reason = "the module is empty";
+        return false;
+    }
+    if (code.size() > mscMaxSize) {
+        reason = "the size " + std::to_string(code.size()) + " exceeds " + std::to_string(mscMaxSize) + " bytes";
         return false;
     }
     if (code.size() % sizeof(uint32_t) != 0) {
