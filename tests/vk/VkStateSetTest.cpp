@@ -186,8 +186,8 @@ TEST_F(VkStateSets, DescriptorSetsAreWrittenPerSlotAndAfterInvalidate)
 }
 
 // Unit 0's texture reaches binding 2, also when the pass's parameters inherit the sampler from their parent;
-// without a texture the blank image does. A texture replaced behind the state set's back is noticed without
-// an invalidate. Both textures of a two-sampler pass are enabled; only the first is bound.
+// without a texture (or with a sampler of no type) the blank image does. A texture replaced behind the state set's
+// back is noticed without an invalidate. Both textures of a two-sampler pass are enabled; only the first is bound.
 TEST_F(VkStateSets, TheTextureOfUnitZeroOrTheBlankImage)
 {
     QxRefPtr<QxStateSet> parent = pass(2);
@@ -214,6 +214,14 @@ TEST_F(VkStateSets, TheTextureOfUnitZeroOrTheBlankImage)
     ASSERT_NE(prepare(bare.get()), VK_NULL_HANDLE);
     EXPECT_FALSE(state->isTextureUnitBound(0));
     EXPECT_EQ(backEnd(bare.get())->getImageView(slot()), context().mBlankImageView);
+
+    // A sampler of no type binds nothing, its texture notwithstanding.
+    QxRefPtr<QxStateSet> untyped = pass(1);
+    untyped->getShaderParameters()->editSampler(0)->setType(QxTextureSampler::eST_None);
+    untyped->getShaderParameters()->editSampler(0)->setTexture(red.get());
+    ASSERT_NE(prepare(untyped.get()), VK_NULL_HANDLE);
+    EXPECT_FALSE(state->isTextureUnitBound(0));
+    EXPECT_EQ(backEnd(untyped.get())->getImageView(slot()), context().mBlankImageView);
     endFrame();
 
     // The parent's sampler takes another texture; the child's set names it at its slot's next draw.

@@ -43,12 +43,13 @@ void QxVkStateSet::enable(QxRenderer*, const QxStateSet*)
         state->clearTextureUnit(unit);
         if (!texture)
             continue;
-        if (sampler->getType() == QxTextureSampler::eST_Cube) {
-            if (const QxTextureCube* cube = texture->asTextureCube())
-                mVkRenderer->enable(cube, unit);
-        } else if (const QxTexture2D* plain = texture->asTexture2D()) {
+        // A sampler of no type, or of another type than its texture, binds nothing (as in the other back end).
+        const QxTextureCube* cube = texture->asTextureCube();
+        const QxTexture2D* plain = texture->asTexture2D();
+        if (sampler->getType() == QxTextureSampler::eST_Cube && cube)
+            mVkRenderer->enable(cube, unit);
+        else if (sampler->getType() == QxTextureSampler::eST_2D && plain)
             mVkRenderer->enable(plain, unit);
-        }
     }
     mVkRenderer->setStateSet(mStateSet);
     mVkRenderer->setShaderParameters(parameters);
@@ -99,10 +100,11 @@ bool QxVkStateSet::findBindings(QxVkContext& context, uint32_t slot, Bindings& b
     const QxTextureSampler* sampler =
         parameters && parameters->getSamplerCount() > 0 ? parameters->getSampler(0) : nullptr;
     const bool cube = sampler && sampler->getType() == QxTextureSampler::eST_Cube;
+    const bool plain = sampler && sampler->getType() == QxTextureSampler::eST_2D;
     const QxGraphicsTexture* engineTexture = sampler ? sampler->getTexture() : nullptr;
     QxGraphicsObject* realised = engineTexture ? engineTexture->getRealisation() : nullptr;
     const QxVkTexture* usable = nullptr;
-    if (realised && realised->getRenderer() == mVkRenderer) {
+    if (realised && realised->getRenderer() == mVkRenderer && (cube || plain)) {
         const QxVkTexture* candidate =
             cube ? static_cast<const QxVkTexture*>(dynamic_cast<QxVkTextureCube*>(realised))
                  : static_cast<const QxVkTexture*>(dynamic_cast<QxVkTexture2D*>(realised));

@@ -27,7 +27,7 @@ class QxVkPipelineWrapper;
 // the set names differs from what was written (another texture or image view on unit 0, another ring buffer
 // or camera buffer). A set already bound in the frame being recorded is never written (the frame's command
 // buffer uses it); a fresh set takes its place instead, the old one staying in its pool. Unit 0 without a
-// usable texture (none, not realised, not uploaded, or of another kind than its sampler) binds the blank
+// usable texture (none, not realised, not uploaded, or not of its sampler's type) binds the blank
 // image, so a descriptor never names an image that is gone or null; the texture a set names is held until
 // the set is written again or the state set goes, so that its view cannot be destroyed (and its handle
 // reused) meanwhile. A cube sampler has no blank cube to fall back on: without a cube texture there is no
@@ -37,9 +37,10 @@ class QxVkStateSet : public QxVkObject
 public:
     QxVkStateSet(QxVkRenderer* renderer, const QxStateSet* stateSet);
 
-    // Enables the textures of the sampler units the back end binds (0 to 3; units without a texture are
-    // emptied in the render state), then records the state set and its parameters in the renderer's render
-    // state. The second argument is not used: the object enables its own state set.
+    // Enables the textures of the sampler units the back end binds (0 to 3): a 2D sampler's 2D texture, a
+    // cube sampler's cube texture; other units are emptied in the render state. Then records the state set
+    // and its parameters in the renderer's render state. The second argument is not used: the object enables its
+    // own state set.
     void enable(QxRenderer* renderer, const QxStateSet* stateSet) override;
     // Every slot writes its descriptor set again at its next draw.
     void invalidate() override;
