@@ -192,6 +192,12 @@ void QxVkContext::createLogicalDevice()
     lDeviceCreateInfo.pQueueCreateInfos = queues.data();
     lDeviceCreateInfo.enabledLayerCount = static_cast<uint32_t>(mValidationLayers.size());
     lDeviceCreateInfo.ppEnabledLayerNames = mValidationLayers.data();
+    // The pipelines shade every sample and draw wire frames where the device can; without these features
+    // they do neither.
+    VkPhysicalDeviceFeatures available{};
+    vkGetPhysicalDeviceFeatures(mPhysicalDevice, &available);
+    mDeviceFeatures.sampleRateShading = available.sampleRateShading;
+    mDeviceFeatures.fillModeNonSolid = available.fillModeNonSolid;
     lDeviceCreateInfo.enabledExtensionCount = static_cast<uint32_t>(mDeviceExtensions.size());
     lDeviceCreateInfo.ppEnabledExtensionNames = mDeviceExtensions.data();
     lDeviceCreateInfo.pEnabledFeatures = &mDeviceFeatures;
@@ -738,6 +744,13 @@ bool QxVkContext::acquireNextFrame()
     // Without images (a zero-sized layer, a refused swapchain) try again at the layer's current size.
     if (getFrameSlotCount() == 0 && !rebuildSwapchain())
         return noFrame();
+    // The window stands for the host's layer, whose drawable follows the view's size at once; the
+    // surface then reports the swapchain suboptimal or out of date.
+    if (mWindow) {
+        const VkExtent2D extent = getLayerExtent();
+        if (extent.width > 0 && extent.height > 0)
+            mWindow->resize(extent.width, extent.height);
+    }
     uint32_t slot = static_cast<uint32_t>((mCurrentInFlightFrame + 1) % getFrameSlotCount());
     mCurrentInFlightFrame = slot;
     vkWaitForFences(mDevice, 1, &mSwapchain.mFences[slot], VK_TRUE, UINT64_MAX);
@@ -790,6 +803,7 @@ bool QxVkContext::acquireNextFrame()
     mFrameData.mCameraUbo = mCameraUbos[slot];
     mFrameData.mGUICameraUbo = mGUICameraUbos[slot];
     mFrameData.mSkyCameraUbo = mSkyCameraUbos[slot];
+    mFrameData.mFrameSerial = ++mFrameCount;
     return true;
 }
 
@@ -811,7 +825,8 @@ bool QxVkContext::rebuildSwapchain()
     mSwapchain.cleanup();
     if (mWindow) {
         const VkExtent2D extent = getLayerExtent();
-        mWindow->resize(extent.width, extent.height);
+        if (extent.width > 0 && extent.height > 0)
+            mWindow->resize(extent.width, extent.height);
     }
     const bool made = mSwapchain.init(*this);
     createDepthBuffer();
@@ -931,7 +946,9 @@ void QxVkContext::cleanup()
         mCommandPool = VK_NULL_HANDLE;
         mTransferCommandBuffers.clear();
         mDrawCommandBuffers.clear();
-        // The pipeline cache is emptied here, before the render pass goes.
+        // The pipelines go before the render pass they were made for.
+        mPipelines.clear();
+        destroyBuffer(mStandInVertexBuffer, mStandInVertexMemory);
         cleanupRenderPasses();
         cleanupDepthBuffer();
         mSwapchain.cleanup();

@@ -1,48 +1,78 @@
-// The renderer's render-state operations. The state-set work replaces the record below with
-// QxVkRenderState (the eleven states, the state set, its parameters, the texture units, the current
-// buffers and program); the renderer's other files reach the record only through these operations.
-#include "Renderer/QxRenderState.h"
-#include "Renderer/Vk/QxVkObject.h"
+// The renderer's render-state operations and its state sets.
+#include "Renderer/Vk/QxVkRenderState.h"
 #include "Renderer/Vk/QxVkRenderer.h"
+#include "Renderer/Vk/QxVkStateSet.h"
+#include "Renderer/Vk/QxVkTexture2D.h"
+#include "Renderer/Vk/QxVkTextureCube.h"
 
 namespace {
 
-class QxVkRendererStateRecord : public QxRenderState
+QxVkRenderState& record(QxRenderState* state)
 {
-public:
-    bool isTextureUnitBound(int unit) const override
-    {
-        return unit >= 0 && unit < QxRenderer::mscTextureUnits && mUnits[unit] != nullptr;
-    }
-
-    const QxStateSet* mStateSet = nullptr;
-    const QxShaderParameters* mParameters = nullptr;
-    const void* mUnits[QxRenderer::mscTextureUnits] = {};
-};
-
-QxVkRendererStateRecord& record(const QxRenderState* state)
-{
-    return *static_cast<QxVkRendererStateRecord*>(const_cast<QxRenderState*>(state));
+    return *static_cast<QxVkRenderState*>(state);
 }
 
 } // namespace
 
 QxRenderState* QxVkRenderer::createRenderState()
 {
-    return new QxVkRendererStateRecord();
+    return new QxVkRenderState();
 }
 
-void QxVkRenderer::setAlphaState(const QxAlphaState*) {}
-void QxVkRenderer::setBlendState(const QxBlendState*) {}
-void QxVkRenderer::setCullState(const QxCullState*) {}
-void QxVkRenderer::setClearState(const QxClearState*) {}
-void QxVkRenderer::setColorMaskState(const QxColorMaskState*) {}
-void QxVkRenderer::setDepthState(const QxDepthState*) {}
-void QxVkRenderer::setFogState(const QxFogState*) {}
-void QxVkRenderer::setLightState(const QxLightState*) {}
-void QxVkRenderer::setMaterialState(const QxMaterialState*) {}
-void QxVkRenderer::setStencilState(const QxStencilState*) {}
-void QxVkRenderer::setWireState(const QxWireState*) {}
+void QxVkRenderer::setAlphaState(const QxAlphaState* state)
+{
+    record(mRenderState).mAlphaState = state;
+}
+
+void QxVkRenderer::setBlendState(const QxBlendState* state)
+{
+    record(mRenderState).mBlendState = state;
+}
+
+void QxVkRenderer::setCullState(const QxCullState* state)
+{
+    record(mRenderState).mCullState = state;
+}
+
+void QxVkRenderer::setClearState(const QxClearState* state)
+{
+    record(mRenderState).mClearState = state;
+}
+
+void QxVkRenderer::setColorMaskState(const QxColorMaskState* state)
+{
+    record(mRenderState).mColorMaskState = state;
+}
+
+void QxVkRenderer::setDepthState(const QxDepthState* state)
+{
+    record(mRenderState).mDepthState = state;
+}
+
+void QxVkRenderer::setFogState(const QxFogState* state)
+{
+    record(mRenderState).mFogState = state;
+}
+
+void QxVkRenderer::setLightState(const QxLightState* state)
+{
+    record(mRenderState).mLightState = state;
+}
+
+void QxVkRenderer::setMaterialState(const QxMaterialState* state)
+{
+    record(mRenderState).mMaterialState = state;
+}
+
+void QxVkRenderer::setStencilState(const QxStencilState* state)
+{
+    record(mRenderState).mStencilState = state;
+}
+
+void QxVkRenderer::setWireState(const QxWireState* state)
+{
+    record(mRenderState).mWireState = state;
+}
 
 void QxVkRenderer::setStateSet(const QxStateSet* stateSet)
 {
@@ -51,24 +81,33 @@ void QxVkRenderer::setStateSet(const QxStateSet* stateSet)
 
 void QxVkRenderer::setShaderParameters(const QxShaderParameters* parameters)
 {
-    record(mRenderState).mParameters = parameters;
+    record(mRenderState).mShaderParameters = parameters;
 }
 
 void QxVkRenderer::bindTexture(int unit, QxVkTexture2D* texture)
 {
-    if (unit >= 0 && unit < mscTextureUnits)
-        record(mRenderState).mUnits[unit] = texture;
+    record(mRenderState).bindTexture(unit, texture, QxVkRenderState::eTexture2D);
 }
 
 void QxVkRenderer::bindTexture(int unit, QxVkTextureCube* texture)
 {
-    if (unit >= 0 && unit < mscTextureUnits)
-        record(mRenderState).mUnits[unit] = texture;
+    record(mRenderState).bindTexture(unit, texture, QxVkRenderState::eTextureCube);
 }
 
-void QxVkRenderer::setCurrentVertexBuffer(const QxVertexBuffer*) {}
-void QxVkRenderer::setCurrentIndexBuffer(const QxIndexBuffer*) {}
-void QxVkRenderer::setCurrentProgram(const QxGraphicsProgram*) {}
+void QxVkRenderer::setCurrentVertexBuffer(const QxVertexBuffer* buffer)
+{
+    record(mRenderState).mCurrentVertexBuffer = buffer;
+}
+
+void QxVkRenderer::setCurrentIndexBuffer(const QxIndexBuffer* buffer)
+{
+    record(mRenderState).mCurrentIndexBuffer = buffer;
+}
+
+void QxVkRenderer::setCurrentProgram(const QxGraphicsProgram* program)
+{
+    record(mRenderState).mCurrentProgram = program;
+}
 
 const QxStateSet* QxVkRenderer::getCurrentStateSet() const
 {
@@ -77,15 +116,18 @@ const QxStateSet* QxVkRenderer::getCurrentStateSet() const
 
 const QxShaderParameters* QxVkRenderer::getCurrentShaderParameters() const
 {
-    return record(mRenderState).mParameters;
+    return record(mRenderState).mShaderParameters;
 }
 
-void QxVkRenderer::invalidateStateSets() {}
-
-QxGraphicsObject* QxVkRenderer::createStateSet(const QxStateSet*)
+void QxVkRenderer::invalidateStateSets()
 {
-    // Not shared: the rendering core's release deletes it.
-    return new QxGraphicsObject(this);
+    for (const auto& [stateSet, object] : mStateSets)
+        object->invalidate();
+}
+
+QxGraphicsObject* QxVkRenderer::createStateSet(const QxStateSet* stateSet)
+{
+    return createObject(mStateSets, stateSet, std::make_shared<QxVkStateSet>(this, stateSet));
 }
 
 std::shared_ptr<QxVkStateSet> QxVkRenderer::findStateSet(const QxStateSet* stateSet) const
@@ -94,8 +136,7 @@ std::shared_ptr<QxVkStateSet> QxVkRenderer::findStateSet(const QxStateSet* state
     return it == mStateSets.end() ? nullptr : it->second;
 }
 
-void QxVkRenderer::releaseObject(const QxStateSet*, QxVkObject* object)
+void QxVkRenderer::releaseObject(const QxStateSet* key, QxVkObject* object)
 {
-    if (object && !object->isShared())
-        delete object;
+    dropObject(mStateSets, key, object);
 }
