@@ -91,13 +91,24 @@ bool QxMapRenderer::load(std::string& error)
     if (!std::filesystem::is_regular_file(config, ignored))
         return fail("no map bundle in '" + mOptions.mBundle + "': it has no qx_config.xml");
 
+    const bool vulkan = mOptions.mRenderer == QxRenderArguments::eRendererVulkan;
     std::string why;
-    if (!platform::GLESContext::isAvailable(&why))
+    if (vulkan && !QxEAGLView::isVulkanAvailable())
+        return fail("no Vulkan device to draw with");
+    if (!vulkan && !platform::GLESContext::isAvailable(&why))
         return fail("no OpenGL ES device to draw with: " + why);
+    // The renderer choice is read when a view is made; other views of the process keep theirs.
+    const QxEAGLView::RendererChoice choice = QxEAGLView::getRendererChoice();
+    const bool offscreen = QxEAGLView::getVulkanOffscreen();
+    QxEAGLView::setRendererChoice(vulkan ? QxEAGLView::eRendererVulkan : QxEAGLView::eRendererOpenGLES2);
+    // The picture is read back, which a window's images do not allow: offscreen even where a display exists.
+    QxEAGLView::setVulkanOffscreen(true);
     mView =
         std::make_unique<QxEAGLView>(platform::Rect{{0, 0}, {double(mOptions.mWidth), double(mOptions.mHeight)}});
+    QxEAGLView::setRendererChoice(choice);
+    QxEAGLView::setVulkanOffscreen(offscreen);
     QxEAGLView& view = *mView;
-    if (!view.getContext())
+    if (!vulkan && !view.getContext())
         return fail("no OpenGL ES context could be made");
     view.startAnimation();
     if (!view.getApplication())
@@ -140,8 +151,9 @@ bool QxMapRenderer::settle(std::string& error)
     const auto loaded = [&] {
         if (link->getTickCount() == 0)
             return false;
-        // Frames without a surface draw nothing and complete no load.
-        noSurface = !view.hasSurface();
+        // Frames without a surface draw nothing and complete no load. A Vulkan view draws into its renderer's
+        // own target.
+        noSurface = !view.hasVulkanLayer() && !view.hasSurface();
         return noSurface ||
                (link->isPaused() && engine->isLoaded(pendingTasks, queuedRequests, loadedRequests, busyThreads));
     };

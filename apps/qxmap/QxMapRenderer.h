@@ -14,10 +14,10 @@ class QxEAGLView;
 class QxRunWatchdog;
 
 // `qxmap render`: draws a map bundle the way an application does and writes the picture to a PNG file. An
-// engine view of the options' size, on a headless OpenGL ES context, starts its application (OpenGL ES 2
-// renderer); the engine takes the bundle's configuration and loads its first dataset; the main run loop then
-// runs the view's frames, rendered on demand, until the map has loaded: nothing left to load and no frame
-// asked for. The last frame is read back and written. Main thread only.
+// engine view of the options' size starts its application with the options' renderer: OpenGL ES 2 on a
+// headless context, or Vulkan drawing into an offscreen target; the engine takes the bundle's configuration and
+// loads its first dataset; the main run loop then runs the view's frames, rendered on demand, until the map has
+// loaded: nothing left to load and no frame asked for. The last frame is read back and written. Main thread only.
 //
 // The options' timeout counts from construction. run() is bounded by it as a whole: a step that blocks
 // (a bundle file or the picture's file that never gives way) ends the process, with exit status eFailure and
@@ -28,8 +28,8 @@ public:
     enum ExitCode
     {
         eSuccess = 0,
-        // No drawing context, a bundle the engine cannot load (a layer of it included), loading that does
-        // not finish within the timeout, nothing drawn, or a file that cannot be written.
+        // No drawing context or device, a bundle the engine cannot load (a layer of it included), loading that
+        // does not finish within the timeout, nothing drawn, or a file that cannot be written.
         eFailure = 1,
         eBadArguments = 2
     };

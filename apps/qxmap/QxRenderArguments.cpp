@@ -22,7 +22,7 @@ bool QxRenderArguments::parse(const std::vector<std::string>& arguments, std::st
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& option = arguments[i];
         if (option != "--out" && option != "--size" && option != "--bundle" && option != "--timeout" &&
-            option != "--route") {
+            option != "--route" && option != "--renderer") {
             error = "unknown argument '" + option + "'";
             return false;
         }
@@ -41,6 +41,15 @@ bool QxRenderArguments::parse(const std::vector<std::string>& arguments, std::st
             }
             mRouteFrom = value.substr(0, comma);
             mRouteTo = value.substr(comma + 1);
+        } else if (option == "--renderer") {
+            if (value == "gles2") {
+                mRenderer = eRendererGLES2;
+            } else if (value == "vulkan") {
+                mRenderer = eRendererVulkan;
+            } else {
+                error = "--renderer must be gles2 or vulkan, not '" + value + "'";
+                return false;
+            }
         } else if (option == "--bundle") {
             mBundle = value;
         } else if (option == "--size") {

@@ -5,9 +5,16 @@
 
 // The arguments of `qxmap render`: --out FILE (required), --size WIDTHxHEIGHT (pixels), --bundle DIR (the
 // default bundle otherwise) and --timeout SECONDS (how long the run may take, from loading the map to
-// writing the picture), and --route FROM,TO (the shortest route between two places, drawn on the map).
+// writing the picture), --route FROM,TO (the shortest route between two places, drawn on the map) and
+// --renderer gles2|vulkan (the back end that draws; OpenGL ES 2 by default).
 struct QxRenderArguments
 {
+    enum Renderer
+    {
+        eRendererGLES2,
+        eRendererVulkan
+    };
+
     static constexpr int mscDefaultWidth = 1024;
     static constexpr int mscDefaultHeight = 768;
     static constexpr double mscDefaultTimeout = 60.0;
@@ -23,6 +30,7 @@ struct QxRenderArguments
     // --route FROM,TO: places (IDs or exact names) whose shortest route is drawn; empty for none.
     std::string mRouteFrom;
     std::string mRouteTo;
+    Renderer mRenderer = eRendererGLES2;
 
     // Reads the arguments that follow the command's name. False with the reason in `error` for an unknown
     // option, an option without its value, a malformed or out-of-range value, or no --out.

@@ -14,13 +14,14 @@ namespace {
 void printUsage(std::ostream& stream)
 {
     stream << "usage: qxmap render --out FILE.png [--size WIDTHxHEIGHT] [--bundle DIR] [--timeout SECONDS]\n"
-              "                    [--route FROM,TO]\n"
+              "                    [--route FROM,TO] [--renderer gles2|vulkan]\n"
               "  render   draws a map bundle (by default the sample venue's, "
            << QX_DEFAULT_BUNDLE_DIR
            << ") once it has loaded, and writes the picture as a PNG file; the size is in pixels (default "
            << QxRenderArguments::mscDefaultWidth << "x" << QxRenderArguments::mscDefaultHeight
            << "), the timeout bounds the whole run (default " << QxRenderArguments::mscDefaultTimeout
-           << " s); --route draws the shortest route between two places on the map\n"
+           << " s); --route draws the shortest route between two places on the map; --renderer chooses the\n"
+              "           back end that draws (gles2, OpenGL ES 2, by default)\n"
            << "       qxmap route --from PLACE --to PLACE [--to PLACE ...] [--fastest] [--accessible] [--bundle "
               "DIR]\n"
               "  route    prints the route between places (IDs or exact names) of a map bundle, through the\n"

@@ -23,6 +23,7 @@ struct QxEAGLViewPrivate
     bool mRendererNameRead = false;
     int mLevel = QxEAGLView::mscVulkanLevel;
     bool mVulkanLayer = false;
+    bool mVulkanOffscreen = false;
     // The last reason a surface could not be made, so that a frame loop retrying it logs it once.
     std::string mSurfaceFailure;
 };
@@ -31,6 +32,7 @@ namespace {
 
 QxEAGLView::RendererChoice gRendererChoice = QxEAGLView::eRendererOpenGLES2;
 int gDefaultLevel = QxEAGLView::mscVulkanLevel;
+bool gVulkanOffscreen = false;
 
 void logLine(int level, const std::string& text)
 {
@@ -104,6 +106,21 @@ void QxEAGLView::setRendererChoice(RendererChoice choice)
     gRendererChoice = choice;
 }
 
+bool QxEAGLView::isVulkanAvailable()
+{
+    return QxRendererFactory::canCreate(QxRenderer::eTypeVulkan);
+}
+
+bool QxEAGLView::getVulkanOffscreen()
+{
+    return gVulkanOffscreen;
+}
+
+void QxEAGLView::setVulkanOffscreen(bool offscreen)
+{
+    gVulkanOffscreen = offscreen;
+}
+
 int QxEAGLView::getDefaultOglesLevel()
 {
     return gDefaultLevel;
@@ -141,6 +158,7 @@ QxEAGLView::QxEAGLView(const platform::Rect& frame, const std::string& pixelForm
     p.mPixelFormat = pixelFormat;
     p.mDepthFormat = depthFormat;
     p.mVulkanLayer = gRendererChoice == eRendererVulkan;
+    p.mVulkanOffscreen = gVulkanOffscreen;
     p.mLevel = p.mVulkanLayer ? level : std::min(level, 2);
     // Every OpenGL ES level draws with the one OpenGL ES back end there is.
     const bool openGLES = !p.mVulkanLayer && p.mLevel >= 0;
@@ -207,8 +225,11 @@ void QxEAGLView::startAnimation()
         return;
     QxEAGLViewPrivate& p = *mPrivate;
     if (p.mVulkanLayer) {
-        // The view stands for the layer the Vulkan back end draws on: it gives the size and the scale.
+        // The view stands for the layer the Vulkan back end draws on: it gives the size and the scale. The
+        // renderer is made inside the application, with the target the view asks for.
+        QxVkBackEnd::setOffscreenTarget(p.mVulkanOffscreen);
         setApplication(QxApplication::QxIApplication::createApplicationVulkan(static_cast<platform::View*>(this)));
+        QxVkBackEnd::setOffscreenTarget(false);
         if (getEngineContext())
             QxEAGLBaseView::startAnimation();
         return;
@@ -303,6 +324,9 @@ bool QxEAGLView::createSurface()
     if (p.mFramebuffer.exists())
         return true;
     if (p.mVulkanLayer) {
+        // The renderer's target follows the view by itself; the size is kept for the conversions to pixels.
+        const double scale = getContentScaleFactor();
+        setGLFrameSize({getBounds().size.width * scale, getBounds().size.height * scale});
         updateViewerWindowSize();
         return true;
     }
@@ -350,6 +374,8 @@ void QxEAGLView::destroySurface()
 
 platform::Image QxEAGLView::glToUIImage()
 {
+    if (mPrivate->mVulkanLayer)
+        return readVulkanFrame();
     if (!setCurrentContext())
         return platform::Image();
     return mPrivate->mFramebuffer.capture();
@@ -359,4 +385,22 @@ void QxEAGLView::updateViewerWindowSize()
 {
     ContextScope scope(*this, mPrivate->mContext.get());
     QxEAGLBaseView::updateViewerWindowSize();
+}
+
+platform::Image QxEAGLView::readVulkanFrame()
+{
+    QxEngine::QxEngineContextImpl* context = getEngineContext();
+    if (!context)
+        return platform::Image();
+    std::vector<unsigned char> rgba;
+    int width = 0, height = 0;
+    // The renderer reads its own target: nothing of Vulkan's is seen here.
+    if (!context->getViewer()->getRenderer()->readLastFrame(rgba, width, height) || width <= 0 || height <= 0 ||
+        rgba.size() != size_t(width) * size_t(height) * 4)
+        return platform::Image();
+    platform::Image image;
+    image.mWidth = width;
+    image.mHeight = height;
+    image.mPixels.assign(rgba.begin(), rgba.end());
+    return image;
 }

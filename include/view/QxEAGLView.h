@@ -19,8 +19,11 @@ class GLESContext;
 // the base class's.
 //
 // The frame path follows the level: 0 to 2 draw with OpenGL ES, 3 with Vulkan. While OpenGL ES 2 is the
-// choice a level above 2 becomes 2. A Vulkan view has no OpenGL ES surface: its renderer draws and presents
-// inside the application's render step; until the Vulkan back end is built, its viewer draws nothing.
+// choice a level above 2 becomes 2. A Vulkan view has no OpenGL ES context or surface: the view stands for
+// the layer the Vulkan renderer draws on (its bounds times its content scale are the size of the renderer's
+// target, followed at the next frame), the renderer acquires, draws and presents inside the application's
+// render step, and a picture is read back from the renderer's last presented frame. Where no Vulkan device
+// qualifies, the viewer draws through the null renderer and pictures are empty.
 //
 // Every frame and every surface operation makes the view's context current first and makes the context
 // that was current before current again afterwards, so other OpenGL ES users of the thread keep theirs.
@@ -44,6 +47,13 @@ public:
     // For views made from now on.
     static RendererChoice getRendererChoice();
     static void setRendererChoice(RendererChoice choice);
+    // Whether a Vulkan device qualifies for drawing here (asked once per process).
+    static bool isVulkanAvailable();
+    // For Vulkan views made from now on: draw into an offscreen target even where a display exists, so that
+    // their pictures can be read back (a window's images belong to the display). False at first: a window
+    // where a display exists, an offscreen target otherwise.
+    static bool getVulkanOffscreen();
+    static void setVulkanOffscreen(bool offscreen);
     // The level of views made without one; 3 at first.
     static int getDefaultOglesLevel();
     static void setDefaultOglesLevel(int level);
@@ -90,11 +100,14 @@ protected:
     void destroySurface() override;
     // The offscreen surface keeps its contents whatever the setting: nothing to apply.
     void updateSurfaceRetained() override {}
-    // Leaves the view's context current.
+    // OpenGL ES: leaves the view's context current. Vulkan: the renderer's last presented frame.
     platform::Image glToUIImage() override;
     // With the view's context current: the viewer sets its renderer's viewport.
     void updateViewerWindowSize() override;
 
 private:
+    // The Vulkan renderer's last presented frame; an empty image when it has none (no device, no frame yet).
+    platform::Image readVulkanFrame();
+
     std::unique_ptr<QxEAGLViewPrivate> mPrivate;
 };

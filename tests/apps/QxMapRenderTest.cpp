@@ -321,6 +321,8 @@ TEST(QxmapRender, WrongArgumentsAndBundlesEndWithAMessageAndNoPicture)
         {"render --out " + out + " --timeout 0", 2, "--timeout must be a number of seconds above 0"},
         {"render --out " + out + " --timeout soon", 2, "--timeout must be a number of seconds above 0"},
         {"render --out " + out + " --bundle ''", 2, "--bundle needs a folder"},
+        {"render --out " + out + " --renderer", 2, "--renderer needs a value"},
+        {"render --out " + out + " --renderer metal", 2, "--renderer must be gles2 or vulkan, not 'metal'"},
         {"render --out " + out + " --bundle " + dir.file("no-bundle"), 1, "it has no qx_config.xml"},
         {"render --out " + out + " --bundle " + dir.file("bad-xml"), 1, "Bad XML parse"},
         {"render --out " + out + " --bundle " + dir.file("no-dataset"), 1, "the first dataset does not load"},

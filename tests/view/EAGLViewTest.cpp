@@ -1,4 +1,5 @@
 #include "support/EglDevice.h"
+#include "support/VulkanValidation.h"
 
 #include "Renderer/QxDrawList.h"
 #include "Renderer/QxRenderer.h"
@@ -209,6 +210,55 @@ TEST(EAGLView, TheRendererChoiceDecidesTheLevelTheContextAndTheFramePath)
     QxEAGLView capped(platform::Rect{{0, 0}, {8, 8}});
     EXPECT_FALSE(capped.hasVulkanLayer());
     EXPECT_EQ(capped.getLevel(), 2);
+}
+
+// A Vulkan view draws at its bounds times its content scale into its renderer's offscreen target, which
+// follows a new layout at the next frame, and its pictures are read back from the renderer's last frame.
+TEST(EAGLView, AVulkanViewDrawsAtItsPixelSizeAndReadsItsFramesBack)
+{
+    REQUIRE_VULKAN_DEVICE();
+    ChoiceGuard guard;
+    QxEAGLView::setRendererChoice(QxEAGLView::eRendererVulkan);
+    QxEAGLView view(platform::Rect{{0, 0}, {40, 30}});
+    view.setContentScaleFactor(2.0);
+    view.startAnimation();
+    ASSERT_NE(view.getApplication(), nullptr);
+    QxEngine::QxViewer& viewer = *view.getEngineContext()->getViewer();
+    ASSERT_TRUE(vktest::isValidatedVulkan(viewer.getRenderer()));
+    viewer.setClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+    QxEngine::QxRefPtr<FrameCounter> counter(new FrameCounter());
+    engineOf(view).addPostDrawCallback(counter);
+    EXPECT_GE(settle(view, *counter), 1);
+    EXPECT_EQ(view.glFrameSize(), (platform::Size{80, 60}));
+    EXPECT_EQ(viewer.getScreen().mWidth, 40u);
+
+    const auto isClear = [](const platform::Image& image) {
+        for (int y = 0; y < image.mHeight; ++y)
+            for (int x = 0; x < image.mWidth; ++x) {
+                const std::uint8_t* p = image.pixel(x, y);
+                if (std::abs(p[0] - 64) > 1 || std::abs(p[1] - 128) > 1 || std::abs(p[2] - 191) > 1 || p[3] != 255)
+                    return false;
+            }
+        return !image.isEmpty();
+    };
+    platform::Image picture = view.captureToImage();
+    EXPECT_EQ(picture.mWidth, 80);
+    EXPECT_EQ(picture.mHeight, 60);
+    EXPECT_TRUE(isClear(picture));
+    EXPECT_FALSE(view.multisample());
+    EXPECT_FALSE(view.preserveBackbuffer());
+
+    // A new layout: the next frames come at the new size.
+    view.setFrame({{0, 0}, {20, 10}});
+    view.layoutIfNeeded();
+    view.requestRendering();
+    EXPECT_GE(settle(view, *counter), 1);
+    picture = view.captureToImage();
+    EXPECT_EQ(picture.mWidth, 40);
+    EXPECT_EQ(picture.mHeight, 20);
+    EXPECT_TRUE(isClear(picture));
+    EXPECT_EQ(view.convertPointFromViewToSurface({10, 5}), (platform::Point{20, 10}));
+    engineOf(view).removePostDrawCallback(counter);
 }
 
 TEST(EAGLView, AThreadWithoutAContextIsLeftWithoutOne)

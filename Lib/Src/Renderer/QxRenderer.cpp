@@ -380,6 +380,11 @@ void QxRenderer::releaseRenderObjects(bool contextLost)
     releaseRegistry(mGraphicsPrograms, contextLost);
 }
 
+bool QxRenderer::readLastFrame(std::vector<unsigned char>&, int&, int&)
+{
+    return false;
+}
+
 void QxRenderer::takePendingTextures(PendingTextures& out)
 {
     if (&out != &mPendingTextures)

@@ -206,6 +206,11 @@ public:
     void deleteReleasedObjects(bool contextLost);
     // How many back-end objects wait in the queue. Any thread.
     size_t getReleasedObjectCount() const;
+    // The frame presented last, read back by the back end itself: `rgba` gets 8-bit RGBA rows, top row first,
+    // 4 x width bytes each. False, with nothing written, where the back end has no frame of its own to read (no
+    // frame presented yet, a window surface, or a back end such as OpenGL ES 2 whose host owns and reads the
+    // surface). Render thread, outside a frame.
+    virtual bool readLastFrame(std::vector<unsigned char>& rgba, int& width, int& height);
     // Hands the file textures that need their image, or whose image has just been uploaded, to the caller
     // (replacing what `out` held) and empties the renderer's set. The viewer calls it after each endFrame.
     void takePendingTextures(PendingTextures& out);

@@ -4,6 +4,7 @@
 
 class QxRenderer;
 class QxStatisticsManager;
+struct QxVkContextSettings;
 
 // Makes renderers by renderer type (QxRenderer::Type), so that the viewer and the engine view choose a back
 // end without including any back end's headers. Each back end is a target of its own and defines its entry
@@ -34,4 +35,14 @@ bool hasDevice();
 // A renderer drawing for the view (a window surface where a display exists, offscreen otherwise), or null
 // when its context could not be set up.
 std::unique_ptr<QxRenderer> create(QxStatisticsManager* statistics, void* surface);
+// The context settings of the Vulkan renderers made from now on (copied); null goes back to the product's:
+// QxVkContextSettings' defaults, and the validation layer when the environment variable QX_VK_VALIDATION
+// is 1 (its messages then go to the standard error stream, each line starting "Vulkan validation error: "
+// or "Vulkan validation warning: "). For programs that check the back end, such as tests. Main thread.
+void setContextSettings(const QxVkContextSettings* settings);
+// Whether the Vulkan renderers made from now on draw into an offscreen target even where a display exists
+// (only such a target's frames can be read back). False at first: a window where a display exists. Main thread.
+void setOffscreenTarget(bool offscreen);
+// The settings the next renderer's context is made with.
+QxVkContextSettings contextSettings();
 } // namespace QxVkBackEnd

@@ -1,6 +1,9 @@
 #include "Renderer/QxRendererFactory.h"
 #include "Renderer/Vk/QxVkRenderer.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -35,6 +38,10 @@ bool probeDevice()
     return found;
 }
 
+// Set by setContextSettings; empty: the product's settings.
+std::optional<QxVkContextSettings> gSettings;
+bool gOffscreen = false;
+
 } // namespace
 
 bool QxVkBackEnd::hasDevice()
@@ -45,8 +52,35 @@ bool QxVkBackEnd::hasDevice()
 
 std::unique_ptr<QxRenderer> QxVkBackEnd::create(QxStatisticsManager* statistics, void* surface)
 {
-    auto renderer = std::make_unique<QxVkRenderer>(surface, statistics);
+    auto renderer = std::make_unique<QxVkRenderer>(surface, statistics, contextSettings());
     if (!renderer->getContext().isValid())
         return nullptr;
     return renderer;
+}
+
+void QxVkBackEnd::setContextSettings(const QxVkContextSettings* settings)
+{
+    if (settings)
+        gSettings = *settings;
+    else
+        gSettings.reset();
+}
+
+void QxVkBackEnd::setOffscreenTarget(bool offscreen)
+{
+    gOffscreen = offscreen;
+}
+
+QxVkContextSettings QxVkBackEnd::contextSettings()
+{
+    QxVkContextSettings settings;
+    if (gSettings) {
+        settings = *gSettings;
+    } else {
+        const char* validation = std::getenv("QX_VK_VALIDATION");
+        settings.mValidation = validation && std::strcmp(validation, "1") == 0;
+    }
+    if (gOffscreen)
+        settings.mSurface = QxVkContextSettings::eSurfaceOffscreen;
+    return settings;
 }

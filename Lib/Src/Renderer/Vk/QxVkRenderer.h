@@ -79,6 +79,8 @@ public:
     void setViewport(int x, int y, int width, int height) override;
     // The render pass clears; nothing to do.
     void clearBuffers(unsigned int) override {}
+    // The offscreen target's last presented image (QxVkContext::readLastFrame); false on a window surface.
+    bool readLastFrame(std::vector<unsigned char>& rgba, int& width, int& height) override;
     // Between a startFrame that gave a frame and its endFrame: commands may be recorded.
     bool isRecording() const { return mRecording; }
 

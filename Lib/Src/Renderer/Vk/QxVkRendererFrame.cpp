@@ -140,3 +140,13 @@ void QxVkRenderer::setViewport(int, int, int, int)
 {
     mContext.setSwapchainDirty();
 }
+
+bool QxVkRenderer::readLastFrame(std::vector<unsigned char>& rgba, int& width, int& height)
+{
+    uint32_t w = 0, h = 0;
+    if (mRecording || !mContext.readLastFrame(rgba, w, h))
+        return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}

@@ -35,7 +35,10 @@ VKAPI_ATTR VkBool32 VKAPI_CALL onDebugMessage(VkDebugUtilsMessageSeverityFlagBit
     if (settings && settings->mValidationMessage)
         settings->mValidationMessage(severity, message);
     else
-        std::cerr << ("Vulkan validation: " + message + "\n") << std::flush;
+        std::cerr << ((severity & VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT ? "Vulkan validation error: "
+                                                                                : "Vulkan validation warning: ") +
+                      message + "\n")
+                  << std::flush;
     return VK_FALSE;
 }
 

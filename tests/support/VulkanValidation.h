@@ -1,0 +1,74 @@
+#pragma once
+
+// Vulkan renderers that the engine makes itself (the renderer factory, for a viewer, an application or an
+// engine view) in tests: drawing offscreen, so that frames can be read back, with the validation layer and a
+// debug messenger on. Any validation error fails the running test. Register ValidatedVulkanRenderers as a
+// global test environment in one source file of a test program; it also keeps the drivers loaded for
+// LeakSanitizer (support/VulkanDriversResident.h). Tests that need a Vulkan device skip without one
+// (REQUIRE_VULKAN_DEVICE).
+
+#include "support/VulkanDriversResident.h"
+
+#include "Renderer/QxRenderer.h"
+#include "Renderer/QxRendererFactory.h"
+#include "Renderer/Vk/QxVkContextSettings.h"
+#include "Renderer/Vk/QxVkRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+
+namespace vktest {
+
+// Validation errors met since the program started, by every renderer the engine made.
+inline std::atomic<int>& engineValidationErrors()
+{
+    static std::atomic<int> sErrors{0};
+    return sErrors;
+}
+
+inline QxVkContextSettings engineValidatedSettings()
+{
+    QxVkContextSettings settings;
+    settings.mSurface = QxVkContextSettings::eSurfaceOffscreen;
+    settings.mValidation = true;
+    settings.mValidationMessage = [](VkDebugUtilsMessageSeverityFlagBitsEXT severity, const std::string& text) {
+        if (severity & VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT) {
+            ++engineValidationErrors();
+            ADD_FAILURE() << "Vulkan validation error: " << text;
+        }
+    };
+    return settings;
+}
+
+// Whether the renderer is a Vulkan one whose context has the validation layer on.
+inline ::testing::AssertionResult isValidatedVulkan(const QxRenderer* renderer)
+{
+    if (!renderer || renderer->getType() != QxRenderer::eTypeVulkan)
+        return ::testing::AssertionFailure() << "not a Vulkan renderer";
+    if (static_cast<const QxVkRenderer*>(renderer)->getContext().mValidationLayers.empty())
+        return ::testing::AssertionFailure() << "a Vulkan renderer without the validation layer";
+    return ::testing::AssertionSuccess();
+}
+
+class ValidatedVulkanRenderers : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        keepVulkanDriversLoaded();
+        const QxVkContextSettings settings = engineValidatedSettings();
+        QxVkBackEnd::setContextSettings(&settings);
+    }
+    void TearDown() override { QxVkBackEnd::setContextSettings(nullptr); }
+};
+
+} // namespace vktest
+
+// Skips the test where no Vulkan device qualifies.
+#define REQUIRE_VULKAN_DEVICE()                                                                                \
+    do {                                                                                                       \
+        if (!QxRendererFactory::canCreate(QxRenderer::eTypeVulkan))                                            \
+            GTEST_SKIP() << "no Vulkan device";                                                                \
+    } while (false)
