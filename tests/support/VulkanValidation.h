@@ -3,9 +3,9 @@
 // Vulkan renderers that the engine makes itself (the renderer factory, for a viewer, an application or an
 // engine view) in tests: drawing offscreen, so that frames can be read back, with the validation layer and a
 // debug messenger on. Any validation error fails the running test. Register ValidatedVulkanRenderers as a
-// global test environment in one source file of a test program; it also keeps the drivers loaded for
-// LeakSanitizer (support/VulkanDriversResident.h). Tests that need a Vulkan device skip without one
-// (REQUIRE_VULKAN_DEVICE).
+// global test environment in one source file of a test program. Tests that draw with Vulkan start with
+// REQUIRE_VULKAN_DEVICE: skipped without a device, and otherwise with the drivers kept loaded for
+// LeakSanitizer (support/VulkanDriversResident.h; only in those tests, see there).
 
 #include "support/VulkanDriversResident.h"
 
@@ -57,7 +57,6 @@ class ValidatedVulkanRenderers : public ::testing::Environment
 public:
     void SetUp() override
     {
-        keepVulkanDriversLoaded();
         const QxVkContextSettings settings = engineValidatedSettings();
         QxVkBackEnd::setContextSettings(&settings);
     }
@@ -66,9 +65,10 @@ public:
 
 } // namespace vktest
 
-// Skips the test where no Vulkan device qualifies.
+// Skips the test where no Vulkan device qualifies; keeps the drivers loaded otherwise.
 #define REQUIRE_VULKAN_DEVICE()                                                                                \
     do {                                                                                                       \
         if (!QxRendererFactory::canCreate(QxRenderer::eTypeVulkan))                                            \
             GTEST_SKIP() << "no Vulkan device";                                                                \
+        vktest::keepVulkanDriversLoaded();                                                                     \
     } while (false)
