@@ -7,6 +7,7 @@
 #include "Renderer/QxRenderBatch.h"
 #include "Renderer/QxRenderBinRegistry.h"
 #include "Renderer/QxRenderer.h"
+#include "Renderer/QxRendererFactory.h"
 #include "Renderer/QxRenderingTechnique.h"
 #include "Renderer/QxRenderingTechniqueInstance.h"
 #include "Renderer/QxRenderingTechniqueLibrary.h"
@@ -494,10 +495,13 @@ TEST(Viewer, ErrorCodesHaveTheirTexts)
 
 TEST(Viewer, RendererCodesChooseTheBackEnd)
 {
-    // Without a current GL context the OpenGL ES 2 code cannot draw either: it gets the null renderer too.
+    // Without a current GL context the OpenGL ES 2 code cannot draw either: it gets the null renderer too. The
+    // Vulkan code (5) gets the Vulkan renderer where a device qualifies.
     for (int code : {0, 1, 2, 3, 4, 5, 6, -3}) {
         QxViewer viewer(code, nullptr);
-        EXPECT_EQ(viewer.getRenderer()->getType(), QxRenderer::eTypeNull) << code;
+        const bool vulkan = code == 5 && QxRendererFactory::canCreate(QxRenderer::eTypeVulkan);
+        EXPECT_EQ(viewer.getRenderer()->getType(), vulkan ? QxRenderer::eTypeVulkan : QxRenderer::eTypeNull)
+            << code;
         EXPECT_EQ(viewer.getRenderer()->getCamera(), viewer.getCamera()) << code;
     }
     if (!platform::GLESContext::isAvailable())
