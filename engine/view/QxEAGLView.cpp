@@ -226,10 +226,11 @@ void QxEAGLView::startAnimation()
     QxEAGLViewPrivate& p = *mPrivate;
     if (p.mVulkanLayer) {
         // The view stands for the layer the Vulkan back end draws on: it gives the size and the scale. The
-        // renderer is made inside the application, with the target the view asks for.
-        QxVkBackEnd::setOffscreenTarget(p.mVulkanOffscreen);
+        // renderer is made inside the application, with the target the view asks for: multisampled as the
+        // view's setting is now, which the renderer keeps for its life.
+        QxVkBackEnd::setViewTarget(p.mVulkanOffscreen, multisample());
         setApplication(QxApplication::QxIApplication::createApplicationVulkan(static_cast<platform::View*>(this)));
-        QxVkBackEnd::setOffscreenTarget(false);
+        QxVkBackEnd::clearViewTarget();
         if (getEngineContext())
             QxEAGLBaseView::startAnimation();
         return;

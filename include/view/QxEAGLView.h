@@ -22,8 +22,10 @@ class GLESContext;
 // choice a level above 2 becomes 2. A Vulkan view has no OpenGL ES context or surface: the view stands for
 // the layer the Vulkan renderer draws on (its bounds times its content scale are the size of the renderer's
 // target, followed at the next frame), the renderer acquires, draws and presents inside the application's
-// render step, and a picture is read back from the renderer's last presented frame. Where no Vulkan device
-// qualifies, the viewer draws through the null renderer and pictures are empty.
+// render step, and a picture is read back from the renderer's last presented frame. The renderer draws
+// multisampled (4 samples) when the view's multisampling is on at startAnimation, and without otherwise; a
+// later change does not reach it. Where no Vulkan device qualifies, the viewer draws through the null
+// renderer and pictures are empty.
 //
 // Every frame and every surface operation makes the view's context current first and makes the context
 // that was current before current again afterwards, so other OpenGL ES users of the thread keep theirs.

@@ -1,11 +1,15 @@
 #include "support/TempDir.h"
 
+#include "Renderer/QxBlendState.h"
+#include "Renderer/QxCullState.h"
+#include "Renderer/QxDepthState.h"
 #include "Renderer/QxGraphicsProgram.h"
 #include "Renderer/QxRenderingTechnique.h"
 #include "Renderer/QxRenderingTechniqueLibrary.h"
 #include "Renderer/QxShaderConstantTable.h"
 #include "Renderer/QxShaderParameters.h"
 #include "Renderer/QxStateSet.h"
+#include "Renderer/QxTextureSampler.h"
 #include "application/loading/QxFileAccess.h"
 #include "application/loading/QxResourceAccessHolder.h"
 #include "application/loading/QxResourceAccessRegistry.h"
@@ -374,4 +378,56 @@ TEST(BuiltInTechniques, OpenGlEs2ProgramsCompileAndMatchTheirPasses)
 
     // The checks above do reject a broken shader.
     EXPECT_NE(glslang.check("broken", builtIn.read("sky.vert"), "void main() { gl_FragColor = vColor; }"), "");
+}
+
+// A technique both back ends have draws the same picture on each: the Vulkan file gives it the states, the
+// model-block values (the engine sets one only where a technique declares it) and the samplers (filters and
+// edges) of the OpenGL ES 2 file. A colour-only technique
+// has no sampler on either: a pass waits for its samplers' textures, so one without would never be drawn.
+TEST(BuiltInTechniques, VulkanTechniquesDrawAsTheirOpenGLES2Namesakes)
+{
+    BuiltIn builtIn;
+    QxRenderingTechniqueLibrary gles2, vulkan;
+    ASSERT_TRUE(
+        gles2.loadFile("internal://techniques.ogles2.xml", &builtIn.mAccess, nullptr, &builtIn.mConstants));
+    ASSERT_TRUE(vulkan.loadFile("internal://techniques.vk.xml", &builtIn.mAccess, nullptr, &builtIn.mConstants));
+    const auto states = [](const QxStateSet& pass) {
+        std::ostringstream text;
+        if (const QxBlendState* blend = pass.getBlendState())
+            text << "blend " << blend->isEnabled() << " " << blend->getSrcBlend() << " " << blend->getDstBlend()
+                 << "; ";
+        if (const QxCullState* cull = pass.getCullState())
+            text << "cull " << cull->isEnabled() << " " << cull->isCounterClockwise() << "; ";
+        if (const QxDepthState* depth = pass.getDepthState())
+            text << "depth " << depth->isEnabled() << " " << depth->getFunction() << " " << depth->isWritable();
+        return text.str();
+    };
+    const auto samplers = [](const QxShaderParameters& parameters) {
+        std::ostringstream text;
+        for (int i = 0; i < parameters.getSamplerCount(); ++i) {
+            const QxTextureSampler* sampler = parameters.getSampler(i);
+            text << parameters.getSamplerName(i) << " " << sampler->getType() << " " << sampler->getFilter() << " "
+                 << sampler->getClamp(0) << " " << sampler->getClamp(1) << "; ";
+        }
+        return text.str();
+    };
+    int compared = 0;
+    for (int t = 0; t < vulkan.getNbTechniques(); ++t) {
+        const QxRenderingTechnique* technique = vulkan.getTechnique(t);
+        const QxRenderingTechnique* namesake = gles2.find(technique->getName());
+        if (!namesake)
+            continue;
+        SCOPED_TRACE(technique->getName());
+        ++compared;
+        const QxStateSet& pass = *technique->getPassStateSet(0);
+        const QxStateSet& glPass = *namesake->getPassStateSet(0);
+        EXPECT_EQ(states(pass), states(glPass));
+        EXPECT_EQ(samplers(*pass.getShaderParameters()), samplers(*glPass.getShaderParameters()));
+        for (const char* value :
+             {"uWMatrix", "uDiffuseMatrix", "uUniformColor", "uCMatrix", "uLayerAlpha", "uAlpha", "uAlphaTexture"})
+            if (glPass.getShaderParameters()->getValueIndex(value) >= 0) {
+                EXPECT_GE(pass.getShaderParameters()->getValueIndex(value), 0) << value;
+            }
+    }
+    EXPECT_EQ(compared, vulkan.getNbTechniques() - 1) << "every technique but \"coverage\" has a namesake";
 }

@@ -13,9 +13,11 @@
 // mismatch the actual picture and a diff (differing pixels red, the others a dim grey copy of the actual
 // one) are written to render-output/<name>-actual.png and -diff.png under the working directory, and the
 // failure names them. Pictures of different sizes (an expected picture that could not be read is empty)
-// have no diff: only the actual picture is written.
+// have no diff: only the actual picture is written. With `compareAlpha` false only the three colour channels
+// count (a target that stays opaque where the other blends its alpha channel too).
 inline testing::AssertionResult matchesPicture(const platform::Image& actual, const platform::Image& expected,
-                                               int threshold, double fraction, const std::string& name)
+                                               int threshold, double fraction, const std::string& name,
+                                               bool compareAlpha = true)
 {
     const std::filesystem::path folder = std::filesystem::absolute("render-output");
     const std::string actualPath = (folder / (name + "-actual.png")).string();
@@ -34,7 +36,7 @@ inline testing::AssertionResult matchesPicture(const platform::Image& actual, co
             const std::uint8_t* a = actual.pixel(x, y);
             const std::uint8_t* e = expected.pixel(x, y);
             int largest = 0;
-            for (int c = 0; c < 4; ++c)
+            for (int c = 0; c < (compareAlpha ? 4 : 3); ++c)
                 largest = std::max(largest, std::abs(int(a[c]) - int(e[c])));
             worst = std::max(worst, largest);
             std::uint8_t* d = diff.pixel(x, y);

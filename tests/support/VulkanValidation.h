@@ -1,11 +1,12 @@
 #pragma once
 
 // Vulkan renderers that the engine makes itself (the renderer factory, for a viewer, an application or an
-// engine view) in tests: drawing offscreen, so that frames can be read back, with the validation layer and a
-// debug messenger on. Any validation error fails the running test. Register ValidatedVulkanRenderers as a
-// global test environment in one source file of a test program. Tests that draw with Vulkan start with
-// REQUIRE_VULKAN_DEVICE: skipped without a device, and otherwise with the drivers kept loaded for
-// LeakSanitizer (support/VulkanDriversResident.h; only in those tests, see there).
+// engine view) in tests: drawing offscreen, so that frames can be read back, without multisampling unless an
+// engine view asks for it, with the validation layer and a debug messenger on. Any validation error fails the
+// running test. Register ValidatedVulkanRenderers as a global test environment in one source file of a test
+// program. Tests that draw with Vulkan start with REQUIRE_VULKAN_DEVICE: skipped without a device, and otherwise
+// with the drivers kept loaded for LeakSanitizer (support/VulkanDriversResident.h; only in those tests, see
+// there).
 
 #include "support/VulkanDriversResident.h"
 
@@ -32,6 +33,8 @@ inline QxVkContextSettings engineValidatedSettings()
 {
     QxVkContextSettings settings;
     settings.mSurface = QxVkContextSettings::eSurfaceOffscreen;
+    // As the other back end's test surfaces: without multisampling (an engine view asks for its own).
+    settings.mMaxSamples = VK_SAMPLE_COUNT_1_BIT;
     settings.mValidation = true;
     settings.mValidationMessage = [](VkDebugUtilsMessageSeverityFlagBitsEXT severity, const std::string& text) {
         if (severity & VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT) {
@@ -66,9 +69,9 @@ public:
 } // namespace vktest
 
 // Skips the test where no Vulkan device qualifies; keeps the drivers loaded otherwise.
-#define REQUIRE_VULKAN_DEVICE()                                                                                \
-    do {                                                                                                       \
-        if (!QxRendererFactory::canCreate(QxRenderer::eTypeVulkan))                                            \
-            GTEST_SKIP() << "no Vulkan device";                                                                \
-        vktest::keepVulkanDriversLoaded();                                                                     \
+#define REQUIRE_VULKAN_DEVICE()                                                                                   \
+    do {                                                                                                          \
+        if (!QxRendererFactory::canCreate(QxRenderer::eTypeVulkan))                                               \
+            GTEST_SKIP() << "no Vulkan device";                                                                   \
+        vktest::keepVulkanDriversLoaded();                                                                        \
     } while (false)

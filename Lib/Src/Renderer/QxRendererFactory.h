@@ -40,9 +40,13 @@ std::unique_ptr<QxRenderer> create(QxStatisticsManager* statistics, void* surfac
 // is 1 (its messages then go to the standard error stream, each line starting "Vulkan validation error: "
 // or "Vulkan validation warning: "). For programs that check the back end, such as tests. Main thread.
 void setContextSettings(const QxVkContextSettings* settings);
-// Whether the Vulkan renderers made from now on draw into an offscreen target even where a display exists
-// (only such a target's frames can be read back). False at first: a window where a display exists. Main thread.
-void setOffscreenTarget(bool offscreen);
+// What the engine view asks of the Vulkan renderers made from now on: an offscreen target even where a
+// display exists (only such a target's frames can be read back), and multisampling (4 samples at most, as the
+// other back end's multisampled surface, where the device has them) or none. At first: a window where a
+// display exists, and the largest sample count the device offers. Main thread.
+void setViewTarget(bool offscreen, bool multisample);
+// Back to the first settings above.
+void clearViewTarget();
 // The settings the next renderer's context is made with.
 QxVkContextSettings contextSettings();
 } // namespace QxVkBackEnd

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the expected pictures of the OpenGL ES 2 pixel tests (tests/renderer/OGLES2PixelTest.cpp,
-tests/renderer/OGLES2MarkerPixelTest.cpp, tests/renderer/OGLES2LinePixelTest.cpp,
-tests/renderer/OGLES2PointPixelTest.cpp and tests/renderer/OGLES2LinkPixelTest.cpp).
+tests/renderer/MarkerPixelTest.cpp, tests/renderer/LinePixelTest.cpp,
+tests/renderer/PointPixelTest.cpp and tests/renderer/LinkPixelTest.cpp).
 
 The colours are worked out here from the scene descriptions alone, without any renderer: pixel-aligned
 rectangles filled by nearest-texel textures, an alpha test, blending with the usual source-alpha factors

@@ -40,7 +40,13 @@ bool probeDevice()
 
 // Set by setContextSettings; empty: the product's settings.
 std::optional<QxVkContextSettings> gSettings;
-bool gOffscreen = false;
+// What the engine view asked for (setViewTarget), while it makes its renderer.
+struct ViewTarget
+{
+    bool mOffscreen;
+    bool mMultisample;
+};
+std::optional<ViewTarget> gViewTarget;
 
 } // namespace
 
@@ -66,9 +72,14 @@ void QxVkBackEnd::setContextSettings(const QxVkContextSettings* settings)
         gSettings.reset();
 }
 
-void QxVkBackEnd::setOffscreenTarget(bool offscreen)
+void QxVkBackEnd::setViewTarget(bool offscreen, bool multisample)
 {
-    gOffscreen = offscreen;
+    gViewTarget = ViewTarget{offscreen, multisample};
+}
+
+void QxVkBackEnd::clearViewTarget()
+{
+    gViewTarget.reset();
 }
 
 QxVkContextSettings QxVkBackEnd::contextSettings()
@@ -80,7 +91,10 @@ QxVkContextSettings QxVkBackEnd::contextSettings()
         const char* validation = std::getenv("QX_VK_VALIDATION");
         settings.mValidation = validation && std::strcmp(validation, "1") == 0;
     }
-    if (gOffscreen)
-        settings.mSurface = QxVkContextSettings::eSurfaceOffscreen;
+    if (gViewTarget) {
+        if (gViewTarget->mOffscreen)
+            settings.mSurface = QxVkContextSettings::eSurfaceOffscreen;
+        settings.mMaxSamples = gViewTarget->mMultisample ? VK_SAMPLE_COUNT_4_BIT : VK_SAMPLE_COUNT_1_BIT;
+    }
     return settings;
 }

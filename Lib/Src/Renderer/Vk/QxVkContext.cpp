@@ -17,13 +17,16 @@ namespace {
 const char* const gFile = "Lib/Src/Renderer/Vk/QxVkContext";
 const VkDeviceSize gCameraUboSize = 128;
 
-// Writes projection x C (C = diag(1, -1, 1, 1): the second column negated) and then `view` to a camera
-// buffer's 128 bytes.
+// Writes C x projection (C = diag(1, -1, 1, 1): the clip-space y mirrored, the second row negated) and then
+// `view` to a camera buffer's 128 bytes. Mirroring the eye-space y instead (projection x C) agrees only for
+// projections centred on the view axis: an off-centre one (an orthographic view from 0 to the width, say)
+// would move the picture out of the clip volume.
 void writeCamera(void* target, const float* projection, const float* view)
 {
     float block[32];
     std::memcpy(block, projection, 16 * sizeof(float));
-    for (int i = 4; i < 8; ++i)
+    // Column-major: row 1 is elements 1, 5, 9 and 13.
+    for (int i = 1; i < 16; i += 4)
         block[i] = -block[i];
     std::memcpy(block + 16, view, 16 * sizeof(float));
     std::memcpy(target, block, sizeof(block));

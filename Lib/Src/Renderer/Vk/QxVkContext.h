@@ -137,8 +137,8 @@ public:
     void createCameraUbos();
     void cleanupCameraUbos();
     void recreateCameraUbos();
-    // Writes the three camera buffers of the current slot: scene (zero-to-one projection x C, view), GUI
-    // (C, identity), sky (fixed-depth projection x C, view rotation); C = diag(1, -1, 1, 1) turns the
+    // Writes the three camera buffers of the current slot: scene (C x zero-to-one projection, view), GUI
+    // (C, identity), sky (C x fixed-depth projection, view rotation); C = diag(1, -1, 1, 1) turns the
     // engine's y-up clip space into Vulkan's. Call after a successful acquireNextFrame.
     void updateCameraUbos(QxCamera2& camera);
     void createBlankImage();

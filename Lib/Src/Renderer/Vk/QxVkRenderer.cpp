@@ -68,6 +68,7 @@ void QxVkRenderer::cleanup()
     mRenderBatches.clear();
     mReplaced.clear();
     mModelBlocks.cleanup(mContext);
+    mSamplers.cleanup(mContext.mDevice);
     // Drops the frame slots' references (destroying what they held last) while the device exists.
     mContext.cleanup();
     mSlotCount = 0;

@@ -4,6 +4,7 @@
 #include "Renderer/Vk/QxVkContext.h"
 #include "Renderer/Vk/QxVkModelBlockRing.h"
 #include "Renderer/Vk/QxVkObject.h"
+#include "Renderer/Vk/QxVkSamplerCache.h"
 
 #include <cstdint>
 #include <memory>
@@ -181,6 +182,8 @@ public:
     // ring buffer as a dynamic uniform buffer of QxVkModelBlockRing::mscBlockSize bytes; the draw gives the
     // offset of its block.
     QxVkModelBlockRing& getModelBlocks() { return mModelBlocks; }
+    // The samplers 2D textures are drawn with, by the engine sampler's settings (QxVkStateSet).
+    QxVkSamplerCache& getSamplers() { return mSamplers; }
 
     // Waits for the device to finish, releases every back-end object (the queued ones, the registered ones
     // and the state sets'), then tears the context down. A second call only releases what was realised
@@ -220,6 +223,7 @@ private:
     // Objects whose map entry a newer object of their resource took, until the rendering core releases them.
     std::unordered_map<const QxVkObject*, std::shared_ptr<QxVkObject>> mReplaced;
     QxVkModelBlockRing mModelBlocks;
+    QxVkSamplerCache mSamplers;
     std::thread::id mRenderThread;
     uint32_t mSlotCount = 0;
     bool mRecording = false;

@@ -114,6 +114,13 @@ bool QxVkStateSet::findBindings(QxVkContext& context, uint32_t slot, Bindings& b
     if (usable) {
         bindings.mView = usable->getImageView();
         bindings.mSampler = usable->getSampler();
+        // A 2D texture is sampled as the pass's sampler asks, as in the other back end.
+        if (plain) {
+            const QxVkSamplerCache::Settings settings = QxVkSamplerCache::choose(
+                sampler, QxVkSamplerCache::samplesMipLevels(*engineTexture, usable->getMipLevels()));
+            if (const VkSampler chosen = mVkRenderer->getSamplers().get(context.mDevice, settings))
+                bindings.mSampler = chosen;
+        }
         texture = std::const_pointer_cast<QxVkObject>(usable->shared_from_this());
         return true;
     }

@@ -1,5 +1,6 @@
 // A link between two positions, made from its descriptor by the instance factory and drawn by the viewer's
-// whole frame with the OpenGL ES 2 renderer, on Mesa through a headless EGL context, over an empty scene. The
+// whole frame with each back end (OpenGL ES 2 on Mesa through a headless EGL context, Vulkan on lavapipe
+// offscreen with the validation layer: support/BackEndSurface.h), over an empty scene. The
 // picture it must give is worked out without any renderer (tests/data/gles/make_expected.py, function
 // link_band(), whose link mirrors the one here: change both together).
 //
@@ -8,10 +9,10 @@
 // so a band laid across the camera's right vector is a parallelogram with horizontal ends; a band laid
 // across the link itself would be a rectangle turned by 45 degrees and miss most of the picture.
 //
-// Tolerance as in OGLES2PixelTest.cpp: a channel may be off by 2 of 255 (the colours are interpolated along
-// the band and blended), and 0.4 % of the pixels may differ more. A band one pixel too wide moves more than
-// 64 pixels of its edges.
-#include "support/EglDevice.h"
+// Tolerance as in OGLES2PixelTest.cpp, for both back ends: a channel may be off by 2 of 255 (the colours are
+// interpolated along the band and blended), and 0.4 % of the pixels may differ more. A band one pixel too wide
+// moves more than 64 pixels of its edges.
+#include "support/BackEndSurface.h"
 #include "support/ImageCompare.h"
 #include "support/TestEngine.h"
 #include "support/TestFiles.h"
@@ -21,8 +22,6 @@
 #include "foundation/QxPositionToolbox.h"
 #include "objects/QxLink.h"
 #include "objects/QxLinkDescriptor.h"
-#include "platform/GLESContext.h"
-#include "platform/OffscreenFramebuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -36,18 +35,22 @@ constexpr double scFraction = 0.004;
 
 } // namespace
 
-TEST(OGLES2LinkPixels, ALinkFacesTheCameraAndBlendsItsEndColours)
+class LinkPixels : public testing::TestWithParam<BackEnd>
 {
-    REQUIRE_EGL_DEVICE();
-    OffscreenGLES gles;
-    ASSERT_TRUE(gles.create(scSize, scSize, platform::OffscreenFramebuffer::eDepth24Stencil8));
-    platform::OffscreenFramebuffer& framebuffer = gles.framebuffer();
+};
+
+TEST_P(LinkPixels, ALinkFacesTheCameraAndBlendsItsEndColours)
+{
+    REQUIRE_BACK_END(GetParam());
+    BackEndSurface surface;
+    ASSERT_TRUE(surface.create(GetParam(), scSize, scSize));
     platform::Error error;
 
-    // A viewer drawing with OpenGL ES 2 in the current context, over a dataset of one empty layer.
+    // A viewer drawing with the back end, over a dataset of one empty layer.
     TempDir dir;
     {
-        QxEngine::QxEngineContextImpl context(QxEngine::QxViewer::eRendererOpenGLES2, nullptr);
+        QxEngine::QxEngineContextImpl context(surface.rendererCode(), surface.layer());
+        ASSERT_TRUE(surface.drawsWith(context.getViewer()->getRenderer()));
         QxEngine::QxViewer& viewer = *context.getViewer();
         viewer.getArchiveManager()->getLayerRegistry()->registerLoader("QxEmptyLayer", new EmptyLayerLoader());
         const std::string config =
@@ -77,11 +80,13 @@ TEST(OGLES2LinkPixels, ALinkFacesTheCameraAndBlendsItsEndColours)
             viewer.runPendingTasks();
         viewer.draw();
         viewer.endFrame();
-        framebuffer.present();
-        const platform::Image drawn = framebuffer.capture();
+        const platform::Image drawn = surface.finish(*viewer.getRenderer());
 
         platform::Image expected;
         ASSERT_TRUE(platform::readPng(testDataPath("gles/link-band.png"), expected, &error)) << error.mReason;
-        EXPECT_TRUE(matchesPicture(drawn, expected, scThreshold, scFraction, "link-band"));
+        EXPECT_TRUE(matchesPicture(drawn, expected, scThreshold, scFraction, surface.pictureName("link-band"),
+                                   surface.comparesAlpha()));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, LinkPixels, bothBackEnds(), backEndName);

@@ -1,5 +1,6 @@
-// A point made by the instance factory, in a layer, drawn by the engine's own viewer through the OpenGL ES 2
-// renderer on Mesa (headless EGL), compared with a picture worked out without any renderer
+// A point made by the instance factory, in a layer, drawn by the engine's own viewer with each back end
+// (OpenGL ES 2 on Mesa through headless EGL, Vulkan on lavapipe offscreen with the validation layer:
+// support/BackEndSurface.h), compared with a picture worked out without any renderer
 // (tests/data/gles/make_expected.py, function point(), whose scene mirrors the one here: change both
 // together).
 //
@@ -9,7 +10,7 @@
 // position by its bottom left corner, so that its icon covers the pixels [64, 96) x [64, 96) whatever else it
 // shows. Its label (DejaVu Sans) follows the icon on the line: the text itself is not worked out, only that
 // it is drawn inside the label's rectangle and nowhere else. Tolerance as in OGLES2PixelTest.cpp.
-#include "support/EglDevice.h"
+#include "support/BackEndSurface.h"
 #include "support/ImageCompare.h"
 #include "support/ModuleApplication.h"
 #include "support/TestEngine.h"
@@ -34,7 +35,6 @@
 #include "objects/QxPointPrivate.h"
 #include "objects/QxTextMarkerDescriptor.h"
 #include "objects/QxVisual.h"
-#include "platform/OffscreenFramebuffer.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxEngineLayer.h"
 #include "scene/QxLayerManager.h"
@@ -54,32 +54,23 @@ constexpr int scSize = 128;
 constexpr int scThreshold = 2;
 constexpr double scFraction = 0.004;
 
-// A headless context whose offscreen surface is bound, and an engine whose viewer draws through the OpenGL ES
-// 2 renderer into it, with one dataset of two empty layers and the 3D module. Torn down while the context is
-// current, as the application does it.
+// An engine whose viewer draws with the back end on a surface of its own, with one dataset of two empty
+// layers and the 3D module. Torn down before the surface (OpenGL ES 2: while its context is current), as the
+// application does it.
 class PointPicture
 {
 public:
-    PointPicture()
+    explicit PointPicture(BackEnd backEnd)
     {
-        platform::Error error;
-        mContext = platform::GLESContext::create(&error);
-        if (!mContext) {
-            ADD_FAILURE() << "An EGL device exists but no context can be made: " << error.mReason;
+        if (!mSurface.create(backEnd, scSize, scSize)) {
+            ADD_FAILURE() << "no surface to draw on";
             return;
         }
-        EXPECT_TRUE(mContext->makeCurrent());
-        if (!mFramebuffer.create(scSize, scSize, false, platform::OffscreenFramebuffer::eDepth24Stencil8,
-                                 &error)) {
-            ADD_FAILURE() << error.mReason;
-            return;
-        }
-        mFramebuffer.bind();
         mEngineContext =
-            std::make_unique<QxEngine::QxEngineContextImpl>(QxEngine::QxViewer::eRendererOpenGLES2, nullptr);
+            std::make_unique<QxEngine::QxEngineContextImpl>(mSurface.rendererCode(), mSurface.layer());
         QxEngine::QxViewer& viewer = *mEngineContext->getViewer();
-        if (viewer.getRenderer()->getType() != QxRenderer::eTypeOpenGLES2) {
-            ADD_FAILURE() << "the viewer draws without OpenGL ES 2";
+        if (const ::testing::AssertionResult drawing = mSurface.drawsWith(viewer.getRenderer()); !drawing) {
+            ADD_FAILURE() << drawing.message();
             return;
         }
         viewer.getArchiveManager()->getLayerRegistry()->registerLoader("QxEmptyLayer", new EmptyLayerLoader());
@@ -106,10 +97,10 @@ public:
         mApplication.reset();
         mEngineContext.reset();
         mEngine.reset();
-        mFramebuffer.destroy();
     }
 
     bool ready() const { return mFactory != nullptr; }
+    const BackEndSurface& surface() const { return mSurface; }
     // The labels' default font of the system, when it is installed.
     bool loadFont()
     {
@@ -131,6 +122,7 @@ public:
     // load job), and the last one read back.
     platform::Image draw()
     {
+        mSurface.bind();
         for (int frame = 0; frame < 400; ++frame) {
             viewer().update();
             if (viewer().hasPendingWork())
@@ -142,14 +134,12 @@ public:
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        mFramebuffer.present();
-        return mFramebuffer.capture();
+        return mSurface.finish(*viewer().getRenderer());
     }
 
 private:
+    BackEndSurface mSurface;
     TempDir mDir;
-    std::unique_ptr<platform::GLESContext> mContext;
-    platform::OffscreenFramebuffer mFramebuffer;
     std::unique_ptr<QxEngine::QxEngineContextImpl> mEngineContext;
     std::unique_ptr<QxEngine::QxEngineImpl> mEngine;
     std::unique_ptr<ModuleApplication> mApplication;
@@ -167,10 +157,14 @@ QxEngine::QxRefPtr<QxEngine::QxITexture> checkerIcon()
 
 } // namespace
 
-TEST(OGLES2PointPixels, APointsIconAndLabelAreDrawnWhereItsAnchorPutsThem)
+class PointPixels : public testing::TestWithParam<BackEnd>
 {
-    REQUIRE_EGL_DEVICE();
-    PointPicture picture;
+};
+
+TEST_P(PointPixels, APointsIconAndLabelAreDrawnWhereItsAnchorPutsThem)
+{
+    REQUIRE_BACK_END(GetParam());
+    PointPicture picture(GetParam());
     ASSERT_TRUE(picture.ready());
     if (!picture.loadFont())
         GTEST_SKIP() << "no DejaVu Sans on this machine";
@@ -227,6 +221,9 @@ TEST(OGLES2PointPixels, APointsIconAndLabelAreDrawnWhereItsAnchorPutsThem)
     platform::Image expected;
     platform::Error error;
     ASSERT_TRUE(platform::readPng(testDataPath("gles/point.png"), expected, &error)) << error.mReason;
-    EXPECT_TRUE(matchesPicture(drawn, expected, scThreshold, scFraction, "point"));
+    EXPECT_TRUE(matchesPicture(drawn, expected, scThreshold, scFraction, picture.surface().pictureName("point"),
+                               picture.surface().comparesAlpha()));
     point->setLayer(nullptr, true);
 }
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, PointPixels, bothBackEnds(), backEndName);

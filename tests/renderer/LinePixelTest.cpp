@@ -1,15 +1,16 @@
 // A ribbon line with round caps, made from its descriptor by the instance factory, put in a layer and drawn
-// by the viewer's whole frame with the OpenGL ES 2 renderer, on Mesa through a headless EGL context. The
-// picture it must give is worked out without any renderer (tests/data/gles/make_expected.py, function
-// line_ribbon(), whose line mirrors the one here: change both together).
+// by the viewer's whole frame with each back end: OpenGL ES 2 on Mesa through a headless EGL context, Vulkan
+// on lavapipe offscreen with the validation layer (support/BackEndSurface.h). The picture it must give is worked
+// out without any renderer (tests/data/gles/make_expected.py, function line_ribbon(), whose line mirrors the one
+// here: change both together).
 //
 // The camera stands 64 units above the line's plane looking straight down, with a field of view of 90
 // degrees across 128 pixels: one scene unit is one pixel, x to the right and y up.
 //
-// Tolerance as in OGLES2PixelTest.cpp: a channel may be off by 2 of 255 (the colours along the ribbon are
-// interpolated), and 0.4 % of the pixels may differ more. A cap one pixel off, or a ribbon one pixel too
-// wide, moves more than 16 pixels of its edge; a cap missing takes away 200.
-#include "support/EglDevice.h"
+// Tolerance as in OGLES2PixelTest.cpp, for both back ends: a channel may be off by 2 of 255 (the colours along the
+// ribbon are interpolated), and 0.4 % of the pixels may differ more. A cap one pixel off, or a ribbon one pixel
+// too wide, moves more than 16 pixels of its edge; a cap missing takes away 200.
+#include "support/BackEndSurface.h"
 #include "support/ImageCompare.h"
 #include "support/TestEngine.h"
 #include "support/TestFiles.h"
@@ -19,8 +20,6 @@
 #include "foundation/QxPositionToolbox.h"
 #include "objects/QxLine.h"
 #include "objects/QxLineDescriptor.h"
-#include "platform/GLESContext.h"
-#include "platform/OffscreenFramebuffer.h"
 #include "scene/QxEngineLayer.h"
 #include "scene/QxLayerManager.h"
 
@@ -36,18 +35,22 @@ constexpr double scFraction = 0.004;
 
 } // namespace
 
-TEST(OGLES2LinePixels, ARibbonWithCapsInALayerMatchesItsPicture)
+class LinePixels : public testing::TestWithParam<BackEnd>
 {
-    REQUIRE_EGL_DEVICE();
-    OffscreenGLES gles;
-    ASSERT_TRUE(gles.create(scSize, scSize, platform::OffscreenFramebuffer::eDepth24Stencil8));
-    platform::OffscreenFramebuffer& framebuffer = gles.framebuffer();
+};
+
+TEST_P(LinePixels, ARibbonWithCapsInALayerMatchesItsPicture)
+{
+    REQUIRE_BACK_END(GetParam());
+    BackEndSurface surface;
+    ASSERT_TRUE(surface.create(GetParam(), scSize, scSize));
     platform::Error error;
 
-    // A viewer drawing with OpenGL ES 2 in the current context, over a dataset of one empty layer.
+    // A viewer drawing with the back end, over a dataset of one empty layer.
     TempDir dir;
     {
-        QxEngine::QxEngineContextImpl context(QxEngine::QxViewer::eRendererOpenGLES2, nullptr);
+        QxEngine::QxEngineContextImpl context(surface.rendererCode(), surface.layer());
+        ASSERT_TRUE(surface.drawsWith(context.getViewer()->getRenderer()));
         QxEngine::QxViewer& viewer = *context.getViewer();
         viewer.getArchiveManager()->getLayerRegistry()->registerLoader("QxEmptyLayer", new EmptyLayerLoader());
         const std::string config =
@@ -79,11 +82,13 @@ TEST(OGLES2LinePixels, ARibbonWithCapsInALayerMatchesItsPicture)
             viewer.runPendingTasks();
         viewer.draw();
         viewer.endFrame();
-        framebuffer.present();
-        const platform::Image drawn = framebuffer.capture();
+        const platform::Image drawn = surface.finish(*viewer.getRenderer());
 
         platform::Image expected;
         ASSERT_TRUE(platform::readPng(testDataPath("gles/line-ribbon.png"), expected, &error)) << error.mReason;
-        EXPECT_TRUE(matchesPicture(drawn, expected, scThreshold, scFraction, "line-ribbon"));
+        EXPECT_TRUE(matchesPicture(drawn, expected, scThreshold, scFraction, surface.pictureName("line-ribbon"),
+                                   surface.comparesAlpha()));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, LinePixels, bothBackEnds(), backEndName);

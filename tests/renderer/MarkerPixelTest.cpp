@@ -1,16 +1,16 @@
-// The drawables of markers and lines drawn by the OpenGL ES 2 renderer with the engine's own techniques, on
-// Mesa through a headless EGL context, compared with a picture worked out without any renderer
+// The drawables of markers and lines drawn by each back end with the engine's own techniques (OpenGL ES 2 on
+// Mesa through a headless EGL context, Vulkan on lavapipe offscreen with the validation layer:
+// support/BackEndSurface.h), compared with a picture worked out without any renderer
 // (tests/data/gles/make_expected.py, function markers(), whose scene mirrors the one here: change both
 // together). The camera is orthographic, looking down -z, with one scene unit per pixel.
 //
-// Tolerance as in OGLES2PixelTest.cpp: a channel may be off by 2 of 255 (blending and colour interpolation
-// round), and 0.4 % of the pixels may differ more. A shape one pixel off moves at least 16 pixels of a quad's
-// edge or the ribbon's, and a quad that wrote depth would hide the ribbon across 64 x 16 pixels.
-#include "support/EglDevice.h"
+// Tolerance as in OGLES2PixelTest.cpp, for both back ends: a channel may be off by 2 of 255 (blending and colour
+// interpolation round), and 0.4 % of the pixels may differ more. A shape one pixel off moves at least 16 pixels of
+// a quad's edge or the ribbon's, and a quad that wrote depth would hide the ribbon across 64 x 16 pixels.
+#include "support/BackEndSurface.h"
 #include "support/ImageCompare.h"
 #include "support/TestFiles.h"
 
-#include "Renderer/OGLES2/QxOGLES2Renderer.h"
 #include "Renderer/QxMarkerPrograms.h"
 #include "Renderer/QxRenderBinRegistry.h"
 #include "Renderer/QxRenderContext.h"
@@ -31,8 +31,6 @@
 #include "objects/QxLinePath.h"
 #include "objects/QxLineSample.h"
 #include "objects/QxVisual.h"
-#include "platform/GLESContext.h"
-#include "platform/OffscreenFramebuffer.h"
 #include "scene/QxTransform.h"
 
 #include <gtest/gtest.h>
@@ -49,32 +47,29 @@ constexpr int scSize = 128;
 constexpr int scThreshold = 2;
 constexpr double scFraction = 0.004;
 
-// A headless context with a 128 x 128 surface, the GL renderer, the engine's GL ES 2 techniques with their
-// constants, and a camera whose view is the surface in pixels. GL objects are released while the context
-// is current.
+// A 128 x 128 surface, the back end's renderer, the engine's techniques of the back end with their
+// constants, and a camera whose view is the surface in pixels. The renderer's objects are released before the
+// surface goes (OpenGL ES 2: while its context is current).
 class MarkerScene
 {
 public:
-    MarkerScene() : mCamera(false)
+    explicit MarkerScene(BackEnd backEnd) : mCamera(false)
     {
-        platform::Error error;
-        mContext = platform::GLESContext::create(&error);
-        if (!mContext) {
-            ADD_FAILURE() << "An EGL device exists but no context can be made: " << error.mReason;
+        if (!mSurface.create(backEnd, scSize, scSize)) {
+            ADD_FAILURE() << "no surface to draw on";
             return;
         }
-        EXPECT_TRUE(mContext->makeCurrent());
-        if (!mFramebuffer.create(scSize, scSize, false, platform::OffscreenFramebuffer::eDepth24Stencil8,
-                                 &error)) {
-            ADD_FAILURE() << error.mReason;
+        mRenderer = mSurface.makeRenderer();
+        if (const ::testing::AssertionResult drawing = mSurface.drawsWith(mRenderer.get()); !drawing) {
+            ADD_FAILURE() << drawing.message();
+            mRenderer.reset();
             return;
         }
-        mRenderer = std::make_unique<QxOGLES2Renderer>(nullptr);
         const float clear[4] = {0.0f, 64 / 255.0f, 128 / 255.0f, 1.0f};
         mRenderer->setClearColor(clear);
         mAccess.setRegistry(&mRegistry);
         mConstants.registerEngineConstants();
-        EXPECT_TRUE(mLibrary.loadFile("internal://techniques.ogles2.xml", &mAccess, nullptr, &mConstants));
+        EXPECT_TRUE(mLibrary.loadFile(mSurface.techniqueFile(), &mAccess, nullptr, &mConstants));
         // x and y from 0 to 128 across the surface, the view along -z from the origin (the identity).
         mCamera.setFrustum(-10.0f, 10.0f, 0.0f, float(scSize), 0.0f, float(scSize));
     }
@@ -85,18 +80,18 @@ public:
             mRenderer->releaseRenderObjects(false);
             mRenderer.reset();
         }
-        mFramebuffer.destroy();
     }
 
     bool ready() const { return mRenderer != nullptr; }
     QxRenderingTechniqueLibrary* techniques() { return &mLibrary; }
+    const BackEndSurface& surface() const { return mSurface; }
 
     // One frame of the visuals, in the order given (the bins' order), read back.
     platform::Image draw(const std::vector<QxVisual*>& visuals)
     {
         for (QxVisual* visual : visuals)
             QxTransformUpdateVisitor::updateWorldTransform(*visual);
-        mFramebuffer.bind();
+        mSurface.bind();
         mConstants.refresh(&mCamera);
         mRenderer->startFrame(&mCamera);
         mRenderer->setViewport(0, 0, scSize, scSize);
@@ -104,14 +99,12 @@ public:
         for (QxVisual* visual : visuals)
             mRenderer->renderList(visual);
         mRenderer->endFrame();
-        mFramebuffer.present();
-        return mFramebuffer.capture();
+        return mSurface.finish(*mRenderer);
     }
 
 private:
-    std::unique_ptr<platform::GLESContext> mContext;
-    platform::OffscreenFramebuffer mFramebuffer;
-    std::unique_ptr<QxOGLES2Renderer> mRenderer;
+    BackEndSurface mSurface;
+    std::unique_ptr<QxRenderer> mRenderer;
     QxResourceAccessRegistry mRegistry;
     QxResourceAccessHolder mAccess;
     QxShaderConstantTable mConstants;
@@ -168,10 +161,14 @@ QxVisual* ribbonAlong(QxMarkerPrograms& programs, QxRenderingTechniqueLibrary* t
 
 } // namespace
 
-TEST(OGLES2MarkerPixels, MarkerQuadsAndARibbonAlongALinePathMatchTheirPicture)
+class MarkerPixels : public testing::TestWithParam<BackEnd>
 {
-    REQUIRE_EGL_DEVICE();
-    MarkerScene scene;
+};
+
+TEST_P(MarkerPixels, MarkerQuadsAndARibbonAlongALinePathMatchTheirPicture)
+{
+    REQUIRE_BACK_END(GetParam());
+    MarkerScene scene(GetParam());
     ASSERT_TRUE(scene.ready());
     QxRefPtr<QxTexture2D> texture = checker();
     QxMarkerPrograms programs;
@@ -214,5 +211,8 @@ TEST(OGLES2MarkerPixels, MarkerQuadsAndARibbonAlongALinePathMatchTheirPicture)
     platform::Image expected;
     platform::Error error;
     ASSERT_TRUE(platform::readPng(testDataPath("gles/markers.png"), expected, &error)) << error.mReason;
-    EXPECT_TRUE(matchesPicture(drawn, expected, scThreshold, scFraction, "markers"));
+    EXPECT_TRUE(matchesPicture(drawn, expected, scThreshold, scFraction, scene.surface().pictureName("markers"),
+                               scene.surface().comparesAlpha()));
 }
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, MarkerPixels, bothBackEnds(), backEndName);
