@@ -1,5 +1,6 @@
-// The host program run as a user runs it: `qxmap render` draws the sample venue into a PNG file, and wrong
-// arguments or bundles end with a message and an exit status, never with a picture.
+// The host program run as a user runs it: `qxmap render` draws the sample venue into a PNG file, with either
+// back end (`--renderer gles2|vulkan`), and wrong arguments or bundles end with a message and an exit status,
+// never with a picture.
 //
 // What the picture must show is worked out here from the venue's description and the bundle's start camera,
 // without the engine: each floor's outline projected through that camera, over the dataset's clear colour.
@@ -166,12 +167,19 @@ double signedDistance(const Point& p, const Polygon& polygon)
 
 } // namespace
 
+class QxmapRenderBackEnds : public testing::TestWithParam<BackEnd>
+{
+};
+
 // The sample venue's floors, each a slab over its outline at its elevation, drawn from the bundle's start
 // camera over the bundle's clear colour: every pixel well inside a projected outline shows the venue and
-// every pixel well outside all of them the clear colour. Along the outlines rasterisation decides.
-TEST(QxmapRender, DrawsTheFloorsWhereTheStartCameraSeesThem)
+// every pixel well outside all of them the clear colour. Along the outlines rasterisation decides. Both back
+// ends draw it, against the same expected picture within the same tolerance (Vulkan's opaque picture
+// compared in its colours).
+TEST_P(QxmapRenderBackEnds, DrawsTheFloorsWhereTheStartCameraSeesThem)
 {
-    REQUIRE_EGL_DEVICE();
+    REQUIRE_BACK_END(GetParam());
+    const bool vulkan = GetParam() == BackEnd::eVulkan;
     const int width = 320, height = 240;
     // Pixels this close to an outline may go either way.
     const double margin = 3.0;
@@ -232,9 +240,10 @@ TEST(QxmapRender, DrawsTheFloorsWhereTheStartCameraSeesThem)
 
     TempDir dir;
     const QxmapRun run = runQxmap("render --size " + std::to_string(width) + "x" + std::to_string(height) +
-                                      " --out " + dir.file("map.png"),
-                                  dir);
+                                      rendererOption(GetParam()) + " --out " + dir.file("map.png"),
+                                  dir, rendererPrefix(GetParam()));
     ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_TRUE(isValidated(run));
     EXPECT_NE(run.output.find("wrote " + dir.file("map.png")), std::string::npos) << run.output;
     platform::Image picture;
     platform::Error readError;
@@ -286,7 +295,8 @@ TEST(QxmapRender, DrawsTheFloorsWhereTheStartCameraSeesThem)
     platform::Image expected;
     EXPECT_TRUE(platform::readPng(testDataPath("demo/sample-venue.png"), expected, &readError))
         << readError.mReason;
-    EXPECT_TRUE(matchesPicture(picture, expected, scThreshold, scFraction, "sample-venue"));
+    EXPECT_TRUE(matchesPicture(picture, expected, scThreshold, scFraction,
+                               vulkan ? "sample-venue-vulkan" : "sample-venue", !vulkan));
 }
 
 TEST(QxmapRender, WrongArgumentsAndBundlesEndWithAMessageAndNoPicture)
@@ -340,16 +350,19 @@ TEST(QxmapRender, WrongArgumentsAndBundlesEndWithAMessageAndNoPicture)
 }
 
 // A route on the top floor drawn on the map: a half-transparent red ribbon, where the picture without it has
-// none, and nothing else of the picture changes.
-TEST(QxmapRender, DrawsTheRouteBetweenTwoPlaces)
+// none, and nothing else of the picture changes. On both back ends.
+TEST_P(QxmapRenderBackEnds, DrawsTheRouteBetweenTwoPlaces)
 {
-    REQUIRE_EGL_DEVICE();
+    REQUIRE_BACK_END(GetParam());
     TempDir dir;
-    QxmapRun run = runQxmap("render --size 320x240 --out " + dir.file("plain.png"), dir);
+    const std::string options = "render --size 320x240" + rendererOption(GetParam());
+    QxmapRun run = runQxmap(options + " --out " + dir.file("plain.png"), dir, rendererPrefix(GetParam()));
     ASSERT_EQ(run.status, 0) << run.errors;
-    run = runQxmap("render --size 320x240 --route 'Noodle House,Pizzeria Napoli' --out " + dir.file("route.png"),
-                   dir);
+    EXPECT_TRUE(isValidated(run));
+    run = runQxmap(options + " --route 'Noodle House,Pizzeria Napoli' --out " + dir.file("route.png"), dir,
+                   rendererPrefix(GetParam()));
     ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_TRUE(isValidated(run));
     platform::Image plain, route;
     platform::Error error;
     ASSERT_TRUE(platform::readPng(dir.file("plain.png"), plain, &error)) << error.mReason;
@@ -370,6 +383,32 @@ TEST(QxmapRender, DrawsTheRouteBetweenTwoPlaces)
     }
     EXPECT_GT(redder, 30) << changed << " pixels changed";
     EXPECT_GE(redder * 10, changed * 9) << "only the ribbon changes the picture";
+}
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, QxmapRenderBackEnds, bothBackEnds(), backEndName);
+
+// The sample venue at the demo's size drawn with each back end, one picture compared with the other: a
+// channel may be off by 2 of 255 (blending and texture filtering round differently) in at most 0.1 % of the
+// pixels (786), in the colours (Vulkan's picture is opaque where OpenGL ES 2 blends its alpha channel too).
+// A label, an icon or a floor edge drawn differently moves thousands.
+TEST(QxmapRender, BothBackEndsDrawTheSameSampleVenue)
+{
+    REQUIRE_EGL_DEVICE();
+    REQUIRE_VULKAN_DEVICE();
+    TempDir dir;
+    QxmapRun run = runQxmap("render --out " + dir.file("gles2.png"), dir);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    run = runQxmap("render --renderer vulkan --out " + dir.file("vulkan.png"), dir,
+                   rendererPrefix(BackEnd::eVulkan));
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_TRUE(isValidated(run));
+    platform::Image gles2, vulkan;
+    platform::Error error;
+    ASSERT_TRUE(platform::readPng(dir.file("gles2.png"), gles2, &error)) << error.mReason;
+    ASSERT_TRUE(platform::readPng(dir.file("vulkan.png"), vulkan, &error)) << error.mReason;
+    EXPECT_EQ(vulkan.mWidth, 1024);
+    EXPECT_EQ(vulkan.mHeight, 768);
+    EXPECT_TRUE(matchesPicture(vulkan, gles2, 2, 0.001, "sample-venue-vulkan-vs-gles2", false));
 }
 
 // A map that cannot load within the timeout, or a picture that cannot be written, is a failure, said so.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/BackEndSurface.h"
 #include "support/TempDir.h"
 #include "support/TestFiles.h"
 
@@ -25,4 +26,31 @@ inline QxmapRun runQxmap(const std::string& arguments, const TempDir& dir, const
     const int raw =
         std::system((prefix + std::string(QX_QXMAP) + " " + arguments + " > " + output + " 2> " + errors).c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(output), readFile(errors)};
+}
+
+// `qxmap render`'s options for the back end: none for OpenGL ES 2, the default, so that the README's commands
+// are what the tests run.
+inline std::string rendererOption(BackEnd backEnd)
+{
+    return backEnd == BackEnd::eVulkan ? " --renderer vulkan" : "";
+}
+
+// What goes in front of a `qxmap render` of the back end. Vulkan runs with the validation layer on
+// (QX_VK_VALIDATION=1; isValidated checks what it said) and without LeakSanitizer: the loader unloads the
+// driver at exit, and the driver's own leftovers then show with no module to name them. The view tests check
+// the same Vulkan path for leaks in-process, with the driver kept loaded.
+inline std::string rendererPrefix(BackEnd backEnd)
+{
+    return backEnd == BackEnd::eVulkan ? "env QX_VK_VALIDATION=1 ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" "
+                                       : "";
+}
+
+// A run of `qxmap render --renderer vulkan` had the validation layer on and it reported no error.
+inline testing::AssertionResult isValidated(const QxmapRun& run)
+{
+    if (run.errors.find("validation was asked for") != std::string::npos)
+        return testing::AssertionFailure() << "the validation layer is not installed: " << run.errors;
+    if (run.errors.find("Vulkan validation error") != std::string::npos)
+        return testing::AssertionFailure() << run.errors;
+    return testing::AssertionSuccess();
 }
