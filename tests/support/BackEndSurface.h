@@ -38,12 +38,12 @@ inline auto bothBackEnds()
     return testing::Values(BackEnd::eGLES2, BackEnd::eVulkan);
 }
 
-#define REQUIRE_BACK_END(backEnd)                                                                              \
-    do {                                                                                                       \
-        if ((backEnd) == BackEnd::eGLES2)                                                                      \
-            REQUIRE_EGL_DEVICE();                                                                              \
-        else                                                                                                   \
-            REQUIRE_VULKAN_DEVICE();                                                                           \
+#define REQUIRE_BACK_END(backEnd)                                                                                 \
+    do {                                                                                                          \
+        if ((backEnd) == BackEnd::eGLES2)                                                                         \
+            REQUIRE_EGL_DEVICE();                                                                                 \
+        else                                                                                                      \
+            REQUIRE_VULKAN_DEVICE();                                                                              \
     } while (false)
 
 class BackEndSurface

@@ -41,14 +41,14 @@ QxVkSamplerCache::Settings QxVkSamplerCache::choose(const QxTextureSampler* samp
         case QxTextureSampler::eSF_Linear_Nearest:
         case QxTextureSampler::eSF_Linear_Linear:
             settings.mMipmaps = true;
-            settings.mMinFilter = filter == QxTextureSampler::eSF_Nearest_Nearest ||
-                                          filter == QxTextureSampler::eSF_Nearest_Linear
-                                      ? VK_FILTER_NEAREST
-                                      : VK_FILTER_LINEAR;
-            settings.mMipmapMode = filter == QxTextureSampler::eSF_Nearest_Linear ||
-                                           filter == QxTextureSampler::eSF_Linear_Linear
-                                       ? VK_SAMPLER_MIPMAP_MODE_LINEAR
-                                       : VK_SAMPLER_MIPMAP_MODE_NEAREST;
+            settings.mMinFilter =
+                filter == QxTextureSampler::eSF_Nearest_Nearest || filter == QxTextureSampler::eSF_Nearest_Linear
+                    ? VK_FILTER_NEAREST
+                    : VK_FILTER_LINEAR;
+            settings.mMipmapMode =
+                filter == QxTextureSampler::eSF_Nearest_Linear || filter == QxTextureSampler::eSF_Linear_Linear
+                    ? VK_SAMPLER_MIPMAP_MODE_LINEAR
+                    : VK_SAMPLER_MIPMAP_MODE_NEAREST;
             break;
         default:
             // No filter set: a mipmapped texture's first filter on the other back end, trilinear.
@@ -66,8 +66,8 @@ bool QxVkSamplerCache::samplesMipLevels(const QxGraphicsTexture& texture, uint32
 {
     if (imageLevels < 2)
         return false;
-    return texture.getLevelCount() > 1 ||
-           (texture.isAutoMipmap() && isPowerOfTwo(texture.getLevelWidth(0)) && isPowerOfTwo(texture.getLevelHeight(0)));
+    return texture.getLevelCount() > 1 || (texture.isAutoMipmap() && isPowerOfTwo(texture.getLevelWidth(0)) &&
+                                           isPowerOfTwo(texture.getLevelHeight(0)));
 }
 
 VkSampler QxVkSamplerCache::get(VkDevice device, const Settings& settings)
@@ -92,8 +92,9 @@ VkSampler QxVkSamplerCache::get(VkDevice device, const Settings& settings)
     lSamplerInfo.maxLod = settings.mMipmaps ? VK_LOD_CLAMP_NONE : 0.25f;
     lSamplerInfo.borderColor = VK_BORDER_COLOR_INT_OPAQUE_BLACK;
     VkSampler sampler = VK_NULL_HANDLE;
-    if (checkVkResult(vkCreateSampler(device, &lSamplerInfo, nullptr, &sampler), "Lib/Src/Renderer/Vk/QxVkSamplerCache",
-                      __LINE__, "get", "vkCreateSampler(device, &lSamplerInfo, nullptr, &lSampler)") != VK_SUCCESS)
+    if (checkVkResult(vkCreateSampler(device, &lSamplerInfo, nullptr, &sampler),
+                      "Lib/Src/Renderer/Vk/QxVkSamplerCache", __LINE__, "get",
+                      "vkCreateSampler(device, &lSamplerInfo, nullptr, &lSampler)") != VK_SUCCESS)
         sampler = VK_NULL_HANDLE;
     // A failure is kept too, so that it is reported once.
     mSamplers.emplace(settings, sampler);
