@@ -1,5 +1,4 @@
-#include "support/EglDevice.h"
-#include "support/VulkanValidation.h"
+#include "support/BackEndSurface.h"
 
 #include "Renderer/QxDrawList.h"
 #include "Renderer/QxRenderer.h"
@@ -263,6 +262,25 @@ TEST(EAGLView, AVulkanViewDrawsAtItsPixelSizeAndReadsItsFramesBack)
     engineOf(view).removePostDrawCallback(counter);
 }
 
+// The Vulkan renderer samples as the view's multisampling says when the view starts: once, or four times.
+TEST(EAGLView, AVulkanViewIsMultisampledAsTheViewIsWhenItStarts)
+{
+    REQUIRE_VULKAN_DEVICE();
+    ChoiceGuard guard;
+    QxEAGLView::setRendererChoice(QxEAGLView::eRendererVulkan);
+    for (bool multisample : {false, true}) {
+        QxEAGLView view(platform::Rect{{0, 0}, {16, 16}});
+        view.setMultisample(multisample);
+        view.startAnimation();
+        ASSERT_NE(view.getApplication(), nullptr);
+        const QxRenderer* renderer = view.getEngineContext()->getViewer()->getRenderer();
+        ASSERT_TRUE(vktest::isValidatedVulkan(renderer));
+        EXPECT_EQ(static_cast<const QxVkRenderer*>(renderer)->getContext().mMsaaSamples,
+                  multisample ? VK_SAMPLE_COUNT_4_BIT : VK_SAMPLE_COUNT_1_BIT);
+        EXPECT_FALSE(view.captureToImage().isEmpty());
+    }
+}
+
 TEST(EAGLView, AThreadWithoutAContextIsLeftWithoutOne)
 {
     REQUIRE_EGL_DEVICE();
@@ -281,15 +299,25 @@ TEST(EAGLView, AThreadWithoutAContextIsLeftWithoutOne)
     EXPECT_TRUE(platform::GLESContext::saveCurrent().isNone());
 }
 
-// Drawing on demand over a real map: once the sample venue has loaded and nothing changes, the main loop
-// runs on without a single frame and the display link stays paused; a request draws again, then the view
-// is idle again.
-TEST(EAGLView, ALoadedMapDrawsNothingWhileNothingChanges)
+class EAGLViewBackEnds : public testing::TestWithParam<BackEnd>
 {
-    REQUIRE_EGL_DEVICE();
+};
+
+// Drawing on demand over a real map, with each back end: once the sample venue has loaded and nothing
+// changes, the main loop runs on without a single frame and the display link stays paused; a request draws
+// again, then the view is idle again.
+TEST_P(EAGLViewBackEnds, ALoadedMapDrawsNothingWhileNothingChanges)
+{
+    REQUIRE_BACK_END(GetParam());
+    ChoiceGuard guard;
+    QxEAGLView::setRendererChoice(GetParam() == BackEnd::eVulkan ? QxEAGLView::eRendererVulkan
+                                                                 : QxEAGLView::eRendererOpenGLES2);
     QxEAGLView view(platform::Rect{{0, 0}, {320, 240}});
     view.startAnimation();
     ASSERT_NE(view.getApplication(), nullptr);
+    if (GetParam() == BackEnd::eVulkan) {
+        ASSERT_TRUE(vktest::isValidatedVulkan(view.getEngineContext()->getViewer()->getRenderer()));
+    }
     QxEngine::QxIEngine* engine = view.getApplication()->getEngine();
     QxEngine::QxRefPtr<FrameCounter> counter(new FrameCounter());
     engineOf(view).addPostDrawCallback(counter);
@@ -342,3 +370,5 @@ TEST(EAGLView, ALoadedMapDrawsNothingWhileNothingChanges)
     quiet("after a requested frame");
     engineOf(view).removePostDrawCallback(counter);
 }
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, EAGLViewBackEnds, bothBackEnds(), backEndName);

@@ -1,10 +1,12 @@
-#include "support/EglDevice.h"
+#include "support/BackEndSurface.h"
 #include "support/ImageCompare.h"
 #include "support/SampleVenueView.h"
 #include "support/TestFiles.h"
 
 #include "application/QxApplicationImpl.h"
+#include "application/QxEngineContextImpl.h"
 #include "application/QxIEngine.h"
+#include "application/QxViewer.h"
 #include "map/QxMapData.h"
 #include "map/QxMapDatabases.h"
 #include "map/QxMapModuleImpl.h"
@@ -26,16 +28,39 @@ constexpr double scFraction = 0.01;
 
 } // namespace
 
-// The sample venue as the product draws it on OpenGL ES 2: raised rooms, icons and labels, and one shop
-// coloured by the host, against the expected picture; the shop's own pixels take its colour, and a reset
-// gives back the picture without it.
-TEST(MapPicture, TheSampleVenueWithAColouredShopIconsAndLabels)
+// Views made from now on draw with the back end; the default choice again when it goes.
+class RendererChoice
 {
-    REQUIRE_EGL_DEVICE();
+public:
+    explicit RendererChoice(BackEnd backEnd)
+    {
+        QxEAGLView::setRendererChoice(backEnd == BackEnd::eVulkan ? QxEAGLView::eRendererVulkan
+                                                                  : QxEAGLView::eRendererOpenGLES2);
+    }
+    ~RendererChoice() { QxEAGLView::setRendererChoice(QxEAGLView::eRendererOpenGLES2); }
+    RendererChoice(const RendererChoice&) = delete;
+    RendererChoice& operator=(const RendererChoice&) = delete;
+};
+
+class MapPicture : public testing::TestWithParam<BackEnd>
+{
+};
+
+// The sample venue as the product draws it with each back end: raised rooms, icons and labels, and one shop
+// coloured by the host, against the expected picture (Vulkan's opaque picture compared in its colours); the
+// shop's own pixels take its colour, and a reset gives back the picture without it.
+TEST_P(MapPicture, TheSampleVenueWithAColouredShopIconsAndLabels)
+{
+    REQUIRE_BACK_END(GetParam());
+    const bool vulkan = GetParam() == BackEnd::eVulkan;
+    RendererChoice choice(GetParam());
     QxEAGLView view(platform::Rect{{0, 0}, {320, 240}});
     view.startAnimation();
     auto* application = static_cast<QxApplication::QxApplicationImpl*>(view.getApplication());
     ASSERT_NE(application, nullptr);
+    if (vulkan) {
+        ASSERT_TRUE(vktest::isValidatedVulkan(view.getEngineContext()->getViewer()->getRenderer()));
+    }
     QxEngine::QxIEngine* engine = application->getEngine();
     ASSERT_TRUE(loadSample(view, *engine));
     const platform::Image plain = view.captureToImage();
@@ -72,9 +97,13 @@ TEST(MapPicture, TheSampleVenueWithAColouredShopIconsAndLabels)
     platform::Error error;
     EXPECT_TRUE(platform::readPng(testDataPath("demo/sample-venue-coloured.png"), expected, &error))
         << error.mReason;
-    EXPECT_TRUE(matchesPicture(coloured, expected, scThreshold, scFraction, "sample-venue-coloured"));
+    EXPECT_TRUE(matchesPicture(coloured, expected, scThreshold, scFraction,
+                               vulkan ? "sample-venue-coloured-vulkan" : "sample-venue-coloured", !vulkan));
 
     module->resetPlaceColor(shop);
     ASSERT_TRUE(drawUntilSettled(view, *engine));
-    EXPECT_TRUE(matchesPicture(view.captureToImage(), plain, 2, 0.0, "sample-venue-reset"));
+    EXPECT_TRUE(matchesPicture(view.captureToImage(), plain, 2, 0.0,
+                               vulkan ? "sample-venue-reset-vulkan" : "sample-venue-reset"));
 }
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, MapPicture, bothBackEnds(), backEndName);
