@@ -1,0 +1,317 @@
+#pragma once
+
+// What the frame benchmarks share: the triangles of the engine's render queue in world space (what the raw
+// programs draw), a map bundle loaded by the host program's renderer with either back end, and the large
+// generated venue with its orbiting camera.
+
+#include "QxMapRenderer.h"
+#include "QxVenueBundleWriter.h"
+#include "QxVenueDescription.h"
+#include "QxVenueGenerator.h"
+
+#include "Renderer/QxDrawList.h"
+#include "Renderer/QxIndexBuffer.h"
+#include "Renderer/QxModel.h"
+#include "Renderer/QxRenderBatch.h"
+#include "Renderer/QxVertexBuffer.h"
+#include "Renderer/QxVertexFormat.h"
+#include "application/QxEngineContextImpl.h"
+#include "application/QxIApplication.h"
+#include "application/QxIEngine.h"
+#include "application/QxViewer.h"
+#include "camera/QxCamera2.h"
+#include "foundation/QxDataBuffer.h"
+#include "map/QxMapDatabases.h"
+#include "map/QxMapLayerBuilder.h"
+#include "map/QxMapModuleImpl.h"
+#include "objects/QxGeometry.h"
+#include "objects/QxVisual.h"
+#include "platform/DisplayLink.h"
+#include "scene/QxTransform.h"
+#include "view/QxEAGLView.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace framebench {
+
+constexpr int scWidth = 1024;
+constexpr int scHeight = 768;
+// The large venue: the map database benchmark's size.
+constexpr uint32_t scLargeFloors = 10;
+constexpr uint32_t scLargeRoomsPerFloor = 1000;
+// Steps of one turn of the orbiting camera round the venue's vertical axis.
+constexpr int scOrbitSteps = 24;
+
+// Position and colour, interleaved.
+struct Vertex
+{
+    float mPosition[3];
+    float mColor[4];
+};
+
+// The triangles of one geometry in world space: indexed or not, lists, strips and fans. Vertices without a
+// colour are grey.
+inline void appendTriangles(const QxGeometry& geometry, const QxMatrix4f& world, std::vector<Vertex>& out)
+{
+    const QxVertexBuffer* vertices = geometry.getVertexBuffer();
+    const QxVertexFormat* format = vertices ? vertices->getFormat() : nullptr;
+    const QxVertexFormat::Attribute* position =
+        format ? format->findAttribute(QxVertexFormat::ePosition) : nullptr;
+    if (!position || !vertices->getData() || position->mType != 11)
+        return;
+    const QxVertexFormat::Attribute* color = format->findAttribute(QxVertexFormat::eColor);
+    const unsigned char* bytes = vertices->getData()->getData();
+    const auto vertex = [&](int i) {
+        Vertex v{};
+        QxVec3f p;
+        std::memcpy(&p[0], bytes + size_t(i) * format->getStride() + position->mOffset, sizeof(float) * 3);
+        const QxVec3f w = QxTransform::transformPoint(world, p);
+        v.mPosition[0] = w[0], v.mPosition[1] = w[1], v.mPosition[2] = w[2];
+        for (float& c : v.mColor)
+            c = 0.5f;
+        v.mColor[3] = 1.0f;
+        if (color && color->mType == 4) {
+            const unsigned char* c = bytes + size_t(i) * format->getStride() + color->mOffset;
+            for (int k = 0; k < 4; ++k)
+                v.mColor[k] = c[k] / 255.0f;
+        }
+        return v;
+    };
+    std::vector<int> order;
+    const QxIndexBuffer* indices = geometry.getIndexBuffer();
+    if (indices && indices->getData()) {
+        const unsigned char* data = indices->getData()->getData();
+        for (int i = 0; i < indices->getNbIndices(); ++i) {
+            if (indices->getElementSize() == 2)
+                order.push_back(reinterpret_cast<const uint16_t*>(data)[i]);
+            else if (indices->getElementSize() == 4)
+                order.push_back(int(reinterpret_cast<const uint32_t*>(data)[i]));
+            else
+                order.push_back(data[i]);
+        }
+    } else {
+        for (int i = 0; i < vertices->getNbVertices(); ++i)
+            order.push_back(i);
+    }
+    const int count = int(order.size());
+    switch (geometry.getPrimitiveType()) {
+    case QxGeometry::eTriangles:
+        for (int i = 0; i + 2 < count; i += 3)
+            for (int k = 0; k < 3; ++k)
+                out.push_back(vertex(order[i + k]));
+        break;
+    case QxGeometry::eTriangleStrip:
+        for (int i = 0; i + 2 < count; ++i) {
+            const bool odd = i % 2 == 1;
+            out.push_back(vertex(order[i]));
+            out.push_back(vertex(order[odd ? i + 2 : i + 1]));
+            out.push_back(vertex(order[odd ? i + 1 : i + 2]));
+        }
+        break;
+    case QxGeometry::eTriangleFan:
+        for (int i = 1; i + 1 < count; ++i) {
+            out.push_back(vertex(order[0]));
+            out.push_back(vertex(order[i]));
+            out.push_back(vertex(order[i + 1]));
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// A map bundle loaded by the host program's renderer.
+struct EngineScene
+{
+    std::unique_ptr<QxMapRenderer> mRenderer;
+    std::string mError;
+    // From the start of `load` to its end, the first frame after which nothing is left to load.
+    double mLoadMilliseconds = 0.0;
+    // Runs after each frame's tick when set.
+    std::function<void()> mFinish;
+
+    // `finish`, when given, runs after each frame's tick (a wait for the frame to complete).
+    explicit EngineScene(const std::string& bundle,
+                         QxRenderArguments::Renderer renderer = QxRenderArguments::eRendererGLES2)
+    {
+        QxRenderArguments options;
+        options.mRenderer = renderer;
+        options.mBundle = bundle;
+        options.mWidth = scWidth;
+        options.mHeight = scHeight;
+        options.mTimeout = 600.0;
+        mRenderer = std::make_unique<QxMapRenderer>(options);
+        const auto started = std::chrono::steady_clock::now();
+        if (!mRenderer->load(mError))
+            mRenderer.reset();
+        mLoadMilliseconds =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        // The comparisons with the raw program are of the map's shapes: its icons and labels are put back
+        // only for the frame that measures them.
+        showMapLayers(false);
+    }
+
+    // The map module built the map's icon and label layers with the dataset; false takes them out, true
+    // builds them again. False when there is no map module to ask.
+    bool showMapLayers(bool shown) const
+    {
+        if (!view())
+            return false;
+        auto* module = dynamic_cast<QxMapModule::QxMapModuleImpl*>(view()->getApplication()->getMapModule());
+        if (!module)
+            return false;
+        QxMapLayerBuilder& builder = module->getMapDatabases().getLayerBuilder();
+        if (shown)
+            builder.buildMapLayers();
+        else
+            builder.clearMapLayers();
+        return true;
+    }
+
+    QxEAGLView* view() const { return mRenderer ? mRenderer->getView() : nullptr; }
+    QxEngine::QxViewer* viewer() const { return view()->getEngineContext()->getViewer(); }
+    QxCamera2& camera() const { return *viewer()->getCamera(); }
+
+    // One display-link tick that draws, then `mFinish`.
+    void frame() const
+    {
+        view()->requestRendering();
+        view()->getDisplayLink()->tick();
+        if (mFinish)
+            mFinish();
+    }
+
+    bool isLoading() const
+    {
+        int pendingTasks = 0, queuedRequests = 0, loadedRequests = 0, busyThreads = 0;
+        return !view()->getApplication()->getEngine()->isLoaded(pendingTasks, queuedRequests, loadedRequests,
+                                                                busyThreads);
+    }
+
+    // The triangles of the render queue in world space, each batch once, in queue order.
+    std::vector<Vertex> triangles() const
+    {
+        std::vector<Vertex> out;
+        for (const QxRefPtr<QxSpatial>& spatial : viewer()->getRenderQueue().getVisuals()) {
+            const QxVisual* visual = spatial->asVisual();
+            if (!visual || !visual->getModel())
+                continue;
+            const QxMatrix4f& world = visual->getWorldTransform().getMatrix();
+            for (const QxRefPtr<QxRenderBatch>& batch : visual->getModel()->getRenderBatches())
+                if (batch && batch->getGeometry())
+                    appendTriangles(*batch->getGeometry(), world, out);
+        }
+        return out;
+    }
+};
+
+// The large generated venue's bundle, written into a folder of its own for the process's life.
+class LargeBundle
+{
+public:
+    static LargeBundle& get()
+    {
+        static LargeBundle bundle;
+        return bundle;
+    }
+
+    const std::string& folder() const { return mFolder; }
+    const std::string& error() const { return mError; }
+
+private:
+    LargeBundle()
+    {
+        std::string root = (std::filesystem::temp_directory_path() / "qxbench-XXXXXX").string();
+        if (!mkdtemp(root.data())) {
+            mError = "no temporary folder";
+            return;
+        }
+        mRoot = root;
+        mFolder = mRoot + "/config";
+        QxVenueGenerator::Parameters parameters;
+        parameters.mFloors = scLargeFloors;
+        parameters.mRoomsPerFloor = scLargeRoomsPerFloor;
+        QxVenueDescription venue;
+        if (!QxVenueGenerator::generate(parameters, venue, mError) ||
+            !QxVenueBundleWriter::write(venue, mFolder, mError))
+            mFolder.clear();
+    }
+    ~LargeBundle()
+    {
+        std::error_code ignored;
+        if (!mRoot.empty())
+            std::filesystem::remove_all(mRoot, ignored);
+    }
+
+    std::string mRoot;
+    std::string mFolder;
+    std::string mError;
+};
+
+// The large venue loaded, and the orbit: the camera turned round the vertical axis through the scene's
+// origin (the venue's centre), from where the bundle's configuration puts it.
+struct LargeScene
+{
+    struct Pose
+    {
+        QxVec3f mPosition, mDirection, mUp, mRight;
+    };
+
+    std::unique_ptr<EngineScene> mScene;
+    std::string mError;
+    Pose mStill;
+
+    explicit LargeScene(QxRenderArguments::Renderer renderer = QxRenderArguments::eRendererGLES2)
+    {
+        const LargeBundle& bundle = LargeBundle::get();
+        if (bundle.folder().empty()) {
+            mError = bundle.error();
+            return;
+        }
+        mScene = std::make_unique<EngineScene>(bundle.folder(), renderer);
+        if (!mScene->view()) {
+            mError = mScene->mError;
+            mScene.reset();
+            return;
+        }
+        QxCamera2& camera = mScene->camera();
+        mStill = {camera.getPosition(), camera.getDirection(), camera.getUp(), camera.getRight()};
+    }
+
+    bool isReady() const { return mScene != nullptr; }
+
+    static QxVec3f turned(const QxVec3f& v, float angle)
+    {
+        const float c = std::cos(angle), s = std::sin(angle);
+        return QxVec3f(c * v[0] - s * v[1], s * v[0] + c * v[1], v[2]);
+    }
+
+    // Step `step` of the orbit; step 0 is the still pose.
+    void place(int step) const
+    {
+        const float angle = float(2.0 * M_PI * (step % scOrbitSteps) / scOrbitSteps);
+        QxCamera2& camera = mScene->camera();
+        camera.setPosition(turned(mStill.mPosition, angle));
+        camera.setOrientation(turned(mStill.mDirection, angle), turned(mStill.mUp, angle),
+                              turned(mStill.mRight, angle));
+    }
+
+    // Frames at the step until nothing is left to load (what came into view has come), a few seconds at most.
+    void settle(int step) const
+    {
+        place(step);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (int i = 0; i < 3 || (mScene->isLoading() && std::chrono::steady_clock::now() < until); ++i)
+            mScene->frame();
+    }
+};
+
+} // namespace framebench
