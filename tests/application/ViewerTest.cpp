@@ -1,5 +1,6 @@
 #include "support/ExpectNear.h"
 #include "support/TestEngine.h"
+#include "support/VulkanDriversResident.h"
 
 #include "Renderer/QxMarkerPrograms.h"
 #include "Renderer/QxModel.h"
@@ -7,6 +8,7 @@
 #include "Renderer/QxRenderBatch.h"
 #include "Renderer/QxRenderBinRegistry.h"
 #include "Renderer/QxRenderer.h"
+#include "Renderer/QxRendererFactory.h"
 #include "Renderer/QxRenderingTechnique.h"
 #include "Renderer/QxRenderingTechniqueInstance.h"
 #include "Renderer/QxRenderingTechniqueLibrary.h"
@@ -495,9 +497,14 @@ TEST(Viewer, ErrorCodesHaveTheirTexts)
 TEST(Viewer, RendererCodesChooseTheBackEnd)
 {
     // Without a current GL context the OpenGL ES 2 code cannot draw either: it gets the null renderer too.
+    // The Vulkan code gets the Vulkan renderer where a Vulkan device qualifies, the null renderer elsewhere.
+    vktest::keepVulkanDriversLoaded();
+    const bool vulkan = QxRendererFactory::canCreate(QxRenderer::eTypeVulkan);
     for (int code : {0, 1, 2, 3, 4, 5, 6, -3}) {
         QxViewer viewer(code, nullptr);
-        EXPECT_EQ(viewer.getRenderer()->getType(), QxRenderer::eTypeNull) << code;
+        const int expected =
+            code == QxViewer::eRendererVulkan && vulkan ? QxRenderer::eTypeVulkan : QxRenderer::eTypeNull;
+        EXPECT_EQ(viewer.getRenderer()->getType(), expected) << code;
         EXPECT_EQ(viewer.getRenderer()->getCamera(), viewer.getCamera()) << code;
     }
     if (!platform::GLESContext::isAvailable())

@@ -1,3 +1,4 @@
+#include "Renderer/QxRenderState.h"
 #include "Renderer/QxTexture2D.h"
 #include "Renderer/Vk/QxVkTexture2D.h"
 #include "VkRendererTestSupport.h"
@@ -63,6 +64,8 @@ TEST_F(VkRendererLifetime, AResourceDyingInUseLeavesItsObjectToTheSlot)
         frame();
     EXPECT_TRUE(realised.expired());
     EXPECT_EQ(mRenderer->getRealisedCount(), 0u);
+    // Its texture unit no longer counts as bound.
+    EXPECT_FALSE(mRenderer->getRenderState()->isTextureUnitBound(0));
 }
 
 // A resource unbound on another thread is queued (nothing of the renderer is touched there) and let go at
