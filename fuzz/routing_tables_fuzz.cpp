@@ -19,6 +19,7 @@
 #include "routing/QxRoutingGraph.h"
 #include "routing/QxRoutingNode.h"
 #include "routing/QxRoutingSolver.h"
+#include "routing/RoutingSchema.h"
 
 #include <sqlite3.h>
 
@@ -56,17 +57,6 @@ private:
     size_t mOffset = 0;
 };
 
-const char* const mscSchema =
-    "CREATE TABLE floors(ID INTEGER, name TEXT, zmin REAL, zmax REAL);"
-    "CREATE TABLE routingNodes(ID INTEGER, x REAL, y REAL, z REAL, floorID INTEGER);"
-    "CREATE TABLE routingNodeAttributes(routingNodeID INTEGER, attributeID INTEGER);"
-    "CREATE TABLE routingEdges(ID INTEGER, startNodeID INTEGER, endNodeID INTEGER, length REAL);"
-    "CREATE TABLE routingEdgeAttributes(edgeID INTEGER, attributeID INTEGER);"
-    "CREATE TABLE routingEdgeModalities(edgeID INTEGER, modalityID INTEGER, time REAL);"
-    "CREATE TABLE attributes(ID INTEGER, name TEXT);"
-    "CREATE TABLE modalities(ID INTEGER, name TEXT);"
-    "CREATE TABLE poiRoutingNodes(poiID TEXT, routingNodeID INTEGER);";
-
 const char* const mscInserts[] = {
     "INSERT INTO floors VALUES(?1, 'F' || ?1, ?2, ?3);",
     "INSERT INTO routingNodes VALUES(?1, ?2, ?3, ?4, ?5);",
@@ -96,7 +86,7 @@ std::string writeImage(Reader& input)
         return {};
     }
     std::string image;
-    if (sqlite3_exec(connection, mscSchema, nullptr, nullptr, nullptr) == SQLITE_OK) {
+    if (sqlite3_exec(connection, routingSchema().c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) {
         sqlite3_stmt* inserts[mscTables] = {};
         bool prepared = true;
         for (size_t table = 0; table < mscTables; ++table)
