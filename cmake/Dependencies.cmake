@@ -19,6 +19,24 @@ find_package(harfbuzz CONFIG REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
+# Vulkan (the loader; Mesa's lavapipe is the device here) for the Vulkan back end, and xcb for its window
+# surface when a display exists. Their headers stay inside Lib/Src/Renderer/Vk (and the Vulkan tests).
+find_package(Vulkan REQUIRED)
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
+# The Vulkan back end's built-in programs are GLSL compiled to SPIR-V at build time (cmake/CompileShaders.cmake)
+# by glslc (package glslc); the build cannot make the engine's built-in resources without it.
+find_program(QX_GLSLC glslc)
+if(NOT QX_GLSLC)
+    message(FATAL_ERROR "glslc was not found: install glslc (it compiles the Vulkan back end's built-in programs "
+                        "to SPIR-V)")
+endif()
+# SPIRV-Tools (package spirv-tools, which ships the static library and its headers) validates the SPIR-V
+# programs that bundles name before the Vulkan back end hands them to the driver. Without it the back end makes
+# only its own structural checks of the module.
+find_package(SPIRV-Tools CONFIG QUIET)
+if(NOT TARGET SPIRV-Tools-static)
+    message(STATUS "SPIRV-Tools was not found: bundle programs get structural SPIR-V checks only")
+endif()
 # The map database: SQLite 3, whose header stays inside the map module's sources (the wrappers forward-declare
 # its handles).
 find_package(SQLite3 REQUIRED)

@@ -20,6 +20,8 @@ MODULES = [
     ("include", None, "public"),
     ("engine/application/loading", "application/loading", "loading"),
     ("Lib/Src/Renderer/OGLES2", "Renderer/OGLES2", "gles2"),
+    # The Vulkan back end with its Linux surface part (Vk/Linux).
+    ("Lib/Src/Renderer/Vk", "Renderer/Vk", "vk"),
     ("Lib/Src/Renderer", "Renderer", "renderer"),
     ("engine/foundation", "foundation", "foundation"),
     ("engine/archive", "archive", "archive"),
@@ -49,7 +51,8 @@ LAYERS = [
     # The scene graph, the map objects, the rendering core and the camera with its animations call one
     # another (see SAME_LAYER).
     ["renderer", "scene", "objects", "camera"],
-    ["gles2"],
+    # The render back ends: each its own target, reached only through the renderer factory.
+    ["gles2", "vk"],
     # The viewer, the engine context, the public engine object and the application.
     ["application"],
     ["view"],

@@ -27,8 +27,10 @@ packages=(
     proj-bin glslang-tools openctm-tools libopenctm-dev python3 sqlite3 libharfbuzz-bin
     # OpenGL ES 2 through Mesa, headless
     libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
-    # Vulkan through lavapipe
-    libvulkan-dev mesa-vulkan-drivers glslc vulkan-validationlayers
+    # Vulkan through lavapipe; xcb for its window surface, and Xvfb for the test that draws into one
+    libvulkan-dev mesa-vulkan-drivers glslc vulkan-validationlayers libxcb1-dev xvfb
+    # SPIR-V validation of the programs bundles name (its library and headers), and spirv-val for the tests
+    spirv-tools
 )
 if [ "${1:-}" = "fuzz" ]; then
     # The fuzz build: clang and its runtime libraries, which hold libFuzzer and clang's sanitizer runtimes.

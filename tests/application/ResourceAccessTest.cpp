@@ -195,10 +195,19 @@ TEST(InternalResourceAccessor, ServesWholeBuiltInResourcesInPlace)
 
 TEST(InternalResourceAccessor, HoldsTheEngineResources)
 {
-    // The engine's shaders, technique files and overlay font; the SPIR-V modules are not built in yet.
-    std::set<std::string> expected = {"LucidaMono.qxf",        "guiColoredRef.frag",   "guiTexturedRef.frag",
-                                      "techniques.ogles2.xml", "techniques.ogles.xml", "techniques.ogl.xml",
-                                      "techniques.null.xml",   "techniques.vk.xml"};
+    // The engine's shaders, technique files and overlay font, and the Vulkan programs the build compiles.
+    std::set<std::string> expected = {"LucidaMono.qxf",
+                                      "guiColoredRef.frag",
+                                      "guiTexturedRef.frag",
+                                      "techniques.ogles2.xml",
+                                      "techniques.ogles.xml",
+                                      "techniques.ogl.xml",
+                                      "techniques.null.xml",
+                                      "techniques.vk.xml",
+                                      "sceneTextured.vk.vert.spv",
+                                      "sceneTextured.vk.frag.spv",
+                                      "sky.vk.vert.spv",
+                                      "sky.vk.frag.spv"};
     for (std::string stem : {"gradient", "guiColored", "guiTextured", "quadTextureMatrix", "sceneAutoTextured",
                              "sceneColored", "sceneTextured", "sceneUniformColor", "sky"}) {
         expected.insert(stem + ".vert");

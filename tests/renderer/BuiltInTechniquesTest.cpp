@@ -148,7 +148,7 @@ TEST(BuiltInTechniques, EveryFileDefinesItsTechniquesInOrder)
         eBuiltInGlsl,
         // Named for the configuration's shader folder: none is built in.
         eShaderFolder,
-        // Built-in SPIR-V modules, which the Vulkan build adds (checked by name below).
+        // Built-in SPIR-V modules, compiled by the build from resources/engine-vk.
         eBuiltInSpirv
     };
     struct Case
@@ -185,9 +185,17 @@ TEST(BuiltInTechniques, EveryFileDefinesItsTechniquesInOrder)
             if (c.programs == eShaderFolder || !hasProgram(name)) {
                 EXPECT_EQ(program, nullptr);
             }
-            if (c.programs != eBuiltInGlsl || !hasProgram(name))
+            if (c.programs == eShaderFolder || !hasProgram(name))
                 continue;
             ASSERT_NE(program, nullptr);
+            if (c.programs == eBuiltInSpirv) {
+                // The module bytes as they are, no preamble.
+                const std::string stem = name == "sky" ? "sky" : "sceneTextured";
+                EXPECT_EQ(program->getVertexSource(), builtIn.read(stem + ".vk.vert.spv"));
+                EXPECT_EQ(program->getFragmentSource(), builtIn.read(stem + ".vk.frag.spv"));
+                EXPECT_FALSE(program->getVertexSource().empty());
+                continue;
+            }
             const std::string stem = ogles2Stem(name);
             const std::string preamble = name.ends_with("WithLight") ? "#define QX_LIGHTING\n" : "";
             EXPECT_EQ(program->getVertexSource(), preamble + builtIn.read(stem + ".vert"));
