@@ -738,6 +738,13 @@ bool QxVkContext::acquireNextFrame()
     // Without images (a zero-sized layer, a refused swapchain) try again at the layer's current size.
     if (getFrameSlotCount() == 0 && !rebuildSwapchain())
         return noFrame();
+    // The window stands for the host's layer, whose drawable follows the view's size at once; the
+    // surface then reports the swapchain suboptimal or out of date.
+    if (mWindow) {
+        const VkExtent2D extent = getLayerExtent();
+        if (extent.width > 0 && extent.height > 0)
+            mWindow->resize(extent.width, extent.height);
+    }
     uint32_t slot = static_cast<uint32_t>((mCurrentInFlightFrame + 1) % getFrameSlotCount());
     mCurrentInFlightFrame = slot;
     vkWaitForFences(mDevice, 1, &mSwapchain.mFences[slot], VK_TRUE, UINT64_MAX);
@@ -811,7 +818,8 @@ bool QxVkContext::rebuildSwapchain()
     mSwapchain.cleanup();
     if (mWindow) {
         const VkExtent2D extent = getLayerExtent();
-        mWindow->resize(extent.width, extent.height);
+        if (extent.width > 0 && extent.height > 0)
+            mWindow->resize(extent.width, extent.height);
     }
     const bool made = mSwapchain.init(*this);
     createDepthBuffer();

@@ -126,8 +126,9 @@ bool QxVkSwapchainWrapper::init(QxVkContext& context)
         const VkPresentModeKHR presentMode = chooseSwapPresentMode(support.presentModes);
         mImageFormat = format.format;
         mExtent = chooseSwapExtent(support.capabilities, wanted);
-        // A minimised window has no size; there is no swapchain until it has one.
-        if (mExtent.width == 0 || mExtent.height == 0 || mImageFormat == VK_FORMAT_UNDEFINED)
+        // A minimised window or a view without size has no swapchain until it has a size again.
+        if (mExtent.width == 0 || mExtent.height == 0 || wanted.width == 0 || wanted.height == 0 ||
+            mImageFormat == VK_FORMAT_UNDEFINED)
             return false;
         VkSwapchainCreateInfoKHR info{};
         info.sType = VK_STRUCTURE_TYPE_SWAPCHAIN_CREATE_INFO_KHR;

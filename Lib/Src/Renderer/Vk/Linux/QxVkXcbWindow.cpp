@@ -53,16 +53,19 @@ std::unique_ptr<QxVkXcbWindow> QxVkXcbWindow::open(uint32_t width, uint32_t heig
     const xcb_screen_t* screen = screens.data;
     const xcb_window_t window = xcb_generate_id(connection);
     const uint32_t values[] = {screen->black_pixel};
-    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0,
-                      static_cast<uint16_t>(std::clamp<uint32_t>(width, 1, 0xFFFF)),
-                      static_cast<uint16_t>(std::clamp<uint32_t>(height, 1, 0xFFFF)), 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
+    width = std::clamp<uint32_t>(width, 1, 0xFFFF);
+    height = std::clamp<uint32_t>(height, 1, 0xFFFF);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, static_cast<uint16_t>(width),
+                      static_cast<uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXEL, values);
     xcb_map_window(connection, window);
     xcb_flush(connection);
-    return std::unique_ptr<QxVkXcbWindow>(new QxVkXcbWindow(connection, window));
+    return std::unique_ptr<QxVkXcbWindow>(new QxVkXcbWindow(connection, window, width, height));
 }
 
-QxVkXcbWindow::QxVkXcbWindow(void* connection, uint32_t window) : mConnection(connection), mWindow(window) {}
+QxVkXcbWindow::QxVkXcbWindow(void* connection, uint32_t window, uint32_t width, uint32_t height)
+    : mConnection(connection), mWindow(window), mWidth(width), mHeight(height)
+{}
 
 QxVkXcbWindow::~QxVkXcbWindow()
 {
@@ -74,8 +77,14 @@ QxVkXcbWindow::~QxVkXcbWindow()
 
 void QxVkXcbWindow::resize(uint32_t width, uint32_t height)
 {
+    width = std::clamp<uint32_t>(width, 1, 0xFFFF);
+    height = std::clamp<uint32_t>(height, 1, 0xFFFF);
+    if (width == mWidth && height == mHeight)
+        return;
+    mWidth = width;
+    mHeight = height;
     auto* connection = static_cast<xcb_connection_t*>(mConnection);
-    const uint32_t values[] = {std::clamp<uint32_t>(width, 1, 0xFFFF), std::clamp<uint32_t>(height, 1, 0xFFFF)};
+    const uint32_t values[] = {width, height};
     xcb_configure_window(connection, mWindow, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
     // A round trip: the surface reports the new size only once the server has applied it.
     std::free(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, mWindow), nullptr));

@@ -1,0 +1,54 @@
+// The validation of the Vulkan tests themselves: the layer reports to the settings' callback, and the
+// product enables nothing unless asked.
+
+#include "VkTestSupport.h"
+
+namespace {
+
+class VkValidation : public vktest::ContextFixture
+{
+};
+
+TEST_F(VkValidation, ErrorsReachTheSettingsCallback)
+{
+    auto errors = std::make_shared<std::vector<std::string>>();
+    QxVkContext* context = makeContext(16, 16, [errors](QxVkContextSettings& settings) {
+        // Recorded here instead of failing the test: this test makes an error on purpose.
+        settings.mValidationMessage = [errors](VkDebugUtilsMessageSeverityFlagBitsEXT severity,
+                                               const std::string& text) {
+            if (severity & VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT)
+                errors->push_back(text);
+        };
+    });
+    if (!context)
+        GTEST_SKIP() << "no Vulkan device";
+    ASSERT_NE(context->mDebugMessenger, VK_NULL_HANDLE);
+    EXPECT_TRUE(errors->empty());
+    VkBufferCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO;
+    info.size = 0;
+    info.usage = VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT;
+    VkBuffer buffer = VK_NULL_HANDLE;
+    // A buffer of size 0 is invalid usage the layer reports (the driver may still make it).
+    vkCreateBuffer(context->mDevice, &info, nullptr, &buffer);
+    if (buffer != VK_NULL_HANDLE)
+        vkDestroyBuffer(context->mDevice, buffer, nullptr);
+    EXPECT_FALSE(errors->empty());
+}
+
+TEST(VkContextSettings, ProductDefaultsEnableNoLayer)
+{
+    if (!vktest::hasVulkanDevice())
+        GTEST_SKIP() << "no Vulkan device";
+    platform::View view(platform::Rect{{0, 0}, {16, 16}});
+    QxVkContextSettings settings;
+    settings.mSurface = QxVkContextSettings::eSurfaceOffscreen;
+    QxVkContext context(&view, settings);
+    ASSERT_TRUE(context.isValid());
+    EXPECT_TRUE(context.mValidationLayers.empty());
+    EXPECT_EQ(context.mDebugMessenger, VK_NULL_HANDLE);
+    EXPECT_TRUE(context.mInstanceExtensions.empty());
+    EXPECT_TRUE(context.mDeviceExtensions.empty());
+}
+
+} // namespace

@@ -1,0 +1,93 @@
+// The Vulkan context on an xcb window: a real swapchain under Xvfb. The test runs itself again under
+// xvfb-run (its own display server), so that it never depends on the display of the machine; without
+// xvfb-run it is skipped.
+
+#include "VkTestSupport.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+const char* const gChildVariable = "QX_VK_WINDOW_TEST_CHILD";
+const float gClearColour[4] = {0.0f, 0.5f, 0.0f, 1.0f};
+
+class VkWindowSurface : public vktest::ContextFixture
+{
+};
+
+void drawOnAWindow(QxVkContext* context)
+{
+    ASSERT_FALSE(context->isOffscreen());
+    EXPECT_NE(context->mSwapchain.mSwapchain, VK_NULL_HANDLE);
+    EXPECT_EQ(context->mSwapchain.mExtent.width, 64u);
+    EXPECT_EQ(context->mSwapchain.mExtent.height, 48u);
+    const uint32_t slots = context->getFrameSlotCount();
+    ASSERT_GE(slots, 2u);
+    for (uint32_t i = 0; i < 2 * slots; ++i) {
+        ASSERT_TRUE(vktest::drawClearFrame(*context, gClearColour));
+        EXPECT_EQ(context->mFrameData.mInFlightFrame, i % slots);
+    }
+    // The window's images belong to the presentation engine once presented: no read-back.
+    std::vector<unsigned char> pixels;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    EXPECT_FALSE(context->readLastFrame(pixels, width, height));
+}
+
+TEST_F(VkWindowSurface, SwapchainDrawsPresentsAndFollowsTheWindowSize)
+{
+    if (!std::getenv(gChildVariable)) {
+        if (std::string(QX_XVFB_RUN).empty())
+            GTEST_SKIP() << "xvfb-run is not installed";
+        if (!vktest::hasVulkanDevice())
+            GTEST_SKIP() << "no Vulkan device";
+        char self[4096] = {};
+        const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+        ASSERT_GT(length, 0);
+        const std::string command =
+            std::string(gChildVariable) + "=1 " + QX_XVFB_RUN + " -a -s '-screen 0 320x240x24' '" + self +
+            "' --gtest_filter=VkWindowSurface.SwapchainDrawsPresentsAndFollowsTheWindowSize 2>&1";
+        FILE* child = popen(command.c_str(), "r");
+        ASSERT_NE(child, nullptr);
+        std::string output;
+        char buffer[4096];
+        while (size_t read = fread(buffer, 1, sizeof(buffer), child))
+            output.append(buffer, read);
+        const int status = pclose(child);
+        EXPECT_EQ(status, 0) << output;
+        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+        return;
+    }
+
+    QxVkContext* context = makeContext(
+        64, 48, [](QxVkContextSettings& settings) { settings.mSurface = QxVkContextSettings::eSurfaceXcb; });
+    ASSERT_NE(context, nullptr) << "no context on the Xvfb display";
+    drawOnAWindow(context);
+    if (HasFatalFailure())
+        return;
+
+    // The view grows: the window follows at the rebuild, and frames keep coming at the new size.
+    resizeView(96, 80);
+    context->setSwapchainDirty();
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(vktest::drawClearFrame(*context, gClearColour));
+    EXPECT_EQ(context->mSwapchain.mExtent.width, 96u);
+    EXPECT_EQ(context->mSwapchain.mExtent.height, 80u);
+    EXPECT_FALSE(context->mSwapchainDirty);
+
+    // A view without size (a minimised window): no frame, and none with stale handles; then frames again.
+    resizeView(0, 0);
+    context->setSwapchainDirty();
+    ASSERT_FALSE(context->rebuildSwapchain());
+    EXPECT_FALSE(context->acquireNextFrame());
+    EXPECT_EQ(context->mFrameData.mDrawCommandBuffer, VK_NULL_HANDLE);
+    resizeView(40, 40);
+    ASSERT_TRUE(vktest::drawClearFrame(*context, gClearColour));
+    EXPECT_EQ(context->mSwapchain.mExtent.width, 40u);
+}
+
+} // namespace
