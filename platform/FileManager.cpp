@@ -268,8 +268,8 @@ bool readFile(const std::string& path, Bytes& bytes, Error* error)
     if (in < 0)
         return fail(error, errno, "Cannot open", path);
     struct stat info;
-    if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
-        const int code = S_ISREG(info.st_mode) ? errno : EINVAL;
+    const int code = ::fstat(in, &info) != 0 ? errno : (S_ISREG(info.st_mode) ? 0 : EINVAL);
+    if (code != 0) {
         ::close(in);
         return fail(error, code, "Not a readable regular file:", path);
     }
