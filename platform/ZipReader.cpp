@@ -56,6 +56,10 @@ bool ZipReader::open(const std::string& path, Error* error)
 {
     close();
     mState->mPath = path;
+    // Only regular files: opening a FIFO would wait for a writer, maybe forever.
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return fail(error, eBadArchive, "\"" + path + "\" is not a readable file");
     mState->mFile = unzOpen64(path.c_str());
     if (!mState->mFile)
         return fail(error, eBadArchive, "cannot open \"" + path + "\" as a zip archive");

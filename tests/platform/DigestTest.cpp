@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -65,11 +64,24 @@ TEST(Base64, EncodesAndDecodesTheStandardVectorsAndRefusesMalformedText)
 
 TEST(Uuid, VersionFourTextsAreWellFormedAndDistinct)
 {
-    const std::regex form("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}");
+    // "XXXXXXXX-XXXX-4XXX-YXXX-XXXXXXXXXXXX": upper-case hexadecimal, version 4, Y one of 8, 9, A, B.
+    auto wellFormed = [](const std::string& uuid) {
+        if (uuid.size() != 36)
+            return false;
+        for (size_t i = 0; i < uuid.size(); ++i) {
+            const char c = uuid[i];
+            const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+            if (dash != (c == '-'))
+                return false;
+            if (!dash && !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
+                return false;
+        }
+        return uuid[14] == '4' && std::string("89AB").find(uuid[19]) != std::string::npos;
+    };
     std::set<std::string> seen;
     for (int i = 0; i < 1000; ++i) {
         const std::string uuid = platform::makeUuid();
-        ASSERT_TRUE(std::regex_match(uuid, form)) << uuid;
+        ASSERT_TRUE(wellFormed(uuid)) << uuid;
         seen.insert(uuid);
     }
     EXPECT_EQ(seen.size(), 1000u);

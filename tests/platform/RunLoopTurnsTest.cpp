@@ -160,8 +160,9 @@ TEST(RunLoop, RunSyncIsInlineOnTheLoopThreadAndBlocksOtherThreadsUntilItRan)
         EXPECT_TRUE(loop.runSync([&] { ranOn = std::this_thread::get_id(); }));
         returned = true;
     });
-    EXPECT_TRUE(loop.runUntil([&] { return returned.load(); }, 10s));
+    EXPECT_TRUE(loop.runUntil([&] { return ranOn != std::thread::id(); }, 10s));
     caller.join();
+    EXPECT_TRUE(returned.load());
     EXPECT_EQ(ranOn, loopThread);
 }
 
