@@ -17,8 +17,8 @@ std::string Base64::encode(const void* data, std::size_t size)
     for (std::size_t done = 0; done < size; done += mscPiece) {
         const std::size_t length = std::min(mscPiece, size - done);
         std::string piece((length + 2) / 3 * 4 + 1, '\0');
-        const int written =
-            EVP_EncodeBlock(reinterpret_cast<unsigned char*>(piece.data()), bytes + done, static_cast<int>(length));
+        const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(piece.data()), bytes + done,
+                                            static_cast<int>(length));
         text.append(piece.data(), static_cast<std::size_t>(written));
     }
     return text;

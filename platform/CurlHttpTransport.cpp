@@ -130,7 +130,8 @@ struct CurlHttpTransport::Transfer
             return false;
         if (!mToFile)
             return true;
-        if (::fsync(mFile) != 0 || ::close(mFile) != 0 || ::rename(mTemporary.c_str(), mDestination.c_str()) != 0) {
+        if (::fsync(mFile) != 0 || ::close(mFile) != 0 ||
+            ::rename(mTemporary.c_str(), mDestination.c_str()) != 0) {
             mFile = -1;
             mFailure = HttpTransport::eFileFailed;
             mFailureReason = "cannot write \"" + mDestination + "\": " + std::strerror(errno);
@@ -203,9 +204,8 @@ void CurlHttpTransport::work()
         mJobs.pop_front();
         lock.unlock();
         // Requests still waiting when the transport stops are answered too, each exactly once.
-        const HttpResponse response = mStopping.load()
-                                          ? failure(eCancelled, "the transport was shut down")
-                                          : perform(job.mRequest);
+        const HttpResponse response =
+            mStopping.load() ? failure(eCancelled, "the transport was shut down") : perform(job.mRequest);
         if (job.mCompletion)
             job.mCompletion(response);
         lock.lock();
@@ -263,13 +263,14 @@ HttpResponse CurlHttpTransport::perform(const HttpRequest& request)
     } else if (code == CURLE_ABORTED_BY_CALLBACK && mStopping.load()) {
         response = failure(eCancelled, "the transport was shut down", response.mStatus);
     } else if (code == CURLE_FILESIZE_EXCEEDED) {
-        response = failure(eBodyTooLarge,
-                           "the answer announces more than the limit of " + std::to_string(transfer.mLimit) +
-                               " bytes",
-                           response.mStatus);
+        response =
+            failure(eBodyTooLarge,
+                    "the answer announces more than the limit of " + std::to_string(transfer.mLimit) + " bytes",
+                    response.mStatus);
     } else {
         const std::string reason = errorText[0] ? std::string(errorText) : std::string(curl_easy_strerror(code));
-        response = failure(code == CURLE_FAILED_INIT ? eInvalidRequest : eTransferFailed, reason, response.mStatus);
+        response =
+            failure(code == CURLE_FAILED_INIT ? eInvalidRequest : eTransferFailed, reason, response.mStatus);
     }
     curl_easy_cleanup(handle);
     curl_slist_free_all(headers);

@@ -42,8 +42,7 @@ bool removeTree(const std::string& path, Error* error = nullptr);
 bool contentsOfDirectory(const std::string& path, std::vector<std::string>& names, Error* error = nullptr);
 // Every entry below a folder, as paths relative to it ("a", "a/b.txt", "c"): each folder's entries sorted by
 // their bytes, a folder followed at once by what it holds. Symbolic links are listed, never followed.
-bool enumerateDirectory(const std::string& path, std::vector<std::string>& relativePaths,
-                        Error* error = nullptr);
+bool enumerateDirectory(const std::string& path, std::vector<std::string>& relativePaths, Error* error = nullptr);
 
 // The whole content of a regular file.
 bool readFile(const std::string& path, Bytes& bytes, Error* error = nullptr);

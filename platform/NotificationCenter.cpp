@@ -38,13 +38,14 @@ void NotificationCenter::remove(const std::function<bool(const Observer&)>& matc
 {
     std::unique_lock<std::mutex> lock(mMutex);
     std::vector<const Observer*> removed;
-    auto kept = std::remove_if(mObservers.begin(), mObservers.end(), [&](const std::shared_ptr<Observer>& observer) {
-        if (!matches(*observer))
-            return false;
-        observer->mRemoved = true;
-        removed.push_back(observer.get());
-        return true;
-    });
+    auto kept =
+        std::remove_if(mObservers.begin(), mObservers.end(), [&](const std::shared_ptr<Observer>& observer) {
+            if (!matches(*observer))
+                return false;
+            observer->mRemoved = true;
+            removed.push_back(observer.get());
+            return true;
+        });
     mObservers.erase(kept, mObservers.end());
     // A handler of a removed observer that another thread is running now must end before the owner may
     // go; one running on this thread is the caller itself (or below it), which must not be waited for.

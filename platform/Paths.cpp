@@ -16,7 +16,14 @@ std::mutex& overrideMutex()
 }
 
 // The overrides, by folder.
-enum Folder { eSupport, eCaches, eDocuments, ePreferences, eFolderCount };
+enum Folder
+{
+    eSupport,
+    eCaches,
+    eDocuments,
+    ePreferences,
+    eFolderCount
+};
 
 std::string& folderOverride(Folder folder)
 {

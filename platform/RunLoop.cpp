@@ -10,7 +10,12 @@ namespace platform {
 // the task or dropped it.
 struct RunLoop::SyncCall
 {
-    enum State { eWaiting, eRan, eDropped };
+    enum State
+    {
+        eWaiting,
+        eRan,
+        eDropped
+    };
 
     std::function<void()> mTask;
     std::mutex mMutex;

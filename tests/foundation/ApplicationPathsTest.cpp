@@ -29,8 +29,9 @@ protected:
     void SetUp() override
     {
         platform::setApplicationSupportDirectory(mDir.file("support"));
-        platform::setAlertPresenter(
-            [this](const platform::Alert& alert, const platform::AlertAnswer&) { mAlerts.push_back(alert.mMessage); });
+        platform::setAlertPresenter([this](const platform::Alert& alert, const platform::AlertAnswer&) {
+            mAlerts.push_back(alert.mMessage);
+        });
         mEngine = mDir.file("support") + "/Tolvane";
         fs::create_directories(mDir.file("bundle"));
     }

@@ -26,7 +26,8 @@ Alert downloadPrompt(std::vector<std::string>& chosen)
     alert.mTitle = "Download map";
     alert.mMessage = "A newer map is available.";
     alert.mActions.push_back(AlertAction{"OK", AlertAction::eDefault, [&chosen] { chosen.push_back("OK"); }});
-    alert.mActions.push_back(AlertAction{"Cancel", AlertAction::eCancel, [&chosen] { chosen.push_back("Cancel"); }});
+    alert.mActions.push_back(
+        AlertAction{"Cancel", AlertAction::eCancel, [&chosen] { chosen.push_back("Cancel"); }});
     return alert;
 }
 
@@ -87,8 +88,8 @@ TEST(PreferredLanguages, ComeFromTheHostElseLanguageThenLang)
     for (const Case& c : cases) {
         c.language ? setenv("LANGUAGE", c.language, 1) : unsetenv("LANGUAGE");
         c.lang ? setenv("LANG", c.lang, 1) : unsetenv("LANG");
-        EXPECT_EQ(platform::preferredLanguages(), c.expected) << (c.language ? c.language : "-") << " "
-                                                              << (c.lang ? c.lang : "-");
+        EXPECT_EQ(platform::preferredLanguages(), c.expected)
+            << (c.language ? c.language : "-") << " " << (c.lang ? c.lang : "-");
     }
     platform::setPreferredLanguages({"it", "en"});
     EXPECT_EQ(platform::preferredLanguages(), (std::vector<std::string>{"it", "en"}));

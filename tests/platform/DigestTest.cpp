@@ -1,5 +1,5 @@
-#include "platform/Base64.h"
 #include "platform/Digest.h"
+#include "platform/Base64.h"
 #include "platform/Uuid.h"
 
 #include <gtest/gtest.h>
@@ -47,8 +47,13 @@ TEST(Digest, Sha256AndSha1MatchTheStandardVectors)
 TEST(Base64, EncodesAndDecodesTheStandardVectorsAndRefusesMalformedText)
 {
     const std::pair<std::string, std::string> vectors[] = {
-        {"", ""},           {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
     };
     for (const auto& [plain, encoded] : vectors) {
         EXPECT_EQ(Base64::encode(bytesOf(plain)), encoded);

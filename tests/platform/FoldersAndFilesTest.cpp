@@ -59,7 +59,8 @@ TEST(Folders, ComeFromTheOverrideThenTheEnvironmentThenHome)
          "/home/u/.local/share"},
         {"XDG_CACHE_HOME", &platform::cachesDirectory, &platform::setCachesDirectory, "/home/u/.cache"},
         {nullptr, &platform::documentsDirectory, &platform::setDocumentsDirectory, "/home/u/Documents"},
-        {"XDG_CONFIG_HOME", &platform::preferencesDirectory, &platform::setPreferencesDirectory, "/home/u/.config"},
+        {"XDG_CONFIG_HOME", &platform::preferencesDirectory, &platform::setPreferencesDirectory,
+         "/home/u/.config"},
     };
     ScopedEnvironment home("HOME", "/home/u");
     for (const Folder& folder : folders) {
@@ -100,7 +101,8 @@ TEST(FileManager, ListsAndEnumeratesFoldersInNameOrderWithoutFollowingLinks)
 
     std::vector<std::string> paths;
     ASSERT_TRUE(platform::enumerateDirectory(root, paths));
-    EXPECT_EQ(paths, (std::vector<std::string>{"a", "a/deep", "a/deep/x", "a/z.txt", "b", "b/y", "c.txt", "link"}));
+    EXPECT_EQ(paths,
+              (std::vector<std::string>{"a", "a/deep", "a/deep/x", "a/z.txt", "b", "b/y", "c.txt", "link"}));
 
     platform::Error error;
     EXPECT_FALSE(platform::enumerateDirectory(dir.file("root/c.txt"), paths, &error));

@@ -218,7 +218,8 @@ server.serve_forever()
         dup2(fromServer[1], 1);
         close(toServer[1]);
         close(fromServer[0]);
-        execlp("python3", "python3", script.c_str(), certificate.c_str(), key.c_str(), static_cast<char*>(nullptr));
+        execlp("python3", "python3", script.c_str(), certificate.c_str(), key.c_str(),
+               static_cast<char*>(nullptr));
         _exit(127);
     }
     close(toServer[0]);
@@ -229,7 +230,8 @@ server.serve_forever()
     if (started) {
         CurlHttpTransport transport;
         const Outcome outcome = sendAndWait(transport, get("https://127.0.0.1:" + std::to_string(port) + "/"));
-        EXPECT_EQ(outcome.mResponse.mError.mCode, HttpTransport::eTransferFailed) << outcome.mResponse.mError.mReason;
+        EXPECT_EQ(outcome.mResponse.mError.mCode, HttpTransport::eTransferFailed)
+            << outcome.mResponse.mError.mReason;
         EXPECT_EQ(outcome.mResponse.mStatus, 0);
     }
     close(toServer[1]);

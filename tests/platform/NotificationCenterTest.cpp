@@ -44,7 +44,8 @@ TEST(NotificationCenter, DeliversByNameAndSenderInRegistrationOrderAndTwiceForAT
     int owner1 = 0;
     int owner2 = 0;
     ASSERT_TRUE(center.addObserver(&owner1, "Tap", &viewA, [&](const Notification&) { heard.push_back("1:A"); }));
-    ASSERT_TRUE(center.addObserver(&owner2, "Tap", nullptr, [&](const Notification&) { heard.push_back("2:any"); }));
+    ASSERT_TRUE(
+        center.addObserver(&owner2, "Tap", nullptr, [&](const Notification&) { heard.push_back("2:any"); }));
     ASSERT_TRUE(center.addObserver(&owner1, "Tap", &viewA, [&](const Notification&) { heard.push_back("1:A"); }));
     ASSERT_TRUE(center.addObserver(&owner2, "Drag", &viewB, [&](const Notification&) { heard.push_back("2:B"); }));
     EXPECT_FALSE(center.addObserver(nullptr, "Tap", nullptr, [](const Notification&) {}));
@@ -212,7 +213,8 @@ TEST(NotificationQueue, CoalescesByNameAndSenderAndDeliversTheNewestWhenTheLoopF
     std::vector<std::string> heard;
     for (const char* name : {"FrameDrawn", "Tap"})
         center.addObserver(&owner, name, nullptr, [&, name](const Notification& n) {
-            heard.push_back(std::string(name) + (n.mSender == &viewA ? "@A:" : "@B:") + std::to_string(payloadOf(n)));
+            heard.push_back(std::string(name) + (n.mSender == &viewA ? "@A:" : "@B:") +
+                            std::to_string(payloadOf(n)));
         });
 
     // Enqueued from a task, with more work queued behind it: nothing is delivered while the loop is busy.

@@ -1,5 +1,5 @@
-#include "platform/RunLoop.h"
 #include "platform/SequentialQueue.h"
+#include "platform/RunLoop.h"
 #include "platform/VirtualClock.h"
 #include "platform/WeakTimer.h"
 
@@ -77,8 +77,8 @@ TEST(WeakTimer, CallsItsTargetWhileItLivesAndStopsAtTheFirstTickAfter)
     RunLoop loop;
     auto target = std::make_shared<int>(0);
     int* counter = target.get();
-    std::shared_ptr<WeakTimer> timer =
-        WeakTimer::schedule(loop, 10ms, target, [counter] { ++*counter; }, true);
+    std::shared_ptr<WeakTimer> timer = WeakTimer::schedule(
+        loop, 10ms, target, [counter] { ++*counter; }, true);
     ASSERT_TRUE(timer);
     std::weak_ptr<WeakTimer> watch = timer;
     // The loop keeps the timer; the caller's handle is not needed.
@@ -99,8 +99,10 @@ TEST(WeakTimer, AOneShotTimerFiresOnceAndAnInvalidatedOneNever)
     auto target = std::make_shared<int>(0);
     int once = 0;
     int never = 0;
-    auto oneShot = WeakTimer::schedule(loop, 5ms, target, [&] { ++once; }, false);
-    auto invalidated = WeakTimer::schedule(loop, 5ms, target, [&] { ++never; }, true);
+    auto oneShot = WeakTimer::schedule(
+        loop, 5ms, target, [&] { ++once; }, false);
+    auto invalidated = WeakTimer::schedule(
+        loop, 5ms, target, [&] { ++never; }, true);
     invalidated->invalidate();
     invalidated->invalidate();
     loop.advance(50ms);

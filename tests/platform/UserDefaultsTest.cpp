@@ -1,9 +1,9 @@
+#include "platform/UserDefaults.h"
 #include "platform/FileManager.h"
 #include "platform/KeyedArchive.h"
 #include "platform/KeyedArchiver.h"
 #include "platform/KeyedCoding.h"
 #include "platform/Paths.h"
-#include "platform/UserDefaults.h"
 #include "platform/View.h"
 
 #include "support/TempDir.h"

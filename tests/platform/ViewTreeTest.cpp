@@ -25,8 +25,9 @@ public:
     {}
     void didMoveToWindow() override
     {
-        mLog.push_back(mName + (getWindow() ? " in" : " out") +
-                       (getSubviews().empty() || getSubviews()[0]->getWindow() == getWindow() ? "" : " (child late)"));
+        mLog.push_back(
+            mName + (getWindow() ? " in" : " out") +
+            (getSubviews().empty() || getSubviews()[0]->getWindow() == getWindow() ? "" : " (child late)"));
     }
     void appearanceDidChange(Appearance::Style previous) override
     {

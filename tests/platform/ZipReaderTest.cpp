@@ -1,5 +1,5 @@
-#include "platform/FileManager.h"
 #include "platform/ZipReader.h"
+#include "platform/FileManager.h"
 
 #include "support/TempDir.h"
 
@@ -75,9 +75,12 @@ TEST(ZipReader, ListsEntriesAsStoredWithTheirKinds)
         bool symlink;
     };
     const Expected expected[] = {
-        {"bundle/", true, false},          {"bundle/qx_config.xml", false, false},
-        {"bundle/stored.txt", false, false}, {"bundle/a/resources/", true, false},
-        {"bundle/link", false, true},      {"../escape.txt", false, false},
+        {"bundle/", true, false},
+        {"bundle/qx_config.xml", false, false},
+        {"bundle/stored.txt", false, false},
+        {"bundle/a/resources/", true, false},
+        {"bundle/link", false, true},
+        {"../escape.txt", false, false},
     };
     ASSERT_EQ(reader.entries().size(), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
