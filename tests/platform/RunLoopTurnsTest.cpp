@@ -198,9 +198,10 @@ TEST(RunLoop, RunSyncReturnsFalseWhenTheLoopGoesBeforeRunningIt)
     std::atomic<int> result{-1};
     bool ran = false;
     std::atomic<bool> calling{false};
-    std::thread caller([&] {
+    RunLoop* target = loop.get();
+    std::thread caller([&, target] {
         calling = true;
-        result = loop->runSync([&] { ran = true; }) ? 1 : 0;
+        result = target->runSync([&] { ran = true; }) ? 1 : 0;
     });
     // The call is queued right after the flag; the loop is dropped well after that, unrun.
     while (!calling.load())
