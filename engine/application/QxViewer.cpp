@@ -217,7 +217,7 @@ QxViewer::QxViewer(int rendererCode, void* surface)
     postTask(::QxRefPtr<QxPendingTask>(new QxViewerTask([] {})));
 }
 
-void QxViewer::createRenderer(int rendererCode, void* /*surface*/)
+void QxViewer::createRenderer(int rendererCode, void* surface)
 {
     mCamera = std::make_unique<QxCamera2>(true);
     mCamera->setPosition(QxVec3f(0.0f, 0.0f, 0.0f));
@@ -227,10 +227,12 @@ void QxViewer::createRenderer(int rendererCode, void* /*surface*/)
 
     if (rendererCode == eRendererOpenGLES2)
         mRenderer = QxRendererFactory::create(QxRenderer::eTypeOpenGLES2, mStatistics->getManager());
+    if (rendererCode == eRendererVulkan)
+        mRenderer = QxRendererFactory::create(QxRenderer::eTypeVulkan, mStatistics->getManager(), surface);
     if (!mRenderer) {
         if (rendererCode == eRendererOpenGLES2 || rendererCode == eRendererVulkan) {
             QxLogStream message = mLogger->log(2);
-            message << (rendererCode == eRendererVulkan ? "No Vulkan back end in this build"
+            message << (rendererCode == eRendererVulkan ? "No Vulkan device can draw here"
                                                         : "No current OpenGL ES context")
                     << ": drawing through the null renderer";
             message.flush();

@@ -46,4 +46,6 @@ void main()
     if (HAS_TEXTURE)
         outTexCoord0 = (uDiffuseMatrix * vec4(aTexCoord0, 0.0, 1.0)).xy;
     gl_Position = uPMatrix * uVMatrix * uWMatrix * vec4(aPosition, 1.0);
+    // Point lists take their size from the vertex stage; points are one pixel, as in the other back end.
+    gl_PointSize = 1.0;
 }

@@ -22,4 +22,6 @@ void main()
 {
     outTexCoord0 = vec3(inPosition.x, -inPosition.z, inPosition.y);
     gl_Position = uPMatrix * uVMatrix * vec4(inPosition, 1.0);
+    // Point lists take their size from the vertex stage.
+    gl_PointSize = 1.0;
 }

@@ -6,9 +6,9 @@ class QxShaderParameters;
 class QxStateSet;
 
 // A back-end object: what a renderer makes of one graphics resource when it realises it. It belongs to the
-// renderer that created it (mRenderer), which deletes it when the resource dies or when everything is
-// released; the resource only points at it. Each kind of resource uses the enable and disable forms that
-// carry its arguments; the others stay empty.
+// renderer that created it (mRenderer), which lets go of it (release) when the resource dies or when
+// everything is released; the resource only points at it. Each kind of resource uses the enable and disable forms
+// that carry its arguments; the others stay empty.
 class QxGraphicsObject
 {
 public:
@@ -16,6 +16,11 @@ public:
     QxGraphicsObject(const QxGraphicsObject&) = delete;
     QxGraphicsObject& operator=(const QxGraphicsObject&) = delete;
     virtual ~QxGraphicsObject() = default;
+
+    // What the renderer calls where it is done with the object, instead of deleting it: the base deletes it.
+    // A back end whose objects are also held by its frames in flight drops its own reference instead, so
+    // that the object goes with the last frame that uses it (and is never deleted twice).
+    virtual void release() { delete this; }
 
     // Once the graphics context is gone, a back end's destructor forgets its graphics-interface objects
     // instead of deleting them.

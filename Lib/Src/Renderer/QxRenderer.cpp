@@ -83,7 +83,8 @@ template <class R> void QxRenderer::unbindResource(std::set<const R*>& registry,
             return;
         }
     }
-    delete object;
+    if (object)
+        object->release();
 }
 
 template <class R> void QxRenderer::releaseRegistry(std::set<const R*>& registry, bool contextLost)
@@ -92,8 +93,8 @@ template <class R> void QxRenderer::releaseRegistry(std::set<const R*>& registry
         QxGraphicsObject*& slot = realisedSlot(resource);
         if (QxGraphicsObject* object = slot) {
             object->setContextLost(contextLost);
-            delete object;
             slot = nullptr;
+            object->release();
         }
     }
     registry.clear();
@@ -143,7 +144,8 @@ void QxRenderer::unbind(const QxStateSet* stateSet)
         stateSet->mRealised = nullptr;
     }
     // Outside the lock: the object may hold the last reference to a texture, whose unbind takes it.
-    delete object;
+    if (object)
+        object->release();
 }
 
 void QxRenderer::enable(const QxRenderBatch* batch)
@@ -342,7 +344,7 @@ void QxRenderer::deleteReleasedObjects(bool contextLost)
         for (QxGraphicsObject* object : objects) {
             if (contextLost)
                 object->setContextLost(true);
-            delete object;
+            object->release();
         }
     }
 }

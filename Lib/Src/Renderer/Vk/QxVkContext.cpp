@@ -192,6 +192,12 @@ void QxVkContext::createLogicalDevice()
     lDeviceCreateInfo.pQueueCreateInfos = queues.data();
     lDeviceCreateInfo.enabledLayerCount = static_cast<uint32_t>(mValidationLayers.size());
     lDeviceCreateInfo.ppEnabledLayerNames = mValidationLayers.data();
+    // The pipelines shade every sample and draw wire frames where the device can; without these features
+    // they do neither.
+    VkPhysicalDeviceFeatures available{};
+    vkGetPhysicalDeviceFeatures(mPhysicalDevice, &available);
+    mDeviceFeatures.sampleRateShading = available.sampleRateShading;
+    mDeviceFeatures.fillModeNonSolid = available.fillModeNonSolid;
     lDeviceCreateInfo.enabledExtensionCount = static_cast<uint32_t>(mDeviceExtensions.size());
     lDeviceCreateInfo.ppEnabledExtensionNames = mDeviceExtensions.data();
     lDeviceCreateInfo.pEnabledFeatures = &mDeviceFeatures;
@@ -778,6 +784,7 @@ bool QxVkContext::acquireNextFrame()
     mFrameData.mCameraUbo = mCameraUbos[slot];
     mFrameData.mGUICameraUbo = mGUICameraUbos[slot];
     mFrameData.mSkyCameraUbo = mSkyCameraUbos[slot];
+    mFrameData.mFrameSerial = ++mFrameCount;
     return true;
 }
 
@@ -920,7 +927,9 @@ void QxVkContext::cleanup()
         mCommandPool = VK_NULL_HANDLE;
         mTransferCommandBuffers.clear();
         mDrawCommandBuffers.clear();
-        // The pipeline cache is emptied here, before the render pass goes.
+        // The pipelines go before the render pass they were made for.
+        mPipelines.clear();
+        destroyBuffer(mStandInVertexBuffer, mStandInVertexMemory);
         cleanupRenderPasses();
         cleanupDepthBuffer();
         mSwapchain.cleanup();

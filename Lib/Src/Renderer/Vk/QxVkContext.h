@@ -3,9 +3,11 @@
 #include "Renderer/Vk/QxVkContextSettings.h"
 #include "Renderer/Vk/QxVkDeviceChoice.h"
 #include "Renderer/Vk/QxVkMemoryAllocator.h"
+#include "Renderer/Vk/QxVkPipelineSpecification.h"
 #include "Renderer/Vk/QxVkSwapchainWrapper.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -13,6 +15,9 @@
 #include <vulkan/vulkan.h>
 
 class QxCamera2;
+class QxVertexFormat;
+class QxVkPipelineWrapper;
+class QxVkRenderState;
 class QxVkXcbWindow;
 
 namespace platform {
@@ -41,6 +46,9 @@ struct QxVkFrameData
     VkBuffer mCameraUbo = VK_NULL_HANDLE;
     VkBuffer mGUICameraUbo = VK_NULL_HANDLE;
     VkBuffer mSkyCameraUbo = VK_NULL_HANDLE;
+    // Counts the frames given (from 1); 0 when there is no frame. What a frame recorded is in use until the
+    // slot comes round: a descriptor set bound in the frame of this number may not be written again.
+    uint64_t mFrameSerial = 0;
 };
 
 // The Vulkan back end's owner of everything that belongs to the device rather than to one drawn object:
@@ -140,8 +148,18 @@ public:
     bool transitionImageLayout(VkImage image, VkFormat format, VkImageLayout oldLayout, VkImageLayout newLayout,
                                uint32_t layerCount, VkImageAspectFlags aspectMask, uint32_t levelCount);
 
-    // The pipeline cache (findPipeline, createPipeline and the map mPipelines) joins the context with the
-    // pipeline classes; cleanup empties it before the render pass goes.
+    // The pipeline cache (QxVkContextPipelines.cpp). findPipeline gives the pipeline of the render state's
+    // current state set, the vertex format and the primitive type (QxGeometry::Type), made on the first draw
+    // with its specification and kept until cleanup, or null when there is none to draw with: no state set or
+    // format, a program not (yet) realised as a Vulkan program (not kept: asked again at the next draw), or a
+    // specification refused or a pipeline that failed (kept, so reported once). Render thread only.
+    QxVkPipelineWrapper* findPipeline(const QxVkRenderState* state, const QxVertexFormat* format, int type);
+    // A new wrapper for the specification, built from `format` (the format it was derived from).
+    std::shared_ptr<QxVkPipelineWrapper> createPipeline(const QxVkPipelineSpecification& specification,
+                                                        const QxVertexFormat& format);
+    // 64 bytes of zeros, the vertex buffer of the stand-in inputs (see QxVkPipelineWrapper); made on first
+    // use, null when it cannot be made.
+    VkBuffer getStandInVertexBuffer();
 
     // What the frame cycle does after an acquire result: draw on the image, rebuild the swapchain first
     // (out of date; suboptimal or another failure while the swapchain is dirty), or give no frame.
@@ -210,6 +228,11 @@ public:
     VkSampler mBlankSampler = VK_NULL_HANDLE;
     VkFormat mDepthFormat = VK_FORMAT_UNDEFINED;
     VkSampleCountFlagBits mMsaaSamples = VK_SAMPLE_COUNT_1_BIT;
+    std::map<QxVkPipelineSpecification, std::shared_ptr<QxVkPipelineWrapper>> mPipelines;
+    VkBuffer mStandInVertexBuffer = VK_NULL_HANDLE;
+    QxVkAllocation mStandInVertexMemory;
+    // Frames given so far (see QxVkFrameData::mFrameSerial).
+    uint64_t mFrameCount = 0;
     // The pipeline last bound in the current frame's draw command buffer; null at the start of each frame.
     VkPipeline mBoundPipeline = VK_NULL_HANDLE;
     // Set by the renderer once it has recorded the depth image's move to its attachment layout; a rebuild

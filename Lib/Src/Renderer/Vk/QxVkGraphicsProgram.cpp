@@ -41,7 +41,7 @@ VkShaderModule createModule(VkDevice device, const std::string& code, QxVkSpirvV
 } // namespace
 
 QxVkGraphicsProgram::QxVkGraphicsProgram(QxVkRenderer* renderer, const QxGraphicsProgram* program)
-    : QxGraphicsObject(renderer), mVkRenderer(renderer), mProgram(program)
+    : QxVkObject(renderer), mProgram(program)
 {
     if (!program) {
         logVkProblem("a program without code has no modules");
@@ -72,4 +72,14 @@ void QxVkGraphicsProgram::cleanup()
     }
     mFragmentModule = VK_NULL_HANDLE;
     mVertexModule = VK_NULL_HANDLE;
+}
+
+void QxVkGraphicsProgram::enable(QxRenderer*, const QxGraphicsProgram*, const QxShaderParameters*)
+{
+    mVkRenderer->setCurrentProgram(mProgram);
+}
+
+void QxVkGraphicsProgram::release()
+{
+    mVkRenderer->releaseObject(mProgram, this);
 }

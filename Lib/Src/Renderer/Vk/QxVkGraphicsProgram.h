@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Renderer/QxGraphicsObject.h"
+#include "Renderer/Vk/QxVkObject.h"
 
 #include <vulkan/vulkan.h>
 
@@ -15,7 +15,7 @@ class QxVkRenderer;
 // SPIR-V 1.0 module of its stage gives no module, and one line on the standard error stream says why. So
 // does a device that could not be made. A program with a missing module is not complete: no pipeline may be
 // built from it. Render thread only.
-class QxVkGraphicsProgram : public QxGraphicsObject
+class QxVkGraphicsProgram : public QxVkObject
 {
 public:
     // Makes the vertex module, then the fragment module, on the renderer's device.
@@ -25,6 +25,10 @@ public:
     // Destroys the fragment module, then the vertex module, and nulls them; again does nothing. Once the
     // device is gone (context lost) the modules are forgotten instead.
     void cleanup() override;
+    // Makes the engine program the render state's current program.
+    void enable(QxRenderer* renderer, const QxGraphicsProgram* program,
+                const QxShaderParameters* parameters) override;
+    void release() override;
 
     const QxGraphicsProgram* getProgram() const { return mProgram; }
     VkShaderModule getVertexModule() const { return mVertexModule; }
@@ -33,7 +37,6 @@ public:
     bool isComplete() const { return mVertexModule != VK_NULL_HANDLE && mFragmentModule != VK_NULL_HANDLE; }
 
 private:
-    QxVkRenderer* mVkRenderer;
     const QxGraphicsProgram* mProgram;
     VkShaderModule mVertexModule = VK_NULL_HANDLE;
     VkShaderModule mFragmentModule = VK_NULL_HANDLE;

@@ -1,0 +1,55 @@
+// The context's pipeline cache and the stand-in vertex buffer of its pipelines.
+#include "Renderer/QxGraphicsProgram.h"
+#include "Renderer/QxStateSet.h"
+#include "Renderer/QxVertexFormat.h"
+#include "Renderer/Vk/QxVkContext.h"
+#include "Renderer/Vk/QxVkGraphicsProgram.h"
+#include "Renderer/Vk/QxVkPipelineWrapper.h"
+#include "Renderer/Vk/QxVkRenderState.h"
+
+#include <cstring>
+
+namespace {
+
+const VkDeviceSize gStandInSize = 64;
+
+} // namespace
+
+QxVkPipelineWrapper* QxVkContext::findPipeline(const QxVkRenderState* state, const QxVertexFormat* format,
+                                               int type)
+{
+    const QxStateSet* stateSet = state ? state->mStateSet : nullptr;
+    if (!stateSet || !format || !isValid())
+        return nullptr;
+    QxVkPipelineSpecification specification(*stateSet, *format, type);
+    auto found = mPipelines.find(specification);
+    if (found == mPipelines.end()) {
+        // A program its renderer has not realised yet is no reason to give up on the key for good.
+        const QxGraphicsProgram* program = specification.mProgram.get();
+        if (program && !dynamic_cast<const QxVkGraphicsProgram*>(program->getRealised()))
+            return nullptr;
+        found = mPipelines.emplace(specification, createPipeline(specification, *format)).first;
+    }
+    QxVkPipelineWrapper* wrapper = found->second.get();
+    return wrapper->isValid() ? wrapper : nullptr;
+}
+
+std::shared_ptr<QxVkPipelineWrapper> QxVkContext::createPipeline(const QxVkPipelineSpecification& specification,
+                                                                 const QxVertexFormat& format)
+{
+    return std::make_shared<QxVkPipelineWrapper>(*this, specification, format);
+}
+
+VkBuffer QxVkContext::getStandInVertexBuffer()
+{
+    if (mStandInVertexBuffer == VK_NULL_HANDLE && mDevice != VK_NULL_HANDLE &&
+        createBuffer(gStandInSize, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT,
+                     VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT,
+                     mStandInVertexBuffer, mStandInVertexMemory)) {
+        if (mStandInVertexMemory.mMapped)
+            std::memset(mStandInVertexMemory.mMapped, 0, gStandInSize);
+        else
+            destroyBuffer(mStandInVertexBuffer, mStandInVertexMemory);
+    }
+    return mStandInVertexBuffer;
+}

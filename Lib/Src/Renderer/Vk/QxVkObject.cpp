@@ -1,0 +1,5 @@
+#include "Renderer/Vk/QxVkObject.h"
+
+#include "Renderer/Vk/QxVkRenderer.h"
+
+QxVkObject::QxVkObject(QxVkRenderer* renderer) : QxGraphicsObject(renderer), mVkRenderer(renderer) {}

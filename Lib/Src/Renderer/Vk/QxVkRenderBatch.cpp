@@ -1,0 +1,39 @@
+#include "Renderer/Vk/QxVkRenderBatch.h"
+
+#include "Renderer/QxIndexBuffer.h"
+#include "Renderer/QxRenderBatch.h"
+#include "Renderer/QxRenderingTechniqueInstance.h"
+#include "Renderer/QxStateSet.h"
+#include "Renderer/QxVertexBuffer.h"
+#include "Renderer/Vk/QxVkRenderer.h"
+#include "objects/QxGeometry.h"
+
+QxVkRenderBatch::QxVkRenderBatch(QxVkRenderer* renderer, const QxRenderBatch* batch)
+    : QxVkObject(renderer), mBatch(batch)
+{}
+
+void QxVkRenderBatch::enable(QxRenderer* renderer)
+{
+    if (!mBatch)
+        return;
+    const QxRenderingTechniqueInstance* technique = mBatch->getTechnique();
+    if (const QxStateSet* stateSet = technique ? technique->getPassStateSet(0) : nullptr) {
+        // The state set's own program, or its nearest ancestor's.
+        if (const QxGraphicsProgram* program = stateSet->getProgram())
+            renderer->enable(program, stateSet->getShaderParameters());
+    }
+    const QxGeometry* geometry = mBatch->getGeometry();
+    const QxVertexBuffer* vertices = geometry ? geometry->getVertexBuffer() : nullptr;
+    if (!vertices)
+        return;
+    renderer->enable(vertices);
+    if (const QxVertexFormat* format = vertices->getFormat())
+        renderer->enable(format);
+    if (const QxIndexBuffer* indices = geometry->getIndexBuffer())
+        renderer->enable(indices);
+}
+
+void QxVkRenderBatch::release()
+{
+    mVkRenderer->releaseObject(mBatch, this);
+}

@@ -1,0 +1,34 @@
+#include "Renderer/QxRenderer.h"
+#include "Renderer/QxRendererFactory.h"
+#include "Renderer/Vk/QxVkRenderer.h"
+#include "application/QxApplicationImpl.h"
+#include "application/QxEngineContextImpl.h"
+#include "application/QxIApplication.h"
+#include "application/QxViewer.h"
+#include "platform/View.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// Where a device qualifies, the factory makes the Vulkan renderer (type 5) for a view, and an application made
+// for Vulkan draws with it instead of falling back to the null renderer.
+TEST(VkRendererFactory, MakesTheVulkanRendererWhereADeviceQualifies)
+{
+    EXPECT_TRUE(QxRendererFactory::hasBackEnd(QxRenderer::eTypeVulkan));
+    if (!QxRendererFactory::canCreate(QxRenderer::eTypeVulkan))
+        GTEST_SKIP() << "no Vulkan device";
+    platform::View view(platform::Rect{{0, 0}, {32, 24}});
+    std::unique_ptr<QxRenderer> renderer = QxRendererFactory::create(QxRenderer::eTypeVulkan, nullptr, &view);
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->getType(), QxRenderer::eTypeVulkan);
+    EXPECT_TRUE(static_cast<QxVkRenderer&>(*renderer).getContext().isValid());
+    renderer.reset();
+
+    std::unique_ptr<QxApplication::QxIApplication> application(
+        QxApplication::QxIApplication::createApplicationVulkan(&view));
+    ASSERT_NE(application, nullptr);
+    auto* impl = static_cast<QxApplication::QxApplicationImpl*>(application.get());
+    ASSERT_NE(impl->getEngineContext(), nullptr);
+    EXPECT_EQ(impl->getEngineContext()->getViewer()->getRenderer()->getType(), QxRenderer::eTypeVulkan);
+}
