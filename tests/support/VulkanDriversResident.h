@@ -5,7 +5,9 @@
 // as long as the library) then looks leaked at exit, with callers in an unmapped "<unknown module>" that no
 // suppression can name. Test programs that make Vulkan instances therefore keep the driver and layer
 // libraries loaded for the whole run: LeakSanitizer then sees their data, and real leaks of ours still show.
-// Third-party drivers only; nothing of the engine is kept alive by this.
+// Third-party drivers only; nothing of the engine is kept alive by this. Call it in the tests that draw with
+// Vulkan only: a test program that never needs the drivers is better off without them (LeakSanitizer's scan
+// of thread-local storage trips over what they leave behind in programs that also draw with OpenGL ES).
 
 #include <dlfcn.h>
 #include <link.h>
@@ -65,12 +67,5 @@ inline void keepVulkanDriversLoaded()
         dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
     vkDestroyInstance(instance, nullptr);
 }
-
-// Registers the above as a global test environment; include in one source file of a test program.
-class VulkanDriversResident : public ::testing::Environment
-{
-public:
-    void SetUp() override { keepVulkanDriversLoaded(); }
-};
 
 } // namespace vktest

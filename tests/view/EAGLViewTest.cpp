@@ -12,6 +12,7 @@
 #include "platform/DisplayLink.h"
 #include "platform/GLESContext.h"
 #include "platform/RunLoop.h"
+#include "support/VulkanDriversResident.h"
 #include "view/QxEAGLView.h"
 
 #include <gtest/gtest.h>
@@ -189,6 +190,7 @@ TEST(EAGLView, TheRendererChoiceDecidesTheLevelTheContextAndTheFramePath)
 
     // Vulkan: no OpenGL ES context and no surface of the view's own; the application's render step does the
     // whole frame, then the post-draw callbacks run.
+    vktest::keepVulkanDriversLoaded();
     QxEAGLView::setRendererChoice(QxEAGLView::eRendererVulkan);
     QxEAGLView view(platform::Rect{{0, 0}, {50, 40}});
     EXPECT_TRUE(view.hasVulkanLayer());

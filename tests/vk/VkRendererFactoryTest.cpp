@@ -1,6 +1,7 @@
 #include "Renderer/QxRenderer.h"
 #include "Renderer/QxRendererFactory.h"
 #include "Renderer/Vk/QxVkRenderer.h"
+#include "VkTestSupport.h"
 #include "application/QxApplicationImpl.h"
 #include "application/QxEngineContextImpl.h"
 #include "application/QxIApplication.h"
@@ -16,6 +17,7 @@
 TEST(VkRendererFactory, MakesTheVulkanRendererWhereADeviceQualifies)
 {
     EXPECT_TRUE(QxRendererFactory::hasBackEnd(QxRenderer::eTypeVulkan));
+    EXPECT_EQ(QxRendererFactory::canCreate(QxRenderer::eTypeVulkan), vktest::hasVulkanDevice());
     if (!QxRendererFactory::canCreate(QxRenderer::eTypeVulkan))
         GTEST_SKIP() << "no Vulkan device";
     platform::View view(platform::Rect{{0, 0}, {32, 24}});

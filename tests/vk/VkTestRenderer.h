@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Renderer/Vk/QxVkRenderer.h"
+#include "VkTestSupport.h"
 
 #include <string>
 #include <vector>
@@ -13,7 +14,8 @@ struct VkValidationErrors
 };
 
 // The Vulkan renderer as the tests make it: validation on, every error message of the layer kept in
-// errors(). Offscreen unless asked otherwise; `layer` is a platform::View giving the drawable size.
+// errors(). Offscreen unless asked otherwise; `layer` is a platform::View giving the drawable size. Making one
+// keeps the driver loaded for the rest of the test program (vktest::hasVulkanDevice).
 class VkTestRenderer : private VkValidationErrors, public QxVkRenderer
 {
 public:
@@ -32,10 +34,10 @@ public:
 
     explicit VkTestRenderer(QxVkContextSettings::SurfaceKind surface = QxVkContextSettings::eSurfaceOffscreen,
                             void* layer = nullptr)
-        : QxVkRenderer(layer, nullptr, settings(mErrors, surface))
+        : VkValidationErrors(keepDriverLoaded()), QxVkRenderer(layer, nullptr, settings(mErrors, surface))
     {}
     VkTestRenderer(void* layer, const QxVkContextSettings& base)
-        : QxVkRenderer(layer, nullptr, withErrors(base, mErrors))
+        : VkValidationErrors(keepDriverLoaded()), QxVkRenderer(layer, nullptr, withErrors(base, mErrors))
     {}
 
     const std::vector<std::string>& errors() const { return mErrors; }
@@ -43,6 +45,11 @@ public:
     std::string firstError() const { return mErrors.empty() ? std::string() : mErrors.front(); }
 
 private:
+    static VkValidationErrors keepDriverLoaded()
+    {
+        vktest::hasVulkanDevice();
+        return {};
+    }
     static QxVkContextSettings withErrors(QxVkContextSettings base, std::vector<std::string>& errors)
     {
         const QxVkContextSettings s = settings(errors, base.mSurface);

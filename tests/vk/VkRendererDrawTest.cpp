@@ -1,0 +1,268 @@
+// Draws through the engine's renderer interface (renderList and renderItem over the built-in Vulkan
+// techniques), read back from the offscreen image. Validation is on: any validation error fails the test.
+#include "Renderer/QxIndexBuffer.h"
+#include "Renderer/QxModel.h"
+#include "Renderer/QxRenderBatch.h"
+#include "Renderer/QxRenderingTechniqueInstance.h"
+#include "Renderer/QxRenderingTechniqueLibrary.h"
+#include "Renderer/QxShaderConstantTable.h"
+#include "Renderer/QxShaderParameters.h"
+#include "Renderer/QxShaderValue.h"
+#include "Renderer/QxStateSet.h"
+#include "Renderer/QxTexture2D.h"
+#include "Renderer/QxTextureSampler.h"
+#include "Renderer/QxVertexBuffer.h"
+#include "Renderer/QxVertexFormat.h"
+#include "VkRendererTestSupport.h"
+#include "application/loading/QxResourceAccessHolder.h"
+#include "application/loading/QxResourceAccessRegistry.h"
+#include "objects/QxGeometry.h"
+#include "objects/QxVisual.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Rgba = std::array<int, 4>;
+
+// A vertex of the GUI camera's space (x right, y up, -1 to 1) with a colour and texture coordinates.
+struct Corner
+{
+    float mX;
+    float mY;
+    float mU = 0;
+    float mV = 0;
+};
+
+// Geometry of format "P3fC4b" (colour `rgba`) or "P3fT02f", triangles over the corners; with `indices`, an
+// index buffer of `indexSize` bytes per index.
+QxRefPtr<QxGeometry> shape(const std::string& formatText, const std::vector<Corner>& corners, Rgba rgba = {},
+                           int type = QxGeometry::eTriangles, const std::vector<unsigned>& indices = {},
+                           int indexSize = 2)
+{
+    QxRefPtr<QxVertexFormat> format(QxVertexFormat::fromString(formatText));
+    QxRefPtr<QxVertexBuffer> vertices(
+        new QxVertexBuffer(format.get(), int(corners.size()), QxGraphicsBuffer::eUsageStatic));
+    unsigned char* out = vertices->getData()->getData();
+    for (size_t i = 0; i < corners.size(); ++i) {
+        unsigned char* vertex = out + i * size_t(format->getStride());
+        const float position[3] = {corners[i].mX, corners[i].mY, 0.0f};
+        std::memcpy(vertex, position, sizeof position);
+        if (formatText == "P3fC4b") {
+            for (int c = 0; c < 4; ++c)
+                vertex[12 + c] = static_cast<unsigned char>(rgba[c]);
+        } else {
+            const float uv[2] = {corners[i].mU, corners[i].mV};
+            std::memcpy(vertex + 12, uv, sizeof uv);
+        }
+    }
+    QxRefPtr<QxIndexBuffer> indexBuffer;
+    if (!indices.empty()) {
+        indexBuffer = new QxIndexBuffer(int(indices.size()), indexSize, QxGraphicsBuffer::eUsageStatic);
+        for (size_t i = 0; i < indices.size(); ++i)
+            std::memcpy(indexBuffer->getData()->getData() + i * indexSize, &indices[i], size_t(indexSize));
+    }
+    return QxRefPtr<QxGeometry>(new QxGeometry(type, vertices.get(), indexBuffer.get()));
+}
+
+// Two triangles over [x0, x1] x [y0, y1] with texture coordinates 0 to 1 from the bottom-left corner.
+QxRefPtr<QxGeometry> quad(float x0, float y0, float x1, float y1)
+{
+    return shape("P3fT02f",
+                 {{x0, y0, 0, 0}, {x1, y0, 1, 0}, {x1, y1, 1, 1}, {x0, y0, 0, 0}, {x1, y1, 1, 1}, {x0, y1, 0, 1}});
+}
+
+class VkRendererDraw : public VkRendererTest
+{
+protected:
+    void SetUp() override
+    {
+        VkRendererTest::SetUp();
+        if (IsSkipped())
+            return;
+        const float clear[4] = {0.0f, 64 / 255.0f, 128 / 255.0f, 1.0f};
+        mRenderer->setClearColor(clear);
+        mRenderer->setCamera(mCamera.get());
+        mAccess.setRegistry(&mRegistry);
+        mConstants.registerEngineConstants();
+        ASSERT_TRUE(mLibrary.loadFile("internal://techniques.vk.xml", &mAccess, nullptr, &mConstants));
+    }
+
+    void TearDown() override
+    {
+        mVisuals.clear();
+        mBatches.clear();
+        VkRendererTest::TearDown();
+    }
+
+    QxRefPtr<QxRenderingTechniqueInstance> technique(const std::string& name)
+    {
+        QxRefPtr<QxRenderingTechniqueInstance> instance(mLibrary.createInstance(name));
+        EXPECT_NE(instance.get(), nullptr) << name;
+        return instance;
+    }
+
+    // A batch of the geometry with the technique instance; with `texture`, on its sampler 0.
+    QxRenderBatch* batch(QxGeometry* geometry, QxRenderingTechniqueInstance* instance,
+                         QxTexture2D* texture = nullptr)
+    {
+        if (texture)
+            instance->getPassStateSet(0)->getShaderParameters()->editSampler(0)->setTexture(texture);
+        mBatches.push_back(new QxRenderBatch(geometry, instance));
+        return mBatches.back().get();
+    }
+
+    void add(QxRenderBatch* batch)
+    {
+        QxRefPtr<QxModel> model(new QxModel());
+        model->addRenderBatch(batch);
+        mVisuals.push_back(new QxVisual(model.get()));
+    }
+
+    // One frame of every visual, read back (top row first).
+    void draw()
+    {
+        frame([&] {
+            for (const QxRefPtr<QxVisual>& visual : mVisuals)
+                mRenderer->renderList(visual.get());
+        });
+        uint32_t width = 0;
+        uint32_t height = 0;
+        ASSERT_TRUE(mRenderer->getContext().readLastFrame(mPixels, width, height));
+        ASSERT_EQ(width, uint32_t(mscWidth));
+        ASSERT_EQ(height, uint32_t(mscHeight));
+    }
+
+    // The pixel at GUI coordinates (x, y).
+    Rgba at(float x, float y) const
+    {
+        const int column = std::min(mscWidth - 1, int((x + 1) / 2 * mscWidth));
+        const int row = std::min(mscHeight - 1, int((1 - y) / 2 * mscHeight));
+        const unsigned char* p = &mPixels[(size_t(row) * mscWidth + column) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
+
+    // Within `tolerance` in every channel.
+    static ::testing::AssertionResult near(const Rgba& actual, const Rgba& expected, int tolerance = 2)
+    {
+        for (int c = 0; c < 4; ++c)
+            if (std::abs(actual[c] - expected[c]) > tolerance)
+                return ::testing::AssertionFailure()
+                       << "(" << actual[0] << ", " << actual[1] << ", " << actual[2] << ", " << actual[3]
+                       << ") is not (" << expected[0] << ", " << expected[1] << ", " << expected[2] << ", "
+                       << expected[3] << ")";
+        return ::testing::AssertionSuccess();
+    }
+
+    static constexpr Rgba msBackground = {0, 64, 128, 255};
+
+    QxResourceAccessRegistry mRegistry;
+    QxResourceAccessHolder mAccess;
+    QxShaderConstantTable mConstants;
+    QxRenderingTechniqueLibrary mLibrary;
+    std::vector<QxRefPtr<QxRenderBatch>> mBatches;
+    std::vector<QxRefPtr<QxVisual>> mVisuals;
+    std::vector<unsigned char> mPixels;
+};
+
+} // namespace
+
+// A vertex-coloured triangle of the "guiColored" technique and a textured quad of "guiTextured" appear where
+// they were drawn, the texture's four texels in their quadrants; the rest is the clear colour. A second frame
+// draws the same picture from the realised objects.
+TEST_F(VkRendererDraw, ATriangleAndATexturedQuadAppear)
+{
+    QxRefPtr<QxGeometry> triangle = shape("P3fC4b", {{-1, -1}, {-0.2f, -1}, {-1, 0.8f}}, {255, 0, 0, 255});
+    add(batch(triangle.get(), technique("guiColored").get()));
+    QxRefPtr<QxTexture2D> texture(new QxTexture2D(QxGraphicsTexture::eRGBA8888, 2, 2, 1));
+    // Rows bottom first: red, green; blue, white.
+    const unsigned char texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    std::memcpy(texture->getLevelData(0), texels, sizeof texels);
+    QxRefPtr<QxGeometry> square = quad(0.0f, -1.0f, 1.0f, 1.0f);
+    add(batch(square.get(), technique("guiTextured").get(), texture.get()));
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "first frame" : "second frame");
+        draw();
+        EXPECT_TRUE(near(at(-0.9f, -0.9f), {255, 0, 0, 255}));
+        EXPECT_TRUE(near(at(-0.1f, 0.9f), msBackground));
+        EXPECT_TRUE(near(at(-0.5f, 0.6f), msBackground));
+        // Pixel centres lie a little off the texel centres: the linear filter mixes in a few per cent.
+        EXPECT_TRUE(near(at(0.25f, -0.5f), {255, 0, 0, 255}, 24));
+        EXPECT_TRUE(near(at(0.75f, -0.5f), {0, 255, 0, 255}, 24));
+        EXPECT_TRUE(near(at(0.25f, 0.5f), {0, 0, 255, 255}, 24));
+        EXPECT_TRUE(near(at(0.75f, 0.5f), {255, 255, 255, 255}, 24));
+    }
+}
+
+// Two draws of one state set in one frame, each with its own uniform colour: each reads its own model block,
+// not the values the later draw wrote.
+TEST_F(VkRendererDraw, TwoDrawsOfOneStateSetKeepTheirOwnValues)
+{
+    QxRefPtr<QxTexture2D> white = QxTexture2D::createColorTexture(1, 1, 1, 1);
+    QxRefPtr<QxRenderingTechniqueInstance> shared = technique("guiTextured");
+    QxRefPtr<QxGeometry> left = quad(-1.0f, -1.0f, -0.1f, 1.0f);
+    QxRefPtr<QxGeometry> right = quad(0.1f, -1.0f, 1.0f, 1.0f);
+    add(batch(left.get(), shared.get(), white.get()));
+    add(batch(right.get(), shared.get()));
+    QxShaderParameters* parameters = shared->getPassStateSet(0)->getShaderParameters();
+    QxShaderValue* colour = parameters->editValue(parameters->getValueIndex("uUniformColor"));
+    ASSERT_NE(colour, nullptr);
+    frame([&] {
+        const float red[4] = {1, 0, 0, 1};
+        colour->setFloats(red, 4);
+        mRenderer->renderList(mVisuals[0].get());
+        const float blue[4] = {0, 0, 1, 1};
+        colour->setFloats(blue, 4);
+        mRenderer->renderList(mVisuals[1].get());
+    });
+    uint32_t width = 0;
+    uint32_t height = 0;
+    ASSERT_TRUE(mRenderer->getContext().readLastFrame(mPixels, width, height));
+    EXPECT_TRUE(near(at(-0.5f, 0.0f), {255, 0, 0, 255}));
+    EXPECT_TRUE(near(at(0.5f, 0.0f), {0, 0, 255, 255}));
+    EXPECT_TRUE(near(at(0.0f, 0.0f), msBackground));
+}
+
+// Draws the device cannot make safely are refused with one log line each and draw nothing: indices of one
+// byte (Vulkan 1.0 reads 16 and 32 bits), an index past the vertices, primitive type 0; the frame goes on and
+// the validation layer has nothing to report.
+TEST_F(VkRendererDraw, UnsafeDrawsAreRefusedWithALogLine)
+{
+    const std::vector<Corner> corners = {{-1, -1}, {1, -1}, {1, 1}};
+    const Rgba red = {255, 0, 0, 255};
+    const struct
+    {
+        const char* mName;
+        QxRefPtr<QxGeometry> mGeometry;
+        const char* mLog;
+    } cases[] = {
+        {"one-byte indices", shape("P3fC4b", corners, red, QxGeometry::eTriangles, {0, 1, 2}, 1),
+         "indices of 1 bytes cannot be bound"},
+        {"index past the vertices", shape("P3fC4b", corners, red, QxGeometry::eTriangles, {0, 1, 3}),
+         "points past its 3 vertices"},
+        {"primitive type 0", shape("P3fC4b", corners, red, QxGeometry::eNone), "primitive type 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mName);
+        mVisuals.clear();
+        add(batch(c.mGeometry.get(), technique("guiColored").get()));
+        testing::internal::CaptureStderr();
+        draw();
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find(c.mLog), std::string::npos) << log;
+        EXPECT_TRUE(near(at(0.9f, -0.9f), msBackground));
+    }
+    // A correct draw still draws.
+    mVisuals.clear();
+    QxRefPtr<QxGeometry> good = shape("P3fC4b", corners, red, QxGeometry::eTriangles, {0, 1, 2});
+    add(batch(good.get(), technique("guiColored").get()));
+    draw();
+    EXPECT_TRUE(near(at(0.9f, -0.9f), red));
+}
