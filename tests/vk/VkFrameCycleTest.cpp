@@ -155,11 +155,9 @@ TEST_F(VkFrameCycle, RebuildAsksForTheDepthLayoutAgain)
         GTEST_SKIP() << "no Vulkan device";
     ASSERT_TRUE(drawClearFrame(*context, gClearColour));
     ASSERT_TRUE(context->mDepthLayoutReady);
-    const VkImage before = context->mDepthImage;
     ASSERT_TRUE(context->rebuildSwapchain());
     EXPECT_FALSE(context->mDepthLayoutReady);
     EXPECT_NE(context->mDepthImage, VK_NULL_HANDLE);
-    (void)before;
     // The blank image is not rebuilt and keeps its layout.
     EXPECT_TRUE(context->mBlankLayoutReady);
     ASSERT_TRUE(drawClearFrame(*context, gClearColour));

@@ -79,8 +79,8 @@ TEST_F(VkMemory, FreedRangesAreReusedAndLargeImagesGetABlockOfTheirOwn)
     const VkDeviceSize offset = firstMemory.mOffset;
     context->destroyImage(first, firstMemory);
     ASSERT_TRUE(makeImage(64, first, firstMemory));
+    EXPECT_EQ(firstMemory.mMemory, block);
     EXPECT_EQ(firstMemory.mOffset, offset);
-    (void)block;
 
     // 4096 x 4096 x 4 bytes is 64 MiB, above half a block: its own device allocation, freed with it.
     const size_t blocks = context->mAllocator.getBlockCount();

@@ -19,9 +19,8 @@ class VkWindowSurface : public vktest::ContextFixture
 {
 };
 
-void drawOnAWindow(VkWindowSurface& test, QxVkContext* context)
+void drawOnAWindow(QxVkContext* context)
 {
-    (void)test;
     ASSERT_FALSE(context->isOffscreen());
     EXPECT_NE(context->mSwapchain.mSwapchain, VK_NULL_HANDLE);
     EXPECT_EQ(context->mSwapchain.mExtent.width, 64u);
@@ -67,7 +66,7 @@ TEST_F(VkWindowSurface, SwapchainDrawsPresentsAndFollowsTheWindowSize)
     QxVkContext* context = makeContext(
         64, 48, [](QxVkContextSettings& settings) { settings.mSurface = QxVkContextSettings::eSurfaceXcb; });
     ASSERT_NE(context, nullptr) << "no context on the Xvfb display";
-    drawOnAWindow(*this, context);
+    drawOnAWindow(context);
     if (HasFatalFailure())
         return;
 
