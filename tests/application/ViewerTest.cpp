@@ -1,6 +1,5 @@
 #include "support/ExpectNear.h"
 #include "support/TestEngine.h"
-#include "support/VulkanDriversResident.h"
 
 #include "Renderer/QxMarkerPrograms.h"
 #include "Renderer/QxModel.h"
@@ -496,15 +495,13 @@ TEST(Viewer, ErrorCodesHaveTheirTexts)
 
 TEST(Viewer, RendererCodesChooseTheBackEnd)
 {
-    // Without a current GL context the OpenGL ES 2 code cannot draw either: it gets the null renderer too.
-    // The Vulkan code gets the Vulkan renderer where a Vulkan device qualifies, the null renderer elsewhere.
-    vktest::keepVulkanDriversLoaded();
-    const bool vulkan = QxRendererFactory::canCreate(QxRenderer::eTypeVulkan);
+    // Without a current GL context the OpenGL ES 2 code cannot draw either: it gets the null renderer too. The
+    // Vulkan code (5) gets the Vulkan renderer where a device qualifies.
     for (int code : {0, 1, 2, 3, 4, 5, 6, -3}) {
         QxViewer viewer(code, nullptr);
-        const int expected =
-            code == QxViewer::eRendererVulkan && vulkan ? QxRenderer::eTypeVulkan : QxRenderer::eTypeNull;
-        EXPECT_EQ(viewer.getRenderer()->getType(), expected) << code;
+        const bool vulkan = code == 5 && QxRendererFactory::canCreate(QxRenderer::eTypeVulkan);
+        EXPECT_EQ(viewer.getRenderer()->getType(), vulkan ? QxRenderer::eTypeVulkan : QxRenderer::eTypeNull)
+            << code;
         EXPECT_EQ(viewer.getRenderer()->getCamera(), viewer.getCamera()) << code;
     }
     if (!platform::GLESContext::isAvailable())
