@@ -7,6 +7,7 @@
 #include "Renderer/QxRenderBatch.h"
 #include "Renderer/QxRenderBinRegistry.h"
 #include "Renderer/QxRenderer.h"
+#include "Renderer/QxRendererFactory.h"
 #include "Renderer/QxRenderingTechnique.h"
 #include "Renderer/QxRenderingTechniqueInstance.h"
 #include "Renderer/QxRenderingTechniqueLibrary.h"
@@ -495,9 +496,14 @@ TEST(Viewer, ErrorCodesHaveTheirTexts)
 TEST(Viewer, RendererCodesChooseTheBackEnd)
 {
     // Without a current GL context the OpenGL ES 2 code cannot draw either: it gets the null renderer too.
+    // Vulkan needs no context: its code draws with Vulkan wherever a device qualifies.
+    const int vulkan =
+        QxRendererFactory::canCreate(QxRenderer::eTypeVulkan) ? QxRenderer::eTypeVulkan : QxRenderer::eTypeNull;
     for (int code : {0, 1, 2, 3, 4, 5, 6, -3}) {
         QxViewer viewer(code, nullptr);
-        EXPECT_EQ(viewer.getRenderer()->getType(), QxRenderer::eTypeNull) << code;
+        EXPECT_EQ(viewer.getRenderer()->getType(),
+                  code == QxViewer::eRendererVulkan ? vulkan : QxRenderer::eTypeNull)
+            << code;
         EXPECT_EQ(viewer.getRenderer()->getCamera(), viewer.getCamera()) << code;
     }
     if (!platform::GLESContext::isAvailable())
