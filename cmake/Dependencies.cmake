@@ -4,7 +4,8 @@ find_package(Threads REQUIRED)
 find_package(ZLIB REQUIRED)
 # XML archives, configuration and XPath; its headers stay inside engine sources.
 find_package(LibXml2 REQUIRED)
-# HTTP and HTTPS resources (the engine's HTTP accessor); its header stays inside the accessor's source.
+# HTTP and HTTPS: the engine's HTTP accessor and the platform's HTTP transport, which share one set-up of the
+# library (platform/CurlSetup). Its header stays inside those sources.
 find_package(CURL REQUIRED)
 # Texture images: JPEG and PNG decoding; frame captures: PNG writing (platform). Their headers stay inside
 # the readers' and the platform's sources.
@@ -43,8 +44,13 @@ endif()
 find_package(SQLite3 REQUIRED)
 # PROJ 9: its package configuration defines PROJ::proj.
 find_package(PROJ 9 CONFIG REQUIRED)
-# Venue descriptions (tools) and, later, the JSON files of the app-facing layer.
+# Venue descriptions (tools), the JSON files of the app-facing layer, and the platform's user defaults and
+# keyed archives. Its header stays inside sources: platform headers give JSON values as text or typed values.
 find_package(nlohmann_json 3 REQUIRED)
+# The platform layer: SHA-256 and SHA-1 digests, base64 and the random bytes of UUIDs (OpenSSL's libcrypto);
+# reading zip archives (zlib's minizip). Their headers stay inside the platform's sources.
+find_package(OpenSSL REQUIRED)
+pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 # The venue builder alone: GEOS (its C API) clips and triangulates the venue's polygons, librsvg draws the
 # SVG map symbols of openstreetmap-carto-common into the bundle's icons. Nothing of the engine links them.
 pkg_check_modules(GEOS REQUIRED IMPORTED_TARGET geos)

@@ -1,22 +1,26 @@
 #include "platform/Alert.h"
 
+#include "platform/RunLoop.h"
+
+#include <atomic>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 
 namespace platform {
 
 namespace {
 
-std::mutex& sinkMutex()
+std::mutex& presenterMutex()
 {
     static std::mutex mutex;
     return mutex;
 }
 
-AlertSink& currentSink()
+AlertPresenter& currentPresenter()
 {
-    static AlertSink sink;
-    return sink;
+    static AlertPresenter presenter;
+    return presenter;
 }
 
 void writeToStandardError(const Alert& alert)
@@ -31,22 +35,41 @@ void writeToStandardError(const Alert& alert)
 
 void showAlert(const Alert& alert)
 {
-    AlertSink sink;
+    AlertPresenter presenter;
     {
-        std::lock_guard<std::mutex> lock(sinkMutex());
-        sink = currentSink();
+        std::lock_guard<std::mutex> lock(presenterMutex());
+        presenter = currentPresenter();
     }
-    // Called outside the lock: a sink may show another alert or replace itself.
-    if (sink)
-        sink(alert);
-    else
-        writeToStandardError(alert);
+    // The handlers are copied out of the alert: the caller's alert may be gone when the answer comes.
+    auto handlers = std::make_shared<std::vector<std::function<void()>>>();
+    for (const AlertAction& action : alert.mActions)
+        handlers->push_back(action.mHandler);
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    AlertAnswer answer = [handlers, answered](std::size_t action) {
+        if (action >= handlers->size() || answered->exchange(true))
+            return;
+        std::function<void()> handler = (*handlers)[action];
+        if (handler)
+            RunLoop::main().post(std::move(handler));
+    };
+    // Called outside the lock: a presenter may show another alert or replace itself.
+    if (presenter) {
+        presenter(alert, answer);
+        return;
+    }
+    writeToStandardError(alert);
+    for (std::size_t i = 0; i < alert.mActions.size(); ++i) {
+        if (alert.mActions[i].mStyle == AlertAction::eCancel) {
+            answer(i);
+            break;
+        }
+    }
 }
 
-void setAlertSink(AlertSink sink)
+void setAlertPresenter(AlertPresenter presenter)
 {
-    std::lock_guard<std::mutex> lock(sinkMutex());
-    currentSink() = std::move(sink);
+    std::lock_guard<std::mutex> lock(presenterMutex());
+    currentPresenter() = std::move(presenter);
 }
 
 } // namespace platform

@@ -1,8 +1,14 @@
 #include "platform/FileManager.h"
 
+#include "platform/Paths.h"
+
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +39,55 @@ bool writeAll(int fd, const char* data, size_t size)
         size -= static_cast<size_t>(written);
     }
     return true;
+}
+
+// The entries of an open folder, sorted; false with errno set on a read error.
+bool readEntries(DIR* folder, std::vector<std::string>& names)
+{
+    names.clear();
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(folder);
+        if (!entry)
+            break;
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    if (errno != 0)
+        return false;
+    std::sort(names.begin(), names.end());
+    return true;
+}
+
+bool enumerateBelow(const std::string& root, const std::string& relative, std::vector<std::string>& paths,
+                    Error* error)
+{
+    const std::string folder = relative.empty() ? root : root + "/" + relative;
+    DIR* handle = ::opendir(folder.c_str());
+    if (!handle)
+        return fail(error, errno, "Cannot list the folder", folder);
+    std::vector<std::string> names;
+    const bool read = readEntries(handle, names);
+    const int code = errno;
+    ::closedir(handle);
+    if (!read)
+        return fail(error, code, "Cannot list the folder", folder);
+    for (const std::string& name : names) {
+        const std::string path = relative.empty() ? name : relative + "/" + name;
+        paths.push_back(path);
+        struct stat info;
+        if (::lstat((root + "/" + path).c_str(), &info) != 0)
+            return fail(error, errno, "Cannot read the attributes of", root + "/" + path);
+        if (S_ISDIR(info.st_mode) && !enumerateBelow(root, path, paths, error))
+            return false;
+    }
+    return true;
+}
+
+int removeEntry(const char* path, const struct stat*, int type, struct FTW*)
+{
+    return (type == FTW_DP ? ::rmdir(path) : ::unlink(path)) == 0 ? 0 : errno;
 }
 
 } // namespace
@@ -162,6 +217,106 @@ bool setPosixPermissions(const std::string& path, unsigned mode, Error* error)
 {
     if (::chmod(path.c_str(), static_cast<mode_t>(mode)) != 0)
         return fail(error, errno, "Cannot change the permissions of", path);
+    return true;
+}
+
+bool removeTree(const std::string& path, Error* error)
+{
+    struct stat info;
+    if (path.empty() || ::lstat(path.c_str(), &info) != 0)
+        return fail(error, path.empty() ? ENOENT : errno, "Cannot remove", path);
+    if (!S_ISDIR(info.st_mode))
+        return removeItem(path, error);
+    // Depth first and physical: contents before their folder, links themselves rather than their targets.
+    const int code = ::nftw(path.c_str(), &removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+    if (code != 0)
+        return fail(error, code > 0 ? code : errno, "Cannot remove", path);
+    return true;
+}
+
+bool contentsOfDirectory(const std::string& path, std::vector<std::string>& names, Error* error)
+{
+    names.clear();
+    DIR* handle = ::opendir(path.c_str());
+    if (!handle)
+        return fail(error, errno, "Cannot list the folder", path);
+    const bool read = readEntries(handle, names);
+    const int code = errno;
+    ::closedir(handle);
+    if (!read) {
+        names.clear();
+        return fail(error, code, "Cannot list the folder", path);
+    }
+    return true;
+}
+
+bool enumerateDirectory(const std::string& path, std::vector<std::string>& relativePaths, Error* error)
+{
+    relativePaths.clear();
+    if (!enumerateBelow(path, std::string(), relativePaths, error)) {
+        relativePaths.clear();
+        return false;
+    }
+    return true;
+}
+
+bool readFile(const std::string& path, Bytes& bytes, Error* error)
+{
+    bytes.clear();
+    // Non-blocking open, as in copyItem: a FIFO must not hang the reader.
+    int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (in < 0)
+        return fail(error, errno, "Cannot open", path);
+    struct stat info;
+    const int code = ::fstat(in, &info) != 0 ? errno : (S_ISREG(info.st_mode) ? 0 : EINVAL);
+    if (code != 0) {
+        ::close(in);
+        return fail(error, code, "Not a readable regular file:", path);
+    }
+    bytes.reserve(static_cast<size_t>(info.st_size));
+    char buffer[65536];
+    for (;;) {
+        ssize_t got = ::read(in, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            const int code = errno;
+            ::close(in);
+            bytes.clear();
+            return fail(error, code, "Cannot read", path);
+        }
+        if (got == 0)
+            break;
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    }
+    ::close(in);
+    return true;
+}
+
+bool writeFileAtomically(const std::string& path, const void* data, std::size_t size, unsigned mode, Error* error)
+{
+    const std::string::size_type slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    std::string pattern = appendPathComponent(folder, ".tmp-XXXXXX");
+    // mkstemp makes the file readable and writable by its owner only; the wanted mode comes at the end.
+    int out = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (out < 0)
+        return fail(error, errno, "Cannot create a file in", folder);
+    bool ok = writeAll(out, static_cast<const char*>(data), size) && ::fsync(out) == 0 &&
+              ::fchmod(out, static_cast<mode_t>(mode) & 07777) == 0;
+    int code = ok ? 0 : errno;
+    if (::close(out) != 0 && ok) {
+        ok = false;
+        code = errno;
+    }
+    if (ok && ::rename(pattern.c_str(), path.c_str()) != 0) {
+        ok = false;
+        code = errno;
+    }
+    if (!ok) {
+        ::unlink(pattern.c_str());
+        return fail(error, code, "Cannot write", path);
+    }
     return true;
 }
 

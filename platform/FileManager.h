@@ -1,9 +1,12 @@
 #pragma once
 
+#include "platform/Bytes.h"
 #include "platform/Error.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -30,5 +33,23 @@ bool removeItem(const std::string& path, Error* error = nullptr);
 // modification time. A partial copy is removed again.
 bool copyItem(const std::string& source, const std::string& destination, Error* error = nullptr);
 bool setPosixPermissions(const std::string& path, unsigned mode, Error* error = nullptr);
+
+// A file, or a folder with everything below it. Symbolic links are removed, never followed. On failure
+// what was removed before it stays removed.
+bool removeTree(const std::string& path, Error* error = nullptr);
+
+// The names of a folder's entries ("." and ".." left out), sorted by their bytes.
+bool contentsOfDirectory(const std::string& path, std::vector<std::string>& names, Error* error = nullptr);
+// Every entry below a folder, as paths relative to it ("a", "a/b.txt", "c"): each folder's entries sorted by
+// their bytes, a folder followed at once by what it holds. Symbolic links are listed, never followed.
+bool enumerateDirectory(const std::string& path, std::vector<std::string>& relativePaths, Error* error = nullptr);
+
+// The whole content of a regular file.
+bool readFile(const std::string& path, Bytes& bytes, Error* error = nullptr);
+// Writes the bytes to a new file in the same folder and renames it over `path`, so that readers find the
+// old content or the new, never a part; the file gets exactly `mode` (the umask does not apply). A failed write
+// leaves `path` as it was.
+bool writeFileAtomically(const std::string& path, const void* data, std::size_t size, unsigned mode = 0644,
+                         Error* error = nullptr);
 
 } // namespace platform

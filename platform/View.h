@@ -1,10 +1,15 @@
 #pragma once
 
+#include "platform/Appearance.h"
 #include "platform/Geometry.h"
 
+#include <memory>
 #include <vector>
 
 namespace platform {
+
+class KeyedArchive;
+class Window;
 
 // The touches of one phase, each as its location in the receiving view, in points.
 using TouchList = std::vector<Point>;
@@ -12,6 +17,12 @@ using TouchList = std::vector<Point>;
 // A rectangle of the screen that draws and receives touches. Its frame places it in its parent, its bounds
 // are its own coordinate system (same size as the frame), and its content scale says how many pixels of a
 // drawing surface make one point. Main thread only.
+//
+// Views form trees: a view owns its subviews (shared, so that others may hold them too) and knows its
+// superview and the window at the root of its tree, if any. When a view's window changes (it, or an
+// ancestor, is added to or removed from a tree in a window) every view of its subtree hears
+// didMoveToWindow(), parent first, after the whole subtree has the new window. A view that goes away
+// leaves its subviews without a superview (and without a window).
 class View
 {
 public:
@@ -27,9 +38,30 @@ public:
 
     // Bounds at the origin with the frame's size; content scale of the main screen.
     explicit View(const Rect& frame);
+    // From its stored form (encodeWithCoder): the frame under "frame"; a zero frame when there is none.
+    explicit View(const KeyedArchive& coder);
     View(const View&) = delete;
     View& operator=(const View&) = delete;
-    virtual ~View() = default;
+    virtual ~View();
+
+    // Writes the view's frame under "frame". Subclasses add their own values after calling it.
+    virtual void encodeWithCoder(KeyedArchive& coder) const;
+
+    // Adds the view at the end (on top) of the subviews, taking it from its former superview first. False,
+    // and nothing changed, for null, this view itself or one of its ancestors.
+    bool addSubview(std::shared_ptr<View> view);
+    // Leaves the superview (and its window); the superview's reference to it goes, which may be the last.
+    void removeFromSuperview();
+    const std::vector<std::shared_ptr<View>>& getSubviews() const { return mSubviews; }
+    View* getSuperview() const { return mSuperview; }
+    Window* getWindow() const { return mWindow; }
+    // After the view's window changed; getWindow() tells the new one (null: out of any window).
+    virtual void didMoveToWindow() {}
+    // The system's appearance changed while the view was in a window; `previous` is the style before.
+    virtual void appearanceDidChange(Appearance::Style previous);
+
+    bool getClipsToBounds() const { return mClipsToBounds; }
+    void setClipsToBounds(bool clips) { mClipsToBounds = clips; }
 
     const Rect& getFrame() const { return mFrame; }
     // The bounds take the new size and keep their origin; a new size asks for a layout.
@@ -63,7 +95,13 @@ public:
     virtual void touchesEnded(const TouchList& touches);
     virtual void touchesCancelled(const TouchList& touches);
 
+protected:
+    // Sets the subtree's window and then tells each of its views, parent first.
+    void moveToWindow(Window* window);
+
 private:
+    friend class Window;
+
     Rect mFrame;
     Rect mBounds;
     double mContentScale;
@@ -71,6 +109,10 @@ private:
     bool mMultipleTouchEnabled = false;
     unsigned mAutoresizingMask = 0;
     bool mNeedsLayout = true;
+    bool mClipsToBounds = false;
+    std::vector<std::shared_ptr<View>> mSubviews;
+    View* mSuperview = nullptr;
+    Window* mWindow = nullptr;
 };
 
 } // namespace platform

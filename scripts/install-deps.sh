@@ -14,6 +14,8 @@ packages=(
     # libraries of the engine
     zlib1g-dev libxml2-dev libproj-dev proj-data nlohmann-json3-dev libjpeg-dev libpng-dev libcurl4-openssl-dev
     libfreetype-dev libharfbuzz-dev libsqlite3-dev
+    # the app-facing layer's platform: digests, UUIDs and base64 (OpenSSL), reading zip archives (minizip)
+    libssl-dev libminizip-dev
     # LZMA of the mesh codec: the SDK's C sources, compiled by the build
     lzma-dev
     # the labels' default font

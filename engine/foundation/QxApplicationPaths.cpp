@@ -132,7 +132,7 @@ void showAlert(const char* message)
 {
     platform::Alert alert;
     alert.mMessage = message ? message : "";
-    alert.mCancelTitle = localize("OK");
+    alert.mActions.push_back(platform::AlertAction{localize("OK"), platform::AlertAction::eCancel, nullptr});
     platform::showAlert(alert);
 }
 

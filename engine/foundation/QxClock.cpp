@@ -1,10 +1,12 @@
 #include "foundation/QxClock.h"
 
+#include "platform/VirtualClock.h"
+
 #include <atomic>
 #include <sys/time.h>
 
 namespace {
-std::atomic<QxClock::Source> gSource{&QxClock::wallClock};
+std::atomic<QxClock::Source> gSource{&QxClock::platformClock};
 }
 
 QxClock::Time QxClock::now()
@@ -14,7 +16,7 @@ QxClock::Time QxClock::now()
 
 void QxClock::setSource(Source source)
 {
-    gSource = source ? source : &QxClock::wallClock;
+    gSource = source ? source : &QxClock::platformClock;
 }
 
 QxClock::Source QxClock::getSource()
@@ -27,4 +29,13 @@ QxClock::Time QxClock::wallClock()
     timeval now{};
     gettimeofday(&now, nullptr);
     return Time{now.tv_sec, now.tv_usec};
+}
+
+QxClock::Time QxClock::platformClock()
+{
+    if (!platform::VirtualClock::isActive())
+        return wallClock();
+    const auto sinceEpoch = std::chrono::duration_cast<std::chrono::microseconds>(
+        platform::VirtualClock::wallNow().time_since_epoch());
+    return Time{sinceEpoch.count() / 1000000, sinceEpoch.count() % 1000000};
 }

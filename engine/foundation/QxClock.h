@@ -4,7 +4,8 @@
 
 // The engine's time source. Every engine clock reading (the time helpers of QxTimeHelpers.h) goes through
 // now(), so a test, or a host with a frame clock of its own, drives engine time by installing a source. The
-// default source is the wall clock (gettimeofday).
+// default source is the platform's clock: the wall clock, or the platform's virtual clock while a test has
+// one installed (platform/VirtualClock.h), so that advancing a run loop moves engine animations with it.
 class QxClock
 {
 public:
@@ -17,8 +18,10 @@ public:
     using Source = Time (*)();
 
     static Time now();
-    // Null restores the wall clock. Safe while other threads read the clock; each reading uses one source.
+    // Null restores the platform's clock. Safe while other threads read the clock; each reading uses one source.
     static void setSource(Source source);
     static Source getSource();
     static Time wallClock();
+    // The wall clock, or the platform's virtual clock while one is installed.
+    static Time platformClock();
 };

@@ -261,6 +261,8 @@ void QxRoutingGraph::readEdgeModalities(QxSQLiteDatabase& database)
             continue;
         const QxRoutingGraphEdge& edge = mEdges[size_t(id)];
         entry.mEdge = uint32_t(id);
+        entry.mTarget = edge.mTarget;
+        entry.mLength = edge.mLength;
         mNodes[edge.mSource].mOutgoing.push_back(entry);
         if (entry.mTime != 0.0f)
             mSpeedFactor = std::max(mSpeedFactor, edge.mLength / entry.mTime);

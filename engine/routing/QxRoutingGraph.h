@@ -9,13 +9,17 @@
 class QxFloorDAO;
 class QxSQLiteDatabase;
 
-// One use of an edge by one modality, kept in the outgoing list of the edge's source node.
+// One use of an edge by one modality, kept in the outgoing list of the edge's source node. The edge's
+// target and length are copied in (edges never change once made) so that the search reads one list, not
+// the edge table, for every neighbour.
 struct QxRoutingAdjacency
 {
     // Slot in the edge table.
     uint32_t mEdge = 0;
     int32_t mModalityID = 0;
     float mTime = 0.0f;
+    uint32_t mTarget = 0;
+    float mLength = 0.0f;
 };
 
 struct QxRoutingGraphNode

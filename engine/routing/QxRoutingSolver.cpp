@@ -4,6 +4,7 @@
 #include "foundation/QxSRS.h"
 #include "map/QxFloorDAO.h"
 #include "routing/QxRoutingNode.h"
+#include "routing/QxRoutingSearchState.h"
 
 #include <cmath>
 #include <set>

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ class QxFloorDAO;
 class QxRoutingNode;
 class QxSQLiteDatabase;
 struct QxRouteSearchOptions;
+struct QxRoutingSearchState;
 struct QxTemporaryNodeSet;
 
 namespace QxEngine {
@@ -97,4 +99,6 @@ private:
     QxEngine::QxPositionToolbox* mToolbox;
     QxSQLiteDatabase* mDatabase;
     QxFloorDAO* mFloors;
+    // The search's per-node records, kept from one search to the next.
+    std::unique_ptr<QxRoutingSearchState> mSearch;
 };

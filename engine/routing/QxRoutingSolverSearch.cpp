@@ -4,53 +4,69 @@
 #include "foundation/QxSRS.h"
 #include "routing/QxRoute.h"
 #include "routing/QxRouteSearchOptions.h"
+#include "routing/QxRoutingSearchState.h"
 #include "routing/QxRoutingSolver.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
 namespace {
 
-// Per node slot, for one search: one flat array, zero-filled once.
-struct QxSearchRecord
-{
-    uint32_t mNodeIndex;
-    // The entry through which the node got its best cost; null for the start.
-    const QxRoutingAdjacency* mCameFrom;
-    float mF;
-    float mG;
-    float mH;
-    bool mInitialised;
-    // g holds a cost.
-    bool mReached;
-    bool mClosed;
-};
+using OpenEntry = QxRoutingSearchState::OpenEntry;
 
-// An open-list entry. Improvements insert new entries and stale ones are skipped when they come out, so no
-// decrease-key is needed; the sequence number makes entries of equal f come out in insertion order.
-struct OpenEntry
+// Open-list order: the lowest f, then the earliest insertion, first. A total order, so the entries come out
+// in one sequence whatever the heap's shape.
+inline bool before(const OpenEntry& a, const OpenEntry& b)
 {
-    float mF;
-    uint32_t mSequence;
-    uint32_t mNode;
-};
+    return a.mF < b.mF || (a.mF == b.mF && a.mSequence < b.mSequence);
+}
 
-// Heap order: the lowest f, then the earliest insertion, on top.
-struct LaterFirst
+// The open list is a 4-ary heap: half the depth of a binary one, and a node's children share a cache line.
+constexpr size_t mscArity = 4;
+
+void pushOpen(std::vector<OpenEntry>& heap, const OpenEntry& entry)
 {
-    bool operator()(const OpenEntry& a, const OpenEntry& b) const
-    {
-        return a.mF > b.mF || (a.mF == b.mF && a.mSequence > b.mSequence);
+    size_t hole = heap.size();
+    heap.push_back(entry);
+    while (hole > 0) {
+        const size_t parent = (hole - 1) / mscArity;
+        if (!before(entry, heap[parent]))
+            break;
+        heap[hole] = heap[parent];
+        hole = parent;
     }
-};
+    heap[hole] = entry;
+}
 
-struct FreeRecords
+OpenEntry popOpen(std::vector<OpenEntry>& heap)
 {
-    void operator()(QxSearchRecord* records) const { std::free(records); }
-};
+    const OpenEntry top = heap.front();
+    const OpenEntry last = heap.back();
+    heap.pop_back();
+    const size_t count = heap.size();
+    if (count == 0)
+        return top;
+    size_t hole = 0;
+    for (;;) {
+        const size_t first = hole * mscArity + 1;
+        if (first >= count)
+            break;
+        const size_t end = std::min(first + mscArity, count);
+        size_t best = first;
+        for (size_t child = first + 1; child < end; ++child) {
+            if (before(heap[child], heap[best]))
+                best = child;
+        }
+        if (!before(heap[best], last))
+            break;
+        heap[hole] = heap[best];
+        hole = best;
+    }
+    heap[hole] = last;
+    return top;
+}
 
 int32_t reportedModality(int32_t modality, const QxRouteSearchOptions& options)
 {
@@ -59,17 +75,11 @@ int32_t reportedModality(int32_t modality, const QxRouteSearchOptions& options)
     return modality;
 }
 
-bool isExcluded(const QxRoutingAdjacency& entry, const QxRoutingGraphEdge& edge,
-                const QxRouteSearchOptions& options)
+bool hasExcludedAttribute(const QxRoutingGraphEdge& edge, const QxRouteSearchOptions& options)
 {
-    if (options.mExcludeModalities && !options.mExcludedModalityIDs.empty() &&
-        options.mExcludedModalityIDs.count(entry.mModalityID))
-        return true;
-    if (options.mExcludeAttributes && !edge.mAttributeIDs.empty()) {
-        for (int32_t attribute : edge.mAttributeIDs) {
-            if (options.mExcludedAttributeIDs.count(attribute))
-                return true;
-        }
+    for (int32_t attribute : edge.mAttributeIDs) {
+        if (options.mExcludedAttributeIDs.count(attribute))
+            return true;
     }
     return false;
 }
@@ -131,68 +141,60 @@ QxEngine::QxRefPtr<QxRoutingModule::QxRoute> QxRoutingSolver::findPath(uint32_t 
     // Taken before the goal may be centred below.
     const float goalX = nodes[goal].mX, goalY = nodes[goal].mY, goalZ = nodes[goal].mZ;
 
-    const size_t slots = nodes.size();
-    std::unique_ptr<QxSearchRecord, FreeRecords> recordMemory(
-        static_cast<QxSearchRecord*>(std::calloc(slots, sizeof(QxSearchRecord))));
-    if (!recordMemory)
-        return {};
-    QxSearchRecord* records = recordMemory.get();
-
     float endPieces = 0.0f;
     if (nodes[start].mVirtual)
         endPieces += computeEndPieceRadius(nodes[start], true);
     if (nodes[goal].mVirtual)
         endPieces += computeEndPieceRadius(nodes[goal], false);
 
-    records[start].mNodeIndex = start;
-    records[start].mInitialised = true;
-    std::vector<OpenEntry> open;
-    open.reserve(256);
+    if (!mSearch)
+        mSearch = std::make_unique<QxRoutingSearchState>();
+    const uint32_t stamp = mSearch->begin(nodes.size());
+    std::vector<QxRoutingSearchState::Record>& records = mSearch->mRecords;
+    std::vector<OpenEntry>& open = mSearch->mOpen;
+    const bool excludeModalities = options.mExcludeModalities && !options.mExcludedModalityIDs.empty();
+    const bool excludeAttributes = options.mExcludeAttributes && !options.mExcludedAttributeIDs.empty();
+    const bool byTime = options.mByTime;
+
+    records[start] = {nullptr, 0.0f, stamp, 0};
     uint32_t sequence = 0;
-    open.push_back({0.0f, sequence++, start});
+    pushOpen(open, {0.0f, sequence++, start});
     bool found = false;
     while (!open.empty()) {
-        std::pop_heap(open.begin(), open.end(), LaterFirst());
-        const uint32_t current = open.back().mNode;
-        open.pop_back();
-        QxSearchRecord& record = records[current];
-        if (record.mClosed)
+        const uint32_t current = popOpen(open).mNode;
+        QxRoutingSearchState::Record& record = records[current];
+        if (record.mClosed == stamp)
             continue;
-        record.mClosed = true;
+        record.mClosed = stamp;
         if (current == goal) {
             found = true;
             break;
         }
         const float g = record.mG;
         for (const QxRoutingAdjacency& entry : nodes[current].mOutgoing) {
-            const QxRoutingGraphEdge& edge = edges[entry.mEdge];
-            const uint32_t target = edge.mTarget;
-            QxSearchRecord& next = records[target];
-            if (next.mClosed)
+            const uint32_t target = entry.mTarget;
+            QxRoutingSearchState::Record& next = records[target];
+            if (next.mClosed == stamp)
+                continue;
+            const float cost = g + (byTime ? entry.mTime : entry.mLength);
+            if (next.mReached == stamp && next.mG <= cost)
                 continue;
             const QxRoutingGraphNode& targetNode = nodes[target];
             if (targetNode.mVirtual && target != goal)
                 continue;
-            if (isExcluded(entry, edge, options))
+            if (excludeModalities && options.mExcludedModalityIDs.count(entry.mModalityID))
                 continue;
-            if (!next.mInitialised) {
-                next.mNodeIndex = target;
-                next.mInitialised = true;
-            }
-            const float cost = g + (options.mByTime ? entry.mTime : edge.mLength);
-            if (next.mReached && next.mG <= cost)
+            if (excludeAttributes && hasExcludedAttribute(edges[entry.mEdge], options))
                 continue;
-            next.mG = cost;
-            next.mH = 0.0f;
+            float h = 0.0f;
             if (weight > 0.0f) {
                 const float dx = targetNode.mX - goalX, dy = targetNode.mY - goalY, dz = targetNode.mZ - goalZ;
-                next.mH = std::max(0.0f, std::sqrt(dx * dx + dy * dy + dz * dz) - endPieces) * weight;
+                h = std::max(0.0f, std::sqrt(dx * dx + dy * dy + dz * dz) - endPieces) * weight;
             }
-            next.mF = cost + next.mH;
+            next.mG = cost;
             next.mCameFrom = &entry;
-            next.mReached = true;
-            open.push_back({next.mF, sequence++, target});
-            std::push_heap(open.begin(), open.end(), LaterFirst());
+            next.mReached = stamp;
+            pushOpen(open, {cost + h, sequence++, target});
         }
     }
     if (!found)

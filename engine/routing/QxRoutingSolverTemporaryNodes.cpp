@@ -73,7 +73,8 @@ bool QxRoutingSolver::insertTemporaryNodes(QxRoutingModule::QxIRouteRequestParam
             if (use.mEdge != edge || excluded.count(use.mModalityID) ||
                 (alsoExcluded && alsoExcluded->count(use.mModalityID)))
                 continue;
-            target.push_back({newEdgeSlot, use.mModalityID, fraction * use.mTime});
+            const QxRoutingGraphEdge& made = graph.mEdges[newEdgeSlot];
+            target.push_back({newEdgeSlot, use.mModalityID, fraction * use.mTime, made.mTarget, made.mLength});
         }
         if (to < set.mFirstNode && target.size() != before)
             set.mGrownLists.emplace(to, before);

@@ -495,12 +495,14 @@ TEST(Viewer, ErrorCodesHaveTheirTexts)
 
 TEST(Viewer, RendererCodesChooseTheBackEnd)
 {
-    // Without a current GL context the OpenGL ES 2 code cannot draw either: it gets the null renderer too. The
-    // Vulkan code (5) gets the Vulkan renderer where a device qualifies.
+    // Without a current GL context the OpenGL ES 2 code cannot draw either: it gets the null renderer too.
+    // Vulkan needs no context: its code draws with Vulkan wherever a device qualifies.
+    const int vulkan =
+        QxRendererFactory::canCreate(QxRenderer::eTypeVulkan) ? QxRenderer::eTypeVulkan : QxRenderer::eTypeNull;
     for (int code : {0, 1, 2, 3, 4, 5, 6, -3}) {
         QxViewer viewer(code, nullptr);
-        const bool vulkan = code == 5 && QxRendererFactory::canCreate(QxRenderer::eTypeVulkan);
-        EXPECT_EQ(viewer.getRenderer()->getType(), vulkan ? QxRenderer::eTypeVulkan : QxRenderer::eTypeNull)
+        EXPECT_EQ(viewer.getRenderer()->getType(),
+                  code == QxViewer::eRendererVulkan ? vulkan : QxRenderer::eTypeNull)
             << code;
         EXPECT_EQ(viewer.getRenderer()->getCamera(), viewer.getCamera()) << code;
     }

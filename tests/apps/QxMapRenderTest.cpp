@@ -296,7 +296,7 @@ TEST_P(QxmapRenderBackEnds, DrawsTheFloorsWhereTheStartCameraSeesThem)
     EXPECT_TRUE(platform::readPng(testDataPath("demo/sample-venue.png"), expected, &readError))
         << readError.mReason;
     EXPECT_TRUE(matchesPicture(picture, expected, scThreshold, scFraction,
-                               vulkan ? "sample-venue-vulkan" : "sample-venue", !vulkan));
+                               vulkan ? "qxmap-sample-venue-vulkan" : "sample-venue", !vulkan));
 }
 
 TEST(QxmapRender, WrongArgumentsAndBundlesEndWithAMessageAndNoPicture)

@@ -14,9 +14,15 @@ Paths:
   /shortrange/<file>   a range answered with 206 and the first half of it only, named so
   /nocontentrange/<file>  a range answered with 206 and its bytes, without a Content-Range header
   /agent             200 with the request's User-Agent header as the body
+  /echo              200 with a JSON object of the request: "method", "headers" (name -> value) and "body"
+  /stall             200 announcing 1000 bytes, sends 10, then nothing for 60 s
+  /tofile            302 to file:///etc/passwd
+  /status/<n>        status <n> with the body "status <n>"
   anything missing   404 with an error page
+A query after any path is ignored.
 """
 import http.server
+import json
 import os
 import re
 import sys
@@ -42,7 +48,30 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(body)
 
     def answer(self):
-        path = self.path
+        # A query (the SDK's "?t=<time>") does not change what is served.
+        path = self.path.split("?", 1)[0]
+        if path == "/echo":
+            length = int(self.headers.get("Content-Length", "0") or "0")
+            body = self.rfile.read(length) if length > 0 else b""
+            echo = {"method": self.command, "headers": {k: v for k, v in self.headers.items()},
+                    "body": body.decode("latin-1")}
+            return self.send_body(200, json.dumps(echo).encode())
+        if path == "/stall":
+            self.send_response(200)
+            self.send_header("Content-Length", "1000")
+            self.end_headers()
+            try:
+                self.wfile.write(b"x" * 10)
+                self.wfile.flush()
+                time.sleep(60)
+            except (BrokenPipeError, ConnectionResetError):
+                pass
+            return
+        if path == "/tofile":
+            return self.send_body(302, b"", [("Location", "file:///etc/passwd")])
+        if path.startswith("/status/"):
+            code = int(path[len("/status/"):])
+            return self.send_body(code, ("status %d" % code).encode())
         if path == "/agent":
             return self.send_body(200, self.headers.get("User-Agent", "").encode())
         if path == "/loop":
@@ -109,6 +138,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     do_GET = answer
     do_HEAD = answer
+    do_POST = answer
 
 
 server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)

@@ -29,13 +29,15 @@ protected:
     void SetUp() override
     {
         platform::setApplicationSupportDirectory(mDir.file("support"));
-        platform::setAlertSink([this](const platform::Alert& alert) { mAlerts.push_back(alert.mMessage); });
+        platform::setAlertPresenter([this](const platform::Alert& alert, const platform::AlertAnswer&) {
+            mAlerts.push_back(alert.mMessage);
+        });
         mEngine = mDir.file("support") + "/Tolvane";
         fs::create_directories(mDir.file("bundle"));
     }
     void TearDown() override
     {
-        platform::setAlertSink(nullptr);
+        platform::setAlertPresenter(nullptr);
         platform::setApplicationSupportDirectory("");
     }
 

@@ -1,5 +1,9 @@
+#include "Renderer/QxRenderState.h"
 #include "Renderer/QxTexture2D.h"
+#include "Renderer/QxVertexBuffer.h"
+#include "Renderer/QxVertexFormat.h"
 #include "Renderer/Vk/QxVkTexture2D.h"
+#include "Renderer/Vk/QxVkVertexBuffer.h"
 #include "VkRendererTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +67,8 @@ TEST_F(VkRendererLifetime, AResourceDyingInUseLeavesItsObjectToTheSlot)
         frame();
     EXPECT_TRUE(realised.expired());
     EXPECT_EQ(mRenderer->getRealisedCount(), 0u);
+    // Its texture unit no longer counts as bound.
+    EXPECT_FALSE(mRenderer->getRenderState()->isTextureUnitBound(0));
 }
 
 // A resource unbound on another thread is queued (nothing of the renderer is touched there) and let go at
@@ -120,4 +126,34 @@ TEST_F(VkRendererLifetime, ReleasesWithFramesInFlightAreSafe)
     mRenderer.reset();
     texture = nullptr;
     other = nullptr;
+}
+
+// Changed vertices are uploaded again as a new realisation at the buffer's next use; the old one, which the
+// frame in flight may still read, goes with its slot.
+TEST_F(VkRendererLifetime, AnUpdatedVertexBufferIsRealisedAnew)
+{
+    QxRefPtr<QxVertexFormat> format(QxVertexFormat::fromString("P3f"));
+    QxRefPtr<QxVertexBuffer> vertices(new QxVertexBuffer(format.get(), 3, QxGraphicsBuffer::eUsageDynamic));
+    std::memset(vertices->getData()->getData(), 0, 36);
+    std::weak_ptr<QxVkVertexBuffer> first;
+    uint32_t used = 0;
+    frame([&] {
+        mRenderer->enable(vertices.get());
+        first = mRenderer->findVertexBuffer(vertices.get());
+        used = slot();
+        mRenderer->keepForFrame(first.lock());
+        mRenderer->update(vertices.get());
+        EXPECT_EQ(vertices->getRealised(), nullptr);
+        mRenderer->enable(vertices.get());
+        EXPECT_NE(vertices->getRealised(), nullptr);
+        EXPECT_NE(mRenderer->findVertexBuffer(vertices.get()), first.lock());
+    });
+    for (uint32_t i = 1; i < slotCount(); ++i) {
+        frame();
+        EXPECT_FALSE(first.expired());
+    }
+    frame();
+    EXPECT_EQ(slot(), used);
+    EXPECT_TRUE(first.expired());
+    EXPECT_TRUE(mRenderer->findVertexBuffer(vertices.get())->isReady());
 }

@@ -5,6 +5,7 @@
 #include "foundation/QxMutex.h"
 #include "foundation/QxRefPtr.h"
 #include "foundation/QxScopedLock.h"
+#include "platform/CurlSetup.h"
 
 #include <curl/curl.h>
 
@@ -18,7 +19,6 @@
 namespace {
 constexpr long mscTimeoutSeconds = 10;
 constexpr long mscMaxRedirects = 5;
-constexpr char mscProtocols[] = "http,https";
 // The first block of an answer whose length is not announced; it doubles as the answer grows.
 constexpr unsigned long long mscFirstBlockSize = 64 * 1024;
 // A count or a position that is not known (a range open to the end, a length the server did not give).
@@ -437,12 +437,12 @@ struct QxHttpAccessor::State
 
 void QxHttpAccessor::globalInit()
 {
-    curl_global_init(CURL_GLOBAL_ALL);
+    platform::CurlSetup::acquireLibrary();
 }
 
 void QxHttpAccessor::globalCleanup()
 {
-    curl_global_cleanup();
+    platform::CurlSetup::releaseLibrary();
 }
 
 QxHttpAccessor::QxHttpAccessor() : mState(std::make_unique<State>())
@@ -451,23 +451,20 @@ QxHttpAccessor::QxHttpAccessor() : mState(std::make_unique<State>())
     mState->mHandle = handle;
     if (!handle)
         return;
+    // The program's shared rules (protocols, certificate checks, redirects, no signals); the whole transfer,
+    // not only a stall, is bounded here, as a load thread must not hang on one resource.
+    platform::CurlSetup::Policy policy;
+    policy.mConnectTimeoutSeconds = mscTimeoutSeconds;
+    policy.mStallSeconds = 0;
+    policy.mMaxRedirects = mscMaxRedirects;
+    platform::CurlSetup::configure(handle, policy, mState->mErrorText);
     const std::string* agent = qxGetDevKitPlatformPath();
     curl_easy_setopt(handle, CURLOPT_USERAGENT, agent ? agent->c_str() : "");
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &State::write);
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &State::header);
     curl_easy_setopt(handle, CURLOPT_TIMEOUT, mscTimeoutSeconds);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, mscTimeoutSeconds);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, mState.get());
     curl_easy_setopt(handle, CURLOPT_HEADERDATA, mState.get());
-    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, mState->mErrorText);
-    // Load threads must not receive the signals the transfer library would use for its time-outs.
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, mscProtocols);
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, mscProtocols);
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, mscMaxRedirects);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
 }
 
 QxHttpAccessor::~QxHttpAccessor()

@@ -288,10 +288,6 @@ bool QxVkContext::createImage(uint32_t width, uint32_t height, uint32_t mipLevel
                               VkFormat format, VkImageTiling tiling, VkImageUsageFlags usage,
                               VkMemoryPropertyFlags properties, VkImage& image, QxVkAllocation& memory)
 {
-    image = VK_NULL_HANDLE;
-    memory = QxVkAllocation();
-    if (mDevice == VK_NULL_HANDLE || width == 0 || height == 0 || format == VK_FORMAT_UNDEFINED)
-        return false;
     VkImageCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
     info.imageType = VK_IMAGE_TYPE_2D;
@@ -302,51 +298,13 @@ bool QxVkContext::createImage(uint32_t width, uint32_t height, uint32_t mipLevel
     info.samples = samples;
     info.tiling = tiling;
     info.usage = usage;
-    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-    info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-    if (checkVkResult(vkCreateImage(mDevice, &info, nullptr, &image), gFile, __LINE__, "createImage",
-                      "vkCreateImage(mDevice, &lImageInfo, nullptr, &image)") != VK_SUCCESS) {
-        image = VK_NULL_HANDLE;
-        return false;
-    }
-    VkMemoryRequirements requirements{};
-    vkGetImageMemoryRequirements(mDevice, image, &requirements);
-    if (!mAllocator.allocate(requirements, properties, memory) ||
-        checkVkResult(vkBindImageMemory(mDevice, image, memory.mMemory, memory.mOffset), gFile, __LINE__,
-                      "createImage",
-                      "vkBindImageMemory(mDevice, image, memory.mMemory, memory.mOffset)") != VK_SUCCESS) {
-        destroyImage(image, memory);
-        return false;
-    }
-    return true;
-}
-
-VkImageView QxVkContext::createImageView(VkImage image, VkFormat format, VkImageAspectFlags aspectFlags,
-                                         uint32_t mipLevels)
-{
-    if (mDevice == VK_NULL_HANDLE || image == VK_NULL_HANDLE)
-        return VK_NULL_HANDLE;
-    VkImageViewCreateInfo info{};
-    info.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
-    info.image = image;
-    info.viewType = VK_IMAGE_VIEW_TYPE_2D;
-    info.format = format;
-    info.subresourceRange = {aspectFlags, 0, std::max<uint32_t>(1, mipLevels), 0, 1};
-    VkImageView view = VK_NULL_HANDLE;
-    if (checkVkResult(vkCreateImageView(mDevice, &info, nullptr, &view), gFile, __LINE__, "createImageView",
-                      "vkCreateImageView(mDevice, &lViewInfo, nullptr, &lView)") != VK_SUCCESS)
-        return VK_NULL_HANDLE;
-    return view;
+    return createImageMemory(info, properties, "createImage", image, memory);
 }
 
 bool QxVkContext::createCubeImage(uint32_t width, uint32_t height, VkFormat format, VkImageTiling tiling,
                                   VkImageUsageFlags usage, VkMemoryPropertyFlags properties, VkImage& image,
                                   QxVkAllocation& memory)
 {
-    image = VK_NULL_HANDLE;
-    memory = QxVkAllocation();
-    if (mDevice == VK_NULL_HANDLE || width == 0 || height == 0 || format == VK_FORMAT_UNDEFINED)
-        return false;
     VkImageCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
     info.flags = VK_IMAGE_CREATE_CUBE_COMPATIBLE_BIT;
@@ -358,9 +316,20 @@ bool QxVkContext::createCubeImage(uint32_t width, uint32_t height, VkFormat form
     info.samples = VK_SAMPLE_COUNT_1_BIT;
     info.tiling = tiling;
     info.usage = usage;
+    return createImageMemory(info, properties, "createCubeImage", image, memory);
+}
+
+bool QxVkContext::createImageMemory(VkImageCreateInfo& info, VkMemoryPropertyFlags properties,
+                                    const char* function, VkImage& image, QxVkAllocation& memory)
+{
+    image = VK_NULL_HANDLE;
+    memory = QxVkAllocation();
+    if (mDevice == VK_NULL_HANDLE || info.extent.width == 0 || info.extent.height == 0 ||
+        info.format == VK_FORMAT_UNDEFINED)
+        return false;
     info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
     info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-    if (checkVkResult(vkCreateImage(mDevice, &info, nullptr, &image), gFile, __LINE__, "createCubeImage",
+    if (checkVkResult(vkCreateImage(mDevice, &info, nullptr, &image), gFile, __LINE__, function,
                       "vkCreateImage(mDevice, &lImageInfo, nullptr, &image)") != VK_SUCCESS) {
         image = VK_NULL_HANDLE;
         return false;
@@ -368,8 +337,7 @@ bool QxVkContext::createCubeImage(uint32_t width, uint32_t height, VkFormat form
     VkMemoryRequirements requirements{};
     vkGetImageMemoryRequirements(mDevice, image, &requirements);
     if (!mAllocator.allocate(requirements, properties, memory) ||
-        checkVkResult(vkBindImageMemory(mDevice, image, memory.mMemory, memory.mOffset), gFile, __LINE__,
-                      "createCubeImage",
+        checkVkResult(vkBindImageMemory(mDevice, image, memory.mMemory, memory.mOffset), gFile, __LINE__, function,
                       "vkBindImageMemory(mDevice, image, memory.mMemory, memory.mOffset)") != VK_SUCCESS) {
         destroyImage(image, memory);
         return false;
@@ -377,18 +345,31 @@ bool QxVkContext::createCubeImage(uint32_t width, uint32_t height, VkFormat form
     return true;
 }
 
+VkImageView QxVkContext::createImageView(VkImage image, VkFormat format, VkImageAspectFlags aspectFlags,
+                                         uint32_t mipLevels)
+{
+    return createView(image, VK_IMAGE_VIEW_TYPE_2D, format,
+                      {aspectFlags, 0, std::max<uint32_t>(1, mipLevels), 0, 1}, "createImageView");
+}
+
 VkImageView QxVkContext::createCubeImageView(VkImage image, VkFormat format, VkImageAspectFlags aspectFlags)
+{
+    return createView(image, VK_IMAGE_VIEW_TYPE_CUBE, format, {aspectFlags, 0, 1, 0, 6}, "createCubeImageView");
+}
+
+VkImageView QxVkContext::createView(VkImage image, VkImageViewType type, VkFormat format,
+                                    const VkImageSubresourceRange& range, const char* function)
 {
     if (mDevice == VK_NULL_HANDLE || image == VK_NULL_HANDLE)
         return VK_NULL_HANDLE;
     VkImageViewCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
     info.image = image;
-    info.viewType = VK_IMAGE_VIEW_TYPE_CUBE;
+    info.viewType = type;
     info.format = format;
-    info.subresourceRange = {aspectFlags, 0, 1, 0, 6};
+    info.subresourceRange = range;
     VkImageView view = VK_NULL_HANDLE;
-    if (checkVkResult(vkCreateImageView(mDevice, &info, nullptr, &view), gFile, __LINE__, "createCubeImageView",
+    if (checkVkResult(vkCreateImageView(mDevice, &info, nullptr, &view), gFile, __LINE__, function,
                       "vkCreateImageView(mDevice, &lViewInfo, nullptr, &lView)") != VK_SUCCESS)
         return VK_NULL_HANDLE;
     return view;

@@ -248,6 +248,12 @@ private:
     // Lets an image-available semaphore whose acquire succeeded be waited for, so that a rebuild may destroy it.
     void consumeSemaphore(VkSemaphore semaphore);
     void resizeSlotObjects(uint32_t count);
+    // The image of `info` (its sharing mode and initial layout filled in here) in sub-allocated memory; false,
+    // nothing left behind, when any step fails.
+    bool createImageMemory(VkImageCreateInfo& info, VkMemoryPropertyFlags properties, const char* function,
+                           VkImage& image, QxVkAllocation& memory);
+    VkImageView createView(VkImage image, VkImageViewType type, VkFormat format,
+                           const VkImageSubresourceRange& range, const char* function);
 
     // Set when a set-up step needed for a device failed (no window surface although one was asked for).
     bool mSetupFailed = false;

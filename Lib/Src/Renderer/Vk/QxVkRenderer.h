@@ -16,9 +16,9 @@
 class QxStatisticsManager;
 class QxVkGraphicsProgram;
 class QxVkIndexBuffer;
-class QxVkObject;
 class QxVkRenderBatch;
 class QxVkStateSet;
+class QxVkTexture;
 class QxVkTexture2D;
 class QxVkTextureCube;
 class QxVkVertexBuffer;
@@ -71,9 +71,10 @@ public:
     // other threads go, uploads the camera and begins both command buffers and the render pass, cleared to
     // the clear colour (setClearColor; the viewer sets the configured background colour).
     void startFrame(QxCamera2* camera) override;
-    // Ends the render pass and both command buffers; submits the transfers (waiting for the image at the
-    // transfer stage) and the draws (waiting for the transfers at vertex input and fragment shader, and for
-    // the image at colour-attachment output), signalling the slot's fence; presents.
+    // Ends the render pass and both command buffers; submits the transfers (they wait for nothing: they
+    // touch only objects of their own) and the draws (waiting for the transfers from vertex input and
+    // fragment shader on, and for the image at colour-attachment output), signalling the slot's fence;
+    // presents.
     void endFrame() override;
     // Ignores the rectangle: the viewport and scissor always cover the whole swapchain extent. Marks the
     // swapchain dirty so that the next acquire that does not plainly succeed rebuilds it.
@@ -149,7 +150,7 @@ public:
     // How many objects of each kind the maps hold.
     size_t getRealisedCount() const;
 
-    // ---- Render state (QxVkRendererStates.cpp, completed by the state-set work) ----
+    // ---- Render state (QxVkRendererStates.cpp) ----
     void setAlphaState(const QxAlphaState* state) override;
     void setBlendState(const QxBlendState* state) override;
     void setCullState(const QxCullState* state) override;
@@ -166,6 +167,8 @@ public:
     // What the back-end objects record in the render state when they are enabled, and what the draw reads.
     void bindTexture(int unit, QxVkTexture2D* texture);
     void bindTexture(int unit, QxVkTextureCube* texture);
+    // Empties the texture units that hold the texture (it is being destroyed).
+    void forgetTexture(const QxVkTexture* texture);
     void setCurrentVertexBuffer(const QxVertexBuffer* buffer);
     void setCurrentIndexBuffer(const QxIndexBuffer* buffer);
     void setCurrentProgram(const QxGraphicsProgram* program);

@@ -94,6 +94,12 @@ void QxVkRenderer::bindTexture(int unit, QxVkTextureCube* texture)
     record(mRenderState).bindTexture(unit, texture, QxVkRenderState::eTextureCube);
 }
 
+void QxVkRenderer::forgetTexture(const QxVkTexture* texture)
+{
+    if (mRenderState)
+        record(mRenderState).forgetTexture(texture);
+}
+
 void QxVkRenderer::setCurrentVertexBuffer(const QxVertexBuffer* buffer)
 {
     record(mRenderState).mCurrentVertexBuffer = buffer;

@@ -108,6 +108,9 @@ QxVkTexture::QxVkTexture(QxVkRenderer* renderer, const char* file) : QxVkObject(
 QxVkTexture::~QxVkTexture()
 {
     cleanup();
+    // Units that still record this texture would count as bound to a texture that is gone.
+    if (mVkRenderer)
+        mVkRenderer->forgetTexture(this);
 }
 
 void QxVkTexture::logProblem(const std::string& text) const
@@ -135,6 +138,9 @@ bool QxVkTexture::prepare(const QxGraphicsTexture* texture, const char* kind, ui
                    " has no Vulkan form here");
         return false;
     }
+    if (mUpload.mWiden)
+        mVkRenderer->warnOnce("rgb888 widened", "the device samples no R8G8B8_UNORM images: RGB888 textures are "
+                                                "widened to R8G8B8A8_UNORM on upload");
     if (width == 0 || height == 0 || width > maxDimension || height > maxDimension) {
         logProblem(name + " is not drawn: its size " + std::to_string(width) + " x " + std::to_string(height) +
                    " is not one the device takes");

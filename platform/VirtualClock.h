@@ -1,0 +1,44 @@
+#pragma once
+
+#include <chrono>
+
+namespace platform {
+
+// Time that moves only when told, for deterministic tests: while a VirtualClock object lives, the run
+// loops' timers (RunLoop::now) and the engine's clock (QxClock's default source) read virtual time, which
+// starts at the real clocks' readings when the object is made and moves forward only by advance(). One
+// virtual clock at a time per process; a second one made while the first lives installs nothing.
+//
+// The readings may come from any thread; advancing is meant for the thread that drives the loop
+// (RunLoop::advance), so that timers run in the order their times are reached.
+class VirtualClock
+{
+public:
+    using SteadyClock = std::chrono::steady_clock;
+    using WallClock = std::chrono::system_clock;
+
+    VirtualClock();
+    VirtualClock(const VirtualClock&) = delete;
+    VirtualClock& operator=(const VirtualClock&) = delete;
+    // Real time again, for both readings.
+    ~VirtualClock();
+
+    // Whether this object installed the virtual time (false for a second one).
+    bool isInstalled() const { return mInstalled; }
+
+    static bool isActive();
+    // The steady reading: virtual while a clock is installed, else the steady clock.
+    static SteadyClock::time_point steadyNow();
+    // The wall reading (since the epoch): virtual while a clock is installed, else the system clock.
+    static WallClock::time_point wallNow();
+    // Moves virtual time forward by `step`; nothing runs. Ignored without a virtual clock or for a step
+    // that is not positive.
+    static void advance(SteadyClock::duration step);
+    // Moves virtual time forward to `time` when that lies ahead; earlier times are ignored.
+    static void advanceTo(SteadyClock::time_point time);
+
+private:
+    bool mInstalled = false;
+};
+
+} // namespace platform
