@@ -33,6 +33,13 @@ MODULES = [
     ("engine/map", "map", "map"),
     ("engine/routing", "routing", "routing"),
     ("platform", "platform", "platform"),
+    # The app-facing layer (library zqr). Its areas are included as "framework/...", "camera/...", "places/...",
+    # "screens/..."; "camera/ZQR*" names the layer's camera control, not the engine's camera (see
+    # module_of_include).
+    ("ios/framework", "framework", "framework"),
+    ("ios/camera", None, "zqr-camera"),
+    ("ios/places", "places", "places"),
+    ("ios/screens", "screens", "screens"),
     ("apps/qxmap/QxRouteCommand.cpp", None, "apps-route"),
     ("apps", None, "apps"),
     ("tools", None, "tools"),
@@ -58,6 +65,9 @@ LAYERS = [
     ["view"],
     ["map"],
     ["routing"],
+    # The app-facing layer: the framework, camera control, places and screens call one another through
+    # signals but share value types and interfaces (see SAME_LAYER).
+    ["framework", "zqr-camera", "places", "screens"],
     ["apps", "apps-route", "tools", "bench"],
 ]
 
@@ -116,6 +126,9 @@ def module_of_include(text):
     # The public headers are found first, as the compiler finds them (include/ leads the search path).
     if os.path.isfile(os.path.join(ROOT, "include", text)):
         return "public"
+    # The app-facing layer's areas share their first path component with engine modules ("camera/").
+    if os.path.isfile(os.path.join(ROOT, "ios", text)):
+        return module_of_path(os.path.join("ios", text))
     for _, prefix, module in MODULES:
         if prefix and text.startswith(prefix + "/"):
             return module
@@ -131,7 +144,7 @@ def layer_of(module):
 
 def scan():
     edges = {}
-    for top in ("engine", "Lib", "apps", "tools", "bench", "platform", "include"):
+    for top in ("engine", "Lib", "ios", "apps", "tools", "bench", "platform", "include"):
         for directory, _, files in os.walk(os.path.join(ROOT, top)):
             for name in sorted(files):
                 if not name.endswith((".h", ".cpp")):
