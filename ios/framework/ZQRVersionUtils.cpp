@@ -33,8 +33,8 @@ std::vector<int64_t> components(const std::string& version)
     size_t start = 0;
     while (true) {
         size_t dot = version.find('.', start);
-        parts.push_back(leadingInteger(version.substr(start, dot == std::string::npos ? std::string::npos
-                                                                                       : dot - start)));
+        parts.push_back(
+            leadingInteger(version.substr(start, dot == std::string::npos ? std::string::npos : dot - start)));
         if (dot == std::string::npos)
             return parts;
         start = dot + 1;
