@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/View.h"
 
+#include <memory>
 #include <string>
 
 // The map view a host application puts on screen.
@@ -10,6 +11,10 @@
 // library was built to use (the source tree's resources/sdk). Both are looked up once per process.
 class ZQRMapView : public platform::View
 {
+    // Shared only with the weak references handed out (getWeakReference). The first member, so the last to
+    // go: whatever the view owns (its state machine and components) is released while it still lives.
+    std::shared_ptr<const void> mLifetime = std::make_shared<char>(0);
+
 public:
     using platform::View::View;
 
@@ -29,4 +34,10 @@ public:
     static std::string minDataSDKVersionFor(const std::string& engineMinimum);
     // The engine's data version.
     static std::string getDataSDKVersion();
+
+    // How the layer's components and state machine refer to the view without owning it (the host may keep
+    // the view in a shared pointer or on the stack): a weak reference that expires when the view is
+    // destroyed, after everything the view owns is gone. Locking it does not keep the view alive; use what
+    // it gives on the main thread, within the call at hand.
+    std::weak_ptr<ZQRMapView> getWeakReference() { return std::shared_ptr<ZQRMapView>(mLifetime, this); }
 };

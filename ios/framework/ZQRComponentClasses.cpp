@@ -1,0 +1,15 @@
+#include "framework/ZQRComponentRegistry.h"
+
+// Every component class of the layer. A class that is not listed here cannot be made from the state
+// machine's description. Each class registers itself and its handlers in its own file, beside the handlers:
+//
+//     void ZQRBundleSelector::registerClass(ZQRComponentRegistry& registry)
+//     {
+//         registry.add<ZQRBundleSelector>().handles(&ZQRBundleSelector::handleState);
+//     }
+//
+// and gets one line here (with its header), kept in the order of the class names.
+void ZQRComponentRegistry::addLayerClasses(ZQRComponentRegistry& registry)
+{
+    (void)registry;
+}
