@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 // The test data's HTTP server (tests/data/http_server.py) on 127.0.0.1, serving the files of `folder`. It
 // ends with this object, and by itself when the test process dies (its standard input closes).

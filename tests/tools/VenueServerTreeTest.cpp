@@ -119,7 +119,8 @@ TEST(VenueServerTree, TheDescriptionNamesTheMap)
             venue["map"] = c.map;
         QxVenueDescription description;
         std::string error;
-        const bool parsed = description.parse(venue.dump(), "v.json", fs::path(QX_OFFICE_VENUE).parent_path(), error);
+        const bool parsed =
+            description.parse(venue.dump(), "v.json", fs::path(QX_OFFICE_VENUE).parent_path(), error);
         if (c.error) {
             EXPECT_FALSE(parsed) << c.what;
             EXPECT_NE(error.find(std::string("v.json: ") + c.error), std::string::npos) << c.what << ": " << error;

@@ -20,9 +20,10 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: venue-builder DESCRIPTION.json OUTPUT-FOLDER [--server-dir DIR] [--map-hash HASH]\n"
-                         "       venue-builder --generate FLOORS ROOMS-PER-FLOOR SEED OUTPUT-FOLDER [--server-dir DIR]\n"
-                         "                     [--map-hash HASH]\n");
+    std::fprintf(stderr,
+                 "usage: venue-builder DESCRIPTION.json OUTPUT-FOLDER [--server-dir DIR] [--map-hash HASH]\n"
+                 "       venue-builder --generate FLOORS ROOMS-PER-FLOOR SEED OUTPUT-FOLDER [--server-dir DIR]\n"
+                 "                     [--map-hash HASH]\n");
     return 2;
 }
 
@@ -51,7 +52,7 @@ int main(int argc, char** argv)
     while (argc >= 5 && argv[argc - 2][0] == '-') {
         const char** option = std::strcmp(argv[argc - 2], "--server-dir") == 0 ? &serverDir
                               : std::strcmp(argv[argc - 2], "--map-hash") == 0 ? &mapHash
-                                                                                : nullptr;
+                                                                               : nullptr;
         if (!option || *option)
             return usage();
         *option = argv[argc - 1];
