@@ -1236,11 +1236,11 @@ TEST(VenueGenerator, TheSameSeedGivesTheSameBundleQuickly)
         ASSERT_EQ(runBuilder(std::string("--generate 2 60 7 ") + dir.file(out), dir).status, 0);
     ASSERT_EQ(runBuilder(std::string("--generate 2 60 8 ") + dir.file("c"), dir).status, 0);
     const auto first = filesOf(dir.file("a"));
-    // Two layer archives, the map database, the configuration and the icon of each category that a place
-    // shows; no texture library.
+    // Two layer archives, the map database, the configuration, the descriptor and the icon of each category
+    // that a place shows; no texture library.
     const std::string icons =
         MapDatabase(dir.file("a/map.db")).value("SELECT COUNT(DISTINCT imageName) FROM mapImages");
-    EXPECT_EQ(first.size(), 4u + std::stoul(icons));
+    EXPECT_EQ(first.size(), 5u + std::stoul(icons));
     EXPECT_GE(std::stoul(icons), 5u) << "shops of several trades, places to eat and services";
     EXPECT_TRUE(first == filesOf(dir.file("b")));
     const auto other = filesOf(dir.file("c"));

@@ -46,10 +46,10 @@ bool parseNumber(const char* text, uint32_t& out)
 
 int main(int argc, char** argv)
 {
-    // The options follow the positional arguments.
+    // The options follow the positional arguments ("--" names; a lone "-" starts a negative number).
     const char* serverDir = nullptr;
     const char* mapHash = nullptr;
-    while (argc >= 5 && argv[argc - 2][0] == '-') {
+    while (argc >= 5 && std::strncmp(argv[argc - 2], "--", 2) == 0) {
         const char** option = std::strcmp(argv[argc - 2], "--server-dir") == 0 ? &serverDir
                               : std::strcmp(argv[argc - 2], "--map-hash") == 0 ? &mapHash
                                                                                : nullptr;
