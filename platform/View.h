@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Appearance.h"
+#include "platform/Color.h"
 #include "platform/Geometry.h"
 
 #include <memory>
@@ -63,6 +64,18 @@ public:
     bool getClipsToBounds() const { return mClipsToBounds; }
     void setClipsToBounds(bool clips) { mClipsToBounds = clips; }
 
+    // The drop shadow drawn under the view's content, as a layer's: offset in points (y down), blur radius
+    // in points, colour, and opacity from 0 (the default: no shadow) to 1. Shown only when the view does not
+    // clip to its bounds.
+    const Size& getShadowOffset() const { return mShadowOffset; }
+    void setShadowOffset(const Size& offset) { mShadowOffset = offset; }
+    double getShadowRadius() const { return mShadowRadius; }
+    void setShadowRadius(double radius) { mShadowRadius = radius; }
+    const Color& getShadowColor() const { return mShadowColor; }
+    void setShadowColor(const Color& color) { mShadowColor = color; }
+    float getShadowOpacity() const { return mShadowOpacity; }
+    void setShadowOpacity(float opacity) { mShadowOpacity = opacity; }
+
     const Rect& getFrame() const { return mFrame; }
     // The bounds take the new size and keep their origin; a new size asks for a layout.
     void setFrame(const Rect& frame);
@@ -110,6 +123,10 @@ private:
     unsigned mAutoresizingMask = 0;
     bool mNeedsLayout = true;
     bool mClipsToBounds = false;
+    Size mShadowOffset{0.0, -3.0};
+    double mShadowRadius = 3.0;
+    Color mShadowColor;
+    float mShadowOpacity = 0.0f;
     std::vector<std::shared_ptr<View>> mSubviews;
     View* mSuperview = nullptr;
     Window* mWindow = nullptr;

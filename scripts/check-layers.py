@@ -73,6 +73,9 @@ LAYERS = [
 
 # Edges between modules of one layer, each with why the two cannot be ordered.
 SAME_LAYER = {
+    ("framework", "zqr-camera"): "positions carry the scene context, the frame-drawn signal the camera context",
+    ("zqr-camera", "framework"): "the camera values compare with the layer's numeric helpers and hold "
+                                 "latitude-longitude values",
     ("scene", "renderer"): "spatials carry render contexts, state sets and batches, and layers ask for bins",
     ("renderer", "scene"): "the cull, update and intersect traversals walk spatials and read their transforms",
     ("objects", "renderer"): "visuals and meshes are made of vertex and index buffers, batches and state sets",

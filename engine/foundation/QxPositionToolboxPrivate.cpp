@@ -103,6 +103,10 @@ void QxPositionToolbox::Private::geoConvert(QxPosition& p, const QxConstRefPtr<Q
 {
     convert(p, mGeoReferencedSRS);
     convert(p, target);
+    // A position without system is already geographic; it leaves with the system named, as every other
+    // position that ends in the geo-referenced system does.
+    if (!target && !p.mSRS)
+        p.mSRS = mGeoReferencedSRS;
 }
 
 QxPosition QxPositionToolbox::Private::inScene(const QxPosition& p) const
@@ -162,10 +166,10 @@ double QxPositionToolbox::Private::computeHeadingAngle(const QxPosition& origin,
     float d = planarAngle(ux / uLength, uy / uLength) - planarAngle(vx / vLength, vy / vLength);
     if (d < 0.0f)
         d += scTwoPi;
-    // A difference a rounding below zero would come out as a full turn.
-    if (d >= scTwoPi)
-        d = 0.0f;
-    return qxToDegrees(d);
+    // A difference a rounding below zero would come out as a full turn; so would its conversion to degrees
+    // in single precision (or of a float 2 pi, which is a hair above the true one).
+    const double degrees = qxToDegrees(double(d));
+    return degrees >= 360.0 ? 0.0 : degrees;
 }
 
 double QxPositionToolbox::Private::computePitchAngle(const QxPosition& origin, const QxPosition& a,

@@ -326,3 +326,92 @@ TEST_F(PositionToolboxTest, MeasuresDistancesAndSimplifiesLines)
         }
     }
 }
+
+// What the app-facing layer takes for granted when it hands positions to the engine.
+TEST_F(PositionToolboxTest, PositionsWithoutSystemAreGeographicLongitudeFirst)
+{
+    selectDataset();
+    const QxConstRefPtr<QxSRS> geographic = mToolbox.getGeoReferencedSRS();
+
+    // No system: x is the longitude, y the latitude. Converting to "no system" lands in the geo-referenced
+    // one with the numbers as they were.
+    QxPosition paris(2.3522, 48.8566, 35.0);
+    mToolbox.geoConvert(paris, nullptr);
+    EXPECT_EQ(paris.mSRS.get(), geographic.get());
+    EXPECT_NEAR(paris.mXOrLongitude, 2.3522, 1e-9);
+    EXPECT_NEAR(paris.mYOrLatitude, 48.8566, 1e-9);
+    EXPECT_EQ(paris.mZOrAltitude, 35.0);
+
+    // From the scene, the answer is longitude first as well (UTM 31N around Paris).
+    QxPosition fromScene = scene(482.532703, 717.176869, 4.0);
+    mToolbox.geoConvert(fromScene, nullptr);
+    EXPECT_EQ(fromScene.mSRS.get(), geographic.get());
+    EXPECT_NEAR(fromScene.mXOrLongitude, 2.3522, 1e-7);
+    EXPECT_NEAR(fromScene.mYOrLatitude, 48.8566, 1e-7);
+
+    // Heading 0 is north (latitude grows), 90 east (longitude grows), for positions with and without system;
+    // both come back geographic.
+    struct Case
+    {
+        double heading;
+        int dLongitude;
+        int dLatitude;
+    };
+    const Case cases[] = {{0.0, 0, 1}, {90.0, 1, 0}, {180.0, 0, -1}, {270.0, -1, 0}};
+    for (const QxConstRefPtr<QxSRS>& system : {QxConstRefPtr<QxSRS>(), geographic}) {
+        const QxPosition start(2.3522, 48.8566, 0.0, system);
+        for (const Case& c : cases) {
+            const QxPosition moved = mToolbox.offsetPosition(start, c.heading, 0.0, 200.0);
+            EXPECT_EQ(moved.mSRS.get(), geographic.get()) << c.heading;
+            const double dLongitude = moved.mXOrLongitude - start.mXOrLongitude;
+            const double dLatitude = moved.mYOrLatitude - start.mYOrLatitude;
+            // 200 m is about 0.0027 degrees of longitude and 0.0018 of latitude here.
+            EXPECT_NEAR(dLongitude, c.dLongitude * 0.00273, 0.0002) << c.heading;
+            EXPECT_NEAR(dLatitude, c.dLatitude * 0.0018, 0.0002) << c.heading;
+        }
+    }
+
+    // A copy shares the system by a further reference and gives it back when it goes.
+    const int before = geographic->getNbReferences();
+    {
+        const QxPosition copy = paris;
+        EXPECT_EQ(copy.mSRS.get(), geographic.get());
+        EXPECT_EQ(geographic->getNbReferences(), before + 1);
+    }
+    EXPECT_EQ(geographic->getNbReferences(), before);
+}
+
+TEST_F(PositionToolboxTest, HeadingsOfAlmostEqualDirectionsStayBelowAFullTurn)
+{
+    // Directions a rounding apart must come out as 0 (or just above), never as 360.
+    const QxPosition origin = scene(3.0, -7.0);
+    for (int step = 0; step < 720; ++step) {
+        const double angle = step * 0.5 * M_PI / 180.0;
+        for (double nudge : {0.0, 1e-7, -1e-7, 1e-5, -1e-5}) {
+            const QxPosition reference = scene(3.0 + 50.0 * std::cos(angle), -7.0 + 50.0 * std::sin(angle));
+            const QxPosition target =
+                scene(3.0 + 20.0 * std::cos(angle + nudge), -7.0 + 20.0 * std::sin(angle + nudge));
+            const double heading = mToolbox.computeHeadingAngle(origin, reference, target);
+            ASSERT_GE(heading, 0.0) << step << " " << nudge;
+            ASSERT_LT(heading, 360.0) << step << " " << nudge;
+            // Either side of zero: just above 0 or just below 360 would be the full-turn fault.
+            EXPECT_TRUE(heading < 0.01 || heading > 359.99) << step << " " << nudge << " " << heading;
+        }
+    }
+}
+
+TEST_F(PositionToolboxTest, InsideTestOfACrossingOutlineIsEvenOdd)
+{
+    // A five-pointed star drawn in one stroke: its centre is crossed twice (even-odd: outside; a winding
+    // rule would call it inside), its points once.
+    std::vector<QxPosition> star;
+    for (int i = 0; i < 5; ++i) {
+        const double angle = (90.0 + i * 144.0) * M_PI / 180.0;
+        star.push_back(scene(10.0 * std::cos(angle), 10.0 * std::sin(angle)));
+    }
+    EXPECT_FALSE(mToolbox.isInside2D(scene(0.0, 0.0), star));
+    EXPECT_TRUE(mToolbox.isInside2D(scene(0.0, 8.0), star));
+    EXPECT_FALSE(mToolbox.isInside2D(scene(0.0, 11.0), star));
+    EXPECT_FALSE(mToolbox.isInside2D(scene(0.0, 8.0), std::vector<QxPosition>(star.begin(), star.begin() + 2)));
+    EXPECT_FALSE(mToolbox.isInside2D(scene(0.0, 8.0), std::vector<QxPosition>()));
+}

@@ -77,7 +77,7 @@ TEST(ComponentRegistry, MakesOnlyKnownClassesAndListsTheirHandlersWithTheirBases
     registerProbeClasses();
     ZQRComponentRegistry& registry = ZQRComponentRegistry::shared();
     registry.add<ZQRThrowingComponent>();
-    ZQRMapView view{platform::Rect{}};
+    ZQRMapView view{ZQRMapView::WithoutLoad{}};
 
     EXPECT_TRUE(ZQRStateMachine::createComponentWithMapView(&view, {{"class", "ZQRProbeComponent"}}));
     EXPECT_TRUE(

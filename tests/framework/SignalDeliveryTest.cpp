@@ -63,8 +63,8 @@ protected:
     void TearDown() override { RunLoop::main().runUntilIdle(); }
 
     platform::VirtualClock mClock;
-    ZQRMapView mView{platform::Rect{}};
-    ZQRMapView mOtherView{platform::Rect{}};
+    ZQRMapView mView{ZQRMapView::WithoutLoad{}};
+    ZQRMapView mOtherView{ZQRMapView::WithoutLoad{}};
 };
 
 struct Case

@@ -39,7 +39,7 @@ protected:
     }
 
     platform::VirtualClock mClock;
-    ZQRMapView mView{platform::Rect{}};
+    ZQRMapView mView{ZQRMapView::WithoutLoad{}};
 };
 
 // A description with `machine` and one probe, "p", that hears the state signal and "Go".

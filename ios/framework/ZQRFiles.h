@@ -1,0 +1,39 @@
+#pragma once
+#include "platform/Bytes.h"
+
+#include <optional>
+#include <string>
+
+struct ZQRError;
+
+// The SDK's two folders and file helpers. Paths are absolute texts; nothing here throws. Any thread.
+class ZQRFiles
+{
+public:
+    // The user's caches folder joined with "Tolvane" (downloads, such as the map archive); made with its
+    // missing parents when it does not exist. "" when no caches folder is known.
+    static std::string tempDirectory();
+    // The user's application-support folder joined with "Tolvane": one folder per cached map. Not made here
+    // (unpacking makes it). "" when no application-support folder is known.
+    static std::string persistentDirectory();
+    // Removes whatever is at `path` (a file, or a folder with its contents), then writes the bytes to it
+    // atomically. A failure is not reported: the caller finds the file missing.
+    static void writeData(const platform::Bytes& data, const std::string& path);
+    // Unpacks the archive (from the network, so untrusted) over the target folder, all or nothing. The
+    // entries go first into a new staging folder beside the target; an archive that cannot be opened, holds
+    // a name that would leave the folder (absolute, with a ".." component), a link, or an entry that fails
+    // to read or write leaves the target exactly as it was. On success the entries move over the target:
+    // entries of the same name are replaced, others of an earlier version stay. The error place (may be
+    // null) is cleared, and on failure gets code 2, "Unzip problem". No two unpacks into one target at once.
+    static bool safeUnzip(const std::string& archivePath, const std::string& target, ZQRError* error);
+    // The file manager's existence test (a dangling link counts as missing).
+    static bool pathExists(const std::string& path);
+    // Makes the folder with all its missing parents; true when it exists afterwards.
+    static bool createPath(const std::string& path);
+    // Removes the file, or the folder with everything below it (links removed, never followed).
+    static bool deletePath(const std::string& path);
+    // `folder` joined with the relative path of the first entry below it (file or folder, in the
+    // enumeration's order: each folder's entries sorted, a folder followed at once by its contents) whose
+    // last path component is `name`; none when there is no such entry or the folder does not exist.
+    static std::optional<std::string> pathForResource(const std::string& name, const std::string& folder);
+};

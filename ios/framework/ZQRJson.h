@@ -1,0 +1,22 @@
+#pragma once
+#include <nlohmann/json_fwd.hpp>
+
+#include <string>
+
+// Reading JSON documents into objects and combining parsed JSON trees. Any thread.
+class ZQRJson
+{
+public:
+    // The file's top-level JSON object; an empty object when the file cannot be read, does not parse or holds
+    // anything but an object at its top level. Never fails.
+    static nlohmann::json initWithJsonFile(const std::string& path);
+    // A new object: `base` (an empty object when it is not an object) with every key of `overlay` merged in.
+    // Where both hold an object under a key, the two merge recursively; where both hold an array, the arrays
+    // merge (arrayByMerging); where only the overlay's value is an object or an array, the base's value
+    // stays; otherwise (a new key, or any other value) the overlay's value replaces the base's.
+    static nlohmann::json dictionaryByMerging(const nlohmann::json& base, const nlohmann::json& overlay);
+    // A new array holding each distinct element (JSON equality, so 1 and 1.0 are one element) of both arrays
+    // once: the first's in their order, then the second's that are new. A value that is not an array counts
+    // as an empty one.
+    static nlohmann::json arrayByMerging(const nlohmann::json& first, const nlohmann::json& second);
+};

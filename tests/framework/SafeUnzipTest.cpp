@@ -1,0 +1,276 @@
+#include "framework/ZQRCryptography.h"
+#include "framework/ZQRError.h"
+#include "framework/ZQRFiles.h"
+#include "framework/ZQRMapDescriptor.h"
+#include "framework/ZQRMapDescriptorList.h"
+#include "framework/ZQRZipUtils.h"
+#include "platform/FileManager.h"
+#include "platform/Paths.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <map>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Archives are written by Python's zipfile and by the zip program, never by anything of ours, so that the
+// reader and the writer cannot share a misunderstanding. Usage: python3 make.py <kind> <archive> [escape].
+const char* const mscMakeArchives = R"PY(
+import os, sys, zipfile
+kind, path = sys.argv[1], sys.argv[2]
+escape = sys.argv[3] if len(sys.argv) > 3 else "/tmp/x"
+descriptor = '{"maps": [{"name": "north/hall", "sdk_type": "qxmap", "sdk_version": "2.4.0", "timestamp": %d}]}'
+
+def bundle(z, version, extra):
+    z.writestr("hall/descriptor.json", descriptor % version, zipfile.ZIP_DEFLATED)
+    z.writestr("hall/qx_config.xml", "<qxconfig version='%d'/>" % version + " " * 20000, zipfile.ZIP_DEFLATED)
+    z.writestr(zipfile.ZipInfo("hall/resources/"), "")
+    z.writestr("hall/resources/icon.png", os.urandom(3000), zipfile.ZIP_STORED)
+    z.writestr(extra, "v%d" % version, zipfile.ZIP_STORED)
+
+def hostile(name):
+    with zipfile.ZipFile(path, "w") as z:
+        # A good entry first: it must not be written either.
+        z.writestr("hall/qx_config.xml", "<qxconfig version='666'/>", zipfile.ZIP_DEFLATED)
+        z.writestr(zipfile.ZipInfo(name), "escaped", zipfile.ZIP_STORED)
+
+if kind == "v1":
+    with zipfile.ZipFile(path, "w") as z:
+        bundle(z, 1, "hall/only-in-v1.txt")
+elif kind == "v2":
+    with zipfile.ZipFile(path, "w") as z:
+        bundle(z, 2, "hall/only-in-v2.txt")
+        z.writestr("data/inside.txt", "inside", zipfile.ZIP_STORED)
+elif kind == "dotdot":
+    hostile("../x")
+elif kind == "absolute":
+    hostile(escape)
+elif kind == "climbing":
+    hostile("a/../../x")
+elif kind == "symlink":
+    with zipfile.ZipFile(path, "w") as z:
+        z.writestr("hall/qx_config.xml", "<qxconfig version='666'/>", zipfile.ZIP_DEFLATED)
+        link = zipfile.ZipInfo("hall/link")
+        link.create_system = 3
+        link.external_attr = 0o120777 << 16
+        z.writestr(link, "../../..")
+        z.writestr("hall/link/x", "escaped")
+elif kind == "crc":
+    # The second entry's stored bytes are changed after writing: its CRC no longer matches.
+    with zipfile.ZipFile(path, "w") as z:
+        z.writestr("hall/qx_config.xml", "<qxconfig version='666'/>", zipfile.ZIP_STORED)
+        z.writestr("hall/descriptor.json", "CRC-PAYLOAD-" + "y" * 100, zipfile.ZIP_STORED)
+    data = bytearray(open(path, "rb").read())
+    at = data.index(b"CRC-PAYLOAD-")
+    data[at] ^= 0x20
+    open(path, "wb").write(bytes(data))
+elif kind == "truncated":
+    with zipfile.ZipFile(path, "w") as z:
+        bundle(z, 3, "hall/only-in-v3.txt")
+    data = open(path, "rb").read()
+    open(path, "wb").write(data[: len(data) * 2 // 3])
+elif kind == "garbage":
+    open(path, "wb").write(b"PK\x03\x04 this is not a zip archive at all")
+)PY";
+
+// Everything below a folder: each entry's relative path with its kind and content (a link's target).
+std::map<std::string, std::string> snapshot(const std::string& root)
+{
+    std::map<std::string, std::string> tree;
+    std::vector<std::string> entries;
+    platform::enumerateDirectory(root, entries);
+    for (const std::string& entry : entries) {
+        const std::string path = root + "/" + entry;
+        struct stat info;
+        ::lstat(path.c_str(), &info);
+        if (S_ISLNK(info.st_mode)) {
+            char target[4096] = {};
+            const ssize_t size = ::readlink(path.c_str(), target, sizeof target - 1);
+            tree[entry] = "link:" + std::string(target, size > 0 ? size : 0);
+        } else if (S_ISDIR(info.st_mode)) {
+            tree[entry] = "folder";
+        } else {
+            platform::Bytes bytes;
+            platform::readFile(path, bytes);
+            tree[entry] = "file:" + std::string(bytes.begin(), bytes.end());
+        }
+    }
+    return tree;
+}
+
+std::string readText(const std::string& path)
+{
+    platform::Bytes bytes;
+    platform::readFile(path, bytes);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+class SafeUnzip : public ::testing::Test
+{
+protected:
+    SafeUnzip()
+    {
+        platform::setApplicationSupportDirectory(mDir.file("support"));
+        platform::setCachesDirectory(mDir.file("caches"));
+        mScript = mDir.write("make.py", mscMakeArchives);
+        mCache = ZQRFiles::persistentDirectory() + "/" + ZQRCryptography::encrypt("north-hall");
+    }
+    ~SafeUnzip() override
+    {
+        platform::setApplicationSupportDirectory("");
+        platform::setCachesDirectory("");
+    }
+
+    std::string archive(const std::string& kind, const std::string& extra = std::string())
+    {
+        const std::string path = ZQRFiles::tempDirectory() + "/" + kind + ".zip";
+        const std::string command = "python3 " + mScript + " " + kind + " " + path + " " + extra;
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return path;
+    }
+
+    std::shared_ptr<ZQRMapDescriptor> cachedDescriptor() const
+    {
+        const auto file = ZQRFiles::pathForResource("descriptor.json", mCache);
+        return file ? ZQRMapDescriptorList::initWithPath(*file).getFirstValidDescriptor() : nullptr;
+    }
+
+    TempDir mDir;
+    std::string mScript;
+    std::string mCache;
+};
+
+} // namespace
+
+TEST_F(SafeUnzip, UpdatesReplaceEntriesAndKeepFilesTheNewArchiveLacks)
+{
+    ZQRError error = ZQRError::sdk(99, "stale");
+    ASSERT_TRUE(ZQRFiles::safeUnzip(archive("v1"), mCache, &error));
+    EXPECT_EQ(error.mCode, 0);
+    EXPECT_EQ(error.mReason, "");
+    ASSERT_NE(cachedDescriptor(), nullptr);
+    EXPECT_EQ(cachedDescriptor()->getTimestamp(), 1);
+    EXPECT_EQ(readText(mCache + "/hall/only-in-v1.txt"), "v1");
+
+    // A link inside the cache folder pointing out of it (left by anyone) is replaced, not followed.
+    const std::string outside = mDir.file("outside");
+    ASSERT_TRUE(ZQRFiles::createPath(outside));
+    ASSERT_EQ(::symlink(outside.c_str(), (mCache + "/data").c_str()), 0);
+
+    ASSERT_TRUE(ZQRFiles::safeUnzip(archive("v2"), mCache, &error));
+    EXPECT_EQ(cachedDescriptor()->getTimestamp(), 2);
+    EXPECT_NE(readText(mCache + "/hall/qx_config.xml").find("version='2'"), std::string::npos);
+    EXPECT_EQ(readText(mCache + "/hall/only-in-v1.txt"), "v1");
+    EXPECT_EQ(readText(mCache + "/hall/only-in-v2.txt"), "v2");
+    EXPECT_EQ(readText(mCache + "/data/inside.txt"), "inside");
+    EXPECT_TRUE(snapshot(outside).empty());
+
+    // Nothing is left beside the cache folder but the folder itself.
+    std::vector<std::string> siblings;
+    ASSERT_TRUE(platform::contentsOfDirectory(ZQRFiles::persistentDirectory(), siblings));
+    EXPECT_EQ(siblings, std::vector<std::string>{ZQRCryptography::encrypt("north-hall")});
+}
+
+TEST_F(SafeUnzip, BrokenAndHostileArchivesChangeNothing)
+{
+    ASSERT_TRUE(ZQRFiles::safeUnzip(archive("v1"), mCache, nullptr));
+    // An absolute name that would land in the real temporary folder, unique to this run.
+    const std::string escape = "/tmp/qxmap-unzip-escape-" + std::to_string(::getpid());
+
+    // The zip program stores a link as a link (-y); made here, beside the Python-made archives.
+    const std::string linkArchive = ZQRFiles::tempDirectory() + "/zip-cli-link.zip";
+    const std::string work = mDir.file("zipwork");
+    ASSERT_TRUE(ZQRFiles::createPath(work + "/hall"));
+    ASSERT_EQ(::symlink("/etc", (work + "/hall/etc").c_str()), 0);
+    const std::string zipCommand = "cd " + work + " && zip -q -y -r " + linkArchive + " hall";
+    ASSERT_EQ(std::system(zipCommand.c_str()), 0);
+
+    const std::map<std::string, std::string> before = snapshot(mDir.file("support"));
+    const std::string kinds[] = {"dotdot", "absolute", "climbing", "symlink", "crc", "truncated", "garbage"};
+    std::vector<std::string> archives;
+    for (const std::string& kind : kinds)
+        archives.push_back(archive(kind, escape));
+    archives.push_back(linkArchive);
+    archives.push_back(mDir.file("missing.zip"));
+    for (const std::string& path : archives) {
+        ZQRError error;
+        EXPECT_FALSE(ZQRFiles::safeUnzip(path, mCache, &error)) << path;
+        EXPECT_EQ(error.mDomain, ZQRError::sdkDomain()) << path;
+        EXPECT_EQ(error.mCode, 2) << path;
+        EXPECT_EQ(error.mReason, "Unzip problem") << path;
+        // The cached copy, and everything around it, exactly as before.
+        EXPECT_EQ(snapshot(mDir.file("support")), before) << path;
+        EXPECT_FALSE(ZQRFiles::pathExists(escape)) << path;
+        EXPECT_FALSE(ZQRFiles::pathExists(mDir.file("x"))) << path;
+    }
+    ASSERT_NE(cachedDescriptor(), nullptr);
+    EXPECT_EQ(cachedDescriptor()->getTimestamp(), 1);
+    EXPECT_EQ(readText(mCache + "/hall/qx_config.xml").substr(0, 24), "<qxconfig version='1'/> ");
+}
+
+TEST_F(SafeUnzip, LongPathsAndTheZipSuffixAreFound)
+{
+    // Well over 255 characters, which an older unpacker cut.
+    std::string deep = mDir.file("caches");
+    for (int i = 0; i < 12; ++i)
+        deep += "/folder-with-a-fairly-long-name-" + std::to_string(i);
+    ASSERT_TRUE(ZQRFiles::createPath(deep));
+    const std::string longArchive = deep + "/bundle.zip";
+    ASSERT_EQ(std::rename(archive("v1").c_str(), longArchive.c_str()), 0);
+    ASSERT_GT(longArchive.size(), 400u);
+    ASSERT_TRUE(ZQRFiles::safeUnzip(longArchive, mCache, nullptr));
+    // Named without its ".zip", as callers may.
+    EXPECT_TRUE(ZQRFiles::safeUnzip(deep + "/bundle", mDir.file("second/copy/"), nullptr));
+    EXPECT_EQ(snapshot(mCache), snapshot(mDir.file("second/copy")));
+}
+
+TEST(ZipUtils, FolderHelpers)
+{
+    TempDir dir;
+    const std::string root = dir.file("root");
+    struct Make
+    {
+        std::string path;
+        bool made;
+    };
+    ASSERT_TRUE(ZQRZipUtils::makeDirectory(root + "/a/b/"));
+    ::close(::open((root + "/a/file").c_str(), O_CREAT | O_WRONLY, 0644));
+    ::close(::open((root + "/a/b/wanted").c_str(), O_CREAT | O_WRONLY, 0644));
+    // A folder of the name, earlier in name order, is not the file.
+    ASSERT_TRUE(ZQRZipUtils::makeDirectory(root + "/0/wanted"));
+    const Make makes[] = {
+        {"", false},
+        {root + "/a/file/x", false},
+        {root + "/a/file", false},
+        {root + "/a", true},
+    };
+    for (const Make& m : makes)
+        EXPECT_EQ(ZQRZipUtils::makeDirectory(m.path), m.made) << m.path;
+
+    // Regular files only, this folder first, then subfolders in name order.
+    std::string found;
+    EXPECT_TRUE(ZQRZipUtils::findFile("wanted", root, found));
+    EXPECT_EQ(found, root + "/a/b/wanted");
+    EXPECT_TRUE(ZQRZipUtils::findFile("file", root, found));
+    EXPECT_EQ(found, root + "/a/file");
+    EXPECT_FALSE(ZQRZipUtils::findFile("absent", root, found));
+
+    // A link stays (and is not followed), so the removal fails; without it, everything goes.
+    const std::string outside = dir.file("outside");
+    ASSERT_TRUE(ZQRZipUtils::makeDirectory(outside));
+    ::close(::open((outside + "/keep").c_str(), O_CREAT | O_WRONLY, 0644));
+    ASSERT_EQ(::symlink(outside.c_str(), (root + "/a/b/link").c_str()), 0);
+    EXPECT_FALSE(ZQRZipUtils::removeDirectory(root));
+    EXPECT_TRUE(ZQRFiles::pathExists(outside + "/keep"));
+    EXPECT_FALSE(ZQRFiles::pathExists(root + "/a/file"));
+    ASSERT_EQ(::unlink((root + "/a/b/link").c_str()), 0);
+    EXPECT_TRUE(ZQRZipUtils::removeDirectory(root));
+    EXPECT_FALSE(ZQRFiles::pathExists(root));
+}
