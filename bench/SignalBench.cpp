@@ -110,7 +110,7 @@ public:
 
 void asyncSignalsTo60(benchmark::State& state)
 {
-    ZQRMapView view{platform::Rect{}};
+    ZQRMapView view{ZQRMapView::WithoutLoad{}};
     auto machine = makeMachine(view, mscSubscribers, "BenchTick");
     ZQRBenchComponent::msHandled = 0;
     for (auto _ : state) {
@@ -149,7 +149,7 @@ void platformPostTo60(benchmark::State& state)
 // From a post on another thread to the last of the 60 handlers, while the main loop sleeps between signals.
 void asyncLatencyFromAnotherThread(benchmark::State& state)
 {
-    ZQRMapView view{platform::Rect{}};
+    ZQRMapView view{ZQRMapView::WithoutLoad{}};
     auto machine = makeMachine(view, mscSubscribers, "BenchTick");
     constexpr int mscRoundTrips = 2000;
     std::vector<double> microseconds;
@@ -196,7 +196,7 @@ void asyncLatencyFromAnotherThread(benchmark::State& state)
 // One state change: "Go" posted asynchronously, the machine's transition, its state signal to 15 handlers.
 void stateChangeTo15(benchmark::State& state)
 {
-    ZQRMapView view{platform::Rect{}};
+    ZQRMapView view{ZQRMapView::WithoutLoad{}};
     auto machine = makeMachine(view, mscStateHandlers, "State");
     ZQRBenchComponent::msHandled = 0;
     for (auto _ : state) {

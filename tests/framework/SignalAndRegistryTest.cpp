@@ -123,7 +123,7 @@ TEST(MapViewReference, ComponentsAndTheMachineReadTheViewAsGoneOnceItIsDestroyed
     std::shared_ptr<ZQRComponent> kept;
     std::unique_ptr<ZQRStateMachine> keptMachine;
     {
-        ZQRMapView onStack{platform::Rect{}};
+        ZQRMapView onStack{ZQRMapView::WithoutLoad{}};
         keptMachine = std::make_unique<ZQRStateMachine>(&onStack, description);
         kept = keptMachine->getComponent("p");
         ASSERT_TRUE(kept);
@@ -133,7 +133,7 @@ TEST(MapViewReference, ComponentsAndTheMachineReadTheViewAsGoneOnceItIsDestroyed
     EXPECT_EQ(kept->getMapView(), nullptr);
     EXPECT_EQ(keptMachine->getMapView(), nullptr);
 
-    auto shared = std::make_shared<ZQRMapView>(platform::Rect{});
+    std::shared_ptr<ZQRMapView> shared = ZQRMapView::initWithoutLoad();
     auto component = ZQRStateMachine::createComponentWithMapView(shared.get(), {{"class", "ZQRProbeComponent"}});
     EXPECT_EQ(component->getMapView(), shared.get());
     shared.reset();
