@@ -89,7 +89,7 @@ std::unique_ptr<ZQRStateMachine> makeMachine(ZQRMapView& view, int count, const 
     nlohmann::json components = nlohmann::json::array();
     for (int i = 0; i < count; ++i)
         components.push_back({{"class", "ZQRBenchComponent"},
-                              {"id", "c" + std::to_string(i)},
+                              {"id", std::to_string(i)},
                               {"last", i == count - 1},
                               {"handles", {{{"signal", signal}}}}});
     nlohmann::json description = {{"machine",
@@ -242,10 +242,11 @@ public:
             if (run.error_occurred || run.iterations == 0 || run.run_type != Run::RT_Iteration)
                 continue;
             const std::string name = run.run_name.function_name;
-            const double nanoseconds = run.GetAdjustedRealTime();
-            const auto known = mNanoseconds.find(name);
-            if (known == mNanoseconds.end() || nanoseconds < known->second)
-                mNanoseconds[name] = nanoseconds;
+            // Every timed benchmark here reports in microseconds.
+            const double microseconds = run.GetAdjustedRealTime();
+            const auto known = mMicroseconds.find(name);
+            if (known == mMicroseconds.end() || microseconds < known->second)
+                mMicroseconds[name] = microseconds;
             for (const auto& [counter, value] : run.counters)
                 mCounters[name + "." + counter] = value;
         }
@@ -257,10 +258,11 @@ public:
             const auto found = values.find(name);
             return found == values.end() ? 0.0 : found->second;
         };
-        const double async = find(mNanoseconds, "asyncSignalsTo60") / mscBatch;
-        const double plain = find(mNanoseconds, "platformPostTo60") / mscBatch;
-        const double state = find(mNanoseconds, "stateChangeTo15");
-        const double plainState = find(mNanoseconds, "platformStateChangeTo15");
+        // Nanoseconds per signal of a batch; microseconds per state change.
+        const double async = find(mMicroseconds, "asyncSignalsTo60") * 1e3 / mscBatch;
+        const double plain = find(mMicroseconds, "platformPostTo60") * 1e3 / mscBatch;
+        const double state = find(mMicroseconds, "stateChangeTo15");
+        const double plainState = find(mMicroseconds, "platformStateChangeTo15");
         std::printf(
             "\nasynchronous signal to %d components: %.0f ns per signal (%.1f ns per handler, %.2f M signals/s); "
             "plain platform post to %d observers: %.0f ns; signal / plain %.2f\n",
@@ -275,11 +277,11 @@ public:
         std::printf(
             "state change reaching %d components: %.2f us; plain platform posts (trigger, state): %.2f us; "
             "ratio %.2f\n",
-            mscStateHandlers, state / 1e3, plainState / 1e3, plainState > 0 ? state / plainState : 0.0);
+            mscStateHandlers, state, plainState, plainState > 0 ? state / plainState : 0.0);
     }
 
 private:
-    std::map<std::string, double> mNanoseconds;
+    std::map<std::string, double> mMicroseconds;
     std::map<std::string, double> mCounters;
 };
 
@@ -287,7 +289,7 @@ private:
 
 BENCHMARK(asyncSignalsTo60)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(platformPostTo60)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
-BENCHMARK(asyncLatencyFromAnotherThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(asyncLatencyFromAnotherThread)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(1);
 BENCHMARK(stateChangeTo15)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(platformStateChangeTo15)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
 
