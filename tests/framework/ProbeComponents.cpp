@@ -5,6 +5,7 @@
 #include "framework/ZQRStateSignal.h"
 
 ZQRStateMachine* ProbeLog::msMachine = nullptr;
+std::function<void(const std::string& label)> ProbeLog::msOnGo;
 std::mutex ProbeLog::msMutex;
 std::vector<std::string> ProbeLog::msLines;
 
@@ -67,7 +68,10 @@ void registerProbeClasses()
             .handles(&ZQRProbeComponent::handleProbe)
             .handles(&ZQRProbeComponent::handleState)
             .handles("Go", [](ZQRComponent& component, const ZQRSignal&) {
-                ProbeLog::add(static_cast<ZQRProbeComponent&>(component).mLabel + " Go" + machineState());
+                const std::string label = static_cast<ZQRProbeComponent&>(component).mLabel;
+                ProbeLog::add(label + " Go" + machineState());
+                if (ProbeLog::msOnGo)
+                    ProbeLog::msOnGo(label);
             });
         registry.add<ZQRProbeChildComponent>().inherits<ZQRProbeComponent>();
         return true;

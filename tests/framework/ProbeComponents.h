@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -40,6 +41,8 @@ public:
     static std::size_t size();
     // The machine whose state the probes note beside the state signals and "Go" ("@<state>"); may be null.
     static ZQRStateMachine* msMachine;
+    // Called by a probe's "Go" handler after it logged, with the probe's label; may be empty.
+    static std::function<void(const std::string& label)> msOnGo;
 
 private:
     static std::mutex msMutex;

@@ -96,6 +96,15 @@ TEST(ComponentRegistry, MakesOnlyKnownClassesAndListsTheirHandlersWithTheirBases
     // The failed component's subscription went with it (AddressSanitizer would catch a call into it).
     ZQRNotificationCenter::postSyncNotificationWithSignal(std::make_shared<ZQRProbeSignal>(1), &view);
 
+    // Without a view a component would hear every view's signals: it subscribes to nothing.
+    auto viewless = ZQRStateMachine::createComponentWithMapView(
+        nullptr, {{"class", "ZQRProbeComponent"}, {"label", "viewless"}, {"handles", {{{"signal", "Probe"}}}}});
+    ASSERT_TRUE(viewless);
+    EXPECT_EQ(viewless->getMapView(), nullptr);
+    ZQRNotificationCenter::postSyncNotificationWithSignal(std::make_shared<ZQRProbeSignal>(2), &view);
+    ZQRNotificationCenter::postSyncNotificationWithSignal(std::make_shared<ZQRProbeSignal>(3), nullptr);
+    EXPECT_TRUE(ProbeLog::take().empty());
+
     EXPECT_EQ(registry.getHandledSignals("ZQRProbeComponent"), (std::vector<std::string>{"Go", "Probe", "State"}));
     EXPECT_EQ(registry.getHandledSignals("ZQRProbeChildComponent"),
               (std::vector<std::string>{"Go", "Probe", "State"}));
@@ -104,4 +113,29 @@ TEST(ComponentRegistry, MakesOnlyKnownClassesAndListsTheirHandlersWithTheirBases
     EXPECT_FALSE(registry.findHandler("ZQRProbeChildComponent", "state"));
     EXPECT_FALSE(registry.findHandler("ZQRNoSuchComponent", "State"));
     EXPECT_TRUE(registry.hasClass("ZQRProbeChildComponent"));
+}
+
+TEST(MapViewReference, ComponentsAndTheMachineReadTheViewAsGoneOnceItIsDestroyed)
+{
+    registerProbeClasses();
+    const json description = {{"components", {{{"class", "ZQRProbeComponent"}, {"id", "p"}}}}};
+    // The host may keep the view on the stack or in a shared pointer; the reference works for both.
+    std::shared_ptr<ZQRComponent> kept;
+    std::unique_ptr<ZQRStateMachine> keptMachine;
+    {
+        ZQRMapView onStack{ZQRMapView::WithoutLoad{}};
+        keptMachine = std::make_unique<ZQRStateMachine>(&onStack, description);
+        kept = keptMachine->getComponent("p");
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->getMapView(), &onStack);
+        EXPECT_EQ(keptMachine->getMapView(), &onStack);
+    }
+    EXPECT_EQ(kept->getMapView(), nullptr);
+    EXPECT_EQ(keptMachine->getMapView(), nullptr);
+
+    std::shared_ptr<ZQRMapView> shared = ZQRMapView::initWithoutLoad();
+    auto component = ZQRStateMachine::createComponentWithMapView(shared.get(), {{"class", "ZQRProbeComponent"}});
+    EXPECT_EQ(component->getMapView(), shared.get());
+    shared.reset();
+    EXPECT_EQ(component->getMapView(), nullptr);
 }

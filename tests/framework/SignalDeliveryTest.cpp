@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -245,4 +246,25 @@ TEST_F(SignalDelivery, EachWayOfPostingKeepsItsOrderAndReachesOnlyLiveSubscriber
         RunLoop::main().runUntilIdle();
         EXPECT_EQ(ProbeLog::take(), c.mExpected);
     }
+}
+
+TEST_F(SignalDelivery, AWeakTimerTakesIntervalsThatAreNoDurationsAsItsShortestOrLongest)
+{
+    // NaN, negative and infinite seconds have no duration; converting them unchecked is undefined.
+    struct Case
+    {
+        double mSeconds;
+        int mTicksIn10ms;
+    };
+    const Case cases[] = {{std::nan(""), 1}, {-1.0, 1}, {0.0, 1}, {1e300, 0}, {HUGE_VAL, 0}, {0.004, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mSeconds);
+        auto ticker = std::make_shared<Ticker>();
+        auto timer = NSWeakTimer::scheduledTimerWithTimeInterval(c.mSeconds, ticker, &Ticker::tick, false);
+        ASSERT_TRUE(timer);
+        RunLoop::main().advance(10ms);
+        EXPECT_EQ(ProbeLog::take().size(), std::size_t(c.mTicksIn10ms));
+        timer->invalidate();
+    }
+    EXPECT_FALSE(NSWeakTimer::scheduledTimerWithTimeInterval(1.0, std::shared_ptr<Ticker>(), &Ticker::tick, true));
 }

@@ -258,3 +258,26 @@ TEST(StateNames, NamesAndNumbersMatchExactly)
     for (const char* name : {"Map", "MAP", "map ", "", "unknown"})
         EXPECT_EQ(ZQRStateClass::toStateForString(name), ZQRStateClass::eUnknown) << name;
 }
+
+TEST_F(StateMachine, AHandlerThatReplacesTheMachineEndsTheOldTreeSafely)
+{
+    // As unloading the map does from a handler: the old machine and its components go in the middle of a
+    // delivery, and the components after the handler's own are not called. The state signal the old machine
+    // had posted is the view's like any other: the new tree hears it.
+    const json description = describe(
+        R"({"machine": {"initialState": "map", "transitions": {"map": [{"signal": "Go", "newState": "route"}]}}})",
+        json::parse(R"([{"class": "ZQRProbeComponent", "id": "a", "label": "a", "handles": [{"signal": "Go"}]},
+                        {"class": "ZQRProbeComponent", "id": "b", "label": "b",
+                         "handles": [{"signal": "Go"}, {"signal": "State"}]}])"));
+    auto machine = std::make_unique<ZQRStateMachine>(&mView, description);
+    ProbeLog::msOnGo = [&](const std::string& label) {
+        if (label == "a")
+            machine = std::make_unique<ZQRStateMachine>(&mView, description);
+    };
+    runSteps(*machine, mView, {"post Go"});
+    ProbeLog::msOnGo = nullptr;
+    EXPECT_EQ(ProbeLog::take(), (std::vector<std::string>{"a Go", "b State 5->9"}));
+    EXPECT_EQ(machine->getCurrentState(), ZQRStateClass::eMap);
+    runSteps(*machine, mView, {"post Go"});
+    EXPECT_EQ(ProbeLog::take(), (std::vector<std::string>{"a Go", "b Go", "b State 5->9"}));
+}
