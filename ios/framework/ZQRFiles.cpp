@@ -90,12 +90,15 @@ bool ZQRFiles::safeUnzip(const std::string& archivePath, const std::string& targ
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     const std::string::size_type slash = folder.rfind('/');
+    const std::string name = slash == std::string::npos ? folder : folder.substr(slash + 1);
     bool unpacked = false;
-    if (!folder.empty() && folder != "/" && slash != std::string::npos) {
-        const std::string parent = slash == 0 ? std::string("/") : folder.substr(0, slash);
+    // The target must name a folder of its own ("/", "." and ".." do not).
+    if (!name.empty() && name != "." && name != "..") {
+        const std::string parent = slash == std::string::npos ? std::string(".")
+                                   : slash == 0               ? std::string("/")
+                                                              : folder.substr(0, slash);
         // A hidden sibling: on the target's file system, so that moving the entries over is a rename.
-        std::string pattern =
-            platform::appendPathComponent(parent, "." + folder.substr(slash + 1) + ".unzip-XXXXXX");
+        std::string pattern = platform::appendPathComponent(parent, "." + name + ".unzip-XXXXXX");
         if (ZQRZipUtils::makeDirectory(parent) && ::mkdtemp(pattern.data())) {
             unpacked = ZQRZipUtils::unzipFileToDirectory(archivePath, pattern, true) &&
                        ::chmod(pattern.c_str(), 0755) == 0 && moveOver(pattern, folder);

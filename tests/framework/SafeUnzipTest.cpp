@@ -229,6 +229,9 @@ TEST_F(SafeUnzip, LongPathsAndTheZipSuffixAreFound)
     // Named without its ".zip", as callers may.
     EXPECT_TRUE(ZQRFiles::safeUnzip(deep + "/bundle", mDir.file("second/copy/"), nullptr));
     EXPECT_EQ(snapshot(mCache), snapshot(mDir.file("second/copy")));
+    // A target must name a folder of its own.
+    for (const std::string& target : {std::string("/"), mDir.file("caches/.."), std::string("")})
+        EXPECT_FALSE(ZQRFiles::safeUnzip(longArchive, target, nullptr)) << target;
 }
 
 TEST(ZipUtils, FolderHelpers)
