@@ -1,6 +1,7 @@
 // qxmap COMMAND [OPTIONS]: the host program of the map SDK. Exit status: 0 done, 1 the command failed (the
 // message says why), 2 wrong arguments.
 
+#include "QxBundleCommand.h"
 #include "QxMapRenderer.h"
 #include "QxRenderArguments.h"
 #include "QxRouteCommand.h"
@@ -26,7 +27,13 @@ void printUsage(std::ostream& stream)
               "DIR]\n"
               "  route    prints the route between places (IDs or exact names) of a map bundle, through the\n"
               "           destinations in the given order: its legs and the navigation instructions along it;\n"
-              "           the shortest route unless --fastest; --accessible avoids stairs and escalators\n";
+              "           the shortest route unless --fastest; --accessible avoids stairs and escalators\n"
+              "       qxmap bundle (--map-hash H --server URL | --map-path DIR) [--data-root DIR]\n"
+              "                    [--accept-download | --refuse-download]\n"
+              "  bundle   runs the map view's bundle selection and prints the copy chosen (cache, asset or\n"
+              "           server), its folder and its descriptor, or the error; a download is asked for and\n"
+              "           refused unless --accept-download; the SDK's caches, application support and user\n"
+              "           defaults lie below --data-root when given\n";
 }
 
 } // namespace
@@ -48,6 +55,16 @@ int main(int argc, char** argv)
             return QxMapRenderer::eBadArguments;
         }
         return QxRouteCommand(options).run(std::cout, std::cerr);
+    }
+    if (!arguments.empty() && arguments[0] == "bundle") {
+        QxBundleCommand::Arguments options;
+        std::string error;
+        if (!options.parse(std::vector<std::string>(arguments.begin() + 1, arguments.end()), error)) {
+            std::cerr << "qxmap bundle: " << error << "\n";
+            printUsage(std::cerr);
+            return QxMapRenderer::eBadArguments;
+        }
+        return QxBundleCommand(options).run(std::cout, std::cerr);
     }
     if (arguments.empty() || arguments[0] != "render") {
         if (!arguments.empty())

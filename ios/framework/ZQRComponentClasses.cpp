@@ -1,5 +1,8 @@
 #include "framework/ZQRComponentRegistry.h"
 
+#include "framework/ZQRBundleFactory.h"
+#include "framework/ZQRBundleSelector.h"
+
 // Every component class of the layer. A class that is not listed here cannot be made from the state
 // machine's description. Each class registers itself and its handlers in its own file, beside the handlers:
 //
@@ -11,5 +14,6 @@
 // and gets one line here (with its header), kept in the order of the class names.
 void ZQRComponentRegistry::addLayerClasses(ZQRComponentRegistry& registry)
 {
-    (void)registry;
+    ZQRBundleFactory::registerClass(registry);
+    ZQRBundleSelector::registerClass(registry);
 }

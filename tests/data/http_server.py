@@ -2,6 +2,13 @@
 """The HTTP peer of the accessor tests: serves the files of one folder on 127.0.0.1 and a few lying or slow
 paths. Prints its port on the first line of its output and ends when its standard input closes.
 
+    http_server.py FOLDER [--log FILE] [--script FILE]
+
+--log FILE      every request is appended to FILE as one line "<method> <path with query>", before it is
+                answered (a client that has its answer finds its request in the log)
+--script FILE   read at every request when it exists: a JSON object of path (without query) -> status; a
+                path listed there is answered with that status and the body "status <n>"
+
 Paths:
   /<file>            the file; a Range header is answered with 206 and the bytes asked for
   /norange/<file>    the whole file with 200 whatever the Range header says
@@ -18,6 +25,7 @@ Paths:
   /stall             200 announcing 1000 bytes, sends 10, then nothing for 60 s
   /tofile            302 to file:///etc/passwd
   /status/<n>        status <n> with the body "status <n>"
+  /<dir>/.../<file>  a file in a subfolder of FOLDER (no ".." step), as a map server's tree has them
   anything missing   404 with an error page
 A query after any path is ignored.
 """
@@ -30,6 +38,31 @@ import threading
 import time
 
 root = sys.argv[1]
+options = dict(zip(sys.argv[2::2], sys.argv[3::2]))
+log_path = options.get("--log")
+script_path = options.get("--script")
+log_lock = threading.Lock()
+
+
+def scripted_status(path):
+    if not script_path or not os.path.isfile(script_path):
+        return None
+    try:
+        with open(script_path) as f:
+            script = json.load(f)
+    except (OSError, ValueError):
+        return None
+    status = script.get(path) if isinstance(script, dict) else None
+    return status if isinstance(status, int) else None
+
+
+def tree_file(path):
+    """The file below root that a path names, or None; a ".." step names nothing."""
+    parts = [p for p in path.split("/") if p]
+    if not parts or any(p in (".", "..") for p in parts):
+        return None
+    name = os.path.join(root, *parts)
+    return name if os.path.isfile(name) else None
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -48,8 +81,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(body)
 
     def answer(self):
+        if log_path:
+            with log_lock, open(log_path, "a") as log:
+                log.write("%s %s\n" % (self.command, self.path))
         # A query (the SDK's "?t=<time>") does not change what is served.
         path = self.path.split("?", 1)[0]
+        status = scripted_status(path)
+        if status is not None:
+            return self.send_body(status, ("status %d" % status).encode())
         if path == "/echo":
             length = int(self.headers.get("Content-Length", "0") or "0")
             body = self.rfile.read(length) if length > 0 else b""
@@ -110,6 +149,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 mode = lie
                 path = path[len(lie) + 1:]
         name = os.path.join(root, os.path.basename(path))
+        if mode == "range" and not os.path.isfile(name):
+            name = tree_file(path) or name
         if not os.path.isfile(name):
             return self.send_body(404, b"<html>not found</html>")
         with open(name, "rb") as f:

@@ -11,15 +11,32 @@
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 // The test data's HTTP server (tests/data/http_server.py) on 127.0.0.1, serving the files of `folder`. It
 // ends with this object, and by itself when the test process dies (its standard input closes).
 class LocalHttpServer
 {
 public:
-    explicit LocalHttpServer(const std::string& folder)
+    // Optional: the file the server logs each request to (one line "<method> <path>", written before the
+    // answer), and the file of scripted statuses it reads at each request (a JSON object path -> status).
+    struct Control
     {
-        const std::string script = testDataPath("http_server.py");
+        std::string mLogPath;
+        std::string mScriptPath;
+    };
+
+    explicit LocalHttpServer(const std::string& folder, const Control& control = Control())
+    {
+        std::vector<std::string> arguments = {"python3", testDataPath("http_server.py"), folder};
+        if (!control.mLogPath.empty())
+            arguments.insert(arguments.end(), {"--log", control.mLogPath});
+        if (!control.mScriptPath.empty())
+            arguments.insert(arguments.end(), {"--script", control.mScriptPath});
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
         int toServer[2];
         int fromServer[2];
         if (pipe(toServer) != 0 || pipe(fromServer) != 0) {
@@ -32,7 +49,7 @@ public:
             dup2(fromServer[1], 1);
             close(toServer[1]);
             close(fromServer[0]);
-            execlp("python3", "python3", script.c_str(), folder.c_str(), static_cast<char*>(nullptr));
+            execvp("python3", argv.data());
             _exit(127);
         }
         close(toServer[0]);
@@ -41,7 +58,7 @@ public:
         FILE* output = fdopen(fromServer[0], "r");
         int port = 0;
         if (!output || std::fscanf(output, "%d", &port) != 1 || port <= 0)
-            ADD_FAILURE() << "the HTTP server did not start (python3 " << script << ")";
+            ADD_FAILURE() << "the HTTP server did not start (python3 " << arguments[1] << ")";
         if (output)
             std::fclose(output);
         mBase = "http://127.0.0.1:" + std::to_string(port) + "/";

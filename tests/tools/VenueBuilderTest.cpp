@@ -577,11 +577,11 @@ TEST(VenueBuilder, TheSameDescriptionGivesTheSameBytes)
     for (const char* out : {"a", "b"})
         ASSERT_EQ(runBuilder(std::string(QX_SAMPLE_VENUE) + " " + dir.file(out), dir).status, 0);
     const auto first = filesOf(dir.file("a"));
-    // Three layer archives, the map database, the configuration, the logo, the three models of the furniture
-    // and the icon of each category that a place shows.
+    // Three layer archives, the map database, the configuration, the descriptor, the logo, the three models of
+    // the furniture and the icon of each category that a place shows.
     const std::string icons =
         MapDatabase(dir.file("a/map.db")).value("SELECT COUNT(DISTINCT imageName) FROM mapImages");
-    EXPECT_EQ(first.size(), 9u + std::stoul(icons));
+    EXPECT_EQ(first.size(), 10u + std::stoul(icons));
     for (const char* model : {"models/bench.bin", "models/kiosk.bin", "models/tree.bin"})
         EXPECT_EQ(first.count(model), 1u) << model;
     EXPECT_GE(std::stoul(icons), 20u);

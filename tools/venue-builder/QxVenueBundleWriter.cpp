@@ -5,6 +5,7 @@
 #include "QxVenueDatabaseWriter.h"
 #include "QxVenueDescription.h"
 #include "QxVenueModelBuilder.h"
+#include "QxVenueServerWriter.h"
 #include "QxVenueTileBuilder.h"
 
 #include "archive/QxArchiveManager.h"
@@ -443,7 +444,8 @@ bool QxVenueBundleWriter::write(const QxVenueDescription& venue, const std::stri
         return false;
     if (!writeModels(manager, venue, base / mscModelFolder, error) ||
         !writeIcons(venue, base / mscImageFolder, error) || !writeLogo(venue, base / mscImageFolder, error) ||
-        !QxVenueDatabaseWriter::write(venue, (base / mscDatabaseFile).string(), error))
+        !QxVenueDatabaseWriter::write(venue, (base / mscDatabaseFile).string(), error) ||
+        !QxVenueServerWriter::writeDescriptor(venue.mMap, folder, error))
         return false;
 
     const std::filesystem::path config = base / mscConfigFile;

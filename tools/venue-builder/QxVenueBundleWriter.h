@@ -18,6 +18,7 @@ class QxVenueDescription;
 // - "models/<model>.bin" for each model that the floors' furniture uses (QxVenueModelBuilder): an archive
 //   of the model's visual;
 // - "map.db": the map database (QxVenueDatabaseWriter);
+// - "descriptor.json": the map's descriptor (QxVenueServerWriter);
 // - "qx_config.xml": the initial mode "default", the dataset with its clip distances, its clear colour, a
 //   camera south of the venue looking down at 45 degrees at the centre of its floors from where the default
 //   field of view holds them all, limits that give the dataset an extent holding every outline, and one

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <set>
 #include <sstream>
 
@@ -677,6 +678,42 @@ bool readBuildings(Reader& reader, const json& root, const QxVenueDescription& v
     return true;
 }
 
+// The map's names on a map server: {"hash", "name", "timestamp", "secretCode"}, each optional.
+bool readMap(Reader& reader, const json& root, QxVenueDescription& venue)
+{
+    QxVenueDescription::MapInfo& map = venue.mMap;
+    map.mName = venue.mName;
+    map.mHash = QxVenueDescription::makeDefaultMapHash(venue.mName);
+    map.mTimestamp = QxVenueDescription::mscDefaultTimestamp;
+    const json* entry = reader.member(root, "", "map", false);
+    if (!entry)
+        return true;
+    if (!entry->is_object())
+        return reader.fail("map", "expected an object");
+    if (!reader.string(*entry, "map", "hash", false, map.mHash) ||
+        !reader.string(*entry, "map", "name", false, map.mName))
+        return false;
+    if (!QxVenueDescription::isId(map.mHash) || map.mHash.size() > 64)
+        return reader.fail("map.hash", "\"" + map.mHash + "\" must be 1 to 64 letters, digits, '-' and '_'");
+    const auto integer = [&](const char* key, std::int64_t low, std::int64_t high, std::int64_t& out) {
+        const json* value = reader.member(*entry, "map", key, false);
+        if (!value)
+            return true;
+        if (!value->is_number_integer() || value->get<std::int64_t>() < low || value->get<std::int64_t>() > high)
+            return reader.fail(std::string("map.") + key,
+                               "expected an integer from " + std::to_string(low) + " to " + std::to_string(high));
+        out = value->get<std::int64_t>();
+        return true;
+    };
+    std::int64_t secretCode = 0;
+    if (!integer("timestamp", 1, std::numeric_limits<std::int64_t>::max(), map.mTimestamp) ||
+        !integer("secretCode", std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(),
+                 secretCode))
+        return false;
+    map.mSecretCode = static_cast<std::int32_t>(secretCode);
+    return true;
+}
+
 const char* const kConnectorKinds[QxVenueDescription::eConnectorKindCount] = {"stairs", "escalator", "lift"};
 
 // Connectors between floors: {"kind", "stops": [{"floor": id, "at": [x, y]}, ...]}, read once every floor
@@ -766,10 +803,32 @@ bool QxVenueDescription::parse(const std::string& text, const std::string& sourc
                     readCoordinates(reader, root, mAnchor) && readTileDepth(reader, root, mTileDepth) &&
                     readImages(reader, root, "textures", folder, mTextures) &&
                     readImages(reader, root, "icons", folder, mIcons) && readCategories(reader, root, *this) &&
-                    readBuildings(reader, root, *this, mBuildings) && readConnectors(reader, root, *this);
+                    readBuildings(reader, root, *this, mBuildings) && readConnectors(reader, root, *this) &&
+                    readMap(reader, root, *this);
     if (!ok)
         error = reader.getError();
     return ok;
+}
+
+std::string QxVenueDescription::makeDefaultMapHash(const std::string& name)
+{
+    std::string hash;
+    bool gap = false;
+    for (char c : name) {
+        if (std::isalnum(static_cast<unsigned char>(c))) {
+            if (gap && !hash.empty())
+                hash += '-';
+            hash += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            gap = false;
+        } else {
+            gap = true;
+        }
+    }
+    if (hash.size() > 64)
+        hash.resize(64);
+    while (!hash.empty() && hash.back() == '-')
+        hash.pop_back();
+    return hash.empty() ? "map" : hash;
 }
 
 bool QxVenueDescription::isId(const std::string& text)

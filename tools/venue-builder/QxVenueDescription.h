@@ -171,6 +171,23 @@ public:
         std::vector<Stop> mStops;
     };
 
+    // How the map server and the bundle's descriptor.json name the map ("map" of the description, every key
+    // optional).
+    struct MapInfo
+    {
+        // The map's folder on a map server: an id. Default: the venue's name as an id (makeDefaultMapHash).
+        std::string mHash;
+        // The descriptor's "name". Default: the venue's name.
+        std::string mName;
+        // The descriptor's "timestamp": newer copies of a map have greater ones. Default mscDefaultTimestamp,
+        // a fixed value, so that the same description always gives the same bytes.
+        std::int64_t mTimestamp = 0;
+        // The descriptor's "secret_code", the map's access code. Default 0.
+        std::int32_t mSecretCode = 0;
+    };
+    // Above 0: a map whose timestamp is 0 counts as "none chosen yet" when copies are compared.
+    static constexpr std::int64_t mscDefaultTimestamp = 1;
+
     // WGS84 degrees; altitude in metres.
     struct Anchor
     {
@@ -196,6 +213,9 @@ public:
 
     // Letters, digits, '-' and '_', at least one: usable as a file, layer and image name.
     static bool isId(const std::string& text);
+    // The venue's name as an id: letters and digits lower-cased, every other run of characters one '-', none
+    // at either end ("Sample Venue" gives "sample-venue"); "map" when nothing is left.
+    static std::string makeDefaultMapHash(const std::string& name);
     // The four corners of a rectangle, counter-clockwise from (minX, minY).
     static Polygon makeRectangle(const Rect& rect);
     // "room", "corridor", "wall", "door", "stairs", "lift", "toilets", "inaccessible".
@@ -230,6 +250,7 @@ public:
     std::string mCopyright;
     std::string mLogo;
     Anchor mAnchor;
+    MapInfo mMap;
     unsigned mTileDepth = mscDefaultTileDepth;
     std::vector<Texture> mTextures;
     // Images that mark rooms on the map. Their names are ids: each names an image file of the bundle.

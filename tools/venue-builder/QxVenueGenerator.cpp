@@ -142,6 +142,9 @@ bool QxVenueGenerator::generate(const Parameters& parameters, QxVenueDescription
     }
     venue = QxVenueDescription();
     venue.mName = "Generated Venue";
+    venue.mMap.mName = venue.mName;
+    venue.mMap.mHash = QxVenueDescription::makeDefaultMapHash(venue.mName);
+    venue.mMap.mTimestamp = QxVenueDescription::mscDefaultTimestamp;
     venue.mAnchor = {47.3769, 8.5417, 408.0};
     // One category per kind, with the icon of its symbol.
     for (const Kind& kind : kKinds) {

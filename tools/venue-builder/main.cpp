@@ -1,12 +1,14 @@
-// venue-builder DESCRIPTION.json OUTPUT-FOLDER
-// venue-builder --generate FLOORS ROOMS-PER-FLOOR SEED OUTPUT-FOLDER
+// venue-builder DESCRIPTION.json OUTPUT-FOLDER [--server-dir DIR] [--map-hash HASH]
+// venue-builder --generate FLOORS ROOMS-PER-FLOOR SEED OUTPUT-FOLDER [--server-dir DIR] [--map-hash HASH]
 // Writes the map bundle of a venue description (see samples/venue/README.md), or of a large venue generated
-// from its size and a seed (QxVenueGenerator). Exit status: 0 written, 1 the description or the output is
-// wrong (the message says where), 2 wrong arguments.
+// from its size and a seed (QxVenueGenerator); with --server-dir also the venue's map-server tree
+// (QxVenueServerWriter), in the folder of the map hash (--map-hash, else the description's). Exit status: 0
+// written, 1 the description or the output is wrong (the message says where), 2 wrong arguments.
 
 #include "QxVenueBundleWriter.h"
 #include "QxVenueDescription.h"
 #include "QxVenueGenerator.h"
+#include "QxVenueServerWriter.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -18,8 +20,10 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: venue-builder DESCRIPTION.json OUTPUT-FOLDER\n"
-                         "       venue-builder --generate FLOORS ROOMS-PER-FLOOR SEED OUTPUT-FOLDER\n");
+    std::fprintf(stderr,
+                 "usage: venue-builder DESCRIPTION.json OUTPUT-FOLDER [--server-dir DIR] [--map-hash HASH]\n"
+                 "       venue-builder --generate FLOORS ROOMS-PER-FLOOR SEED OUTPUT-FOLDER [--server-dir DIR]\n"
+                 "                     [--map-hash HASH]\n");
     return 2;
 }
 
@@ -42,6 +46,22 @@ bool parseNumber(const char* text, uint32_t& out)
 
 int main(int argc, char** argv)
 {
+    // The options follow the positional arguments.
+    const char* serverDir = nullptr;
+    const char* mapHash = nullptr;
+    while (argc >= 5 && argv[argc - 2][0] == '-') {
+        const char** option = std::strcmp(argv[argc - 2], "--server-dir") == 0 ? &serverDir
+                              : std::strcmp(argv[argc - 2], "--map-hash") == 0 ? &mapHash
+                                                                               : nullptr;
+        if (!option || *option)
+            return usage();
+        *option = argv[argc - 1];
+        argc -= 2;
+    }
+    if (mapHash && !QxVenueDescription::isId(mapHash)) {
+        std::fprintf(stderr, "venue-builder: error: --map-hash: letters, digits, '-' and '_' only\n");
+        return 2;
+    }
     QxVenueDescription venue;
     std::string error;
     const char* folder = nullptr;
@@ -69,7 +89,10 @@ int main(int argc, char** argv)
     } else {
         return usage();
     }
-    if (!QxVenueBundleWriter::write(venue, folder, error)) {
+    if (mapHash)
+        venue.mMap.mHash = mapHash;
+    if (!QxVenueBundleWriter::write(venue, folder, error) ||
+        (serverDir && !QxVenueServerWriter::writeServerTree(venue.mMap, folder, serverDir, error))) {
         std::fprintf(stderr, "venue-builder: error: %s\n", error.c_str());
         return 1;
     }

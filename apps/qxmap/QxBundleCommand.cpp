@@ -1,0 +1,106 @@
+#include "QxBundleCommand.h"
+
+#include "framework/ZQRBundleReport.h"
+#include "framework/ZQRMapView.h"
+#include "platform/Alert.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Paths.h"
+#include "platform/RunLoop.h"
+
+#include <chrono>
+#include <optional>
+#include <ostream>
+
+bool QxBundleCommand::Arguments::parse(const std::vector<std::string>& arguments, std::string& error)
+{
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& option = arguments[i];
+        if (option == "--accept-download" || option == "--refuse-download") {
+            (option == "--accept-download" ? mAccept : mRefuse) = true;
+            continue;
+        }
+        if (option != "--map-hash" && option != "--server" && option != "--map-path" && option != "--data-root") {
+            error = "unknown argument '" + option + "'";
+            return false;
+        }
+        if (i + 1 == arguments.size() || arguments[i + 1].empty()) {
+            error = option + " needs a value";
+            return false;
+        }
+        const std::string& value = arguments[++i];
+        if (option == "--map-hash")
+            mMapHash = value;
+        else if (option == "--server")
+            mServer = value;
+        else if (option == "--map-path")
+            mMapPath = value;
+        else
+            mDataRoot = value;
+    }
+    if (mAccept && mRefuse) {
+        error = "--accept-download and --refuse-download exclude each other";
+        return false;
+    }
+    const bool online = !mMapHash.empty() || !mServer.empty();
+    if (online == !mMapPath.empty() || (online && (mMapHash.empty() || mServer.empty()))) {
+        error = "give --map-hash H with --server URL, or --map-path DIR";
+        return false;
+    }
+    return true;
+}
+
+int QxBundleCommand::run(std::ostream& out, std::ostream& err)
+{
+    if (!mArguments.mDataRoot.empty()) {
+        platform::setApplicationSupportDirectory(platform::appendPathComponent(mArguments.mDataRoot, "support"));
+        platform::setCachesDirectory(platform::appendPathComponent(mArguments.mDataRoot, "caches"));
+        platform::setPreferencesDirectory(platform::appendPathComponent(mArguments.mDataRoot, "preferences"));
+    }
+    bool accepted = false;
+    platform::setAlertPresenter([&](const platform::Alert& alert, const platform::AlertAnswer& answer) {
+        err << "prompt: " << alert.mTitle << ": " << alert.mMessage << " ("
+            << (mArguments.mAccept ? "accepted" : "refused") << ")\n";
+        accepted = accepted || mArguments.mAccept;
+        // The buttons are OK, then Cancel.
+        answer(mArguments.mAccept ? 0 : 1);
+    });
+    // What the cache held before: a copy announced with another timestamp after an accepted download came
+    // from the server (the server's copy wins only when it is newer than a usable cached one).
+    const std::optional<ZQRBundleReport> cachedBefore =
+        mArguments.mMapHash.empty() ? std::nullopt : ZQRBundleReport::cachedCopy(mArguments.mMapHash);
+
+    std::optional<ZQRBundleReport> report;
+    ZQRMapView view(platform::Rect{{0, 0}, {320, 480}});
+    for (const char* name : {"BundleReady", "LoadCustomData", "Error"})
+        platform::NotificationCenter::defaultCenter().addObserver(
+            &report, name, static_cast<const void*>(&view), [&report](const platform::Notification& notification) {
+                if (!report)
+                    report = ZQRBundleReport::fromNotification(notification);
+            });
+    view.setMapPath(mArguments.mMapPath);
+    view.setMapHash(mArguments.mMapHash);
+    view.setMapServerURL(mArguments.mServer);
+    view.loadMap();
+    platform::RunLoop::main().runUntil([&] { return report.has_value(); },
+                                       std::chrono::seconds(mscTimeoutSeconds));
+    platform::NotificationCenter::defaultCenter().removeObserver(&report);
+    platform::setAlertPresenter(nullptr);
+
+    if (!report) {
+        err << "qxmap bundle: no copy was chosen within " << mscTimeoutSeconds << " s\n";
+        return 1;
+    }
+    if (report->mEvent == "Error") {
+        err << report->mErrorText << "\n";
+        return 1;
+    }
+    const char* copy = !mArguments.mMapPath.empty()                                                    ? "asset"
+                       : accepted && (!cachedBefore || cachedBefore->mTimestamp != report->mTimestamp) ? "server"
+                                                                                                       : "cache";
+    out << "copy: " << copy << "\n";
+    out << "folder: " << report->mBundlePath << "\n";
+    out << "descriptor: " << report->mDescriptor << "\n";
+    if (report->mEvent == "LoadCustomData")
+        out << "custom data: to be loaded before the map\n";
+    return 0;
+}
