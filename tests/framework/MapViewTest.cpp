@@ -2,7 +2,9 @@
 // it posts for windows and appearance.
 #include "application/QxDataVersion.h"
 #include "framework/ZQRBundleInterface.h"
+#include "framework/ZQRComponent.h"
 #include "framework/ZQRError.h"
+#include "framework/ZQRErrorSignal.h"
 #include "framework/ZQRMapView.h"
 #include "framework/ZQRSignal.h"
 #include "framework/ZQRStateClass.h"
@@ -10,14 +12,19 @@
 #include "framework/ZQRSurfaceRenderRequestSignal.h"
 #include "platform/Appearance.h"
 #include "platform/KeyedArchive.h"
+#include "platform/Localization.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Paths.h"
 #include "platform/RunLoop.h"
 #include "platform/VirtualClock.h"
 #include "platform/Window.h"
 
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +47,8 @@ public:
                     const auto signal = ZQRSignal::getSignal(n.mUserInfo);
                     if (const auto* render = dynamic_cast<const ZQRSurfaceRenderRequestSignal*>(signal.get()))
                         entry += render->getEnableRenderer() ? ":on" : ":off";
+                    if (const auto* error = dynamic_cast<const ZQRErrorSignal*>(signal.get()))
+                        entry += ":" + error->getMessage();
                     mEntries.push_back(entry);
                 });
     }
@@ -236,4 +245,54 @@ TEST_F(MapView, TheMinimumDataVersionIsTheEnginesWhenNewerThan213)
     for (const Case& c : cases)
         EXPECT_EQ(ZQRMapView::minDataSDKVersionFor(c.engine), c.expected) << c.engine;
     EXPECT_EQ(ZQRMapView::getMinDataSDKVersion(), ZQRMapView::minDataSDKVersionFor(QxEngine::getMinDataVersion()));
+}
+
+// Unloading throws the components away with what they were given: the old bundle selector does not answer
+// the next load, and the new one has no map source until the host sets it again.
+TEST_F(MapView, AfterUnloadingTheNextLoadHasNoMapSource)
+{
+    TempDir dir;
+    platform::setApplicationSupportDirectory(dir.file("support"));
+    platform::setCachesDirectory(dir.file("caches"));
+    platform::setPreferencesDirectory(dir.file("preferences"));
+    platform::setPreferredLanguages({"en"});
+    const std::string mapPath = std::filesystem::path(QX_SAMPLE_BUNDLE_DIR).parent_path().string();
+    const std::string noMap = "Error:" + ZQRMapView::localizedString("BundleUpdater.NoHashNoAsset");
+
+    ZQRMapView view(platform::Rect{{0, 0}, {320, 480}});
+    Heard heard(view, {"BundleReady", "Error"});
+    view.setMapPath(mapPath);
+    view.setMapHash("");
+    const auto bundleComponent = [&view] {
+        return std::dynamic_pointer_cast<ZQRBundleInterface>(
+            view.getMStateMachine()->getComponent("bundleFactory"));
+    };
+    ASSERT_NE(bundleComponent(), nullptr);
+    EXPECT_EQ(bundleComponent()->getMapPath(), mapPath);
+    EXPECT_EQ(bundleComponent()->getMapServerURL(), ZQRMapView::defaultMapServerURL());
+
+    view.loadMap();
+    EXPECT_EQ(heard.take(), std::vector<std::string>{"BundleReady"});
+    EXPECT_EQ(view.getMStateMachine()->getCurrentState(), ZQRStateClass::eLoadMap);
+
+    view.unloadMap();
+    EXPECT_EQ(view.getMStateMachine()->getCurrentState(), ZQRStateClass::eUpdateBundle);
+    EXPECT_EQ(view.getMapPath(), mapPath) << "the view answers what it was last given";
+    ASSERT_NE(bundleComponent(), nullptr);
+    EXPECT_EQ(bundleComponent()->getMapPath(), "");
+    EXPECT_TRUE(heard.take().empty()) << "a new tree waits for loadMap";
+
+    view.loadMap();
+    EXPECT_EQ(heard.take(), std::vector<std::string>{noMap});
+    EXPECT_EQ(view.getMStateMachine()->getCurrentState(), ZQRStateClass::eError);
+
+    // Loading again announces the error state once more: nobody acts on it and nothing leads out of it.
+    view.loadMap();
+    EXPECT_EQ(heard.take(), std::vector<std::string>{});
+    EXPECT_EQ(view.getMStateMachine()->getCurrentState(), ZQRStateClass::eError);
+
+    platform::setPreferredLanguages({});
+    platform::setApplicationSupportDirectory("");
+    platform::setCachesDirectory("");
+    platform::setPreferencesDirectory("");
 }
