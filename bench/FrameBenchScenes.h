@@ -36,6 +36,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -210,6 +211,37 @@ struct EngineScene
                     appendTriangles(*batch->getGeometry(), world, out);
         }
         return out;
+    }
+
+    // Where each batch's triangles lie in a shared vertex list: (first vertex, vertex count).
+    using TriangleRanges =
+        std::map<std::pair<const QxVisual*, const QxRenderBatch*>, std::pair<uint32_t, uint32_t>>;
+    // The render queue's triangles as indices into `vertices`: a batch met for the first time has its
+    // triangles appended (world space), so camera steps over one scene share one vertex list.
+    std::vector<uint32_t> queuedTriangleIndices(std::vector<Vertex>& vertices, TriangleRanges& ranges) const
+    {
+        std::vector<uint32_t> indices;
+        for (const QxRefPtr<QxSpatial>& spatial : viewer()->getRenderQueue().getVisuals()) {
+            const QxVisual* visual = spatial->asVisual();
+            if (!visual || !visual->getModel())
+                continue;
+            for (const QxRefPtr<QxRenderBatch>& batch : visual->getModel()->getRenderBatches()) {
+                if (!batch || !batch->getGeometry())
+                    continue;
+                auto found = ranges.find({visual, batch.get()});
+                if (found == ranges.end()) {
+                    const uint32_t first = uint32_t(vertices.size());
+                    appendTriangles(*batch->getGeometry(), visual->getWorldTransform().getMatrix(), vertices);
+                    found = ranges
+                                .emplace(std::make_pair(visual, batch.get()),
+                                         std::make_pair(first, uint32_t(vertices.size()) - first))
+                                .first;
+                }
+                for (uint32_t i = 0; i < found->second.second; ++i)
+                    indices.push_back(found->second.first + i);
+            }
+        }
+        return indices;
     }
 };
 

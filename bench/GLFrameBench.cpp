@@ -268,32 +268,12 @@ void largeRaw(benchmark::State& state, bool orbit)
         return;
     }
     std::vector<Vertex> vertices;
-    std::map<std::pair<const QxVisual*, const QxRenderBatch*>, std::pair<uint32_t, uint32_t>> ranges;
+    EngineScene::TriangleRanges ranges;
     std::vector<std::pair<QxMatrix4f, std::vector<uint32_t>>> steps;
     for (int step = 0; step < (orbit ? scOrbitSteps : 1); ++step) {
         large.settle(step);
         QxCamera2& camera = large.mScene->camera();
-        std::vector<uint32_t> indices;
-        for (const QxRefPtr<QxSpatial>& spatial : large.mScene->viewer()->getRenderQueue().getVisuals()) {
-            const QxVisual* visual = spatial->asVisual();
-            if (!visual || !visual->getModel())
-                continue;
-            for (const QxRefPtr<QxRenderBatch>& batch : visual->getModel()->getRenderBatches()) {
-                if (!batch || !batch->getGeometry())
-                    continue;
-                auto found = ranges.find({visual, batch.get()});
-                if (found == ranges.end()) {
-                    const uint32_t first = uint32_t(vertices.size());
-                    appendTriangles(*batch->getGeometry(), visual->getWorldTransform().getMatrix(), vertices);
-                    found = ranges
-                                .emplace(std::make_pair(visual, batch.get()),
-                                         std::make_pair(first, uint32_t(vertices.size()) - first))
-                                .first;
-                }
-                for (uint32_t i = 0; i < found->second.second; ++i)
-                    indices.push_back(found->second.first + i);
-            }
-        }
+        std::vector<uint32_t> indices = large.mScene->queuedTriangleIndices(vertices, ranges);
         steps.emplace_back(camera.getProjectionMatrix() * camera.getViewMatrix(), std::move(indices));
     }
     const platform::GLESContext::SavedCurrent saved = platform::GLESContext::saveCurrent();

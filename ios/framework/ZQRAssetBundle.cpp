@@ -43,29 +43,14 @@ std::string ZQRAssetBundle::getRootPath() const
 
 void ZQRAssetBundle::updateMapDescriptor()
 {
-    const std::string root = getRootPath();
-    if (root.empty() || !ZQRFiles::pathExists(root))
-        return;
-    const std::optional<std::string> file = ZQRFiles::pathForResource("descriptor.json", root);
-    if (file)
-        mMapDescriptor = ZQRMapDescriptorList::initWithPath(*file).getFirstValidDescriptor();
+    mMapDescriptor = readDescriptorBelow(getRootPath(), mMapDescriptor);
 }
 
 void ZQRAssetBundle::prepareMapDescriptor(std::weak_ptr<ZQRMapDescriptorCallback> receiver)
 {
     mMapDescriptorCallbackObj = std::move(receiver);
     updateMapDescriptor();
-    std::optional<ZQRError> error;
-    if (mMapDescriptor) {
-        mFetchMapDescriptorState =
-            ZQRBundleFetchMapDescriptorStateObject(ZQRBundleFetchMapDescriptorStateObject::eFetched);
-    } else {
-        mFetchMapDescriptorState =
-            ZQRBundleFetchMapDescriptorStateObject(ZQRBundleFetchMapDescriptorStateObject::eFailed);
-        error = ZQRError::sdk(2, "No valid descriptor");
-    }
-    if (const auto callback = mMapDescriptorCallbackObj.lock())
-        callback->mapDescriptorBundle(*this, error);
+    answerDescriptor(mMapDescriptor != nullptr, mFetchMapDescriptorState, mMapDescriptorCallbackObj);
 }
 
 void ZQRAssetBundle::cacheAssets()
@@ -79,9 +64,5 @@ void ZQRAssetBundle::prepareMapManifest(std::weak_ptr<ZQRMapManifestCallback> re
 {
     mMapManifestCallbackObj = std::move(receiver);
     cacheAssets();
-    std::optional<ZQRError> error;
-    if (!mBundleManifest)
-        error = ZQRError::sdk(2, "No manifest available");
-    if (const auto callback = mMapManifestCallbackObj.lock())
-        callback->mapManifestBundle(*this, error);
+    answerManifest(mMapManifestCallbackObj);
 }

@@ -36,4 +36,17 @@ public:
     virtual std::shared_ptr<ZQRBundleManifest> getBundleManifest() const = 0;
     // Pending from creation until the descriptor preparation ends.
     virtual ZQRBundleFetchMapDescriptorStateObject getFetchMapDescriptorState() const = 0;
+
+protected:
+    // What the strategies that read an unpacked bundle (cache, application) share.
+    // The first valid descriptor of the first descriptor.json found below the folder (a recursive walk);
+    // `current` when the folder or the file is missing, null when the file has no valid element.
+    static std::shared_ptr<ZQRMapDescriptor> readDescriptorBelow(const std::string& folder,
+                                                                 std::shared_ptr<ZQRMapDescriptor> current);
+    // Ends a descriptor preparation with or without a descriptor: fetched, or failed with code 2 "No valid
+    // descriptor"; the receiver, while it exists, hears it before this returns.
+    void answerDescriptor(bool found, ZQRBundleFetchMapDescriptorStateObject& state,
+                          const std::weak_ptr<ZQRMapDescriptorCallback>& receiver);
+    // Ends a manifest preparation: without a manifest the error is code 2 "No manifest available".
+    void answerManifest(const std::weak_ptr<ZQRMapManifestCallback>& receiver);
 };

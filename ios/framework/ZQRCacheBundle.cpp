@@ -26,11 +26,7 @@ void ZQRCacheBundle::load()
 
 void ZQRCacheBundle::updateMapDescriptor()
 {
-    if (mCachePath.empty() || !ZQRFiles::pathExists(mCachePath))
-        return;
-    const std::optional<std::string> file = ZQRFiles::pathForResource("descriptor.json", mCachePath);
-    if (file)
-        mMapDescriptor = ZQRMapDescriptorList::initWithPath(*file).getFirstValidDescriptor();
+    mMapDescriptor = readDescriptorBelow(mCachePath, mMapDescriptor);
 }
 
 std::shared_ptr<ZQRMapDescriptor> ZQRCacheBundle::getMapDescriptor()
@@ -45,17 +41,7 @@ void ZQRCacheBundle::prepareMapDescriptor(std::weak_ptr<ZQRMapDescriptorCallback
 {
     mMapDescriptorCallbackObj = std::move(receiver);
     updateMapDescriptor();
-    std::optional<ZQRError> error;
-    if (mMapDescriptor) {
-        mFetchMapDescriptorState =
-            ZQRBundleFetchMapDescriptorStateObject(ZQRBundleFetchMapDescriptorStateObject::eFetched);
-    } else {
-        mFetchMapDescriptorState =
-            ZQRBundleFetchMapDescriptorStateObject(ZQRBundleFetchMapDescriptorStateObject::eFailed);
-        error = ZQRError::sdk(2, "No valid descriptor");
-    }
-    if (const auto callback = mMapDescriptorCallbackObj.lock())
-        callback->mapDescriptorBundle(*this, error);
+    answerDescriptor(mMapDescriptor != nullptr, mFetchMapDescriptorState, mMapDescriptorCallbackObj);
 }
 
 void ZQRCacheBundle::prepareMapManifest(std::weak_ptr<ZQRMapManifestCallback> receiver)
@@ -63,9 +49,5 @@ void ZQRCacheBundle::prepareMapManifest(std::weak_ptr<ZQRMapManifestCallback> re
     mMapManifestCallbackObj = std::move(receiver);
     if (mMapDescriptor)
         mBundleManifest = std::make_shared<ZQRBundleManifest>(mCachePath, mSecretCode);
-    std::optional<ZQRError> error;
-    if (!mBundleManifest)
-        error = ZQRError::sdk(2, "No manifest available");
-    if (const auto callback = mMapManifestCallbackObj.lock())
-        callback->mapManifestBundle(*this, error);
+    answerManifest(mMapManifestCallbackObj);
 }

@@ -3,7 +3,8 @@
 #include "camera/ZQRSceneContext.h"
 #include "framework/ZQRMath.h"
 
-#include <cstdio>
+#include <iomanip>
+#include <sstream>
 
 ZQRPosition::ZQRPosition(double latitude, double longitude, double altitude,
                          std::shared_ptr<const ZQRSceneContext> scene)
@@ -31,10 +32,9 @@ bool ZQRPosition::isEqual(const ZQRPosition* other) const
 
 std::string ZQRPosition::description() const
 {
-    // Sized for any double: %f of 1e300 writes over 300 digits.
-    const int length = std::snprintf(nullptr, 0, "Lat:%f Lon:%f Alt:%f Scene:", mLatitude, mLongitude, mAltitude);
-    std::string text(size_t(length) + 1, '\0');
-    std::snprintf(text.data(), text.size(), "Lat:%f Lon:%f Alt:%f Scene:", mLatitude, mLongitude, mAltitude);
-    text.resize(size_t(length));
-    return text + mScene->description();
+    // Six decimals, as printf's %f writes them, for any double.
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(6) << "Lat:" << mLatitude << " Lon:" << mLongitude
+         << " Alt:" << mAltitude << " Scene:";
+    return text.str() + mScene->description();
 }
