@@ -9,8 +9,9 @@
 
 #include <optional>
 
-std::shared_ptr<ZQRMapDescriptor> ZQRBundleStrategyInterface::readDescriptorBelow(
-    const std::string& folder, std::shared_ptr<ZQRMapDescriptor> current)
+std::shared_ptr<ZQRMapDescriptor>
+ZQRBundleStrategyInterface::readDescriptorBelow(const std::string& folder,
+                                                std::shared_ptr<ZQRMapDescriptor> current)
 {
     if (folder.empty() || !ZQRFiles::pathExists(folder))
         return current;

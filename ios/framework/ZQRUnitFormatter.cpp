@@ -38,6 +38,11 @@ std::string ZQRUnitFormatter::stringFromSeconds(double seconds) const
     if (s < 86400.0) {
         hours = static_cast<long long>(std::floor(s / 3600.0));
         minutes = static_cast<long long>(std::ceil(std::fmod(s, 3600.0) / 60.0));
+        // Rounding the last seconds of an hour up makes a whole hour, never "60 min" ("23 h 60 min").
+        if (minutes == 60) {
+            ++hours;
+            minutes = 0;
+        }
     } else {
         hours = static_cast<long long>(std::ceil(s / 3600.0));
     }

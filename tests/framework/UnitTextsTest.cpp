@@ -42,7 +42,9 @@ TEST(UnitFormatter, DurationsAndDistancesRoundUpToShortTexts)
         {3600, "1 " + h},
         {3601, "1 " + h + " 1 " + min},
         {5400, "1 " + h + " 30 " + min},
-        {86399, "23 " + h + " 60 " + min},
+        {3599, "1 " + h},
+        {7199, "2 " + h},
+        {86399, "24 " + h},
         {86400, "24 " + h},
         {86401, "25 " + h},
     };
