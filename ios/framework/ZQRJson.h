@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/Bytes.h"
+
 #include <nlohmann/json_fwd.hpp>
 
 #include <string>
@@ -7,9 +9,13 @@
 class ZQRJson
 {
 public:
-    // The file's top-level JSON object; an empty object when the file cannot be read, does not parse or holds
-    // anything but an object at its top level. Never fails.
+    // The file's top-level JSON object; an empty object when the file cannot be read, does not parse (see
+    // parse) or holds anything but an object at its top level. Never fails.
     static nlohmann::json initWithJsonFile(const std::string& path);
+    // The document in the bytes; a discarded value (is_discarded()) when they do not parse or nest arrays and
+    // objects more than 512 levels deep: files and replies come from the network, and every copy, comparison
+    // or merge of a tree recurses once per level.
+    static nlohmann::json parse(const platform::Bytes& bytes);
     // A new object: `base` (an empty object when it is not an object) with every key of `overlay` merged in.
     // Where both hold an object under a key, the two merge recursively; where both hold an array, the arrays
     // merge (arrayByMerging); where only the overlay's value is an object or an array, the base's value

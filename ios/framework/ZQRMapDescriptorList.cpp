@@ -30,7 +30,7 @@ ZQRMapDescriptorList ZQRMapDescriptorList::initWithPath(const std::string& path)
 ZQRMapDescriptorList ZQRMapDescriptorList::initWithData(const platform::Bytes& data)
 {
     ZQRMapDescriptorList list;
-    const nlohmann::json document = nlohmann::json::parse(data.begin(), data.end(), nullptr, false);
+    const nlohmann::json document = ZQRJson::parse(data);
     if (!document.is_discarded())
         list.load(&document);
     return list;

@@ -164,3 +164,25 @@ TEST(MapDescriptorList, AnswersTheFirstValidDescriptorOrNone)
     EXPECT_EQ(*withVersion.getMVersion(), "7");
     EXPECT_EQ(withVersion.getMBundleDescriptorList()->size(), 1u);
 }
+
+// A reply is downloaded data: one nested hundreds of thousands of levels deep must not overflow the stack of
+// whoever copies or walks it; it is no descriptor list at all. Moderate nesting inside an element stays.
+TEST(MapDescriptorList, AbsurdlyDeepRepliesGiveAnEmptyList)
+{
+    const std::string valid = R"({"name": "a/b", "sdk_type": "qxmap", "sdk_version": "2.4.0", "target": "x"})";
+    const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    const std::string reply = R"({"maps": [)" + valid + "," + deep + "]}";
+    TempDir dir;
+    for (const ZQRMapDescriptorList& list :
+         {ZQRMapDescriptorList::initWithData(bytesOf(reply)),
+          ZQRMapDescriptorList::initWithPath(dir.write("descriptor.json", reply))}) {
+        EXPECT_EQ(list.getMBundleDescriptorList(), nullptr);
+        EXPECT_EQ(list.getFirstValidDescriptor(), nullptr);
+    }
+
+    const std::string nested = std::string(100, '[') + std::string(100, ']');
+    const ZQRMapDescriptorList moderate =
+        ZQRMapDescriptorList::initWithData(bytesOf(R"({"maps": [)" + valid + "," + nested + "]}"));
+    ASSERT_NE(moderate.getFirstValidDescriptor(), nullptr);
+    EXPECT_EQ(moderate.getFirstValidDescriptor()->getName(), "a/b");
+}
