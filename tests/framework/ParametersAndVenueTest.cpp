@@ -6,16 +6,27 @@
 #include "camera/ZQRStatisticsParams.h"
 #include "framework/ZQRAppParams.h"
 #include "framework/ZQRBundleManifest.h"
+#include "framework/ZQRBundleReadySignal.h"
+#include "framework/ZQRComponentRegistry.h"
+#include "framework/ZQRErrorSignal.h"
 #include "framework/ZQRJson.h"
 #include "framework/ZQRLocale.h"
 #include "framework/ZQRLocatePlaceParams.h"
+#include "framework/ZQRMapView.h"
 #include "framework/ZQRNavigationParams.h"
+#include "framework/ZQRNotificationCenter.h"
 #include "framework/ZQRParametersFiles.h"
+#include "framework/ZQRParametersLoadedSignal.h"
+#include "framework/ZQRParametersLoader.h"
 #include "framework/ZQRRoutingParams.h"
+#include "framework/ZQRStateSignal.h"
 #include "places/ZQRBuilding.h"
 #include "places/ZQRFloor.h"
 #include "places/ZQRVenueLayout.h"
 #include "platform/Localization.h"
+#include "platform/NotificationCenter.h"
+#include "platform/RunLoop.h"
+#include "platform/VirtualClock.h"
 
 #include "support/TempDir.h"
 #include "support/TestFiles.h"
@@ -381,5 +392,59 @@ TEST(VenueLayout, BrokenLayoutsGiveAVenueOfDefaults)
         }
         EXPECT_EQ(floors, c.floors) << c.what;
         EXPECT_EQ(venue->getDefaultSceneContext() != nullptr, c.defaultScene) << c.what;
+    }
+}
+
+TEST(ParametersLoader, EntersLoadParametersWithTheReadyBundleAndAnnouncesWhatItRead)
+{
+    platform::VirtualClock clock;
+    TempDir noLayout;
+    std::filesystem::create_directories(noLayout.file("resources"));
+    const struct
+    {
+        const char* what;
+        std::shared_ptr<ZQRBundleManifest> manifest;
+        const char* announced;
+    } cases[] = {
+        {"the sample bundle", std::make_shared<ZQRBundleManifest>(testDataPath("params/bundle"), 0),
+         "ParametersLoaded"},
+        {"a bundle without layout", std::make_shared<ZQRBundleManifest>(noLayout.file(""), 0),
+         "Error:Error loading either qx_venue_layout.json or qx_localized.json"},
+        {"no ready bundle", nullptr, "Error:Error loading either qx_venue_layout.json or qx_localized.json"},
+    };
+    for (const auto& c : cases) {
+        ZQRMapView view(ZQRMapView::WithoutLoad{});
+        const nlohmann::json element = {{"id", "parametersLoader"},
+                                        {"handles", {{{"signal", "BundleReady"}}, {{"signal", "State"}}}}};
+        const auto loader = std::dynamic_pointer_cast<ZQRParametersLoader>(
+            ZQRComponentRegistry::shared().create("ZQRParametersLoader", &view, element));
+        ASSERT_TRUE(loader) << c.what;
+        Strings heard;
+        std::shared_ptr<const ZQRSignal> loaded;
+        for (const char* name : {"ParametersLoaded", "Error"})
+            platform::NotificationCenter::defaultCenter().addObserver(
+                &heard, name, static_cast<const void*>(&view), [&](const platform::Notification& n) {
+                    const auto signal = ZQRSignal::getSignal(n.mUserInfo);
+                    const auto* error = dynamic_cast<const ZQRErrorSignal*>(signal.get());
+                    heard.push_back(error ? "Error:" + error->getMessage() : n.mName);
+                    loaded = signal;
+                });
+        if (c.manifest)
+            ZQRNotificationCenter::postSyncNotificationWithSignal(
+                std::make_shared<ZQRBundleReadySignal>(c.manifest, nullptr, "bundle"), &view);
+        // Other states do nothing; loadParameters reads.
+        ZQRNotificationCenter::postSyncNotificationWithSignal(std::make_shared<ZQRStateSignal>(0, 1), &view);
+        platform::RunLoop::main().runUntilIdle();
+        EXPECT_TRUE(heard.empty()) << c.what;
+        ZQRNotificationCenter::postSyncNotificationWithSignal(std::make_shared<ZQRStateSignal>(1, 2), &view);
+        platform::RunLoop::main().runUntilIdle();
+        EXPECT_EQ(heard, Strings{c.announced}) << c.what;
+        if (const auto* parameters = dynamic_cast<const ZQRParametersLoadedSignal*>(loaded.get())) {
+            EXPECT_EQ(parameters->getMAppParams(), loader->getMAppParams());
+            EXPECT_EQ(parameters->getMAppParams()->getMExploreParams()->getMPitch(), -30.0);
+            EXPECT_EQ(parameters->getMVenueLayout(), loader->getMVenueLayout());
+            EXPECT_EQ(parameters->getMVenueLayout()->getMBuildings().size(), 3u);
+        }
+        platform::NotificationCenter::defaultCenter().removeObserver(&heard);
     }
 }
