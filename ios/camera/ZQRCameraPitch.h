@@ -24,6 +24,6 @@ public:
     // True for the same object; otherwise the kind's own equality: a value of another kind is never equal.
     bool isEqualToPitch(const ZQRCameraPitch* other) const;
     virtual bool isEqual(const ZQRCameraPitch* other) const = 0;
-    // The same object.
+    // The same object; a pitch is always shared, as the factories make it.
     std::shared_ptr<const ZQRCameraPitch> copy() const { return shared_from_this(); }
 };
