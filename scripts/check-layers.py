@@ -76,6 +76,9 @@ SAME_LAYER = {
     ("framework", "zqr-camera"): "positions carry the scene context, the frame-drawn signal the camera context",
     ("zqr-camera", "framework"): "the camera values compare with the layer's numeric helpers and hold "
                                  "latitude-longitude values",
+    ("framework", "places"): "the parameters files build the venue layout",
+    ("places", "framework"): "the venue layout reads its file with the layer's JSON accessors",
+    ("places", "zqr-camera"): "the venue layout answers in scene contexts",
     ("scene", "renderer"): "spatials carry render contexts, state sets and batches, and layers ask for bins",
     ("renderer", "scene"): "the cull, update and intersect traversals walk spatials and read their transforms",
     ("objects", "renderer"): "visuals and meshes are made of vertex and index buffers, batches and state sets",

@@ -121,6 +121,20 @@ const nlohmann::json* ZQRAccessors::arrayForKey(const nlohmann::json& object, co
     return value && value->is_array() ? value : nullptr;
 }
 
+std::optional<std::vector<std::string>> ZQRAccessors::stringArrayForKey(const nlohmann::json& object,
+                                                                        const std::string& key)
+{
+    const nlohmann::json* array = arrayForKey(object, key);
+    if (!array)
+        return std::nullopt;
+    std::vector<std::string> strings;
+    for (const nlohmann::json& element : *array) {
+        if (element.is_string())
+            strings.push_back(element.get<std::string>());
+    }
+    return strings;
+}
+
 const nlohmann::json* ZQRAccessors::dictionaryForKey(const nlohmann::json& object, const std::string& key)
 {
     const nlohmann::json* value = valueForKey(object, key);

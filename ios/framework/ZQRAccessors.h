@@ -2,7 +2,9 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 // Typed reads from a parsed JSON object by key, with fallbacks. `object` may be any JSON value: one that is
 // not an object holds no keys. Booleans count as the numbers 0 and 1. Any thread.
@@ -15,6 +17,10 @@ public:
     static std::string stringForKey(const nlohmann::json& object, const std::string& key);
     // The value when it is an array, else null.
     static const nlohmann::json* arrayForKey(const nlohmann::json& object, const std::string& key);
+    // The string elements of the value when it is an array (other elements skipped, as from a downloaded
+    // file of the wrong shape); none when it is not an array.
+    static std::optional<std::vector<std::string>> stringArrayForKey(const nlohmann::json& object,
+                                                                     const std::string& key);
     // The value when it is an object, else null.
     static const nlohmann::json* dictionaryForKey(const nlohmann::json& object, const std::string& key);
     // For a number or a string: a number is true when non-zero; a string when, after leading white space,

@@ -1,0 +1,9 @@
+#include "camera/ZQRExploreParams.h"
+
+#include "framework/ZQRAccessors.h"
+
+#include <nlohmann/json.hpp>
+
+ZQRExploreParams::ZQRExploreParams(const nlohmann::json& data)
+    : mPitch(ZQRAccessors::doubleForKey(data, "pitch", mscDefaultPitch))
+{}

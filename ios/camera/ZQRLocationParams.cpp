@@ -1,0 +1,9 @@
+#include "camera/ZQRLocationParams.h"
+
+#include "framework/ZQRAccessors.h"
+
+#include <nlohmann/json.hpp>
+
+ZQRLocationParams::ZQRLocationParams(const nlohmann::json& data)
+    : mButtonAvailable(ZQRAccessors::boolForKey(data, "buttonAvailable", false))
+{}
