@@ -2,6 +2,7 @@
 
 #include "framework/ZQRBundleFactory.h"
 #include "framework/ZQRBundleSelector.h"
+#include "framework/ZQRThemeLoader.h"
 
 // Every component class of the layer. A class that is not listed here cannot be made from the state
 // machine's description. Each class registers itself and its handlers in its own file, beside the handlers:
@@ -16,4 +17,5 @@ void ZQRComponentRegistry::addLayerClasses(ZQRComponentRegistry& registry)
 {
     ZQRBundleFactory::registerClass(registry);
     ZQRBundleSelector::registerClass(registry);
+    ZQRThemeLoader::registerClass(registry);
 }

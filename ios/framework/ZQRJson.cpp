@@ -6,13 +6,50 @@
 
 #include <set>
 
+namespace {
+
+// Deeper documents are refused: copying, comparing or merging a tree recurses once per level, and a
+// downloaded file nested a few ten thousand levels deep would overflow the stack of whoever walks it.
+constexpr size_t cMaxNesting = 512;
+
+// Whether the text's arrays and objects nest at most that deep (brackets inside strings do not count).
+template <class Iterator> bool isShallowEnough(Iterator begin, Iterator end)
+{
+    size_t depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (Iterator it = begin; it != end; ++it) {
+        const char c = static_cast<char>(*it);
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > cMaxNesting)
+                return false;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 nlohmann::json ZQRJson::initWithJsonFile(const std::string& path)
 {
     platform::Bytes bytes;
-    if (!platform::readFile(path, bytes))
+    if (!platform::readFile(path, bytes) || !isShallowEnough(bytes.begin(), bytes.end()))
         return nlohmann::json::object();
     nlohmann::json parsed = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
-    return parsed.is_object() ? parsed : nlohmann::json::object();
+    if (!parsed.is_object())
+        return nlohmann::json::object();
+    return parsed;
 }
 
 nlohmann::json ZQRJson::dictionaryByMerging(const nlohmann::json& base, const nlohmann::json& overlay)

@@ -7,8 +7,9 @@
 class ZQRJson
 {
 public:
-    // The file's top-level JSON object; an empty object when the file cannot be read, does not parse or holds
-    // anything but an object at its top level. Never fails.
+    // The file's top-level JSON object; an empty object when the file cannot be read, does not parse, nests
+    // arrays and objects more than 512 levels deep (files come from the network, and every walk of a tree
+    // recurses per level) or holds anything but an object at its top level. Never fails.
     static nlohmann::json initWithJsonFile(const std::string& path);
     // A new object: `base` (an empty object when it is not an object) with every key of `overlay` merged in.
     // Where both hold an object under a key, the two merge recursively; where both hold an array, the arrays
