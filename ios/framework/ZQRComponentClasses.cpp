@@ -3,6 +3,7 @@
 #include "framework/ZQRBundleFactory.h"
 #include "framework/ZQRBundleSelector.h"
 #include "framework/ZQRParametersLoader.h"
+#include "framework/ZQRThemeLoader.h"
 
 // Every component class of the layer. A class that is not listed here cannot be made from the state
 // machine's description. Each class registers itself and its handlers in its own file, beside the handlers:
@@ -18,4 +19,5 @@ void ZQRComponentRegistry::addLayerClasses(ZQRComponentRegistry& registry)
     ZQRBundleFactory::registerClass(registry);
     ZQRBundleSelector::registerClass(registry);
     ZQRParametersLoader::registerClass(registry);
+    ZQRThemeLoader::registerClass(registry);
 }

@@ -190,6 +190,17 @@ TEST(Utilities, JsonFilesGiveTheirTopObjectOrNothing)
             << c.content;
     EXPECT_EQ(ZQRJson::initWithJsonFile(dir.file("missing.json")), json::object());
     EXPECT_EQ(ZQRJson::initWithJsonFile(dir.file("")), json::object());
+
+    // Nesting: 512 levels read; deeper is refused before anything walks the tree (a downloaded file 20000
+    // levels deep overflowed the stack when the tree was copied). Brackets in strings do not count.
+    const auto nested = [](size_t levels, const std::string& inner) {
+        return "{\"a\": " + std::string(levels - 1, '[') + inner + std::string(levels - 1, ']') + "}";
+    };
+    EXPECT_NE(ZQRJson::initWithJsonFile(dir.write("deep.json", nested(512, "1"))), json::object());
+    EXPECT_EQ(ZQRJson::initWithJsonFile(dir.write("deep.json", nested(513, "1"))), json::object());
+    EXPECT_EQ(ZQRJson::initWithJsonFile(dir.write("deep.json", nested(20000, "1"))), json::object());
+    EXPECT_EQ(ZQRJson::initWithJsonFile(dir.write("deep.json", "{\"a\": \"" + std::string(1000, '[') + "\\\"\"}")),
+              json::parse("{\"a\": \"" + std::string(1000, '[') + "\\\"\"}"));
 }
 
 TEST(Utilities, MathRoundsUpAndComparesWithinAPrecision)

@@ -1,0 +1,28 @@
+#include "platform/Application.h"
+
+#include "platform/NotificationCenter.h"
+
+namespace platform {
+
+Application& Application::sharedApplication()
+{
+    static Application* application = new Application();
+    return *application;
+}
+
+void Application::setActive(bool active)
+{
+    if (active == mActive)
+        return;
+    // Resigning is announced before the flag drops, as an application about to leave still draws; becoming
+    // active after it is set, so observers see the new state.
+    if (!active) {
+        NotificationCenter::defaultCenter().post(mscWillResignActiveNotification, this);
+        mActive = false;
+        return;
+    }
+    mActive = true;
+    NotificationCenter::defaultCenter().post(mscDidBecomeActiveNotification, this);
+}
+
+} // namespace platform

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// The host application as the platform sees it: whether it is active (in the foreground, taking input).
+// The host says when that changes (there is no system to tell it headless); each change is announced
+// through NotificationCenter::defaultCenter(), with the shared application as sender, synchronously on the
+// calling thread: mscDidBecomeActiveNotification when it becomes active, mscWillResignActiveNotification
+// when it stops being active. Setting the flag it already has announces nothing. Main thread only.
+class Application
+{
+public:
+    static constexpr const char* mscDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
+    static constexpr const char* mscWillResignActiveNotification = "UIApplicationWillResignActiveNotification";
+
+    // The process's application, made at the first call and never destroyed.
+    static Application& sharedApplication();
+
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // True until the host says otherwise: a program that embeds the map is running in front.
+    bool isActive() const { return mActive; }
+    void setActive(bool active);
+
+private:
+    Application() = default;
+
+    bool mActive = true;
+};
+
+} // namespace platform
