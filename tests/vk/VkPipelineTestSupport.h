@@ -9,7 +9,7 @@
 #include "Renderer/QxStateSet.h"
 #include "Renderer/QxTextureSampler.h"
 #include "Renderer/QxVertexFormat.h"
-#include "Renderer/Vk/QxVkPipelineSpecification.h"
+#include "Renderer/Vk/QxVkPipelineKey.h"
 #include "foundation/QxRefPtr.h"
 #include "objects/QxGeometry.h"
 
@@ -79,14 +79,11 @@ struct PipelineDraw
         return format;
     }
 
-    QxVkPipelineSpecification specification() const
-    {
-        return QxVkPipelineSpecification(*stateSet(), *format(), mType);
-    }
+    QxVkPipelineKey key() const { return QxVkPipelineKey(*stateSet(), *format(), mType); }
 };
 
 // The keys select the same pipeline.
-inline bool equivalent(const QxVkPipelineSpecification& a, const QxVkPipelineSpecification& b)
+inline bool equivalent(const QxVkPipelineKey& a, const QxVkPipelineKey& b)
 {
     return !(a < b) && !(b < a);
 }

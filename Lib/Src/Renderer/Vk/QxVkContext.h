@@ -3,7 +3,7 @@
 #include "Renderer/Vk/QxVkContextSettings.h"
 #include "Renderer/Vk/QxVkDeviceChoice.h"
 #include "Renderer/Vk/QxVkMemoryAllocator.h"
-#include "Renderer/Vk/QxVkPipelineSpecification.h"
+#include "Renderer/Vk/QxVkPipelineKey.h"
 #include "Renderer/Vk/QxVkSwapchainWrapper.h"
 
 #include <cstdint>
@@ -150,13 +150,12 @@ public:
 
     // The pipeline cache (QxVkContextPipelines.cpp). findPipeline gives the pipeline of the render state's
     // current state set, the vertex format and the primitive type (QxGeometry::Type), made on the first draw
-    // with its specification and kept until cleanup, or null when there is none to draw with: no state set or
+    // with its key and kept until cleanup, or null when there is none to draw with: no state set or
     // format, a program not (yet) realised as a Vulkan program (not kept: asked again at the next draw), or a
-    // specification refused or a pipeline that failed (kept, so reported once). Render thread only.
+    // key refused or a pipeline that failed (kept, so reported once). Render thread only.
     QxVkPipelineWrapper* findPipeline(const QxVkRenderState* state, const QxVertexFormat* format, int type);
-    // A new wrapper for the specification, built from `format` (the format it was derived from).
-    std::shared_ptr<QxVkPipelineWrapper> createPipeline(const QxVkPipelineSpecification& specification,
-                                                        const QxVertexFormat& format);
+    // A new wrapper for the key, built from `format` (the format it was derived from).
+    std::shared_ptr<QxVkPipelineWrapper> createPipeline(const QxVkPipelineKey& key, const QxVertexFormat& format);
     // 64 bytes of zeros, the vertex buffer of the stand-in inputs (see QxVkPipelineWrapper); made on first
     // use, null when it cannot be made.
     VkBuffer getStandInVertexBuffer();
@@ -228,7 +227,7 @@ public:
     VkSampler mBlankSampler = VK_NULL_HANDLE;
     VkFormat mDepthFormat = VK_FORMAT_UNDEFINED;
     VkSampleCountFlagBits mMsaaSamples = VK_SAMPLE_COUNT_1_BIT;
-    std::map<QxVkPipelineSpecification, std::shared_ptr<QxVkPipelineWrapper>> mPipelines;
+    std::map<QxVkPipelineKey, std::shared_ptr<QxVkPipelineWrapper>> mPipelines;
     VkBuffer mStandInVertexBuffer = VK_NULL_HANDLE;
     QxVkAllocation mStandInVertexMemory;
     // Frames given so far (see QxVkFrameData::mFrameSerial).

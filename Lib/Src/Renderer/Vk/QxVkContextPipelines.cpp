@@ -21,23 +21,23 @@ QxVkPipelineWrapper* QxVkContext::findPipeline(const QxVkRenderState* state, con
     const QxStateSet* stateSet = state ? state->mStateSet : nullptr;
     if (!stateSet || !format || !isValid())
         return nullptr;
-    QxVkPipelineSpecification specification(*stateSet, *format, type);
-    auto found = mPipelines.find(specification);
+    QxVkPipelineKey key(*stateSet, *format, type);
+    auto found = mPipelines.find(key);
     if (found == mPipelines.end()) {
         // A program its renderer has not realised yet is no reason to give up on the key for good.
-        const QxGraphicsProgram* program = specification.mProgram.get();
+        const QxGraphicsProgram* program = key.mProgram.get();
         if (program && !dynamic_cast<const QxVkGraphicsProgram*>(program->getRealised()))
             return nullptr;
-        found = mPipelines.emplace(specification, createPipeline(specification, *format)).first;
+        found = mPipelines.emplace(key, createPipeline(key, *format)).first;
     }
     QxVkPipelineWrapper* wrapper = found->second.get();
     return wrapper->isValid() ? wrapper : nullptr;
 }
 
-std::shared_ptr<QxVkPipelineWrapper> QxVkContext::createPipeline(const QxVkPipelineSpecification& specification,
+std::shared_ptr<QxVkPipelineWrapper> QxVkContext::createPipeline(const QxVkPipelineKey& key,
                                                                  const QxVertexFormat& format)
 {
-    return std::make_shared<QxVkPipelineWrapper>(*this, specification, format);
+    return std::make_shared<QxVkPipelineWrapper>(*this, key, format);
 }
 
 VkBuffer QxVkContext::getStandInVertexBuffer()

@@ -127,9 +127,9 @@ VkFormat standInFormat(Numeric numeric)
 
 } // namespace
 
-QxVkPipelineWrapper::QxVkPipelineWrapper(QxVkContext& context, const QxVkPipelineSpecification& specification,
+QxVkPipelineWrapper::QxVkPipelineWrapper(QxVkContext& context, const QxVkPipelineKey& key,
                                          const QxVertexFormat& format)
-    : mContext(context), mSpecification(specification)
+    : mContext(context), mKey(key)
 {
     mRefusal = findRefusal();
     if (!mRefusal.empty()) {
@@ -150,14 +150,14 @@ std::string QxVkPipelineWrapper::findRefusal() const
     std::ostringstream text;
     if (mContext.mDevice == VK_NULL_HANDLE || mContext.mRenderPass == VK_NULL_HANDLE) {
         text << "the context has no device or render pass";
-    } else if (toVkPrimitiveTopology(mSpecification.mGeometryType) == VK_PRIMITIVE_TOPOLOGY_MAX_ENUM) {
-        text << "primitive type " << mSpecification.mGeometryType << " has no Vulkan topology";
-    } else if (toVkCompareOp(mSpecification.mDepthFunction) == VK_COMPARE_OP_MAX_ENUM) {
-        text << "depth function " << mSpecification.mDepthFunction << " has no Vulkan compare operation";
-    } else if (!mSpecification.mProgram) {
+    } else if (toVkPrimitiveTopology(mKey.mGeometryType) == VK_PRIMITIVE_TOPOLOGY_MAX_ENUM) {
+        text << "primitive type " << mKey.mGeometryType << " has no Vulkan topology";
+    } else if (toVkCompareOp(mKey.mDepthFunction) == VK_COMPARE_OP_MAX_ENUM) {
+        text << "depth function " << mKey.mDepthFunction << " has no Vulkan compare operation";
+    } else if (!mKey.mProgram) {
         text << "the state set has no program";
     } else {
-        const auto* program = dynamic_cast<const QxVkGraphicsProgram*>(mSpecification.mProgram->getRealised());
+        const auto* program = dynamic_cast<const QxVkGraphicsProgram*>(mKey.mProgram->getRealised());
         if (!program)
             text << "the program is not realised as a Vulkan program";
         else if (!program->isComplete())
@@ -210,7 +210,7 @@ bool QxVkPipelineWrapper::createLayouts()
 
 bool QxVkPipelineWrapper::createPipeline(const QxVertexFormat& format)
 {
-    const QxVkPipelineSpecification& s = mSpecification;
+    const QxVkPipelineKey& s = mKey;
     const auto* program = static_cast<const QxVkGraphicsProgram*>(s.mProgram->getRealised());
 
     // Stages, specialised by the switches: the vertex stage takes the first three, the fragment stage six.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Renderer/Vk/QxVkPipelineSpecification.h"
+#include "Renderer/Vk/QxVkPipelineKey.h"
 
 #include <cstdint>
 #include <string>
@@ -29,7 +29,7 @@ class QxVkContext;
 // reads a stand-in of zeros from binding 1 (the context's stand-in buffer, stride 0, per instance), which
 // bind() binds with the pipeline.
 //
-// A specification the back end cannot draw with is refused when the wrapper is made (one log line, no
+// A key the back end cannot draw with is refused when the wrapper is made (one log line, no
 // Vulkan objects, isValid() false): an unknown primitive type (0 included) or depth function, no program, a
 // program that is not a Vulkan program with both modules. A failed Vulkan call leaves the wrapper invalid
 // likewise (reported through checkVkResult). An invalid wrapper is never bound.
@@ -47,9 +47,8 @@ public:
     // The sets of the first pool.
     static constexpr uint64_t mscFirstPoolSets = 1024;
 
-    // `format` is the draw's vertex format from which `specification` was built.
-    QxVkPipelineWrapper(QxVkContext& context, const QxVkPipelineSpecification& specification,
-                        const QxVertexFormat& format);
+    // `format` is the draw's vertex format from which `key` was built.
+    QxVkPipelineWrapper(QxVkContext& context, const QxVkPipelineKey& key, const QxVertexFormat& format);
     QxVkPipelineWrapper(const QxVkPipelineWrapper&) = delete;
     QxVkPipelineWrapper& operator=(const QxVkPipelineWrapper&) = delete;
     // Destroys the pools (and with them every set allocated from them), the pipeline and both layouts.
@@ -57,7 +56,7 @@ public:
 
     // The pipeline and its layouts exist.
     bool isValid() const { return mVkPipeline != VK_NULL_HANDLE; }
-    // Why the specification was refused ("" when it was not refused).
+    // Why the key was refused ("" when it was not refused).
     const std::string& getRefusal() const { return mRefusal; }
 
     // Binds the pipeline (graphics bind point) and, when it reads stand-ins, the stand-in buffer at vertex
@@ -81,7 +80,7 @@ public:
     VkDescriptorPool getLastPool() const { return mPools.empty() ? VK_NULL_HANDLE : mPools.back().mPool; }
     // Vertex inputs that read the stand-in buffer (bit = location).
     uint32_t getStandInLocations() const { return mStandInLocations; }
-    const QxVkPipelineSpecification& getSpecification() const { return mSpecification; }
+    const QxVkPipelineKey& getKey() const { return mKey; }
 
     QxVkContext& mContext;
     VkDescriptorSetLayout mDescriptorSetLayout = VK_NULL_HANDLE;
@@ -96,7 +95,7 @@ private:
         uint64_t mAllocated = 0;
     };
 
-    // The reason the back end cannot build the specification, or "".
+    // The reason the back end cannot build a pipeline for the key, or "".
     std::string findRefusal() const;
     bool createLayouts();
     bool createPipeline(const QxVertexFormat& format);
@@ -105,7 +104,7 @@ private:
     std::vector<Pool> mPools;
     uint64_t mPoolCapacity = 0;
     uint64_t mAllocatedSets = 0;
-    QxVkPipelineSpecification mSpecification;
+    QxVkPipelineKey mKey;
     uint32_t mStandInLocations = 0;
     std::string mRefusal;
 };

@@ -14,7 +14,7 @@ class QxTextureSampler;
 class QxVkContext;
 class QxVkPipelineWrapper;
 
-// The Vulkan form of a state set: its fixed-function states become pipeline state (QxVkPipelineSpecification),
+// The Vulkan form of a state set: its fixed-function states become pipeline state (QxVkPipelineKey),
 // and each frame slot gets a descriptor set (the layout of QxVkPipelineWrapper) naming the slot's camera
 // block, the slot's model-block ring buffer and the texture of sampler unit 0.
 //

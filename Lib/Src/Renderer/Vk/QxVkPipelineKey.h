@@ -20,7 +20,7 @@ VkCompareOp toVkCompareOp(int function);
 VkPrimitiveTopology toVkPrimitiveTopology(int type);
 
 // What a Vulkan graphics pipeline is built from, derived from a draw's state set, vertex format and primitive
-// type: the key of the context's pipeline cache. Two draws whose specifications are equivalent under
+// type: the key of the context's pipeline cache. Two draws whose keys are equivalent under
 // operator< share one pipeline, so everything a pipeline bakes in takes part in the ordering: the vertex
 // layout in full (types, semantics, offsets, secondary indices and stride), the primitive type, the switches
 // that become the programs' specialisation constants, the fixed-function flags and the program. Values of
@@ -30,7 +30,7 @@ VkPrimitiveTopology toVkPrimitiveTopology(int type);
 // "The chain" is the state set followed by its ancestors: the first that holds a state of a kind (or a
 // program) wins, and a missing kind gives the default noted with its field. The program is held by reference,
 // so that a cached key never names a program that died and whose address a new one took.
-class QxVkPipelineSpecification
+class QxVkPipelineKey
 {
 public:
     // A copy of the draw's vertex format (formats are immutable, and a key outlives the draw).
@@ -41,15 +41,15 @@ public:
         int mStride = 0;
     };
 
-    QxVkPipelineSpecification() = default;
+    QxVkPipelineKey() = default;
     // `type` is the geometry's primitive type (QxGeometry::Type).
-    QxVkPipelineSpecification(const QxStateSet& stateSet, const QxVertexFormat& format, int type);
+    QxVkPipelineKey(const QxStateSet& stateSet, const QxVertexFormat& format, int type);
 
     // The strict weak ordering of the cache: sampler units, then the vertex layout (attribute count, then per
     // attribute type, semantic, offset and secondary index, then the stride), the primitive type, the twelve
     // flags in the order of the members below (false before true), the depth function and the program's
     // address.
-    bool operator<(const QxVkPipelineSpecification& other) const;
+    bool operator<(const QxVkPipelineKey& other) const;
 
     // The number of sampler units of the state set's own shader parameters; 0 without parameters.
     int64_t mSamplerUnits = 0;

@@ -18,7 +18,7 @@
 // What a key is made of: each case changes the base draw in one respect; the keys must be equivalent
 // exactly when a pipeline built for one serves the other (the values of the parameters, the blend factors
 // and the states a pipeline does not bake in take no part; the vertex layout takes part in full).
-TEST(VkPipelineSpecification, KeysDifferExactlyWhereAPipelineWould)
+TEST(VkPipelineKey, KeysDifferExactlyWhereAPipelineWould)
 {
     QxRefPtr<QxGraphicsProgram> program = new QxGraphicsProgram();
     QxRefPtr<QxGraphicsProgram> other = new QxGraphicsProgram();
@@ -99,19 +99,19 @@ TEST(VkPipelineSpecification, KeysDifferExactlyWhereAPipelineWould)
          },
          false},
     };
-    const QxVkPipelineSpecification key = base.specification();
+    const QxVkPipelineKey key = base.key();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mName);
         PipelineDraw changed = base;
         c.mChange(changed);
-        EXPECT_EQ(equivalent(key, changed.specification()), c.mShares);
+        EXPECT_EQ(equivalent(key, changed.key()), c.mShares);
     }
     PipelineDraw otherProgram = base;
     otherProgram.mProgram = other.get();
-    EXPECT_FALSE(equivalent(key, otherProgram.specification()));
+    EXPECT_FALSE(equivalent(key, otherProgram.key()));
     // The stride is a part of the vertex layout too (formats give it with their attributes, so it is set
     // directly here).
-    QxVkPipelineSpecification strided = key;
+    QxVkPipelineKey strided = key;
     strided.mVertexFormat.mStride += 4;
     EXPECT_FALSE(equivalent(key, strided));
     EXPECT_TRUE(key < strided || strided < key);
@@ -119,12 +119,12 @@ TEST(VkPipelineSpecification, KeysDifferExactlyWhereAPipelineWould)
 
 // The switches and fixed-function flags a key holds, and their defaults when the chain has no state of a
 // kind.
-TEST(VkPipelineSpecification, FlagsAndDefaults)
+TEST(VkPipelineKey, FlagsAndDefaults)
 {
     PipelineDraw plain;
     plain.mValues = {"uColorMatrix"};
     plain.mSamplers = 0;
-    const QxVkPipelineSpecification s = plain.specification();
+    const QxVkPipelineKey s = plain.key();
     EXPECT_TRUE(s.mHasColor);
     EXPECT_FALSE(s.mHasNormal);
     // Texture coordinates without a sampler draw untextured.
@@ -144,7 +144,7 @@ TEST(VkPipelineSpecification, FlagsAndDefaults)
     PipelineDraw full;
     full.mFormat = "P3fN3fT02fC4b";
     full.mAlphaTexture = 1;
-    const QxVkPipelineSpecification f = full.specification();
+    const QxVkPipelineKey f = full.key();
     EXPECT_TRUE(f.mHasNormal);
     EXPECT_TRUE(f.mTextured);
     EXPECT_TRUE(f.mUniformColor);
@@ -157,7 +157,7 @@ TEST(VkPipelineSpecification, FlagsAndDefaults)
     // A colour of secondary index 1 is not the vertex colour.
     PipelineDraw second;
     second.mLastIndex = 1;
-    EXPECT_FALSE(second.specification().mHasColor);
+    EXPECT_FALSE(second.key().mHasColor);
 }
 
 TEST(VkPipelineTables, TopologyAndCompareOperation)

@@ -1,4 +1,4 @@
-#include "Renderer/Vk/QxVkPipelineSpecification.h"
+#include "Renderer/Vk/QxVkPipelineKey.h"
 
 #include "Renderer/QxAlphaState.h"
 #include "Renderer/QxBlendState.h"
@@ -48,8 +48,7 @@ VkPrimitiveTopology toVkPrimitiveTopology(int type)
     return type >= 1 && type <= 6 ? static_cast<VkPrimitiveTopology>(type - 1) : VK_PRIMITIVE_TOPOLOGY_MAX_ENUM;
 }
 
-QxVkPipelineSpecification::QxVkPipelineSpecification(const QxStateSet& stateSet, const QxVertexFormat& format,
-                                                     int type)
+QxVkPipelineKey::QxVkPipelineKey(const QxStateSet& stateSet, const QxVertexFormat& format, int type)
     : mGeometryType(type)
 {
     mVertexFormat.mAttributeCount = format.getAttributeCount();
@@ -89,7 +88,7 @@ QxVkPipelineSpecification::QxVkPipelineSpecification(const QxStateSet& stateSet,
     mProgram = stateSet.getProgram();
 }
 
-bool QxVkPipelineSpecification::operator<(const QxVkPipelineSpecification& other) const
+bool QxVkPipelineKey::operator<(const QxVkPipelineKey& other) const
 {
     if (int c = compare(static_cast<uint64_t>(mSamplerUnits), static_cast<uint64_t>(other.mSamplerUnits)))
         return c < 0;
@@ -108,7 +107,7 @@ bool QxVkPipelineSpecification::operator<(const QxVkPipelineSpecification& other
         return c < 0;
     if (int c = compare(mGeometryType, other.mGeometryType))
         return c < 0;
-    const auto flags = [](const QxVkPipelineSpecification& s) {
+    const auto flags = [](const QxVkPipelineKey& s) {
         return std::make_tuple(s.mHasColor, s.mHasNormal, s.mTextured, s.mUniformColor, s.mAlphaTexture,
                                s.mColorMatrix, s.mWire, s.mCullBack, s.mCullEnabled, s.mBlend, s.mDepthTest,
                                s.mDepthWrite);
