@@ -2,8 +2,10 @@
 
 #include "framework/ZQRBundleFactory.h"
 #include "framework/ZQRBundleSelector.h"
+#include "framework/ZQRLifeCycleListenerMediator.h"
 #include "framework/ZQRParametersLoader.h"
 #include "framework/ZQRThemeLoader.h"
+#include "places/ZQRPlaceDataSource.h"
 
 // Every component class of the layer. A class that is not listed here cannot be made from the state
 // machine's description. Each class registers itself and its handlers in its own file, beside the handlers:
@@ -18,6 +20,8 @@ void ZQRComponentRegistry::addLayerClasses(ZQRComponentRegistry& registry)
 {
     ZQRBundleFactory::registerClass(registry);
     ZQRBundleSelector::registerClass(registry);
+    ZQRLifeCycleListenerMediator::registerClass(registry);
     ZQRParametersLoader::registerClass(registry);
+    ZQRPlaceDataSource::registerClass(registry);
     ZQRThemeLoader::registerClass(registry);
 }
