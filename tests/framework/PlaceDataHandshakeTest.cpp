@@ -52,12 +52,21 @@ TEST(PlaceDataHandshake, TheReplyToTheReadySignalEndsLoadPlaceData)
         Strings heard;
         int64_t finalState;
     } cases[] = {
-        {"source and mediator", "loadPlaceData", json::array({mscDataSource, mscMediator}),
-         {"MapReadyForPlaceUpdate", "MapReadyForPlaceUpdateReply", "PlaceDataLoaded"}, ZQRStateClass::eSelectDataset},
+        {"source and mediator",
+         "loadPlaceData",
+         json::array({mscDataSource, mscMediator}),
+         {"MapReadyForPlaceUpdate", "MapReadyForPlaceUpdateReply", "PlaceDataLoaded"},
+         ZQRStateClass::eSelectDataset},
         // Nobody answers: the source waits; it never announces place data without the host's turn.
-        {"no mediator", "loadPlaceData", json::array({mscDataSource}), {"MapReadyForPlaceUpdate"},
+        {"no mediator",
+         "loadPlaceData",
+         json::array({mscDataSource}),
+         {"MapReadyForPlaceUpdate"},
          ZQRStateClass::eLoadPlaceData},
-        {"another state", "loadParameters", json::array({mscDataSource, mscMediator}), {},
+        {"another state",
+         "loadParameters",
+         json::array({mscDataSource, mscMediator}),
+         {},
          ZQRStateClass::eLoadParameters},
     };
     for (const auto& c : cases) {
