@@ -13,7 +13,8 @@ ZQRLifeCycleListenerMediator::ZQRLifeCycleListenerMediator(ZQRMapView* mapView, 
 
 void ZQRLifeCycleListenerMediator::registerClass(ZQRComponentRegistry& registry)
 {
-    registry.add<ZQRLifeCycleListenerMediator>().handles(&ZQRLifeCycleListenerMediator::handleMapReadyForPlaceUpdate);
+    registry.add<ZQRLifeCycleListenerMediator>().handles(
+        &ZQRLifeCycleListenerMediator::handleMapReadyForPlaceUpdate);
 }
 
 void ZQRLifeCycleListenerMediator::handleMapReadyForPlaceUpdate(const ZQRMapReadyForPlaceUpdateSignal&)
