@@ -5,10 +5,12 @@
 #include "framework/ZQRDatasetSelectedSignal.h"
 #include "framework/ZQRErrorSignal.h"
 #include "framework/ZQRFrameDrawnSignal.h"
+#include "framework/ZQRMapLoadedSignal.h"
 #include "framework/ZQRMapReadyForPlaceUpdateReplySignal.h"
 #include "framework/ZQRMapReadyForPlaceUpdateSignal.h"
 #include "framework/ZQRMapRequestSignal.h"
 #include "framework/ZQRPlaceConsumedMapRequestSignal.h"
+#include "framework/ZQRSurfaceChangedSignal.h"
 #include "framework/ZQRSurfaceRenderRequestSignal.h"
 #include "framework/ZQRSurfaceStableSignal.h"
 #include "framework/ZQRThemeUpdatedSignal.h"
@@ -48,6 +50,8 @@ TEST(SignalCatalogue, EachSignalTravelsUnderItsShortName)
         {"Error", made<ZQRErrorSignal>("No map")},
         {"FrameDrawn", made<ZQRFrameDrawnSignal>()},
         {"SurfaceRenderRequest", made<ZQRSurfaceRenderRequestSignal>(true)},
+        {"SurfaceChanged", made<ZQRSurfaceChangedSignal>(320.0, 480.0)},
+        {"MapLoaded", made<ZQRMapLoadedSignal>(nullptr)},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.signal.first, c.shortName);
