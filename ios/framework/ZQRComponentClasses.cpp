@@ -4,6 +4,8 @@
 #include "framework/ZQRBundleSelector.h"
 #include "framework/ZQRLifeCycleListenerMediator.h"
 #include "framework/ZQRParametersLoader.h"
+#include "framework/ZQRSceneView.h"
+#include "framework/ZQRStyleAPIBridge.h"
 #include "framework/ZQRThemeLoader.h"
 #include "places/ZQRPlaceDataSource.h"
 
@@ -23,5 +25,7 @@ void ZQRComponentRegistry::addLayerClasses(ZQRComponentRegistry& registry)
     ZQRLifeCycleListenerMediator::registerClass(registry);
     ZQRParametersLoader::registerClass(registry);
     ZQRPlaceDataSource::registerClass(registry);
+    ZQRSceneView::registerClass(registry);
+    ZQRStyleAPIBridge::registerClass(registry);
     ZQRThemeLoader::registerClass(registry);
 }
