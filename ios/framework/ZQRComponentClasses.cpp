@@ -2,6 +2,7 @@
 
 #include "framework/ZQRBundleFactory.h"
 #include "framework/ZQRBundleSelector.h"
+#include "framework/ZQRMapLoader.h"
 #include "framework/ZQRParametersLoader.h"
 #include "framework/ZQRThemeLoader.h"
 
@@ -18,6 +19,7 @@ void ZQRComponentRegistry::addLayerClasses(ZQRComponentRegistry& registry)
 {
     ZQRBundleFactory::registerClass(registry);
     ZQRBundleSelector::registerClass(registry);
+    ZQRMapLoader::registerClass(registry);
     ZQRParametersLoader::registerClass(registry);
     ZQRThemeLoader::registerClass(registry);
 }
