@@ -3,6 +3,7 @@
 #include "framework/ZQRBundleFactory.h"
 #include "framework/ZQRBundleSelector.h"
 #include "framework/ZQRLifeCycleListenerMediator.h"
+#include "framework/ZQRMapLoader.h"
 #include "framework/ZQRParametersLoader.h"
 #include "framework/ZQRSceneView.h"
 #include "framework/ZQRStyleAPIBridge.h"
@@ -23,6 +24,7 @@ void ZQRComponentRegistry::addLayerClasses(ZQRComponentRegistry& registry)
     ZQRBundleFactory::registerClass(registry);
     ZQRBundleSelector::registerClass(registry);
     ZQRLifeCycleListenerMediator::registerClass(registry);
+    ZQRMapLoader::registerClass(registry);
     ZQRParametersLoader::registerClass(registry);
     ZQRPlaceDataSource::registerClass(registry);
     ZQRSceneView::registerClass(registry);

@@ -9,6 +9,8 @@
 #include "framework/ZQRMapDescriptor.h"
 #include "framework/ZQRMapView.h"
 #include "framework/ZQRSignal.h"
+#include "framework/ZQRStateClass.h"
+#include "framework/ZQRStateSignal.h"
 #include "platform/Alert.h"
 #include "platform/Localization.h"
 #include "platform/NotificationCenter.h"
@@ -192,9 +194,21 @@ protected:
     {
         std::vector<Outcome> outcomes;
         ZQRMapView view(platform::Rect{{0, 0}, {320, 480}});
+        // The state the components last heard of: errors of the loading that follows a ready bundle (state 1
+        // on) are not the selection's.
+        int64_t state = ZQRStateClass::eUpdateBundle;
+        platform::NotificationCenter::defaultCenter().addObserver(
+            &outcomes, "State", static_cast<const void*>(&view), [&state](const platform::Notification& n) {
+                if (const auto signal =
+                        std::dynamic_pointer_cast<const ZQRStateSignal>(ZQRSignal::getSignal(n.mUserInfo)))
+                    state = signal->getNewState();
+            });
         for (const char* name : {"BundleReady", "LoadCustomData", "Error"})
             platform::NotificationCenter::defaultCenter().addObserver(
-                &outcomes, name, static_cast<const void*>(&view), [&outcomes](const platform::Notification& n) {
+                &outcomes, name, static_cast<const void*>(&view),
+                [&outcomes, &state](const platform::Notification& n) {
+                    if (n.mName == "Error" && state != ZQRStateClass::eUpdateBundle)
+                        return;
                     outcomes.push_back({n.mName, ZQRSignal::getSignal(n.mUserInfo)});
                 });
         configure(view);
@@ -633,11 +647,21 @@ TEST_F(BundleSelection, AnUnloadedSelectionAnnouncesNothing)
     MapServer server(mDir);
     std::vector<Outcome> outcomes;
     ZQRMapView view(platform::Rect{{0, 0}, {320, 480}});
+    // Errors of the loading that follows a ready bundle are not the selection's.
+    int64_t state = ZQRStateClass::eUpdateBundle;
+    platform::NotificationCenter::defaultCenter().addObserver(
+        &outcomes, "State", static_cast<const void*>(&view), [&state](const platform::Notification& n) {
+            if (const auto signal =
+                    std::dynamic_pointer_cast<const ZQRStateSignal>(ZQRSignal::getSignal(n.mUserInfo)))
+                state = signal->getNewState();
+        });
     for (const char* name : {"BundleReady", "LoadCustomData", "Error"})
-        platform::NotificationCenter::defaultCenter().addObserver(&outcomes, name, static_cast<const void*>(&view),
-                                                                  [&outcomes](const platform::Notification& n) {
-                                                                      outcomes.push_back({n.mName, nullptr});
-                                                                  });
+        platform::NotificationCenter::defaultCenter().addObserver(
+            &outcomes, name, static_cast<const void*>(&view),
+            [&outcomes, &state](const platform::Notification& n) {
+                if (n.mName != "Error" || state == ZQRStateClass::eUpdateBundle)
+                    outcomes.push_back({n.mName, nullptr});
+            });
     view.setMapHash(kHash);
     view.setMapServerURL(server.url());
     view.loadMap();
