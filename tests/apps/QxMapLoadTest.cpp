@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 
 namespace {
@@ -19,7 +22,66 @@ std::string englishText(const std::string& key)
     return table.is_object() ? table.value(key, "") : "";
 }
 
+const std::string mscLoaded = "state 0 updateBundle\nstate 1 loadMap\nstate 2 loadParameters\n"
+                              "state 3 loadPlaceData\nstate 4 selectDataset\nstate 5 map\n";
+
+// A copy of the sample bundle in `folder` with the parameters, venue layout and texts of the parameter
+// fixtures: everything a load needs.
+void writeLoadableBundle(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(folder);
+    fs::copy(QX_SAMPLE_BUNDLE_DIR, folder + "/config", fs::copy_options::recursive);
+    fs::copy(testDataPath("params/bundle/resources"), folder + "/config/resources", fs::copy_options::recursive);
+}
+
 } // namespace
+
+// A bundle with what loading needs reaches the map state through every loading state; each broken part
+// ends loading in the error state with the failing step's text, printed in order with the states.
+TEST(QxMapLoad, ABundleLoadsToTheMapStateAndABrokenOneEndsInTheErrorStateWithItsText)
+{
+    namespace fs = std::filesystem;
+    TempDir dir;
+    const struct
+    {
+        const char* what;
+        std::function<void(const std::string& config)> breakIt;
+        std::string output;
+    } cases[] = {
+        {"whole", [](const std::string&) {}, mscLoaded},
+        {"no configuration", [](const std::string& config) { fs::remove(config + "/qx_config.xml"); },
+         "state 0 updateBundle\nstate 1 loadMap\nerror: ERROR: Map view hasn't been created yet\nstate 10 "
+         "error\n"},
+        {"a configuration the engine refuses",
+         [](const std::string& config) { std::ofstream(config + "/qx_config.xml") << "<qxconfig"; },
+         "state 0 updateBundle\nstate 1 loadMap\nerror: ERROR: Failed to load qx config at path: "},
+        {"no venue layout",
+         [](const std::string& config) { fs::remove(config + "/resources/qx_venue_layout.json"); },
+         "state 0 updateBundle\nstate 1 loadMap\nstate 2 loadParameters\nerror: Error loading either "
+         "qx_venue_layout.json or qx_localized.json\nstate 10 error\n"},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        const std::string bundle = dir.file("bundle" + std::to_string(index++));
+        writeLoadableBundle(bundle);
+        c.breakIt(bundle + "/config");
+        const QxmapRun run = runQxmap("load --bundle " + bundle + " --data-root " + dir.file("data"), dir,
+                                      "env LANGUAGE=en timeout 100 ");
+        if (c.output == mscLoaded) {
+            EXPECT_EQ(run.status, 0) << c.what << ": " << run.errors;
+            EXPECT_EQ(run.output, c.output) << c.what;
+            continue;
+        }
+        EXPECT_EQ(run.status, 1) << c.what << ": " << run.errors;
+        // The refused configuration's text goes on with the engine's own reason.
+        EXPECT_EQ(run.output.substr(0, c.output.size()), c.output) << c.what;
+        EXPECT_EQ(run.output.substr(run.output.size() - 15), "state 10 error\n") << c.what;
+        const size_t text = c.output.find("error: ");
+        EXPECT_NE(run.errors.find("qxmap load: " + c.output.substr(text + 7, 20)), std::string::npos)
+            << c.what << ": " << run.errors;
+    }
+}
 
 // A map that cannot be had ends in the error state with its text, printed in order with the states; the
 // command fails and says why.
