@@ -76,7 +76,8 @@ SAME_LAYER = {
     ("framework", "zqr-camera"): "positions carry the scene context, the frame-drawn signal the camera context",
     ("zqr-camera", "framework"): "the camera values compare with the layer's numeric helpers and hold "
                                  "latitude-longitude values",
-    ("framework", "places"): "the parameters files build the venue layout",
+    ("framework", "places"): "the parameters files build the venue layout; the class list registers the "
+                            "place data source",
     ("places", "framework"): "the venue layout reads its file with the layer's JSON accessors",
     ("places", "zqr-camera"): "the venue layout answers in scene contexts",
     ("scene", "renderer"): "spatials carry render contexts, state sets and batches, and layers ask for bins",

@@ -2,6 +2,7 @@
 // message says why), 2 wrong arguments.
 
 #include "QxBundleCommand.h"
+#include "QxLoadCommand.h"
 #include "QxMapRenderer.h"
 #include "QxRenderArguments.h"
 #include "QxRouteCommand.h"
@@ -33,7 +34,12 @@ void printUsage(std::ostream& stream)
               "  bundle   runs the map view's bundle selection and prints the copy chosen (cache, asset or\n"
               "           server), its folder and its descriptor, or the error; a download is asked for and\n"
               "           refused unless --accept-download; the SDK's caches, application support and user\n"
-              "           defaults lie below --data-root when given\n";
+              "           defaults lie below --data-root when given\n"
+              "       qxmap load [--bundle DIR | --map-hash H --server URL] [--data-root DIR]\n"
+              "  load     loads a map through the public map view as an application does (by default the\n"
+              "           sample venue's bundle, used in place; from the server it is downloaded without\n"
+              "           asking) and prints every state the view enters and every loading error; fails\n"
+              "           when loading ends in the error state\n";
 }
 
 } // namespace
@@ -65,6 +71,17 @@ int main(int argc, char** argv)
             return QxMapRenderer::eBadArguments;
         }
         return QxBundleCommand(options).run(std::cout, std::cerr);
+    }
+    if (!arguments.empty() && arguments[0] == "load") {
+        QxLoadCommand::Arguments options;
+        options.mBundle = QX_DEFAULT_BUNDLE_DIR;
+        std::string error;
+        if (!options.parse(std::vector<std::string>(arguments.begin() + 1, arguments.end()), error)) {
+            std::cerr << "qxmap load: " << error << "\n";
+            printUsage(std::cerr);
+            return QxMapRenderer::eBadArguments;
+        }
+        return QxLoadCommand(options).run(std::cout, std::cerr);
     }
     if (arguments.empty() || arguments[0] != "render") {
         if (!arguments.empty())

@@ -8,6 +8,7 @@
 class ZQRBundleInterface;
 class ZQRMapDescriptor;
 class ZQRStateMachine;
+class ZQRStyleInterface;
 struct ZQRError;
 
 // The map view a host application puts on screen.
@@ -86,6 +87,10 @@ public:
     // `error` (when given) code 1, "No Bundle tool interface".
     bool deleteCachedMapWithIdentifier(const std::string& mapHash, ZQRError* error);
 
+    // The map's label font: a font file name in the map's fonts folder, or an absolute path. False without
+    // the style component, before the map is loaded, and when the engine cannot load the font.
+    bool setMapFont(const std::string& fontName);
+
     // The machine; null when the description was missing. Components find one another through it.
     ZQRStateMachine* getMStateMachine() const { return mStateMachine.get(); }
 
@@ -132,4 +137,5 @@ private:
     // components too, so that a component stays while the view uses it.
     std::unique_ptr<ZQRStateMachine> mStateMachine;
     std::shared_ptr<ZQRBundleInterface> mBundleInterface;
+    std::shared_ptr<ZQRStyleInterface> mStyleInterface;
 };

@@ -8,6 +8,7 @@
 #include "framework/ZQRMapDescriptor.h"
 #include "framework/ZQRNotificationCenter.h"
 #include "framework/ZQRStateMachine.h"
+#include "framework/ZQRStyleInterface.h"
 #include "framework/ZQRSurfaceRenderRequestSignal.h"
 #include "framework/ZQRThemeUpdatedSignal.h"
 #include "framework/ZQRVersionUtils.h"
@@ -42,6 +43,7 @@ std::string existingFolder(const std::string& path)
 
 // The component ids of the interfaces the view serves.
 const std::string mscBundleFactoryID = "bundleFactory";
+const std::string mscStyleAPIBridgeID = "styleAPIBridge";
 
 } // namespace
 
@@ -67,6 +69,7 @@ ZQRMapView::~ZQRMapView()
     // The interface references first: the machine then releases the last of each component, while the view
     // (which they may still ask for) is whole.
     mBundleInterface.reset();
+    mStyleInterface.reset();
     mStateMachine.reset();
 }
 
@@ -101,6 +104,12 @@ void ZQRMapView::retrieveComponents()
         return mStateMachine ? mStateMachine->getComponent(id) : std::shared_ptr<ZQRComponent>();
     };
     mBundleInterface = std::dynamic_pointer_cast<ZQRBundleInterface>(component(mscBundleFactoryID));
+    mStyleInterface = std::dynamic_pointer_cast<ZQRStyleInterface>(component(mscStyleAPIBridgeID));
+}
+
+bool ZQRMapView::setMapFont(const std::string& fontName)
+{
+    return mStyleInterface && mStyleInterface->setMapFont(fontName);
 }
 
 void ZQRMapView::setBundleUpdatePropertyDefaults()

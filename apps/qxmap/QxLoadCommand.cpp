@@ -1,0 +1,102 @@
+#include "QxLoadCommand.h"
+
+#include "framework/ZQRLoadReport.h"
+#include "framework/ZQRMapView.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Paths.h"
+#include "platform/RunLoop.h"
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+
+bool QxLoadCommand::Arguments::parse(const std::vector<std::string>& arguments, std::string& error)
+{
+    std::string bundle;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& option = arguments[i];
+        if (option != "--bundle" && option != "--map-hash" && option != "--server" && option != "--data-root") {
+            error = "unknown argument '" + option + "'";
+            return false;
+        }
+        if (i + 1 == arguments.size() || arguments[i + 1].empty()) {
+            error = option + " needs a value";
+            return false;
+        }
+        const std::string& value = arguments[++i];
+        if (option == "--bundle")
+            bundle = value;
+        else if (option == "--map-hash")
+            mMapHash = value;
+        else if (option == "--server")
+            mServer = value;
+        else
+            mDataRoot = value;
+    }
+    const bool online = !mMapHash.empty() || !mServer.empty();
+    if ((online && !bundle.empty()) || (online && (mMapHash.empty() || mServer.empty()))) {
+        error = "give --bundle DIR, or --map-hash H with --server URL";
+        return false;
+    }
+    if (online)
+        mBundle.clear();
+    else if (!bundle.empty())
+        mBundle = bundle;
+    return true;
+}
+
+int QxLoadCommand::run(std::ostream& out, std::ostream& err)
+{
+    if (!mArguments.mDataRoot.empty()) {
+        platform::setApplicationSupportDirectory(platform::appendPathComponent(mArguments.mDataRoot, "support"));
+        platform::setCachesDirectory(platform::appendPathComponent(mArguments.mDataRoot, "caches"));
+        platform::setPreferencesDirectory(platform::appendPathComponent(mArguments.mDataRoot, "preferences"));
+    }
+
+    std::optional<int64_t> finalState;
+    std::string lastError;
+    ZQRMapView view(platform::Rect{{0, 0}, {320, 480}});
+    for (const char* name : {"State", "Error"})
+        platform::NotificationCenter::defaultCenter().addObserver(
+            &finalState, name, static_cast<const void*>(&view), [&](const platform::Notification& notification) {
+                const std::optional<ZQRLoadReport> report = ZQRLoadReport::fromNotification(notification);
+                if (!report || finalState)
+                    return;
+                if (report->mEvent == "Error") {
+                    out << "error: " << report->mErrorText << std::endl;
+                    lastError = report->mErrorText;
+                    return;
+                }
+                out << "state " << report->mNewState << " " << report->mStateName << std::endl;
+                if (report->mNewState == ZQRLoadReport::mscMapState ||
+                    report->mNewState == ZQRLoadReport::mscErrorState)
+                    finalState = report->mNewState;
+            });
+
+    if (mArguments.mMapHash.empty()) {
+        // A relative map path would be read below the application's resource folder.
+        std::error_code failed;
+        const std::filesystem::path absolute = std::filesystem::absolute(mArguments.mBundle, failed);
+        view.setMapPath(failed ? mArguments.mBundle : absolute.lexically_normal().string());
+    } else {
+        view.setMapHash(mArguments.mMapHash);
+        view.setMapServerURL(mArguments.mServer);
+        view.setPromptUserToDownloadMap(false);
+    }
+    view.loadMap();
+    platform::RunLoop::main().runUntil([&] { return finalState.has_value(); },
+                                       std::chrono::seconds(mscTimeoutSeconds));
+    platform::NotificationCenter::defaultCenter().removeObserver(&finalState);
+
+    if (!finalState) {
+        err << "qxmap load: the map neither loaded nor failed within " << mscTimeoutSeconds << " s\n";
+        return 1;
+    }
+    if (*finalState == ZQRLoadReport::mscErrorState) {
+        err << "qxmap load: " << (lastError.empty() ? std::string("the map ended in the error state") : lastError)
+            << "\n";
+        return 1;
+    }
+    return 0;
+}
