@@ -203,6 +203,10 @@ TEST_F(MapLoaderTest, ABundleWithoutAConfigurationIsAnErrorAndStartsNoEngine)
               (std::vector<std::string>{ZQRMapLoader::mscNoMapViewError, ZQRMapLoader::mscNoMapViewError}));
     EXPECT_EQ(mLoader->getMQxApplication(), nullptr);
     EXPECT_EQ(mLoader->getMQxEAGLView()->getApplication(), nullptr);
+    // Without an engine, selecting the dataset has nothing to work on and is ignored.
+    enter(3, 4);
+    EXPECT_TRUE(mHeard.take().empty());
+    EXPECT_EQ(mLoader->getMMapIsLoadedCallback(), nullptr);
     EXPECT_EQ(mLoader->getMQxEAGLView()->getFrame().size, (platform::Size{1, 1}));
 }
 

@@ -232,6 +232,33 @@ TEST(MapModule, PlacesNamesAndLevelsOfTheMapDatabase)
     EXPECT_FALSE(without.getGeofencePlaceIDs(geofences));
 }
 
+// A map database whose floors table is not of the versioned layout gives a level's heights from its
+// dataset of that name: those of the dataset's first floor.
+TEST(MapModule, HeightRangesOfAMapWithoutVersionedFloorsComeFromItsDatasets)
+{
+    MapModuleFixture fixture(R"(
+CREATE TABLE tableVersions (tableName TEXT, version INTEGER);
+CREATE TABLE pois (poiID TEXT, floorID INTEGER, type INTEGER, name TEXT, url TEXT);
+CREATE TABLE datasets (ID INTEGER, name TEXT);
+INSERT INTO datasets VALUES (1, 'main'), (2, 'empty');
+CREATE TABLE floors (ID INTEGER, datasetID INTEGER, name TEXT, zmin REAL, zmax REAL);
+INSERT INTO floors VALUES (10, 1, 'ground', 0, 10), (11, 1, 'first', 10, 20);
+)");
+    QxMapModule::QxMapModuleImpl& module = *fixture.module();
+    float zmin = -1.0f;
+    float zmax = -1.0f;
+    EXPECT_TRUE(module.getHeightRange("main", zmin, zmax));
+    EXPECT_EQ(zmin, 0.0f);
+    EXPECT_EQ(zmax, 10.0f);
+    for (const char* name : {"ground", "empty", "missing"}) {
+        zmin = zmax = -1.0f;
+        EXPECT_FALSE(module.getHeightRange(name, zmin, zmax)) << name;
+        EXPECT_EQ(zmin, -1.0f) << name;
+    }
+    // Floors by number are the versioned table's only.
+    EXPECT_FALSE(module.getHeightRange(10, zmin, zmax));
+}
+
 // Valid codes give their colour; a code too short, or with a character that is no hexadecimal digit where
 // a component is read, is no colour: refused by the checked form, opaque black from the other.
 TEST(ColorFromHexCode, ReadsPairsOfDigitsAndRefusesWhatIsNoColour)

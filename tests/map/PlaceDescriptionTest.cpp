@@ -395,6 +395,10 @@ INSERT INTO polygons VALUES (1, 'A', '0 0,10 0,10 10,0 10', 1), (2, 'A', '5 5,15
         {"after another place", {25, 25, 2}, nullptr, {"A"}, true, {"A", "B"}},
         {"outside every geofence", {40, 40, 2}, nullptr, {}, false, {}},
         {"between floors", {7, 7, 4.5}, nullptr, {}, false, {}},
+        // A floor holds the heights strictly between its bounds.
+        {"at the top of the lower floor", {7, 7, 4}, nullptr, {}, false, {}},
+        {"at the bottom of the upper floor", {7, 7, 5}, nullptr, {}, false, {}},
+        {"just above the bottom of the upper floor", {7, 7, 5.01}, nullptr, {}, true, {"C"}},
         {"the upper floor", {7, 7, 7}, nullptr, {}, true, {"C"}},
         {"a named floor, whatever the height", {7, 7, 0}, "First", {}, true, {"C"}},
         {"an unknown floor", {7, 7, 0}, "Roof", {}, false, {}},
