@@ -75,6 +75,19 @@ RunLoop::~RunLoop()
     }
     for (const std::shared_ptr<SyncCall>& call : calls)
         call->finish(SyncCall::eDropped);
+    // Dropped here, while the loop is whole: what a task holds may use the loop as it goes (a display link
+    // removes its timer, a destructor posts), which the members' own destruction would not survive.
+    for (;;) {
+        std::deque<std::function<void()>> tasks;
+        std::deque<std::function<void()>> idleTasks;
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            tasks.swap(mTasks);
+            idleTasks.swap(mIdleTasks);
+        }
+        if (tasks.empty() && idleTasks.empty())
+            break;
+    }
 }
 
 void RunLoop::post(std::function<void()> task)

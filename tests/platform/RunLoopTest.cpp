@@ -93,6 +93,29 @@ TEST(RunLoop, StopFromAnotherThreadEndsRun)
     EXPECT_TRUE(ran.load());
 }
 
+// A loop that goes with tasks still queued drops them while it is whole: a display link held by a task
+// removes its timer from the loop, and a destructor may even post.
+TEST(RunLoop, TasksDroppedWithTheLoopMayStillUseIt)
+{
+    auto loop = std::make_unique<platform::RunLoop>();
+    auto link = std::make_shared<platform::DisplayLink>([] {});
+    link->addToRunLoop(*loop);
+    struct PostsWhenGone
+    {
+        platform::RunLoop& mLoop;
+        ~PostsWhenGone()
+        {
+            mLoop.post([] {});
+        }
+    };
+    auto poster = std::make_shared<PostsWhenGone>(PostsWhenGone{*loop});
+    loop->post([link] {});
+    loop->postWhenIdle([poster] {});
+    link.reset();
+    poster.reset();
+    loop.reset();
+}
+
 TEST(DisplayLink, ManualTicksRunTheCallbackOnlyWhileRunningAndValid)
 {
     int calls = 0;
