@@ -25,14 +25,12 @@ std::string englishText(const std::string& key)
 const std::string mscLoaded = "state 0 updateBundle\nstate 1 loadMap\nstate 2 loadParameters\n"
                               "state 3 loadPlaceData\nstate 4 selectDataset\nstate 5 map\n";
 
-// A copy of the sample bundle in `folder` with the parameters, venue layout and texts of the parameter
-// fixtures: everything a load needs.
-void writeLoadableBundle(const std::string& folder)
+// A copy of the sample bundle in `folder`.
+void copySampleBundle(const std::string& folder)
 {
     namespace fs = std::filesystem;
     fs::create_directories(folder);
     fs::copy(QX_SAMPLE_BUNDLE_DIR, folder + "/config", fs::copy_options::recursive);
-    fs::copy(testDataPath("params/bundle/resources"), folder + "/config/resources", fs::copy_options::recursive);
 }
 
 } // namespace
@@ -64,7 +62,7 @@ TEST(QxMapLoad, ABundleLoadsToTheMapStateAndABrokenOneEndsInTheErrorStateWithIts
     int index = 0;
     for (const auto& c : cases) {
         const std::string bundle = dir.file("bundle" + std::to_string(index++));
-        writeLoadableBundle(bundle);
+        copySampleBundle(bundle);
         c.breakIt(bundle + "/config");
         const QxmapRun run = runQxmap("load --bundle " + bundle + " --data-root " + dir.file("data"), dir,
                                       "env LANGUAGE=en timeout 100 ");
@@ -81,6 +79,24 @@ TEST(QxMapLoad, ABundleLoadsToTheMapStateAndABrokenOneEndsInTheErrorStateWithIts
         EXPECT_NE(run.errors.find("qxmap load: " + c.output.substr(text + 7, 20)), std::string::npos)
             << c.what << ": " << run.errors;
     }
+}
+
+// What an application does with the sample venue: the shipped bundle used in place (the command's default),
+// and the map downloaded from the map server.
+TEST(QxMapLoad, TheSampleVenueReachesTheMapStateInPlaceAndFromTheServer)
+{
+    TempDir dir;
+    QxmapRun run = runQxmap("load --data-root " + dir.file("data"), dir, "timeout 100 ");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.output, mscLoaded);
+
+    LocalHttpServer server(QX_SAMPLE_SERVER_DIR);
+    run = runQxmap("load --map-hash " + std::string(QX_SAMPLE_MAP_HASH) + " --server " + server.url("") +
+                       " --data-root " + dir.file("data"),
+                   dir, "timeout 100 ");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.output, mscLoaded);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("data/support/Tolvane"))) << "unpacked into the SDK's cache";
 }
 
 // A map that cannot be had ends in the error state with its text, printed in order with the states; the
