@@ -96,7 +96,8 @@ TEST(QxMapLoad, TheSampleVenueReachesTheMapStateInPlaceAndFromTheServer)
                    dir, "timeout 100 ");
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(run.output, mscLoaded);
-    EXPECT_TRUE(std::filesystem::is_directory(dir.file("data/support/Tolvane"))) << "unpacked into the SDK's cache";
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("data/support/Tolvane")))
+        << "unpacked into the SDK's cache";
 }
 
 // A map that cannot be had ends in the error state with its text, printed in order with the states; the
