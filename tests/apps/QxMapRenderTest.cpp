@@ -205,38 +205,70 @@ TEST_P(QxmapRenderBackEnds, DrawsTheFloorsWhereTheStartCameraSeesThem)
     const nlohmann::json venue = nlohmann::json::parse(readFile(QX_SAMPLE_VENUE), nullptr, false);
     ASSERT_FALSE(venue.is_discarded());
     // Each floor's outer ring (holes show the floors below) at its slab and at the top of its highest area:
-    // the raised rooms stand inside the outline.
+    // the raised rooms stand inside the outline. The site's ground around the buildings likewise; and each
+    // building's model, its walls from its ground floor's slab to 1.2 m over its highest slab around its
+    // footprint (its outline, else the box around its floors).
     std::vector<Polygon> floors;
     size_t floorCount = 0;
-    for (const nlohmann::json& building : venue.at("buildings")) {
-        for (const nlohmann::json& floor : building.at("floors")) {
-            ++floorCount;
-            const nlohmann::json& outline = floor.at("outline");
-            std::vector<std::array<double, 2>> ring;
-            if (outline.at(0).is_number()) {
-                const std::vector<double> r = outline.get<std::vector<double>>();
-                ASSERT_EQ(r.size(), 4u);
-                ring = {{r[0], r[1]}, {r[2], r[1]}, {r[2], r[3]}, {r[0], r[3]}};
-            } else {
-                const nlohmann::json& outer = outline.at(0).at(0).is_number() ? outline : outline.at(0);
-                for (const nlohmann::json& point : outer)
-                    ring.push_back({point.at(0).get<double>(), point.at(1).get<double>()});
-            }
-            double top = 0.0;
-            for (const char* key : {"rooms", "areas"})
-                for (const nlohmann::json& area : floor.value(key, nlohmann::json::array()))
-                    top = std::max(top, area.value("height", 0.0));
-            const double z = floor.value("elevation", 0.0);
-            for (double level : {z, z + top}) {
-                Polygon projected(ring.size());
-                for (size_t i = 0; i < ring.size(); ++i)
-                    ASSERT_TRUE(camera.project(ring[i][0], ring[i][1], level, width, height, projected[i]))
-                        << floor.at("id") << " lies behind the camera";
-                floors.push_back(projected);
-            }
+    const auto ringOf = [](const nlohmann::json& outline) {
+        std::vector<std::array<double, 2>> ring;
+        if (outline.at(0).is_number()) {
+            const std::vector<double> r = outline.get<std::vector<double>>();
+            ring = {{r[0], r[1]}, {r[2], r[1]}, {r[2], r[3]}, {r[0], r[3]}};
+        } else {
+            const nlohmann::json& outer = outline.at(0).at(0).is_number() ? outline : outline.at(0);
+            for (const nlohmann::json& point : outer)
+                ring.push_back({point.at(0).get<double>(), point.at(1).get<double>()});
         }
+        return ring;
+    };
+    const auto addRing = [&](const std::vector<std::array<double, 2>>& ring, double level,
+                             const std::string& what) {
+        Polygon projected(ring.size());
+        for (size_t i = 0; i < ring.size(); ++i)
+            ASSERT_TRUE(camera.project(ring[i][0], ring[i][1], level, width, height, projected[i]))
+                << what << " lies behind the camera";
+        floors.push_back(projected);
+    };
+    std::vector<nlohmann::json> grounds;
+    for (const nlohmann::json& building : venue.at("buildings"))
+        for (const nlohmann::json& floor : building.at("floors"))
+            grounds.push_back(floor);
+    ASSERT_TRUE(venue.contains("site"));
+    grounds.push_back(venue.at("site"));
+    for (const nlohmann::json& floor : grounds) {
+        ++floorCount;
+        double top = 0.0;
+        for (const char* key : {"rooms", "areas"})
+            for (const nlohmann::json& area : floor.value(key, nlohmann::json::array()))
+                top = std::max(top, area.value("height", 0.0));
+        const double z = floor.value("elevation", 0.0);
+        for (double level : {z, z + top})
+            addRing(ringOf(floor.at("outline")), level, floor.at("id"));
     }
-    ASSERT_EQ(floorCount, 3u);
+    ASSERT_EQ(floorCount, 7u);
+    for (const nlohmann::json& building : venue.at("buildings")) {
+        std::vector<std::array<double, 2>> ring;
+        if (building.contains("outline")) {
+            ring = ringOf(building.at("outline"));
+        } else {
+            std::array<double, 4> box = {1e9, 1e9, -1e9, -1e9};
+            for (const nlohmann::json& floor : building.at("floors"))
+                for (const auto& corner : ringOf(floor.at("outline")))
+                    box = {std::min(box[0], corner[0]), std::min(box[1], corner[1]), std::max(box[2], corner[0]),
+                           std::max(box[3], corner[1])};
+            ring = {{box[0], box[1]}, {box[2], box[1]}, {box[2], box[3]}, {box[0], box[3]}};
+        }
+        double ground = 1e9, highest = -1e9;
+        for (const nlohmann::json& floor : building.at("floors")) {
+            const double z = floor.value("elevation", 0.0);
+            highest = std::max(highest, z);
+            if (floor.value("level", 0) >= 0)
+                ground = std::min(ground, z);
+        }
+        for (double level : {ground, highest + 1.2})
+            addRing(ring, level, building.at("id"));
+    }
 
     TempDir dir;
     const QxmapRun run = runQxmap("render --size " + std::to_string(width) + "x" + std::to_string(height) +

@@ -19,15 +19,19 @@
 #include "objects/QxModelManager.h"
 #include "objects/QxVisual.h"
 #include "scene/QxBoundingBox.h"
+#include "scene/QxEngineSpatial.h"
 #include "scene/QxLayer.h"
 #include "scene/QxLayerRegistry.h"
 #include "scene/QxNode.h"
+#include "scene/QxQuery.h"
+#include "scene/QxSpatialPrivate.h"
 #include "scene/QxSpatialTagMap.h"
 #include "scene/QxTransform.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <list>
 #include <map>
 #include <memory>
 #include <set>
@@ -118,7 +122,10 @@ TEST(SampleVenueModels, TheLibraryHoldsTheModelsAndTheGroundFloorStandsAndDrawsI
         ASSERT_TRUE(isBelow(layer->getNode(), viewer.getSceneRoot()));
         std::vector<QxSpatial*> placed;
         collectTagged(layer->getNode(), modelTag, placed);
-        ASSERT_EQ(placed.size(), floor->mFurniture.size());
+        // The site's layer stands the buildings' models after its furniture.
+        const size_t buildings = floor == &venue.mSite ? venue.mBuildings.size() : 0;
+        ASSERT_EQ(placed.size(), floor->mFurniture.size() + buildings);
+        placed.resize(floor->mFurniture.size());
         furnished += placed.empty() ? 0 : 1;
         for (size_t i = 0; i < placed.size(); ++i) {
             const QxVenueDescription::Furniture& furniture = floor->mFurniture[i];
@@ -145,4 +152,32 @@ TEST(SampleVenueModels, TheLibraryHoldsTheModelsAndTheGroundFloorStandsAndDrawsI
             if (isBelow(visual.get(), instance))
                 drawn.insert(instance);
     EXPECT_EQ(drawn.size(), instances.size());
+
+    // Each building's model is found by its "ID", the building's id: its walls stand on its footprint from
+    // its ground floor's slab to over its highest slab, and the start camera's frame draws them.
+    ASSERT_TRUE(venue.mHasSite);
+    for (const QxVenueDescription::Building& building : venue.mBuildings) {
+        SCOPED_TRACE(building.mId);
+        QxEngine::QxQuery query;
+        query.where("ID", QxEngine::QxQuery::eEqual, building.mId);
+        const std::list<QxEngine::QxRefPtr<QxEngine::QxSpatial>> found =
+            application->getEngineImpl()->query(query);
+        ASSERT_EQ(found.size(), 1u);
+        ASSERT_NE(found.front()->getPrivate(), nullptr);
+        const QxSpatial* model = found.front()->getPrivate()->getNode();
+        ASSERT_NE(model, nullptr);
+        ASSERT_TRUE(model->getWorldBound() && model->getWorldBound()->isValid());
+        QxBoundingBox box;
+        model->getWorldBound()->expandBox(box);
+        EXPECT_NEAR(box.getMin()[0], building.mOutline.mMinX, 0.01);
+        EXPECT_NEAR(box.getMax()[0], building.mOutline.mMaxX, 0.01);
+        EXPECT_NEAR(box.getMin()[1], building.mOutline.mMinY, 0.01);
+        EXPECT_NEAR(box.getMax()[1], building.mOutline.mMaxY, 0.01);
+        EXPECT_NEAR(box.getMin()[2], building.getGroundFloor().mElevation, 0.01);
+        EXPECT_GT(box.getMax()[2], building.getTopElevation());
+        bool modelDrawn = false;
+        for (const QxRefPtr<QxSpatial>& visual : viewer.getRenderQueue().getVisuals())
+            modelDrawn = modelDrawn || isBelow(visual.get(), model);
+        EXPECT_TRUE(modelDrawn);
+    }
 }

@@ -577,13 +577,17 @@ TEST(VenueBuilder, TheSameDescriptionGivesTheSameBytes)
     for (const char* out : {"a", "b"})
         ASSERT_EQ(runBuilder(std::string(QX_SAMPLE_VENUE) + " " + dir.file(out), dir).status, 0);
     const auto first = filesOf(dir.file("a"));
-    // Three layer archives, the map database, the configuration, the descriptor, the logo, the three models of
-    // the furniture and the icon of each category that a place shows.
+    // Seven layer archives (six floors and the site), the map database, the configuration, the descriptor,
+    // the logo, the three models of the furniture and the two of the buildings, the five files of the SDK and
+    // the icon of each category that a place shows.
     const std::string icons =
         MapDatabase(dir.file("a/map.db")).value("SELECT COUNT(DISTINCT imageName) FROM mapImages");
-    EXPECT_EQ(first.size(), 10u + std::stoul(icons));
-    for (const char* model : {"models/bench.bin", "models/kiosk.bin", "models/tree.bin"})
-        EXPECT_EQ(first.count(model), 1u) << model;
+    EXPECT_EQ(first.size(), 21u + std::stoul(icons));
+    for (const char* file : {"models/bench.bin", "models/kiosk.bin", "models/tree.bin", "models/building-main.bin",
+                             "models/building-annex.bin", "site.bin", "resources/qx_app_params.json",
+                             "resources/qx_venue_layout.json", "resources/default/qx_localized.json",
+                             "resources/fr/qx_localized.json", "resources/qx_app_theme.json"})
+        EXPECT_EQ(first.count(file), 1u) << file;
     EXPECT_GE(std::stoul(icons), 20u);
     EXPECT_TRUE(first == filesOf(dir.file("b")));
     // The build adds the labels' default font beside what the builder writes (tools/venue-builder).
@@ -675,6 +679,77 @@ TEST(VenueBuilder, MalformedDescriptionsAreRefusedWithTheirPlace)
                  json::parse(R"([{"model": "bench", "position": [1, 1], "scale": 0}])");
          },
          "buildings[0].floors[0].furniture[0].scale: expected above 0"},
+        {"two floors of one level", [](json& v) { v["buildings"][0]["floors"][2]["level"] = 1; },
+         "buildings[0].floors[2].level: level 1 is used twice"},
+        {"a level of no storey", [](json& v) { v["buildings"][0]["floors"][0]["level"] = 0.5; },
+         "buildings[0].floors[0].level: expected an integer"},
+        {"a connected floor that does not exist",
+         [](json& v) {
+             v["buildings"][0]["floors"][0]["connectedFloors"] = {"main-1", "roof"};
+         },
+         "buildings[0].floors[0].connectedFloors[1]: \"roof\" is no other floor"},
+        {"a floor connected to itself",
+         [](json& v) { v["buildings"][0]["floors"][1]["connectedFloors"] = {"main-1"}; },
+         "buildings[0].floors[1].connectedFloors[0]: \"main-1\" is no other floor"},
+        // Floors, buildings, the site and the limits name places of the map together.
+        {"a floor named like the limits", [](json& v) { v["buildings"][0]["floors"][1]["id"] = "limits"; },
+         "buildings[0].floors[1].id: \"limits\" names a building or place already"},
+        {"a building named like a floor", [](json& v) { v["buildings"][0]["id"] = "main-2"; },
+         "buildings[0].floors[2].id: \"main-2\" names a building or place already"},
+        {"a site named like a floor",
+         [](json& v) {
+             v["site"] = json::parse(R"({"id": "main-0", "color": "#ffffff", "outline": [0, 0, 5, 5]})");
+         },
+         "site.id: \"main-0\" is used twice"},
+        {"a site named like the building",
+         [](json& v) {
+             v["site"] = json::parse(R"({"id": "main", "color": "#ffffff", "outline": [0, 0, 5, 5]})");
+         },
+         "site.id: \"main\" names a building or place already"},
+        {"a site with connected floors",
+         [](json& v) {
+             v["site"] = json::parse(
+                 R"({"id": "site", "color": "#ffffff", "outline": [0, 0, 5, 5], "connectedFloors": ["main-0"]})");
+         },
+         "site.connectedFloors: the site is no building's floor"},
+        {"texts of an unknown floor",
+         [](json& v) {
+             v["languages"] = {{"fr", {{"attic", {{"name", "Grenier"}}}}}};
+         },
+         "languages.fr.attic: names no building, floor or site"},
+        {"texts in the default folder",
+         [](json& v) {
+             v["languages"] = {{"default", json::object()}};
+         },
+         "languages.default: expected a language"},
+        {"a language folder like a path",
+         [](json& v) {
+             v["languages"] = {{"../fr", json::object()}};
+         },
+         "languages.../fr: expected a language"},
+        {"a text that is no text",
+         [](json& v) {
+             v["languages"] = {{"fr", {{"main", {{"name", 3}}}}}};
+         },
+         "languages.fr.main.name: expected a string"},
+        {"parameters that are no object", [](json& v) { v["appParams"] = json::array({1}); },
+         "appParams: expected an object"},
+        {"a misspelt theme key",
+         [](json& v) {
+             v["theme"] = {{"colors", {{"colourAccent", "#ffffff"}}}};
+         },
+         "theme.colors.colourAccent: is no theme key"},
+        {"a theme switch as text",
+         [](json& v) {
+             v["theme"] = {{"useSystemAsDefault", "yes"}};
+         },
+         "theme.useSystemAsDefault: expected true or false"},
+        {"an unknown connector kind",
+         [](json& v) {
+             v["connectors"] = json::parse(
+                 R"([{"kind": "bridge", "stops": [{"floor": "main-0", "at": [1, 1]}, {"floor": "main-1", "at": [1, 1]}]}])");
+         },
+         "connectors[0].kind: \"bridge\" is no connector kind: stairs, escalator, lift or passage"},
     };
     const std::string folder = fs::path(QX_OFFICE_VENUE).parent_path().string();
     for (const Case& c : cases) {
@@ -907,17 +982,31 @@ void expectReadableMapDatabase(const std::string& path)
             EXPECT_NE(std::find(actual.begin(), actual.end(), name), actual.end()) << c.table << "." << name;
     }
 
-    const long long floors = db.count("floors"), places = db.count("pois");
+    // Rooms' places (IDs "<floor id>.<n>"), and the others: one per floor named after it, one per building
+    // and the limits.
+    const long long floors = db.count("floors"), all = db.count("pois");
+    const long long places = std::stoll(db.value("SELECT COUNT(*) FROM pois WHERE poiID LIKE '%.%'"));
     EXPECT_GT(floors, 0);
     EXPECT_GT(places, 0);
-    for (const char* table : {"points", "polygons", "viewpoints", "mapLabelBBs"})
-        EXPECT_EQ(db.count(table), places) << table << ": one per place";
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM pois, floors WHERE pois.poiID = floors.name AND pois.floorID = "
+                       "floors.ID AND pois.type = 0"),
+              std::to_string(floors))
+        << "every floor is a place on itself";
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM pois, polygons WHERE pois.poiID = 'limits' AND polygons.poiID = "
+                       "'limits' AND polygons.isGeofence = 0"),
+              "1")
+        << "the limits are a place, no geofence";
+    EXPECT_GT(all, places + floors + 1) << "and every building is one";
+    for (const char* table : {"points", "polygons"})
+        EXPECT_EQ(db.count(table), all) << table << ": one per place";
+    for (const char* table : {"viewpoints", "mapLabelBBs"})
+        EXPECT_EQ(db.count(table), places) << table << ": one per room's place";
     EXPECT_EQ(db.value("SELECT COUNT(*) FROM pois WHERE floorID NOT IN (SELECT ID FROM floors)"), "0");
     EXPECT_EQ(db.value("SELECT COUNT(*) FROM pois WHERE type != 0 AND type NOT IN (SELECT ID FROM categories)"),
               "0")
         << "a place's type is its category";
     EXPECT_EQ(db.value("SELECT COUNT(DISTINCT poiID) FROM mapShapes"), std::to_string(places))
-        << "every place has a shape";
+        << "every room's place has a shape";
     const std::string name = db.value("SELECT name FROM datasets");
     EXPECT_EQ(db.query("SELECT * FROM datasets JOIN floors ON datasets.ID=floors.datasetID WHERE datasets.name=?;",
                        {name})
@@ -954,7 +1043,8 @@ void expectReadableMapDatabase(const std::string& path)
               std::to_string(places));
     EXPECT_EQ(db.value("SELECT COUNT(*) FROM polygons, pois WHERE polygons.isGeofence=1 AND "
                        "pois.poiId = polygons.poiId"),
-              std::to_string(places));
+              std::to_string(all - 1))
+        << "every place but the limits has a geofence";
 }
 
 // The corners of a polygon's point list, "x y" pairs separated by ",".
@@ -1110,7 +1200,8 @@ TEST_F(OfficeBundle, EveryRoomIsAPlaceWithItsOutlineLabelAndTheShapesThatDrawIt)
             }
         }
     }
-    EXPECT_EQ(db.count("pois"), (long long)rooms);
+    // And a place for each of the three floors, the building and the limits.
+    EXPECT_EQ(db.count("pois"), (long long)rooms + 3 + 1 + 1);
     EXPECT_EQ(shapes.size(), runs) << "no shape names a run of triangles that does not exist";
     EXPECT_EQ(shaped.size(), rooms);
 
@@ -1133,7 +1224,8 @@ TEST(VenueDatabaseWriter, ReplacesAnEarlierFileWholeAndReportsAFolderItCannotWri
     expectReadableMapDatabase(earlier);
     // Written again over a database, it holds each row once.
     ASSERT_TRUE(QxVenueDatabaseWriter::write(venue, earlier, error)) << error;
-    EXPECT_EQ(MapDatabase(earlier).count("pois"), 16);
+    // Sixteen rooms' places, three floors', the building's and the limits.
+    EXPECT_EQ(MapDatabase(earlier).count("pois"), 21);
     EXPECT_FALSE(fs::exists(earlier + ".partial"));
 
     error.clear();
@@ -1193,7 +1285,8 @@ TEST(VenueGenerator, TheParametersGiveTheCountsOfFloorsPlacesAndShapes)
         MapDatabase db(path);
         const long long rooms = (long long)p.mFloors * p.mRoomsPerFloor;
         EXPECT_EQ(db.count("floors"), p.mFloors);
-        EXPECT_EQ(db.count("pois"), rooms);
+        // And a place for each floor, the building and the limits.
+        EXPECT_EQ(db.count("pois"), rooms + p.mFloors + 2);
         EXPECT_EQ(db.count("mapImages"), (long long)icons);
         // Every room is drawn at least once per level of the tiles.
         EXPECT_GE(db.count("mapShapes"), rooms * (c.tileDepth + 1));
@@ -1236,11 +1329,12 @@ TEST(VenueGenerator, TheSameSeedGivesTheSameBundleQuickly)
         ASSERT_EQ(runBuilder(std::string("--generate 2 60 7 ") + dir.file(out), dir).status, 0);
     ASSERT_EQ(runBuilder(std::string("--generate 2 60 8 ") + dir.file("c"), dir).status, 0);
     const auto first = filesOf(dir.file("a"));
-    // Two layer archives, the map database, the configuration, the descriptor and the icon of each category
-    // that a place shows; no texture library.
+    // Two layer archives, the map database, the configuration, the descriptor, the four files of the SDK (no
+    // second language) and the icon of each category that a place shows; no texture library, and no site,
+    // so no building models.
     const std::string icons =
         MapDatabase(dir.file("a/map.db")).value("SELECT COUNT(DISTINCT imageName) FROM mapImages");
-    EXPECT_EQ(first.size(), 5u + std::stoul(icons));
+    EXPECT_EQ(first.size(), 9u + std::stoul(icons));
     EXPECT_GE(std::stoul(icons), 5u) << "shops of several trades, places to eat and services";
     EXPECT_TRUE(first == filesOf(dir.file("b")));
     const auto other = filesOf(dir.file("c"));
@@ -1263,14 +1357,15 @@ TEST_F(SampleBundle, CarriesTheLabelsDefaultFont)
     EXPECT_EQ(labels->getFontName(), "DejaVuSans.ttf");
 }
 
-// The sample is a small shopping centre: on each of its three floors, places in categories, among them
-// toilets, a lift and stairs; every place whose category has an icon shows it, from an image file of the
-// bundle that the engine reads; shops are raised blocks whose feet are darker than their tops, and the
-// map's shapes name them.
+// The sample's centre is a small shopping centre: on each of its three floors above ground, places in
+// categories, among them toilets, a lift and stairs; every place whose category has an icon shows it, from an
+// image file of the bundle that the engine reads; shops are raised blocks whose feet are darker than their tops,
+// and the map's shapes name them.
 TEST_F(SampleBundle, TheShoppingCentreHasPlacesInCategoriesWithIconsAndRaisedShops)
 {
     MapDatabase db(kBundle + "/" + QxVenueBundleWriter::mscDatabaseFile);
-    const std::vector<MapDatabase::Row> floors = db.query("SELECT ID, name FROM floors ORDER BY ID");
+    const std::vector<MapDatabase::Row> floors =
+        db.query("SELECT ID, name FROM floors WHERE name IN ('main-0', 'main-1', 'main-2') ORDER BY ID");
     ASSERT_EQ(floors.size(), 3u);
     std::set<std::string> everywhere;
     for (const MapDatabase::Row& floor : floors) {
@@ -1283,9 +1378,11 @@ TEST_F(SampleBundle, TheShoppingCentreHasPlacesInCategoriesWithIconsAndRaisedSho
             EXPECT_EQ(categories.count(needed), 1u) << floor[1] << " has no " << needed;
         EXPECT_GE(categories.size(), 8u) << floor[1];
         everywhere.insert(categories.begin(), categories.end());
-        EXPECT_EQ(db.value("SELECT COUNT(*) FROM pois WHERE floorID = ? AND (type = 0 OR name = '')", {floor[0]}),
+        EXPECT_EQ(db.value("SELECT COUNT(*) FROM pois WHERE floorID = ? AND poiID LIKE '%.%' AND (type = 0 OR "
+                           "name = '')",
+                           {floor[0]}),
                   "0")
-            << floor[1] << ": every place is named and in a category";
+            << floor[1] << ": every room's place is named and in a category";
     }
     for (const char* needed : {"cafe", "restaurant", "fashion", "electronics", "pharmacy"})
         EXPECT_EQ(everywhere.count(needed), 1u) << needed;
@@ -1472,7 +1569,8 @@ TEST(VenueBuilder, AHandDrawnVenueOfSevenFloorsBuildsWithoutEdits)
     expectReadableMapDatabase(path);
     MapDatabase db(path);
     const long long rooms = floors * (4 * roomsPerSide * 2 + 1);
-    EXPECT_EQ(db.count("pois"), rooms);
+    // And a place for each floor, the building and the limits.
+    EXPECT_EQ(db.count("pois"), rooms + floors + 2);
     EXPECT_EQ(db.value("SELECT COUNT(*) FROM mapShapes WHERE name = 'Wall' OR name = 'Door'"), "0");
     EXPECT_EQ(db.value("SELECT COUNT(DISTINCT imageName) FROM mapImages"), "2");
 
@@ -1562,4 +1660,93 @@ TEST_F(SampleBundle, APickedTriangleFindsItsRoomsPlaceAndAColouredShapeWritesOnl
         }));
         EXPECT_EQ(coloured, places) << tile << ": a shape per place drawn";
     }
+}
+
+// The SDK's files of the bundle, from the description: a venue with a site has a global layer and its
+// buildings' models, one without has neither; a venue with texts in another language has that language's
+// folder, its accented texts in UTF-8; the parameters are the description's as written and the theme is of
+// version 2.
+TEST(VenueBuilder, TheResourcesFolderHoldsTheSdksFilesFromTheDescription)
+{
+    struct Case
+    {
+        const char* bundle;
+        const char* venue;
+        const char* globalLayer; // "" for none
+        std::vector<std::string> languages;
+        std::vector<std::string> buildingModels;
+    };
+    const Case cases[] = {
+        {QX_SAMPLE_BUNDLE_DIR,
+         QX_SAMPLE_VENUE,
+         "site",
+         {"default", "fr"},
+         {"building-annex.bin", "building-main.bin"}},
+        {QX_OFFICE_BUNDLE_DIR, QX_OFFICE_VENUE, "", {"default"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bundle);
+        const fs::path resources = fs::path(c.bundle) / QxVenueBundleWriter::mscResourceFolder;
+        const json description = json::parse(readFile(c.venue));
+        const json layout = json::parse(readFile(resources / QxVenueBundleWriter::mscVenueLayoutFile));
+        EXPECT_EQ(layout.value("layer", ""), c.globalLayer);
+        EXPECT_EQ(layout["defaultBuilding"], description["buildings"][0]["id"]);
+        // Every building and floor, each floor drawn by its own layer.
+        ASSERT_EQ(layout["buildings"].size(), description["buildings"].size());
+        std::set<std::string> ids;
+        if (*c.globalLayer)
+            ids.insert(c.globalLayer);
+        for (size_t b = 0; b < description["buildings"].size(); ++b) {
+            const json& building = description["buildings"][b];
+            const json& written = layout["buildings"][building["id"].get<std::string>()];
+            EXPECT_EQ(written["displayIndex"], b);
+            ids.insert(building["id"].get<std::string>());
+            for (const json& floor : building["floors"]) {
+                const std::string id = floor["id"];
+                ids.insert(id);
+                EXPECT_EQ(written["floors"][id]["layer"], id);
+                EXPECT_EQ(written["floors"][id]["connectedFloors"], floor.value("connectedFloors", json::array()));
+            }
+        }
+        const json texts = json::parse(readFile(
+            resources / "default" / QxVenueBundleWriter::mscLocalizedFile))["locale"]["default"]["venueLayout"];
+        std::set<std::string> named;
+        for (const auto& [id, entry] : texts.items()) {
+            named.insert(id);
+            EXPECT_TRUE(entry["name"].is_string() && entry["shortName"].is_string() &&
+                        entry["description"].is_string())
+                << id;
+        }
+        EXPECT_EQ(named, ids);
+        std::vector<std::string> folders;
+        for (const auto& entry : fs::directory_iterator(resources))
+            if (entry.is_directory())
+                folders.push_back(entry.path().filename().string());
+        std::sort(folders.begin(), folders.end());
+        EXPECT_EQ(folders, c.languages);
+
+        EXPECT_EQ(json::parse(readFile(resources / QxVenueBundleWriter::mscAppParamsFile)),
+                  description.value("appParams", json::object()));
+        const json theme = json::parse(readFile(resources / QxVenueBundleWriter::mscThemeFile));
+        EXPECT_EQ(theme["version"], 2);
+        EXPECT_EQ(theme["themes"]["light"],
+                  description.value("theme", json::object()).value("colors", json::object()));
+
+        std::vector<std::string> models;
+        const fs::path modelFolder = fs::path(c.bundle) / QxVenueBundleWriter::mscModelFolder;
+        for (const auto& entry :
+             fs::exists(modelFolder) ? fs::directory_iterator(modelFolder) : fs::directory_iterator())
+            if (entry.path().filename().string().rfind("building-", 0) == 0)
+                models.push_back(entry.path().filename().string());
+        std::sort(models.begin(), models.end());
+        EXPECT_EQ(models, c.buildingModels);
+    }
+
+    // The second language's texts, accented, over the default ones.
+    const json french =
+        json::parse(readFile(fs::path(QX_SAMPLE_BUNDLE_DIR) / QxVenueBundleWriter::mscResourceFolder / "fr" /
+                             QxVenueBundleWriter::mscLocalizedFile));
+    EXPECT_EQ(french["locale"]["fr"]["venueLayout"]["main-0"]["name"].get<std::string>(), "Rez-de-chauss\xc3\xa9"
+                                                                                          "e");
+    EXPECT_FALSE(french["locale"]["fr"]["venueLayout"]["main-0"].contains("description"));
 }

@@ -164,7 +164,7 @@ struct TableGraph
 // lines.
 const char* const kTwoFloors = R"({
   "name": "Paths", "anchor": {"latitude": 46.5, "longitude": 6.6},
-  "buildings": [{"id": "b", "floors": [
+  "buildings": [{"id": "house", "floors": [
     {"id": "a", "elevation": 0, "color": "#ffffff", "outline": [0, 0, 40, 40],
      "rooms": [{"name": "Shop", "rect": [25, 13, 29, 17]}, {"name": "Kiosk", "rect": [2, 12, 6, 16]}],
      "areas": [{"kind": "corridor", "rect": [0, 9, 30, 11]}],
@@ -289,11 +289,13 @@ TEST(VenueRouting, FootpathsBecomeAGraphOfNodesWhereLinesMeetAndPlacesJoinTheirN
 }
 
 // The sample venue: every place reaches every other, also with stairs and escalators avoided (through the
-// lift), and none on another floor without stairs, escalators and lift.
+// lifts), and none on another floor without stairs, escalators and lifts but across the passage between the
+// two buildings' ground floors.
 TEST(VenueRouting, EveryPlaceOfTheSampleVenueReachesEveryOtherAccessiblyToo)
 {
     const TableGraph graph(std::string(QX_SAMPLE_BUNDLE_DIR) + "/map.db");
-    ASSERT_EQ(graph.placeNodes.size(), 44u) << "every place is linked";
+    ASSERT_EQ(graph.placeNodes.size(), 56u) << "every room's place is linked";
+    const std::set<long long> passage = {graph.floorIds.at("main-0"), graph.floorIds.at("annex-0")};
     std::map<std::string, long long> places;
     for (const auto& [place, nodes] : graph.placeNodes) {
         ASSERT_EQ(nodes.size(), 2u) << place;
@@ -320,8 +322,9 @@ TEST(VenueRouting, EveryPlaceOfTheSampleVenueReachesEveryOtherAccessiblyToo)
         for (const auto& [to, target] : places) {
             EXPECT_TRUE(all.count(target)) << from << " to " << to;
             EXPECT_TRUE(withLift.count(target)) << from << " to " << to << " without stairs and escalators";
-            const bool sameFloor = graph.nodes.at(node).floor == graph.nodes.at(target).floor;
-            EXPECT_EQ(floorOnly.count(target) == 1, sameFloor) << from << " to " << to;
+            const long long a = graph.nodes.at(node).floor, b = graph.nodes.at(target).floor;
+            const bool walked = a == b || (passage.count(a) && passage.count(b));
+            EXPECT_EQ(floorOnly.count(target) == 1, walked) << from << " to " << to;
         }
     }
 }
@@ -345,11 +348,11 @@ TEST(VenueRouting, BadFootpathsAndConnectorsAreRefusedWithTheirPlace)
         {"a path off the floor", [&](json& v) { floor(v, 1)["paths"][0][2] = json::parse("[32, 90]"); },
          "buildings[0].floors[1].paths[0][2]: lies outside the floor's outline"},
         {"a ramp", [](json& v) { v["connectors"][1]["kind"] = "ramp"; },
-         "connectors[1].kind: \"ramp\" is no connector kind: stairs, escalator or lift"},
+         "connectors[1].kind: \"ramp\" is no connector kind: stairs, escalator, lift or passage"},
         {"one stop",
          [](json& v) {
-             v["connectors"][3]["stops"].erase(1);
-             v["connectors"][3]["stops"].erase(1);
+             for (int stop = 0; stop < 3; ++stop)
+                 v["connectors"][3]["stops"].erase(1);
          },
          "connectors[3].stops: expected two stops or more"},
         {"an unknown floor", [](json& v) { v["connectors"][0]["stops"][2]["floor"] = "roof"; },

@@ -19,6 +19,8 @@
 #include "scene/QxQuadtreeLayout.h"
 #include "scene/QxSpatialTagMap.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -315,6 +317,136 @@ std::string makeFurnitureTransform(const QxVenueDescription::Furniture& furnitur
            ",0)*rotateZ(" + number(furniture.mHeading, 3) + ")*scale(" + scale + "," + scale + "," + scale + ")";
 }
 
+// The library id of a building's model.
+std::string buildingModelId(const QxVenueDescription::Building& building)
+{
+    return "building-" + building.mId;
+}
+
+// Where a building's model stands in the site's layer: on its ground floor's slab.
+double buildingModelBase(const QxVenueDescription& venue, const QxVenueDescription::Building& building)
+{
+    return building.getGroundFloor().mElevation - venue.mSite.mElevation;
+}
+
+// Each building's model, when the venue has a site to stand it in: its walls from its ground floor's
+// slab to a parapet over its highest slab, as "<model folder>/building-<id>.bin".
+bool writeBuildingModels(QxArchiveManager& manager, const QxVenueDescription& venue,
+                         const std::filesystem::path& folder, std::string& error)
+{
+    if (!venue.mHasSite)
+        return true;
+    std::error_code failure;
+    std::filesystem::create_directories(folder, failure);
+    const QxVenueModelBuilder builder;
+    for (const QxVenueDescription::Building& building : venue.mBuildings) {
+        std::vector<std::pair<double, double>> ring;
+        const QxVenueDescription::Polygon footprint = building.getFootprint();
+        for (const QxVenueDescription::Point& corner : footprint.mRings.at(0))
+            ring.emplace_back(corner.mX, corner.mY);
+        const double ground = building.getGroundFloor().mElevation;
+        const double height = building.getTopElevation() - ground + QxVenueBundleWriter::mscParapetHeight;
+        const QxVenueDescription::Colour& c = building.mColour;
+        const std::filesystem::path path = folder / (buildingModelId(building) + ".bin");
+        QxRefPtr<QxVisual> model =
+            builder.buildShell(buildingModelId(building), ring, 0.0, height,
+                               (unsigned(c.mRed) << 16) | (unsigned(c.mGreen) << 8) | unsigned(c.mBlue));
+        if (failure || !model || !manager.saveFile(model.get(), path.string(), "bin")) {
+            error = path.string() + ": the model could not be written";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool writeText(const std::filesystem::path& path, const std::string& text, std::string& error)
+{
+    std::error_code failure;
+    std::filesystem::create_directories(path.parent_path(), failure);
+    std::ofstream stream(path, std::ios::binary | std::ios::trunc);
+    stream << text << "\n";
+    if (failure || !stream.flush()) {
+        error = path.string() + ": cannot be written";
+        return false;
+    }
+    return true;
+}
+
+// The texts of the site, every building and every floor in the venue's own language.
+nlohmann::json makeDefaultTexts(const QxVenueDescription& venue)
+{
+    nlohmann::json texts = nlohmann::json::object();
+    const auto add = [&texts](const std::string& id, const std::string& name, const std::string& shortName,
+                              const std::string& description) {
+        texts[id] = {{"name", name.empty() ? id : name},
+                     {"shortName", shortName.empty() ? (name.empty() ? id : name) : shortName},
+                     {"description", description}};
+    };
+    if (venue.mHasSite)
+        add(venue.mSite.mId, venue.mSite.mName, venue.mSite.mShortName, venue.mSite.mDescription);
+    for (const QxVenueDescription::Building& building : venue.mBuildings) {
+        add(building.mId, building.mName, building.mShortName, building.mDescription);
+        for (const QxVenueDescription::Floor& floor : building.mFloors)
+            add(floor.mId, floor.mName, floor.mShortName, floor.mDescription);
+    }
+    return texts;
+}
+
+// The layers of the site and of every floor, how the floors stack (each floor's stack reaching to the next
+// slab up less the gap, so that stacked floors stand at their elevations) and which floors go together.
+nlohmann::json makeVenueLayout(const QxVenueDescription& venue)
+{
+    nlohmann::json layout = nlohmann::json::object();
+    if (venue.mHasSite)
+        layout["layer"] = venue.mSite.mId;
+    layout["defaultBuilding"] = venue.mBuildings.front().mId;
+    nlohmann::json buildings = nlohmann::json::object();
+    for (size_t b = 0; b < venue.mBuildings.size(); ++b) {
+        const QxVenueDescription::Building& building = venue.mBuildings[b];
+        nlohmann::json floors = nlohmann::json::object();
+        for (const QxVenueDescription::Floor& floor : building.mFloors) {
+            double storey = QxVenueBundleWriter::mscStoreyHeight;
+            bool above = false;
+            for (const QxVenueDescription::Floor& other : building.mFloors)
+                if (other.mLevel > floor.mLevel && (!above || other.mElevation - floor.mElevation < storey)) {
+                    storey = other.mElevation - floor.mElevation;
+                    above = true;
+                }
+            floors[floor.mId] = {{"layer", floor.mId},
+                                 {"levelIndex", floor.mLevel},
+                                 {"stackHeightMin", 0.0},
+                                 {"stackHeightMax", std::max(storey - QxVenueBundleWriter::mscStackGap, 0.0)},
+                                 {"stackGap", QxVenueBundleWriter::mscStackGap},
+                                 {"connectedFloors", floor.mConnectedFloors}};
+        }
+        buildings[building.mId] = {{"displayIndex", int64_t(b)}, {"floors", floors}};
+    }
+    layout["buildings"] = buildings;
+    return layout;
+}
+
+// The files the SDK reads beside the map: parameters, venue layout, texts by language and theme.
+bool writeResources(const QxVenueDescription& venue, const std::filesystem::path& folder, std::string& error)
+{
+    using nlohmann::json;
+    const auto text = [](const json& value) { return value.dump(2, ' ', false); };
+    if (!writeText(folder / QxVenueBundleWriter::mscAppParamsFile, venue.mAppParams, error) ||
+        !writeText(folder / QxVenueBundleWriter::mscVenueLayoutFile, text(makeVenueLayout(venue)), error))
+        return false;
+    json localized = {{"locale", {{"default", {{"venueLayout", makeDefaultTexts(venue)}}}}}};
+    if (!writeText(folder / "default" / QxVenueBundleWriter::mscLocalizedFile, text(localized), error))
+        return false;
+    for (const auto& [language, texts] : venue.mLanguages) {
+        localized = {{"locale", {{language, {{"venueLayout", texts}}}}}};
+        if (!writeText(folder / language / QxVenueBundleWriter::mscLocalizedFile, text(localized), error))
+            return false;
+    }
+    const json theme = {{"version", 2},
+                        {"useSystemAsDefault", venue.mThemeUsesSystemColours},
+                        {"themes", {{"light", venue.mThemeColours}}}};
+    return writeText(folder / QxVenueBundleWriter::mscThemeFile, text(theme), error);
+}
+
 // Each model of the furniture, once, as "<model folder>/<name>.bin": an archive of the model's visual.
 bool writeModels(QxArchiveManager& manager, const QxVenueDescription& venue, const std::filesystem::path& folder,
                  std::string& error)
@@ -378,7 +510,8 @@ std::string makeConfig(const QxVenueDescription& venue)
         if (floor->usesTextures())
             xml << " library=\"" << QxVenueBundleWriter::mscLibraryFile << "\"";
         xml << " translate=\"0,0," << number(floor->mElevation, 3) << "\"";
-        if (floor->mFurniture.empty()) {
+        const bool site = venue.mHasSite && floor == &venue.mSite;
+        if (floor->mFurniture.empty() && !site) {
             xml << "/>\n";
             continue;
         }
@@ -386,11 +519,19 @@ std::string makeConfig(const QxVenueDescription& venue)
         for (const QxVenueDescription::Furniture& furniture : floor->mFurniture)
             xml << "        <model resource=\"" << furniture.mModel << "\" transform=\""
                 << makeFurnitureTransform(furniture) << "\"/>\n";
+        // The buildings' models, found by their "ID", the building's id.
+        for (const QxVenueDescription::Building& building :
+             site ? venue.mBuildings : std::vector<QxVenueDescription::Building>())
+            xml << "        <model id=\"" << building.mId << "\" resource=\"" << buildingModelId(building)
+                << "\" transform=\"translate(0,0," << number(buildingModelBase(venue, building), 3) << ")\"/>\n";
         xml << "      </layer>\n";
     }
     xml << "    </dataset>\n  </datasets>\n";
     xml << "  <resources>\n";
-    const std::vector<std::string> models = venue.getFurnitureModels();
+    std::vector<std::string> models = venue.getFurnitureModels();
+    if (venue.mHasSite)
+        for (const QxVenueDescription::Building& building : venue.mBuildings)
+            models.push_back(buildingModelId(building));
     if (!models.empty()) {
         xml << "    <models>\n";
         for (const std::string& model : models)
@@ -443,6 +584,8 @@ bool QxVenueBundleWriter::write(const QxVenueDescription& venue, const std::stri
     if (library && !writeLibrary(manager, venue, base / mscLibraryFile, error))
         return false;
     if (!writeModels(manager, venue, base / mscModelFolder, error) ||
+        !writeBuildingModels(manager, venue, base / mscModelFolder, error) ||
+        !writeResources(venue, base / mscResourceFolder, error) ||
         !writeIcons(venue, base / mscImageFolder, error) || !writeLogo(venue, base / mscImageFolder, error) ||
         !QxVenueDatabaseWriter::write(venue, (base / mscDatabaseFile).string(), error) ||
         !QxVenueServerWriter::writeDescriptor(venue.mMap, folder, error))

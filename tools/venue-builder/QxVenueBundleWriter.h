@@ -17,7 +17,13 @@ class QxVenueDescription;
 //   database by name);
 // - "models/<model>.bin" for each model that the floors' furniture uses (QxVenueModelBuilder): an archive
 //   of the model's visual;
+// - "models/building-<id>.bin" for each building when the venue has a site: the building's walls
+//   (QxVenueModelBuilder::buildShell), which the site's layer places with the building's id as its "ID";
 // - "map.db": the map database (QxVenueDatabaseWriter);
+// - "resources/": "qx_app_params.json" (the description's "appParams"), "qx_venue_layout.json" (the site's
+//   layer as the global layer; per building its display index and per floor its layer, level, stack heights
+//   and connected floors), "default/qx_localized.json" (the description's names) and
+//   "<language>/qx_localized.json" per language of the description, and "qx_app_theme.json" (version 2);
 // - "descriptor.json": the map's descriptor (QxVenueServerWriter);
 // - "qx_config.xml": the initial mode "default", the dataset with its clip distances, its clear colour, a
 //   camera south of the venue looking down at 45 degrees at the centre of its floors from where the default
@@ -41,6 +47,18 @@ public:
     static constexpr const char* mscModelFolder = "models";
     // The logo badge, in the image folder, when the description has a logo.
     static constexpr const char* mscLogoFile = "logo.png";
+    // The SDK's files of the bundle, in this folder (the first of its name in the bundle).
+    static constexpr const char* mscResourceFolder = "resources";
+    static constexpr const char* mscAppParamsFile = "qx_app_params.json";
+    static constexpr const char* mscVenueLayoutFile = "qx_venue_layout.json";
+    static constexpr const char* mscThemeFile = "qx_app_theme.json";
+    // In "default" and in each language's folder.
+    static constexpr const char* mscLocalizedFile = "qx_localized.json";
+    // Metres: the space the venue layout leaves between stacked floors; the storey of a building's highest
+    // floor; and how far a building's model rises over its highest slab.
+    static constexpr double mscStackGap = 0.5;
+    static constexpr double mscStoreyHeight = 4.0;
+    static constexpr double mscParapetHeight = 1.2;
     // The dataset's background, RRGGBBAA: a pale sky, apart from the greys of the slabs.
     static constexpr const char* mscClearColour = "0xa9c8e8ff";
 

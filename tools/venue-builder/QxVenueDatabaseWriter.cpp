@@ -160,6 +160,10 @@ std::vector<std::pair<double, double>> computeFloorBands(const QxVenueDescriptio
                                top - QxVenueDatabaseWriter::mscFloorBandBelow);
         }
     }
+    if (venue.mHasSite)
+        bands.emplace_back(venue.mSite.mElevation - QxVenueDatabaseWriter::mscFloorBandBelow,
+                           venue.mSite.mElevation + QxVenueDatabaseWriter::mscStoreyHeight -
+                               QxVenueDatabaseWriter::mscFloorBandBelow);
     return bands;
 }
 
@@ -183,7 +187,7 @@ public:
     bool writeAll()
     {
         return exec(kSchema) && writeVersions() && writeDatasetAndFloors() && writeCategories() && writePlaces() &&
-               writeShapes() && writeRouting();
+               writeRegions() && writeShapes() && writeRouting();
     }
 
 private:
@@ -272,7 +276,7 @@ private:
         // The rooms' height, a float, as the decimal it stands for.
         const double surface = std::round(double(QxVenueTileBuilder::mscRoomHeight) * 1e6) / 1e6;
         const double cameraFactor = 1.1 / std::tan(qxToRadians(kHalfFieldOfView));
-        int64_t place = 0;
+        int64_t& place = mPlaceCount;
         const std::vector<const Floor*> floors = mVenue.getFloors();
         for (size_t f = 0; f < floors.size(); ++f) {
             const Floor& floor = *floors[f];
@@ -319,6 +323,53 @@ private:
             }
         }
         return true;
+    }
+
+    // The places that are no rooms, after them: each floor and the site, its outline's outer ring a geofence
+    // named after its layer; each building, its footprint a geofence on the site (without one, on its
+    // ground floor) named after it; and "limits" on the site (or the first floor), the box around every
+    // outline, where the camera may go, no geofence. Each with a point at its box's centre on its slab.
+    bool writeRegions()
+    {
+        Insert poi(mDb, "INSERT INTO pois (poiID, floorID, type, name, url) VALUES (?, ?, 0, ?, '')");
+        Insert point(mDb,
+                     "INSERT INTO points (ID, poiID, x, y, height, headingInDegrees) VALUES (?, ?, ?, ?, ?, 0)");
+        Insert polygon(mDb, "INSERT INTO polygons (ID, poiID, points, isGeofence) VALUES (?, ?, ?, ?)");
+        const std::vector<const Floor*> floors = mVenue.getFloors();
+        const auto numberOf = [&floors](const Floor& floor) {
+            return int64_t(std::find(floors.begin(), floors.end(), &floor) - floors.begin()) + 1;
+        };
+        const auto add = [&](const std::string& id, const Floor& floor, const std::string& name,
+                             const std::vector<QxVenueDescription::Point>& ring, bool geofence) {
+            QxVenueDescription::Rect box{ring[0].mX, ring[0].mY, ring[0].mX, ring[0].mY};
+            std::string outline;
+            for (const QxVenueDescription::Point& corner : ring) {
+                box = {std::min(box.mMinX, corner.mX), std::min(box.mMinY, corner.mY),
+                       std::max(box.mMaxX, corner.mX), std::max(box.mMaxY, corner.mY)};
+                outline += (outline.empty() ? "" : ",") + number(corner.mX) + " " + number(corner.mY);
+            }
+            const Centre centre = centreOf(box);
+            ++mPlaceCount;
+            return poi.run({id, numberOf(floor), name.empty() ? id : name}) &&
+                   point.run({mPlaceCount, id, centre.mX, centre.mY, floor.mElevation}) &&
+                   polygon.run({mPlaceCount, id, outline, int64_t(geofence ? 1 : 0)});
+        };
+        for (const Floor* floor : floors)
+            if (!add(floor->mId, *floor, floor->mName, floor->mOutlinePolygon.mRings.at(0), true))
+                return false;
+        for (const QxVenueDescription::Building& building : mVenue.mBuildings) {
+            const Floor& host = mVenue.mHasSite ? mVenue.mSite : building.getGroundFloor();
+            if (!add(building.mId, host, building.mName, building.getFootprint().mRings.at(0), true))
+                return false;
+        }
+        QxVenueDescription::Rect limits = floors.front()->mOutline;
+        for (const Floor* floor : floors)
+            limits = {std::min(limits.mMinX, floor->mOutline.mMinX), std::min(limits.mMinY, floor->mOutline.mMinY),
+                      std::max(limits.mMaxX, floor->mOutline.mMaxX),
+                      std::max(limits.mMaxY, floor->mOutline.mMaxY)};
+        const Floor& host = mVenue.mHasSite ? mVenue.mSite : *floors.front();
+        return add(QxVenueDescription::mscLimitsPlaceId, host, QxVenueDescription::mscLimitsPlaceId,
+                   QxVenueDescription::makeRectangle(limits).mRings[0], false);
     }
 
     bool writeShapes()
@@ -406,6 +457,8 @@ private:
     const QxVenueDescription& mVenue;
     // Where each place stands (its label point), by floor and room, for its routing node.
     std::vector<std::vector<QxVenueDescription::Point>> mPlacePoints;
+    // Places written so far: the number of the last one's point and polygon.
+    int64_t mPlaceCount = 0;
     QxVenueTileBuilder mTiles;
     QxVenueGeometry mGeometry;
 };

@@ -9,10 +9,10 @@
 // Writes a venue's map database, the SQLite file of the bundle that holds its places. Every table the map
 // reads is there, in the row layout of the newest version, and "tableVersions" lists that version:
 // - "datasets": one dataset, the venue (ID 1, its name: the configuration's dataset);
-// - "floors": one row per floor in description order, ID 1 upwards, named after the floor's id (the name of
-//   its layer), with its height band: from mscFloorBandBelow under its slab to as far under the next higher
-//   slab of its building (mscStoreyHeight above its own slab for the top floor), so that a position on or
-//   above the slab lies on that floor;
+// - "floors": one row per floor of QxVenueDescription::getFloors() (the site last), ID 1 upwards, named after
+//   the floor's id (the name of its layer), with its height band: from mscFloorBandBelow under its slab to as
+//   far under the next higher slab of its building (mscStoreyHeight above its own slab for the top floor and
+//   the site), so that a position on or above the slab lies on that floor;
 // - "categories": one row per category of the description, ID its number (1 upwards), its id, name and the
 //   name of its icon's image (empty without one);
 // - "pois": one place per room and per area of a place's kind (QxVenueDescription::Room::isPlace), its ID
@@ -26,6 +26,11 @@
 //   default field of view holds it; a label box of priority 1 within it, along its longer side (angle 90
 //   when it is taller than wide), centred on the label point on its top in the floor's layer, its level of
 //   detail by its size (computeLabelLevel), its text black or, on a dark room, white;
+// - after the rooms' places, the places that are no rooms (type 0, no label, image, viewpoint or route): each
+//   floor and the site, its ID the floor's id, its outline's outer ring a geofence; each building, its ID
+//   the building's id, its footprint a geofence, on the site (without one, on its ground floor); and
+//   QxVenueDescription::mscLimitsPlaceId on the site (else the first floor), the box around every outline,
+//   no geofence: where the camera may go. Each has a point at its box's centre on its slab;
 // - "ranges": per floor, one visibility range per level of detail (mscLabelReach);
 // - "mapImages": one image per place with an icon (its own, else its category's): the icon by name,
 //   standing north of its label point (a quarter of a rectangle), with the place's level of detail;

@@ -588,6 +588,34 @@ bool readPaths(Reader& reader, const json& entry, const std::string& where, Floo
     return true;
 }
 
+// An optional integer within +-1000.
+bool readLevel(Reader& reader, const json& entry, const std::string& where, std::int64_t& out)
+{
+    const json* value = reader.member(entry, where, "level", false);
+    if (!value)
+        return true;
+    if (!value->is_number_integer() || std::abs(value->get<std::int64_t>()) > 1000)
+        return reader.fail(where + ".level", "expected an integer from -1000 to 1000");
+    out = value->get<std::int64_t>();
+    return true;
+}
+
+// "connectedFloors": floor ids, checked once every floor is known.
+bool readConnectedFloors(Reader& reader, const json& entry, const std::string& where, Floor& floor)
+{
+    const json* list = reader.member(entry, where, "connectedFloors", false);
+    if (!list)
+        return true;
+    if (!list->is_array())
+        return reader.fail(where + ".connectedFloors", "expected an array of floor ids");
+    for (size_t i = 0; i < list->size(); ++i) {
+        if (!(*list)[i].is_string())
+            return reader.fail(Reader::index(where + ".connectedFloors", i), "expected a floor id");
+        floor.mConnectedFloors.push_back((*list)[i].get<std::string>());
+    }
+    return true;
+}
+
 bool readFloor(Reader& reader, const json& entry, const std::string& where, const QxVenueDescription& venue,
                std::set<std::string>& floorIds, Floor& floor)
 {
@@ -595,8 +623,13 @@ bool readFloor(Reader& reader, const json& entry, const std::string& where, cons
         return reader.fail(where, "expected an object");
     if (!reader.id(entry, where, floorIds, floor.mId) ||
         !reader.string(entry, where, "name", false, floor.mName) ||
-        !reader.number(entry, where, "elevation", false, floor.mElevation))
+        !reader.string(entry, where, "shortName", false, floor.mShortName) ||
+        !reader.string(entry, where, "description", false, floor.mDescription) ||
+        !reader.number(entry, where, "elevation", false, floor.mElevation) ||
+        !readLevel(reader, entry, where, floor.mLevel) || !readConnectedFloors(reader, entry, where, floor))
         return false;
+    if (floor.mShortName.empty())
+        floor.mShortName = floor.mName;
     // A rectangle, or rings of points.
     const json* outline = entry.contains("outline") ? &entry["outline"] : nullptr;
     if (outline && outline->is_array() && !outline->empty() && (*outline)[0].is_array()) {
@@ -642,18 +675,49 @@ bool readBuilding(Reader& reader, const json& entry, const std::string& where, c
     if (!entry.is_object())
         return reader.fail(where, "expected an object");
     if (!reader.id(entry, where, buildingIds, building.mId) ||
-        !reader.string(entry, where, "name", false, building.mName))
+        !reader.string(entry, where, "name", false, building.mName) ||
+        !reader.string(entry, where, "shortName", false, building.mShortName) ||
+        !reader.string(entry, where, "description", false, building.mDescription))
+        return false;
+    if (building.mShortName.empty())
+        building.mShortName = building.mName;
+    if (entry.contains("color") && !reader.colour(entry, where, building.mColour))
         return false;
     const json* floors = reader.member(entry, where, "floors", true);
     if (!floors)
         return false;
     if (!floors->is_array() || floors->empty())
         return reader.fail(where + ".floors", "expected a non-empty array");
+    std::set<std::int64_t> levels;
     for (size_t f = 0; f < floors->size(); ++f) {
         Floor floor;
-        if (!readFloor(reader, (*floors)[f], Reader::index(where + ".floors", f), venue, floorIds, floor))
+        floor.mLevel = std::int64_t(f);
+        const std::string at = Reader::index(where + ".floors", f);
+        if (!readFloor(reader, (*floors)[f], at, venue, floorIds, floor))
             return false;
+        if (!levels.insert(floor.mLevel).second)
+            return reader.fail(at + ".level", "level " + std::to_string(floor.mLevel) + " is used twice");
         building.mFloors.push_back(std::move(floor));
+    }
+    // The footprint: as written, else the box around the floors.
+    const json* outline = entry.contains("outline") ? &entry["outline"] : nullptr;
+    if (outline && outline->is_array() && !outline->empty() && (*outline)[0].is_array()) {
+        if (!reader.polygon(*outline, where + ".outline", building.mOutlinePolygon))
+            return false;
+        building.mOutline = envelopeOf(building.mOutlinePolygon);
+    } else if (outline) {
+        if (!reader.rect(entry, where, "outline", building.mOutline, &building.mOutlinePolygon))
+            return false;
+    } else {
+        QxVenueDescription::Rect box = building.mFloors.front().mOutline;
+        for (const Floor& floor : building.mFloors) {
+            box.mMinX = std::min(box.mMinX, floor.mOutline.mMinX);
+            box.mMinY = std::min(box.mMinY, floor.mOutline.mMinY);
+            box.mMaxX = std::max(box.mMaxX, floor.mOutline.mMaxX);
+            box.mMaxY = std::max(box.mMaxY, floor.mOutline.mMaxY);
+        }
+        building.mOutline = box;
+        building.mOutlinePolygon = QxVenueDescription::makeRectangle(box);
     }
     return true;
 }
@@ -674,6 +738,137 @@ bool readBuildings(Reader& reader, const json& root, const QxVenueDescription& v
                           building))
             return false;
         buildings.push_back(std::move(building));
+    }
+    return true;
+}
+
+// The outside around the buildings: a floor of no building, its id unique among the floors.
+bool readSite(Reader& reader, const json& root, QxVenueDescription& venue)
+{
+    const json* entry = reader.member(root, "", "site", false);
+    if (!entry)
+        return true;
+    std::set<std::string> floorIds;
+    for (const Floor* floor : venue.getFloors())
+        floorIds.insert(floor->mId);
+    if (!readFloor(reader, *entry, "site", venue, floorIds, venue.mSite))
+        return false;
+    if (!venue.mSite.mConnectedFloors.empty())
+        return reader.fail("site.connectedFloors", "the site is no building's floor");
+    venue.mHasSite = true;
+    return true;
+}
+
+// Ids that name places of their own in the map database (the site, buildings, floors and "limits") are
+// unique together; connected floors name other floors of the buildings.
+bool checkIds(Reader& reader, const QxVenueDescription& venue)
+{
+    std::set<std::string> ids{QxVenueDescription::mscLimitsPlaceId};
+    std::set<std::string> buildingFloors;
+    for (const QxVenueDescription::Building& building : venue.mBuildings)
+        for (const Floor& floor : building.mFloors)
+            buildingFloors.insert(floor.mId);
+    for (size_t b = 0; b < venue.mBuildings.size(); ++b) {
+        const QxVenueDescription::Building& building = venue.mBuildings[b];
+        const std::string where = Reader::index("buildings", b);
+        if (!ids.insert(building.mId).second)
+            return reader.fail(where + ".id", "\"" + building.mId + "\" names a floor or place already");
+        for (size_t f = 0; f < building.mFloors.size(); ++f) {
+            const Floor& floor = building.mFloors[f];
+            const std::string at = Reader::index(where + ".floors", f);
+            if (!ids.insert(floor.mId).second)
+                return reader.fail(at + ".id", "\"" + floor.mId + "\" names a building or place already");
+            for (size_t c = 0; c < floor.mConnectedFloors.size(); ++c)
+                if (!buildingFloors.count(floor.mConnectedFloors[c]) || floor.mConnectedFloors[c] == floor.mId)
+                    return reader.fail(Reader::index(at + ".connectedFloors", c),
+                                       "\"" + floor.mConnectedFloors[c] + "\" is no other floor of a building");
+        }
+    }
+    if (venue.mHasSite && !ids.insert(venue.mSite.mId).second)
+        return reader.fail("site.id", "\"" + venue.mSite.mId + "\" names a building or place already");
+    return true;
+}
+
+// Texts in other languages: {"<language>": {"<id>": {"name", "shortName", "description"}}}.
+bool readLanguages(Reader& reader, const json& root, QxVenueDescription& venue)
+{
+    const json* entry = reader.member(root, "", "languages", false);
+    if (!entry)
+        return true;
+    if (!entry->is_object())
+        return reader.fail("languages", "expected an object of languages");
+    std::set<std::string> ids;
+    for (const QxVenueDescription::Building& building : venue.mBuildings) {
+        ids.insert(building.mId);
+        for (const Floor& floor : building.mFloors)
+            ids.insert(floor.mId);
+    }
+    if (venue.mHasSite)
+        ids.insert(venue.mSite.mId);
+    for (const auto& [language, texts] : entry->items()) {
+        const std::string where = "languages." + language;
+        // A folder of the bundle's resources, beside "default" and "media".
+        if (!QxVenueDescription::isId(language) || language.size() > 35 || language == "default" ||
+            language == "media")
+            return reader.fail(where, "expected a language such as \"fr\" or \"de-CH\"");
+        if (!texts.is_object())
+            return reader.fail(where, "expected an object of texts by id");
+        auto& out = venue.mLanguages[language];
+        for (const auto& [id, fields] : texts.items()) {
+            const std::string at = where + "." + id;
+            if (!ids.count(id))
+                return reader.fail(at, "names no building, floor or site");
+            if (!fields.is_object())
+                return reader.fail(at, "expected {\"name\", \"shortName\", \"description\"}");
+            for (const auto& [key, text] : fields.items()) {
+                if (key != "name" && key != "shortName" && key != "description")
+                    return reader.fail(at + "." + key, "expected \"name\", \"shortName\" or \"description\"");
+                if (!text.is_string())
+                    return reader.fail(at + "." + key, "expected a string");
+                out[id][key] = text.get<std::string>();
+            }
+        }
+    }
+    return true;
+}
+
+// The application parameters, an object kept as the bundle's JSON text.
+bool readAppParams(Reader& reader, const json& root, QxVenueDescription& venue)
+{
+    const json* entry = reader.member(root, "", "appParams", false);
+    if (!entry)
+        return true;
+    if (!entry->is_object())
+        return reader.fail("appParams", "expected an object of parameter sections");
+    venue.mAppParams = entry->dump(2, ' ', false);
+    return true;
+}
+
+// {"useSystemAsDefault": bool, "colors": {"<theme key>": "<text>"}}.
+bool readTheme(Reader& reader, const json& root, QxVenueDescription& venue)
+{
+    const json* entry = reader.member(root, "", "theme", false);
+    if (!entry)
+        return true;
+    if (!entry->is_object())
+        return reader.fail("theme", "expected an object");
+    if (const json* system = reader.member(*entry, "theme", "useSystemAsDefault", false)) {
+        if (!system->is_boolean())
+            return reader.fail("theme.useSystemAsDefault", "expected true or false");
+        venue.mThemeUsesSystemColours = system->get<bool>();
+    }
+    const json* colours = reader.member(*entry, "theme", "colors", false);
+    if (!colours)
+        return true;
+    if (!colours->is_object())
+        return reader.fail("theme.colors", "expected an object of colours by key");
+    const std::vector<std::string>& keys = QxVenueDescription::getThemeKeys();
+    for (const auto& [key, text] : colours->items()) {
+        if (!std::binary_search(keys.begin(), keys.end(), key))
+            return reader.fail("theme.colors." + key, "is no theme key");
+        if (!text.is_string())
+            return reader.fail("theme.colors." + key, "expected a string");
+        venue.mThemeColours[key] = text.get<std::string>();
     }
     return true;
 }
@@ -714,7 +909,8 @@ bool readMap(Reader& reader, const json& root, QxVenueDescription& venue)
     return true;
 }
 
-const char* const kConnectorKinds[QxVenueDescription::eConnectorKindCount] = {"stairs", "escalator", "lift"};
+const char* const kConnectorKinds[QxVenueDescription::eConnectorKindCount] = {"stairs", "escalator", "lift",
+                                                                              "passage"};
 
 // Connectors between floors: {"kind", "stops": [{"floor": id, "at": [x, y]}, ...]}, read once every floor
 // is known.
@@ -738,7 +934,7 @@ bool readConnectors(Reader& reader, const json& root, QxVenueDescription& venue)
         const auto named = std::find(std::begin(kConnectorKinds), std::end(kConnectorKinds), kind);
         if (named == std::end(kConnectorKinds))
             return reader.fail(where + ".kind",
-                               "\"" + kind + "\" is no connector kind: stairs, escalator or lift");
+                               "\"" + kind + "\" is no connector kind: stairs, escalator, lift or passage");
         connector.mKind = static_cast<QxVenueDescription::ConnectorKind>(named - std::begin(kConnectorKinds));
         const json* stops = reader.member(entry, where, "stops", true);
         if (!stops)
@@ -797,14 +993,15 @@ bool QxVenueDescription::parse(const std::string& text, const std::string& sourc
 
     // Each step stops at the first failure, which the reader keeps.
     Reader reader(sourceName);
-    const bool ok = reader.string(root, "", "name", true, mName) &&
-                    reader.string(root, "", "copyright", false, mCopyright) &&
-                    reader.string(root, "", "logo", false, mLogo) && readAnchor(reader, root, mAnchor) &&
-                    readCoordinates(reader, root, mAnchor) && readTileDepth(reader, root, mTileDepth) &&
-                    readImages(reader, root, "textures", folder, mTextures) &&
-                    readImages(reader, root, "icons", folder, mIcons) && readCategories(reader, root, *this) &&
-                    readBuildings(reader, root, *this, mBuildings) && readConnectors(reader, root, *this) &&
-                    readMap(reader, root, *this);
+    const bool ok =
+        reader.string(root, "", "name", true, mName) && reader.string(root, "", "copyright", false, mCopyright) &&
+        reader.string(root, "", "logo", false, mLogo) && readAnchor(reader, root, mAnchor) &&
+        readCoordinates(reader, root, mAnchor) && readTileDepth(reader, root, mTileDepth) &&
+        readImages(reader, root, "textures", folder, mTextures) &&
+        readImages(reader, root, "icons", folder, mIcons) && readCategories(reader, root, *this) &&
+        readBuildings(reader, root, *this, mBuildings) && readSite(reader, root, *this) &&
+        checkIds(reader, *this) && readConnectors(reader, root, *this) && readLanguages(reader, root, *this) &&
+        readAppParams(reader, root, *this) && readTheme(reader, root, *this) && readMap(reader, root, *this);
     if (!ok)
         error = reader.getError();
     return ok;
@@ -853,7 +1050,64 @@ std::vector<const QxVenueDescription::Floor*> QxVenueDescription::getFloors() co
     for (const Building& building : mBuildings)
         for (const Floor& floor : building.mFloors)
             floors.push_back(&floor);
+    if (mHasSite)
+        floors.push_back(&mSite);
     return floors;
+}
+
+const QxVenueDescription::Floor& QxVenueDescription::Building::getGroundFloor() const
+{
+    const Floor* ground = nullptr;
+    const Floor* lowest = &mFloors.front();
+    for (const Floor& floor : mFloors) {
+        if (floor.mLevel >= 0 && (!ground || floor.mLevel < ground->mLevel))
+            ground = &floor;
+        if (floor.mLevel < lowest->mLevel)
+            lowest = &floor;
+    }
+    return ground ? *ground : *lowest;
+}
+
+double QxVenueDescription::Building::getTopElevation() const
+{
+    double top = mFloors.front().mElevation;
+    for (const Floor& floor : mFloors)
+        top = std::max(top, floor.mElevation);
+    return top;
+}
+
+QxVenueDescription::Polygon QxVenueDescription::Building::getFootprint() const
+{
+    if (!mOutlinePolygon.mRings.empty() && mOutlinePolygon.mRings[0].size() >= 3)
+        return mOutlinePolygon;
+    Rect box = mFloors.front().mOutline;
+    for (const Floor& floor : mFloors)
+        box = {std::min(box.mMinX, floor.mOutline.mMinX), std::min(box.mMinY, floor.mOutline.mMinY),
+               std::max(box.mMaxX, floor.mOutline.mMaxX), std::max(box.mMaxY, floor.mOutline.mMaxY)};
+    return makeRectangle(box);
+}
+
+const std::vector<std::string>& QxVenueDescription::getThemeKeys()
+{
+    static const std::vector<std::string> keys = [] {
+        std::vector<std::string> out = {"colorPrimary",
+                                        "colorPrimaryDark",
+                                        "colorPrimaryLight",
+                                        "colorAccent",
+                                        "colorAccentDark",
+                                        "colorAccentInverse",
+                                        "textColorPrimary",
+                                        "textColorSecondary",
+                                        "buttonColorEnabled",
+                                        "buttonColorEnabledInverse",
+                                        "buttonColorDisabled",
+                                        "buttonColorDisabledInverse",
+                                        "buildingNormalPinForeground",
+                                        "buildingNormalPinBackground"};
+        std::sort(out.begin(), out.end());
+        return out;
+    }();
+    return keys;
 }
 
 bool QxVenueDescription::Floor::usesTextures() const

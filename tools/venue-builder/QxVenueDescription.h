@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,14 @@ public:
         // Unique in the venue; names the floor's layer and its archive file.
         std::string mId;
         std::string mName;
+        // The floor selector's short name (default the name) and a line about the floor (default none).
+        std::string mShortName;
+        std::string mDescription;
+        // Storey number: 0 at street level, negative for basements. Default: the floor's place in its
+        // building's list, from 0.
+        std::int64_t mLevel = 0;
+        // Floors (of another building, usually) shown together with this one: a passage between them.
+        std::vector<std::string> mConnectedFloors;
         // Height of the floor's slab above the anchor.
         double mElevation = 0.0;
         // The slab's polygon and its bounding box.
@@ -142,7 +151,21 @@ public:
     {
         std::string mId;
         std::string mName;
+        std::string mShortName;
+        std::string mDescription;
+        // The building's footprint: its place's outline (a geofence) and the foot of its model in the global
+        // view. Default: the box around its floors' outlines.
+        Rect mOutline;
+        Polygon mOutlinePolygon;
+        // The walls of its model.
+        Colour mColour{0xc9, 0xc3, 0xb8, 0xff};
         std::vector<Floor> mFloors;
+        // The floor of the smallest level at or above 0, else the lowest one.
+        const Floor& getGroundFloor() const;
+        // The slab of its highest floor.
+        double getTopElevation() const;
+        // mOutlinePolygon; the box around its floors' outlines when that is empty (a venue made in code).
+        Polygon getFootprint() const;
     };
 
     // How a connector moves people between floors.
@@ -151,6 +174,8 @@ public:
         eConnectorStairs,
         eConnectorEscalator,
         eConnectorLift,
+        // A level way between floors of two buildings, walked both ways.
+        eConnectorPassage,
         eConnectorKindCount
     };
 
@@ -196,6 +221,8 @@ public:
         double mAltitude = 0.0;
     };
 
+    // The place of the map database whose outline bounds where the camera may go.
+    static constexpr const char* mscLimitsPlaceId = "limits";
     // Room for the walls of an area of this many corners, with 16-bit indices.
     static constexpr size_t mscMaxCorners = 5000;
     static constexpr unsigned mscDefaultTileDepth = 3;
@@ -220,8 +247,10 @@ public:
     static Polygon makeRectangle(const Rect& rect);
     // "room", "corridor", "wall", "door", "stairs", "lift", "toilets", "inaccessible".
     static const char* getKindName(Kind kind);
-    // "stairs", "escalator", "lift".
+    // "stairs", "escalator", "lift", "passage".
     static const char* getConnectorKindName(ConnectorKind kind);
+    // The fourteen colour keys of a theme, sorted.
+    static const std::vector<std::string>& getThemeKeys();
     // The colour of an area's foot, where a raised area meets the slab: its colour, darker.
     static Colour computeGroundColour(const Colour& colour);
     // The anchor's UTM zone and hemisphere, and the anchor's coordinates in it to the millimetre: the
@@ -231,7 +260,7 @@ public:
 
     // The models the floors' furniture uses, each once, sorted.
     std::vector<std::string> getFurnitureModels() const;
-    // Every floor of every building, in description order.
+    // Every floor of every building, in description order, then the site when there is one.
     std::vector<const Floor*> getFloors() const;
     // The name a place shows: the room's, else its category's, else its kind's ("Stairs").
     std::string getPlaceName(const Room& room) const;
@@ -258,4 +287,17 @@ public:
     std::vector<Category> mCategories;
     std::vector<Building> mBuildings;
     std::vector<Connector> mConnectors;
+    // The outside around the buildings ("site"): a floor of no building, drawn in the global view, whose
+    // layer holds the buildings' models. mSite is meaningful only when mHasSite.
+    bool mHasSite = false;
+    Floor mSite;
+    // Texts in other languages ("languages"): language folder -> id of the site, a building or a floor ->
+    // "name", "shortName" or "description" -> text. The venue's own texts are the default language.
+    std::map<std::string, std::map<std::string, std::map<std::string, std::string>>> mLanguages;
+    // The application parameters ("appParams"), as the JSON text the bundle carries.
+    std::string mAppParams = "{}";
+    // The theme ("theme"): whether the platform's adaptive colours are the defaults, and the light
+    // theme's texts by key (getThemeKeys()).
+    bool mThemeUsesSystemColours = false;
+    std::map<std::string, std::string> mThemeColours;
 };

@@ -181,10 +181,15 @@ bool QxVenueGenerator::generate(const Parameters& parameters, QxVenueDescription
     QxVenueDescription::Building building;
     building.mId = "mall";
     building.mName = "Shopping centre";
+    building.mShortName = building.mName;
+    building.mOutline = outline;
+    building.mOutlinePolygon = QxVenueDescription::makeRectangle(outline);
     for (unsigned f = 0; f < parameters.mFloors; ++f) {
         QxVenueDescription::Floor floor;
         floor.mId = "L" + padded(f, floorDigits);
         floor.mName = "Level " + std::to_string(f);
+        floor.mShortName = std::to_string(f);
+        floor.mLevel = f;
         floor.mElevation = f * mscStoreyHeight;
         floor.mOutline = outline;
         floor.mOutlinePolygon = QxVenueDescription::makeRectangle(outline);

@@ -22,6 +22,8 @@
 namespace {
 
 const char* const kTechnique = "sceneColoredWithTransform";
+// Metres between a building's outer and inner wall faces.
+constexpr double kWallThickness = 0.1;
 
 struct Vec
 {
@@ -190,6 +192,20 @@ struct Catalogue
 // Sorted by name.
 const Catalogue kModels[] = {{"bench", &makeBench}, {"kiosk", &makeKiosk}, {"tree", &makeTree}};
 
+// One batch of the mesh's triangles, named.
+QxRefPtr<QxVisual> makeVisual(QxRenderingTechniqueLibrary& techniques, const std::string& name, const Mesh& mesh)
+{
+    QxRefPtr<QxGeometry> geometry = mesh.makeGeometry();
+    QxRefPtr<QxRenderingTechniqueInstance> technique(techniques.createInstance(kTechnique));
+    QxRefPtr<QxModel> model(new QxModel());
+    model->addRenderBatch(new QxRenderBatch(geometry.get(), technique.get()));
+    QxRefPtr<QxVisual> visual(new QxVisual(model.get()));
+    visual->setName(name);
+    // Bounds as the engine would compute them, so the archive holds them ready.
+    visual->updateBound();
+    return visual;
+}
+
 } // namespace
 
 QxVenueModelBuilder::QxVenueModelBuilder() : mTechniques(new QxRenderingTechniqueLibrary())
@@ -226,13 +242,40 @@ QxRefPtr<QxVisual> QxVenueModelBuilder::build(const std::string& name) const
         return nullptr;
     Mesh mesh;
     found->mMake(mesh);
-    QxRefPtr<QxGeometry> geometry = mesh.makeGeometry();
-    QxRefPtr<QxRenderingTechniqueInstance> technique(mTechniques->createInstance(kTechnique));
-    QxRefPtr<QxModel> model(new QxModel());
-    model->addRenderBatch(new QxRenderBatch(geometry.get(), technique.get()));
-    QxRefPtr<QxVisual> visual(new QxVisual(model.get()));
-    visual->setName(name);
-    // Bounds as the engine would compute them, so the archive holds them ready.
-    visual->updateBound();
-    return visual;
+    return makeVisual(*mTechniques, name, mesh);
+}
+
+QxRefPtr<QxVisual> QxVenueModelBuilder::buildShell(const std::string& name,
+                                                   const std::vector<std::pair<double, double>>& ring,
+                                                   double bottom, double top, unsigned colour) const
+{
+    if (ring.size() < 3 || !(top > bottom))
+        return nullptr;
+    // Counter-clockwise seen from above, so that each wall's outer face runs counter-clockwise from outside.
+    double area = 0.0;
+    for (size_t i = 0; i < ring.size(); ++i) {
+        const auto& [x0, y0] = ring[i];
+        const auto& [x1, y1] = ring[(i + 1) % ring.size()];
+        area += x0 * y1 - x1 * y0;
+    }
+    Mesh mesh;
+    const Rgb walls = rgb(colour);
+    for (size_t i = 0; i < ring.size(); ++i) {
+        const size_t next = (i + 1) % ring.size();
+        const auto& [ax, ay] = ring[area >= 0.0 ? i : next];
+        const auto& [bx, by] = ring[area >= 0.0 ? next : i];
+        mesh.addFace({{ax, ay, bottom}, {bx, by, bottom}, {bx, by, top}, {ax, ay, top}}, walls);
+        // The inside, seen over the far walls from above: a wall's thickness in, so that the two faces never
+        // meet in the depth buffer where both are drawn.
+        const double length = std::hypot(bx - ax, by - ay);
+        if (!(length > 0.0))
+            continue;
+        const double inX = -(by - ay) / length * kWallThickness, inY = (bx - ax) / length * kWallThickness;
+        mesh.addFace({{bx + inX, by + inY, bottom},
+                      {ax + inX, ay + inY, bottom},
+                      {ax + inX, ay + inY, top},
+                      {bx + inX, by + inY, top}},
+                     walls);
+    }
+    return makeVisual(*mTechniques, name, mesh);
 }

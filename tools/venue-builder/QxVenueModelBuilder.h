@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QxRenderingTechniqueLibrary;
@@ -33,6 +34,13 @@ public:
 
     // The model as a visual named after it; null for a name getNames() does not hold.
     QxRefPtr<QxVisual> build(const std::string& name) const;
+
+    // A building as the global view shows it: the walls around its footprint (a ring of x, y corners in
+    // metres, either way round) from `bottom` to `top`, in the colour given as 0xRRGGBB, without a roof so
+    // that its floors can be seen from above; each wall has a face outwards and one inwards, 0.1 m in, shaded
+    // by the way it faces. Named `name`; null for a ring of fewer than three corners or `top` not above `bottom`.
+    QxRefPtr<QxVisual> buildShell(const std::string& name, const std::vector<std::pair<double, double>>& ring,
+                                  double bottom, double top, unsigned colour) const;
 
 private:
     std::unique_ptr<QxRenderingTechniqueLibrary> mTechniques;

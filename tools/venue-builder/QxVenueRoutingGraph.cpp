@@ -419,6 +419,9 @@ void QxVenueRoutingGraph::build(const QxVenueDescription& venue,
             case QxVenueDescription::eConnectorEscalator:
                 builder.addEdge(nodes[s - 1], nodes[s], eEscalator, eEscalatorEdge);
                 break;
+            case QxVenueDescription::eConnectorPassage:
+                builder.addBothWays(nodes[s - 1], nodes[s], eWalk, eNoAttribute);
+                break;
             default:
                 for (size_t other = 0; other < s; ++other)
                     builder.addBothWays(nodes[other], nodes[s], eLift, eLiftEdge);
