@@ -4,6 +4,7 @@
 #include "framework/ZQRBundleSelector.h"
 #include "framework/ZQRParametersLoader.h"
 #include "framework/ZQRThemeLoader.h"
+#include "framework/ZQRUtilsController.h"
 
 // Every component class of the layer. A class that is not listed here cannot be made from the state
 // machine's description. Each class registers itself and its handlers in its own file, beside the handlers:
@@ -20,4 +21,5 @@ void ZQRComponentRegistry::addLayerClasses(ZQRComponentRegistry& registry)
     ZQRBundleSelector::registerClass(registry);
     ZQRParametersLoader::registerClass(registry);
     ZQRThemeLoader::registerClass(registry);
+    ZQRUtilsController::registerClass(registry);
 }
