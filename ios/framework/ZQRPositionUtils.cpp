@@ -92,10 +92,10 @@ bool ZQRPositionUtils::convertZQRPosition(const ZQRPosition& position, QxEngine:
 bool ZQRPositionUtils::convertQxPosition(const QxEngine::QxPosition& position, const std::string& layerName,
                                          ZQRPosition& result) const
 {
-    const QxEngine::QxPosition converted = geoConvertToWGS84(position);
     const std::shared_ptr<ZQRVenueLayout> venueLayout = mVenueLayout.lock();
-    if (!venueLayout)
+    if (!venueLayout || !mQxPositionToolbox)
         return false;
+    const QxEngine::QxPosition converted = geoConvertToWGS84(position);
     result = ZQRPosition(converted.mYOrLatitude, converted.mXOrLongitude, converted.mZOrAltitude,
                          venueLayout->getSceneForLayerName(layerName));
     return isPositionValid(result);
@@ -148,7 +148,7 @@ bool ZQRPositionUtils::pickGeographicPointWithX(const double& x, const double& y
 
 bool ZQRPositionUtils::isPositionWithinMapLimits(const QxEngine::QxPosition& position) const
 {
-    if (!mQxDatabase)
+    if (!mQxDatabase || !mQxPositionToolbox)
         return false;
     const QxEngine::QxIDatabaseDatasetDescriptor* dataset = mQxDatabase->getSelectedDataset();
     if (!dataset)
@@ -160,7 +160,7 @@ bool ZQRPositionUtils::isPositionWithinMapLimits(const QxEngine::QxPosition& pos
 
 bool ZQRPositionUtils::isPositionWithinCameraBoundaries(const QxEngine::QxPosition& position) const
 {
-    if (!m2DManipulator)
+    if (!m2DManipulator || !mQxPositionToolbox)
         return false;
     QxEngine::QxPosition min, max;
     if (!m2DManipulator->getBoundingBox(min, max))
@@ -209,7 +209,7 @@ QxEngine::QxPosition ZQRPositionUtils::getConvertToLayer(const QxEngine::QxPosit
     QxEngine::QxPosition converted = position;
     QxEngine::QxIEngine* engine = mQxApplication ? mQxApplication->getEngine() : nullptr;
     QxEngine::QxLayerManager* layers = engine ? engine->getLayerManager() : nullptr;
-    if (!layers)
+    if (!layers || !mQxPositionToolbox)
         return converted;
     if (QxEngine::QxRefPtr<QxEngine::QxLayer> layer = layers->editLayer(layerName))
         mQxPositionToolbox->geoConvert(converted, layer->getSRS());

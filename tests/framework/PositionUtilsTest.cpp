@@ -464,4 +464,7 @@ TEST(PositionUtilsRings, UtilitiesWithoutEngineOrVenueAnswerFalse)
     EXPECT_FALSE(utils.pickGeographicPointWithX(x, y, result));
     EXPECT_FALSE(utils.isPositionWithinMapLimits(result));
     EXPECT_TRUE(isUntouched(result));
+    ZQRPosition back(1.0, 2.0, 3.0);
+    EXPECT_FALSE(utils.convertQxPosition(QxPosition(6.6, 46.5, 0.0), "main-1", back));
+    EXPECT_EQ(back.getLatitude(), 1.0);
 }
