@@ -8,6 +8,7 @@
 #include "framework/ZQRSceneView.h"
 #include "framework/ZQRStyleAPIBridge.h"
 #include "framework/ZQRThemeLoader.h"
+#include "framework/ZQRUtilsController.h"
 #include "places/ZQRPlaceDataSource.h"
 
 // Every component class of the layer. A class that is not listed here cannot be made from the state
@@ -30,4 +31,5 @@ void ZQRComponentRegistry::addLayerClasses(ZQRComponentRegistry& registry)
     ZQRSceneView::registerClass(registry);
     ZQRStyleAPIBridge::registerClass(registry);
     ZQRThemeLoader::registerClass(registry);
+    ZQRUtilsController::registerClass(registry);
 }

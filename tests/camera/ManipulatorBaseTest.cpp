@@ -8,6 +8,8 @@
 #include "foundation/QxCameraState.h"
 #include "foundation/QxPosition.h"
 #include "foundation/QxPositionToolbox.h"
+#include "scene/QxICamera.h"
+#include "scene/QxIViewPoint.h"
 
 #include <gtest/gtest.h>
 
@@ -158,4 +160,39 @@ TEST(ManipulatorBase, BoxesInPositionsAndFromPositions)
     EXPECT_EQ(min, QxVec3f(-50, -30, 2));
     EXPECT_GT(max[2], 9.0f);
     EXPECT_NEAR(drag.getMaxDistance() * drag.getMaxDistance(), max[2], 1e-3f * max[2]);
+}
+
+// A top fitted to the view sees the positions whichever way the camera turns by a quarter: a strip lying
+// along the wide side of the view and the same strip turned along the narrow side get the same top, the one
+// the narrow side demands, which is higher than the framing at the camera's own heading alone.
+TEST(ManipulatorBase, AFittedTopSeesThePositionsAtTheHeadingAndAQuarterTurnFromIt)
+{
+    TestEngine engine(datasetsXml({{"venue", {"ground"}}}));
+    const QxEngine::QxConstRefPtr<QxEngine::QxSRS> scene = engine.engine().getPositionToolbox()->getSceneSRS();
+    engine.viewer().updateProjection(400, 200);
+    engine.viewer().setFieldOfView(60.0);
+    QxEngine::QxICamera& camera = *engine.engine().getLayoutManager();
+    QxEngine::QxIViewPoint above;
+    above.mPosition = QxEngine::QxPosition(0, 0, 500, scene);
+    above.mPitch = -90.0;
+    camera.setViewpoint(above);
+
+    const std::vector<QxEngine::QxPosition> alongX = {QxEngine::QxPosition(-100, -5, 0, scene),
+                                                      QxEngine::QxPosition(100, 5, 0, scene)};
+    const std::vector<QxEngine::QxPosition> alongY = {QxEngine::QxPosition(-5, -100, 0, scene),
+                                                      QxEngine::QxPosition(5, 100, 0, scene)};
+    QxDragManipulator drag(&engine.application());
+    auto fittedTop = [&](const std::vector<QxEngine::QxPosition>& positions) {
+        QxVec3f min, max;
+        EXPECT_TRUE(drag.setBoundingBoxFromPositions(positions, true));
+        EXPECT_TRUE(drag.getSceneBoundingBox(min, max));
+        return max[2];
+    };
+    const float acrossTheWideSide = fittedTop(alongX);
+    const float acrossTheNarrowSide = fittedTop(alongY);
+    EXPECT_NEAR(acrossTheWideSide, acrossTheNarrowSide, 1e-3f * acrossTheNarrowSide);
+
+    QxEngine::QxIViewPoint ownHeading;
+    ASSERT_TRUE(camera.computeBaseViewpoint(alongX, 0, 0, 0, 0, -90.0, 0.0, ownHeading));
+    EXPECT_GT(acrossTheWideSide, 1.5 * ownHeading.mPosition.mZOrAltitude);
 }

@@ -10,6 +10,8 @@
 #include "framework/ZQRMapReadyForPlaceUpdateSignal.h"
 #include "framework/ZQRMapRequestSignal.h"
 #include "framework/ZQRPlaceConsumedMapRequestSignal.h"
+#include "framework/ZQRPositionUtils.h"
+#include "framework/ZQRPositionUtilsReadySignal.h"
 #include "framework/ZQRSurfaceChangedSignal.h"
 #include "framework/ZQRSurfaceRenderRequestSignal.h"
 #include "framework/ZQRSurfaceStableSignal.h"
@@ -50,6 +52,7 @@ TEST(SignalCatalogue, EachSignalTravelsUnderItsShortName)
         {"Error", made<ZQRErrorSignal>("No map")},
         {"FrameDrawn", made<ZQRFrameDrawnSignal>()},
         {"SurfaceRenderRequest", made<ZQRSurfaceRenderRequestSignal>(true)},
+        {"PositionUtilsReady", made<ZQRPositionUtilsReadySignal>(std::weak_ptr<ZQRPositionUtils>())},
         {"SurfaceChanged", made<ZQRSurfaceChangedSignal>(320.0, 480.0)},
         {"MapLoaded", made<ZQRMapLoadedSignal>(nullptr)},
     };

@@ -313,6 +313,46 @@ TEST(CameraInterface, AFramingTheCameraCannotReachKeepsTheCurrentViewpoint)
     }
 }
 
+// The form without orientation frames with the camera's own heading and pitch; no positions give the
+// current viewpoint, and positions closer together than a millimetre are framed as their first one alone.
+TEST(CameraInterface, TheShortFormFramesWithTheCamerasOwnOrientation)
+{
+    CameraFixture f;
+    const QxPosition first = f.at(QxVec3f(10, 50, 0));
+    const QxPosition beside = f.at(QxVec3f(10.0003f, 50.0003f, 0.0003f));
+    struct Case
+    {
+        const char* what;
+        std::vector<QxPosition> positions;
+        std::vector<QxPosition> framedAs; // framed like these with the camera's heading and pitch
+    };
+    const Case cases[] = {
+        {"spread positions", {f.at(QxVec3f(-40, 20, 0)), f.at(QxVec3f(30, 90, 8))}, {}},
+        {"positions within a millimetre", {first, beside}, {first}},
+        {"one position", {first}, {first}},
+    };
+    for (const Case& c : cases) {
+        f.camera().setViewpoint(f.viewpoint(QxVec3f(1, 2, 30), 90, -45));
+        const QxIViewPoint before = f.camera().getViewpoint();
+        QxIViewPoint shortForm, longForm;
+        ASSERT_TRUE(f.camera().computeViewpoint(c.positions, 40, 20, 10, 0, shortForm)) << c.what;
+        ASSERT_TRUE(f.camera().computeViewpoint(c.framedAs.empty() ? c.positions : c.framedAs, 40, 20, 10, 0,
+                                                before.mPitch, before.mHeading, longForm))
+            << c.what;
+        EXPECT_LT((vec(shortForm.mPosition) - vec(longForm.mPosition)).length(), 1e-3f) << c.what;
+        EXPECT_NEAR(angleDifference(shortForm.mHeading, before.mHeading), 0.0, 1e-6) << c.what;
+        EXPECT_NEAR(shortForm.mPitch, before.mPitch, 1e-6) << c.what;
+    }
+
+    f.camera().setViewpoint(f.viewpoint(QxVec3f(1, 2, 30), 90, -45));
+    const QxIViewPoint before = f.camera().getViewpoint();
+    QxIViewPoint none = f.viewpoint(QxVec3f(7, 7, 7), 7, 7);
+    f.camera().computeViewpoint({}, 40, 20, 10, 0, none);
+    EXPECT_LT((vec(none.mPosition) - vec(before.mPosition)).length(), 1e-4f);
+    EXPECT_DOUBLE_EQ(none.mHeading, before.mHeading);
+    EXPECT_DOUBLE_EQ(none.mPitch, before.mPitch);
+}
+
 TEST(CameraInterface, PositionsLinedUpAlongTheViewAreFramedFromBeforeTheNearestOne)
 {
     CameraFixture f;

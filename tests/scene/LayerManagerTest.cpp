@@ -4,6 +4,9 @@
 #include "application/QxIApplication.h"
 #include "application/loading/QxPendingTask.h"
 #include "archive/QxInstanceFactory.h"
+#include "camera/QxAnimationChannelValue.h"
+#include "camera/QxAnimationChannels.h"
+#include "camera/QxAnimationTarget.h"
 #include "foundation/QxPositionToolbox.h"
 #include "scene/QxEngineLayer.h"
 #include "scene/QxHostedLayerPrivate.h"
@@ -144,6 +147,29 @@ TEST(LayerManager, VisibilityOfTheLayerAndOfItsHostedSpatials)
     node->setContext(viewer.getTagMap()->getOrCreateTag("cull"), new QxIntContext(1));
     layer->setVisible(true);
     EXPECT_EQ(cullValue(viewer, node), 1);
+}
+
+// What the layer manager reads of a layer by name: no handle for an unknown name, and its opacity as the
+// float of its "alpha" channel, which a fade starts from.
+TEST(LayerManager, APublicLayerGivesItsOpacityAsItsAlphaChannel)
+{
+    TestEngine engine(mscDatasets);
+    ASSERT_EQ(engine.viewer().loadDataset(0), 0);
+    QxLayerManager& manager = *engine.engine().getLayerManager();
+    EXPECT_FALSE(manager.editLayer("nowhere"));
+    QxEngine::QxRefPtr<QxEngine::QxLayer> layer = manager.editLayer("roofs");
+    ASSERT_TRUE(layer);
+
+    QxSpatial* node = layer->getHostedPrivate()->getLayer()->getNode();
+    for (float alpha : {1.0f, 0.25f, 0.0f}) {
+        // Through the animation target, as a running fade would.
+        node->getAnimationTarget(QxEngine::QxAnimationChannels::mscAlpha)
+            ->setValue(QxAnimationValue::fromFloat(alpha));
+        const QxEngine::QxAnimationChannelValue value =
+            layer->getAnimationChannelValue(QxEngine::QxAnimationChannels::mscAlpha);
+        EXPECT_EQ(value.mKind, QxEngine::QxAnimationChannelValue::eFloat) << alpha;
+        EXPECT_EQ(value.mFloats[0], alpha);
+    }
 }
 
 // A layer's system follows its node: positions in it convert through the node's placement.
