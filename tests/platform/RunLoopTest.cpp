@@ -150,3 +150,29 @@ TEST(DisplayLink, OnALoopItTicksAtTheRefreshRateAndNotWhilePaused)
     loop.runUntil([] { return false; }, 50ms);
     EXPECT_EQ(link.getTickCount(), ticks);
 }
+
+// Work still waiting when a loop goes may own what leaves the loop as it is destroyed (a display link
+// removing its timer): that runs against an intact loop. Checked under the address sanitizer.
+TEST(RunLoop, WorkLeftUnrunMayCallBackIntoTheLoopAsItIsDestroyed)
+{
+    auto loop = std::make_unique<platform::RunLoop>();
+    // Removes its timer from the loop, and posts once more, when destroyed.
+    struct LeavesTheLoop
+    {
+        platform::RunLoop* mLoop = nullptr;
+        platform::RunLoop::TimerId mTimer = 0;
+        ~LeavesTheLoop()
+        {
+            mLoop->removeTimer(mTimer);
+            mLoop->post([] {});
+        }
+    };
+    const platform::RunLoop::TimerId timer = loop->addTimer(std::chrono::hours(1), [] {});
+    auto owner = std::make_shared<LeavesTheLoop>();
+    owner->mLoop = loop.get();
+    owner->mTimer = timer;
+    loop->post([owner] {});
+    loop->addTimer(std::chrono::hours(1), [owner] {});
+    owner.reset();
+    loop.reset();
+}
