@@ -1,7 +1,8 @@
 // The furniture of the sample venue as the engine takes it from the bundle the build generates: the
 // configuration's model library holds every model the description uses, read from its compressed archive;
 // the floor's layer holds one instance per piece of furniture, standing where the description puts it (the
-// configuration places it through the dataset's projection); and a frame of the start camera draws them.
+// configuration places it through the dataset's projection); each building's model stands in the site's
+// layer, found by the building's id; and a frame of the start camera draws them all.
 // What they look like is in the demo's pictures (tests/data/demo).
 
 #include "QxVenueDescription.h"

@@ -11,9 +11,11 @@
 // ids are unique and usable as file and layer names, rectangles are not empty, polygons have rings of three
 // points or more, every area overlaps its floor's outline, textures, icons and categories are named once
 // and readable, icon names are ids, footpaths and connectors lie within their floors' outlines and name
-// floors that exist. Polygons are kept as written: crossing edges are resolved when they are drawn
-// (QxVenueGeometry::repair); footpaths are kept as drawn too and become a graph when the map database is
-// written (QxVenueRoutingGraph).
+// floors that exist, a building's levels are unique, the ids of buildings, floors, the site and "limits"
+// are unique together (each names a place of the map), connected floors exist, texts of other languages
+// name what exists, and theme keys are the theme's. Polygons are kept as written: crossing edges are
+// resolved when they are drawn (QxVenueGeometry::repair); footpaths are kept as drawn too and become a graph
+// when the map database is written (QxVenueRoutingGraph).
 class QxVenueDescription
 {
 public:
