@@ -75,17 +75,20 @@ RunLoop::~RunLoop()
     }
     for (const std::shared_ptr<SyncCall>& call : calls)
         call->finish(SyncCall::eDropped);
-    // Dropped here, while the loop is whole: what a task holds may use the loop as it goes (a display link
-    // removes its timer, a destructor posts), which the members' own destruction would not survive.
+    // Work left unrun may own objects whose destruction calls back into the loop (a view that leaves it
+    // removes its timer): it is destroyed here, while every member is intact and outside the lock. What that
+    // destruction hands to the loop is dropped in the next round.
     for (;;) {
         std::deque<std::function<void()>> tasks;
         std::deque<std::function<void()>> idleTasks;
+        std::map<TimerId, std::shared_ptr<Timer>> timers;
         {
             std::lock_guard<std::mutex> lock(mMutex);
             tasks.swap(mTasks);
             idleTasks.swap(mIdleTasks);
+            timers.swap(mTimers);
         }
-        if (tasks.empty() && idleTasks.empty())
+        if (tasks.empty() && idleTasks.empty() && timers.empty())
             break;
     }
 }

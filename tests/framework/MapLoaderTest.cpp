@@ -225,7 +225,7 @@ TEST_F(MapLoaderTest, AConfigurationOrDatasetTheEngineRefusesIsAnErrorWithTheEng
         {"a configuration that is no XML", [](std::string) { return std::string("<qxconfig"); }, 1,
          "ERROR: Failed to load qx config at path: <bundle>/qx_config.xml with error:"},
         {"a dataset whose layers have no archives",
-         [](std::string config) { return replaceAll(config, "archive=\"main-", "archive=\"none-"); }, 4,
+         [](std::string config) { return replaceAll(config, "archive=\"", "archive=\"none-"); }, 4,
          "ERROR: Failed to select dataset with error:"},
     };
     for (const Case& c : cases) {

@@ -182,7 +182,7 @@ TEST(MapLoading, TheSampleVenueLoadsToTheMapAndEachBrokenStepEndsInTheErrorState
         {"a dataset the engine refuses",
          [](const fs::path& root) {
              rewrite(root / "config" / "qx_config.xml",
-                     [](std::string config) { return replaceAll(config, "archive=\"main-", "archive=\"none-"); });
+                     [](std::string config) { return replaceAll(config, "archive=\"", "archive=\"none-"); });
          },
          then(toSelection, {"state 10"}), "ERROR: Failed to select dataset with error:"},
     };

@@ -93,29 +93,6 @@ TEST(RunLoop, StopFromAnotherThreadEndsRun)
     EXPECT_TRUE(ran.load());
 }
 
-// A loop that goes with tasks still queued drops them while it is whole: a display link held by a task
-// removes its timer from the loop, and a destructor may even post.
-TEST(RunLoop, TasksDroppedWithTheLoopMayStillUseIt)
-{
-    auto loop = std::make_unique<platform::RunLoop>();
-    auto link = std::make_shared<platform::DisplayLink>([] {});
-    link->addToRunLoop(*loop);
-    struct PostsWhenGone
-    {
-        platform::RunLoop& mLoop;
-        ~PostsWhenGone()
-        {
-            mLoop.post([] {});
-        }
-    };
-    auto poster = std::make_shared<PostsWhenGone>(PostsWhenGone{*loop});
-    loop->post([link] {});
-    loop->postWhenIdle([poster] {});
-    link.reset();
-    poster.reset();
-    loop.reset();
-}
-
 TEST(DisplayLink, ManualTicksRunTheCallbackOnlyWhileRunningAndValid)
 {
     int calls = 0;
@@ -172,4 +149,30 @@ TEST(DisplayLink, OnALoopItTicksAtTheRefreshRateAndNotWhilePaused)
     const unsigned ticks = link.getTickCount();
     loop.runUntil([] { return false; }, 50ms);
     EXPECT_EQ(link.getTickCount(), ticks);
+}
+
+// Work still waiting when a loop goes may own what leaves the loop as it is destroyed (a display link
+// removing its timer): that runs against an intact loop. Checked under the address sanitizer.
+TEST(RunLoop, WorkLeftUnrunMayCallBackIntoTheLoopAsItIsDestroyed)
+{
+    auto loop = std::make_unique<platform::RunLoop>();
+    // Removes its timer from the loop, and posts once more, when destroyed.
+    struct LeavesTheLoop
+    {
+        platform::RunLoop* mLoop = nullptr;
+        platform::RunLoop::TimerId mTimer = 0;
+        ~LeavesTheLoop()
+        {
+            mLoop->removeTimer(mTimer);
+            mLoop->post([] {});
+        }
+    };
+    const platform::RunLoop::TimerId timer = loop->addTimer(std::chrono::hours(1), [] {});
+    auto owner = std::make_shared<LeavesTheLoop>();
+    owner->mLoop = loop.get();
+    owner->mTimer = timer;
+    loop->post([owner] {});
+    loop->addTimer(std::chrono::hours(1), [owner] {});
+    owner.reset();
+    loop.reset();
 }
