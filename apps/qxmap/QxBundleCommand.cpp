@@ -1,5 +1,7 @@
 #include "QxBundleCommand.h"
 
+#include "QxCommandOptions.h"
+#include "QxDataRoot.h"
 #include "framework/ZQRBundleReport.h"
 #include "framework/ZQRMapView.h"
 #include "platform/Alert.h"
@@ -13,30 +15,21 @@
 
 bool QxBundleCommand::Arguments::parse(const std::vector<std::string>& arguments, std::string& error)
 {
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& option = arguments[i];
-        if (option == "--accept-download" || option == "--refuse-download") {
-            (option == "--accept-download" ? mAccept : mRefuse) = true;
-            continue;
-        }
-        if (option != "--map-hash" && option != "--server" && option != "--map-path" && option != "--data-root") {
-            error = "unknown argument '" + option + "'";
-            return false;
-        }
-        if (i + 1 == arguments.size() || arguments[i + 1].empty()) {
-            error = option + " needs a value";
-            return false;
-        }
-        const std::string& value = arguments[++i];
-        if (option == "--map-hash")
-            mMapHash = value;
-        else if (option == "--server")
-            mServer = value;
-        else if (option == "--map-path")
-            mMapPath = value;
-        else
-            mDataRoot = value;
-    }
+    const bool read = QxCommandOptions::read(
+        arguments, {"--accept-download", "--refuse-download"},
+        {"--map-hash", "--server", "--map-path", "--data-root"},
+        [&](const std::string& option, const std::string& value) {
+            if (option == "--accept-download" || option == "--refuse-download")
+                (option == "--accept-download" ? mAccept : mRefuse) = true;
+            else
+                (option == "--map-hash"   ? mMapHash
+                 : option == "--server"   ? mServer
+                 : option == "--map-path" ? mMapPath
+                                          : mDataRoot) = value;
+        },
+        error);
+    if (!read)
+        return false;
     if (mAccept && mRefuse) {
         error = "--accept-download and --refuse-download exclude each other";
         return false;
@@ -51,11 +44,7 @@ bool QxBundleCommand::Arguments::parse(const std::vector<std::string>& arguments
 
 int QxBundleCommand::run(std::ostream& out, std::ostream& err)
 {
-    if (!mArguments.mDataRoot.empty()) {
-        platform::setApplicationSupportDirectory(platform::appendPathComponent(mArguments.mDataRoot, "support"));
-        platform::setCachesDirectory(platform::appendPathComponent(mArguments.mDataRoot, "caches"));
-        platform::setPreferencesDirectory(platform::appendPathComponent(mArguments.mDataRoot, "preferences"));
-    }
+    useDataRoot(mArguments.mDataRoot);
     bool accepted = false;
     platform::setAlertPresenter([&](const platform::Alert& alert, const platform::AlertAnswer& answer) {
         err << "prompt: " << alert.mTitle << ": " << alert.mMessage << " ("

@@ -1,5 +1,7 @@
 #include "QxLoadCommand.h"
 
+#include "QxCommandOptions.h"
+#include "QxDataRoot.h"
 #include "framework/ZQRLoadReport.h"
 #include "framework/ZQRMapView.h"
 #include "platform/NotificationCenter.h"
@@ -14,26 +16,17 @@
 bool QxLoadCommand::Arguments::parse(const std::vector<std::string>& arguments, std::string& error)
 {
     std::string bundle;
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& option = arguments[i];
-        if (option != "--bundle" && option != "--map-hash" && option != "--server" && option != "--data-root") {
-            error = "unknown argument '" + option + "'";
-            return false;
-        }
-        if (i + 1 == arguments.size() || arguments[i + 1].empty()) {
-            error = option + " needs a value";
-            return false;
-        }
-        const std::string& value = arguments[++i];
-        if (option == "--bundle")
-            bundle = value;
-        else if (option == "--map-hash")
-            mMapHash = value;
-        else if (option == "--server")
-            mServer = value;
-        else
-            mDataRoot = value;
-    }
+    const bool read = QxCommandOptions::read(
+        arguments, {}, {"--bundle", "--map-hash", "--server", "--data-root"},
+        [&](const std::string& option, const std::string& value) {
+            (option == "--bundle"     ? bundle
+             : option == "--map-hash" ? mMapHash
+             : option == "--server"   ? mServer
+                                      : mDataRoot) = value;
+        },
+        error);
+    if (!read)
+        return false;
     const bool online = !mMapHash.empty() || !mServer.empty();
     if ((online && !bundle.empty()) || (online && (mMapHash.empty() || mServer.empty()))) {
         error = "give --bundle DIR, or --map-hash H with --server URL";
@@ -48,11 +41,7 @@ bool QxLoadCommand::Arguments::parse(const std::vector<std::string>& arguments, 
 
 int QxLoadCommand::run(std::ostream& out, std::ostream& err)
 {
-    if (!mArguments.mDataRoot.empty()) {
-        platform::setApplicationSupportDirectory(platform::appendPathComponent(mArguments.mDataRoot, "support"));
-        platform::setCachesDirectory(platform::appendPathComponent(mArguments.mDataRoot, "caches"));
-        platform::setPreferencesDirectory(platform::appendPathComponent(mArguments.mDataRoot, "preferences"));
-    }
+    useDataRoot(mArguments.mDataRoot);
 
     std::optional<int64_t> finalState;
     std::string lastError;

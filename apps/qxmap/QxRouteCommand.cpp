@@ -1,5 +1,6 @@
 #include "QxRouteCommand.h"
 
+#include "QxCommandOptions.h"
 #include "application/QxApplicationImpl.h"
 #include "application/QxIEngine.h"
 #include "archive/QxInstanceFactory.h"
@@ -146,32 +147,23 @@ const std::vector<std::string>& QxRouteCommand::accessibleExclusions()
 
 bool QxRouteCommand::Arguments::parse(const std::vector<std::string>& arguments, std::string& error)
 {
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& option = arguments[i];
-        if (option == "--fastest") {
-            mFastest = true;
-            continue;
-        }
-        if (option == "--accessible") {
-            mAccessible = true;
-            continue;
-        }
-        if (option != "--from" && option != "--to" && option != "--bundle") {
-            error = "unknown argument '" + option + "'";
-            return false;
-        }
-        if (i + 1 == arguments.size() || arguments[i + 1].empty()) {
-            error = option + " needs a value";
-            return false;
-        }
-        const std::string& value = arguments[++i];
-        if (option == "--from")
-            mFrom = value;
-        else if (option == "--to")
-            mTo.push_back(value);
-        else
-            mBundle = value;
-    }
+    const bool read = QxCommandOptions::read(
+        arguments, {"--fastest", "--accessible"}, {"--from", "--to", "--bundle"},
+        [&](const std::string& option, const std::string& value) {
+            if (option == "--fastest")
+                mFastest = true;
+            else if (option == "--accessible")
+                mAccessible = true;
+            else if (option == "--from")
+                mFrom = value;
+            else if (option == "--to")
+                mTo.push_back(value);
+            else
+                mBundle = value;
+        },
+        error);
+    if (!read)
+        return false;
     if (mFrom.empty() || mTo.empty()) {
         error = "--from PLACE and --to PLACE are required";
         return false;

@@ -18,6 +18,7 @@
 #include "framework/ZQRMapIsLoadedCallback.h"
 #include "framework/ZQRMapLoadedSignal.h"
 #include "framework/ZQRMapView.h"
+#include "framework/ZQRMath.h"
 #include "framework/ZQRNotificationCenter.h"
 #include "framework/ZQRStateClass.h"
 #include "framework/ZQRStateSignal.h"
@@ -34,17 +35,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <numbers>
 #include <optional>
-
-namespace {
-
-double sinOfDegrees(double degrees)
-{
-    return std::sin(degrees * std::numbers::pi / 180.0);
-}
-
-} // namespace
 
 ZQRMapLoader::ZQRMapLoader(ZQRMapView* mapView, const nlohmann::json& element) : ZQRComponent(mapView, element)
 {
@@ -197,10 +188,7 @@ void ZQRMapLoader::postDraw()
     const QxEngine::QxIViewPoint& viewPoint = camera->getViewpoint();
     QxEngine::QxPosition geographic = viewPoint.mPosition;
     toolbox->geoConvert(geographic, nullptr);
-    // A level camera never meets the ground: dividing by no less than sin 1 degree keeps the radius (and the
-    // focused position) finite, as for the flattest pitch the public camera allows.
-    const double sine = std::max(std::abs(sinOfDegrees(viewPoint.mPitch)), sinOfDegrees(mscMinimumPitchDegrees));
-    const double radius = geographic.mZOrAltitude / sine;
+    const double radius = geographic.mZOrAltitude / ZQRMath::groundSightSine(viewPoint.mPitch);
     const QxEngine::QxPosition focused =
         toolbox->offsetPosition(geographic, viewPoint.mHeading, viewPoint.mPitch, radius);
 

@@ -53,8 +53,6 @@ public:
     // Seconds without a drawn frame after which a map whose engine still reports work counts as loaded.
     static constexpr double mscPostDrawReminderSeconds = 1.0;
     static constexpr double mscFieldOfViewDegrees = 45.0;
-    // The smallest pitch, in degrees either way from level, whose sine divides the camera altitude.
-    static constexpr double mscMinimumPitchDegrees = 1.0;
 
     ZQRMapLoader(ZQRMapView* mapView, const nlohmann::json& element);
     ~ZQRMapLoader() override;

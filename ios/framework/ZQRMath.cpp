@@ -1,7 +1,9 @@
 #include "framework/ZQRMath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 int64_t ZQRMath::roundUp(int64_t value, int64_t multiple)
 {
@@ -22,4 +24,10 @@ int64_t ZQRMath::roundUp(int64_t value, int64_t multiple)
 bool ZQRMath::compare(double first, double second, double precision)
 {
     return std::fabs(first - second) <= precision;
+}
+
+double ZQRMath::groundSightSine(double pitchDegrees)
+{
+    static const double msMinimum = std::sin(std::numbers::pi / 180.0);
+    return std::max(std::abs(std::sin(pitchDegrees * std::numbers::pi / 180.0)), msMinimum);
 }

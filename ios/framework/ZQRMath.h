@@ -11,4 +11,8 @@ public:
     static int64_t roundUp(int64_t value, int64_t multiple);
     // Whether |first - second| <= precision.
     static bool compare(double first, double second, double precision);
+    // |sin pitch| of a pitch in degrees, never below the sine of 1 degree, where the public camera's pitch
+    // stops: an altitude divided by it is the distance along the line of sight to the ground, finite even for
+    // a level camera (which would otherwise look at a point at infinity).
+    static double groundSightSine(double pitchDegrees);
 };

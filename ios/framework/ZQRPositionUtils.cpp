@@ -6,6 +6,7 @@
 #include "camera/QxManipulator.h"
 #include "camera/ZQRSceneContext.h"
 #include "foundation/QxPositionToolbox.h"
+#include "framework/ZQRMath.h"
 #include "framework/ZQRPosition.h"
 #include "map/QxIDatabase.h"
 #include "map/QxIMapModule.h"
@@ -18,12 +19,21 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <optional>
 
 namespace {
 
-constexpr double mscDegreesToRadians = std::numbers::pi / 180.0;
+// The building and floor of the position's scene; a position without a scene resolves as one without ids.
+bool retrieveScene(const ZQRVenueLayout& venueLayout, const ZQRPosition& position,
+                   std::shared_ptr<ZQRBuilding>& building, std::shared_ptr<ZQRFloor>& floor)
+{
+    std::optional<std::string> buildingID, floorID;
+    if (const std::shared_ptr<const ZQRSceneContext>& scene = position.getScene()) {
+        buildingID = scene->getBuildingID();
+        floorID = scene->getFloorID();
+    }
+    return venueLayout.retrieveBuildingAndFloor(buildingID, floorID, building, floor);
+}
 
 // A geographic engine position: no reference system, x the longitude, y the latitude.
 QxEngine::QxPosition geographic(double longitude, double latitude, double altitude)
@@ -32,8 +42,6 @@ QxEngine::QxPosition geographic(double longitude, double latitude, double altitu
 }
 
 } // namespace
-
-const double ZQRPositionUtils::mscMinimumPitchSine = std::sin(1.0 * mscDegreesToRadians);
 
 ZQRPositionUtils::ZQRPositionUtils(QxApplication::QxIApplication* application,
                                    const std::shared_ptr<ZQRVenueLayout>& venueLayout)
@@ -71,14 +79,9 @@ bool ZQRPositionUtils::isPositionValid(const ZQRPosition& position) const
     const std::shared_ptr<ZQRVenueLayout> venueLayout = mVenueLayout.lock();
     if (!venueLayout)
         return false;
-    std::optional<std::string> buildingID, floorID;
-    if (const std::shared_ptr<const ZQRSceneContext>& scene = position.getScene()) {
-        buildingID = scene->getBuildingID();
-        floorID = scene->getFloorID();
-    }
     std::shared_ptr<ZQRBuilding> building;
     std::shared_ptr<ZQRFloor> floor;
-    return venueLayout->retrieveBuildingAndFloor(buildingID, floorID, building, floor);
+    return retrieveScene(*venueLayout, position, building, floor);
 }
 
 bool ZQRPositionUtils::convertZQRPosition(const ZQRPosition& position, QxEngine::QxPosition& result) const
@@ -108,14 +111,9 @@ bool ZQRPositionUtils::absolutePositionForPosition(const ZQRPosition& position, 
     const std::shared_ptr<ZQRVenueLayout> venueLayout = mVenueLayout.lock();
     if (!venueLayout)
         return false;
-    std::optional<std::string> buildingID, floorID;
-    if (const std::shared_ptr<const ZQRSceneContext>& scene = position.getScene()) {
-        buildingID = scene->getBuildingID();
-        floorID = scene->getFloorID();
-    }
     std::shared_ptr<ZQRBuilding> building;
     std::shared_ptr<ZQRFloor> floor;
-    if (!venueLayout->retrieveBuildingAndFloor(buildingID, floorID, building, floor))
+    if (!retrieveScene(*venueLayout, position, building, floor))
         return false;
     std::string layerName;
     if (floor)
@@ -181,8 +179,7 @@ std::vector<QxEngine::QxPosition> ZQRPositionUtils::boundingPositionsFromMinPos(
 
 double ZQRPositionUtils::focusDistance(const QxEngine::QxIViewPoint& viewPoint) const
 {
-    const double sine = std::fabs(std::sin(viewPoint.mPitch * mscDegreesToRadians));
-    return viewPoint.mPosition.mZOrAltitude / std::max(sine, mscMinimumPitchSine);
+    return viewPoint.mPosition.mZOrAltitude / ZQRMath::groundSightSine(viewPoint.mPitch);
 }
 
 QxEngine::QxPosition ZQRPositionUtils::focusPositionFromViewPoint(const QxEngine::QxIViewPoint& viewPoint) const

@@ -36,10 +36,6 @@ struct QxIViewPoint;
 class ZQRPositionUtils
 {
 public:
-    // The least |sin pitch| the focus distance divides by: that of a camera one degree below the horizon,
-    // where the public pitch stops. A level camera then looks at a finite point instead of one at infinity.
-    static const double mscMinimumPitchSine;
-
     ZQRPositionUtils(QxApplication::QxIApplication* application,
                      const std::shared_ptr<ZQRVenueLayout>& venueLayout);
     ZQRPositionUtils(const ZQRPositionUtils&) = delete;
@@ -71,7 +67,7 @@ public:
     std::vector<QxEngine::QxPosition> boundingPositionsFromMinPos(QxEngine::QxPosition& minPos,
                                                                   QxEngine::QxPosition& maxPos) const;
     // Metres from the viewpoint to the ground point it looks at: altitude / |sin pitch|, the sine taken no
-    // smaller than mscMinimumPitchSine.
+    // smaller than that of 1 degree (ZQRMath::groundSightSine).
     double focusDistance(const QxEngine::QxIViewPoint& viewPoint) const;
     // The viewpoint's position moved by the focus distance along its heading and pitch.
     QxEngine::QxPosition focusPositionFromViewPoint(const QxEngine::QxIViewPoint& viewPoint) const;

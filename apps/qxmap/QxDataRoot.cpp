@@ -1,0 +1,12 @@
+#include "QxDataRoot.h"
+
+#include "platform/Paths.h"
+
+void useDataRoot(const std::string& root)
+{
+    if (root.empty())
+        return;
+    platform::setApplicationSupportDirectory(platform::appendPathComponent(root, "support"));
+    platform::setCachesDirectory(platform::appendPathComponent(root, "caches"));
+    platform::setPreferencesDirectory(platform::appendPathComponent(root, "preferences"));
+}
