@@ -3,6 +3,8 @@
 #include "platform/Color.h"
 
 #include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
 #include <png.h>
 
 #include <algorithm>
@@ -181,11 +183,12 @@ void onJpegError(j_common_ptr info)
     std::longjmp(errors->mJump, 1);
 }
 
-// Warnings (premature end of data, corrupt entropy data) would leave a grey-filled picture that reads as
-// success; they fail the decode instead. Trace messages (level > 0) are ignored.
+// Warnings that mean missing or corrupt scan data would leave a grey-filled picture that reads as success;
+// they fail the decode instead. Milder warnings (stray bytes between markers) and trace messages do not.
 void onJpegMessage(j_common_ptr info, int level)
 {
-    if (level < 0)
+    const int code = info->err->msg_code;
+    if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_MUST_RESYNC))
         onJpegError(info);
 }
 
