@@ -130,6 +130,18 @@ void View::layoutIfNeeded()
     layoutSubviews();
 }
 
+void View::drawContent(Painter&) const {}
+
+bool View::copyRenderedContent(Image&) const
+{
+    return false;
+}
+
+void View::setAlpha(double alpha)
+{
+    mAlpha = std::isnan(alpha) ? 1.0 : std::clamp(alpha, 0.0, 1.0);
+}
+
 void View::touchesBegan(const TouchList&) {}
 
 void View::touchesMoved(const TouchList&) {}

@@ -1,0 +1,7 @@
+#include "platform/LayoutConstraint.h"
+
+namespace platform {
+
+LayoutItem::~LayoutItem() = default;
+
+} // namespace platform
