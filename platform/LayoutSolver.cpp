@@ -176,12 +176,8 @@ std::vector<size_t> LayoutSolver::solve()
         const Pending& constraint = mPending[index];
         if (constraint.mPriority < LayoutPriority::kRequired)
             continue;
-        const Tableau before = mTableau;
-        if (!add(constraint, 0)) {
-            mTableau = before;
-            mArtificial.reset();
+        if (!add(constraint, 0))
             dropped.push_back(index);
-        }
     }
     for (const Pending& constraint : mPending) {
         if (constraint.mPriority >= LayoutPriority::kRequired)
@@ -209,8 +205,13 @@ bool LayoutSolver::add(const Pending& constraint, size_t level)
         subject = tag.mMarker;
     }
     if (subject < 0) {
-        if (!addWithArtificialVariable(row))
+        // Only this path can fail part way; the symbols made for the row may stay, unused.
+        const Tableau before = mTableau;
+        if (!addWithArtificialVariable(row)) {
+            mTableau = before;
+            mArtificial.reset();
             return false;
+        }
     } else {
         row.solveFor(subject);
         substitute(subject, row);

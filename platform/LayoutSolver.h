@@ -105,7 +105,8 @@ private:
         int mOther = -1;
     };
 
-    // The tableau; copied before each required constraint so a failed addition can be undone whole.
+    // The tableau; copied before a constraint joins through an artificial variable (the one way an addition
+    // can fail part way), so that a failed addition can be undone whole.
     struct Tableau
     {
         std::vector<SymbolType> mSymbolTypes;
