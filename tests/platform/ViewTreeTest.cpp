@@ -127,3 +127,49 @@ TEST(ViewTree, AppearanceChangesReachOnlyViewsInAWindow)
     Appearance::setCurrent(Appearance::eLight);
     EXPECT_EQ(log.size(), 2u);
 }
+
+TEST(ViewTree, SubviewsStackInTheOrderGivenAndAreFoundByTag)
+{
+    View root(Rect{});
+    std::vector<std::shared_ptr<View>> views;
+    for (int tag = 1; tag <= 5; ++tag) {
+        views.push_back(std::make_shared<View>(Rect{}));
+        views.back()->setTag(tag);
+    }
+    const auto order = [&root] {
+        std::string tags;
+        for (const std::shared_ptr<View>& view : root.getSubviews())
+            tags += std::to_string(view->getTag());
+        return tags;
+    };
+    auto nested = std::make_shared<View>(Rect{});
+    nested->setTag(6);
+    views[4]->addSubview(nested);
+
+    struct Step
+    {
+        std::function<void()> action;
+        std::string order;
+    };
+    const Step steps[] = {
+        {[&] { root.addSubview(views[0]), root.addSubview(views[1]), root.addSubview(views[2]); }, "123"},
+        {[&] { root.insertSubview(views[3], 1); }, "1423"},
+        {[&] { root.insertSubview(views[3], 100); }, "1234"},
+        {[&] { root.insertSubview(views[3], 0); }, "4123"},
+        {[&] { root.bringSubviewToFront(views[0].get()); }, "4231"},
+        {[&] { root.sendSubviewToBack(views[1].get()); }, "2431"},
+        {[&] { root.bringSubviewToFront(nested.get()); }, "2431"},
+        {[&] { root.insertSubview(views[4], 2); }, "24531"},
+        {[&] { root.insertSubview(nested, 0); }, "624531"},
+    };
+    for (const Step& step : steps) {
+        step.action();
+        EXPECT_EQ(order(), step.order);
+    }
+    EXPECT_TRUE(views[4]->getSubviews().empty()) << "taken from its former parent";
+
+    views[4]->addSubview(nested);
+    EXPECT_EQ(root.viewWithTag(6), nested.get());
+    EXPECT_EQ(root.viewWithTag(0), &root);
+    EXPECT_EQ(root.viewWithTag(7), nullptr);
+}
