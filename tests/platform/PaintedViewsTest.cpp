@@ -1,4 +1,5 @@
 #include "support/ImageCompare.h"
+#include "support/TempDir.h"
 #include "support/TestFiles.h"
 
 #include "platform/ActivityIndicatorView.h"
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -392,4 +394,37 @@ TEST(PaintedViews, ButtonsFireOnTouchUpInsideOnly)
         }
         EXPECT_EQ(fired, c.fired) << c.name;
     }
+}
+
+// A snapshot is written as the PNG of what capture() gives; a window without area or an unwritable path
+// fails with a reason and leaves no file.
+TEST(PaintedViews, SnapshotsAreWrittenAsPng)
+{
+    TempDir folder;
+    Window window(Rect{{0, 0}, {30.5, 20}});
+    window.setContentScaleFactor(2.0);
+    window.setBackgroundColor(Color{0, 0.5, 1, 0.5});
+    window.addSubview(plainView(Rect{{10, 5}, {10, 10}}, scRed));
+    const Image captured = Snapshot::capture(window);
+    EXPECT_EQ(captured.mWidth, 61);
+    EXPECT_EQ(captured.mHeight, 40);
+    Error error;
+    ASSERT_TRUE(Snapshot::writePng(window, folder.file("window.png"), &error)) << error.mReason;
+    Image read;
+    ASSERT_TRUE(readPng(folder.file("window.png"), read));
+    EXPECT_EQ(read.mPixels, captured.mPixels);
+    // Straight alpha survives the premultiplied surface.
+    EXPECT_EQ(read.pixel(0, 0)[3], 128);
+    EXPECT_NEAR(read.pixel(0, 0)[2], 255, 1);
+    EXPECT_EQ(read.pixel(30, 20)[0], 255);
+
+    Window empty(Rect{{0, 0}, {0, 10}});
+    EXPECT_TRUE(Snapshot::capture(empty).isEmpty());
+    error = {};
+    EXPECT_FALSE(Snapshot::writePng(empty, folder.file("empty.png"), &error));
+    EXPECT_FALSE(error.mReason.empty());
+    error = {};
+    EXPECT_FALSE(Snapshot::writePng(window, folder.file("missing/window.png"), &error));
+    EXPECT_FALSE(error.mReason.empty());
+    EXPECT_FALSE(std::filesystem::exists(folder.file("empty.png")));
 }
