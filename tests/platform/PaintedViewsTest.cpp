@@ -428,3 +428,49 @@ TEST(PaintedViews, SnapshotsAreWrittenAsPng)
     EXPECT_FALSE(error.mReason.empty());
     EXPECT_FALSE(std::filesystem::exists(folder.file("empty.png")));
 }
+
+// Views that cannot be placed (scaled to nothing, a frame or bounds that is not finite) or that ask for
+// absurd values show nothing of themselves and leave the rest of the picture whole.
+TEST(PaintedViews, ViewsThatCannotBePlacedSpoilNothing)
+{
+    const double nan = std::nan("");
+    const auto scaled = [](double sx, double sy) {
+        auto view = plainView(Rect{{0, 0}, {20, 20}}, scBlue);
+        view->setTransform(AffineTransform::scale(sx, sy));
+        return view;
+    };
+    auto nanFrame = plainView(Rect{{nan, 0}, {20, 20}}, scBlue);
+    auto nanBounds = plainView(Rect{{0, 0}, {20, 20}}, scBlue);
+    nanBounds->setBounds(Rect{{nan, 0}, {20, 20}});
+    auto hugeShadow = plainView(Rect{{0, 0}, {20, 20}}, Color{nan, 0, 0, 1});
+    hugeShadow->setShadowOpacity(1.0f);
+    hugeShadow->setShadowRadius(1e9);
+    auto nanShadow = plainView(Rect{{0, 0}, {20, 20}}, Color{0, 0, 0, 0});
+    nanShadow->setShadowOpacity(1.0f);
+    nanShadow->setShadowOffset(Size{nan, 0});
+    const struct
+    {
+        const char* what;
+        std::shared_ptr<View> view;
+        bool leavesCornerBlank;
+    } cases[] = {
+        {"scaled to nothing", scaled(0, 0), true},      {"flattened", scaled(1, 0), true},
+        {"transform not finite", scaled(nan, 1), true}, {"frame not finite", nanFrame, true},
+        {"bounds not finite", nanBounds, true},         {"huge shadow radius", hugeShadow, false},
+        {"shadow offset not finite", nanShadow, true},
+    };
+    for (const auto& c : cases) {
+        Window window(Rect{{0, 0}, {40, 40}});
+        window.setContentScaleFactor(1.0);
+        window.setBackgroundColor(scWhite);
+        window.addSubview(c.view);
+        window.addSubview(plainView(Rect{{25, 25}, {10, 10}}, scRed));
+        const Image picture = Snapshot::capture(window);
+        ASSERT_FALSE(picture.isEmpty()) << c.what;
+        EXPECT_EQ(picture.pixel(30, 30)[0], 255) << c.what;
+        EXPECT_EQ(picture.pixel(30, 30)[1], 0) << c.what;
+        if (c.leavesCornerBlank) {
+            EXPECT_EQ(picture.pixel(5, 5)[2], 255) << c.what;
+        }
+    }
+}
