@@ -1,3 +1,4 @@
+#include "support/BackEndSurface.h"
 #include "support/EglDevice.h"
 #include "support/ImageCompare.h"
 #include "support/SampleVenueView.h"
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 using platform::Color;
 using platform::Rect;
@@ -30,14 +32,33 @@ namespace {
 constexpr int scThreshold = 8;
 constexpr double scFraction = 0.01;
 
+// Engine views made while it lives draw with the back end; OpenGL ES 2 again afterwards.
+class BackEndChoice
+{
+public:
+    explicit BackEndChoice(BackEnd backEnd)
+    {
+        QxEAGLView::setRendererChoice(backEnd == BackEnd::eVulkan ? QxEAGLView::eRendererVulkan
+                                                                  : QxEAGLView::eRendererOpenGLES2);
+    }
+    ~BackEndChoice() { QxEAGLView::setRendererChoice(QxEAGLView::eRendererOpenGLES2); }
+    BackEndChoice(const BackEndChoice&) = delete;
+    BackEndChoice& operator=(const BackEndChoice&) = delete;
+};
+
+class ComposedScreenshot : public testing::TestWithParam<BackEnd>
+{
+};
+
 } // namespace
 
 // What a user sees: the engine view drawing the sample venue with every layer shown, a banner and a button
 // over it, a column of views beside it. The engine's pixels appear where no view covers them, exactly as
-// the view read them back; the whole picture matches the expected one.
-TEST(ComposedScreenshot, TheEngineFrameWithViewsOverAndBesideIt)
+// the view read them back (from either back end); the whole picture matches the expected one.
+TEST_P(ComposedScreenshot, TheEngineFrameWithViewsOverAndBesideIt)
 {
-    REQUIRE_EGL_DEVICE();
+    REQUIRE_BACK_END(GetParam());
+    BackEndChoice choice(GetParam());
     platform::Window window(Rect{{0, 0}, {440, 260}});
     window.setContentScaleFactor(1.0);
     window.setBackgroundColor(Color{0.9, 0.9, 0.92, 1});
@@ -119,9 +140,12 @@ TEST(ComposedScreenshot, TheEngineFrameWithViewsOverAndBesideIt)
     EXPECT_LT(int(picture.pixel(20, 14)[0]), int(frame.pixel(10, 4)[0]) - 40);
     EXPECT_EQ(picture.pixel(385, 200)[0], 255);
 
+    // The back ends draw the engine's own text and edges a little differently: each has its picture.
+    const std::string name = GetParam() == BackEnd::eVulkan ? "composed-screenshot-vulkan" : "composed-screenshot";
     platform::Image expected;
     platform::Error error;
-    EXPECT_TRUE(platform::readPng(testDataPath("paint/composed-screenshot.png"), expected, &error))
-        << error.mReason;
-    EXPECT_TRUE(matchesPicture(picture, expected, scThreshold, scFraction, "composed-screenshot"));
+    EXPECT_TRUE(platform::readPng(testDataPath("paint/" + name + ".png"), expected, &error)) << error.mReason;
+    EXPECT_TRUE(matchesPicture(picture, expected, scThreshold, scFraction, name));
 }
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, ComposedScreenshot, bothBackEnds(), backEndName);
