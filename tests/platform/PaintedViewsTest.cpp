@@ -7,6 +7,7 @@
 #include "platform/Image.h"
 #include "platform/ImageView.h"
 #include "platform/Label.h"
+#include "platform/LayoutConstraint.h"
 #include "platform/Painter.h"
 #include "platform/RunLoop.h"
 #include "platform/Snapshot.h"
@@ -473,4 +474,82 @@ TEST(PaintedViews, ViewsThatCannotBePlacedSpoilNothing)
             EXPECT_EQ(picture.pixel(5, 5)[2], 255) << c.what;
         }
     }
+}
+
+// Through the window: a touch finds the button under a label (labels let touches through), follows it as
+// it leaves and comes back, and fires only when lifted inside; a button that is turned is touched where
+// it is drawn.
+TEST(PaintedViews, ButtonsInAWindowFireOnTouchUpInside)
+{
+    using Phase = Window::TouchPhase;
+    const struct
+    {
+        const char* name;
+        std::vector<std::pair<Phase, Point>> touches;
+        int fired;
+    } cases[] = {
+        {"tap on the title", {{Phase::eBegan, {60, 70}}, {Phase::eEnded, {61, 70}}}, 1},
+        {"dragged off", {{Phase::eBegan, {60, 70}}, {Phase::eMoved, {200, 70}}, {Phase::eEnded, {200, 70}}}, 0},
+        {"dragged off and back",
+         {{Phase::eBegan, {60, 70}},
+          {Phase::eMoved, {200, 70}},
+          {Phase::eMoved, {30, 65}},
+          {Phase::eEnded, {30, 65}}},
+         1},
+        {"cancelled", {{Phase::eBegan, {60, 70}}, {Phase::eCancelled, {60, 70}}}, 0},
+        {"beside it", {{Phase::eBegan, {5, 5}}, {Phase::eEnded, {5, 5}}}, 0},
+    };
+    for (const auto& c : cases) {
+        Window window(Rect{{0, 0}, {320, 200}});
+        auto button = std::make_shared<Button>(Rect{{20, 50}, {80, 40}});
+        int fired = 0;
+        button->addAction([&fired](Button&) { ++fired; });
+        window.addSubview(button);
+        auto label = std::make_shared<Label>(Rect{{40, 60}, {40, 20}});
+        label->setText("Go");
+        window.addSubview(label);
+        for (const auto& [phase, point] : c.touches)
+            window.sendTouch(phase, point);
+        EXPECT_EQ(fired, c.fired) << c.name;
+        EXPECT_FALSE(button->isHighlighted()) << c.name;
+    }
+
+    // A quarter turn makes the 80 x 40 button 40 wide and 80 high about its centre (60, 70).
+    Window window(Rect{{0, 0}, {320, 200}});
+    auto button = std::make_shared<Button>(Rect{{20, 50}, {80, 40}});
+    button->setTransform(AffineTransform::rotation(M_PI / 2));
+    int fired = 0;
+    button->addAction([&fired](Button&) { ++fired; });
+    window.addSubview(button);
+    EXPECT_TRUE(window.sendTouch(Window::TouchPhase::eBegan, {60, 105}));
+    EXPECT_TRUE(button->isHighlighted());
+    window.sendTouch(Window::TouchPhase::eEnded, {60, 105});
+    // Where the unturned button would be, the window takes the touch.
+    window.sendTouch(Window::TouchPhase::eBegan, {25, 70});
+    EXPECT_FALSE(button->isHighlighted());
+    window.sendTouch(Window::TouchPhase::eEnded, {25, 70});
+    EXPECT_EQ(fired, 1);
+}
+
+// A label of any number of lines pinned between two edges takes the height of its wrapped text.
+TEST(PaintedViews, AWrappingLabelTakesItsHeightFromItsWidth)
+{
+    Window window(Rect{{0, 0}, {200, 400}});
+    auto label = std::make_shared<Label>();
+    label->setTranslatesAutoresizingMaskIntoConstraints(false);
+    label->setFontSize(14);
+    label->setNumberOfLines(0);
+    label->setText("The map could not be loaded because the bundle on this device is damaged");
+    window.addSubview(label);
+    LayoutConstraint::activate({label->leadingAnchor().constraintEqualTo(window.leadingAnchor(), 20),
+                                label->trailingAnchor().constraintEqualTo(window.trailingAnchor(), -20),
+                                label->topAnchor().constraintEqualTo(window.topAnchor(), 10)});
+    window.layoutIfNeeded();
+    TextStyle style;
+    style.mFontSize = 14;
+    style.mLines = 0;
+    const Size wrapped = Painter::measureText(label->getText(), style, 160);
+    EXPECT_EQ(label->getFrame().size.width, 160);
+    EXPECT_EQ(label->getFrame().size.height, std::ceil(wrapped.height));
+    EXPECT_GT(wrapped.height, 3 * Painter::measureText("The", style).height);
 }
