@@ -3,12 +3,14 @@
 #include "framework/ZQRBundleFactory.h"
 #include "framework/ZQRBundleSelector.h"
 #include "framework/ZQRLifeCycleListenerMediator.h"
+#include "framework/ZQRMapListenerMediator.h"
 #include "framework/ZQRMapLoader.h"
 #include "framework/ZQRParametersLoader.h"
 #include "framework/ZQRSceneView.h"
 #include "framework/ZQRStyleAPIBridge.h"
 #include "framework/ZQRThemeLoader.h"
 #include "framework/ZQRUtilsController.h"
+#include "places/ZQRCustomDataManager.h"
 #include "places/ZQRPlaceDataSource.h"
 
 // Every component class of the layer. A class that is not listed here cannot be made from the state
@@ -24,7 +26,9 @@ void ZQRComponentRegistry::addLayerClasses(ZQRComponentRegistry& registry)
 {
     ZQRBundleFactory::registerClass(registry);
     ZQRBundleSelector::registerClass(registry);
+    ZQRCustomDataManager::registerClass(registry);
     ZQRLifeCycleListenerMediator::registerClass(registry);
+    ZQRMapListenerMediator::registerClass(registry);
     ZQRMapLoader::registerClass(registry);
     ZQRParametersLoader::registerClass(registry);
     ZQRPlaceDataSource::registerClass(registry);
