@@ -5,6 +5,7 @@
 #include "framework/ZQRBundleFactory.h"
 #include "framework/ZQRBundleSelector.h"
 #include "framework/ZQRLifeCycleListenerMediator.h"
+#include "framework/ZQRMapListenerMediator.h"
 #include "framework/ZQRMapLoader.h"
 #include "framework/ZQRParametersLoader.h"
 #include "framework/ZQRSceneView.h"
@@ -13,6 +14,7 @@
 #include "framework/ZQRTopSafeMarginView.h"
 #include "framework/ZQRUiChoreographer.h"
 #include "framework/ZQRUtilsController.h"
+#include "places/ZQRCustomDataManager.h"
 #include "places/ZQRPlaceDataSource.h"
 #include "places/ZQRPlaceInfoView.h"
 #include "places/ZQRSelectorView.h"
@@ -36,10 +38,12 @@ void ZQRComponentRegistry::addLayerClasses(ZQRComponentRegistry& registry)
     ZQRBundleFactory::registerClass(registry);
     ZQRBundleSelector::registerClass(registry);
     ZQRCompassView::registerClass(registry);
+    ZQRCustomDataManager::registerClass(registry);
     ZQRLifeCycleListenerMediator::registerClass(registry);
     ZQRLocatePlaceButtonView::registerClass(registry);
     ZQRLocatePlaceView::registerClass(registry);
     ZQRLocationTrackerView::registerClass(registry);
+    ZQRMapListenerMediator::registerClass(registry);
     ZQRMapLoader::registerClass(registry);
     ZQRNavigationView::registerClass(registry);
     ZQRParametersLoader::registerClass(registry);
