@@ -4,11 +4,13 @@
 #include "camera/ZQRLocationTrackerView.h"
 #include "framework/ZQRBundleFactory.h"
 #include "framework/ZQRBundleSelector.h"
+#include "framework/ZQRErrorView.h"
 #include "framework/ZQRLifeCycleListenerMediator.h"
 #include "framework/ZQRMapListenerMediator.h"
 #include "framework/ZQRMapLoader.h"
 #include "framework/ZQRParametersLoader.h"
 #include "framework/ZQRSceneView.h"
+#include "framework/ZQRSplashView.h"
 #include "framework/ZQRStyleAPIBridge.h"
 #include "framework/ZQRThemeLoader.h"
 #include "framework/ZQRTopSafeMarginView.h"
@@ -39,6 +41,7 @@ void ZQRComponentRegistry::addLayerClasses(ZQRComponentRegistry& registry)
     ZQRBundleSelector::registerClass(registry);
     ZQRCompassView::registerClass(registry);
     ZQRCustomDataManager::registerClass(registry);
+    ZQRErrorView::registerClass(registry);
     ZQRLifeCycleListenerMediator::registerClass(registry);
     ZQRLocatePlaceButtonView::registerClass(registry);
     ZQRLocatePlaceView::registerClass(registry);
@@ -53,6 +56,7 @@ void ZQRComponentRegistry::addLayerClasses(ZQRComponentRegistry& registry)
     ZQRRouteView::registerClass(registry);
     ZQRSceneView::registerClass(registry);
     ZQRSelectorView::registerClass(registry);
+    ZQRSplashView::registerClass(registry);
     ZQRStyleAPIBridge::registerClass(registry);
     ZQRThemeLoader::registerClass(registry);
     ZQRTopSafeMarginView::registerClass(registry);
