@@ -6,14 +6,16 @@
 
 ZQRCompassView::ZQRCompassView(ZQRMapView* mapView, const nlohmann::json& element)
     : ZQRContainerViewComponent(mapView, element)
-{}
+{
+    load();
+}
 
 void ZQRCompassView::registerClass(ZQRComponentRegistry& registry)
 {
     registry.add<ZQRCompassView>();
 }
 
-void ZQRCompassView::layoutContent(platform::View&)
+void ZQRCompassView::load()
 {
     platform::View& container = *getView();
     platform::LayoutConstraint::activate({

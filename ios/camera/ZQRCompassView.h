@@ -3,7 +3,7 @@
 
 class ZQRComponentRegistry;
 
-// The compass button over the map ("compassView"). For now its container only, 44 points square; the
+// The compass button over the map ("compassView"): so far its container, 44 points square; the
 // choreographer puts it in the lower trailing corner. Main thread only.
 class ZQRCompassView : public ZQRContainerViewComponent
 {
@@ -12,10 +12,11 @@ public:
     // The container's side, in points.
     static constexpr double mscSize = 44.0;
 
+    // Calls load().
     ZQRCompassView(ZQRMapView* mapView, const nlohmann::json& element);
     std::string_view getClassName() const override { return mscClassName; }
     static void registerClass(ZQRComponentRegistry& registry);
 
-protected:
-    void layoutContent(platform::View& mapView) override;
+    // Sizes the container, once: showing it again adds no constraints.
+    void load();
 };

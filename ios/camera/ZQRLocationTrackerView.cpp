@@ -6,14 +6,16 @@
 
 ZQRLocationTrackerView::ZQRLocationTrackerView(ZQRMapView* mapView, const nlohmann::json& element)
     : ZQRContainerViewComponent(mapView, element)
-{}
+{
+    load();
+}
 
 void ZQRLocationTrackerView::registerClass(ZQRComponentRegistry& registry)
 {
     registry.add<ZQRLocationTrackerView>();
 }
 
-void ZQRLocationTrackerView::layoutContent(platform::View&)
+void ZQRLocationTrackerView::load()
 {
     platform::View& container = *getView();
     platform::LayoutConstraint::activate({

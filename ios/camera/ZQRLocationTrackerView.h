@@ -12,10 +12,11 @@ public:
     // The container's side, in points.
     static constexpr double mscSize = 44.0;
 
+    // Calls load().
     ZQRLocationTrackerView(ZQRMapView* mapView, const nlohmann::json& element);
     std::string_view getClassName() const override { return mscClassName; }
     static void registerClass(ZQRComponentRegistry& registry);
 
-protected:
-    void layoutContent(platform::View& mapView) override;
+    // Sizes the container, once: showing it again adds no constraints.
+    void load();
 };

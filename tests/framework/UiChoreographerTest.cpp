@@ -356,3 +356,22 @@ TEST(UiChoreographer, ALayoutCallbackCalledAfterTheChoreographerIsGoneDoesNothin
     EXPECT_EQ(errorView->getSuperview(), nullptr);
     EXPECT_TRUE(screen.mapView->getConstraints().empty());
 }
+
+TEST(UiChoreographer, ShowingTheViewsAgainLeavesNoConstraintsBehind)
+{
+    Screen screen;
+    screen.parameters(allControlsOn());
+    screen.state(5);
+    const size_t mapConstraints = screen.mapView->getConstraints().size();
+    const size_t compassConstraints = screen.view("compassView")->getConstraints().size();
+    EXPECT_GT(mapConstraints, 0u);
+    for (int round = 0; round < 3; ++round) {
+        screen.state(9);
+        screen.state(6);
+        screen.state(5);
+    }
+    EXPECT_EQ(screen.mapView->getConstraints().size(), mapConstraints);
+    EXPECT_EQ(screen.view("compassView")->getConstraints().size(), compassConstraints);
+    EXPECT_EQ(screen.view("locationTrackerView")->getConstraints().size(), compassConstraints);
+    EXPECT_EQ(screen.view("compassView")->getFrame(), kCornerAboveSelector);
+}
