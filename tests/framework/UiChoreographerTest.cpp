@@ -65,6 +65,14 @@ json withoutChildren(json element, const std::vector<std::string>& ids)
     return element;
 }
 
+json allControlsOff()
+{
+    return {{"compassParams", {{"enabled", false}}},
+            {"locatePlaceParams", {{"buttonAvailable", false}}},
+            {"locationParams", {{"buttonAvailable", false}}},
+            {"navigationParams", {{"navigationViewAvailable", false}}}};
+}
+
 json allControlsOn()
 {
     return {{"compassParams", {{"enabled", true}}},
@@ -163,7 +171,14 @@ TEST(UiChoreographer, EachStateShowsItsViewsInOrderAtTheirPlaces)
         std::vector<std::pair<std::string, Rect>> expected; // bottom first
     } cases[] = {
         {"update bundle", json::object(), true, true, 0, {{"splashView", kFull}}},
-        {"map, no parameters", json::object(), true, true, 5, {{"sceneView", kFull}, {"selectorView", kSelector}}},
+        // Before the parameters arrive every optional control counts as off.
+        {"map before the parameters", json(), true, true, 5, {{"sceneView", kFull}, {"selectorView", kSelector}}},
+        {"map, every control off",
+         allControlsOff(),
+         true,
+         true,
+         5,
+         {{"sceneView", kFull}, {"selectorView", kSelector}}},
         {"map, every control on",
          allControlsOn(),
          true,
@@ -190,7 +205,7 @@ TEST(UiChoreographer, EachStateShowsItsViewsInOrderAtTheirPlaces)
          6,
          {{"sceneView", kFull}, {"locatePlaceButtonView", kLocatePlaceButton}, {"placeInfoView", kPlaceInfo}}},
         {"place information, no button",
-         json::object(),
+         allControlsOff(),
          true,
          true,
          6,
@@ -211,7 +226,7 @@ TEST(UiChoreographer, EachStateShowsItsViewsInOrderAtTheirPlaces)
           {"compassView", kCornerAboveSelector},
           {"locationTrackerView", kCornerAboveSelector}}},
         {"route: header, no navigation view",
-         json::object(),
+         allControlsOff(),
          true,
          true,
          9,
@@ -228,7 +243,7 @@ TEST(UiChoreographer, EachStateShowsItsViewsInOrderAtTheirPlaces)
           {"topSafeMarginView", kTopSafeMargin},
           {"navigationView", kNavigationBelowMargin}}},
         {"route: header hidden, no navigation view: neither margin nor header",
-         json::object(),
+         allControlsOff(),
          true,
          false,
          9,
@@ -237,7 +252,8 @@ TEST(UiChoreographer, EachStateShowsItsViewsInOrderAtTheirPlaces)
     for (const auto& c : cases) {
         Screen screen;
         ASSERT_TRUE(screen.choreographer);
-        screen.parameters(c.parameters);
+        if (!c.parameters.is_null())
+            screen.parameters(c.parameters);
         screen.choreographer->setSelectorViewVisible(c.selector);
         screen.choreographer->setNavigationHeaderViewVisible(c.header);
         // From another laid-out state, so that what the state shows replaces what was there.
@@ -292,17 +308,19 @@ TEST(UiChoreographer, AMapViewOutsideAnyViewChangesNothing)
 
 TEST(UiChoreographer, VisibilityFlagsTakeEffectAtTheNextLayoutAndNeedTheirComponents)
 {
-    Screen screen;
-    screen.parameters(allControlsOn());
-    screen.state(5);
-    screen.choreographer->setSelectorViewVisible(false);
-    EXPECT_FALSE(screen.choreographer->getSelectorViewVisible());
-    // Still on screen until the next map state.
-    EXPECT_EQ(screen.view("selectorView")->getSuperview(), screen.mapView.get());
-    EXPECT_EQ(screen.view("compassView")->getFrame(), kCornerAboveSelector);
-    screen.state(5);
-    EXPECT_EQ(screen.view("selectorView")->getSuperview(), nullptr);
-    EXPECT_EQ(screen.view("compassView")->getFrame(), kCornerAboveSafeArea);
+    {
+        Screen screen;
+        screen.parameters(allControlsOn());
+        screen.state(5);
+        screen.choreographer->setSelectorViewVisible(false);
+        EXPECT_FALSE(screen.choreographer->getSelectorViewVisible());
+        // Still on screen until the next map state.
+        EXPECT_EQ(screen.view("selectorView")->getSuperview(), screen.mapView.get());
+        EXPECT_EQ(screen.view("compassView")->getFrame(), kCornerAboveSelector);
+        screen.state(5);
+        EXPECT_EQ(screen.view("selectorView")->getSuperview(), nullptr);
+        EXPECT_EQ(screen.view("compassView")->getFrame(), kCornerAboveSafeArea);
+    }
 
     Screen bare(withoutChildren(shippedChoreographerElement(), {"selectorView", "routeView"}));
     bare.choreographer->setSelectorViewVisible(true);
