@@ -51,6 +51,9 @@ find_package(nlohmann_json 3 REQUIRED)
 # reading zip archives (zlib's minizip). Their headers stay inside the platform's sources.
 find_package(OpenSSL REQUIRED)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
+# The view tree paints with cairo and lays out text with pango (through pangocairo); both stay inside the
+# platform's sources.
+pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo cairo)
 # The venue builder alone: GEOS (its C API) clips and triangulates the venue's polygons, librsvg draws the
 # SVG map symbols of openstreetmap-carto-common into the bundle's icons. Nothing of the engine links them.
 pkg_check_modules(GEOS REQUIRED IMPORTED_TARGET geos)

@@ -40,6 +40,11 @@ Window::~Window()
         getSubviews().back()->removeFromSuperview();
 }
 
+std::vector<Window*> Window::allWindows()
+{
+    return windows();
+}
+
 void Window::announceAppearanceChange(Appearance::Style previous)
 {
     const std::vector<Window*> list = windows();

@@ -3,6 +3,7 @@
 #include "platform/View.h"
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -37,6 +38,8 @@ public:
 
     // Tells every view of every window that the appearance changed from `previous` (Appearance does).
     static void announceAppearanceChange(Appearance::Style previous);
+    // The windows that exist, in the order they were made.
+    static std::vector<Window*> allWindows();
 
 private:
     EdgeInsets mSafeAreaInsets;

@@ -20,6 +20,8 @@ packages=(
     lzma-dev
     # the labels' default font
     fonts-dejavu-core
+    # the view tree's painting and text (DejaVu Sans above)
+    libcairo2-dev libpango1.0-dev
     # the venue builder only: polygon clipping and triangulation, SVG map symbols and their rasteriser
     libgeos-dev openstreetmap-carto-common librsvg2-dev
     # outside references of the tests (cs2cs; glslangValidator for the built-in shaders; the mesh converter

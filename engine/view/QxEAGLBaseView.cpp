@@ -387,6 +387,17 @@ platform::Image QxEAGLBaseView::captureToImage()
     return picture;
 }
 
+bool QxEAGLBaseView::copyRenderedContent(platform::Image& image) const
+{
+    // Reading back makes the view's context current; the view itself does not change.
+    platform::Image frame = const_cast<QxEAGLBaseView*>(this)->glToUIImage();
+    if (frame.isEmpty())
+        return false;
+    frame.mScale = getContentScaleFactor();
+    image = std::move(frame);
+    return true;
+}
+
 void QxEAGLBaseView::sendTouchEvent(int type, const platform::TouchList& touches)
 {
     QxEngine::QxEngineContextImpl* context = getEngineContext();

@@ -123,6 +123,9 @@ public:
     // The current frame, drawn again without multisampling and with a kept back buffer when needed; both
     // settings are as they were afterwards. An empty image when nothing could be drawn.
     platform::Image captureToImage();
+    // The last frame drawn, read back from the surface (OpenGL ES) or the renderer's target (Vulkan), at the
+    // view's content scale; false when there is none. Nothing is drawn anew.
+    bool copyRenderedContent(platform::Image& image) const override;
 
     void notifyDidReceiveMemoryWarning() { didReceiveMemoryWarning(); }
     // Memory warnings have no effect unless a subclass overrides this.

@@ -1,0 +1,23 @@
+#include "camera/ZQRCompassView.h"
+
+#include "framework/ZQRComponentRegistry.h"
+#include "platform/LayoutConstraint.h"
+#include "platform/View.h"
+
+ZQRCompassView::ZQRCompassView(ZQRMapView* mapView, const nlohmann::json& element)
+    : ZQRContainerViewComponent(mapView, element)
+{}
+
+void ZQRCompassView::registerClass(ZQRComponentRegistry& registry)
+{
+    registry.add<ZQRCompassView>();
+}
+
+void ZQRCompassView::layoutContent(platform::View&)
+{
+    platform::View& container = *getView();
+    platform::LayoutConstraint::activate({
+        container.widthAnchor().constraintEqualToConstant(mscSize),
+        container.heightAnchor().constraintEqualToConstant(mscSize),
+    });
+}

@@ -1,0 +1,199 @@
+#include "platform/ViewAnimation.h"
+#include "platform/LayoutConstraint.h"
+#include "platform/RunLoop.h"
+#include "platform/View.h"
+#include "platform/VirtualClock.h"
+#include "platform/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <vector>
+
+using namespace platform;
+using std::chrono::milliseconds;
+
+namespace {
+
+// A window with one view in it, under virtual time, and the completions heard (by block number). Whatever
+// still animates at the end is removed, so that no completion outlives the test.
+struct Scene
+{
+    std::vector<std::pair<int, bool>> mCompletions;
+    VirtualClock mClock;
+    Window mWindow{Rect{{0, 0}, {320, 480}}};
+    std::shared_ptr<View> mView = std::make_shared<View>(Rect{{0, 0}, {100, 50}});
+
+    Scene() { mWindow.addSubview(mView); }
+    ~Scene() { ViewAnimation::removeAllAnimations(*mView); }
+
+    static void advance(int ms) { RunLoop::main().advance(milliseconds(ms)); }
+    ViewAnimation::Completion record(int block)
+    {
+        return [this, block](bool finished) { mCompletions.emplace_back(block, finished); };
+    }
+    using Log = std::vector<std::pair<int, bool>>;
+};
+
+} // namespace
+
+// Every kind of value is at its start when the block returns, halfway at half the duration (the curve is
+// symmetric), at its target at the end, and the completion hears true once.
+TEST(ViewAnimation, ValuesMoveFromTheirStartToTheBlocksTargets)
+{
+    Scene scene;
+    View& view = *scene.mView;
+    view.setBackgroundColor(Color{1, 0, 0, 1});
+    ViewAnimation::animate(
+        0.5,
+        [&] {
+            view.setFrame(Rect{{100, 200}, {200, 150}});
+            view.setAlpha(0.0);
+            view.setTransform(AffineTransform::rotation(M_PI / 2));
+            view.setBackgroundColor(Color{0, 0, 1, 1});
+        },
+        scene.record(1));
+
+    EXPECT_EQ(view.getFrame(), (Rect{{0, 0}, {100, 50}}));
+    EXPECT_EQ(view.getAlpha(), 1.0);
+    EXPECT_TRUE(view.getTransform().isIdentity());
+    EXPECT_TRUE(ViewAnimation::isAnimating(view));
+
+    scene.advance(250);
+    EXPECT_NEAR(view.getFrame().origin.x, 50, 0.1);
+    EXPECT_NEAR(view.getFrame().size.height, 100, 0.1);
+    EXPECT_NEAR(view.getAlpha(), 0.5, 0.001);
+    // A quarter turn halfway is an eighth of a turn, not a shrunk matrix.
+    EXPECT_NEAR(view.getTransform().a, std::cos(M_PI / 4), 0.001);
+    EXPECT_NEAR(view.getTransform().b, std::sin(M_PI / 4), 0.001);
+    EXPECT_NEAR(view.getBackgroundColor().red, 0.5, 0.001);
+    EXPECT_NEAR(view.getBackgroundColor().blue, 0.5, 0.001);
+    EXPECT_TRUE(scene.mCompletions.empty());
+
+    scene.advance(270);
+    EXPECT_EQ(view.getFrame(), (Rect{{100, 200}, {200, 150}}));
+    EXPECT_EQ(view.getAlpha(), 0.0);
+    EXPECT_NEAR(view.getTransform().b, 1.0, 1e-12);
+    EXPECT_EQ(view.getBackgroundColor(), (Color{0, 0, 1, 1}));
+    EXPECT_EQ(scene.mCompletions, (Scene::Log{{1, true}}));
+    EXPECT_FALSE(ViewAnimation::isAnimating(view));
+    scene.advance(500);
+    EXPECT_EQ(scene.mCompletions, (Scene::Log{{1, true}}));
+}
+
+// The ease-in-out curve: slow at the start and the end.
+TEST(ViewAnimation, TheCurveEasesInAndOut)
+{
+    Scene scene;
+    ViewAnimation::animate(1.0, [&] { scene.mView->setAlpha(0.0); });
+    scene.advance(100);
+    const double early = 1.0 - scene.mView->getAlpha();
+    EXPECT_GT(early, 0.0);
+    EXPECT_LT(early, 0.05);
+    scene.advance(800);
+    EXPECT_GT(1.0 - scene.mView->getAlpha(), 0.95);
+}
+
+// A delay holds the start value; nothing of the view moves that the block did not set.
+TEST(ViewAnimation, ADelayHoldsTheStartValue)
+{
+    Scene scene;
+    ViewAnimation::animate(
+        0.2, 0.3, [&] { scene.mView->setAlpha(0.0); }, scene.record(1));
+    scene.advance(290);
+    EXPECT_EQ(scene.mView->getAlpha(), 1.0);
+    scene.advance(110); // 100 ms into the animation
+    EXPECT_NEAR(scene.mView->getAlpha(), 0.5, 0.01);
+    EXPECT_EQ(scene.mView->getFrame(), (Rect{{0, 0}, {100, 50}}));
+    scene.advance(120);
+    EXPECT_EQ(scene.mCompletions, (Scene::Log{{1, true}}));
+}
+
+// A later block's animation of the same property takes over from the in-flight value, and the first block
+// hears false; a block changing another property leaves the first one running.
+TEST(ViewAnimation, AReplacedAnimationCompletesWithFalse)
+{
+    Scene scene;
+    View& view = *scene.mView;
+    ViewAnimation::animate(
+        0.4, [&] { view.setAlpha(0.0); }, scene.record(1));
+    ViewAnimation::animate(
+        0.4,
+        [&] {
+            view.setFrame(Rect{{40, 0}, {100, 50}});
+        },
+        scene.record(2));
+    scene.advance(200);
+    const double midway = view.getAlpha();
+    EXPECT_NEAR(midway, 0.5, 0.01);
+
+    ViewAnimation::animate(
+        0.4, [&] { view.setAlpha(1.0); }, scene.record(3));
+    EXPECT_EQ(scene.mCompletions, (Scene::Log{{1, false}}));
+    EXPECT_EQ(view.getAlpha(), midway);
+    scene.advance(220);
+    EXPECT_EQ(view.getFrame().origin.x, 40);
+    scene.advance(200);
+    EXPECT_EQ(view.getAlpha(), 1.0);
+    EXPECT_EQ(scene.mCompletions, (Scene::Log{{1, false}, {2, true}, {3, true}}));
+}
+
+// Removing a view's animations puts its values at their targets and completes with false; a block that
+// changes nothing, or a zero duration, completes with true in a later turn, the values set at once.
+TEST(ViewAnimation, RemovedAndEmptyAnimationsComplete)
+{
+    Scene scene;
+    View& view = *scene.mView;
+    ViewAnimation::animate(
+        1.0, [&] { view.setAlpha(0.2); }, scene.record(1));
+    scene.advance(100);
+    ViewAnimation::removeAllAnimations(view);
+    EXPECT_EQ(view.getAlpha(), 0.2);
+    EXPECT_EQ(scene.mCompletions, (Scene::Log{{1, false}}));
+    scene.advance(1000);
+    EXPECT_EQ(view.getAlpha(), 0.2);
+
+    ViewAnimation::animate(
+        1.0, [] {}, scene.record(2));
+    ViewAnimation::animate(
+        0.0, [&] { view.setAlpha(0.7); }, scene.record(3));
+    EXPECT_EQ(view.getAlpha(), 0.7);
+    EXPECT_EQ(scene.mCompletions.size(), 1u);
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(scene.mCompletions, (Scene::Log{{1, false}, {2, true}, {3, true}}));
+}
+
+// A view that goes away while it animates ends its animation with false, without being touched.
+TEST(ViewAnimation, AViewThatGoesAwayEndsItsAnimation)
+{
+    Scene scene;
+    ViewAnimation::animate(
+        0.5, [&] { scene.mView->setAlpha(0.0); }, scene.record(1));
+    scene.mView->removeFromSuperview();
+    scene.mView = std::make_shared<View>(Rect{});
+    scene.advance(100);
+    EXPECT_EQ(scene.mCompletions, (Scene::Log{{1, false}}));
+}
+
+// A constraint's constant moves as the other values do.
+TEST(ViewAnimation, ConstraintConstantsMove)
+{
+    Scene scene;
+    auto child = std::make_shared<View>(Rect{});
+    child->setTranslatesAutoresizingMaskIntoConstraints(false);
+    scene.mView->addSubview(child);
+    std::shared_ptr<LayoutConstraint> top = child->topAnchor().constraintEqualTo(scene.mView->topAnchor(), 10);
+    top->setActive(true);
+    ASSERT_TRUE(top->isActive());
+    ViewAnimation::animate(
+        0.5, [&] { top->setConstant(110); }, scene.record(1));
+    EXPECT_EQ(top->getConstant(), 10);
+    scene.advance(250);
+    EXPECT_NEAR(top->getConstant(), 60, 0.1);
+    scene.advance(270);
+    EXPECT_EQ(top->getConstant(), 110);
+    EXPECT_EQ(scene.mCompletions, (Scene::Log{{1, true}}));
+}
