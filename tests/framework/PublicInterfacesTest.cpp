@@ -4,6 +4,7 @@
 #include "camera/ZQRExploreSignal.h"
 #include "camera/ZQRSceneContext.h"
 #include "framework/ZQRBuildingListener.h"
+#include "framework/ZQRBundleFactory.h"
 #include "framework/ZQRCameraListener.h"
 #include "framework/ZQRCryptography.h"
 #include "framework/ZQRError.h"
@@ -28,6 +29,8 @@
 #include "platform/RunLoop.h"
 #include "platform/UserDefaults.h"
 #include "platform/VirtualClock.h"
+#include "routing/QxINavigation.h"
+#include "screens/ZQRRouteRequestSignal.h"
 
 #include "support/TempDir.h"
 
@@ -239,7 +242,8 @@ TEST(PublicInterfaces, TheLifeCycleMediatorReportsTheNewStateWithTheLastPlaceAnd
                                                               {{{"signal", "LifeCycleListener"}},
                                                                {{"signal", "State"}},
                                                                {{"signal", "MapReadyForPlaceUpdate"}},
-                                                               {{"signal", "PlaceInfo"}}}}}})));
+                                                               {{"signal", "PlaceInfo"}},
+                                                               {{"signal", "RouteRequest"}}}}}})));
     Strings replies;
     platform::NotificationCenter::defaultCenter().addObserver(
         &replies, "MapReadyForPlaceUpdateReply", static_cast<const void*>(&view),
@@ -262,8 +266,11 @@ TEST(PublicInterfaces, TheLifeCycleMediatorReportsTheNewStateWithTheLastPlaceAnd
     listener->mMapDidDisplayPlaceInfo = [&](ZQRMapView&, const std::string& id) {
         heard.push_back("didDisplayPlaceInfo " + id);
     };
-    listener->mMapDidDisplayRoute = [&](ZQRMapView&, const std::shared_ptr<const ZQRRouteResult>& route) {
-        heard.push_back(std::string("didDisplayRoute ") + (route ? "a route" : "none"));
+    // The mediator only passes the route result on: any address stands for one.
+    const auto owner = std::make_shared<int>(0);
+    const std::shared_ptr<const ZQRRouteResult> route(owner, reinterpret_cast<const ZQRRouteResult*>(owner.get()));
+    listener->mMapDidDisplayRoute = [&](ZQRMapView&, const std::shared_ptr<const ZQRRouteResult>& shown) {
+        heard.push_back(std::string("didDisplayRoute ") + (!shown ? "none" : shown == route ? "the route" : "?"));
     };
 
     // Without a listener: no reports, but the reply that lets loading go on.
@@ -285,13 +292,16 @@ TEST(PublicInterfaces, TheLifeCycleMediatorReportsTheNewStateWithTheLastPlaceAnd
                               "didDisplayRoute none"}));
     EXPECT_EQ(replies.size(), 2u);
 
-    // Two place information signals before the state: the report names the second place.
+    // Two place information signals before the state: the report names the second place; the route screen
+    // reports the route of the last route request.
     heard.clear();
     post(std::make_shared<ZQRPlaceInfoSignal>("first", std::nullopt), view);
     post(std::make_shared<ZQRPlaceInfoSignal>("second", ZQRPosition(1, 2, 0)), view);
     post(std::make_shared<ZQRStateSignal>(6, 6), view);
+    post(std::make_shared<ZQRRouteRequestSignal>(nullptr, route, nullptr), view);
+    post(std::make_shared<ZQRStateSignal>(6, 9), view);
     RunLoop::main().runUntilIdle();
-    EXPECT_EQ(heard, Strings{"didDisplayPlaceInfo second"});
+    EXPECT_EQ(heard, (Strings{"didDisplayPlaceInfo second", "didDisplayRoute the route"}));
 
     // A listener with none of the operations hears nothing and loading still gets its reply.
     heard.clear();
@@ -391,5 +401,59 @@ TEST(PublicInterfaces, DeletingACachedMapForgetsItsCustomDataVersionFirst)
         // Nothing cached any more: the bundle factory's own error.
         EXPECT_FALSE(view.deleteCachedMapWithIdentifier(hash, &error));
         EXPECT_NE(error.mReason, "No Bundle tool interface");
+    }
+}
+
+TEST(PublicInterfaces, TheServerAddressReachesTheBundleFactoryAndTheCustomDataManager)
+{
+    platform::VirtualClock clock;
+    Folders folders;
+    ZQRMapView view(platform::Rect{{0, 0}, {320, 480}});
+    const auto factory =
+        std::dynamic_pointer_cast<ZQRBundleFactory>(view.getMStateMachine()->getComponent("bundleFactory"));
+    const auto customData = std::dynamic_pointer_cast<ZQRCustomDataManager>(
+        view.getMStateMachine()->getComponent("customDataManager"));
+    ASSERT_TRUE(factory && customData);
+    EXPECT_EQ(customData->getMMapServerURL(), ZQRMapView::defaultMapServerURL());
+    view.setMapServerURL("http://127.0.0.1:9/maps/");
+    EXPECT_EQ(factory->getMapServerURL(), "http://127.0.0.1:9/maps/");
+    EXPECT_EQ(customData->getMMapServerURL(), "http://127.0.0.1:9/maps/");
+}
+
+// Explore signals compare by view mode, scene (by value), flags, duration (exactly) and reason.
+TEST(PublicInterfaces, ExploreSignalsCompareByTheirOutcome)
+{
+    const auto floor = ZQRSceneContext::initWithBuildingID("b", "f");
+    const auto make = [&](ZQRViewMode mode, std::shared_ptr<const ZQRSceneContext> scene, bool animated,
+                          float duration, ZQRCameraMoveReason reason) {
+        auto signal = std::make_shared<ZQRExploreSignal>(mode, std::move(scene), nullptr, animated, false, nullptr,
+                                                         duration);
+        signal->setMCameraMoveReason(reason);
+        return signal;
+    };
+    const auto base = make(ZQRViewMode::eFloor, floor, true, 0.5f, ZQRCameraMoveReason::eAPI);
+    const struct
+    {
+        const char* mWhat;
+        std::shared_ptr<ZQRExploreSignal> mOther;
+        bool mEqual;
+    } cases[] = {
+        {"an equal scene of another object",
+         make(ZQRViewMode::eFloor, ZQRSceneContext::initWithBuildingID("b", "f"), true, 0.5f,
+              ZQRCameraMoveReason::eAPI),
+         true},
+        {"another view mode", make(ZQRViewMode::eGlobal, floor, true, 0.5f, ZQRCameraMoveReason::eAPI), false},
+        {"another floor",
+         make(ZQRViewMode::eFloor, ZQRSceneContext::initWithBuildingID("b", "g"), true, 0.5f,
+              ZQRCameraMoveReason::eAPI),
+         false},
+        {"not animated", make(ZQRViewMode::eFloor, floor, false, 0.5f, ZQRCameraMoveReason::eAPI), false},
+        {"another duration", make(ZQRViewMode::eFloor, floor, true, 0.50001f, ZQRCameraMoveReason::eAPI), false},
+        {"another reason", make(ZQRViewMode::eFloor, floor, true, 0.5f, ZQRCameraMoveReason::eGesture), false},
+    };
+    EXPECT_TRUE(base->isEqualToSignal(*base));
+    for (const auto& c : cases) {
+        EXPECT_EQ(base->isEqualToSignal(*c.mOther), c.mEqual) << c.mWhat;
+        EXPECT_EQ(c.mOther->isEqualToSignal(*base), c.mEqual) << c.mWhat;
     }
 }
