@@ -367,6 +367,19 @@ TEST(PublicInterfaces, TheMapListenerHearsEveryExploreAndTap)
     post(std::make_shared<ZQRMapTapGestureSignal>(std::nullopt), view);
     RunLoop::main().runUntilIdle();
     EXPECT_TRUE(heard.empty());
+
+    // Unloading makes mediators that know no listener, though the view still names the one last set.
+    view.setMapListener(listener);
+    RunLoop::main().runUntilIdle();
+    view.unloadMap();
+    EXPECT_EQ(view.getMapListener(), listener);
+    explore(floor, ZQRViewMode::eFloor);
+    RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(heard.empty());
+    view.setMapListener(listener);
+    explore(floor, ZQRViewMode::eFloor);
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(heard.size(), 1u);
 }
 
 TEST(PublicInterfaces, DeletingACachedMapForgetsItsCustomDataVersionFirst)
