@@ -117,12 +117,18 @@ public:
     // Asks the tree holding an active constraint for a layout.
     void setConstant(double constant);
     float getPriority() const { return mPriority; }
+    // Kept within 1..1000 (required); asks the tree holding an active constraint for a layout.
     void setPriority(float priority);
 
     bool isActive() const;
+    // Activating a malformed constraint, one not held by a shared_ptr, or one whose items share no tree logs a
+    // line and leaves it inactive.
     void setActive(bool active);
     static void activate(const std::vector<std::shared_ptr<LayoutConstraint>>& constraints);
     static void deactivate(const std::vector<std::shared_ptr<LayoutConstraint>>& constraints);
+
+    // The view an item belongs to in the tree: a view itself, a guide's owner.
+    static View* viewOf(LayoutItem* item);
 
 private:
     friend class View;

@@ -126,7 +126,11 @@ public:
     // True (the default): the frame is the view's own to set, and constraints do not move it; false: active
     // constraints place it at layout time.
     bool getTranslatesAutoresizingMaskIntoConstraints() const { return mTranslatesAutoresizingMask; }
-    void setTranslatesAutoresizingMaskIntoConstraints(bool translates) { mTranslatesAutoresizingMask = translates; }
+    void setTranslatesAutoresizingMaskIntoConstraints(bool translates)
+    {
+        mTranslatesAutoresizingMask = translates;
+        mNeedsSolve = true;
+    }
     // The active constraints this view keeps (those whose nearest common ancestor it is).
     const std::vector<std::shared_ptr<LayoutConstraint>>& getConstraints() const { return mConstraints; }
     LayoutGuide& getSafeAreaLayoutGuide() { return mSafeAreaGuide; }
@@ -198,6 +202,12 @@ public:
     // all of them. The host calls layoutIfNeeded before it draws.
     void setNeedsLayout() { mNeedsLayout = true; }
     bool needsLayout() const { return mNeedsLayout; }
+    // Lays out this view's subtree when anything in it asks: solves the active constraints kept in the
+    // subtree, gives the views that constraints place (translatesAutoresizingMaskIntoConstraints false) their
+    // frames, then runs layoutSubviews of every marked view, parents first; views marked again meanwhile get
+    // further rounds, a bounded number. This view's own frame is its superview's to set: call it on the root
+    // of a tree to lay out everything. Required constraints that conflict are dropped for the pass, with a
+    // log line.
     void layoutIfNeeded();
     virtual void layoutSubviews() {}
 
@@ -215,6 +225,7 @@ protected:
 private:
     friend class Window;
     friend class LayoutConstraint;
+    friend class LayoutPass;
 
     Rect mFrame;
     Rect mBounds;
@@ -223,6 +234,8 @@ private:
     bool mMultipleTouchEnabled = false;
     unsigned mAutoresizingMask = 0;
     bool mNeedsLayout = true;
+    // Something the constraint solve reads changed (not this view's own layoutSubviews' business).
+    bool mNeedsSolve = false;
     bool mClipsToBounds = false;
     bool mHidden = false;
     double mAlpha = 1.0;

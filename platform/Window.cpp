@@ -1,6 +1,8 @@
 #include "platform/Window.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -25,6 +27,82 @@ void announce(View& view, Appearance::Style previous)
             announce(*subview, previous);
 }
 
+void markForLayout(View& view)
+{
+    view.setNeedsLayout();
+    for (const std::shared_ptr<View>& subview : view.getSubviews())
+        markForLayout(*subview);
+}
+
+// At most two decimals, no trailing zeros, no "-0".
+std::string formatNumber(double value)
+{
+    double rounded = std::round(value * 100.0) / 100.0;
+    if (rounded == 0.0)
+        rounded = 0.0;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", rounded);
+    std::string result = text;
+    if (result.find('.') != std::string::npos) {
+        result.erase(result.find_last_not_of('0') + 1);
+        if (result.back() == '.')
+            result.pop_back();
+    }
+    return result;
+}
+
+std::string quoted(const std::string& text)
+{
+    std::string result = "\"";
+    for (char c : text) {
+        switch (c) {
+        case '"':
+            result += "\\\"";
+            break;
+        case '\\':
+            result += "\\\\";
+            break;
+        case '\n':
+            result += "\\n";
+            break;
+        case '\t':
+            result += "\\t";
+            break;
+        default:
+            result += c;
+        }
+    }
+    return result + "\"";
+}
+
+void dump(const View& view, int depth, std::string& out)
+{
+    const Rect& frame = view.getFrame();
+    out.append(size_t(depth) * 2, ' ');
+    out += std::string(view.getClassName()) + " frame=(" + formatNumber(frame.origin.x) + ", " +
+           formatNumber(frame.origin.y) + ", " + formatNumber(frame.size.width) + ", " +
+           formatNumber(frame.size.height) + ") hidden=" + (view.isHidden() ? "yes" : "no") +
+           " alpha=" + formatNumber(view.getAlpha());
+    const std::string text = view.getDumpText();
+    if (!text.empty())
+        out += " text=" + quoted(text);
+    out += '\n';
+    for (const std::shared_ptr<View>& subview : view.getSubviews())
+        dump(*subview, depth + 1, out);
+}
+
+// The shared reference the tree keeps to a view, so that a touch can hold it.
+std::shared_ptr<View> sharedReference(View& view)
+{
+    View* superview = view.getSuperview();
+    if (!superview)
+        return nullptr;
+    for (const std::shared_ptr<View>& subview : superview->getSubviews())
+        if (subview.get() == &view)
+            return subview;
+    return nullptr;
+}
+
 } // namespace
 
 Window::Window(const Rect& frame) : View(frame)
@@ -35,6 +113,8 @@ Window::Window(const Rect& frame) : View(frame)
 
 Window::~Window()
 {
+    mTouchView = nullptr;
+    mTouchViewHold.reset();
     std::erase(windows(), this);
     while (!getSubviews().empty())
         getSubviews().back()->removeFromSuperview();
@@ -53,6 +133,67 @@ void Window::announceAppearanceChange(Appearance::Style previous)
         if (std::find(windows().begin(), windows().end(), window) != windows().end())
             announce(*window, previous);
     }
+}
+
+} // namespace platform
+
+namespace platform {
+
+void Window::setWindowSafeAreaInsets(const EdgeInsets& insets)
+{
+    if (insets == mSafeAreaInsets)
+        return;
+    mSafeAreaInsets = insets;
+    // Every view's share of the insets may have changed.
+    markForLayout(*this);
+}
+
+bool Window::sendTouch(TouchPhase phase, const Point& point)
+{
+    if (phase == TouchPhase::eBegan) {
+        if (mTouchView)
+            sendTouch(TouchPhase::eCancelled, point);
+        layoutIfNeeded();
+        View* view = hitTest(point);
+        if (!view)
+            return false;
+        mTouchView = view;
+        mTouchViewHold = view == this ? nullptr : sharedReference(*view);
+        view->touchesBegan({view->convertPointFromView(point, this)});
+        return true;
+    }
+    if (!mTouchView)
+        return false;
+    // Held through the call: the view may take itself out of the tree when it hears the touch.
+    View* view = mTouchView;
+    const std::shared_ptr<View> hold = mTouchViewHold;
+    const TouchList touches{view->convertPointFromView(point, this)};
+    if (phase == TouchPhase::eEnded || phase == TouchPhase::eCancelled) {
+        mTouchView = nullptr;
+        mTouchViewHold.reset();
+    }
+    switch (phase) {
+    case TouchPhase::eMoved:
+        view->touchesMoved(touches);
+        break;
+    case TouchPhase::eEnded:
+        view->touchesEnded(touches);
+        break;
+    case TouchPhase::eCancelled:
+        view->touchesCancelled(touches);
+        break;
+    case TouchPhase::eBegan:
+        break;
+    }
+    return true;
+}
+
+std::string Window::dumpTree()
+{
+    layoutIfNeeded();
+    std::string out;
+    dump(*this, 0, out);
+    return out;
 }
 
 } // namespace platform

@@ -16,6 +16,8 @@ public:
     // Takes its subviews out first, so that they hear didMoveToWindow() while the window is whole.
     ~Window() override;
 
+    const char* getClassName() const override { return "Window"; }
+
     // The screen's edges that bars or rounded corners cover, in points; the host sets them. Views read their
     // share through getSafeAreaInsets() and their safe-area layout guide.
     const EdgeInsets& getWindowSafeAreaInsets() const { return mSafeAreaInsets; }
@@ -28,12 +30,16 @@ public:
         eEnded,
         eCancelled
     };
-    // One synthetic finger at a point of the window: a touch that begins goes to the view that hitTest
-    // finds there, and its later phases go to that same view, wherever the finger is. False when no view
-    // took the touch (or no touch is under way for a later phase).
+    // One synthetic finger at a point of the window (in its bounds): a touch that begins goes to the view that
+    // hitTest finds there, after a layout, and its later phases go to that same view, wherever the finger is
+    // and even when the view left the tree meanwhile (it is kept until the touch ends). Each view gets the
+    // location in its own bounds. A touch that begins while another is under way cancels that one first.
+    // False when no view took the touch (or no touch is under way for a later phase).
     bool sendTouch(TouchPhase phase, const Point& point);
 
-    // The tree as text, one view a line, indented by depth: class, frame, hidden, alpha and text.
+    // The tree as text after a layout, one view a line, indented two spaces a level:
+    //   Label frame=(10, 20, 100, 44) hidden=no alpha=1 text="Loading"
+    // (numbers to two decimals at most; the text part only when getDumpText() has one, quoted and escaped).
     std::string dumpTree();
 
     // Tells every view of every window that the appearance changed from `previous` (Appearance does).
@@ -43,6 +49,9 @@ public:
 
 private:
     EdgeInsets mSafeAreaInsets;
+    // The view of the touch under way (null: none); held, unless it is the window itself.
+    View* mTouchView = nullptr;
+    std::shared_ptr<View> mTouchViewHold;
 };
 
 } // namespace platform
