@@ -51,6 +51,17 @@ Size Label::intrinsicContentSize() const
     return {std::ceil(size.width), std::ceil(size.height)};
 }
 
+void Label::layoutSubviews()
+{
+    View::layoutSubviews();
+    const double width = getBounds().size.width;
+    if (width == mLaidOutWidth)
+        return;
+    mLaidOutWidth = width;
+    if (mStyle.mLines != 1)
+        invalidateIntrinsicContentSize();
+}
+
 void Label::drawContent(Painter& painter) const
 {
     painter.drawText(mText, getBounds(), mStyle);

@@ -34,6 +34,8 @@ public:
     // The text's size rounded up to whole points: on one line, or, for a label of more lines than one,
     // wrapped at the width the label has (when it has one).
     Size intrinsicContentSize() const override;
+    // A label of more lines than one whose width changed asks for its size again: it wraps differently.
+    void layoutSubviews() override;
     void drawContent(Painter& painter) const override;
 
     const char* getClassName() const override { return "Label"; }
@@ -42,6 +44,8 @@ public:
 private:
     std::string mText;
     TextStyle mStyle;
+    // The width the last layout saw.
+    double mLaidOutWidth = 0.0;
 };
 
 } // namespace platform

@@ -77,10 +77,16 @@ PangoLayout* newLayout(PangoContext* context, const std::string& text, const Tex
     return layout;
 }
 
+// Within 0..1; a component that is not a number is 0.
+double component(double value)
+{
+    return std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0);
+}
+
 void setColor(cairo_t* context, const Color& color, double alpha = 1.0)
 {
-    cairo_set_source_rgba(context, std::clamp(color.red, 0.0, 1.0), std::clamp(color.green, 0.0, 1.0),
-                          std::clamp(color.blue, 0.0, 1.0), std::clamp(color.alpha * alpha, 0.0, 1.0));
+    cairo_set_source_rgba(context, component(color.red), component(color.green), component(color.blue),
+                          component(color.alpha * alpha));
 }
 
 Rect inset(const Rect& rect, double amount)

@@ -17,6 +17,22 @@ namespace platform {
 namespace {
 
 constexpr double scHiddenAlpha = 0.01;
+// The widest blur of a shadow, in pixels each way: larger radii look the same and would only cost memory.
+constexpr int scMaxShadowBox = 64;
+
+bool isFinite(const Rect& r)
+{
+    return std::isfinite(r.origin.x) && std::isfinite(r.origin.y) && std::isfinite(r.size.width) &&
+           std::isfinite(r.size.height);
+}
+
+// A transform cairo can apply: finite and invertible. A singular one (a view scaled to nothing) would put
+// the whole context into an error state and lose the rest of the picture.
+bool isDrawable(const AffineTransform& t)
+{
+    const double determinant = t.a * t.d - t.b * t.c;
+    return std::isfinite(determinant) && determinant != 0.0 && std::isfinite(t.tx) && std::isfinite(t.ty);
+}
 
 // One pass of a box filter of half-width `radius` along rows (step 1) or columns (step = stride) of an A8
 // surface, reading `from` and writing `to`.
@@ -49,7 +65,9 @@ void paintShadow(const View& view, cairo_t* context, double scale)
     const Rect& bounds = view.getBounds();
     const Size& offset = view.getShadowOffset();
     const double radius = std::max(0.0, std::isfinite(view.getShadowRadius()) ? view.getShadowRadius() : 0.0);
-    const int box = int(std::lround(radius * scale / 2.0));
+    if (!std::isfinite(offset.width) || !std::isfinite(offset.height))
+        return;
+    const int box = int(std::min<double>(scMaxShadowBox, std::lround(radius * scale / 2.0)));
     const int pad = 3 * box + 2;
 
     cairo_save(context);
@@ -98,9 +116,9 @@ void paintShadow(const View& view, cairo_t* context, double scale)
     }
     cairo_identity_matrix(context);
     const Color& color = view.getShadowColor();
-    cairo_set_source_rgba(context, std::clamp(color.red, 0.0, 1.0), std::clamp(color.green, 0.0, 1.0),
-                          std::clamp(color.blue, 0.0, 1.0),
-                          std::clamp(color.alpha * double(view.getShadowOpacity()), 0.0, 1.0));
+    const auto component = [](double value) { return std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0); };
+    cairo_set_source_rgba(context, component(color.red), component(color.green), component(color.blue),
+                          component(color.alpha * double(view.getShadowOpacity())));
     cairo_mask_surface(context, mask, originX, originY);
     cairo_surface_destroy(mask);
     cairo_restore(context);
@@ -109,6 +127,9 @@ void paintShadow(const View& view, cairo_t* context, double scale)
 void paintView(View& view, cairo_t* context, double scale, bool root)
 {
     if (view.isHidden() || view.getAlpha() < scHiddenAlpha)
+        return;
+    // A view that cannot be placed shows nothing (and must not spoil the picture for the others).
+    if (!isFinite(view.getFrame()) || !isFinite(view.getBounds()) || !isDrawable(view.getTransform()))
         return;
     cairo_save(context);
     if (!root) {

@@ -10,6 +10,7 @@
 #include "framework/ZQRStateClass.h"
 #include "framework/ZQRStateSignal.h"
 #include "places/ZQRPlaceInfoSignal.h"
+#include "screens/ZQRRouteRequestSignal.h"
 
 ZQRLifeCycleListenerMediator::ZQRLifeCycleListenerMediator(ZQRMapView* mapView, const nlohmann::json& element)
     : ZQRComponent(mapView, element)
@@ -23,7 +24,8 @@ void ZQRLifeCycleListenerMediator::registerClass(ZQRComponentRegistry& registry)
         .handles(&ZQRLifeCycleListenerMediator::handleLifeCycleListener)
         .handles(&ZQRLifeCycleListenerMediator::handleState)
         .handles(&ZQRLifeCycleListenerMediator::handleMapReadyForPlaceUpdate)
-        .handles(&ZQRLifeCycleListenerMediator::handlePlaceInfo);
+        .handles(&ZQRLifeCycleListenerMediator::handlePlaceInfo)
+        .handles(&ZQRLifeCycleListenerMediator::handleRouteRequest);
 }
 
 void ZQRLifeCycleListenerMediator::handleLifeCycleListener(const ZQRLifeCycleListenerSignal& signal)
@@ -34,6 +36,11 @@ void ZQRLifeCycleListenerMediator::handleLifeCycleListener(const ZQRLifeCycleLis
 void ZQRLifeCycleListenerMediator::handlePlaceInfo(const ZQRPlaceInfoSignal& signal)
 {
     mPlaceInfoPlaceID = signal.getMPlaceID();
+}
+
+void ZQRLifeCycleListenerMediator::handleRouteRequest(const ZQRRouteRequestSignal& signal)
+{
+    mRouteResult = signal.getMRouteResult();
 }
 
 void ZQRLifeCycleListenerMediator::handleState(const ZQRStateSignal& signal)

@@ -9,6 +9,7 @@ class ZQRLifeCycleListener;
 class ZQRLifeCycleListenerSignal;
 class ZQRMapReadyForPlaceUpdateSignal;
 class ZQRPlaceInfoSignal;
+class ZQRRouteRequestSignal;
 class ZQRRouteResult;
 class ZQRStateSignal;
 
@@ -34,11 +35,7 @@ public:
     void handleState(const ZQRStateSignal& signal);
     void handleMapReadyForPlaceUpdate(const ZQRMapReadyForPlaceUpdateSignal& signal);
     void handlePlaceInfo(const ZQRPlaceInfoSignal& signal);
-    // Kept for the next report of the route screen.
-    void setMRouteResult(std::shared_ptr<const ZQRRouteResult> routeResult)
-    {
-        mRouteResult = std::move(routeResult);
-    }
+    void handleRouteRequest(const ZQRRouteRequestSignal& signal);
 
     std::shared_ptr<ZQRLifeCycleListener> getMLifeCycleListener() const { return mLifeCycleListener.lock(); }
     const std::string& getMPlaceInfoPlaceID() const { return mPlaceInfoPlaceID; }

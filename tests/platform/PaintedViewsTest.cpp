@@ -1,4 +1,5 @@
 #include "support/ImageCompare.h"
+#include "support/TempDir.h"
 #include "support/TestFiles.h"
 
 #include "platform/ActivityIndicatorView.h"
@@ -6,6 +7,7 @@
 #include "platform/Image.h"
 #include "platform/ImageView.h"
 #include "platform/Label.h"
+#include "platform/LayoutConstraint.h"
 #include "platform/Painter.h"
 #include "platform/RunLoop.h"
 #include "platform/Snapshot.h"
@@ -17,6 +19,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -392,4 +395,161 @@ TEST(PaintedViews, ButtonsFireOnTouchUpInsideOnly)
         }
         EXPECT_EQ(fired, c.fired) << c.name;
     }
+}
+
+// A snapshot is written as the PNG of what capture() gives; a window without area or an unwritable path
+// fails with a reason and leaves no file.
+TEST(PaintedViews, SnapshotsAreWrittenAsPng)
+{
+    TempDir folder;
+    Window window(Rect{{0, 0}, {30.5, 20}});
+    window.setContentScaleFactor(2.0);
+    window.setBackgroundColor(Color{0, 0.5, 1, 0.5});
+    window.addSubview(plainView(Rect{{10, 5}, {10, 10}}, scRed));
+    const Image captured = Snapshot::capture(window);
+    EXPECT_EQ(captured.mWidth, 61);
+    EXPECT_EQ(captured.mHeight, 40);
+    Error error;
+    ASSERT_TRUE(Snapshot::writePng(window, folder.file("window.png"), &error)) << error.mReason;
+    Image read;
+    ASSERT_TRUE(readPng(folder.file("window.png"), read));
+    EXPECT_EQ(read.mPixels, captured.mPixels);
+    // Straight alpha survives the premultiplied surface.
+    EXPECT_EQ(read.pixel(0, 0)[3], 128);
+    EXPECT_NEAR(read.pixel(0, 0)[2], 255, 1);
+    EXPECT_EQ(read.pixel(30, 20)[0], 255);
+
+    Window empty(Rect{{0, 0}, {0, 10}});
+    EXPECT_TRUE(Snapshot::capture(empty).isEmpty());
+    error = {};
+    EXPECT_FALSE(Snapshot::writePng(empty, folder.file("empty.png"), &error));
+    EXPECT_FALSE(error.mReason.empty());
+    error = {};
+    EXPECT_FALSE(Snapshot::writePng(window, folder.file("missing/window.png"), &error));
+    EXPECT_FALSE(error.mReason.empty());
+    EXPECT_FALSE(std::filesystem::exists(folder.file("empty.png")));
+}
+
+// Views that cannot be placed (scaled to nothing, a frame or bounds that is not finite) or that ask for
+// absurd values show nothing of themselves and leave the rest of the picture whole.
+TEST(PaintedViews, ViewsThatCannotBePlacedSpoilNothing)
+{
+    const double nan = std::nan("");
+    const auto scaled = [](double sx, double sy) {
+        auto view = plainView(Rect{{0, 0}, {20, 20}}, scBlue);
+        view->setTransform(AffineTransform::scale(sx, sy));
+        return view;
+    };
+    auto nanFrame = plainView(Rect{{nan, 0}, {20, 20}}, scBlue);
+    auto nanBounds = plainView(Rect{{0, 0}, {20, 20}}, scBlue);
+    nanBounds->setBounds(Rect{{nan, 0}, {20, 20}});
+    auto hugeShadow = plainView(Rect{{0, 0}, {20, 20}}, Color{nan, 0, 0, 1});
+    hugeShadow->setShadowOpacity(1.0f);
+    hugeShadow->setShadowRadius(1e9);
+    auto nanShadow = plainView(Rect{{0, 0}, {20, 20}}, Color{0, 0, 0, 0});
+    nanShadow->setShadowOpacity(1.0f);
+    nanShadow->setShadowOffset(Size{nan, 0});
+    const struct
+    {
+        const char* what;
+        std::shared_ptr<View> view;
+        bool leavesCornerBlank;
+    } cases[] = {
+        {"scaled to nothing", scaled(0, 0), true},      {"flattened", scaled(1, 0), true},
+        {"transform not finite", scaled(nan, 1), true}, {"frame not finite", nanFrame, true},
+        {"bounds not finite", nanBounds, true},         {"huge shadow radius", hugeShadow, false},
+        {"shadow offset not finite", nanShadow, true},
+    };
+    for (const auto& c : cases) {
+        Window window(Rect{{0, 0}, {40, 40}});
+        window.setContentScaleFactor(1.0);
+        window.setBackgroundColor(scWhite);
+        window.addSubview(c.view);
+        window.addSubview(plainView(Rect{{25, 25}, {10, 10}}, scRed));
+        const Image picture = Snapshot::capture(window);
+        ASSERT_FALSE(picture.isEmpty()) << c.what;
+        EXPECT_EQ(picture.pixel(30, 30)[0], 255) << c.what;
+        EXPECT_EQ(picture.pixel(30, 30)[1], 0) << c.what;
+        if (c.leavesCornerBlank) {
+            EXPECT_EQ(picture.pixel(5, 5)[2], 255) << c.what;
+        }
+    }
+}
+
+// Through the window: a touch finds the button under a label (labels let touches through), follows it as
+// it leaves and comes back, and fires only when lifted inside; a button that is turned is touched where
+// it is drawn.
+TEST(PaintedViews, ButtonsInAWindowFireOnTouchUpInside)
+{
+    using Phase = Window::TouchPhase;
+    const struct
+    {
+        const char* name;
+        std::vector<std::pair<Phase, Point>> touches;
+        int fired;
+    } cases[] = {
+        {"tap on the title", {{Phase::eBegan, {60, 70}}, {Phase::eEnded, {61, 70}}}, 1},
+        {"dragged off", {{Phase::eBegan, {60, 70}}, {Phase::eMoved, {200, 70}}, {Phase::eEnded, {200, 70}}}, 0},
+        {"dragged off and back",
+         {{Phase::eBegan, {60, 70}},
+          {Phase::eMoved, {200, 70}},
+          {Phase::eMoved, {30, 65}},
+          {Phase::eEnded, {30, 65}}},
+         1},
+        {"cancelled", {{Phase::eBegan, {60, 70}}, {Phase::eCancelled, {60, 70}}}, 0},
+        {"beside it", {{Phase::eBegan, {5, 5}}, {Phase::eEnded, {5, 5}}}, 0},
+    };
+    for (const auto& c : cases) {
+        Window window(Rect{{0, 0}, {320, 200}});
+        auto button = std::make_shared<Button>(Rect{{20, 50}, {80, 40}});
+        int fired = 0;
+        button->addAction([&fired](Button&) { ++fired; });
+        window.addSubview(button);
+        auto label = std::make_shared<Label>(Rect{{40, 60}, {40, 20}});
+        label->setText("Go");
+        window.addSubview(label);
+        for (const auto& [phase, point] : c.touches)
+            window.sendTouch(phase, point);
+        EXPECT_EQ(fired, c.fired) << c.name;
+        EXPECT_FALSE(button->isHighlighted()) << c.name;
+    }
+
+    // A quarter turn makes the 80 x 40 button 40 wide and 80 high about its centre (60, 70).
+    Window window(Rect{{0, 0}, {320, 200}});
+    auto button = std::make_shared<Button>(Rect{{20, 50}, {80, 40}});
+    button->setTransform(AffineTransform::rotation(M_PI / 2));
+    int fired = 0;
+    button->addAction([&fired](Button&) { ++fired; });
+    window.addSubview(button);
+    EXPECT_TRUE(window.sendTouch(Window::TouchPhase::eBegan, {60, 105}));
+    EXPECT_TRUE(button->isHighlighted());
+    window.sendTouch(Window::TouchPhase::eEnded, {60, 105});
+    // Where the unturned button would be, the window takes the touch.
+    window.sendTouch(Window::TouchPhase::eBegan, {25, 70});
+    EXPECT_FALSE(button->isHighlighted());
+    window.sendTouch(Window::TouchPhase::eEnded, {25, 70});
+    EXPECT_EQ(fired, 1);
+}
+
+// A label of any number of lines pinned between two edges takes the height of its wrapped text.
+TEST(PaintedViews, AWrappingLabelTakesItsHeightFromItsWidth)
+{
+    Window window(Rect{{0, 0}, {200, 400}});
+    auto label = std::make_shared<Label>();
+    label->setTranslatesAutoresizingMaskIntoConstraints(false);
+    label->setFontSize(14);
+    label->setNumberOfLines(0);
+    label->setText("The map could not be loaded because the bundle on this device is damaged");
+    window.addSubview(label);
+    LayoutConstraint::activate({label->leadingAnchor().constraintEqualTo(window.leadingAnchor(), 20),
+                                label->trailingAnchor().constraintEqualTo(window.trailingAnchor(), -20),
+                                label->topAnchor().constraintEqualTo(window.topAnchor(), 10)});
+    window.layoutIfNeeded();
+    TextStyle style;
+    style.mFontSize = 14;
+    style.mLines = 0;
+    const Size wrapped = Painter::measureText(label->getText(), style, 160);
+    EXPECT_EQ(label->getFrame().size.width, 160);
+    EXPECT_EQ(label->getFrame().size.height, std::ceil(wrapped.height));
+    EXPECT_GT(wrapped.height, 3 * Painter::measureText("The", style).height);
 }

@@ -197,3 +197,42 @@ TEST(ViewAnimation, ConstraintConstantsMove)
     EXPECT_EQ(top->getConstant(), 110);
     EXPECT_EQ(scene.mCompletions, (Scene::Log{{1, true}}));
 }
+
+// A constant animated inside a laid-out tree moves the view it places: after a layout, frames and hit tests
+// see the in-flight position.
+TEST(ViewAnimation, AnAnimatedConstantMovesTheViewItPlaces)
+{
+    Scene scene;
+    auto child = std::make_shared<View>(Rect{});
+    child->setTranslatesAutoresizingMaskIntoConstraints(false);
+    child->setTag(7);
+    scene.mView->addSubview(child);
+    std::shared_ptr<LayoutConstraint> left =
+        child->leadingAnchor().constraintEqualTo(scene.mWindow.leadingAnchor(), 0);
+    LayoutConstraint::activate({left, child->topAnchor().constraintEqualTo(scene.mWindow.topAnchor(), 100),
+                                child->widthAnchor().constraintEqualToConstant(40),
+                                child->heightAnchor().constraintEqualToConstant(40)});
+    scene.mWindow.layoutIfNeeded();
+    ASSERT_EQ(child->getFrame(), (Rect{{0, 100}, {40, 40}}));
+
+    ViewAnimation::animate(
+        1.0,
+        [&] {
+            left->setConstant(200);
+            scene.mWindow.layoutIfNeeded();
+        },
+        scene.record(1));
+    // Put back at once, the layout included.
+    EXPECT_EQ(child->getFrame().origin.x, 0);
+    scene.advance(500);
+    scene.mWindow.layoutIfNeeded();
+    EXPECT_NEAR(child->getFrame().origin.x, 100, 0.1);
+    View* hit = scene.mWindow.hitTest({110, 120});
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->getTag(), 7);
+    EXPECT_NE(scene.mWindow.hitTest({10, 120}), child.get());
+    scene.advance(520);
+    scene.mWindow.layoutIfNeeded();
+    EXPECT_EQ(child->getFrame().origin.x, 200);
+    EXPECT_EQ(scene.mCompletions, (Scene::Log{{1, true}}));
+}
