@@ -75,11 +75,15 @@ LAYERS = [
 SAME_LAYER = {
     ("framework", "zqr-camera"): "positions carry the scene context, the frame-drawn signal the camera context",
     ("zqr-camera", "framework"): "the camera values compare with the layer's numeric helpers and hold "
-                                 "latitude-longitude values",
+                                 "latitude-longitude values; the compass and the tracker are the layer's "
+                                 "view components",
     ("framework", "places"): "the parameters files build the venue layout; the class list registers the "
-                            "place data source",
-    ("places", "framework"): "the venue layout reads its file with the layer's JSON accessors",
+                            "place data source and the place screens",
+    ("places", "framework"): "the venue layout reads its file with the layer's JSON accessors; the selector and "
+                            "the place information are the layer's view components",
     ("places", "zqr-camera"): "the venue layout answers in scene contexts",
+    ("framework", "screens"): "the class list registers the screens' view components",
+    ("screens", "framework"): "the screens are components over the layer's container views and hold positions",
     ("scene", "renderer"): "spatials carry render contexts, state sets and batches, and layers ask for bins",
     ("renderer", "scene"): "the cull, update and intersect traversals walk spatials and read their transforms",
     ("objects", "renderer"): "visuals and meshes are made of vertex and index buffers, batches and state sets",

@@ -76,10 +76,10 @@ std::string ZQRFiles::persistentDirectory()
     return support.empty() ? std::string() : platform::appendPathComponent(support, mscFolderName);
 }
 
-void ZQRFiles::writeData(const platform::Bytes& data, const std::string& path)
+bool ZQRFiles::writeData(const platform::Bytes& data, const std::string& path, platform::Error* error)
 {
     platform::removeTree(path);
-    platform::writeFileAtomically(path, data.data(), data.size());
+    return platform::writeFileAtomically(path, data.data(), data.size(), 0644, error);
 }
 
 bool ZQRFiles::safeUnzip(const std::string& archivePath, const std::string& target, ZQRError* error)

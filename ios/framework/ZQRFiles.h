@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/Bytes.h"
+#include "platform/Error.h"
 
 #include <optional>
 #include <string>
@@ -17,8 +18,9 @@ public:
     // (unpacking makes it). "" when no application-support folder is known.
     static std::string persistentDirectory();
     // Removes whatever is at `path` (a file, or a folder with its contents), then writes the bytes to it
-    // atomically. A failure is not reported: the caller finds the file missing.
-    static void writeData(const platform::Bytes& data, const std::string& path);
+    // atomically. False, with the file system's error in `error` (when given), when the bytes are not there
+    // afterwards; callers that ignore the answer find the file missing.
+    static bool writeData(const platform::Bytes& data, const std::string& path, platform::Error* error = nullptr);
     // Unpacks the archive (from the network, so untrusted) over the target folder, all or nothing. The
     // entries go first into a new staging folder beside the target; an archive that cannot be opened, holds
     // a name that would leave the folder (absolute, with a ".." component), a link, or an entry that fails

@@ -1,9 +1,16 @@
 #include "framework/ZQRLifeCycleListenerMediator.h"
 
 #include "framework/ZQRComponentRegistry.h"
+#include "framework/ZQRLifeCycleListener.h"
+#include "framework/ZQRLifeCycleListenerSignal.h"
 #include "framework/ZQRMapReadyForPlaceUpdateReplySignal.h"
 #include "framework/ZQRMapReadyForPlaceUpdateSignal.h"
+#include "framework/ZQRMapView.h"
 #include "framework/ZQRNotificationCenter.h"
+#include "framework/ZQRStateClass.h"
+#include "framework/ZQRStateSignal.h"
+#include "places/ZQRPlaceInfoSignal.h"
+#include "screens/ZQRRouteRequestSignal.h"
 
 ZQRLifeCycleListenerMediator::ZQRLifeCycleListenerMediator(ZQRMapView* mapView, const nlohmann::json& element)
     : ZQRComponent(mapView, element)
@@ -13,13 +20,78 @@ ZQRLifeCycleListenerMediator::ZQRLifeCycleListenerMediator(ZQRMapView* mapView, 
 
 void ZQRLifeCycleListenerMediator::registerClass(ZQRComponentRegistry& registry)
 {
-    registry.add<ZQRLifeCycleListenerMediator>().handles(
-        &ZQRLifeCycleListenerMediator::handleMapReadyForPlaceUpdate);
+    registry.add<ZQRLifeCycleListenerMediator>()
+        .handles(&ZQRLifeCycleListenerMediator::handleLifeCycleListener)
+        .handles(&ZQRLifeCycleListenerMediator::handleState)
+        .handles(&ZQRLifeCycleListenerMediator::handleMapReadyForPlaceUpdate)
+        .handles(&ZQRLifeCycleListenerMediator::handlePlaceInfo)
+        .handles(&ZQRLifeCycleListenerMediator::handleRouteRequest);
+}
+
+void ZQRLifeCycleListenerMediator::handleLifeCycleListener(const ZQRLifeCycleListenerSignal& signal)
+{
+    mLifeCycleListener = signal.getMLifeCycleListener();
+}
+
+void ZQRLifeCycleListenerMediator::handlePlaceInfo(const ZQRPlaceInfoSignal& signal)
+{
+    mPlaceInfoPlaceID = signal.getMPlaceID();
+}
+
+void ZQRLifeCycleListenerMediator::handleRouteRequest(const ZQRRouteRequestSignal& signal)
+{
+    mRouteResult = signal.getMRouteResult();
+}
+
+void ZQRLifeCycleListenerMediator::handleState(const ZQRStateSignal& signal)
+{
+    // The listener is kept alive for the call: it may clear itself from inside.
+    const std::shared_ptr<ZQRLifeCycleListener> listener = mLifeCycleListener.lock();
+    ZQRMapView* mapView = getMapView();
+    if (!listener || !mapView)
+        return;
+    switch (signal.getNewState()) {
+    case ZQRStateClass::eSelectDataset:
+        if (listener->mMapDidLoad)
+            listener->mMapDidLoad(*mapView);
+        break;
+    case ZQRStateClass::eMap:
+        if (listener->mMapDidGainFocus)
+            listener->mMapDidGainFocus(*mapView);
+        break;
+    case ZQRStateClass::ePlaceInfo:
+        if (listener->mMapDidDisplayPlaceInfo)
+            listener->mMapDidDisplayPlaceInfo(*mapView, mPlaceInfoPlaceID);
+        break;
+    case ZQRStateClass::eLocatePlace:
+        if (listener->mMapDidDisplaySearch)
+            listener->mMapDidDisplaySearch(*mapView);
+        break;
+    case ZQRStateClass::eRouteSetup:
+        if (listener->mMapDidDisplayRouteSetup)
+            listener->mMapDidDisplayRouteSetup(*mapView);
+        break;
+    case ZQRStateClass::eRoute:
+        if (listener->mMapDidDisplayRoute)
+            listener->mMapDidDisplayRoute(*mapView, mRouteResult);
+        break;
+    default:
+        break;
+    }
 }
 
 void ZQRLifeCycleListenerMediator::handleMapReadyForPlaceUpdate(const ZQRMapReadyForPlaceUpdateSignal&)
 {
-    if (ZQRMapView* mapView = getMapView())
-        ZQRNotificationCenter::postAsyncNotificationWithSignal(
-            std::make_shared<ZQRMapReadyForPlaceUpdateReplySignal>(), mapView);
+    ZQRMapView* mapView = getMapView();
+    if (!mapView)
+        return;
+    if (const std::shared_ptr<ZQRLifeCycleListener> listener = mLifeCycleListener.lock()) {
+        // The host may change places from inside these calls; they act before place data is completed.
+        if (listener->mMapReadyForPlaceUpdate)
+            listener->mMapReadyForPlaceUpdate(*mapView);
+        if (listener->mMapDidInitializeEngine)
+            listener->mMapDidInitializeEngine(*mapView);
+    }
+    ZQRNotificationCenter::postAsyncNotificationWithSignal(
+        std::make_shared<ZQRMapReadyForPlaceUpdateReplySignal>(), mapView);
 }

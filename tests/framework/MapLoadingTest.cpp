@@ -8,6 +8,7 @@
 #include "application/QxIEngine.h"
 #include "framework/ZQREAGLView.h"
 #include "framework/ZQRErrorSignal.h"
+#include "framework/ZQRLifeCycleListener.h"
 #include "framework/ZQRMapLoader.h"
 #include "framework/ZQRMapView.h"
 #include "framework/ZQRParametersLoader.h"
@@ -203,6 +204,60 @@ TEST(MapLoading, TheSampleVenueLoadsToTheMapAndEachBrokenStepEndsInTheErrorState
         ASSERT_EQ(loading.mErrors.size(), 1u);
         const std::string start = replaceAll(c.mError, "<root>", root.string());
         EXPECT_EQ(loading.mErrors[0].substr(0, start.size()), start);
+    }
+    platform::setApplicationSupportDirectory("");
+    platform::setCachesDirectory("");
+    platform::setPreferencesDirectory("");
+}
+
+// The host's life-cycle listener on the real load: set before loadMap, it hears the place-update turn during
+// state 3, then the load and the focus, in that order; a listener without operations changes nothing.
+TEST(MapLoading, TheLifeCycleListenerHearsTheLoadInOrder)
+{
+    REQUIRE_EGL_DEVICE();
+    TempDir support;
+    platform::setApplicationSupportDirectory(support.file("support"));
+    platform::setCachesDirectory(support.file("caches"));
+    platform::setPreferencesDirectory(support.file("preferences"));
+    TempDir dir;
+    const fs::path root = copySampleVenue(dir);
+    for (const bool withOperations : {true, false}) {
+        SCOPED_TRACE(withOperations ? "every operation" : "no operation");
+        ZQRMapView view(platform::Rect{{0, 0}, {320, 480}});
+        int64_t state = -1;
+        std::vector<std::string> heard;
+        auto& center = platform::NotificationCenter::defaultCenter();
+        center.addObserver(&heard, "State", &view, [&](const platform::Notification& n) {
+            state =
+                std::dynamic_pointer_cast<const ZQRStateSignal>(ZQRSignal::getSignal(n.mUserInfo))->getNewState();
+        });
+        auto listener = std::make_shared<ZQRLifeCycleListener>();
+        if (withOperations) {
+            const auto record = [&](const std::string& name) {
+                return [&, name](ZQRMapView& map) {
+                    EXPECT_EQ(&map, &view);
+                    heard.push_back(name + " in state " +
+                                    std::to_string(view.getMStateMachine()->getCurrentState()));
+                };
+            };
+            listener->mMapReadyForPlaceUpdate = record("mapReadyForPlaceUpdate");
+            listener->mMapDidInitializeEngine = record("mapDidInitializeEngine");
+            listener->mMapDidLoad = record("mapDidLoad");
+            listener->mMapDidGainFocus = record("mapDidGainFocus");
+        }
+        view.setLifeCycleListener(listener);
+        view.setMapPath(root.string());
+        view.loadMap();
+        RunLoop::main().runUntil([&] { return state == 5 || state == 10; }, std::chrono::seconds(60));
+        RunLoop::main().runUntilIdle();
+        center.removeObserver(&heard);
+        EXPECT_EQ(state, 5);
+        if (withOperations)
+            EXPECT_EQ(heard, (std::vector<std::string>{"mapReadyForPlaceUpdate in state 3",
+                                                       "mapDidInitializeEngine in state 3",
+                                                       "mapDidLoad in state 4", "mapDidGainFocus in state 5"}));
+        else
+            EXPECT_TRUE(heard.empty());
     }
     platform::setApplicationSupportDirectory("");
     platform::setCachesDirectory("");

@@ -1,0 +1,25 @@
+#include "camera/ZQRCompassView.h"
+
+#include "framework/ZQRComponentRegistry.h"
+#include "platform/LayoutConstraint.h"
+#include "platform/View.h"
+
+ZQRCompassView::ZQRCompassView(ZQRMapView* mapView, const nlohmann::json& element)
+    : ZQRContainerViewComponent(mapView, element)
+{
+    load();
+}
+
+void ZQRCompassView::registerClass(ZQRComponentRegistry& registry)
+{
+    registry.add<ZQRCompassView>();
+}
+
+void ZQRCompassView::load()
+{
+    platform::View& container = *getView();
+    platform::LayoutConstraint::activate({
+        container.widthAnchor().constraintEqualToConstant(mscSize),
+        container.heightAnchor().constraintEqualToConstant(mscSize),
+    });
+}

@@ -1,0 +1,45 @@
+#include "framework/ZQRTopSafeMarginView.h"
+
+#include "framework/ZQRComponentRegistry.h"
+#include "framework/ZQRMapView.h"
+#include "framework/ZQRParametersLoadedSignal.h"
+#include "framework/ZQRStateMachine.h"
+#include "framework/ZQRThemeLoader.h"
+#include "framework/ZQRThemeUpdatedSignal.h"
+#include "platform/View.h"
+
+ZQRTopSafeMarginView::ZQRTopSafeMarginView(ZQRMapView* mapView, const nlohmann::json& element)
+    : ZQRContainerViewComponent(mapView, element)
+{
+    load();
+}
+
+void ZQRTopSafeMarginView::registerClass(ZQRComponentRegistry& registry)
+{
+    registry.add<ZQRTopSafeMarginView>()
+        .handles(&ZQRTopSafeMarginView::handleThemeUpdated)
+        .handles(&ZQRTopSafeMarginView::handleParametersLoaded);
+}
+
+void ZQRTopSafeMarginView::load()
+{
+    getView()->setUserInteractionEnabled(false);
+}
+
+void ZQRTopSafeMarginView::handleThemeUpdated(const ZQRThemeUpdatedSignal&)
+{
+    ZQRMapView* mapView = getMapView();
+    ZQRStateMachine* machine = mapView ? mapView->getMStateMachine() : nullptr;
+    const auto themeLoader =
+        machine ? std::dynamic_pointer_cast<ZQRThemeLoader>(machine->getComponent("themeLoader")) : nullptr;
+    if (!themeLoader)
+        return;
+    mThemeLoader = themeLoader;
+    if (const std::optional<platform::Color> color = themeLoader->colorPrimary())
+        getView()->setBackgroundColor(*color);
+}
+
+void ZQRTopSafeMarginView::handleParametersLoaded(const ZQRParametersLoadedSignal& signal)
+{
+    mAppParams = signal.getMAppParams();
+}

@@ -1,0 +1,12 @@
+#include "screens/ZQRLocatePlaceButtonView.h"
+
+#include "framework/ZQRComponentRegistry.h"
+
+ZQRLocatePlaceButtonView::ZQRLocatePlaceButtonView(ZQRMapView* mapView, const nlohmann::json& element)
+    : ZQRContainerViewComponent(mapView, element)
+{}
+
+void ZQRLocatePlaceButtonView::registerClass(ZQRComponentRegistry& registry)
+{
+    registry.add<ZQRLocatePlaceButtonView>();
+}
