@@ -5,6 +5,7 @@
 #include "framework/ZQRLifeCycleListenerMediator.h"
 #include "framework/ZQRMapLoader.h"
 #include "framework/ZQRParametersLoader.h"
+#include "framework/ZQRResourceManager.h"
 #include "framework/ZQRSceneView.h"
 #include "framework/ZQRStyleAPIBridge.h"
 #include "framework/ZQRThemeLoader.h"
@@ -28,6 +29,7 @@ void ZQRComponentRegistry::addLayerClasses(ZQRComponentRegistry& registry)
     ZQRMapLoader::registerClass(registry);
     ZQRParametersLoader::registerClass(registry);
     ZQRPlaceDataSource::registerClass(registry);
+    ZQRResourceManager::registerClass(registry);
     ZQRSceneView::registerClass(registry);
     ZQRStyleAPIBridge::registerClass(registry);
     ZQRThemeLoader::registerClass(registry);
