@@ -22,8 +22,6 @@ packages=(
     fonts-dejavu-core
     # the venue builder only: polygon clipping and triangulation, SVG map symbols and their rasteriser
     libgeos-dev openstreetmap-carto-common librsvg2-dev
-    # the SDK resource bundle's icons, drawn at build time
-    libcairo2-dev
     # outside references of the tests (cs2cs; glslangValidator for the built-in shaders; the mesh converter
     # and library that check the mesh codec, also the benchmark's reference; python3's HTTP server on
     # 127.0.0.1 for the HTTP accessor; the SQLite shell that checks the map database fixtures; hb-shape,

@@ -327,3 +327,20 @@ TEST_F(ResourceManagerTest, TexturesAreMadeOnlyOnceTheMapIsLoaded)
     RunLoop::main().runUntilIdle();
     EXPECT_TRUE(missing.empty());
 }
+
+TEST(ResourceManager, OnAMapViewTheSceneViewIsTheChoreographersChild)
+{
+    ZQRMapView view(platform::Rect{{0, 0}, {320, 480}});
+    ZQRStateMachine* machine = view.getMStateMachine();
+    ASSERT_NE(machine, nullptr);
+    const auto manager = std::dynamic_pointer_cast<ZQRResourceManager>(machine->getComponent("resourceManager"));
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->getMSceneView(), nullptr);
+    ZQRNotificationCenter::postSyncNotificationWithSignal(std::make_shared<ZQRMapLoadedSignal>(nullptr), &view);
+    // The shipped description places the scene view under the choreographer once the choreographer exists.
+    const std::shared_ptr<ZQRComponent> choreographer = machine->getComponent("uiChoreographer");
+    const std::shared_ptr<ZQRComponent> expected =
+        choreographer ? choreographer->getComponent("sceneView") : nullptr;
+    EXPECT_EQ(manager->getMSceneView(), expected);
+    RunLoop::main().runUntilIdle();
+}
