@@ -83,7 +83,8 @@ struct Location;
 //
 // Resources: the SDK's resource bundle ("Quistrel.bundle") and strings bundle ("QuistrelStrings.bundle") lie
 // in the SDK's resource folder: the folder named by $QX_SDK_RESOURCE_DIR when it is set, else the folder the
-// library was built to use (the source tree's resources/sdk). Both are looked up once per process.
+// library was built to use (the build tree's sdk folder, resources/sdk with the drawn icons). Both are
+// looked up once per process.
 //
 // Threads: main thread only, as every view, except the class operations, which any thread may call.
 class ZQRMapView : public platform::View

@@ -9,6 +9,7 @@
 #include "framework/ZQRMapListenerMediator.h"
 #include "framework/ZQRMapLoader.h"
 #include "framework/ZQRParametersLoader.h"
+#include "framework/ZQRResourceManager.h"
 #include "framework/ZQRSceneView.h"
 #include "framework/ZQRSplashView.h"
 #include "framework/ZQRStyleAPIBridge.h"
@@ -52,6 +53,7 @@ void ZQRComponentRegistry::addLayerClasses(ZQRComponentRegistry& registry)
     ZQRParametersLoader::registerClass(registry);
     ZQRPlaceDataSource::registerClass(registry);
     ZQRPlaceInfoView::registerClass(registry);
+    ZQRResourceManager::registerClass(registry);
     ZQRRouteSetupView::registerClass(registry);
     ZQRRouteView::registerClass(registry);
     ZQRSceneView::registerClass(registry);

@@ -1,10 +1,17 @@
+#include "support/TempDir.h"
+#include "support/TestFiles.h"
+
 #include "framework/ZQRMapView.h"
 #include "platform/FileManager.h"
+#include "platform/Image.h"
 #include "platform/Localization.h"
 #include "platform/StringsTable.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -102,4 +109,67 @@ TEST(SdkResources, TextsFollowTheFirstPreferredLanguageTheBundleHas)
     PreferredLanguages languages({"de"});
     EXPECT_EQ(ZQRMapView::localizedString("No.Such.Key"), "No.Such.Key");
     EXPECT_EQ(ZQRMapView::localizedString("No.Such.Key", "fallback"), "fallback");
+}
+
+TEST(SdkResources, TheLayeredIconsExistAtThreeScalesInTheThreeLayerColoursOnly)
+{
+    // Name and size in points.
+    const struct
+    {
+        const char* name;
+        int width, height;
+    } icons[] = {
+        {"icon_compass", 40, 40},
+        {"icon_location_tracker_disabled", 40, 40},
+        {"icon_location_tracker_enabled", 40, 40},
+        {"icon_location_tracker_enabled_custom", 40, 40},
+        {"icon_location_tracker_enabled_follow", 40, 40},
+        {"icon_location_tracker_no_valid_location", 40, 40},
+        {"marker_position", 24, 24},
+        {"marker_location_accuracy", 48, 48},
+        {"marker_location_heading", 48, 48},
+        {"marker_place_focused", 32, 44},
+        {"marker_building_normal", 32, 44},
+        {"marker_building_focused", 32, 44},
+    };
+    const std::string bundle = ZQRMapView::getBundle();
+    for (const auto& icon : icons) {
+        for (int scale = 1; scale <= 3; ++scale) {
+            const std::string file =
+                std::string(icon.name) + (scale == 1 ? "" : "@" + std::to_string(scale) + "x") + ".png";
+            platform::Image image;
+            ASSERT_TRUE(platform::readPng(bundle + "/" + file, image)) << file;
+            EXPECT_EQ(image.mWidth, icon.width * scale) << file;
+            EXPECT_EQ(image.mHeight, icon.height * scale) << file;
+            // Premultiplied, a mix of pure red, green and blue has R + G + B = A: no white, grey or black, and
+            // nothing else the recolouring would misread. Rounding leaves at most 1 per channel.
+            int drawn = 0;
+            int worst = 0;
+            for (int y = 0; y < image.mHeight; ++y) {
+                for (int x = 0; x < image.mWidth; ++x) {
+                    const uint8_t* p = image.pixel(x, y);
+                    const int a = p[3];
+                    drawn += a > 0;
+                    const int sum = (p[0] * a + 127) / 255 + (p[1] * a + 127) / 255 + (p[2] * a + 127) / 255;
+                    worst = std::max(worst, std::abs(sum - a));
+                }
+            }
+            EXPECT_LE(worst, 3) << file;
+            EXPECT_GT(drawn, image.mWidth * image.mHeight / 10) << file << ": nearly empty";
+        }
+    }
+}
+
+TEST(SdkResources, TheIconGeneratorGivesTheSameBytesEveryRun)
+{
+    TempDir dir;
+    const std::string command = std::string(QX_SDK_IMAGES) + " " + dir.file("icons") + " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    size_t compared = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.file("icons"))) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_EQ(readFile(entry.path().string()), readFile(ZQRMapView::getBundle() + "/" + name)) << name;
+        ++compared;
+    }
+    EXPECT_EQ(compared, 36u);
 }

@@ -1,0 +1,242 @@
+#include "SdkIconShapes.h"
+
+#include <cairo.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+void background(cairo_t* cr, double alpha = 1.0)
+{
+    cairo_set_source_rgba(cr, 0.0, 0.0, 1.0, alpha);
+}
+void foreground(cairo_t* cr, double alpha = 1.0)
+{
+    cairo_set_source_rgba(cr, 0.0, 1.0, 0.0, alpha);
+}
+void stroke(cairo_t* cr, double alpha = 1.0)
+{
+    cairo_set_source_rgba(cr, 1.0, 0.0, 0.0, alpha);
+}
+
+void circle(cairo_t* cr, double x, double y, double radius)
+{
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x, y, radius, 0.0, 2.0 * kPi);
+}
+
+// The round button face of the 40-point buttons: a background disc with a stroke ring.
+void buttonFace(cairo_t* cr)
+{
+    circle(cr, 20.0, 20.0, 18.5);
+    background(cr);
+    cairo_fill(cr);
+    circle(cr, 20.0, 20.0, 18.5);
+    stroke(cr);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+}
+
+// The location arrow of the tracker button, pointing up and to the right.
+void trackerArrowPath(cairo_t* cr)
+{
+    cairo_move_to(cr, 29.0, 11.0);
+    cairo_line_to(cr, 21.0, 30.0);
+    cairo_line_to(cr, 19.0, 21.0);
+    cairo_line_to(cr, 10.0, 19.0);
+    cairo_close_path(cr);
+}
+
+void compass(cairo_t* cr)
+{
+    buttonFace(cr);
+    // The needle: the north half in the foreground, the south half in the stroke colour.
+    cairo_move_to(cr, 20.0, 6.0);
+    cairo_line_to(cr, 25.0, 20.0);
+    cairo_line_to(cr, 15.0, 20.0);
+    cairo_close_path(cr);
+    foreground(cr);
+    cairo_fill(cr);
+    cairo_move_to(cr, 20.0, 34.0);
+    cairo_line_to(cr, 25.0, 20.0);
+    cairo_line_to(cr, 15.0, 20.0);
+    cairo_close_path(cr);
+    stroke(cr);
+    cairo_fill(cr);
+    circle(cr, 20.0, 20.0, 2.0);
+    background(cr);
+    cairo_fill(cr);
+}
+
+void trackerDisabled(cairo_t* cr)
+{
+    buttonFace(cr);
+    trackerArrowPath(cr);
+    stroke(cr);
+    cairo_set_line_width(cr, 1.5);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
+}
+
+void trackerEnabled(cairo_t* cr)
+{
+    buttonFace(cr);
+    trackerArrowPath(cr);
+    foreground(cr);
+    cairo_fill(cr);
+}
+
+void trackerEnabledCustom(cairo_t* cr)
+{
+    trackerEnabled(cr);
+    // A small dot: the position is the host's, not the device's.
+    circle(cr, 29.5, 29.5, 3.0);
+    stroke(cr);
+    cairo_fill(cr);
+}
+
+void trackerEnabledFollow(cairo_t* cr)
+{
+    trackerEnabled(cr);
+    // A ring: the camera follows the position.
+    circle(cr, 20.0, 20.0, 15.0);
+    foreground(cr);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+}
+
+void trackerNoValidLocation(cairo_t* cr)
+{
+    trackerDisabled(cr);
+    cairo_move_to(cr, 10.0, 10.0);
+    cairo_line_to(cr, 30.0, 30.0);
+    stroke(cr);
+    cairo_set_line_width(cr, 2.0);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_stroke(cr);
+}
+
+void position(cairo_t* cr)
+{
+    circle(cr, 12.0, 12.0, 11.0);
+    background(cr);
+    cairo_fill(cr);
+    circle(cr, 12.0, 12.0, 7.0);
+    foreground(cr);
+    cairo_fill(cr);
+    circle(cr, 12.0, 12.0, 11.0);
+    stroke(cr);
+    cairo_set_line_width(cr, 1.0);
+    cairo_stroke(cr);
+}
+
+void locationAccuracy(cairo_t* cr)
+{
+    circle(cr, 24.0, 24.0, 23.0);
+    foreground(cr, 0.25);
+    cairo_fill(cr);
+    circle(cr, 24.0, 24.0, 23.0);
+    stroke(cr, 0.6);
+    cairo_set_line_width(cr, 1.0);
+    cairo_stroke(cr);
+}
+
+void locationHeading(cairo_t* cr)
+{
+    // A cone opening upwards from the centre, fading outwards.
+    cairo_pattern_t* fade = cairo_pattern_create_radial(24.0, 24.0, 0.0, 24.0, 24.0, 24.0);
+    cairo_pattern_add_color_stop_rgba(fade, 0.0, 0.0, 1.0, 0.0, 0.8);
+    cairo_pattern_add_color_stop_rgba(fade, 1.0, 0.0, 1.0, 0.0, 0.0);
+    cairo_move_to(cr, 24.0, 24.0);
+    cairo_arc(cr, 24.0, 24.0, 24.0, -kPi / 2.0 - kPi / 6.0, -kPi / 2.0 + kPi / 6.0);
+    cairo_close_path(cr);
+    cairo_set_source(cr, fade);
+    cairo_fill(cr);
+    cairo_pattern_destroy(fade);
+}
+
+// The 32 x 44 pin: a disc over a point at the bottom middle.
+void pinPath(cairo_t* cr)
+{
+    const double cx = 16.0;
+    const double cy = 15.0;
+    const double radius = 14.0;
+    cairo_move_to(cr, cx, 42.5);
+    cairo_arc(cr, cx, cy, radius, kPi * 0.75, kPi * 2.25);
+    cairo_close_path(cr);
+}
+
+void pin(cairo_t* cr, bool focused)
+{
+    pinPath(cr);
+    if (focused)
+        foreground(cr);
+    else
+        background(cr);
+    cairo_fill(cr);
+    pinPath(cr);
+    stroke(cr);
+    cairo_set_line_width(cr, 1.5);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
+}
+
+void placeFocused(cairo_t* cr)
+{
+    pin(cr, false);
+    circle(cr, 16.0, 15.0, 6.0);
+    foreground(cr);
+    cairo_fill(cr);
+}
+
+// A small building: a block with a pitched roof, in the pin's disc.
+void buildingGlyph(cairo_t* cr)
+{
+    cairo_move_to(cr, 9.0, 14.0);
+    cairo_line_to(cr, 16.0, 8.0);
+    cairo_line_to(cr, 23.0, 14.0);
+    cairo_line_to(cr, 21.0, 14.0);
+    cairo_line_to(cr, 21.0, 22.0);
+    cairo_line_to(cr, 11.0, 22.0);
+    cairo_line_to(cr, 11.0, 14.0);
+    cairo_close_path(cr);
+}
+
+void buildingNormal(cairo_t* cr)
+{
+    pin(cr, false);
+    buildingGlyph(cr);
+    foreground(cr);
+    cairo_fill(cr);
+}
+
+void buildingFocused(cairo_t* cr)
+{
+    pin(cr, true);
+    buildingGlyph(cr);
+    background(cr);
+    cairo_fill(cr);
+}
+
+} // namespace
+
+const std::vector<SdkIcon>& sdkIcons()
+{
+    static const std::vector<SdkIcon> icons = {
+        {"icon_compass", 40, 40, compass},
+        {"icon_location_tracker_disabled", 40, 40, trackerDisabled},
+        {"icon_location_tracker_enabled", 40, 40, trackerEnabled},
+        {"icon_location_tracker_enabled_custom", 40, 40, trackerEnabledCustom},
+        {"icon_location_tracker_enabled_follow", 40, 40, trackerEnabledFollow},
+        {"icon_location_tracker_no_valid_location", 40, 40, trackerNoValidLocation},
+        {"marker_position", 24, 24, position},
+        {"marker_location_accuracy", 48, 48, locationAccuracy},
+        {"marker_location_heading", 48, 48, locationHeading},
+        {"marker_place_focused", 32, 44, placeFocused},
+        {"marker_building_normal", 32, 44, buildingNormal},
+        {"marker_building_focused", 32, 44, buildingFocused},
+    };
+    return icons;
+}
