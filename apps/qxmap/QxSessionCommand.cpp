@@ -2,6 +2,7 @@
 
 #include "QxCommandOptions.h"
 #include "QxDataRoot.h"
+#include "QxSessionListeners.h"
 #include "framework/ZQRLoadReport.h"
 #include "framework/ZQRMapView.h"
 #include "platform/Appearance.h"
