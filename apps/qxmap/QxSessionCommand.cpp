@@ -253,8 +253,11 @@ int QxSessionCommand::run(std::ostream& out, std::ostream& err)
                 return 1;
             }
         } else if (step.mName == "screenshot") {
-            // Long enough for the display link to draw a frame of what the steps before changed.
-            loop.advance(std::chrono::milliseconds(100));
+            // Laid out first: a view added by the last state change gets its size only now, and the display
+            // link then needs a moment to draw the engine's frame at that size.
+            loop.runUntilIdle();
+            window.layoutIfNeeded();
+            loop.advance(std::chrono::milliseconds(200));
             loop.runUntilIdle();
             window.layoutIfNeeded();
             const std::string path = (std::filesystem::path(mArguments.mOutDir) / (step.mArguments[0] + ".png")).string();
