@@ -3,6 +3,7 @@
 
 #include "QxBundleCommand.h"
 #include "QxLoadCommand.h"
+#include "QxSessionCommand.h"
 #include "QxMapRenderer.h"
 #include "QxRenderArguments.h"
 #include "QxRouteCommand.h"
@@ -39,7 +40,14 @@ void printUsage(std::ostream& stream)
               "  load     loads a map through the public map view as an application does (by default the\n"
               "           sample venue's bundle, used in place; from the server it is downloaded without\n"
               "           asking) and prints every state the view enters and every loading error; fails\n"
-              "           when loading ends in the error state\n";
+              "           when loading ends in the error state\n"
+              "       qxmap session [--bundle DIR | --map-hash H --server URL] [--data-root DIR] [--size WxH]\n"
+              "                     [--scale S] [--safe-area T,L,B,R] [--out-dir DIR] (STEP... | --script FILE)\n"
+              "  session  one map view in a window of that size (points; default 390x844), scale and safe area,\n"
+              "           loaded at once and driven through the steps, printing every state, loading error and\n"
+              "           host listener call. Steps: wait (until the map or the error state), screenshot NAME\n"
+              "           (OUT-DIR/NAME.png), tap X Y, appearance light|dark, unload, load. A script holds the\n"
+              "           steps, '#' starting a comment\n";
 }
 
 } // namespace
@@ -82,6 +90,17 @@ int main(int argc, char** argv)
             return QxMapRenderer::eBadArguments;
         }
         return QxLoadCommand(options).run(std::cout, std::cerr);
+    }
+    if (!arguments.empty() && arguments[0] == "session") {
+        QxSessionCommand::Arguments options;
+        options.mBundle = QX_DEFAULT_BUNDLE_DIR;
+        std::string error;
+        if (!options.parse(std::vector<std::string>(arguments.begin() + 1, arguments.end()), error)) {
+            std::cerr << "qxmap session: " << error << "\n";
+            printUsage(std::cerr);
+            return QxMapRenderer::eBadArguments;
+        }
+        return QxSessionCommand(options).run(std::cout, std::cerr);
     }
     if (arguments.empty() || arguments[0] != "render") {
         if (!arguments.empty())
