@@ -223,13 +223,3 @@ Size Painter::measureText(const std::string& text, const TextStyle& style, doubl
 }
 
 } // namespace platform
-
-#if defined(__SANITIZE_ADDRESS__)
-// Fontconfig keeps the patterns it caches behind encoded offsets rather than pointers, so the leak checker
-// cannot follow them from the font map that holds them and reports them as lost. Sanitized builds only;
-// the checker asks for this function by name.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
-#endif
