@@ -55,7 +55,8 @@ constexpr StepForm mscSteps[] = {{"wait", 0},       {"screenshot", 1}, {"tap", 2
 
 } // namespace
 
-bool QxSessionCommand::parseSteps(const std::vector<std::string>& words, std::vector<Step>& steps, std::string& error)
+bool QxSessionCommand::parseSteps(const std::vector<std::string>& words, std::vector<Step>& steps,
+                                  std::string& error)
 {
     for (size_t at = 0; at < words.size();) {
         const StepForm* form = nullptr;
@@ -74,7 +75,8 @@ bool QxSessionCommand::parseSteps(const std::vector<std::string>& words, std::ve
                                                       words.begin() +
                                                           static_cast<std::ptrdiff_t>(at + 1 + form->mArguments))};
         double number = 0.0;
-        if (step.mName == "tap" && (!readNumber(step.mArguments[0], number) || !readNumber(step.mArguments[1], number))) {
+        if (step.mName == "tap" &&
+            (!readNumber(step.mArguments[0], number) || !readNumber(step.mArguments[1], number))) {
             error = "tap needs two numbers, not '" + step.mArguments[0] + " " + step.mArguments[1] + "'";
             return false;
         }
@@ -116,7 +118,8 @@ bool QxSessionCommand::Arguments::parse(const std::vector<std::string>& argument
     while (stepsAt < arguments.size() && arguments[stepsAt].rfind("--", 0) == 0)
         stepsAt += 2;
     stepsAt = std::min(stepsAt, arguments.size());
-    const std::vector<std::string> options(arguments.begin(), arguments.begin() + static_cast<std::ptrdiff_t>(stepsAt));
+    const std::vector<std::string> options(arguments.begin(),
+                                           arguments.begin() + static_cast<std::ptrdiff_t>(stepsAt));
 
     std::string bundle, size, scale, safeArea, script;
     const bool read = QxCommandOptions::read(
@@ -124,15 +127,15 @@ bool QxSessionCommand::Arguments::parse(const std::vector<std::string>& argument
         {"--bundle", "--map-hash", "--server", "--data-root", "--size", "--scale", "--safe-area", "--out-dir",
          "--script"},
         [&](const std::string& option, const std::string& value) {
-            (option == "--bundle"       ? bundle
-             : option == "--map-hash"   ? mMapHash
-             : option == "--server"     ? mServer
-             : option == "--data-root"  ? mDataRoot
-             : option == "--size"       ? size
-             : option == "--scale"      ? scale
-             : option == "--safe-area"  ? safeArea
-             : option == "--out-dir"    ? mOutDir
-                                        : script) = value;
+            (option == "--bundle"      ? bundle
+             : option == "--map-hash"  ? mMapHash
+             : option == "--server"    ? mServer
+             : option == "--data-root" ? mDataRoot
+             : option == "--size"      ? size
+             : option == "--scale"     ? scale
+             : option == "--safe-area" ? safeArea
+             : option == "--out-dir"   ? mOutDir
+                                       : script) = value;
         },
         error);
     if (!read)
@@ -148,8 +151,8 @@ bool QxSessionCommand::Arguments::parse(const std::vector<std::string>& argument
         mBundle = bundle;
 
     double wh[2] = {mWidth, mHeight};
-    if (!size.empty() && (!readNumbers(size, 'x', 2, wh) || wh[0] < 1.0 || wh[1] < 1.0 || wh[0] > 8192.0 ||
-                          wh[1] > 8192.0)) {
+    if (!size.empty() &&
+        (!readNumbers(size, 'x', 2, wh) || wh[0] < 1.0 || wh[1] < 1.0 || wh[0] > 8192.0 || wh[1] > 8192.0)) {
         error = "--size is WIDTHxHEIGHT in points, each from 1 to 8192, not '" + size + "'";
         return false;
     }
@@ -165,7 +168,8 @@ bool QxSessionCommand::Arguments::parse(const std::vector<std::string>& argument
         return false;
     }
 
-    const std::vector<std::string> words(arguments.begin() + static_cast<std::ptrdiff_t>(stepsAt), arguments.end());
+    const std::vector<std::string> words(arguments.begin() + static_cast<std::ptrdiff_t>(stepsAt),
+                                         arguments.end());
     if (!script.empty()) {
         if (!words.empty()) {
             error = "give steps or --script FILE, not both";
@@ -223,7 +227,9 @@ int QxSessionCommand::run(std::ostream& out, std::ostream& err)
                     report->mNewState == ZQRLoadReport::mscErrorState)
                     progress.mSettled = report->mNewState;
             });
-    const auto stopObserving = [&progress] { platform::NotificationCenter::defaultCenter().removeObserver(&progress); };
+    const auto stopObserving = [&progress] {
+        platform::NotificationCenter::defaultCenter().removeObserver(&progress);
+    };
     QxSessionListeners listeners(*view, out);
 
     const auto load = [&] {
@@ -260,7 +266,8 @@ int QxSessionCommand::run(std::ostream& out, std::ostream& err)
             loop.advance(std::chrono::milliseconds(200));
             loop.runUntilIdle();
             window.layoutIfNeeded();
-            const std::string path = (std::filesystem::path(mArguments.mOutDir) / (step.mArguments[0] + ".png")).string();
+            const std::string path =
+                (std::filesystem::path(mArguments.mOutDir) / (step.mArguments[0] + ".png")).string();
             std::string why;
             if (!QxSessionListeners::writeScreenshot(window, path, why)) {
                 err << "qxmap session: cannot write the screenshot " << path << ": " << why << "\n";
@@ -273,8 +280,8 @@ int QxSessionCommand::run(std::ostream& out, std::ostream& err)
             loop.runUntilIdle();
             window.layoutIfNeeded();
             if (!window.sendTouch(platform::Window::TouchPhase::eBegan, point)) {
-                err << "qxmap session: no view takes a touch at " << step.mArguments[0] << " " << step.mArguments[1]
-                    << "\n";
+                err << "qxmap session: no view takes a touch at " << step.mArguments[0] << " "
+                    << step.mArguments[1] << "\n";
                 stopObserving();
                 return 1;
             }

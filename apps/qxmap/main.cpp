@@ -3,10 +3,10 @@
 
 #include "QxBundleCommand.h"
 #include "QxLoadCommand.h"
-#include "QxSessionCommand.h"
 #include "QxMapRenderer.h"
 #include "QxRenderArguments.h"
 #include "QxRouteCommand.h"
+#include "QxSessionCommand.h"
 
 #include <iostream>
 #include <string>

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -124,8 +125,8 @@ TEST(QxMapSession, AScriptReloadsTheMapAndTheListenersHearBothLoads)
          at = run.output.find("listener mapDidGainFocus:\n", at + 1))
         ++focus;
     EXPECT_EQ(focus, 2u) << run.output;
-    for (const char* heard : {"listener mapReadyForPlaceUpdate:\n", "listener mapDidInitializeEngine:\n",
-                              "listener mapDidLoad:\n"})
+    for (const char* heard :
+         {"listener mapReadyForPlaceUpdate:\n", "listener mapDidInitializeEngine:\n", "listener mapDidLoad:\n"})
         EXPECT_TRUE(contains(run.output, heard)) << heard;
     EXPECT_TRUE(std::filesystem::is_regular_file(dir.file("dark.png")));
 }
@@ -134,10 +135,21 @@ TEST(QxMapSession, WrongOptionsAndStepsAreRefusedBeforeAnythingRuns)
 {
     TempDir dir;
     std::ofstream(dir.file("bad.txt")) << "wait\nfly away\n";
-    for (const std::string arguments :
-         {"--size 0x5 wait", "--size 300 wait", "--scale 9 wait", "--safe-area 1,2,3 wait", "jump",
-          "tap 1", "tap a b", "appearance grey", "screenshot ../x", "screenshot a/b", "--script /no/such/file",
-          "--script " + dir.file("bad.txt"), "--script " + dir.file("bad.txt") + " wait", "--map-hash h wait"}) {
+    const std::vector<std::string> wrong = {"--size 0x5 wait",
+                                            "--size 300 wait",
+                                            "--scale 9 wait",
+                                            "--safe-area 1,2,3 wait",
+                                            "jump",
+                                            "tap 1",
+                                            "tap a b",
+                                            "appearance grey",
+                                            "screenshot ../x",
+                                            "screenshot a/b",
+                                            "--script /no/such/file",
+                                            "--script " + dir.file("bad.txt"),
+                                            "--script " + dir.file("bad.txt") + " wait",
+                                            "--map-hash h wait"};
+    for (const std::string& arguments : wrong) {
         const QxmapRun run = runQxmap("session " + arguments, dir);
         EXPECT_EQ(run.status, 2) << arguments;
         EXPECT_TRUE(contains(run.errors, "qxmap session: ")) << arguments << ": " << run.errors;

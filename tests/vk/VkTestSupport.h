@@ -20,7 +20,7 @@ namespace vktest {
 
 // Whether the loader finds at least one physical device. The instance made to ask stays for the whole
 // test program: it keeps the driver loaded between contexts, so that leak reports name the driver's module
-// (VkLeakSuppressions.cpp) instead of an unloaded one.
+// (platform/SanitizerSuppressions.cpp) instead of an unloaded one.
 inline bool hasVulkanDevice()
 {
     static VkInstance sInstance = VK_NULL_HANDLE;
