@@ -151,7 +151,8 @@ void ZQRResourceManager::handleBundleReady(const ZQRBundleReadySignal& signal)
 
 std::shared_ptr<ZQRSceneView> ZQRResourceManager::sceneViewOf(const ZQRStateMachine* machine)
 {
-    const std::shared_ptr<ZQRComponent> choreographer = machine ? machine->getComponent("uiChoreographer") : nullptr;
+    const std::shared_ptr<ZQRComponent> choreographer =
+        machine ? machine->getComponent("uiChoreographer") : nullptr;
     if (!choreographer)
         return nullptr;
     return std::dynamic_pointer_cast<ZQRSceneView>(choreographer->getComponent("sceneView"));
