@@ -9,7 +9,6 @@
 #include "platform/RunLoop.h"
 
 #include <chrono>
-#include <filesystem>
 #include <optional>
 #include <ostream>
 
@@ -20,23 +19,14 @@ bool QxLoadCommand::Arguments::parse(const std::vector<std::string>& arguments, 
         arguments, {}, {"--bundle", "--map-hash", "--server", "--data-root"},
         [&](const std::string& option, const std::string& value) {
             (option == "--bundle"     ? bundle
-             : option == "--map-hash" ? mMapHash
-             : option == "--server"   ? mServer
+             : option == "--map-hash" ? mSource.mMapHash
+             : option == "--server"   ? mSource.mServer
                                       : mDataRoot) = value;
         },
         error);
     if (!read)
         return false;
-    const bool online = !mMapHash.empty() || !mServer.empty();
-    if ((online && !bundle.empty()) || (online && (mMapHash.empty() || mServer.empty()))) {
-        error = "give --bundle DIR, or --map-hash H with --server URL";
-        return false;
-    }
-    if (online)
-        mBundle.clear();
-    else if (!bundle.empty())
-        mBundle = bundle;
-    return true;
+    return mSource.settle(bundle, error);
 }
 
 int QxLoadCommand::run(std::ostream& out, std::ostream& err)
@@ -63,16 +53,7 @@ int QxLoadCommand::run(std::ostream& out, std::ostream& err)
                     finalState = report->mNewState;
             });
 
-    if (mArguments.mMapHash.empty()) {
-        // A relative map path would be read below the application's resource folder.
-        std::error_code failed;
-        const std::filesystem::path absolute = std::filesystem::absolute(mArguments.mBundle, failed);
-        view.setMapPath(failed ? mArguments.mBundle : absolute.lexically_normal().string());
-    } else {
-        view.setMapHash(mArguments.mMapHash);
-        view.setMapServerURL(mArguments.mServer);
-        view.setPromptUserToDownloadMap(false);
-    }
+    mArguments.mSource.applyTo(view);
     view.loadMap();
     platform::RunLoop::main().runUntil([&] { return finalState.has_value(); },
                                        std::chrono::seconds(mscTimeoutSeconds));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QxMapSource.h"
+
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -15,10 +17,7 @@ class QxLoadCommand
 public:
     struct Arguments
     {
-        // The map bundle's folder, used in place; made absolute before the view sees it.
-        std::string mBundle;
-        std::string mMapHash;
-        std::string mServer;
+        QxMapSource mSource;
         std::string mDataRoot;
 
         // Reads the arguments that follow the command's name; false with the reason for an unknown option, an

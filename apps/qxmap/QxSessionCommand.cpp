@@ -140,15 +140,8 @@ bool QxSessionCommand::Arguments::parse(const std::vector<std::string>& argument
         error);
     if (!read)
         return false;
-    const bool online = !mMapHash.empty() || !mServer.empty();
-    if ((online && !bundle.empty()) || (online && (mMapHash.empty() || mServer.empty()))) {
-        error = "give --bundle DIR, or --map-hash H with --server URL";
+    if (!mSource.settle(bundle, error))
         return false;
-    }
-    if (online)
-        mBundle.clear();
-    else if (!bundle.empty())
-        mBundle = bundle;
 
     double wh[2] = {mWidth, mHeight};
     if (!size.empty() &&
@@ -234,16 +227,7 @@ int QxSessionCommand::run(std::ostream& out, std::ostream& err)
 
     const auto load = [&] {
         progress = {};
-        if (mArguments.mMapHash.empty()) {
-            // A relative map path would be read below the application's resource folder.
-            std::error_code failed;
-            const std::filesystem::path absolute = std::filesystem::absolute(mArguments.mBundle, failed);
-            view->setMapPath(failed ? mArguments.mBundle : absolute.lexically_normal().string());
-        } else {
-            view->setMapHash(mArguments.mMapHash);
-            view->setMapServerURL(mArguments.mServer);
-            view->setPromptUserToDownloadMap(false);
-        }
+        mArguments.mSource.applyTo(*view);
         listeners.install();
         view->loadMap();
     };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QxMapSource.h"
+
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -27,9 +29,7 @@ public:
 
     struct Arguments
     {
-        std::string mBundle;
-        std::string mMapHash;
-        std::string mServer;
+        QxMapSource mSource;
         std::string mDataRoot;
         double mWidth = 390.0;
         double mHeight = 844.0;

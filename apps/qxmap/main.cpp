@@ -82,7 +82,7 @@ int main(int argc, char** argv)
     }
     if (!arguments.empty() && arguments[0] == "load") {
         QxLoadCommand::Arguments options;
-        options.mBundle = QX_DEFAULT_BUNDLE_DIR;
+        options.mSource.mBundle = QX_DEFAULT_BUNDLE_DIR;
         std::string error;
         if (!options.parse(std::vector<std::string>(arguments.begin() + 1, arguments.end()), error)) {
             std::cerr << "qxmap load: " << error << "\n";
@@ -93,7 +93,7 @@ int main(int argc, char** argv)
     }
     if (!arguments.empty() && arguments[0] == "session") {
         QxSessionCommand::Arguments options;
-        options.mBundle = QX_DEFAULT_BUNDLE_DIR;
+        options.mSource.mBundle = QX_DEFAULT_BUNDLE_DIR;
         std::string error;
         if (!options.parse(std::vector<std::string>(arguments.begin() + 1, arguments.end()), error)) {
             std::cerr << "qxmap session: " << error << "\n";

@@ -9,7 +9,6 @@
 #include "framework/ZQRNotificationCenter.h"
 #include "framework/ZQROnlineBundle.h"
 #include "framework/ZQRStateClass.h"
-#include "framework/ZQRStateMachine.h"
 #include "framework/ZQRStateSignal.h"
 
 #include <algorithm>
@@ -39,12 +38,8 @@ void ZQRBundleSelector::handleState(const ZQRStateSignal& signal)
 {
     if (signal.getNewState() != 0)
         return;
-    if (!mBundleFactory) {
-        ZQRMapView* mapView = getMapView();
-        const auto machine = mapView ? mapView->getMStateMachine() : nullptr;
-        if (machine)
-            mBundleFactory = std::dynamic_pointer_cast<ZQRBundleFactory>(machine->getComponent(mscFactoryID));
-    }
+    if (!mBundleFactory)
+        mBundleFactory = std::dynamic_pointer_cast<ZQRBundleFactory>(getTopLevelComponent(mscFactoryID));
     mLatestBundle.reset();
     // Without a factory there is no map source: no candidate, the no-map error.
     mAvailableBundles =

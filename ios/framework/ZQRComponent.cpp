@@ -64,6 +64,13 @@ std::shared_ptr<ZQRComponent> ZQRComponent::getComponent(const std::string& id) 
     return found == mComponents.end() ? nullptr : found->second;
 }
 
+std::shared_ptr<ZQRComponent> ZQRComponent::getTopLevelComponent(const std::string& id) const
+{
+    ZQRMapView* mapView = getMapView();
+    ZQRStateMachine* machine = mapView ? mapView->getMStateMachine() : nullptr;
+    return machine ? machine->getComponent(id) : nullptr;
+}
+
 void ZQRComponent::handleNotification(const platform::Notification& notification)
 {
     std::shared_ptr<const ZQRComponentRegistry::Handler> handler =

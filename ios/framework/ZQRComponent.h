@@ -71,6 +71,9 @@ public:
     const std::map<std::string, std::shared_ptr<ZQRComponent>>& getComponents() const { return mComponents; }
     // The direct child with that id; null when there is none.
     std::shared_ptr<ZQRComponent> getComponent(const std::string& id) const;
+    // The top-level component of this component's map view with that id (one the state machine made from the
+    // description's top level); null without a map view, a state machine or such a component.
+    std::shared_ptr<ZQRComponent> getTopLevelComponent(const std::string& id) const;
 
     // The entry point of every subscription: calls the class's handler for the notification's signal.
     void handleNotification(const platform::Notification& notification);

@@ -3,7 +3,6 @@
 #include "framework/ZQRComponentRegistry.h"
 #include "framework/ZQRErrorSignal.h"
 #include "framework/ZQRMapView.h"
-#include "framework/ZQRStateMachine.h"
 #include "framework/ZQRThemeLoader.h"
 #include "framework/ZQRThemeUpdatedSignal.h"
 #include "platform/Label.h"
@@ -54,10 +53,7 @@ void ZQRErrorView::handleError(const ZQRErrorSignal& signal)
 
 void ZQRErrorView::handleThemeUpdated(const ZQRThemeUpdatedSignal&)
 {
-    ZQRMapView* mapView = getMapView();
-    ZQRStateMachine* machine = mapView ? mapView->getMStateMachine() : nullptr;
-    const auto themeLoader =
-        machine ? std::dynamic_pointer_cast<ZQRThemeLoader>(machine->getComponent("themeLoader")) : nullptr;
+    const auto themeLoader = std::dynamic_pointer_cast<ZQRThemeLoader>(getTopLevelComponent("themeLoader"));
     if (!themeLoader)
         return;
     mThemeLoader = themeLoader;

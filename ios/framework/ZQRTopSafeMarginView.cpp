@@ -3,7 +3,6 @@
 #include "framework/ZQRComponentRegistry.h"
 #include "framework/ZQRMapView.h"
 #include "framework/ZQRParametersLoadedSignal.h"
-#include "framework/ZQRStateMachine.h"
 #include "framework/ZQRThemeLoader.h"
 #include "framework/ZQRThemeUpdatedSignal.h"
 #include "platform/View.h"
@@ -28,10 +27,7 @@ void ZQRTopSafeMarginView::load()
 
 void ZQRTopSafeMarginView::handleThemeUpdated(const ZQRThemeUpdatedSignal&)
 {
-    ZQRMapView* mapView = getMapView();
-    ZQRStateMachine* machine = mapView ? mapView->getMStateMachine() : nullptr;
-    const auto themeLoader =
-        machine ? std::dynamic_pointer_cast<ZQRThemeLoader>(machine->getComponent("themeLoader")) : nullptr;
+    const auto themeLoader = std::dynamic_pointer_cast<ZQRThemeLoader>(getTopLevelComponent("themeLoader"));
     if (!themeLoader)
         return;
     mThemeLoader = themeLoader;
