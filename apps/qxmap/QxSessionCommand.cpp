@@ -128,8 +128,8 @@ bool QxSessionCommand::Arguments::parse(const std::vector<std::string>& argument
          "--script"},
         [&](const std::string& option, const std::string& value) {
             (option == "--bundle"      ? bundle
-             : option == "--map-hash"  ? mMapHash
-             : option == "--server"    ? mServer
+             : option == "--map-hash"  ? mSource.mMapHash
+             : option == "--server"    ? mSource.mServer
              : option == "--data-root" ? mDataRoot
              : option == "--size"      ? size
              : option == "--scale"     ? scale
