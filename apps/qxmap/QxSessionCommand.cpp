@@ -6,9 +6,11 @@
 #include "framework/ZQRLoadReport.h"
 #include "framework/ZQRMapView.h"
 #include "platform/Appearance.h"
+#include "platform/Error.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
 #include "platform/Screen.h"
+#include "platform/Snapshot.h"
 #include "platform/Window.h"
 
 #include <charconv>
@@ -252,9 +254,9 @@ int QxSessionCommand::run(std::ostream& out, std::ostream& err)
             window.layoutIfNeeded();
             const std::string path =
                 (std::filesystem::path(mArguments.mOutDir) / (step.mArguments[0] + ".png")).string();
-            std::string why;
-            if (!QxSessionListeners::writeScreenshot(window, path, why)) {
-                err << "qxmap session: cannot write the screenshot " << path << ": " << why << "\n";
+            platform::Error error;
+            if (!platform::Snapshot::writePng(window, path, &error)) {
+                err << "qxmap session: cannot write the screenshot " << path << ": " << error.mReason << "\n";
                 stopObserving();
                 return 1;
             }

@@ -7,8 +7,6 @@
 #include "framework/ZQRMapListener.h"
 #include "framework/ZQRMapView.h"
 #include "framework/ZQRPlaceListener.h"
-#include "platform/Error.h"
-#include "platform/Snapshot.h"
 
 #include <ostream>
 
@@ -64,13 +62,4 @@ void QxSessionListeners::install()
     mView.setBuildingListener(mBuilding);
     mView.setCameraListener(mCamera);
     mView.setLocationTrackingModeListener(mTrackingMode);
-}
-
-bool QxSessionListeners::writeScreenshot(platform::Window& window, const std::string& path, std::string& why)
-{
-    platform::Error error;
-    if (platform::Snapshot::writePng(window, path, &error))
-        return true;
-    why = error.mReason;
-    return false;
 }

@@ -12,10 +12,6 @@ class ZQRMapListener;
 class ZQRMapView;
 class ZQRPlaceListener;
 
-namespace platform {
-class Window;
-}
-
 // The host listeners of a session: each report of a map view, as a line "listener NAME [ARGUMENTS]" of the
 // output. They live as long as this object, which the map view does not keep. Main thread only.
 class QxSessionListeners
@@ -28,9 +24,6 @@ public:
 
     // Hands every listener to the map view; again after an unload, which forgets them.
     void install();
-
-    // What the window shows, written as a PNG file; false with the reason.
-    static bool writeScreenshot(platform::Window& window, const std::string& path, std::string& why);
 
 private:
     ZQRMapView& mView;
