@@ -1,9 +1,9 @@
 #include "FrameBenchScenes.h"
 #include "QxVenueDatabaseWriter.h"
 
-#include "Renderer/QxDrawList.h"
 #include "platform/GLESContext.h"
 #include "platform/OffscreenFramebuffer.h"
+#include "renderer/QxDrawList.h"
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>

@@ -1,13 +1,6 @@
 #include "application/QxIApplication.h"
 #include "application/QxIEngine.h"
-#include "framework/ZQRBundleManifest.h"
-#include "framework/ZQRBundleReadySignal.h"
-#include "framework/ZQREAGLView.h"
-#include "framework/ZQRMapLoader.h"
 #include "framework/ZQRMapView.h"
-#include "framework/ZQRNotificationCenter.h"
-#include "framework/ZQRStateMachine.h"
-#include "framework/ZQRStateSignal.h"
 #include "map/QxIDatabase.h"
 #include "platform/DisplayLink.h"
 #include "platform/GLESContext.h"
@@ -17,6 +10,13 @@
 #include "scene/QxICamera.h"
 #include "scene/QxIViewPoint.h"
 #include "scene/QxLayerManager.h"
+#include "sdk/framework/ZQRBundleManifest.h"
+#include "sdk/framework/ZQRBundleReadySignal.h"
+#include "sdk/framework/ZQREAGLView.h"
+#include "sdk/framework/ZQRMapLoader.h"
+#include "sdk/framework/ZQRNotificationCenter.h"
+#include "sdk/framework/ZQRStateMachine.h"
+#include "sdk/framework/ZQRStateSignal.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>

@@ -1,12 +1,12 @@
-#include "framework/ZQRComponent.h"
-#include "framework/ZQRComponentRegistry.h"
 #include "framework/ZQRMapView.h"
-#include "framework/ZQRNotificationCenter.h"
-#include "framework/ZQRSignal.h"
-#include "framework/ZQRStateMachine.h"
-#include "framework/ZQRStateSignal.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
+#include "sdk/framework/ZQRComponent.h"
+#include "sdk/framework/ZQRComponentRegistry.h"
+#include "sdk/framework/ZQRNotificationCenter.h"
+#include "sdk/framework/ZQRSignal.h"
+#include "sdk/framework/ZQRStateMachine.h"
+#include "sdk/framework/ZQRStateSignal.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>

@@ -1,6 +1,6 @@
-#include "Renderer/QxTextLabelManager.h"
-#include "Renderer/QxTexture2D.h"
 #include "application/QxViewer.h"
+#include "renderer/QxTextLabelManager.h"
+#include "renderer/QxTexture2D.h"
 
 #include <benchmark/benchmark.h>
 #include <ft2build.h>

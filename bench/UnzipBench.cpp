@@ -5,7 +5,7 @@
 //
 // Usage: bench_unzip [runs]   (default 3; the median is printed)
 
-#include "framework/ZQRFiles.h"
+#include "sdk/framework/ZQRFiles.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,8 +1,8 @@
 #include "FrameBenchScenes.h"
 #include "QxVenueDatabaseWriter.h"
 
-#include "Renderer/QxDrawList.h"
-#include "Renderer/Vk/QxVkRenderer.h"
+#include "renderer/QxDrawList.h"
+#include "renderer/vulkan/QxVkRenderer.h"
 
 #include <benchmark/benchmark.h>
 #include <vulkan/vulkan.h>

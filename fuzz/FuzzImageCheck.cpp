@@ -1,7 +1,7 @@
 #include "FuzzImageCheck.h"
 
 #include "FuzzCheck.h"
-#include "Renderer/QxImage.h"
+#include "renderer/QxImage.h"
 
 void fuzzCheckImage(const QxEngine::QxImage* image)
 {

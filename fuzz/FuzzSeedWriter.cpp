@@ -10,11 +10,6 @@
 #include "support/ImageFiles.h"
 #include "support/QxeContainer.h"
 
-#include "Renderer/QxCollectVisitor.h"
-#include "Renderer/QxIndexBuffer.h"
-#include "Renderer/QxModel.h"
-#include "Renderer/QxRenderBatch.h"
-#include "Renderer/QxVertexBuffer.h"
 #include "application/loading/QxDiskCache.h"
 #include "application/loading/QxFileAccess.h"
 #include "archive/QxArchiveBinaryOutputStream.h"
@@ -33,6 +28,11 @@
 #include "objects/QxCTMCodec.h"
 #include "objects/QxGeometry.h"
 #include "objects/QxVisual.h"
+#include "renderer/QxCollectVisitor.h"
+#include "renderer/QxIndexBuffer.h"
+#include "renderer/QxModel.h"
+#include "renderer/QxRenderBatch.h"
+#include "renderer/QxVertexBuffer.h"
 #include "scene/QxDataLayout.h"
 #include "scene/QxSpatial.h"
 

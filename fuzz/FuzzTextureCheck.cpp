@@ -1,8 +1,8 @@
 #include "FuzzTextureCheck.h"
 
 #include "FuzzCheck.h"
-#include "Renderer/QxTexture2D.h"
 #include "foundation/QxDataBuffer.h"
+#include "renderer/QxTexture2D.h"
 
 void fuzzDecodeTexture(const QxDataBuffer& bytes)
 {

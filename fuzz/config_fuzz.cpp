@@ -6,13 +6,13 @@
 #include "FuzzArchiveHost.h"
 #include "FuzzResourceAccess.h"
 
-#include "Renderer/QxRenderingTechniqueLibrary.h"
-#include "Renderer/QxStateSet.h"
-#include "Renderer/QxTextureLibrary.h"
 #include "application/loading/QxConfig.h"
 #include "archive/QxArchiveManager.h"
 #include "foundation/QxXmlNode.h"
 #include "objects/QxModelManager.h"
+#include "renderer/QxRenderingTechniqueLibrary.h"
+#include "renderer/QxStateSet.h"
+#include "renderer/QxTextureLibrary.h"
 #include "scene/QxLayerRegistry.h"
 
 #include <cstddef>

@@ -3,8 +3,8 @@
 // made it valid, and its ID holds no "/".
 #include "FuzzCheck.h"
 
-#include "framework/ZQRMapDescriptor.h"
-#include "framework/ZQRMapDescriptorList.h"
+#include "sdk/framework/ZQRMapDescriptor.h"
+#include "sdk/framework/ZQRMapDescriptorList.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,9 +2,9 @@
 // and greyscale; the decoded picture must be as large as it says.
 #include "FuzzImageCheck.h"
 
-#include "Renderer/QxImage.h"
-#include "Renderer/QxJpegImageReader.h"
 #include "foundation/QxDataBuffer.h"
+#include "renderer/QxImage.h"
+#include "renderer/QxJpegImageReader.h"
 
 #include <climits>
 #include <cstddef>

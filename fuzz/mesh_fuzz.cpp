@@ -4,12 +4,12 @@
 // hold the bytes their counts claim and every index names a vertex.
 #include "FuzzCheck.h"
 
-#include "Renderer/QxIndexBuffer.h"
-#include "Renderer/QxVertexBuffer.h"
 #include "archive/QxByteArray.h"
 #include "foundation/QxDataBuffer.h"
 #include "objects/QxCTMBuffer.h"
 #include "objects/QxCTMCodec.h"
+#include "renderer/QxIndexBuffer.h"
+#include "renderer/QxVertexBuffer.h"
 
 #include <cstddef>
 #include <cstdint>

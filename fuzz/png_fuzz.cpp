@@ -2,9 +2,9 @@
 // interlacing libpng reads, expanded to RGBA; the decoded picture must be as large as it says.
 #include "FuzzImageCheck.h"
 
-#include "Renderer/QxImage.h"
-#include "Renderer/QxPngImageReader.h"
 #include "foundation/QxDataBuffer.h"
+#include "renderer/QxImage.h"
+#include "renderer/QxPngImageReader.h"
 
 #include <climits>
 #include <cstddef>

@@ -4,11 +4,11 @@
 // technique and a reload of the file over the techniques read.
 #include "FuzzResourceAccess.h"
 
-#include "Renderer/QxRenderingTechnique.h"
-#include "Renderer/QxRenderingTechniqueInstance.h"
-#include "Renderer/QxRenderingTechniqueLibrary.h"
-#include "Renderer/QxShaderConstantTable.h"
 #include "application/loading/QxConfig.h"
+#include "renderer/QxRenderingTechnique.h"
+#include "renderer/QxRenderingTechniqueInstance.h"
+#include "renderer/QxRenderingTechniqueLibrary.h"
+#include "renderer/QxShaderConstantTable.h"
 
 #include <cstddef>
 #include <cstdint>

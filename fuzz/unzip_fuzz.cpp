@@ -4,9 +4,9 @@
 #include "FuzzCheck.h"
 #include "FuzzScratchFolder.h"
 
-#include "framework/ZQRError.h"
-#include "framework/ZQRFiles.h"
 #include "platform/FileManager.h"
+#include "sdk/framework/ZQRError.h"
+#include "sdk/framework/ZQRFiles.h"
 
 #include <cstddef>
 #include <cstdint>

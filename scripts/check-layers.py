@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks that the engine's modules include one another only along the allowed edges.
 
-A module is a directory of the tree (engine/scene, Lib/Src/Renderer, engine/application/loading, ...). An
+A module is a directory of the tree (engine/scene, engine/renderer, engine/application/loading, ...). An
 include of another module's header is allowed when the other module sits in a lower layer, or when the edge is
 listed in SAME_LAYER or UPWARD below with the reason it must exist. Anything else fails, and so does an
 allowed edge that no include uses any more (the table must stay the map of the code).
@@ -15,14 +15,14 @@ import sys
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 # Directory -> module, longest prefix first. Include paths start at the area root ("scene/QxNode.h",
-# "Renderer/QxRenderer.h"), so the same table maps an include text to its module.
+# "renderer/QxRenderer.h"), so the same table maps an include text to its module.
 MODULES = [
     ("include", None, "public"),
     ("engine/application/loading", "application/loading", "loading"),
-    ("Lib/Src/Renderer/OGLES2", "Renderer/OGLES2", "gles2"),
-    # The Vulkan back end with its Linux surface part (Vk/Linux).
-    ("Lib/Src/Renderer/Vk", "Renderer/Vk", "vk"),
-    ("Lib/Src/Renderer", "Renderer", "renderer"),
+    ("engine/renderer/gles2", "renderer/gles2", "gles2"),
+    # The Vulkan back end with its Linux surface part (vulkan/linux).
+    ("engine/renderer/vulkan", "renderer/vulkan", "vk"),
+    ("engine/renderer", "renderer", "renderer"),
     ("engine/foundation", "foundation", "foundation"),
     ("engine/archive", "archive", "archive"),
     ("engine/scene", "scene", "scene"),
@@ -33,13 +33,11 @@ MODULES = [
     ("engine/map", "map", "map"),
     ("engine/routing", "routing", "routing"),
     ("platform", "platform", "platform"),
-    # The app-facing layer (library zqr). Its areas are included as "framework/...", "camera/...", "places/...",
-    # "screens/..."; "camera/ZQR*" names the layer's camera control, not the engine's camera (see
-    # module_of_include).
-    ("ios/framework", "framework", "framework"),
-    ("ios/camera", None, "zqr-camera"),
-    ("ios/places", "places", "places"),
-    ("ios/screens", "screens", "screens"),
+    # The app-facing layer (library zqr), included from the tree's root: "sdk/framework/...", "sdk/camera/...".
+    ("sdk/framework", "sdk/framework", "sdk-framework"),
+    ("sdk/camera", "sdk/camera", "sdk-camera"),
+    ("sdk/places", "sdk/places", "sdk-places"),
+    ("sdk/screens", "sdk/screens", "sdk-screens"),
     ("apps/qxmap/QxRouteCommand.cpp", None, "apps-route"),
     ("apps", None, "apps"),
     ("tools", None, "tools"),
@@ -67,23 +65,23 @@ LAYERS = [
     ["routing"],
     # The app-facing layer: the framework, camera control, places and screens call one another through
     # signals but share value types and interfaces (see SAME_LAYER).
-    ["framework", "zqr-camera", "places", "screens"],
+    ["sdk-framework", "sdk-camera", "sdk-places", "sdk-screens"],
     ["apps", "apps-route", "tools", "bench"],
 ]
 
 # Edges between modules of one layer, each with why the two cannot be ordered.
 SAME_LAYER = {
-    ("framework", "zqr-camera"): "positions carry the scene context, the frame-drawn signal the camera context",
-    ("zqr-camera", "framework"): "the camera values compare with the layer's numeric helpers and hold "
+    ("sdk-framework", "sdk-camera"): "positions carry the scene context, the frame-drawn signal the camera context",
+    ("sdk-camera", "sdk-framework"): "the camera values compare with the layer's numeric helpers and hold "
                                  "latitude-longitude values; the compass and the tracker are the layer's "
                                  "view components",
-    ("framework", "places"): "the parameters files build the venue layout; the class list registers the "
+    ("sdk-framework", "sdk-places"): "the parameters files build the venue layout; the class list registers the "
                             "place data source and the place screens",
-    ("places", "framework"): "the venue layout reads its file with the layer's JSON accessors; the selector and "
+    ("sdk-places", "sdk-framework"): "the venue layout reads its file with the layer's JSON accessors; the selector and "
                             "the place information are the layer's view components",
-    ("places", "zqr-camera"): "the venue layout answers in scene contexts",
-    ("framework", "screens"): "the class list registers the screens' view components",
-    ("screens", "framework"): "the screens are components over the layer's container views and hold positions",
+    ("sdk-places", "sdk-camera"): "the venue layout answers in scene contexts",
+    ("sdk-framework", "sdk-screens"): "the class list registers the screens' view components",
+    ("sdk-screens", "sdk-framework"): "the screens are components over the layer's container views and hold positions",
     ("scene", "renderer"): "spatials carry render contexts, state sets and batches, and layers ask for bins",
     ("renderer", "scene"): "the cull, update and intersect traversals walk spatials and read their transforms",
     ("objects", "renderer"): "visuals and meshes are made of vertex and index buffers, batches and state sets",
@@ -137,9 +135,6 @@ def module_of_include(text):
     # The public headers are found first, as the compiler finds them (include/ leads the search path).
     if os.path.isfile(os.path.join(ROOT, "include", text)):
         return "public"
-    # The app-facing layer's areas share their first path component with engine modules ("camera/").
-    if os.path.isfile(os.path.join(ROOT, "ios", text)):
-        return module_of_path(os.path.join("ios", text))
     for _, prefix, module in MODULES:
         if prefix and text.startswith(prefix + "/"):
             return module
@@ -155,7 +150,7 @@ def layer_of(module):
 
 def scan():
     edges = {}
-    for top in ("engine", "Lib", "ios", "apps", "tools", "bench", "platform", "include"):
+    for top in ("engine", "sdk", "apps", "tools", "bench", "platform", "include"):
         for directory, _, files in os.walk(os.path.join(ROOT, top)):
             for name in sorted(files):
                 if not name.endswith((".h", ".cpp")):
@@ -169,7 +164,7 @@ def scan():
                         match = INCLUDE.match(line)
                         if not match:
                             continue
-                        if match.group(1).startswith(("engine/", "Lib/", "include/")):
+                        if match.group(1).startswith(("engine/", "include/")):
                             edges.setdefault(("bad-path", source), []).append(
                                 f"{path}:{number}: {match.group(1)}")
                             continue

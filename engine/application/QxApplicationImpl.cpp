@@ -1,7 +1,5 @@
 #include "application/QxApplicationImpl.h"
 
-#include "Renderer/QxModeHandler.h"
-#include "Renderer/QxModeManager.h"
 #include "application/QxDefaultMode.h"
 #include "application/QxEngineContextImpl.h"
 #include "application/QxEngineImpl.h"
@@ -13,6 +11,8 @@
 #include "map/QxBundleDatabase.h"
 #include "map/QxMapModuleImpl.h"
 #include "objects/Qx3DModuleImpl.h"
+#include "renderer/QxModeHandler.h"
+#include "renderer/QxModeManager.h"
 #include "routing/QxNavigationModuleImpl.h"
 #include "routing/QxRoutingModuleImpl.h"
 #include "scene/QxLayer.h"

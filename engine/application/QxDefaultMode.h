@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Renderer/QxModeHandler.h"
+#include "renderer/QxModeHandler.h"
 
 namespace QxEngine {
 

@@ -1,6 +1,5 @@
 #include "application/QxEngineContextImpl.h"
 
-#include "Renderer/QxModeHandler.h"
 #include "application/QxIEngineContextListener.h"
 #include "application/QxViewer.h"
 #include "application/QxViewerOverlays.h"
@@ -10,6 +9,7 @@
 #include "foundation/QxPositionToolboxPrivate.h"
 #include "foundation/QxThread.h"
 #include "foundation/QxTimeHelpers.h"
+#include "renderer/QxModeHandler.h"
 
 #include <algorithm>
 #include <cmath>

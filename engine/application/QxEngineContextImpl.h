@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Renderer/QxModeManager.h"
 #include "application/QxEventHandlerList.h"
 #include "application/QxIEngineContext.h"
 #include "application/QxViewer.h"
@@ -8,6 +7,7 @@
 #include "camera/QxManipulatorSet.h"
 #include "foundation/QxRefPtr.h"
 #include "foundation/QxScreenTransform.h"
+#include "renderer/QxModeManager.h"
 #include "scene/QxIViewerListener.h"
 #include "scene/QxPickHandler.h"
 #include "view/QxTouchNormalizer.h"

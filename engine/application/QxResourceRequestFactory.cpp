@@ -1,9 +1,9 @@
 #include "application/QxResourceRequestFactory.h"
 
-#include "Renderer/QxTextTextureJob.h"
 #include "application/QxUriTextureRequest.h"
 #include "application/QxViewer.h"
 #include "archive/QxClassType.h"
+#include "renderer/QxTextTextureJob.h"
 #include "scene/QxLayerRegistry.h"
 #include "scene/QxSimpleLayer.h"
 #include "scene/QxSimpleLayerTextureRequest.h"

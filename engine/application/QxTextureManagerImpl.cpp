@@ -1,14 +1,14 @@
 #include "application/QxTextureManagerImpl.h"
 
-#include "Renderer/QxImage.h"
-#include "Renderer/QxTexture2D.h"
-#include "Renderer/QxTextureBinding.h"
-#include "Renderer/QxTextureLibrary.h"
 #include "application/QxEngineImpl.h"
 #include "application/QxViewer.h"
 #include "foundation/QxBinaryBuffer.h"
 #include "foundation/QxColor.h"
 #include "foundation/QxDataBuffer.h"
+#include "renderer/QxImage.h"
+#include "renderer/QxTexture2D.h"
+#include "renderer/QxTextureBinding.h"
+#include "renderer/QxTextureLibrary.h"
 
 #include <cstring>
 

@@ -1,11 +1,11 @@
 #include "application/QxUriTextureRequest.h"
 
-#include "Renderer/QxTexture2D.h"
 #include "application/QxViewer.h"
 #include "application/loading/QxFileAccess.h"
 #include "archive/QxArchiveManager.h"
 #include "foundation/QxDataBuffer.h"
 #include "foundation/QxScopedLock.h"
+#include "renderer/QxTexture2D.h"
 
 QxUriTextureRequest::QxUriTextureRequest(const std::string& uri, QxResourceAccessHolder* holder,
                                          QxEngine::QxViewer* viewer)

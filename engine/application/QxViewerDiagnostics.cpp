@@ -1,12 +1,5 @@
 #include "application/QxViewerDiagnostics.h"
 
-#include "Renderer/QxGraphicsBuffer.h"
-#include "Renderer/QxRenderBatch.h"
-#include "Renderer/QxRenderer.h"
-#include "Renderer/QxRenderingTechniqueInstance.h"
-#include "Renderer/QxRenderingTechniqueLibrary.h"
-#include "Renderer/QxVertexBuffer.h"
-#include "Renderer/QxVertexFormat.h"
 #include "application/QxLoadThreadPool.h"
 #include "application/QxViewer.h"
 #include "application/loading/QxConfig.h"
@@ -16,6 +9,13 @@
 #include "foundation/QxStringToolbox.h"
 #include "foundation/QxThreadRole.h"
 #include "objects/QxGeometry.h"
+#include "renderer/QxGraphicsBuffer.h"
+#include "renderer/QxRenderBatch.h"
+#include "renderer/QxRenderer.h"
+#include "renderer/QxRenderingTechniqueInstance.h"
+#include "renderer/QxRenderingTechniqueLibrary.h"
+#include "renderer/QxVertexBuffer.h"
+#include "renderer/QxVertexFormat.h"
 #include "scene/QxTransform.h"
 
 #include <cstring>

@@ -1,12 +1,12 @@
 #include "application/QxViewerOverlays.h"
 
-#include "Renderer/QxLogoOverlay.h"
-#include "Renderer/QxOverlayFont.h"
-#include "Renderer/QxTextOverlay.h"
-#include "Renderer/QxTextStyleCommand.h"
 #include "application/QxViewer.h"
 #include "application/loading/QxConfig.h"
 #include "objects/QxVisual.h"
+#include "renderer/QxLogoOverlay.h"
+#include "renderer/QxOverlayFont.h"
+#include "renderer/QxTextOverlay.h"
+#include "renderer/QxTextStyleCommand.h"
 #include "scene/QxNode.h"
 
 namespace QxEngine {

@@ -1,10 +1,10 @@
 #include "application/QxViewerStatistics.h"
 
-#include "Renderer/QxOverlayList.h"
-#include "Renderer/QxStatisticsManager.h"
 #include "application/QxViewer.h"
 #include "camera/QxCamera2.h"
 #include "foundation/QxThreadRole.h"
+#include "renderer/QxOverlayList.h"
+#include "renderer/QxStatisticsManager.h"
 
 namespace QxEngine {
 

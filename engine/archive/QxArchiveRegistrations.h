@@ -10,7 +10,7 @@ class QxLayerRegistry;
 void qxRegisterArchiveClasses(QxArchiveManager& manager, int level);          // engine/archive
 void qxRegisterSceneArchiveClasses(QxArchiveManager& manager, int level);     // engine/scene
 void qxRegisterObjectsArchiveClasses(QxArchiveManager& manager, int level);   // engine/objects
-void qxRegisterRendererArchiveClasses(QxArchiveManager& manager, int level);  // Lib/Src/Renderer
+void qxRegisterRendererArchiveClasses(QxArchiveManager& manager, int level);  // engine/renderer
 void qxRegisterAnimationArchiveClasses(QxArchiveManager& manager, int level); // engine/camera
 
 // The archive manager's layer registry, which the scene defines: a new registry with the layer loaders by

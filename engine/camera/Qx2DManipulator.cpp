@@ -1,7 +1,5 @@
 #include "camera/Qx2DManipulator.h"
 
-#include "Renderer/QxRenderBin.h"
-#include "Renderer/QxRenderBinRegistry.h"
 #include "application/QxIApplication.h"
 #include "application/loading/QxConfig.h"
 #include "archive/QxArchiveManager.h"
@@ -19,6 +17,8 @@
 #include "foundation/QxPositionToolbox.h"
 #include "foundation/QxStringToolbox.h"
 #include "foundation/QxXmlNode.h"
+#include "renderer/QxRenderBin.h"
+#include "renderer/QxRenderBinRegistry.h"
 #include "scene/QxIViewPoint.h"
 #include "scene/QxLayer.h"
 #include "scene/QxLayerRegistry.h"

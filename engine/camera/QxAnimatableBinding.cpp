@@ -1,6 +1,5 @@
 #include "camera/QxAnimatableBinding.h"
 
-#include "Renderer/QxUpdateVisitor.h"
 #include "archive/QxClassType.h"
 #include "camera/QxAnimatableContext.h"
 #include "camera/QxAnimationChannel.h"
@@ -10,6 +9,7 @@
 #include "camera/QxChannelBinding.h"
 #include "camera/QxEngineAnimation.h"
 #include "foundation/QxTimeHelpers.h"
+#include "renderer/QxUpdateVisitor.h"
 #include "scene/QxFindNodeByNameVisitor.h"
 #include "scene/QxSpatialTagMap.h"
 

@@ -1,14 +1,14 @@
 #include "camera/QxAnimatableMaterialVisitor.h"
 
-#include "Renderer/QxMaterialState.h"
-#include "Renderer/QxModel.h"
-#include "Renderer/QxRenderBatch.h"
-#include "Renderer/QxRenderingTechniqueInstance.h"
-#include "Renderer/QxStateSet.h"
 #include "camera/QxAnimatableMaterial.h"
 #include "camera/QxFloatAnimationTarget.h"
 #include "camera/QxVec4AnimationTarget.h"
 #include "objects/QxVisual.h"
+#include "renderer/QxMaterialState.h"
+#include "renderer/QxModel.h"
+#include "renderer/QxRenderBatch.h"
+#include "renderer/QxRenderingTechniqueInstance.h"
+#include "renderer/QxStateSet.h"
 
 QxAnimatableMaterialVisitor::QxAnimatableMaterialVisitor(const QxAnimatableMaterial& material)
     : QxNodeVisitor(eTraverseAllChildren, eDepthFirst), mMaterial(material)

@@ -1,6 +1,5 @@
 #include "camera/QxAnimatableShaderValue.h"
 
-#include "Renderer/QxShaderValue.h"
 #include "camera/QxFloatAnimationTarget.h"
 #include "camera/QxIntAnimationTarget.h"
 #include "camera/QxMat3AnimationTarget.h"
@@ -8,6 +7,7 @@
 #include "camera/QxVec2AnimationTarget.h"
 #include "camera/QxVec3AnimationTarget.h"
 #include "camera/QxVec4AnimationTarget.h"
+#include "renderer/QxShaderValue.h"
 
 #include <cstring>
 

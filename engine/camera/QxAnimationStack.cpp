@@ -1,7 +1,7 @@
 #include "camera/QxAnimationStack.h"
 
-#include "Renderer/QxUpdateVisitor.h"
 #include "camera/QxStackedElement.h"
+#include "renderer/QxUpdateVisitor.h"
 #include "scene/QxBoundingSphere.h"
 #include "scene/QxTransform.h"
 

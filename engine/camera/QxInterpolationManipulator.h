@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Renderer/QxInterpolationStep.h"
 #include "camera/QxManipulator.h"
+#include "renderer/QxInterpolationStep.h"
 
 #include <memory>
 

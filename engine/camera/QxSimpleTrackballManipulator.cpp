@@ -1,7 +1,5 @@
 #include "camera/QxSimpleTrackballManipulator.h"
 
-#include "Renderer/QxRenderBin.h"
-#include "Renderer/QxRenderBinRegistry.h"
 #include "application/QxIApplication.h"
 #include "application/loading/QxConfig.h"
 #include "camera/QxCamera2.h"
@@ -18,6 +16,8 @@
 #include "foundation/QxStringToolbox.h"
 #include "foundation/QxTimeHelpers.h"
 #include "foundation/QxXmlNode.h"
+#include "renderer/QxRenderBin.h"
+#include "renderer/QxRenderBinRegistry.h"
 #include "scene/QxSceneHost.h"
 #include "scene/QxSpatialTagMap.h"
 

@@ -1,13 +1,13 @@
 #include "map/QxAppliedPlaceColor.h"
 
-#include "Renderer/QxIndexBuffer.h"
-#include "Renderer/QxRenderBatch.h"
-#include "Renderer/QxVertexBuffer.h"
-#include "Renderer/QxVertexCursor.h"
-#include "Renderer/QxVertexFormat.h"
 #include "foundation/QxDataBuffer.h"
 #include "map/QxPlaceColorDescriptor.h"
 #include "objects/QxGeometry.h"
+#include "renderer/QxIndexBuffer.h"
+#include "renderer/QxRenderBatch.h"
+#include "renderer/QxVertexBuffer.h"
+#include "renderer/QxVertexCursor.h"
+#include "renderer/QxVertexFormat.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,5 @@
 #include "map/QxMapModuleImpl.h"
 
-#include "Renderer/QxModeManager.h"
 #include "application/QxApplicationImpl.h"
 #include "application/QxEngineContextImpl.h"
 #include "application/QxEngineImpl.h"
@@ -19,6 +18,7 @@
 #include "map/QxSQLiteDatabase.h"
 #include "map/QxStatement.h"
 #include "objects/QxIGeometry.h"
+#include "renderer/QxModeManager.h"
 #include "scene/QxEngineLayer.h"
 #include "scene/QxHostedLayerPrivate.h"
 #include "scene/QxLayer.h"

@@ -1,7 +1,5 @@
 #include "map/QxPlaceColorManager.h"
 
-#include "Renderer/QxRenderBatch.h"
-#include "Renderer/QxVertexBuffer.h"
 #include "application/QxApplicationImpl.h"
 #include "application/QxEngineImpl.h"
 #include "application/QxViewer.h"
@@ -11,6 +9,8 @@
 #include "map/QxSQLiteDatabase.h"
 #include "map/QxStatement.h"
 #include "map/QxVertexBufferUpdateTask.h"
+#include "renderer/QxRenderBatch.h"
+#include "renderer/QxVertexBuffer.h"
 #include "scene/QxLayerTagVisitor.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialReferenceSearchVisitor.h"

@@ -1,6 +1,6 @@
 #include "map/QxPlaceIconDescriptor.h"
 
-#include "Renderer/QxITexture.h"
+#include "renderer/QxITexture.h"
 
 namespace QxMapModule {
 

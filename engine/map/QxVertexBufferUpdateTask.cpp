@@ -1,9 +1,9 @@
 #include "map/QxVertexBufferUpdateTask.h"
 
-#include "Renderer/QxGraphicsObject.h"
-#include "Renderer/QxRenderer.h"
-#include "Renderer/QxVertexBuffer.h"
 #include "application/QxViewer.h"
+#include "renderer/QxGraphicsObject.h"
+#include "renderer/QxRenderer.h"
+#include "renderer/QxVertexBuffer.h"
 
 #include <cassert>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Renderer/QxNodeTransformer.h"
 #include "foundation/QxVector.h"
 #include "objects/QxPointSettings.h"
+#include "renderer/QxNodeTransformer.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxTransform.h"
 

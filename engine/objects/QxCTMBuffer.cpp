@@ -1,10 +1,10 @@
 #include "objects/QxCTMBuffer.h"
 
-#include "Renderer/QxIndexBuffer.h"
-#include "Renderer/QxVertexBuffer.h"
 #include "archive/QxByteArray.h"
 #include "foundation/QxDataBuffer.h"
 #include "objects/QxCTMCodec.h"
+#include "renderer/QxIndexBuffer.h"
+#include "renderer/QxVertexBuffer.h"
 
 #include <algorithm>
 #include <cstring>

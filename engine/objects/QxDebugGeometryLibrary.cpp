@@ -1,9 +1,9 @@
 #include "objects/QxDebugGeometryLibrary.h"
 
-#include "Renderer/QxIndexBuffer.h"
-#include "Renderer/QxVertexBuffer.h"
-#include "Renderer/QxVertexCursor.h"
 #include "objects/QxGeometry.h"
+#include "renderer/QxIndexBuffer.h"
+#include "renderer/QxVertexBuffer.h"
+#include "renderer/QxVertexCursor.h"
 
 #include <algorithm>
 #include <cmath>

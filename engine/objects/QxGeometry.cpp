@@ -1,9 +1,9 @@
 #include "objects/QxGeometry.h"
 
-#include "Renderer/QxIndexBuffer.h"
-#include "Renderer/QxVertexBuffer.h"
 #include "foundation/QxDataBuffer.h"
 #include "objects/QxCTMBuffer.h"
+#include "renderer/QxIndexBuffer.h"
+#include "renderer/QxVertexBuffer.h"
 
 #include <cstring>
 #include <vector>

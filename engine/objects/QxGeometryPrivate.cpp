@@ -1,8 +1,5 @@
 #include "objects/QxGeometryPrivate.h"
 
-#include "Renderer/QxAlphaNode.h"
-#include "Renderer/QxTransformUpdateVisitor.h"
-#include "Renderer/QxUpdateVisitor.h"
 #include "camera/QxAnimationTarget.h"
 #include "foundation/QxPositionToolbox.h"
 #include "foundation/QxThreadRole.h"
@@ -11,6 +8,9 @@
 #include "objects/QxIGeometryCallback.h"
 #include "objects/QxQueryContext.h"
 #include "objects/QxRampContext.h"
+#include "renderer/QxAlphaNode.h"
+#include "renderer/QxTransformUpdateVisitor.h"
+#include "renderer/QxUpdateVisitor.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxEngineLayer.h"
 #include "scene/QxHandleHost.h"

@@ -1,10 +1,10 @@
-#include "Renderer/QxIndexBuffer.h"
-#include "Renderer/QxVertexBuffer.h"
 #include "archive/QxArchiveReadContext.h"
 #include "archive/QxByteArray.h"
 #include "objects/QxCTMBuffer.h"
 #include "objects/QxGeometry.h"
 #include "objects/QxObjectSerializers.h"
+#include "renderer/QxIndexBuffer.h"
+#include "renderer/QxVertexBuffer.h"
 
 using QxPropertyReading::readObjectOf;
 

@@ -1,7 +1,7 @@
 #include "objects/QxIconMarker.h"
 
-#include "Renderer/QxITexture.h"
 #include "objects/QxIconMarkerVisual.h"
+#include "renderer/QxITexture.h"
 
 #include <cassert>
 

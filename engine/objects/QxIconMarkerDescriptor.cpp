@@ -1,6 +1,6 @@
 #include "objects/QxIconMarkerDescriptor.h"
 
-#include "Renderer/QxITexture.h"
+#include "renderer/QxITexture.h"
 
 namespace Qx3DModule {
 

@@ -1,10 +1,10 @@
 #include "objects/QxIconMarkerVisual.h"
 
-#include "Renderer/QxITexture.h"
-#include "Renderer/QxTextureBinding.h"
 #include "camera/QxAnimationTarget.h"
 #include "foundation/QxThreadRole.h"
 #include "objects/QxIconTextureVisitor.h"
+#include "renderer/QxITexture.h"
+#include "renderer/QxTextureBinding.h"
 #include "scene/QxSpatial.h"
 #include "scene/QxTransform.h"
 

@@ -1,13 +1,13 @@
 #include "objects/QxIconTextureVisitor.h"
 
-#include "Renderer/QxGraphicsTexture.h"
-#include "Renderer/QxModel.h"
-#include "Renderer/QxRenderBatch.h"
-#include "Renderer/QxRenderingTechniqueInstance.h"
-#include "Renderer/QxShaderParameters.h"
-#include "Renderer/QxStateSet.h"
-#include "Renderer/QxTextureSampler.h"
 #include "objects/QxVisual.h"
+#include "renderer/QxGraphicsTexture.h"
+#include "renderer/QxModel.h"
+#include "renderer/QxRenderBatch.h"
+#include "renderer/QxRenderingTechniqueInstance.h"
+#include "renderer/QxShaderParameters.h"
+#include "renderer/QxStateSet.h"
+#include "renderer/QxTextureSampler.h"
 
 QxIconTextureVisitor::QxIconTextureVisitor(QxGraphicsTexture* texture)
     : QxNodeVisitor(eTraverseAllChildren, eBreadthFirst), mTexture(texture)

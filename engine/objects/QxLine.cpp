@@ -1,8 +1,8 @@
 #include "objects/QxLine.h"
 
-#include "Renderer/QxITexture.h"
 #include "objects/QxLineDescriptor.h"
 #include "objects/QxLinePrivate.h"
+#include "renderer/QxITexture.h"
 
 namespace Qx3DModule {
 

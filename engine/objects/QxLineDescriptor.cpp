@@ -1,9 +1,9 @@
 #include "objects/QxLineDescriptor.h"
 
-#include "Renderer/QxITexture.h"
 #include "archive/QxInstanceFactory.h"
 #include "objects/QxLine.h"
 #include "objects/QxLineBuilder.h"
+#include "renderer/QxITexture.h"
 
 namespace Qx3DModule {
 

@@ -1,9 +1,5 @@
 #include "objects/QxLinePrivate.h"
 
-#include "Renderer/QxCollectVisitor.h"
-#include "Renderer/QxITexture.h"
-#include "Renderer/QxTextureBinding.h"
-#include "Renderer/QxTextureMatrixAnimation.h"
 #include "foundation/QxPositionToolbox.h"
 #include "foundation/QxThreadRole.h"
 #include "objects/QxIconTextureVisitor.h"
@@ -11,6 +7,10 @@
 #include "objects/QxLineDescriptor.h"
 #include "objects/QxLinePath.h"
 #include "objects/QxVisual.h"
+#include "renderer/QxCollectVisitor.h"
+#include "renderer/QxITexture.h"
+#include "renderer/QxTextureBinding.h"
+#include "renderer/QxTextureMatrixAnimation.h"
 #include "scene/QxHandleHost.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "objects/QxLink.h"
 
-#include "Renderer/QxLinkPrivate.h"
+#include "renderer/QxLinkPrivate.h"
 
 namespace Qx3DModule {
 

@@ -1,8 +1,8 @@
 #include "objects/QxLinkDescriptor.h"
 
-#include "Renderer/QxLinkPrivate.h"
 #include "archive/QxInstanceFactory.h"
 #include "objects/QxLink.h"
+#include "renderer/QxLinkPrivate.h"
 
 namespace Qx3DModule {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Renderer/QxITexture.h"
 #include "foundation/QxColor.h"
 #include "foundation/QxPosition.h"
 #include "foundation/QxReferenced.h"
+#include "renderer/QxITexture.h"
 
 namespace Qx3DModule {
 

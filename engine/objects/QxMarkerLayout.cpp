@@ -1,10 +1,10 @@
 #include "objects/QxMarkerLayout.h"
 
-#include "Renderer/QxCullMode.h"
-#include "Renderer/QxUpdateVisitor.h"
 #include "camera/QxCamera2.h"
 #include "camera/QxStackedElement.h"
 #include "objects/QxSizePolicyContext.h"
+#include "renderer/QxCullMode.h"
+#include "renderer/QxUpdateVisitor.h"
 #include "scene/QxBoundingSphere.h"
 #include "scene/QxIntContext.h"
 #include "scene/QxNode.h"

@@ -1,7 +1,7 @@
 #include "objects/QxOrientationConstraintTransformer.h"
 
-#include "Renderer/QxUpdateVisitor.h"
 #include "camera/QxCamera2.h"
+#include "renderer/QxUpdateVisitor.h"
 #include "scene/QxBound.h"
 
 #include <cmath>

@@ -1,12 +1,12 @@
 #include "objects/QxTextColorVisitor.h"
 
-#include "Renderer/QxModel.h"
-#include "Renderer/QxRenderBatch.h"
-#include "Renderer/QxRenderingTechniqueInstance.h"
-#include "Renderer/QxShaderParameters.h"
-#include "Renderer/QxShaderValue.h"
-#include "Renderer/QxStateSet.h"
 #include "objects/QxVisual.h"
+#include "renderer/QxModel.h"
+#include "renderer/QxRenderBatch.h"
+#include "renderer/QxRenderingTechniqueInstance.h"
+#include "renderer/QxShaderParameters.h"
+#include "renderer/QxShaderValue.h"
+#include "renderer/QxStateSet.h"
 
 QxTextColorVisitor::QxTextColorVisitor(const QxEngine::QxColor& color)
     : QxNodeVisitor(eTraverseAllChildren, eDepthFirst), mColor(color)

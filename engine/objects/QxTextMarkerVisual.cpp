@@ -1,16 +1,16 @@
 #include "objects/QxTextMarkerVisual.h"
 
-#include "Renderer/QxModel.h"
-#include "Renderer/QxRenderBatch.h"
-#include "Renderer/QxRenderingTechniqueInstance.h"
-#include "Renderer/QxShaderParameters.h"
-#include "Renderer/QxShaderValue.h"
-#include "Renderer/QxStateSet.h"
-#include "Renderer/QxTextLabelManager.h"
 #include "foundation/QxThreadRole.h"
 #include "objects/QxTextColorVisitor.h"
 #include "objects/QxTextMarkerDescriptor.h"
 #include "objects/QxVisual.h"
+#include "renderer/QxModel.h"
+#include "renderer/QxRenderBatch.h"
+#include "renderer/QxRenderingTechniqueInstance.h"
+#include "renderer/QxShaderParameters.h"
+#include "renderer/QxShaderValue.h"
+#include "renderer/QxStateSet.h"
+#include "renderer/QxTextLabelManager.h"
 #include "scene/QxBoundingBox.h"
 
 QxTextMarkerVisual::QxTextMarkerVisual(QxEngine::QxSceneHost* viewer, QxTextLabelManager* labels,

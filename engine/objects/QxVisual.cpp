@@ -1,6 +1,6 @@
 #include "objects/QxVisual.h"
 
-#include "Renderer/QxModel.h"
+#include "renderer/QxModel.h"
 #include "scene/QxBound.h"
 #include "scene/QxNodeVisitor.h"
 #include "scene/QxTransform.h"

@@ -1,11 +1,11 @@
 #include "scene/QxArchiveEntryRequest.h"
 
-#include "Renderer/QxTexture2D.h"
 #include "archive/QxArchiveManager.h"
 #include "archive/QxByteArray.h"
 #include "archive/QxClassType.h"
 #include "foundation/QxDataBuffer.h"
 #include "foundation/QxScopedLock.h"
+#include "renderer/QxTexture2D.h"
 #include "scene/QxRealArchive.h"
 
 QxArchiveEntryRequest::QxArchiveEntryRequest(QxRealArchive* archive, uint32_t entry)

@@ -1,9 +1,9 @@
 #include "scene/QxBound.h"
 
-#include "Renderer/QxVertexBuffer.h"
-#include "Renderer/QxVertexCursor.h"
 #include "foundation/QxTrace.h"
 #include "objects/QxGeometry.h"
+#include "renderer/QxVertexBuffer.h"
+#include "renderer/QxVertexCursor.h"
 #include "scene/QxBoundingBox.h"
 
 const unsigned char* QxBound::findPositions(const QxGeometry* geometry, int& count, int& stride)

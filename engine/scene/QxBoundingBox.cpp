@@ -1,11 +1,11 @@
 #include "scene/QxBoundingBox.h"
 
-#include "Renderer/QxCullFrustum.h"
-#include "Renderer/QxModel.h"
-#include "Renderer/QxRenderBatch.h"
 #include "camera/QxCamera2.h"
 #include "objects/QxDebugGeometryLibrary.h"
 #include "objects/QxGeometry.h"
+#include "renderer/QxCullFrustum.h"
+#include "renderer/QxModel.h"
+#include "renderer/QxRenderBatch.h"
 #include "scene/QxBoundingSphere.h"
 #include "scene/QxTransform.h"
 

@@ -1,10 +1,10 @@
 #include "scene/QxBoundingSphere.h"
 
-#include "Renderer/QxModel.h"
-#include "Renderer/QxRenderBatch.h"
 #include "camera/QxCamera2.h"
 #include "objects/QxDebugGeometryLibrary.h"
 #include "objects/QxGeometry.h"
+#include "renderer/QxModel.h"
+#include "renderer/QxRenderBatch.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxTransform.h"
 

@@ -1,7 +1,5 @@
 #include "scene/QxCameraImpl.h"
 
-#include "Renderer/QxRenderBin.h"
-#include "Renderer/QxRenderBinRegistry.h"
 #include "application/loading/QxConfig.h"
 #include "camera/QxCamera2.h"
 #include "camera/QxEulerAngleOffset.h"
@@ -12,6 +10,8 @@
 #include "foundation/QxAngles.h"
 #include "foundation/QxCameraState.h"
 #include "foundation/QxPositionToolbox.h"
+#include "renderer/QxRenderBin.h"
+#include "renderer/QxRenderBinRegistry.h"
 #include "scene/QxHandleHost.h"
 #include "scene/QxSceneHost.h"
 #include "scene/QxSpatialTagMap.h"

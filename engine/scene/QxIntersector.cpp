@@ -1,8 +1,8 @@
 #include "scene/QxIntersector.h"
 
-#include "Renderer/QxModel.h"
-#include "Renderer/QxTriangleWalk.h"
 #include "objects/QxVisual.h"
+#include "renderer/QxModel.h"
+#include "renderer/QxTriangleWalk.h"
 
 QxIntersector::QxIntersector() : mAcceptAll(true) {}
 

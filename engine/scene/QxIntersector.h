@@ -11,11 +11,11 @@ class QxSpatial;
 class QxVisual;
 
 // Runs a geometric test over the triangles of the visuals it is given, one visual at a time: render bins
-// call intersect() for each drawable, and intersect visitors (Renderer/QxIntersectVisitor.h) for each visual
+// call intersect() for each drawable, and intersect visitors (renderer/QxIntersectVisitor.h) for each visual
 // of a graph. Subclasses supply the triangle test and keep what
 // they find. A local object that lives for one query; main thread only.
 //
-// The triangles are those of qxWalkTriangles (Renderer/QxTriangleWalk.h): lists, strips and fans, strip
+// The triangles are those of qxWalkTriangles (renderer/QxTriangleWalk.h): lists, strips and fans, strip
 // triangles keeping the strip's winding.
 class QxIntersector
 {

@@ -1,9 +1,9 @@
 #include "scene/QxLayerTagVisitor.h"
 
-#include "Renderer/QxModel.h"
-#include "Renderer/QxRenderBatch.h"
 #include "archive/QxClassType.h"
 #include "objects/QxVisual.h"
+#include "renderer/QxModel.h"
+#include "renderer/QxRenderBatch.h"
 #include "scene/QxLayer.h"
 #include "scene/QxLayerContext.h"
 #include "scene/QxNode.h"

@@ -1,14 +1,14 @@
 #include "scene/QxLightNode.h"
 
-#include "Renderer/QxGraphicsTexture.h"
-#include "Renderer/QxLightState.h"
-#include "Renderer/QxTexture2D.h"
-#include "Renderer/QxTextureSampler.h"
 #include "camera/QxFloatAnimationTarget.h"
 #include "camera/QxQuatAnimationTarget.h"
 #include "camera/QxVec4AnimationTarget.h"
 #include "foundation/QxDataBuffer.h"
 #include "foundation/QxMatrix.h"
+#include "renderer/QxGraphicsTexture.h"
+#include "renderer/QxLightState.h"
+#include "renderer/QxTexture2D.h"
+#include "renderer/QxTextureSampler.h"
 #include "scene/QxBoundingSphere.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "scene/QxLightPrivate.h"
 
-#include "Renderer/QxLightState.h"
-#include "Renderer/QxLightingState.h"
 #include "camera/QxAnimation.h"
+#include "renderer/QxLightState.h"
+#include "renderer/QxLightingState.h"
 #include "scene/QxHandleHost.h"
 #include "scene/QxLightNode.h"
 #include "scene/QxSceneHost.h"

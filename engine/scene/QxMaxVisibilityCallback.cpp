@@ -1,7 +1,7 @@
 #include "scene/QxMaxVisibilityCallback.h"
 
-#include "Renderer/QxUpdateVisitor.h"
 #include "camera/QxCamera2.h"
+#include "renderer/QxUpdateVisitor.h"
 #include "scene/QxBound.h"
 #include "scene/QxIntContext.h"
 #include "scene/QxNode.h"

@@ -1,9 +1,9 @@
 #include "scene/QxPagedLOD.h"
 
-#include "Renderer/QxUpdateVisitor.h"
 #include "application/loading/QxLoadRequest.h"
 #include "archive/QxArchiveManager.h"
 #include "foundation/QxStringToolbox.h"
+#include "renderer/QxUpdateVisitor.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxLayer.h"
 #include "scene/QxLayerRegistry.h"

@@ -1,11 +1,11 @@
 #include "scene/QxPickHandler.h"
 
-#include "Renderer/QxRenderBin.h"
-#include "Renderer/QxRenderBinRegistry.h"
 #include "application/loading/QxConfig.h"
 #include "camera/QxCamera2.h"
 #include "camera/QxInputEvent.h"
 #include "camera/QxPickIntersector.h"
+#include "renderer/QxRenderBin.h"
+#include "renderer/QxRenderBinRegistry.h"
 #include "scene/QxPickCallback.h"
 #include "scene/QxPickListener.h"
 #include "scene/QxPickResult.h"

@@ -1,9 +1,9 @@
 #include "scene/QxRenderBinSwitchUpdateCallback.h"
 
-#include "Renderer/QxRenderBin.h"
-#include "Renderer/QxRenderContext.h"
-#include "Renderer/QxShaderValue.h"
-#include "Renderer/QxUpdateVisitor.h"
+#include "renderer/QxRenderBin.h"
+#include "renderer/QxRenderContext.h"
+#include "renderer/QxShaderValue.h"
+#include "renderer/QxUpdateVisitor.h"
 
 QxRenderBinSwitchUpdateCallback::QxRenderBinSwitchUpdateCallback(QxShaderValue* value, float threshold,
                                                                  QxRenderBin* transparentBin,

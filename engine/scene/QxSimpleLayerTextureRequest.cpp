@@ -1,9 +1,9 @@
 #include "scene/QxSimpleLayerTextureRequest.h"
 
-#include "Renderer/QxGraphicsTexture.h"
 #include "archive/QxArchiveManager.h"
 #include "archive/QxArchiveManagerHost.h"
 #include "foundation/QxScopedLock.h"
+#include "renderer/QxGraphicsTexture.h"
 #include "scene/QxSimpleLayer.h"
 
 QxSimpleLayerTextureRequest::QxSimpleLayerTextureRequest(QxSimpleLayer* layer, uint32_t id,

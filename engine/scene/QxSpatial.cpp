@@ -1,12 +1,12 @@
 #include "scene/QxSpatial.h"
 
-#include "Renderer/QxRenderContext.h"
 #include "camera/QxAnimatableMaterial.h"
 #include "camera/QxAnimationStack.h"
 #include "camera/QxAnimationTarget.h"
 #include "camera/QxQuatAnimationTarget.h"
 #include "camera/QxStackedQuaternion.h"
 #include "camera/QxVec3AnimationTarget.h"
+#include "renderer/QxRenderContext.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxNode.h"
 #include "scene/QxNodeVisitor.h"

@@ -1,8 +1,8 @@
 #include "scene/QxSpatialReferenceSearchVisitor.h"
 
-#include "Renderer/QxModel.h"
-#include "Renderer/QxRenderBatch.h"
 #include "objects/QxVisual.h"
+#include "renderer/QxModel.h"
+#include "renderer/QxRenderBatch.h"
 #include "scene/QxNode.h"
 #include "scene/QxPagedLOD.h"
 #include "scene/QxQuadtreeLayout.h"

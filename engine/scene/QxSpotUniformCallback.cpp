@@ -1,13 +1,13 @@
 #include "scene/QxSpotUniformCallback.h"
 
-#include "Renderer/QxModel.h"
-#include "Renderer/QxRenderBatch.h"
-#include "Renderer/QxRenderingTechniqueInstance.h"
-#include "Renderer/QxShaderParameters.h"
-#include "Renderer/QxShaderValue.h"
-#include "Renderer/QxStateSet.h"
-#include "Renderer/QxUpdateVisitor.h"
 #include "objects/QxVisual.h"
+#include "renderer/QxModel.h"
+#include "renderer/QxRenderBatch.h"
+#include "renderer/QxRenderingTechniqueInstance.h"
+#include "renderer/QxShaderParameters.h"
+#include "renderer/QxShaderValue.h"
+#include "renderer/QxStateSet.h"
+#include "renderer/QxUpdateVisitor.h"
 #include "scene/QxSpotUpdater.h"
 
 #include <cassert>

@@ -1,8 +1,8 @@
 #include "scene/QxSpotUpdater.h"
 
-#include "Renderer/QxShaderValue.h"
 #include "camera/QxFloatAnimationTarget.h"
 #include "camera/QxVec2AnimationTarget.h"
+#include "renderer/QxShaderValue.h"
 
 QxGradientSpot::QxGradientSpot()
     : QxRefCounted(true), mPosition(new QxVec2AnimationTarget()), mValue(new QxFloatAnimationTarget())

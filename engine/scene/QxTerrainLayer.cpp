@@ -1,10 +1,10 @@
 #include "scene/QxTerrainLayer.h"
 
-#include "Renderer/QxGraphicsTexture.h"
 #include "application/loading/QxLayerDescription.h"
 #include "archive/QxArchiveManager.h"
 #include "foundation/QxStringToolbox.h"
 #include "foundation/QxXmlNode.h"
+#include "renderer/QxGraphicsTexture.h"
 #include "scene/QxLayerVisitor.h"
 #include "scene/QxNode.h"
 #include "scene/QxPagedLOD.h"

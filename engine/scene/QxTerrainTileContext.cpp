@@ -1,6 +1,6 @@
 #include "scene/QxTerrainTileContext.h"
 
-#include "Renderer/QxGraphicsTexture.h"
+#include "renderer/QxGraphicsTexture.h"
 
 QxTerrainTileContext::QxTerrainTileContext(QxTerrainTileContext* parent, int quadrant)
     : QxSpatialContext(), mParent(parent), mQuadrant(quadrant)

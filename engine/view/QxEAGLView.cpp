@@ -1,13 +1,13 @@
 #include "view/QxEAGLView.h"
 
-#include "Renderer/QxRenderer.h"
-#include "Renderer/QxRendererFactory.h"
 #include "application/QxApplicationImpl.h"
 #include "application/QxEngineContextImpl.h"
 #include "application/QxViewer.h"
 #include "foundation/QxLogger.h"
 #include "platform/GLESContext.h"
 #include "platform/OffscreenFramebuffer.h"
+#include "renderer/QxRenderer.h"
+#include "renderer/QxRendererFactory.h"
 
 #include <algorithm>
 #include <sstream>

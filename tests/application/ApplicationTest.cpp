@@ -1,12 +1,12 @@
 #include "support/TestEngine.h"
 
-#include "Renderer/QxModeHandler.h"
-#include "Renderer/QxModeManager.h"
 #include "application/QxApplicationImpl.h"
 #include "application/QxDefaultMode.h"
 #include "application/QxI3DModule.h"
 #include "application/QxIEnginePostDrawCallback.h"
 #include "application/QxManipulatorFactory.h"
+#include "renderer/QxModeHandler.h"
+#include "renderer/QxModeManager.h"
 #include "routing/QxINavigationModule.h"
 #include "scene/QxEngineLayer.h"
 

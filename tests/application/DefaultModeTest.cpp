@@ -1,10 +1,10 @@
 #include "support/TestEngine.h"
 
-#include "Renderer/QxFogState.h"
 #include "application/QxDefaultMode.h"
 #include "application/QxRenderOptions.h"
 #include "camera/ManipulatorTestSupport.h"
 #include "camera/QxManipulatorSet.h"
+#include "renderer/QxFogState.h"
 
 #include <gtest/gtest.h>
 

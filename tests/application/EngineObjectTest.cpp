@@ -1,7 +1,5 @@
 #include "support/TestEngine.h"
 
-#include "Renderer/QxITexture.h"
-#include "Renderer/QxRenderer.h"
 #include "application/QxFileLoader.h"
 #include "application/QxIEngine.h"
 #include "application/QxITextureManager.h"
@@ -9,6 +7,8 @@
 #include "camera/QxAnimationManager.h"
 #include "foundation/QxColor.h"
 #include "foundation/QxTimeHelpers.h"
+#include "renderer/QxITexture.h"
+#include "renderer/QxRenderer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 #include "support/TestEngine.h"
 
-#include "Renderer/QxRenderer.h"
-#include "Renderer/QxTexture2D.h"
-#include "Renderer/QxTextureBinding.h"
-#include "Renderer/QxTextureLibrary.h"
 #include "application/QxLoadThreadPool.h"
 #include "application/QxUriTextureRequest.h"
 #include "application/loading/QxLoadQueue.h"
 #include "platform/Image.h"
+#include "renderer/QxRenderer.h"
+#include "renderer/QxTexture2D.h"
+#include "renderer/QxTextureBinding.h"
+#include "renderer/QxTextureLibrary.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

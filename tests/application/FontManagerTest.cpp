@@ -1,11 +1,11 @@
 #include "support/TempDir.h"
 #include "support/TestFiles.h"
 
-#include "Renderer/QxTextLabelManager.h"
 #include "application/QxEngineContextImpl.h"
 #include "application/QxEngineImpl.h"
 #include "application/QxFontManager.h"
 #include "application/QxViewer.h"
+#include "renderer/QxTextLabelManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "Renderer/QxFogState.h"
-#include "Renderer/QxLightingState.h"
-#include "Renderer/QxWireState.h"
 #include "application/QxRenderOptions.h"
+#include "renderer/QxFogState.h"
+#include "renderer/QxLightingState.h"
+#include "renderer/QxWireState.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "support/TestEngine.h"
 
-#include "Renderer/QxGraphicsTexture.h"
-#include "Renderer/QxTexture2D.h"
 #include "application/QxResourceRequestFactory.h"
 #include "application/QxUriTextureRequest.h"
 #include "application/loading/QxLoadRequest.h"
+#include "renderer/QxGraphicsTexture.h"
+#include "renderer/QxTexture2D.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "application/TextTestSupport.h"
 
-#include "Renderer/QxTextLayout.h"
-#include "Renderer/QxTexture2D.h"
 #include "foundation/QxStringToolbox.h"
+#include "renderer/QxTextLayout.h"
+#include "renderer/QxTexture2D.h"
 #include "scene/QxBoundingBox.h"
 
 #include <ft2build.h>

@@ -1,12 +1,12 @@
 #include "support/ImageFiles.h"
 #include "support/TestEngine.h"
 
-#include "Renderer/QxTexture2D.h"
-#include "Renderer/QxTextureBinding.h"
-#include "Renderer/QxTextureLibrary.h"
 #include "application/QxITextureManager.h"
 #include "foundation/QxBinaryBuffer.h"
 #include "foundation/QxColor.h"
+#include "renderer/QxTexture2D.h"
+#include "renderer/QxTextureBinding.h"
+#include "renderer/QxTextureLibrary.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "Renderer/QxRenderBatch.h"
-#include "Renderer/QxVertexBuffer.h"
-#include "Renderer/QxVertexFormat.h"
 #include "application/QxViewerDiagnostics.h"
 #include "foundation/QxDataBuffer.h"
 #include "objects/QxGeometry.h"
+#include "renderer/QxRenderBatch.h"
+#include "renderer/QxVertexBuffer.h"
+#include "renderer/QxVertexFormat.h"
 #include "scene/QxTransform.h"
 #include "support/TestEngine.h"
 

@@ -2,19 +2,19 @@
 // the logo, and the dataset's notice line queued after each drawn frame.
 #include "support/TestEngine.h"
 
-#include "Renderer/QxGraphicsTexture.h"
-#include "Renderer/QxLogoOverlay.h"
-#include "Renderer/QxOverlayFont.h"
-#include "Renderer/QxRenderBatch.h"
-#include "Renderer/QxRenderingTechniqueInstance.h"
-#include "Renderer/QxShaderParameters.h"
-#include "Renderer/QxStateSet.h"
-#include "Renderer/QxTextOverlay.h"
-#include "Renderer/QxTextureSampler.h"
 #include "application/QxViewer.h"
 #include "application/QxViewerOverlays.h"
 #include "application/loading/QxConfig.h"
 #include "objects/QxVisual.h"
+#include "renderer/QxGraphicsTexture.h"
+#include "renderer/QxLogoOverlay.h"
+#include "renderer/QxOverlayFont.h"
+#include "renderer/QxRenderBatch.h"
+#include "renderer/QxRenderingTechniqueInstance.h"
+#include "renderer/QxShaderParameters.h"
+#include "renderer/QxStateSet.h"
+#include "renderer/QxTextOverlay.h"
+#include "renderer/QxTextureSampler.h"
 #include "scene/QxNode.h"
 
 #include <gtest/gtest.h>

@@ -1,17 +1,17 @@
 #include "support/EngineArchive.h"
 
-#include "Renderer/QxBlendState.h"
-#include "Renderer/QxModel.h"
-#include "Renderer/QxRenderBatch.h"
-#include "Renderer/QxRenderBinRegistry.h"
-#include "Renderer/QxRenderContext.h"
-#include "Renderer/QxRenderingTechnique.h"
-#include "Renderer/QxRenderingTechniqueInstance.h"
-#include "Renderer/QxStateSet.h"
-#include "Renderer/QxVertexBuffer.h"
 #include "application/QxViewer.h"
 #include "objects/QxGeometry.h"
 #include "objects/QxVisual.h"
+#include "renderer/QxBlendState.h"
+#include "renderer/QxModel.h"
+#include "renderer/QxRenderBatch.h"
+#include "renderer/QxRenderBinRegistry.h"
+#include "renderer/QxRenderContext.h"
+#include "renderer/QxRenderingTechnique.h"
+#include "renderer/QxRenderingTechniqueInstance.h"
+#include "renderer/QxStateSet.h"
+#include "renderer/QxVertexBuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "Renderer/QxShaderValue.h"
 #include "camera/QxAnimatableShaderValue.h"
 #include "camera/QxAnimationTarget.h"
+#include "renderer/QxShaderValue.h"
 #include "scene/QxSpatial.h"
 
 #include <gtest/gtest.h>

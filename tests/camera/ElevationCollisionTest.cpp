@@ -1,10 +1,10 @@
 #include "support/GeometryBuilders.h"
 #include "support/TestEngine.h"
 
-#include "Renderer/QxUpdateVisitor.h"
 #include "camera/QxCameraRotations.h"
 #include "camera/QxElevationCollisionModifier.h"
 #include "foundation/QxCameraState.h"
+#include "renderer/QxUpdateVisitor.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"

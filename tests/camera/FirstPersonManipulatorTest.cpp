@@ -1,8 +1,6 @@
 #include "support/GeometryBuilders.h"
 #include "support/TestEngine.h"
 
-#include "Renderer/QxRenderBinRegistry.h"
-#include "Renderer/QxUnsortedRenderBin.h"
 #include "camera/ManipulatorTestSupport.h"
 #include "camera/QxCamera2.h"
 #include "camera/QxFirstPersonManipulator.h"
@@ -10,6 +8,8 @@
 #include "camera/QxIEventHandler.h"
 #include "camera/QxManipulatorSet.h"
 #include "foundation/QxPosition.h"
+#include "renderer/QxRenderBinRegistry.h"
+#include "renderer/QxUnsortedRenderBin.h"
 #include "scene/QxSpatialTagMap.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,5 @@
 #include "support/EngineArchive.h"
 
-#include "Renderer/QxUpdateVisitor.h"
 #include "camera/QxAnimationStack.h"
 #include "camera/QxFloatAnimationTarget.h"
 #include "camera/QxFloatKeyframe.h"
@@ -10,6 +9,7 @@
 #include "camera/QxStackedQuaternion.h"
 #include "camera/QxStackedRotateAxis.h"
 #include "camera/QxVec3AnimationTarget.h"
+#include "renderer/QxUpdateVisitor.h"
 #include "scene/QxBoundingSphere.h"
 #include "scene/QxSpatial.h"
 #include "scene/QxSpatialTagMap.h"

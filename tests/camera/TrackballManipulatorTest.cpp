@@ -1,8 +1,6 @@
 #include "support/GeometryBuilders.h"
 #include "support/TestEngine.h"
 
-#include "Renderer/QxRenderBinRegistry.h"
-#include "Renderer/QxUnsortedRenderBin.h"
 #include "camera/ManipulatorTestSupport.h"
 #include "camera/QxCamera2.h"
 #include "camera/QxCameraPath.h"
@@ -12,6 +10,8 @@
 #include "camera/QxManipulatorSet.h"
 #include "camera/QxSimpleTrackballManipulator.h"
 #include "foundation/QxTimeHelpers.h"
+#include "renderer/QxRenderBinRegistry.h"
+#include "renderer/QxUnsortedRenderBin.h"
 
 #include <gtest/gtest.h>
 

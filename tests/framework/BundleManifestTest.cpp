@@ -1,11 +1,11 @@
-#include "framework/ZQRBundleManifest.h"
-#include "framework/ZQRCryptography.h"
-#include "framework/ZQRFiles.h"
 #include "platform/FileManager.h"
 #include "platform/KeyedArchive.h"
 #include "platform/KeyedArchiver.h"
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"
+#include "sdk/framework/ZQRBundleManifest.h"
+#include "sdk/framework/ZQRCryptography.h"
+#include "sdk/framework/ZQRFiles.h"
 
 #include "support/TempDir.h"
 

@@ -3,13 +3,13 @@
 #include "support/EglDevice.h"
 
 #include "application/QxIApplication.h"
-#include "framework/ZQREAGLView.h"
-#include "framework/ZQRMapLoadedSignal.h"
 #include "framework/ZQRMapView.h"
-#include "framework/ZQRSurfaceChangedSignal.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
 #include "platform/VirtualClock.h"
+#include "sdk/framework/ZQREAGLView.h"
+#include "sdk/framework/ZQRMapLoadedSignal.h"
+#include "sdk/framework/ZQRSurfaceChangedSignal.h"
 
 #include <gtest/gtest.h>
 

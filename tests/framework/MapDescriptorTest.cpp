@@ -1,6 +1,6 @@
-#include "framework/ZQRMapDescriptor.h"
-#include "framework/ZQRMapDescriptorList.h"
 #include "framework/ZQRMapView.h"
+#include "sdk/framework/ZQRMapDescriptor.h"
+#include "sdk/framework/ZQRMapDescriptorList.h"
 
 #include "support/TempDir.h"
 

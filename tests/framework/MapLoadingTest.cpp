@@ -6,19 +6,19 @@
 #include "support/TestFiles.h"
 
 #include "application/QxIEngine.h"
-#include "framework/ZQREAGLView.h"
-#include "framework/ZQRErrorSignal.h"
 #include "framework/ZQRLifeCycleListener.h"
-#include "framework/ZQRMapLoader.h"
 #include "framework/ZQRMapView.h"
-#include "framework/ZQRParametersLoader.h"
-#include "framework/ZQRStateMachine.h"
-#include "framework/ZQRStateSignal.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Paths.h"
 #include "platform/RunLoop.h"
 #include "scene/QxEngineLayer.h"
 #include "scene/QxLayerManager.h"
+#include "sdk/framework/ZQREAGLView.h"
+#include "sdk/framework/ZQRErrorSignal.h"
+#include "sdk/framework/ZQRMapLoader.h"
+#include "sdk/framework/ZQRParametersLoader.h"
+#include "sdk/framework/ZQRStateMachine.h"
+#include "sdk/framework/ZQRStateSignal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,7 @@
 // The public map view: its map-source defaults, the component tree it builds and rebuilds, and the signals
 // it posts for windows and appearance.
 #include "application/QxDataVersion.h"
-#include "framework/ZQRBundleInterface.h"
-#include "framework/ZQRComponent.h"
-#include "framework/ZQRError.h"
-#include "framework/ZQRErrorSignal.h"
 #include "framework/ZQRMapView.h"
-#include "framework/ZQRSignal.h"
-#include "framework/ZQRStateClass.h"
-#include "framework/ZQRStateMachine.h"
-#include "framework/ZQRSurfaceRenderRequestSignal.h"
 #include "platform/Appearance.h"
 #include "platform/KeyedArchive.h"
 #include "platform/Localization.h"
@@ -18,6 +10,14 @@
 #include "platform/RunLoop.h"
 #include "platform/VirtualClock.h"
 #include "platform/Window.h"
+#include "sdk/framework/ZQRBundleInterface.h"
+#include "sdk/framework/ZQRComponent.h"
+#include "sdk/framework/ZQRError.h"
+#include "sdk/framework/ZQRErrorSignal.h"
+#include "sdk/framework/ZQRSignal.h"
+#include "sdk/framework/ZQRStateClass.h"
+#include "sdk/framework/ZQRStateMachine.h"
+#include "sdk/framework/ZQRSurfaceRenderRequestSignal.h"
 
 #include "support/TempDir.h"
 

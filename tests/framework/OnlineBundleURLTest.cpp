@@ -1,4 +1,4 @@
-#include "framework/ZQROnlineBundle.h"
+#include "sdk/framework/ZQROnlineBundle.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 // The place-data exchange of loading: the place data source asks, the life-cycle mediator answers, and the
 // place-data-loaded signal ends the state with the stores that know nothing yet.
 #include "framework/ZQRMapView.h"
-#include "framework/ZQRStateClass.h"
-#include "framework/ZQRStateMachine.h"
-#include "places/ZQRCategoryDao.h"
-#include "places/ZQRPlaceDao.h"
-#include "places/ZQRPlaceDataLoadedSignal.h"
-#include "places/ZQRPlaceDataSource.h"
-#include "places/ZQRPoiDao.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
 #include "platform/VirtualClock.h"
+#include "sdk/framework/ZQRStateClass.h"
+#include "sdk/framework/ZQRStateMachine.h"
+#include "sdk/places/ZQRCategoryDao.h"
+#include "sdk/places/ZQRPlaceDao.h"
+#include "sdk/places/ZQRPlaceDataLoadedSignal.h"
+#include "sdk/places/ZQRPlaceDataSource.h"
+#include "sdk/places/ZQRPoiDao.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -9,14 +9,14 @@
 #include "application/QxIEngine.h"
 #include "application/QxManipulatorFactory.h"
 #include "camera/QxManipulator.h"
-#include "camera/ZQRSceneContext.h"
 #include "foundation/QxPositionToolbox.h"
-#include "framework/ZQRPosition.h"
-#include "framework/ZQRPositionUtils.h"
 #include "map/QxIDatabase.h"
-#include "places/ZQRVenueLayout.h"
 #include "scene/QxICamera.h"
 #include "scene/QxIViewPoint.h"
+#include "sdk/camera/ZQRSceneContext.h"
+#include "sdk/framework/ZQRPosition.h"
+#include "sdk/framework/ZQRPositionUtils.h"
+#include "sdk/places/ZQRVenueLayout.h"
 #include "view/QxEAGLView.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "ProbeComponents.h"
 
-#include "framework/ZQRComponentRegistry.h"
-#include "framework/ZQRStateMachine.h"
-#include "framework/ZQRStateSignal.h"
+#include "sdk/framework/ZQRComponentRegistry.h"
+#include "sdk/framework/ZQRStateMachine.h"
+#include "sdk/framework/ZQRStateSignal.h"
 
 ZQRStateMachine* ProbeLog::msMachine = nullptr;
 std::function<void(const std::string& label)> ProbeLog::msOnGo;

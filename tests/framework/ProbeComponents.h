@@ -1,8 +1,8 @@
 #pragma once
 // Small real components and signals for the framework's tests, registered in the test program's component
 // registry (registerProbeClasses). A probe records what it hears in ProbeLog, one line per event.
-#include "framework/ZQRComponent.h"
-#include "framework/ZQRSignal.h"
+#include "sdk/framework/ZQRComponent.h"
+#include "sdk/framework/ZQRSignal.h"
 
 #include <nlohmann/json.hpp>
 

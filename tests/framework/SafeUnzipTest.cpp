@@ -1,11 +1,11 @@
-#include "framework/ZQRCryptography.h"
-#include "framework/ZQRError.h"
-#include "framework/ZQRFiles.h"
-#include "framework/ZQRMapDescriptor.h"
-#include "framework/ZQRMapDescriptorList.h"
-#include "framework/ZQRZipUtils.h"
 #include "platform/FileManager.h"
 #include "platform/Paths.h"
+#include "sdk/framework/ZQRCryptography.h"
+#include "sdk/framework/ZQRError.h"
+#include "sdk/framework/ZQRFiles.h"
+#include "sdk/framework/ZQRMapDescriptor.h"
+#include "sdk/framework/ZQRMapDescriptorList.h"
+#include "sdk/framework/ZQRZipUtils.h"
 
 #include "support/TempDir.h"
 

@@ -5,19 +5,19 @@
 
 #include "application/QxIApplication.h"
 #include "application/QxIEngine.h"
-#include "framework/ZQRComponentRegistry.h"
-#include "framework/ZQREAGLView.h"
-#include "framework/ZQRMapLoadedSignal.h"
 #include "framework/ZQRMapView.h"
-#include "framework/ZQRNotificationCenter.h"
-#include "framework/ZQRSceneView.h"
-#include "framework/ZQRStateMachine.h"
-#include "framework/ZQRStyleAPIBridge.h"
 #include "map/QxIDatabase.h"
 #include "platform/Application.h"
 #include "platform/RunLoop.h"
 #include "platform/VirtualClock.h"
 #include "platform/Window.h"
+#include "sdk/framework/ZQRComponentRegistry.h"
+#include "sdk/framework/ZQREAGLView.h"
+#include "sdk/framework/ZQRMapLoadedSignal.h"
+#include "sdk/framework/ZQRNotificationCenter.h"
+#include "sdk/framework/ZQRSceneView.h"
+#include "sdk/framework/ZQRStateMachine.h"
+#include "sdk/framework/ZQRStyleAPIBridge.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

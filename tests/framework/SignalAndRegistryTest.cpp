@@ -1,11 +1,11 @@
 // Signal short names and the form a signal travels in; the registry of component classes and handlers.
 #include "ProbeComponents.h"
 
-#include "framework/ZQRComponentRegistry.h"
 #include "framework/ZQRMapView.h"
-#include "framework/ZQRNotificationCenter.h"
-#include "framework/ZQRStateMachine.h"
-#include "framework/ZQRStateSignal.h"
+#include "sdk/framework/ZQRComponentRegistry.h"
+#include "sdk/framework/ZQRNotificationCenter.h"
+#include "sdk/framework/ZQRStateMachine.h"
+#include "sdk/framework/ZQRStateSignal.h"
 
 #include <gtest/gtest.h>
 

@@ -3,15 +3,15 @@
 // event queue and the weak timer.
 #include "ProbeComponents.h"
 
-#include "framework/NSWeakTimer.h"
 #include "framework/ZQRMapView.h"
-#include "framework/ZQRNotificationCenter.h"
-#include "framework/ZQRSequentialEventQueue.h"
-#include "framework/ZQRStateMachine.h"
-#include "framework/ZQRStateSignal.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
 #include "platform/VirtualClock.h"
+#include "sdk/framework/NSWeakTimer.h"
+#include "sdk/framework/ZQRNotificationCenter.h"
+#include "sdk/framework/ZQRSequentialEventQueue.h"
+#include "sdk/framework/ZQRStateMachine.h"
+#include "sdk/framework/ZQRStateSignal.h"
 
 #include <gtest/gtest.h>
 

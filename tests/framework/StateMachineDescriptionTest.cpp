@@ -2,14 +2,14 @@
 // names can be made and hears every signal its class handles, the ids other parts look up are there, and
 // the transitions carry loading, errors and the screens. Each issue that builds components adds them to
 // the description; the tables below name what is required of every component class once it exists.
-#include "framework/ZQRComponent.h"
-#include "framework/ZQRComponentRegistry.h"
-#include "framework/ZQRJson.h"
 #include "framework/ZQRMapView.h"
-#include "framework/ZQRStateClass.h"
-#include "framework/ZQRStateMachine.h"
 #include "platform/RunLoop.h"
 #include "platform/VirtualClock.h"
+#include "sdk/framework/ZQRComponent.h"
+#include "sdk/framework/ZQRComponentRegistry.h"
+#include "sdk/framework/ZQRJson.h"
+#include "sdk/framework/ZQRStateClass.h"
+#include "sdk/framework/ZQRStateMachine.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

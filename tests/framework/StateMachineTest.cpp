@@ -2,14 +2,14 @@
 // of handlers around a transition, malformed descriptions, and the component tree it makes.
 #include "ProbeComponents.h"
 
-#include "framework/ZQRComponentRegistry.h"
 #include "framework/ZQRMapView.h"
-#include "framework/ZQRNotificationCenter.h"
-#include "framework/ZQRStateClass.h"
-#include "framework/ZQRStateMachine.h"
-#include "framework/ZQRStateSignal.h"
 #include "platform/RunLoop.h"
 #include "platform/VirtualClock.h"
+#include "sdk/framework/ZQRComponentRegistry.h"
+#include "sdk/framework/ZQRNotificationCenter.h"
+#include "sdk/framework/ZQRStateClass.h"
+#include "sdk/framework/ZQRStateMachine.h"
+#include "sdk/framework/ZQRStateSignal.h"
 
 #include <gtest/gtest.h>
 

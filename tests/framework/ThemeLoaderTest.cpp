@@ -1,17 +1,17 @@
 // The theme loader over hand-written theme files (tests/data/theme), in both appearances, and the colour
 // helpers it reads them with.
-#include "framework/ZQRBundleManifest.h"
-#include "framework/ZQRBundleReadySignal.h"
-#include "framework/ZQRColor.h"
 #include "framework/ZQRMapView.h"
-#include "framework/ZQRNotificationCenter.h"
-#include "framework/ZQRStateMachine.h"
-#include "framework/ZQRThemeLoader.h"
 #include "platform/AdaptiveColor.h"
 #include "platform/Appearance.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
 #include "platform/VirtualClock.h"
+#include "sdk/framework/ZQRBundleManifest.h"
+#include "sdk/framework/ZQRBundleReadySignal.h"
+#include "sdk/framework/ZQRColor.h"
+#include "sdk/framework/ZQRNotificationCenter.h"
+#include "sdk/framework/ZQRStateMachine.h"
+#include "sdk/framework/ZQRThemeLoader.h"
 
 #include "support/TempDir.h"
 #include "support/TestFiles.h"

@@ -1,22 +1,22 @@
 // The user-interface choreographer over the description's own view components: which views stand over the
 // map in each state, in which order, and where the constraints put them once laid out; the view-control
 // flags; a map view outside any window; a layout callback that outlives the choreographer.
-#include "framework/ZQRAppParams.h"
-#include "framework/ZQRComponentRegistry.h"
-#include "framework/ZQRContainerViewComponent.h"
-#include "framework/ZQREAGLView.h"
-#include "framework/ZQRJson.h"
-#include "framework/ZQRMapLoadedSignal.h"
 #include "framework/ZQRMapView.h"
-#include "framework/ZQRNotificationCenter.h"
-#include "framework/ZQRParametersLoadedSignal.h"
-#include "framework/ZQRStateSignal.h"
-#include "framework/ZQRUiChoreographer.h"
-#include "framework/ZQRViewInterface.h"
 #include "platform/LayoutConstraint.h"
 #include "platform/RunLoop.h"
 #include "platform/VirtualClock.h"
 #include "platform/Window.h"
+#include "sdk/framework/ZQRAppParams.h"
+#include "sdk/framework/ZQRComponentRegistry.h"
+#include "sdk/framework/ZQRContainerViewComponent.h"
+#include "sdk/framework/ZQREAGLView.h"
+#include "sdk/framework/ZQRJson.h"
+#include "sdk/framework/ZQRMapLoadedSignal.h"
+#include "sdk/framework/ZQRNotificationCenter.h"
+#include "sdk/framework/ZQRParametersLoadedSignal.h"
+#include "sdk/framework/ZQRStateSignal.h"
+#include "sdk/framework/ZQRUiChoreographer.h"
+#include "sdk/framework/ZQRViewInterface.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

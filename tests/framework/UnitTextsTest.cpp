@@ -1,7 +1,7 @@
-#include "framework/ZQRElevation.h"
 #include "framework/ZQRMapView.h"
-#include "framework/ZQRUnitFormatter.h"
 #include "platform/View.h"
+#include "sdk/framework/ZQRElevation.h"
+#include "sdk/framework/ZQRUnitFormatter.h"
 
 #include <gtest/gtest.h>
 

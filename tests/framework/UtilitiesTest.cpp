@@ -1,11 +1,11 @@
-#include "framework/ZQRAccessors.h"
-#include "framework/ZQRCryptography.h"
-#include "framework/ZQRFiles.h"
-#include "framework/ZQRJson.h"
-#include "framework/ZQRMath.h"
-#include "framework/ZQRVersionUtils.h"
 #include "platform/FileManager.h"
 #include "platform/Paths.h"
+#include "sdk/framework/ZQRAccessors.h"
+#include "sdk/framework/ZQRCryptography.h"
+#include "sdk/framework/ZQRFiles.h"
+#include "sdk/framework/ZQRJson.h"
+#include "sdk/framework/ZQRMath.h"
+#include "sdk/framework/ZQRVersionUtils.h"
 
 #include "support/TempDir.h"
 

@@ -1,17 +1,17 @@
 // The utilities controller: position utilities made when both the map and the parameters are loaded, in
 // either order, announced asynchronously, and made anew by every later signal.
-#include "framework/ZQRMapLoadedSignal.h"
 #include "framework/ZQRMapView.h"
-#include "framework/ZQRNotificationCenter.h"
-#include "framework/ZQRParametersLoadedSignal.h"
-#include "framework/ZQRPositionUtils.h"
-#include "framework/ZQRPositionUtilsReadySignal.h"
-#include "framework/ZQRStateMachine.h"
-#include "framework/ZQRUtilsController.h"
-#include "places/ZQRVenueLayout.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
 #include "platform/VirtualClock.h"
+#include "sdk/framework/ZQRMapLoadedSignal.h"
+#include "sdk/framework/ZQRNotificationCenter.h"
+#include "sdk/framework/ZQRParametersLoadedSignal.h"
+#include "sdk/framework/ZQRPositionUtils.h"
+#include "sdk/framework/ZQRPositionUtilsReadySignal.h"
+#include "sdk/framework/ZQRStateMachine.h"
+#include "sdk/framework/ZQRUtilsController.h"
+#include "sdk/places/ZQRVenueLayout.h"
 
 #include "application/QxIApplication.h"
 

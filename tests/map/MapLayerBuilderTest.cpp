@@ -9,9 +9,6 @@
 #include "support/TempDir.h"
 #include "support/TestEngine.h"
 
-#include "Renderer/QxTextLabelManager.h"
-#include "Renderer/QxTexture2D.h"
-#include "Renderer/QxTextureBinding.h"
 #include "application/QxApplicationImpl.h"
 #include "application/QxEngineImpl.h"
 #include "application/QxViewer.h"
@@ -27,6 +24,9 @@
 #include "objects/QxPoint.h"
 #include "objects/QxPointDescriptor.h"
 #include "objects/QxTextMarkerDescriptor.h"
+#include "renderer/QxTextLabelManager.h"
+#include "renderer/QxTexture2D.h"
+#include "renderer/QxTextureBinding.h"
 #include "scene/QxEngineLayer.h"
 #include "scene/QxLayerRegistry.h"
 

@@ -1,11 +1,11 @@
-#include "Renderer/QxFogState.h"
-#include "Renderer/QxLightingState.h"
 #include "application/QxEngineContextImpl.h"
 #include "application/QxRenderOptions.h"
 #include "application/QxViewer.h"
 #include "camera/QxManipulator.h"
 #include "camera/QxManipulatorSet.h"
 #include "map/QxMapModeHandler.h"
+#include "renderer/QxFogState.h"
+#include "renderer/QxLightingState.h"
 
 #include <gtest/gtest.h>
 

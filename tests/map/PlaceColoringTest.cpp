@@ -2,9 +2,6 @@
 
 #include "support/LayerTestHost.h"
 
-#include "Renderer/QxGraphicsObject.h"
-#include "Renderer/QxRenderer.h"
-#include "Renderer/QxVertexCursor.h"
 #include "application/QxApplicationImpl.h"
 #include "application/QxViewer.h"
 #include "archive/QxArchiveManager.h"
@@ -13,6 +10,9 @@
 #include "map/QxMapShapeRef.h"
 #include "map/QxPlaceColorDescriptor.h"
 #include "map/QxPlaceColorManager.h"
+#include "renderer/QxGraphicsObject.h"
+#include "renderer/QxRenderer.h"
+#include "renderer/QxVertexCursor.h"
 #include "scene/QxEmptyLayer.h"
 #include "scene/QxLayerContext.h"
 #include "scene/QxNode.h"

@@ -1,10 +1,10 @@
 #include "ConfiguredMap.h"
 
-#include "Renderer/QxUpdateVisitor.h"
 #include "application/QxEngineImpl.h"
 #include "foundation/QxPositionToolbox.h"
 #include "map/QxPlaceCallback.h"
 #include "objects/QxQueryContext.h"
+#include "renderer/QxUpdateVisitor.h"
 #include "scene/QxEngineLayer.h"
 #include "scene/QxHostedLayerPrivate.h"
 #include "scene/QxLayer.h"

@@ -1,8 +1,8 @@
-#include "Renderer/QxIndexBuffer.h"
-#include "Renderer/QxVertexBuffer.h"
-#include "Renderer/QxVertexCursor.h"
 #include "objects/QxDebugGeometryLibrary.h"
 #include "objects/QxGeometry.h"
+#include "renderer/QxIndexBuffer.h"
+#include "renderer/QxVertexBuffer.h"
+#include "renderer/QxVertexCursor.h"
 
 #include <gtest/gtest.h>
 

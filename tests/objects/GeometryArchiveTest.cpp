@@ -1,9 +1,9 @@
 #include "objects/MeshBufferSupport.h"
 
-#include "Renderer/QxModel.h"
-#include "Renderer/QxRenderBatch.h"
 #include "objects/QxCTMBuffer.h"
 #include "objects/QxGeometry.h"
+#include "renderer/QxModel.h"
+#include "renderer/QxRenderBatch.h"
 #include "scene/QxBoundingBox.h"
 #include "support/EngineArchive.h"
 

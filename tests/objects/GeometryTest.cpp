@@ -1,7 +1,6 @@
 #include "support/GeometryBuilders.h"
 #include "support/TestEngine.h"
 
-#include "Renderer/QxAlphaNode.h"
 #include "archive/QxInstanceFactory.h"
 #include "camera/QxCamera2.h"
 #include "camera/QxInputEvent.h"
@@ -12,6 +11,7 @@
 #include "objects/QxIGeometryEvent.h"
 #include "objects/QxQueryContext.h"
 #include "objects/QxRampContext.h"
+#include "renderer/QxAlphaNode.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxEngineLayer.h"
 #include "scene/QxHostedLayerPrivate.h"

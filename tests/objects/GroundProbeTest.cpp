@@ -1,8 +1,8 @@
 #include "support/GeometryBuilders.h"
 #include "support/TestEngine.h"
 
-#include "Renderer/QxUpdateVisitor.h"
 #include "objects/QxGroundProbeVisitor.h"
+#include "renderer/QxUpdateVisitor.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxLayer.h"
 #include "scene/QxLayerRegistry.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Renderer/QxIndexBuffer.h"
-#include "Renderer/QxVertexBuffer.h"
 #include "archive/QxByteArray.h"
 #include "foundation/QxDataBuffer.h"
+#include "renderer/QxIndexBuffer.h"
+#include "renderer/QxVertexBuffer.h"
 
 #include <gtest/gtest.h>
 

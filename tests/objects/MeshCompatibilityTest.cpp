@@ -1,10 +1,10 @@
 #include "objects/MeshCodecSupport.h"
 #include "objects/ReferenceMeshCodec.h"
 
-#include "Renderer/QxIndexBuffer.h"
-#include "Renderer/QxVertexBuffer.h"
 #include "archive/QxByteArray.h"
 #include "objects/QxCTMBuffer.h"
+#include "renderer/QxIndexBuffer.h"
+#include "renderer/QxVertexBuffer.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,5 @@
 #include "support/TestEngine.h"
 
-#include "Renderer/QxModel.h"
 #include "application/QxViewer.h"
 #include "archive/QxArchiveManager.h"
 #include "foundation/QxBinaryBuffer.h"
@@ -8,6 +7,7 @@
 #include "objects/QxIGeometry.h"
 #include "objects/QxQueryContext.h"
 #include "objects/QxVisual.h"
+#include "renderer/QxModel.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialPrivate.h"
 #include "scene/QxSpatialTagMap.h"

@@ -1,8 +1,8 @@
 #include "renderer/DrawTestSupport.h"
 
-#include "Renderer/QxAlphaNode.h"
-#include "Renderer/QxUpdateVisitor.h"
 #include "camera/QxCamera2.h"
+#include "renderer/QxAlphaNode.h"
+#include "renderer/QxUpdateVisitor.h"
 #include "scene/QxIntContext.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"

@@ -1,7 +1,7 @@
 #include "support/EngineArchive.h"
 
-#include "Renderer/QxIndexBuffer.h"
-#include "Renderer/QxVertexBuffer.h"
+#include "renderer/QxIndexBuffer.h"
+#include "renderer/QxVertexBuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,19 +2,19 @@
 
 #include "renderer/QxRecordingRenderer.h"
 
-#include "Renderer/QxGraphicsProgram.h"
-#include "Renderer/QxModel.h"
-#include "Renderer/QxRenderBatch.h"
-#include "Renderer/QxRenderingTechnique.h"
-#include "Renderer/QxRenderingTechniqueInstance.h"
-#include "Renderer/QxShaderParameters.h"
-#include "Renderer/QxShaderValue.h"
-#include "Renderer/QxStateSet.h"
-#include "Renderer/QxTextureSampler.h"
-#include "Renderer/QxVertexBuffer.h"
-#include "Renderer/QxVertexFormat.h"
 #include "objects/QxGeometry.h"
 #include "objects/QxVisual.h"
+#include "renderer/QxGraphicsProgram.h"
+#include "renderer/QxModel.h"
+#include "renderer/QxRenderBatch.h"
+#include "renderer/QxRenderingTechnique.h"
+#include "renderer/QxRenderingTechniqueInstance.h"
+#include "renderer/QxShaderParameters.h"
+#include "renderer/QxShaderValue.h"
+#include "renderer/QxStateSet.h"
+#include "renderer/QxTextureSampler.h"
+#include "renderer/QxVertexBuffer.h"
+#include "renderer/QxVertexFormat.h"
 
 #include <cstring>
 #include <string>

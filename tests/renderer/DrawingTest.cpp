@@ -1,6 +1,6 @@
 #include "renderer/DrawTestSupport.h"
 
-#include "Renderer/QxTexture2D.h"
+#include "renderer/QxTexture2D.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Renderer/OGLES2/QxOGLES2Functions.h"
+#include "renderer/gles2/QxOGLES2Functions.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,10 +1,10 @@
 #include "support/ImageFiles.h"
 #include "support/TempDir.h"
 
-#include "Renderer/QxImage.h"
-#include "Renderer/QxImageFileLoader.h"
 #include "application/loading/QxResourceAccessHolder.h"
 #include "application/loading/QxResourceAccessRegistry.h"
+#include "renderer/QxImage.h"
+#include "renderer/QxImageFileLoader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "support/ImageFiles.h"
 #include "support/LargestAllocation.h"
 
-#include "Renderer/QxImage.h"
-#include "Renderer/QxJpegImageReader.h"
-#include "Renderer/QxPngImageReader.h"
-#include "Renderer/QxTexture2D.h"
+#include "renderer/QxImage.h"
+#include "renderer/QxJpegImageReader.h"
+#include "renderer/QxPngImageReader.h"
+#include "renderer/QxTexture2D.h"
 
 #include <gtest/gtest.h>
 

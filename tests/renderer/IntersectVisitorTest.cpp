@@ -1,8 +1,8 @@
 #include "support/GeometryBuilders.h"
 
-#include "Renderer/QxCollectVisitor.h"
-#include "Renderer/QxCollisionProbeVisitor.h"
-#include "Renderer/QxIntersectVisitor.h"
+#include "renderer/QxCollectVisitor.h"
+#include "renderer/QxCollisionProbeVisitor.h"
+#include "renderer/QxIntersectVisitor.h"
 #include "scene/QxBoundingSphere.h"
 #include "scene/QxNode.h"
 #include "scene/QxQuadtreeLayout.h"

@@ -2,14 +2,14 @@
 // the life of what they make in GL.
 #include "renderer/OGLES2TestSupport.h"
 
-#include "Renderer/OGLES2/QxOGLES2GraphicsProgram.h"
-#include "Renderer/QxAlphaState.h"
-#include "Renderer/QxBlendState.h"
-#include "Renderer/QxFogState.h"
-#include "Renderer/QxLightState.h"
-#include "Renderer/QxLightingState.h"
-#include "Renderer/QxTextureCube.h"
-#include "Renderer/QxWireState.h"
+#include "renderer/QxAlphaState.h"
+#include "renderer/QxBlendState.h"
+#include "renderer/QxFogState.h"
+#include "renderer/QxLightState.h"
+#include "renderer/QxLightingState.h"
+#include "renderer/QxTextureCube.h"
+#include "renderer/QxWireState.h"
+#include "renderer/gles2/QxOGLES2GraphicsProgram.h"
 
 #include <gtest/gtest.h>
 

@@ -11,14 +11,14 @@
 
 #include "renderer/DrawTestSupport.h"
 
-#include "Renderer/OGLES2/QxOGLES2Renderer.h"
-#include "Renderer/QxIndexBuffer.h"
-#include "Renderer/QxRenderingTechniqueLibrary.h"
-#include "Renderer/QxTexture2D.h"
 #include "application/loading/QxResourceAccessHolder.h"
 #include "application/loading/QxResourceAccessRegistry.h"
 #include "platform/GLESContext.h"
 #include "platform/OffscreenFramebuffer.h"
+#include "renderer/QxIndexBuffer.h"
+#include "renderer/QxRenderingTechniqueLibrary.h"
+#include "renderer/QxTexture2D.h"
+#include "renderer/gles2/QxOGLES2Renderer.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 // the GL objects it made, deleted and abandoned.
 #include "renderer/OGLES2TestSupport.h"
 
-#include "Renderer/OGLES2/QxOGLES2Functions.h"
-#include "Renderer/OGLES2/QxOGLES2Texture.h"
 #include "platform/GLESContext.h"
+#include "renderer/gles2/QxOGLES2Functions.h"
+#include "renderer/gles2/QxOGLES2Texture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // that differ from what GL already holds.
 #include "renderer/OGLES2TestSupport.h"
 
-#include "Renderer/QxBlendState.h"
-#include "Renderer/QxClearState.h"
-#include "Renderer/QxColorMaskState.h"
-#include "Renderer/QxDepthState.h"
-#include "Renderer/QxStencilState.h"
+#include "renderer/QxBlendState.h"
+#include "renderer/QxClearState.h"
+#include "renderer/QxColorMaskState.h"
+#include "renderer/QxDepthState.h"
+#include "renderer/QxStencilState.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 #include "renderer/DrawTestSupport.h"
 #include "renderer/GLCallRecorder.h"
 
-#include "Renderer/OGLES2/QxOGLES2Renderer.h"
-#include "Renderer/QxIndexBuffer.h"
-#include "Renderer/QxShaderValue.h"
-#include "Renderer/QxTexture2D.h"
+#include "renderer/QxIndexBuffer.h"
+#include "renderer/QxShaderValue.h"
+#include "renderer/QxTexture2D.h"
+#include "renderer/gles2/QxOGLES2Renderer.h"
 
 #include <cstdint>
 #include <cstring>

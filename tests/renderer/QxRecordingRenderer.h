@@ -1,20 +1,20 @@
 #pragma once
 
-#include "Renderer/QxGraphicsProgram.h"
-#include "Renderer/QxIndexBuffer.h"
-#include "Renderer/QxNullRenderer.h"
-#include "Renderer/QxRenderBatch.h"
-#include "Renderer/QxRenderState.h"
-#include "Renderer/QxShaderParameters.h"
-#include "Renderer/QxStateSet.h"
-#include "Renderer/QxTexture2D.h"
-#include "Renderer/QxTextureCube.h"
-#include "Renderer/QxTextureSampler.h"
-#include "Renderer/QxVertexBuffer.h"
-#include "Renderer/QxVertexFormat.h"
 #include "camera/QxCamera2.h"
 #include "objects/QxGeometry.h"
 #include "objects/QxVisual.h"
+#include "renderer/QxGraphicsProgram.h"
+#include "renderer/QxIndexBuffer.h"
+#include "renderer/QxNullRenderer.h"
+#include "renderer/QxRenderBatch.h"
+#include "renderer/QxRenderState.h"
+#include "renderer/QxShaderParameters.h"
+#include "renderer/QxStateSet.h"
+#include "renderer/QxTexture2D.h"
+#include "renderer/QxTextureCube.h"
+#include "renderer/QxTextureSampler.h"
+#include "renderer/QxVertexBuffer.h"
+#include "renderer/QxVertexFormat.h"
 
 #include <algorithm>
 #include <cstdio>

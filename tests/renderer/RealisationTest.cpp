@@ -2,10 +2,10 @@
 
 #include "renderer/DrawTestSupport.h"
 
-#include "Renderer/QxNullRenderer.h"
-#include "Renderer/QxTexture2D.h"
-#include "Renderer/QxTextureCube.h"
 #include "camera/QxCamera2.h"
+#include "renderer/QxNullRenderer.h"
+#include "renderer/QxTexture2D.h"
+#include "renderer/QxTextureCube.h"
 
 #include <gtest/gtest.h>
 

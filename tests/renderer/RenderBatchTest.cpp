@@ -2,15 +2,15 @@
 
 #include "renderer/DrawTestSupport.h"
 
-#include "Renderer/QxAlphaState.h"
-#include "Renderer/QxBlendState.h"
-#include "Renderer/QxMaterialState.h"
-#include "Renderer/QxShaderConstantTable.h"
-#include "Renderer/QxTexture2D.h"
-#include "Renderer/QxTextureDescriptor.h"
 #include "application/loading/QxResourceAccessHolder.h"
 #include "application/loading/QxResourceAccessRegistry.h"
 #include "foundation/QxXmlDocument.h"
+#include "renderer/QxAlphaState.h"
+#include "renderer/QxBlendState.h"
+#include "renderer/QxMaterialState.h"
+#include "renderer/QxShaderConstantTable.h"
+#include "renderer/QxTexture2D.h"
+#include "renderer/QxTextureDescriptor.h"
 
 #include <gtest/gtest.h>
 

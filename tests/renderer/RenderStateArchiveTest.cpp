@@ -1,10 +1,10 @@
 #include "support/EngineArchive.h"
 
-#include "Renderer/QxBlendState.h"
-#include "Renderer/QxLightState.h"
-#include "Renderer/QxLightingState.h"
-#include "Renderer/QxMaterialState.h"
-#include "Renderer/QxStateSet.h"
+#include "renderer/QxBlendState.h"
+#include "renderer/QxLightState.h"
+#include "renderer/QxLightingState.h"
+#include "renderer/QxMaterialState.h"
+#include "renderer/QxStateSet.h"
 
 #include <gtest/gtest.h>
 

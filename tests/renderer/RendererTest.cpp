@@ -1,12 +1,12 @@
-#include "Renderer/QxGraphicsObject.h"
-#include "Renderer/QxGraphicsProgram.h"
-#include "Renderer/QxIndexBuffer.h"
-#include "Renderer/QxRenderState.h"
-#include "Renderer/QxRenderer.h"
-#include "Renderer/QxStateSet.h"
-#include "Renderer/QxVertexBuffer.h"
-#include "Renderer/QxVertexFormat.h"
 #include "camera/QxCamera2.h"
+#include "renderer/QxGraphicsObject.h"
+#include "renderer/QxGraphicsProgram.h"
+#include "renderer/QxIndexBuffer.h"
+#include "renderer/QxRenderState.h"
+#include "renderer/QxRenderer.h"
+#include "renderer/QxStateSet.h"
+#include "renderer/QxVertexBuffer.h"
+#include "renderer/QxVertexFormat.h"
 
 #include <gtest/gtest.h>
 

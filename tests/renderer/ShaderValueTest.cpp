@@ -1,7 +1,7 @@
-#include "Renderer/QxMatrixProductShaderValue.h"
-#include "Renderer/QxShaderValue.h"
-#include "Renderer/QxWorldMatrixConstant.h"
 #include "foundation/QxMatrix.h"
+#include "renderer/QxMatrixProductShaderValue.h"
+#include "renderer/QxShaderValue.h"
+#include "renderer/QxWorldMatrixConstant.h"
 #include "scene/QxNode.h"
 #include "scene/QxTransform.h"
 

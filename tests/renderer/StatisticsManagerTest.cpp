@@ -1,6 +1,6 @@
-#include "Renderer/QxStatisticsManager.h"
-#include "Renderer/QxStatisticsRecorder.h"
 #include "foundation/QxClock.h"
+#include "renderer/QxStatisticsManager.h"
+#include "renderer/QxStatisticsRecorder.h"
 #include "support/TempDir.h"
 #include "support/TestFiles.h"
 

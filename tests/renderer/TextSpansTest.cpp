@@ -1,4 +1,4 @@
-#include "Renderer/QxTextSpans.h"
+#include "renderer/QxTextSpans.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

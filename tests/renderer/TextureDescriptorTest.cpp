@@ -2,11 +2,11 @@
 #include "support/EngineArchive.h"
 #include "support/ImageFiles.h"
 
-#include "Renderer/QxLightState.h"
-#include "Renderer/QxTexture2D.h"
-#include "Renderer/QxTextureDescriptor.h"
-#include "Renderer/QxTextureLibrary.h"
 #include "archive/QxByteArray.h"
+#include "renderer/QxLightState.h"
+#include "renderer/QxTexture2D.h"
+#include "renderer/QxTextureDescriptor.h"
+#include "renderer/QxTextureLibrary.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "TestBundle.h"
 
-#include "Renderer/QxTexture2D.h"
-#include "Renderer/QxTextureCube.h"
-#include "Renderer/QxTextureLibrary.h"
+#include "renderer/QxTexture2D.h"
+#include "renderer/QxTextureCube.h"
+#include "renderer/QxTextureLibrary.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "support/ImageFiles.h"
 
-#include "Renderer/QxTexture2D.h"
-#include "Renderer/QxTextureBinding.h"
-#include "Renderer/QxTextureCube.h"
-#include "Renderer/QxTextureSlots.h"
 #include "foundation/QxBinaryBuffer.h"
+#include "renderer/QxTexture2D.h"
+#include "renderer/QxTextureBinding.h"
+#include "renderer/QxTextureCube.h"
+#include "renderer/QxTextureSlots.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "support/ImageFiles.h"
 
-#include "Renderer/QxTexture2D.h"
-#include "Renderer/QxTextureCube.h"
-#include "Renderer/QxTextureSampler.h"
+#include "renderer/QxTexture2D.h"
+#include "renderer/QxTextureCube.h"
+#include "renderer/QxTextureSampler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "Renderer/QxVertexBuffer.h"
-#include "Renderer/QxVertexCursor.h"
-#include "Renderer/QxVertexFormat.h"
+#include "renderer/QxVertexBuffer.h"
+#include "renderer/QxVertexCursor.h"
+#include "renderer/QxVertexFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #include "support/GeometryBuilders.h"
 #include "support/TestEngine.h"
 
-#include "Renderer/QxRenderBinRegistry.h"
-#include "Renderer/QxUnsortedRenderBin.h"
 #include "camera/QxCamera2.h"
 #include "camera/QxManipulator.h"
 #include "camera/QxManipulatorSet.h"
 #include "foundation/QxPositionToolbox.h"
+#include "renderer/QxRenderBinRegistry.h"
+#include "renderer/QxUnsortedRenderBin.h"
 #include "scene/QxICamera.h"
 #include "scene/QxSpatialTagMap.h"
 

@@ -1,5 +1,5 @@
-#include "Renderer/QxCullFrustum.h"
 #include "camera/QxCamera2.h"
+#include "renderer/QxCullFrustum.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxBoundingSphere.h"
 

@@ -1,9 +1,9 @@
 #include "support/GeometryBuilders.h"
 #include "support/TestEngine.h"
 
-#include "Renderer/QxUpdateVisitor.h"
 #include "camera/QxElevationProbe.h"
 #include "foundation/QxCameraState.h"
+#include "renderer/QxUpdateVisitor.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"

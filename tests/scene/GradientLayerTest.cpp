@@ -1,9 +1,9 @@
 #include "support/LayerTestHost.h"
 
-#include "Renderer/QxTexture2D.h"
-#include "Renderer/QxUpdateVisitor.h"
 #include "camera/QxAnimationTarget.h"
 #include "camera/QxVec2AnimationTarget.h"
+#include "renderer/QxTexture2D.h"
+#include "renderer/QxUpdateVisitor.h"
 #include "scene/QxGradientLayer.h"
 #include "scene/QxNode.h"
 #include "scene/QxQuadtreeLayout.h"

@@ -1,10 +1,10 @@
 #include "support/LayerTestHost.h"
 
-#include "Renderer/QxBlendState.h"
-#include "Renderer/QxRenderContext.h"
-#include "Renderer/QxUpdateVisitor.h"
 #include "camera/QxAnimationTarget.h"
 #include "objects/QxRampContext.h"
+#include "renderer/QxBlendState.h"
+#include "renderer/QxRenderContext.h"
+#include "renderer/QxUpdateVisitor.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxIntContext.h"
 #include "scene/QxMaxVisibilityCallback.h"

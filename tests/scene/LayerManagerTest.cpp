@@ -1,6 +1,5 @@
 #include "support/TestEngine.h"
 
-#include "Renderer/QxUpdateVisitor.h"
 #include "application/QxIApplication.h"
 #include "application/loading/QxPendingTask.h"
 #include "archive/QxInstanceFactory.h"
@@ -8,6 +7,7 @@
 #include "camera/QxAnimationChannels.h"
 #include "camera/QxAnimationTarget.h"
 #include "foundation/QxPositionToolbox.h"
+#include "renderer/QxUpdateVisitor.h"
 #include "scene/QxEngineLayer.h"
 #include "scene/QxHostedLayerPrivate.h"
 #include "scene/QxIntContext.h"

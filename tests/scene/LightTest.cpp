@@ -1,12 +1,7 @@
 // First: this header names the internal reference pointer unqualified inside the public namespace, which
 // only compiles before the public one is declared.
-#include "Renderer/QxGraphicsTexture.h"
+#include "renderer/QxGraphicsTexture.h"
 
-#include "Renderer/QxLightState.h"
-#include "Renderer/QxLightingState.h"
-#include "Renderer/QxStateSet.h"
-#include "Renderer/QxTextureSampler.h"
-#include "Renderer/QxUpdateVisitor.h"
 #include "application/QxRenderOptions.h"
 #include "camera/QxCamera2.h"
 #include "camera/QxQuatAnimationTarget.h"
@@ -14,6 +9,11 @@
 #include "foundation/QxDataBuffer.h"
 #include "foundation/QxMatrix.h"
 #include "foundation/QxPositionToolbox.h"
+#include "renderer/QxLightState.h"
+#include "renderer/QxLightingState.h"
+#include "renderer/QxStateSet.h"
+#include "renderer/QxTextureSampler.h"
+#include "renderer/QxUpdateVisitor.h"
 #include "scene/QxLight.h"
 #include "scene/QxLightNode.h"
 #include "scene/QxNode.h"

@@ -1,6 +1,5 @@
 #include "SceneTestHelpers.h"
 
-#include "Renderer/QxUpdateVisitor.h"
 #include "application/loading/QxLayerDescription.h"
 #include "application/loading/QxLoadQueue.h"
 #include "application/loading/QxLoadRequest.h"
@@ -12,6 +11,7 @@
 #include "camera/QxCamera2.h"
 #include "foundation/QxMutex.h"
 #include "foundation/QxScopedLock.h"
+#include "renderer/QxUpdateVisitor.h"
 #include "scene/QxIntContext.h"
 #include "scene/QxLayer.h"
 #include "scene/QxLayerLoader.h"

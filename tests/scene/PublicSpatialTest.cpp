@@ -1,8 +1,6 @@
 #include "support/LayerTestHost.h"
 #include "support/TestEngine.h"
 
-#include "Renderer/QxDepthState.h"
-#include "Renderer/QxUpdateVisitor.h"
 #include "application/loading/QxPendingTask.h"
 #include "camera/QxAnimation.h"
 #include "camera/QxAnimationBinding.h"
@@ -12,6 +10,8 @@
 #include "foundation/QxMetricSRS.h"
 #include "foundation/QxMetricSRSImpl.h"
 #include "foundation/QxPositionToolbox.h"
+#include "renderer/QxDepthState.h"
+#include "renderer/QxUpdateVisitor.h"
 #include "scene/QxEngineLayer.h"
 #include "scene/QxEngineSpatial.h"
 #include "scene/QxIntContext.h"

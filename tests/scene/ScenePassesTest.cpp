@@ -1,8 +1,8 @@
 #include "SceneTestHelpers.h"
 
-#include "Renderer/QxTransformUpdateVisitor.h"
-#include "Renderer/QxUpdateVisitor.h"
 #include "camera/QxCamera2.h"
+#include "renderer/QxTransformUpdateVisitor.h"
+#include "renderer/QxUpdateVisitor.h"
 #include "scene/QxIntContext.h"
 #include "scene/QxSpatialCallback.h"
 #include "scene/QxSpatialTagMap.h"

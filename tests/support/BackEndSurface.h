@@ -9,11 +9,11 @@
 #include "support/EglDevice.h"
 #include "support/VulkanValidation.h"
 
-#include "Renderer/QxRenderer.h"
-#include "Renderer/QxRendererFactory.h"
 #include "application/QxViewer.h"
 #include "platform/Image.h"
 #include "platform/View.h"
+#include "renderer/QxRenderer.h"
+#include "renderer/QxRendererFactory.h"
 
 #include <gtest/gtest.h>
 

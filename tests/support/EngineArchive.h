@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Renderer/QxRenderingTechniqueLibrary.h"
 #include "archive/QxArchiveBinaryOutputStream.h"
 #include "archive/QxArchiveEncryptionFilter.h"
 #include "archive/QxArchiveFilterRegistry.h"
@@ -15,6 +14,7 @@
 #include "archive/QxArchiveZlibFilter.h"
 #include "archive/QxObject.h"
 #include "archive/QxPropertySerializer.h"
+#include "renderer/QxRenderingTechniqueLibrary.h"
 #include "scene/QxSpatialTagMap.h"
 
 #include <sstream>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Renderer/QxIndexBuffer.h"
-#include "Renderer/QxModel.h"
-#include "Renderer/QxRenderBatch.h"
-#include "Renderer/QxVertexBuffer.h"
 #include "objects/QxGeometry.h"
 #include "objects/QxVisual.h"
+#include "renderer/QxIndexBuffer.h"
+#include "renderer/QxModel.h"
+#include "renderer/QxRenderBatch.h"
+#include "renderer/QxVertexBuffer.h"
 #include "scene/QxBoundingSphere.h"
 #include "scene/QxTransform.h"
 

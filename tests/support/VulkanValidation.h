@@ -10,10 +10,10 @@
 
 #include "support/VulkanDriversResident.h"
 
-#include "Renderer/QxRenderer.h"
-#include "Renderer/QxRendererFactory.h"
-#include "Renderer/Vk/QxVkContextSettings.h"
-#include "Renderer/Vk/QxVkRenderer.h"
+#include "renderer/QxRenderer.h"
+#include "renderer/QxRendererFactory.h"
+#include "renderer/vulkan/QxVkContextSettings.h"
+#include "renderer/vulkan/QxVkRenderer.h"
 
 #include <gtest/gtest.h>
 

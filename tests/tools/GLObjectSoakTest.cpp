@@ -12,8 +12,6 @@
 // time (about 0.7 MiB, then 0.5, 0.3, ... on llvmpipe; 3 MiB in all after 40). The tolerances are far below
 // what one lost GL object per tile or per technique adds up to over the long form.
 
-#include "Renderer/OGLES2/QxOGLES2Renderer.h"
-#include "Renderer/QxRenderer.h"
 #include "application/QxEngineContextImpl.h"
 #include "application/QxIApplication.h"
 #include "application/QxIEngine.h"
@@ -22,6 +20,8 @@
 #include "map/QxIDatabase.h"
 #include "platform/DisplayLink.h"
 #include "platform/GLESContext.h"
+#include "renderer/QxRenderer.h"
+#include "renderer/gles2/QxOGLES2Renderer.h"
 #include "view/QxEAGLView.h"
 
 #include <gtest/gtest.h>

@@ -7,8 +7,6 @@
 #include "QxVenueDescription.h"
 #include "support/TempDir.h"
 
-#include "Renderer/QxDrawList.h"
-#include "Renderer/QxRenderer.h"
 #include "application/QxApplicationImpl.h"
 #include "application/QxEngineContextImpl.h"
 #include "application/QxEngineImpl.h"
@@ -16,6 +14,8 @@
 #include "application/QxViewer.h"
 #include "foundation/QxMutex.h"
 #include "foundation/QxScopedLock.h"
+#include "renderer/QxDrawList.h"
+#include "renderer/QxRenderer.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxIViewerListener.h"
 #include "scene/QxNode.h"

@@ -7,10 +7,6 @@
 
 #include "QxVenueDescription.h"
 
-#include "Renderer/QxDrawList.h"
-#include "Renderer/QxModel.h"
-#include "Renderer/QxRenderBatch.h"
-#include "Renderer/QxVertexBuffer.h"
 #include "application/QxApplicationImpl.h"
 #include "application/QxEngineContextImpl.h"
 #include "application/QxEngineImpl.h"
@@ -19,6 +15,10 @@
 #include "objects/QxGeometry.h"
 #include "objects/QxModelManager.h"
 #include "objects/QxVisual.h"
+#include "renderer/QxDrawList.h"
+#include "renderer/QxModel.h"
+#include "renderer/QxRenderBatch.h"
+#include "renderer/QxVertexBuffer.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxEngineSpatial.h"
 #include "scene/QxLayer.h"

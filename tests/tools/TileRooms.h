@@ -3,14 +3,14 @@
 #include "QxVenueDescription.h"
 #include "QxVenueTileBuilder.h"
 
-#include "Renderer/QxIndexBuffer.h"
-#include "Renderer/QxModel.h"
-#include "Renderer/QxRenderBatch.h"
-#include "Renderer/QxVertexBuffer.h"
-#include "Renderer/QxVertexCursor.h"
 #include "foundation/QxDataBuffer.h"
 #include "objects/QxGeometry.h"
 #include "objects/QxVisual.h"
+#include "renderer/QxIndexBuffer.h"
+#include "renderer/QxModel.h"
+#include "renderer/QxRenderBatch.h"
+#include "renderer/QxVertexBuffer.h"
+#include "renderer/QxVertexCursor.h"
 #include "scene/QxNode.h"
 
 #include <gtest/gtest.h>

@@ -9,15 +9,15 @@
 #include "TileRooms.h"
 #include "support/ImageFiles.h"
 
-#include "Renderer/QxImage.h"
-#include "Renderer/QxIndexBuffer.h"
-#include "Renderer/QxModel.h"
-#include "Renderer/QxPngImageReader.h"
-#include "Renderer/QxRenderBatch.h"
-#include "Renderer/QxVertexBuffer.h"
-#include "Renderer/QxVertexCursor.h"
 #include "objects/QxGeometry.h"
 #include "objects/QxVisual.h"
+#include "renderer/QxImage.h"
+#include "renderer/QxIndexBuffer.h"
+#include "renderer/QxModel.h"
+#include "renderer/QxPngImageReader.h"
+#include "renderer/QxRenderBatch.h"
+#include "renderer/QxVertexBuffer.h"
+#include "renderer/QxVertexCursor.h"
 #include "scene/QxNode.h"
 
 #include <gtest/gtest.h>

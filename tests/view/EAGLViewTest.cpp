@@ -1,7 +1,5 @@
 #include "support/BackEndSurface.h"
 
-#include "Renderer/QxDrawList.h"
-#include "Renderer/QxRenderer.h"
 #include "application/QxApplicationImpl.h"
 #include "application/QxEngineContextImpl.h"
 #include "application/QxEngineImpl.h"
@@ -12,6 +10,8 @@
 #include "platform/DisplayLink.h"
 #include "platform/GLESContext.h"
 #include "platform/RunLoop.h"
+#include "renderer/QxDrawList.h"
+#include "renderer/QxRenderer.h"
 #include "support/VulkanDriversResident.h"
 #include "view/QxEAGLView.h"
 

@@ -12,12 +12,12 @@
 #include "support/SampleVenueView.h"
 #include "support/VulkanDriversResident.h"
 
-#include "Renderer/QxRenderer.h"
-#include "Renderer/QxRendererFactory.h"
-#include "Renderer/Vk/QxVkRenderer.h"
 #include "application/QxApplicationImpl.h"
 #include "application/QxEngineContextImpl.h"
 #include "application/QxViewer.h"
+#include "renderer/QxRenderer.h"
+#include "renderer/QxRendererFactory.h"
+#include "renderer/vulkan/QxVkRenderer.h"
 #include "view/QxEAGLView.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The Vulkan context's choices over made-up device and surface properties.
 
-#include "Renderer/Vk/QxVkCheckResult.h"
-#include "Renderer/Vk/QxVkContext.h"
-#include "Renderer/Vk/QxVkDeviceChoice.h"
-#include "Renderer/Vk/QxVkSwapchainWrapper.h"
+#include "renderer/vulkan/QxVkCheckResult.h"
+#include "renderer/vulkan/QxVkContext.h"
+#include "renderer/vulkan/QxVkDeviceChoice.h"
+#include "renderer/vulkan/QxVkSwapchainWrapper.h"
 
 #include <gtest/gtest.h>
 
@@ -246,15 +246,16 @@ TEST(VkAcquireChoice, AcquireResultsDecideBetweenDrawingRebuildingAndNoFrame)
 TEST(VkCheckResult, WritesOneLineForAFailureAndNothingForSuccess)
 {
     testing::internal::CaptureStderr();
-    EXPECT_EQ(checkVkResult(VK_SUCCESS, "Lib/Src/Renderer/Vk/QxVkContext", 12, "f", "call()"), VK_SUCCESS);
+    EXPECT_EQ(checkVkResult(VK_SUCCESS, "engine/renderer/vulkan/QxVkContext", 12, "f", "call()"), VK_SUCCESS);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     testing::internal::CaptureStderr();
-    EXPECT_EQ(checkVkResult(VK_ERROR_OUT_OF_DATE_KHR, "Lib/Src/Renderer/Vk/QxVkContext", 42, "acquireNextFrame",
+    EXPECT_EQ(checkVkResult(VK_ERROR_OUT_OF_DATE_KHR, "engine/renderer/vulkan/QxVkContext", 42, "acquireNextFrame",
                             "vkAcquireNextImageKHR(...)"),
               VK_ERROR_OUT_OF_DATE_KHR);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "FAIL VK_ASSERT in acquireNextFrame@Lib/Src/Renderer/Vk/QxVkContext:42 vkAcquireNextImageKHR(...) "
-              "returned -1000001004\n");
+    EXPECT_EQ(
+        testing::internal::GetCapturedStderr(),
+        "FAIL VK_ASSERT in acquireNextFrame@engine/renderer/vulkan/QxVkContext:42 vkAcquireNextImageKHR(...) "
+        "returned -1000001004\n");
 }
 
 } // namespace

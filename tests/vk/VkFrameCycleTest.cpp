@@ -2,8 +2,8 @@
 
 #include "VkTestSupport.h"
 
-#include "Renderer/QxGraphicsObject.h"
 #include "camera/QxCamera2.h"
+#include "renderer/QxGraphicsObject.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,10 +1,10 @@
 #include "VkProgramTestSupport.h"
 #include "support/TempDir.h"
 
-#include "Renderer/QxGraphicsProgram.h"
-#include "Renderer/Vk/QxVkGraphicsProgram.h"
-#include "Renderer/Vk/QxVkHelpers.h"
 #include "foundation/QxRefPtr.h"
+#include "renderer/QxGraphicsProgram.h"
+#include "renderer/vulkan/QxVkGraphicsProgram.h"
+#include "renderer/vulkan/QxVkHelpers.h"
 
 #include <gtest/gtest.h>
 

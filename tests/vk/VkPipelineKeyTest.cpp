@@ -2,14 +2,14 @@
 
 #include "VkPipelineTestSupport.h"
 
-#include "Renderer/QxAlphaState.h"
-#include "Renderer/QxBlendState.h"
-#include "Renderer/QxColorMaskState.h"
-#include "Renderer/QxCullState.h"
-#include "Renderer/QxDepthState.h"
-#include "Renderer/QxFogState.h"
-#include "Renderer/QxStencilState.h"
-#include "Renderer/QxWireState.h"
+#include "renderer/QxAlphaState.h"
+#include "renderer/QxBlendState.h"
+#include "renderer/QxColorMaskState.h"
+#include "renderer/QxCullState.h"
+#include "renderer/QxDepthState.h"
+#include "renderer/QxFogState.h"
+#include "renderer/QxStencilState.h"
+#include "renderer/QxWireState.h"
 
 #include <gtest/gtest.h>
 

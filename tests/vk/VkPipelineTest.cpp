@@ -7,15 +7,15 @@
 #include "VkTestRenderer.h"
 #include "VkTestSupport.h"
 
-#include "Renderer/QxAlphaState.h"
-#include "Renderer/QxBlendState.h"
-#include "Renderer/QxDepthState.h"
-#include "Renderer/QxRenderingTechnique.h"
-#include "Renderer/QxRenderingTechniqueLibrary.h"
-#include "Renderer/QxShaderConstantTable.h"
-#include "Renderer/QxWireState.h"
-#include "Renderer/Vk/QxVkPipelineWrapper.h"
-#include "Renderer/Vk/QxVkRenderState.h"
+#include "renderer/QxAlphaState.h"
+#include "renderer/QxBlendState.h"
+#include "renderer/QxDepthState.h"
+#include "renderer/QxRenderingTechnique.h"
+#include "renderer/QxRenderingTechniqueLibrary.h"
+#include "renderer/QxShaderConstantTable.h"
+#include "renderer/QxWireState.h"
+#include "renderer/vulkan/QxVkPipelineWrapper.h"
+#include "renderer/vulkan/QxVkRenderState.h"
 
 #include <gtest/gtest.h>
 

@@ -3,15 +3,15 @@
 // Draws for the pipeline tests: a state set, a vertex format and a primitive type built from a few settings,
 // so that cases differ from a base draw in one respect each.
 
-#include "Renderer/QxGraphicsProgram.h"
-#include "Renderer/QxShaderParameters.h"
-#include "Renderer/QxShaderValue.h"
-#include "Renderer/QxStateSet.h"
-#include "Renderer/QxTextureSampler.h"
-#include "Renderer/QxVertexFormat.h"
-#include "Renderer/Vk/QxVkPipelineKey.h"
 #include "foundation/QxRefPtr.h"
 #include "objects/QxGeometry.h"
+#include "renderer/QxGraphicsProgram.h"
+#include "renderer/QxShaderParameters.h"
+#include "renderer/QxShaderValue.h"
+#include "renderer/QxStateSet.h"
+#include "renderer/QxTextureSampler.h"
+#include "renderer/QxVertexFormat.h"
+#include "renderer/vulkan/QxVkPipelineKey.h"
 
 #include <functional>
 #include <string>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Renderer/Vk/QxVkGraphicsProgram.h"
-#include "Renderer/Vk/QxVkRenderer.h"
 #include "VkTestRenderer.h"
 #include "application/loading/QxFileAccess.h"
 #include "application/loading/QxResourceAccessHolder.h"
 #include "application/loading/QxResourceAccessRegistry.h"
 #include "foundation/QxDataBuffer.h"
+#include "renderer/vulkan/QxVkGraphicsProgram.h"
+#include "renderer/vulkan/QxVkRenderer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "Renderer/QxRenderer.h"
-#include "Renderer/QxRendererFactory.h"
-#include "Renderer/Vk/QxVkRenderer.h"
 #include "VkTestSupport.h"
 #include "application/QxApplicationImpl.h"
 #include "application/QxEngineContextImpl.h"
 #include "application/QxIApplication.h"
 #include "application/QxViewer.h"
 #include "platform/View.h"
+#include "renderer/QxRenderer.h"
+#include "renderer/QxRendererFactory.h"
+#include "renderer/vulkan/QxVkRenderer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Renderer/Vk/QxVkModelBlockRing.h"
 #include "VkRendererTestSupport.h"
+#include "renderer/vulkan/QxVkModelBlockRing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "Renderer/QxRenderState.h"
-#include "Renderer/QxTexture2D.h"
-#include "Renderer/QxVertexBuffer.h"
-#include "Renderer/QxVertexFormat.h"
-#include "Renderer/Vk/QxVkTexture2D.h"
-#include "Renderer/Vk/QxVkVertexBuffer.h"
 #include "VkRendererTestSupport.h"
+#include "renderer/QxRenderState.h"
+#include "renderer/QxTexture2D.h"
+#include "renderer/QxVertexBuffer.h"
+#include "renderer/QxVertexFormat.h"
+#include "renderer/vulkan/QxVkTexture2D.h"
+#include "renderer/vulkan/QxVkVertexBuffer.h"
 
 #include <gtest/gtest.h>
 

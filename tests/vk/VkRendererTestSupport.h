@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Renderer/Vk/QxVkRenderer.h"
 #include "VkTestRenderer.h"
 #include "camera/QxCamera2.h"
 #include "platform/View.h"
+#include "renderer/vulkan/QxVkRenderer.h"
 
 #include <gtest/gtest.h>
 

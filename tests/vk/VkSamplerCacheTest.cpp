@@ -3,9 +3,9 @@
 
 #include "VkRendererTestSupport.h"
 
-#include "Renderer/QxTexture2D.h"
-#include "Renderer/QxTextureSampler.h"
-#include "Renderer/Vk/QxVkSamplerCache.h"
+#include "renderer/QxTexture2D.h"
+#include "renderer/QxTextureSampler.h"
+#include "renderer/vulkan/QxVkSamplerCache.h"
 
 namespace {
 

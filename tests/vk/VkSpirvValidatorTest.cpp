@@ -1,6 +1,6 @@
 #include "VkProgramTestSupport.h"
 
-#include "Renderer/Vk/QxVkSpirvValidator.h"
+#include "renderer/vulkan/QxVkSpirvValidator.h"
 
 #include <gtest/gtest.h>
 

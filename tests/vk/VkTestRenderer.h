@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Renderer/Vk/QxVkRenderer.h"
 #include "VkTestSupport.h"
+#include "renderer/vulkan/QxVkRenderer.h"
 
 #include <string>
 #include <vector>

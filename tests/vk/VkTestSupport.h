@@ -4,8 +4,8 @@
 // validation layer and a debug messenger on. Any validation error fails the running test; a machine without
 // a Vulkan device skips the tests that need one.
 
-#include "Renderer/Vk/QxVkContext.h"
 #include "platform/View.h"
+#include "renderer/vulkan/QxVkContext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "Renderer/QxTexture2D.h"
-#include "Renderer/QxTextureCube.h"
-#include "Renderer/Vk/QxVkTexture2D.h"
-#include "Renderer/Vk/QxVkTextureCube.h"
 #include "VkRendererTestSupport.h"
+#include "renderer/QxTexture2D.h"
+#include "renderer/QxTextureCube.h"
+#include "renderer/vulkan/QxVkTexture2D.h"
+#include "renderer/vulkan/QxVkTextureCube.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "Renderer/QxVertexFormat.h"
-#include "Renderer/Vk/QxVkIndexBuffer.h"
-#include "Renderer/Vk/QxVkRenderer.h"
-#include "Renderer/Vk/QxVkVertexFormat.h"
 #include "VkTestRenderer.h"
 #include "foundation/QxRefPtr.h"
+#include "renderer/QxVertexFormat.h"
+#include "renderer/vulkan/QxVkIndexBuffer.h"
+#include "renderer/vulkan/QxVkRenderer.h"
+#include "renderer/vulkan/QxVkVertexFormat.h"
 
 #include <gtest/gtest.h>
 

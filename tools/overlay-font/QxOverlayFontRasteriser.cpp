@@ -1,8 +1,8 @@
 #include "QxOverlayFontRasteriser.h"
 
-#include "Renderer/QxOverlayFont.h"
 #include "archive/QxByteArray.h"
 #include "platform/Image.h"
+#include "renderer/QxOverlayFont.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

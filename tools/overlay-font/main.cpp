@@ -2,8 +2,8 @@
 // as a binary archive holding one overlay font; the atlas is also left beside it as <output>.png.
 #include "QxOverlayFontRasteriser.h"
 
-#include "Renderer/QxOverlayFont.h"
 #include "archive/QxArchiveManager.h"
+#include "renderer/QxOverlayFont.h"
 
 #include <cstdio>
 #include <string>

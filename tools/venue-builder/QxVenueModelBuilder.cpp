@@ -1,16 +1,16 @@
 #include "QxVenueModelBuilder.h"
 
-#include "Renderer/QxGraphicsBuffer.h"
-#include "Renderer/QxIndexBuffer.h"
-#include "Renderer/QxModel.h"
-#include "Renderer/QxRenderBatch.h"
-#include "Renderer/QxRenderingTechniqueInstance.h"
-#include "Renderer/QxRenderingTechniqueLibrary.h"
-#include "Renderer/QxVertexBuffer.h"
-#include "Renderer/QxVertexFormat.h"
 #include "foundation/QxDataBuffer.h"
 #include "objects/QxGeometry.h"
 #include "objects/QxVisual.h"
+#include "renderer/QxGraphicsBuffer.h"
+#include "renderer/QxIndexBuffer.h"
+#include "renderer/QxModel.h"
+#include "renderer/QxRenderBatch.h"
+#include "renderer/QxRenderingTechniqueInstance.h"
+#include "renderer/QxRenderingTechniqueLibrary.h"
+#include "renderer/QxVertexBuffer.h"
+#include "renderer/QxVertexFormat.h"
 
 #include <algorithm>
 #include <cassert>

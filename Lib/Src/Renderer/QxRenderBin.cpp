@@ -1,5 +1,0 @@
-#include "Renderer/QxRenderBin.h"
-
-QxRenderBin::~QxRenderBin() = default;
-
-void QxRenderBin::reset() {}

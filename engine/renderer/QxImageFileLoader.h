@@ -1,0 +1,34 @@
+#pragma once
+
+#include "foundation/QxRefPtr.h"
+#include "renderer/QxJpegImageReader.h"
+#include "renderer/QxPngImageReader.h"
+
+#include <string>
+
+class QxResourceAccessHolder;
+
+namespace QxEngine {
+class QxImage;
+}
+
+// Reads an image file whole through the engine's resource loading and decodes it by the file's extension:
+// exactly "jpg" for JPEG, exactly "png" for PNG. Used by tools. One load at a time per loader.
+class QxImageFileLoader
+{
+public:
+    // The resource access is borrowed; null makes every load fail.
+    explicit QxImageFileLoader(QxResourceAccessHolder* context) : mContext(context) {}
+    QxImageFileLoader(const QxImageFileLoader&) = delete;
+    QxImageFileLoader& operator=(const QxImageFileLoader&) = delete;
+    virtual ~QxImageFileLoader() = default;
+
+    // Null for an extension neither reader takes (nothing is read then), a resource that does not load,
+    // and bytes that are not a complete image of the extension's kind.
+    QxRefPtr<QxEngine::QxImage> load(const std::string& uri);
+
+private:
+    QxResourceAccessHolder* mContext;
+    QxJpegImageReader mJpegReader;
+    QxPngImageReader mPngReader;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "renderer/QxImageReader.h"
+
+// JPEG files through libjpeg. Colour pictures give 3 components; greyscale ones are expanded to 3 equal
+// components, so that every decoded JPEG can become an RGB texture. Other colour spaces (CMYK) and files
+// that end before their last scanline give no image. Memory follows the data, not the size the header
+// announces: the pixels grow as rows are decoded, and a progressive file may keep no more coefficients
+// than its bytes can code.
+class QxJpegImageReader : public QxEngine::QxImageReader
+{
+public:
+    bool acceptsExtension(const std::string& extension) const override;
+    QxRefPtr<QxEngine::QxImage> read(const QxDataBuffer* buffer) override;
+};

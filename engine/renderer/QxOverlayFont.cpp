@@ -1,0 +1,204 @@
+#include "renderer/QxOverlayFont.h"
+
+#include "archive/QxByteArray.h"
+#include "foundation/QxDataBuffer.h"
+#include "objects/QxGeometry.h"
+#include "renderer/QxGraphicsTexture.h"
+#include "renderer/QxIndexBuffer.h"
+#include "renderer/QxModel.h"
+#include "renderer/QxRenderBatch.h"
+#include "renderer/QxRenderingTechniqueInstance.h"
+#include "renderer/QxShaderParameters.h"
+#include "renderer/QxStateSet.h"
+#include "renderer/QxTextCommand.h"
+#include "renderer/QxTextLayoutState.h"
+#include "renderer/QxTexture2D.h"
+#include "renderer/QxTextureSampler.h"
+#include "renderer/QxVertexBuffer.h"
+#include "renderer/QxVertexCursor.h"
+#include "renderer/QxVertexFormat.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+QxOverlayFont::QxOverlayFont() = default;
+
+QxOverlayFont::~QxOverlayFont() = default;
+
+void QxOverlayFont::setTexture(QxGraphicsTexture* texture)
+{
+    mTexture = texture;
+}
+
+void QxOverlayFont::setTextureFile(QxByteArray* file)
+{
+    mTextureFile = file;
+}
+
+void QxOverlayFont::setGlyphCoord(int glyph, int corner, float u, float v)
+{
+    mGlyphCoords[glyph][corner][0] = u;
+    mGlyphCoords[glyph][corner][1] = v;
+}
+
+namespace {
+
+// Tab and space move the pen; 0 is skipped; newlines break lines.
+bool isVisible(unsigned char c)
+{
+    return c != 0 && c != '\t' && c != '\n' && c != ' ';
+}
+
+// Truncated toward zero; out-of-range values (and NaN) stop at the ends of the byte.
+uint8_t toByte(float value)
+{
+    return value > 0.0f ? (value < 255.0f ? static_cast<uint8_t>(value) : 255) : 0;
+}
+
+// Past this many glyphs in one frame the rest is not drawn: the buffers' bytes must fit 31 bits.
+constexpr int64_t scMaxGlyphs = 1 << 22;
+
+} // namespace
+
+void QxOverlayFont::buildText(QxTextOverlay& overlay, std::list<QxTextOverlay::Entry>& entries)
+{
+    QxModel* model = overlay.getModel();
+    QxRenderBatch* batch =
+        model && !model->getRenderBatches().empty() ? model->getRenderBatches().front().get() : nullptr;
+    QxRenderingTechniqueInstance* instance = batch ? batch->getTechnique() : nullptr;
+    QxGeometry* geometry = batch ? batch->getGeometry() : nullptr;
+    if (!instance || !geometry)
+        return;
+
+    int64_t glyphs = 0;
+    for (const QxTextOverlay::Entry& entry : entries)
+        for (char c : entry.mText)
+            glyphs += isVisible(static_cast<unsigned char>(c)) ? 1 : 0;
+    // Indices are 32-bit: a frame may hold more than the 65,536 vertices a 16-bit index reaches.
+    const int count = static_cast<int>(std::min(glyphs, scMaxGlyphs) * 6);
+    QxRefPtr<QxIndexBuffer> indices(geometry->getIndexBuffer());
+    QxRefPtr<QxVertexBuffer> vertices(geometry->getVertexBuffer());
+    bool replaced = false;
+    if (!indices || indices->getNbIndices() < count || indices->getElementSize() != sizeof(uint32_t)) {
+        indices = new QxIndexBuffer(count, sizeof(uint32_t), QxGraphicsBuffer::eUsageMemory);
+        replaced = true;
+    }
+    QxRefPtr<QxVertexFormat> format(QxVertexFormat::fromString("P3fT02fC4b"));
+    if (!vertices || vertices->getNbVertices() < count || !vertices->getFormat() ||
+        vertices->getFormat()->getStride() != format->getStride()) {
+        vertices = new QxVertexBuffer(format.get(), count, QxGraphicsBuffer::eUsageMemory);
+        replaced = true;
+    }
+    if (replaced)
+        geometry->set(QxGeometry::eTriangles, vertices.get(), indices.get());
+    bindTexture(instance);
+
+    QxVertexCursor cursor(vertices.get());
+    QxTextLayoutState state;
+    state.mCursor = &cursor;
+    state.mIndexOut = reinterpret_cast<uint32_t*>(indices->getData()->getData());
+    state.mVertexLimit = count;
+    while (!entries.empty()) {
+        QxTextOverlay::Entry& entry = entries.front();
+        if (entry.mCommand) {
+            entry.mCommand->apply(state);
+            entry.mCommand.reset();
+        }
+        if (state.mLeftAligned)
+            layoutLeftAligned(state, entry.mText);
+        else
+            layoutRightAligned(state, entry.mText);
+        entries.pop_front();
+    }
+    const int total = indices->getNbIndices();
+    if (state.mVertexCount < total && state.mIndexOut)
+        std::fill(state.mIndexOut, state.mIndexOut + (total - state.mVertexCount), 0u);
+}
+
+void QxOverlayFont::bindTexture(QxRenderingTechniqueInstance* instance)
+{
+    if (!mTexture && mTextureFile && mTextureFile->getNbElements() > 0) {
+        // The font keeps the file; the texture only reads it while decoding.
+        QxRefPtr<QxDataBuffer> bytes(new QxDataBuffer(
+            mTextureFile->getData(), static_cast<unsigned>(mTextureFile->getNbElements()), false, false));
+        mTexture = new QxTexture2D(QxGraphicsTexture::eFormatEncoded, 0, 0, 0);
+        mTexture->loadImage(bytes.get());
+    }
+    QxStateSet* pass = instance->getPassStateSet(0);
+    QxShaderParameters* parameters = pass ? pass->getShaderParameters() : nullptr;
+    if (!parameters || parameters->getSamplerCount() == 0)
+        return;
+    const QxTextureSampler* current = parameters->getSampler(0);
+    if (current && current->getTexture() == mTexture.get())
+        return;
+    if (QxTextureSampler* sampler = parameters->editSampler(0))
+        sampler->setTexture(mTexture.get());
+}
+
+void QxOverlayFont::writeGlyph(QxTextLayoutState& state, unsigned char glyph, float x, float y) const
+{
+    if (state.mVertexCount + 6 > state.mVertexLimit || !state.mCursor->mPosition)
+        return;
+    const float w = mGlyphWidths[glyph] * mScaleX;
+    const float h = mLineHeight * 0.0625f;
+    static const int scCorners[6] = {0, 1, 2, 2, 1, 3};
+    const uint8_t colour[4] = {toByte(state.mColor[0] * 255.0f), toByte(state.mColor[1] * 255.0f),
+                               toByte(state.mColor[2] * 255.0f), toByte(state.mColor[3] * 255.0f)};
+    const QxVertexCursor& cursor = *state.mCursor;
+    for (int i = 0; i < 6; ++i) {
+        const int corner = scCorners[i];
+        // Corners 2 and 3 are on the right, 1 and 3 at the bottom.
+        const float position[3] = {corner >= 2 ? x + w : x, (corner & 1) ? y - h : y, 0.0f};
+        const size_t offset = static_cast<size_t>(state.mVertexCount + i) * static_cast<size_t>(cursor.mStride);
+        std::memcpy(cursor.mPosition + offset, position, sizeof position);
+        if (cursor.mTexCoord[0])
+            std::memcpy(cursor.mTexCoord[0] + offset, mGlyphCoords[glyph][corner], sizeof(float) * 2);
+        if (cursor.mColorPtr)
+            std::memcpy(cursor.mColorPtr + offset, colour, sizeof colour);
+        *state.mIndexOut++ = static_cast<uint32_t>(state.mVertexCount + i);
+    }
+    state.mVertexCount += 6;
+}
+
+void QxOverlayFont::layoutLeftAligned(QxTextLayoutState& state, const std::string& text) const
+{
+    for (char byte : text) {
+        const auto c = static_cast<unsigned char>(byte);
+        if (c == 0)
+            continue;
+        if (c == '\n') {
+            state.mPenX = state.mLineStartX;
+            state.mPenY -= mLineHeight * 0.0625f;
+            continue;
+        }
+        if (c != '\t' && c != ' ')
+            writeGlyph(state, c, state.mPenX, state.mPenY);
+        state.mPenX += mGlyphWidths[c] * mScaleX;
+    }
+}
+
+void QxOverlayFont::layoutRightAligned(QxTextLayoutState& state, const std::string& text) const
+{
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        // Empty lines (newlines in a row, at the start or at the end) are dropped.
+        if (end > start) {
+            for (size_t i = end; i-- > start;) {
+                const auto c = static_cast<unsigned char>(text[i]);
+                if (c == 0)
+                    continue;
+                const float w = mGlyphWidths[c] * mScaleX;
+                if (c != '\t' && c != ' ')
+                    writeGlyph(state, c, state.mPenX - w, state.mPenY);
+                state.mPenX -= w;
+            }
+            state.mPenX = state.mLineStartX;
+            state.mPenY -= mLineHeight * 0.0625f;
+        }
+        start = end + 1;
+    }
+}

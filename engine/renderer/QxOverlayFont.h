@@ -1,0 +1,80 @@
+#pragma once
+
+#include "archive/QxObject.h"
+#include "renderer/QxTextOverlay.h"
+
+#include <list>
+#include <string>
+
+class QxByteArray;
+class QxGraphicsTexture;
+class QxRenderingTechniqueInstance;
+struct QxTextLayoutState;
+
+// The engine's bitmap font for screen text: an atlas of 256 glyph cells, one per byte value, with the
+// texture coordinates of each cell's corners and each glyph's advance width. The atlas comes as an encoded
+// image file (PNG or JPEG bytes, one per array element) or as a texture. The engine's font is the built-in
+// "LucidaMono.qxf": cells 16 pixels high in a 256-pixel-wide atlas, so that with the viewer's scales (see
+// setScaleX) a line is 16 pixels high and a glyph of width w advances 256 x w pixels.
+class QxOverlayFont : public QxObject
+{
+    QX_DECLARE_CLASS_TYPE(QxOverlayFont)
+
+public:
+    static constexpr int mscNbGlyphs = 256;
+    // Corner order: top-left, bottom-left, top-right, bottom-right.
+    static constexpr int mscNbCorners = 4;
+
+    // No image, all coordinates and widths 0, both scales 1.
+    QxOverlayFont();
+    QxOverlayFont(const QxOverlayFont&) = delete;
+    QxOverlayFont& operator=(const QxOverlayFont&) = delete;
+    ~QxOverlayFont() override;
+
+    QxGraphicsTexture* getTexture() const { return mTexture.get(); }
+    void setTexture(QxGraphicsTexture* texture);
+    QxByteArray* getTextureFile() const { return mTextureFile.get(); }
+    void setTextureFile(QxByteArray* file);
+
+    // (u, v) of a glyph cell's corner; `glyph` below 256, `corner` below 4.
+    float getGlyphU(int glyph, int corner) const { return mGlyphCoords[glyph][corner][0]; }
+    float getGlyphV(int glyph, int corner) const { return mGlyphCoords[glyph][corner][1]; }
+    void setGlyphCoord(int glyph, int corner, float u, float v);
+    // Advance width in texture-width units.
+    float getGlyphWidth(int glyph) const { return mGlyphWidths[glyph]; }
+    void setGlyphWidth(int glyph, float width) { mGlyphWidths[glyph] = width; }
+
+    // Lays out the text overlay's queued entries, in order, into its batch and empties the queue: each entry's
+    // command is applied (then deleted) and its text laid out left or right aligned as the layout state
+    // then says. Every byte but 0, tab, newline and space is one quad (six vertices, six 32-bit indices) of
+    // its glyph cell, coloured by the layout colour; tab and space only move the pen. Left aligned, glyphs
+    // go rightwards from the pen and a newline takes the pen back to the line start x, one line down. Right
+    // aligned, each non-empty line of the text ends at the pen and grows leftwards, and every line (the
+    // last included) is followed by the line start x one line down. Each frame starts white, left aligned,
+    // at the top-left corner (-1, 1). The buffers grow to the frame's quads and are kept; indices beyond
+    // the frame's quads are 0. The atlas is made from the image file at the first call that has one and
+    // bound to the batch's sampler 0 (untextured without image). An overlay without batch, technique or
+    // geometry is left as it is, entries included.
+    void buildText(QxTextOverlay& overlay, std::list<QxTextOverlay::Entry>& entries);
+
+    // Layout width = advance width x scale x; one line is line height / 16 high. Set from the viewport:
+    // the viewer gives 512 / width and 512 / height in pixels.
+    float getScaleX() const { return mScaleX; }
+    void setScaleX(float scale) { mScaleX = scale; }
+    float getLineHeight() const { return mLineHeight; }
+    void setLineHeight(float lineHeight) { mLineHeight = lineHeight; }
+
+private:
+    void layoutLeftAligned(QxTextLayoutState& state, const std::string& text) const;
+    void layoutRightAligned(QxTextLayoutState& state, const std::string& text) const;
+    // The quad of the byte with its top-left corner at (x, y).
+    void writeGlyph(QxTextLayoutState& state, unsigned char glyph, float x, float y) const;
+    void bindTexture(QxRenderingTechniqueInstance* instance);
+
+    QxRefPtr<QxGraphicsTexture> mTexture;
+    QxRefPtr<QxByteArray> mTextureFile;
+    float mGlyphCoords[mscNbGlyphs][mscNbCorners][2] = {};
+    float mGlyphWidths[mscNbGlyphs] = {};
+    float mScaleX = 1.0f;
+    float mLineHeight = 1.0f;
+};

@@ -1,0 +1,101 @@
+#include "renderer/QxProgramRenderBin.h"
+
+#include "objects/QxVisual.h"
+#include "renderer/QxDrawList.h"
+#include "renderer/QxModel.h"
+#include "renderer/QxRenderBatch.h"
+#include "renderer/QxRenderingTechnique.h"
+#include "renderer/QxRenderingTechniqueInstance.h"
+#include "renderer/QxStateSet.h"
+#include "scene/QxIntersector.h"
+#include "scene/QxNodeVisitor.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+const QxRenderingTechniqueInstance* firstTechniqueOf(QxSpatial& spatial)
+{
+    const QxVisual* visual = spatial.asVisual();
+    const QxModel* model = visual ? visual->getModel() : nullptr;
+    if (!model || model->getRenderBatches().empty() || !model->getRenderBatches().front())
+        return nullptr;
+    return model->getRenderBatches().front()->getTechnique();
+}
+
+// The first pass's state set of the instance, then of its technique: the instance's own sets inherit from
+// the technique's, but an instance set made apart from the technique may not.
+template <class Key>
+const Key* findKey(const QxRenderingTechniqueInstance& instance, Key* (QxStateSet::*get)() const)
+{
+    if (const QxStateSet* own = instance.getPassStateSet(0))
+        if (const Key* key = (own->*get)())
+            return key;
+    const QxRenderingTechnique* technique = instance.getTechnique();
+    const QxStateSet* shared = technique ? technique->getPassStateSet(0) : nullptr;
+    return shared ? (shared->*get)() : nullptr;
+}
+
+} // namespace
+
+QxRenderBin* QxProgramRenderBin::create()
+{
+    return new QxProgramRenderBin();
+}
+
+QxProgramRenderBin::QxProgramRenderBin() = default;
+
+QxProgramRenderBin::~QxProgramRenderBin()
+{
+    reset();
+}
+
+void QxProgramRenderBin::add(QxSpatial* visual, QxCamera2*)
+{
+    if (!visual)
+        return;
+    QxRenderBinItem item{QxRefPtr<QxSpatial>(visual), nullptr, nullptr};
+    if (const QxRenderingTechniqueInstance* instance = firstTechniqueOf(*visual)) {
+        item.mProgram = findKey(*instance, &QxStateSet::getProgram);
+        item.mMaterial = findKey(*instance, &QxStateSet::getMaterialState);
+    }
+    mItems.push_back(std::move(item));
+}
+
+void QxProgramRenderBin::reset()
+{
+    while (!mItems.empty())
+        mItems.pop_back();
+}
+
+void QxProgramRenderBin::sort()
+{
+    // std::less gives the total order of addresses that the built-in comparison does not promise.
+    std::sort(mItems.begin(), mItems.end(), [](const QxRenderBinItem& a, const QxRenderBinItem& b) {
+        if (a.mProgram != b.mProgram)
+            return std::less<const QxGraphicsProgram*>()(a.mProgram, b.mProgram);
+        return std::less<const QxMaterialState*>()(a.mMaterial, b.mMaterial);
+    });
+}
+
+void QxProgramRenderBin::draw(QxDrawList& drawList)
+{
+    sort();
+    for (const QxRenderBinItem& item : mItems)
+        drawList.append(item.mVisual.get());
+}
+
+void QxProgramRenderBin::intersect(QxIntersector& intersector)
+{
+    sort();
+    for (const QxRenderBinItem& item : mItems)
+        intersector.intersect(item.mVisual.get());
+}
+
+void QxProgramRenderBin::accept(QxNodeVisitor& visitor)
+{
+    sort();
+    for (const QxRenderBinItem& item : mItems)
+        item.mVisual->accept(visitor);
+}

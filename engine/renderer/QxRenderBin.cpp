@@ -1,0 +1,5 @@
+#include "renderer/QxRenderBin.h"
+
+QxRenderBin::~QxRenderBin() = default;
+
+void QxRenderBin::reset() {}

@@ -1,0 +1,51 @@
+#include "archive/QxArchiveManager.h"
+#include "archive/QxArchiveRegistrations.h"
+#include "archive/QxByteArray.h"
+#include "archive/QxByteArraySerializer.h"
+#include "renderer/QxAlphaState.h"
+#include "renderer/QxBlendState.h"
+#include "renderer/QxIndexBuffer.h"
+#include "renderer/QxLightState.h"
+#include "renderer/QxLightingState.h"
+#include "renderer/QxMaterialState.h"
+#include "renderer/QxModel.h"
+#include "renderer/QxOverlayFont.h"
+#include "renderer/QxRenderBatch.h"
+#include "renderer/QxRendererSerializers.h"
+#include "renderer/QxStateSet.h"
+#include "renderer/QxTextureDescriptor.h"
+#include "renderer/QxVertexBuffer.h"
+
+void qxRegisterRendererArchiveClasses(QxArchiveManager& manager, int level)
+{
+    using namespace QxRendererSerializers;
+    QxClassRegistry& registry = manager.getClassRegistry();
+    registry.registerCreator("QxByteArray", 1, &QxByteArraySerializer::create);
+    for (const QxPropertySerializer::Layout* layout :
+         {&mscVertexBuffer, &mscIndexBuffer, &mscTextureDescriptor, &mscModel, &mscRenderBatchV1, &mscOverlayFont,
+          &mscStateSetV1, &mscMaterialStateV1, &mscLightingState, &mscLightState, &mscBlendState})
+        QxPropertySerializer::registerLayout(registry, *layout);
+    if (level >= 1) {
+        for (const QxPropertySerializer::Layout* layout : {&mscStateSetV2, &mscRenderBatchV2, &mscMaterialStateV2})
+            QxPropertySerializer::registerLayout(registry, *layout);
+    }
+    if (level >= 2) {
+        QxPropertySerializer::registerLayout(registry, mscStateSetV3);
+        QxPropertySerializer::registerLayout(registry, mscAlphaState);
+    }
+
+    QxObjectCreatorMap& creators = manager.getObjectCreators();
+    qxRegisterCreator<QxVertexBuffer>(creators, "QxVertexBuffer");
+    qxRegisterCreator<QxIndexBuffer>(creators, "QxIndexBuffer");
+    qxRegisterCreator<QxByteArray>(creators, "QxByteArray");
+    qxRegisterCreator<QxTextureDescriptor>(creators, "QxTextureDescriptor");
+    qxRegisterCreator<QxModel>(creators, "QxModel");
+    qxRegisterCreator<QxRenderBatch>(creators, "QxRenderBatch");
+    qxRegisterCreator<QxOverlayFont>(creators, "QxOverlayFont");
+    qxRegisterCreator<QxStateSet>(creators, "QxStateSet");
+    qxRegisterCreator<QxMaterialState>(creators, "QxMaterialState");
+    qxRegisterCreator<QxLightingState>(creators, "QxLightingState");
+    qxRegisterCreator<QxLightState>(creators, "QxLightState");
+    qxRegisterCreator<QxBlendState>(creators, "QxBlendState");
+    qxRegisterCreator<QxAlphaState>(creators, "QxAlphaState");
+}

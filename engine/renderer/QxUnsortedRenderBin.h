@@ -1,0 +1,33 @@
+#pragma once
+
+#include "foundation/QxRefPtr.h"
+#include "renderer/QxRenderBin.h"
+
+#include <vector>
+
+// The bin that keeps the cull's order: its visuals are drawn, and offered to intersectors, exactly in the
+// order they were added, a visual added twice twice. The viewer's "background" and "overlay" bins are of
+// this type ("unsorted"). Each item holds a count of its visual, so a visual stays alive until the next
+// reset even when it has left the scene graph. reset() keeps the storage: a frame that adds no more items
+// than an earlier one allocates nothing.
+class QxUnsortedRenderBin : public QxRenderBin
+{
+public:
+    // The creator the viewer registers under the type name "unsorted".
+    static QxRenderBin* create();
+
+    QxUnsortedRenderBin();
+    ~QxUnsortedRenderBin() override;
+
+    // The camera is not used.
+    void add(QxSpatial* visual, QxCamera2* camera) override;
+    void reset() override;
+    void draw(QxDrawList& drawList) override;
+    void intersect(QxIntersector& intersector) override;
+    void accept(QxNodeVisitor& visitor) override;
+
+    const std::vector<QxRefPtr<QxSpatial>>& getItems() const { return mItems; }
+
+private:
+    std::vector<QxRefPtr<QxSpatial>> mItems;
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "foundation/QxRefPtr.h"
+#include "renderer/QxGraphicsObject.h"
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+class QxOGLES2Shader;
+class QxShaderValue;
+
+// A linked OpenGL ES 2 program with the locations of its attributes (by semantic) and of its parameters'
+// values and samplers (by index), and what it last uploaded for each value. GL keeps uniforms per program,
+// so the upload cache lives as long as the program.
+class QxOGLES2GraphicsProgram : public QxGraphicsObject
+{
+public:
+    // Longest shader text compiled, in bytes; longer texts are refused.
+    static constexpr size_t mscMaxSourceSize = 256 * 1024;
+
+    // Compiles and links the program's two texts and looks up the locations of the parameters' names. A text
+    // that is empty, too long or does not compile, or a link failure, gives no GL program (the driver's
+    // message is logged): its enable then does nothing.
+    QxOGLES2GraphicsProgram(QxRenderer* renderer, const QxGraphicsProgram* program,
+                            const QxShaderParameters* parameters);
+    // Deletes the GL program and its shaders unless the context is gone.
+    ~QxOGLES2GraphicsProgram() override;
+
+    void setContextLost(bool contextLost) override;
+
+    // Uses the program (glUseProgram only when another was in use, then sampler i reads unit i) and uploads
+    // each value of the parameters whose object or version differs from what this program last uploaded at
+    // that index. The parameters must have the names the program was made with.
+    void enable(QxRenderer* renderer, const QxGraphicsProgram* program,
+                const QxShaderParameters* parameters) override;
+
+    bool isLinked() const { return mName != 0; }
+    unsigned getName() const { return mName; }
+    // The attribute location of a semantic code (1 to 9); -1 when the program does not use it.
+    int getAttributeLocation(int semantic) const;
+
+private:
+    void upload(const QxShaderValue& value, int location) const;
+
+    std::unique_ptr<QxOGLES2Shader> mVertexShader;
+    std::unique_ptr<QxOGLES2Shader> mFragmentShader;
+    unsigned mName = 0;
+    // Per value index: the object last uploaded (held, so that a new object at a freed address is never
+    // taken for it) and its version then.
+    std::vector<QxRefPtr<QxShaderValue>> mUploaded;
+    std::vector<int> mUploadedVersions;
+    std::vector<int> mValueLocations;
+    std::vector<int> mSamplerLocations;
+    int mAttributeLocations[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+};

@@ -1,0 +1,359 @@
+#include "renderer/gles2/QxOGLES2StateSet.h"
+
+#include "renderer/QxAlphaState.h"
+#include "renderer/QxBlendState.h"
+#include "renderer/QxClearState.h"
+#include "renderer/QxColorMaskState.h"
+#include "renderer/QxCullState.h"
+#include "renderer/QxDepthState.h"
+#include "renderer/QxFogState.h"
+#include "renderer/QxGraphicsProgram.h"
+#include "renderer/QxShaderParameters.h"
+#include "renderer/QxShaderValue.h"
+#include "renderer/QxStateSet.h"
+#include "renderer/QxStencilState.h"
+#include "renderer/QxTexture2D.h"
+#include "renderer/QxTextureCube.h"
+#include "renderer/QxTextureSampler.h"
+#include "renderer/QxWireState.h"
+#include "renderer/gles2/QxOGLES2Functions.h"
+#include "renderer/gles2/QxOGLES2GraphicsProgram.h"
+#include "renderer/gles2/QxOGLES2RenderState.h"
+#include "renderer/gles2/QxOGLES2Renderer.h"
+#include "renderer/gles2/QxOGLES2Texture.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char* const scNamedUniforms[] = {"uAlphaRef",   "uAlphaTest", "uFogStart", "uFogEnd",
+                                       "uFogDensity", "uFogColor",  "uNumLights"};
+
+// In the order of QxMaterialState::BoundValue.
+const char* const scMaterialUniforms[] = {"uMaterialAmbient",  "uMaterialDiffuse",   "uMaterialSpecular",
+                                          "uMaterialEmission", "uMaterialShininess", "uMaterialTexEnvCombine"};
+
+// In the order of QxLightState::BoundValue, after "uLight[i].".
+const char* const scLightUniforms[] = {"position",
+                                       "direction",
+                                       "cutoff",
+                                       "exponent",
+                                       "constantAttenuation",
+                                       "linearAttenuation",
+                                       "quadraticAttenuation",
+                                       "ambient",
+                                       "diffuse",
+                                       "specular",
+                                       "emission"};
+
+std::string lightName(int light, const char* member)
+{
+    return "uLight[" + std::to_string(light) + "]." + member;
+}
+
+QxOGLES2Renderer& backEnd(QxRenderer* renderer)
+{
+    return *static_cast<QxOGLES2Renderer*>(renderer);
+}
+
+// A new value holding the light's current value of one uniform.
+QxShaderValue* lightValue(const QxLightState& light, int which)
+{
+    float data[4] = {};
+    int kind = QxShaderValue::eCT_Float1;
+    auto four = [&](const QxVec4f& v) {
+        kind = QxShaderValue::eCT_Float4;
+        std::copy(v.data(), v.data() + 4, data);
+    };
+    switch (which) {
+    case QxLightState::ePositionValue:
+        four(light.getPosition());
+        break;
+    case QxLightState::eDirectionValue:
+        kind = QxShaderValue::eCT_Float3;
+        std::copy(light.getDirection().data(), light.getDirection().data() + 3, data);
+        break;
+    case QxLightState::eCutoffValue:
+        data[0] = light.getCutoff();
+        break;
+    case QxLightState::eExponentValue:
+        data[0] = light.getExponent();
+        break;
+    case QxLightState::eConstAttValue:
+        data[0] = light.getConstAtt();
+        break;
+    case QxLightState::eLinAttValue:
+        data[0] = light.getLinAtt();
+        break;
+    case QxLightState::eQuadAttValue:
+        data[0] = light.getQuadAtt();
+        break;
+    case QxLightState::eAmbientValue:
+        four(light.getAmbient());
+        break;
+    case QxLightState::eDiffuseValue:
+        four(light.getDiffuse());
+        break;
+    case QxLightState::eSpecularValue:
+        four(light.getSpecular());
+        break;
+    default:
+        four(light.getEmission());
+        break;
+    }
+    QxShaderValue* value = new QxShaderValue(kind);
+    value->setFloats(data, QxShaderValue::getComponentCount(kind));
+    return value;
+}
+
+// Gives the material shader values for the attributes that have none yet, holding their current values:
+// the values the pass programs' material uniforms take, which updateShaderValues keeps current when the
+// material changes.
+void bindMaterialValues(QxMaterialState& material)
+{
+    const float* fields[QxMaterialState::eBoundValueCount] = {material.getAmbient().data(),
+                                                              material.getDiffuse().data(),
+                                                              material.getSpecular().data(),
+                                                              material.getEmission().data(),
+                                                              nullptr,
+                                                              nullptr};
+    const float shininess = material.getShininess();
+    const float texEnvCombine = material.getTexEnvCombine();
+    fields[QxMaterialState::eShininessValue] = &shininess;
+    fields[QxMaterialState::eTexEnvCombineValue] = &texEnvCombine;
+    for (int which = 0; which < QxMaterialState::eBoundValueCount; ++which) {
+        if (material.getBoundValue(which))
+            continue;
+        const bool colour = which < QxMaterialState::eShininessValue;
+        QxRefPtr<QxShaderValue> value(
+            new QxShaderValue(colour ? QxShaderValue::eCT_Float4 : QxShaderValue::eCT_Float1));
+        value->setFloats(fields[which], colour ? 4 : 1);
+        material.setBoundValue(which, value.get());
+    }
+}
+
+} // namespace
+
+QxOGLES2StateSet::QxOGLES2StateSet(QxRenderer* renderer, const QxStateSet* stateSet) : QxGraphicsObject(renderer)
+{
+    build(*stateSet);
+}
+
+void QxOGLES2StateSet::invalidate()
+{
+    mBuilt = false;
+}
+
+void QxOGLES2StateSet::build(const QxStateSet& stateSet)
+{
+    mBuilt = true;
+    mParameters = stateSet.getShaderParameters();
+    QxShaderParameters* parameters = mParameters.get();
+    auto indexOf = [parameters](const std::string& name) {
+        return parameters ? parameters->getValueIndex(name) : -1;
+    };
+
+    const int lineWidth = indexOf("uLineWidth");
+    mLineWidth = lineWidth >= 0 ? parameters->getValue(lineWidth) : nullptr;
+    for (int named = 0; named < eNamedCount; ++named) {
+        mIndices[named] = indexOf(scNamedUniforms[named]);
+        // The set's own copy, so that writing it changes this pass only.
+        mValues[named] = mIndices[named] >= 0 ? parameters->editValue(mIndices[named]) : nullptr;
+    }
+    for (int which = 0; which < QxMaterialState::eBoundValueCount; ++which) {
+        mMaterialIndices[which] = indexOf(scMaterialUniforms[which]);
+        mMaterialSet[which] = nullptr;
+    }
+    const QxLightingState* lighting = stateSet.getLightingState();
+    const int lights = lighting ? std::clamp(lighting->getNumLights(), 0, QxLightingState::mscMaxLights) : 0;
+    for (int i = QxLightingState::mscMaxLights - 1; i >= 0; --i) {
+        mSpotSet[i] = nullptr;
+        mSpotIndices[i] = -1;
+        for (int which = 0; which < QxLightState::eBoundValueCount; ++which) {
+            mLightIndices[i][which] = -1;
+            mLightSet[i][which] = nullptr;
+        }
+        if (i >= lights)
+            continue;
+        if (QxLightState* light = lighting->getLight(i)) {
+            for (int which = 0; which < QxLightState::eBoundValueCount; ++which) {
+                QxRefPtr<QxShaderValue> value(lightValue(*light, which));
+                light->setBoundValue(which, value.get());
+            }
+        }
+        for (int which = 0; which < QxLightState::eBoundValueCount; ++which)
+            mLightIndices[i][which] = indexOf(lightName(i, scLightUniforms[which]));
+        mSpotIndices[i] = parameters ? parameters->getSamplerIndex(lightName(i, "spotTex")) : -1;
+    }
+}
+
+void QxOGLES2StateSet::write(Named named, const float* values, int count)
+{
+    QxShaderValue* value = mValues[named].get();
+    if (!value)
+        return;
+    count = std::min(count, value->getComponentCount());
+    if (std::memcmp(value->getFloats(), values, sizeof(float) * static_cast<size_t>(count)) != 0)
+        value->setFloats(values, count);
+}
+
+void QxOGLES2StateSet::write(Named named, int integer)
+{
+    QxShaderValue* value = mValues[named].get();
+    if (!value || value->getByteSize() < static_cast<int>(sizeof integer))
+        return;
+    if (std::memcmp(value->getData(), &integer, sizeof integer) != 0) {
+        std::memcpy(value->getData(), &integer, sizeof integer);
+        value->incrementVersion();
+    }
+}
+
+void QxOGLES2StateSet::enable(QxRenderer* renderer, const QxStateSet* stateSet)
+{
+    QxOGLES2Renderer& backend = backEnd(renderer);
+    QxOGLES2RenderState& state = backend.state();
+    if (!mBuilt || stateSet->getShaderParameters() != mParameters.get())
+        build(*stateSet);
+
+    if (mLineWidth && mLineWidth->getKind() == QxShaderValue::eCT_Float1 && mLineWidth->getFloats()[0] > 0.0f)
+        backend.gl().glLineWidth(mLineWidth->getFloats()[0]);
+
+    if (const QxBlendState* blend = stateSet->getBlendState())
+        backend.setBlendState(blend);
+    if (const QxCullState* cull = stateSet->getCullState())
+        backend.setCullState(cull);
+    if (const QxColorMaskState* mask = stateSet->getColorMaskState())
+        backend.setColorMaskState(mask);
+    if (const QxDepthState* depth = stateSet->getDepthState())
+        backend.setDepthState(depth);
+    if (const QxStencilState* stencil = stateSet->getStencilState())
+        backend.setStencilState(stencil);
+    if (const QxWireState* wire = stateSet->getWireState())
+        backend.setWireState(wire);
+    if (const QxClearState* clear = stateSet->getClearState())
+        backend.setClearState(clear);
+
+    state.mPassProgramReady = false;
+    const QxGraphicsProgram* program = stateSet->getProgram();
+    if (!program)
+        return;
+
+    if (const QxAlphaState* alpha = stateSet->getAlphaState()) {
+        const float reference = alpha->getReference();
+        write(eAlphaRef, &reference, 1);
+        write(eAlphaTest, alpha->isEnabled() ? 1 : 0);
+    }
+    if (const QxFogState* fog = stateSet->getFogState()) {
+        if (fog->isEnabled()) {
+            const float start = fog->getStart();
+            const float end = fog->getEnd();
+            const float density = fog->getDensity();
+            write(eFogStart, &start, 1);
+            write(eFogEnd, &end, 1);
+            write(eFogDensity, &density, 1);
+            write(eFogColor, fog->getColor().data(), 4);
+        } else {
+            const float none = 0.0f;
+            write(eFogDensity, &none, 1);
+        }
+    }
+    if (QxMaterialState* material = stateSet->getMaterialState())
+        applyMaterial(*material);
+    if (const QxLightingState* lighting = stateSet->getLightingState())
+        applyLighting(*lighting);
+
+    const QxShaderParameters* parameters = mParameters.get();
+    if (QxGraphicsObject* realised = program->getRealised())
+        realised->enable(renderer, program, parameters);
+    else
+        renderer->enable(program, parameters);
+    const auto* programObject = static_cast<const QxOGLES2GraphicsProgram*>(program->getRealised());
+    state.mPassProgramReady = programObject && programObject->isLinked() && state.mCurrentProgram == programObject;
+
+    applySamplers(backend);
+}
+
+void QxOGLES2StateSet::applyMaterial(QxMaterialState& material)
+{
+    QxShaderParameters* parameters = mParameters.get();
+    bindMaterialValues(material);
+    for (int which = 0; which < QxMaterialState::eBoundValueCount; ++which) {
+        QxShaderValue* value = material.getBoundValue(which);
+        if (!value || value == mMaterialSet[which].get() || mMaterialIndices[which] < 0)
+            continue;
+        parameters->setValue(mMaterialIndices[which], value);
+        mMaterialSet[which] = value;
+    }
+    material.clearValuesChanged();
+}
+
+void QxOGLES2StateSet::applyLighting(const QxLightingState& lighting)
+{
+    QxShaderParameters* parameters = mParameters.get();
+    const int lights = std::clamp(lighting.getNumLights(), 0, QxLightingState::mscMaxLights);
+    write(eNumLights, lights);
+    for (int i = 0; i < lights; ++i) {
+        QxLightState* light = lighting.getLight(i);
+        if (!light)
+            continue;
+        light->clearValuesChanged();
+        for (int which = 0; which < QxLightState::eBoundValueCount; ++which) {
+            QxShaderValue* value = light->getBoundValue(which);
+            if (!value || value == mLightSet[i][which].get() || mLightIndices[i][which] < 0)
+                continue;
+            parameters->setValue(mLightIndices[i][which], value);
+            mLightSet[i][which] = value;
+        }
+        QxTextureSampler* spot = light->getSpotSampler();
+        const int unit = mSpotIndices[i];
+        if (spot && spot != mSpotSet[i].get() && unit >= 0) {
+            mSpotSet[i] = spot;
+            parameters->setSampler(unit, parameters->getSamplerName(unit), spot);
+        }
+    }
+}
+
+void QxOGLES2StateSet::applySamplers(QxOGLES2Renderer& renderer)
+{
+    const QxShaderParameters* parameters = mParameters.get();
+    if (!parameters)
+        return;
+    QxOGLES2RenderState& state = renderer.state();
+    const int count = std::min(parameters->getSamplerCount(), QxOGLES2RenderState::mscUnits);
+    for (int unit = count - 1; unit >= 0; --unit) {
+        const QxTextureSampler* sampler = parameters->getSampler(unit);
+        const QxGraphicsTexture* texture = sampler ? sampler->getTexture() : nullptr;
+        if (!texture)
+            continue;
+        const QxTexture2D* plain = texture->asTexture2D();
+        const QxTextureCube* cube = texture->asTextureCube();
+        const int type = sampler->getType();
+        if (!(type == QxTextureSampler::eST_2D && plain) && !(type == QxTextureSampler::eST_Cube && cube)) {
+            if (type != QxTextureSampler::eST_None)
+                renderer.warnOnce("sampler " + parameters->getSamplerName(unit),
+                                  "Sampler '" + parameters->getSamplerName(unit) +
+                                      "' is not bound: its texture is not of its type");
+            continue;
+        }
+        auto* object = static_cast<QxOGLES2Texture*>(texture->getRealisation());
+        if (!object) {
+            // Realised (or, without pixels yet, the unit left with no texture) through the renderer.
+            if (plain)
+                renderer.enable(plain, unit);
+            else
+                renderer.enable(cube, unit);
+            object = static_cast<QxOGLES2Texture*>(texture->getRealisation());
+            if (!object) {
+                renderer.unbindSamplerUnits(parameters->getSamplerCount());
+                continue;
+            }
+        } else if (cube || state.mUnitTexture2D[unit] != object || !state.mUnitBound[unit]) {
+            object->enable(&renderer, unit);
+        } else {
+            renderer.activateUnit(unit);
+        }
+        object->applySampler(renderer, *sampler);
+    }
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "foundation/QxRefPtr.h"
+#include "renderer/QxGraphicsObject.h"
+#include "renderer/QxLightState.h"
+#include "renderer/QxLightingState.h"
+#include "renderer/QxMaterialState.h"
+
+class QxOGLES2Renderer;
+class QxShaderParameters;
+class QxShaderValue;
+class QxTextureSampler;
+
+// A state set for OpenGL ES 2: applies the pass's render states through the renderer, hands its alpha,
+// fog, material and lighting states to the program as uniforms of fixed names (each only when the pass's
+// parameters have a value of exactly that name), makes the program current and binds the samplers' textures.
+// The uniform indices are found when the object is made, and again when the set's parameters are replaced
+// or the set is invalidated.
+class QxOGLES2StateSet : public QxGraphicsObject
+{
+public:
+    QxOGLES2StateSet(QxRenderer* renderer, const QxStateSet* stateSet);
+
+    void invalidate() override;
+    void enable(QxRenderer* renderer, const QxStateSet* stateSet) override;
+
+private:
+    // Uniforms fed from states, by name.
+    enum Named
+    {
+        eAlphaRef,
+        eAlphaTest,
+        eFogStart,
+        eFogEnd,
+        eFogDensity,
+        eFogColor,
+        eNumLights,
+        eNamedCount
+    };
+
+    void build(const QxStateSet& stateSet);
+    // Writes the floats (or the int) into the named value when they differ, and then moves its version.
+    void write(Named named, const float* values, int count);
+    void write(Named named, int value);
+    void applyMaterial(QxMaterialState& material);
+    void applyLighting(const QxLightingState& lighting);
+    void applySamplers(QxOGLES2Renderer& renderer);
+
+    QxRefPtr<QxShaderParameters> mParameters;
+    bool mBuilt = false;
+    QxRefPtr<QxShaderValue> mLineWidth;
+    int mIndices[eNamedCount];
+    QxRefPtr<QxShaderValue> mValues[eNamedCount];
+    int mMaterialIndices[QxMaterialState::eBoundValueCount];
+    int mLightIndices[QxLightingState::mscMaxLights][QxLightState::eBoundValueCount];
+    int mSpotIndices[QxLightingState::mscMaxLights];
+    // The objects this set last placed in its parameters, held so that a new object at a freed address is
+    // never taken for one of them.
+    QxRefPtr<QxShaderValue> mMaterialSet[QxMaterialState::eBoundValueCount];
+    QxRefPtr<QxShaderValue> mLightSet[QxLightingState::mscMaxLights][QxLightState::eBoundValueCount];
+    QxRefPtr<QxTextureSampler> mSpotSet[QxLightingState::mscMaxLights];
+};

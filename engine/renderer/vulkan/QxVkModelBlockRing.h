@@ -1,0 +1,76 @@
+#pragma once
+
+#include "renderer/vulkan/QxVkMemoryAllocator.h"
+
+#include <cstdint>
+#include <vector>
+
+#include <vulkan/vulkan.h>
+
+class QxVkContext;
+
+// The model uniform blocks of the draws, one ring per frame slot: a host-visible, host-coherent buffer of
+// equally spaced blocks (QxVkModelBlockRing::getStride apart, a multiple of the device's dynamic-offset
+// alignment). Every draw takes a block of its own and binds it by dynamic offset, so two draws of one state
+// set in a frame each read their own values. A slot's blocks are written while its frame is recorded and
+// read when it executes; they are reused only after the slot's fence has signalled (beginFrame).
+//
+// A frame that asks for more blocks than its slot holds gets none for the excess draws; the slot's buffer
+// grows (to at least the largest demand seen) when the slot next comes round, and beginFrame says so, since
+// descriptors that named the old buffer must be written again. Render thread only.
+class QxVkModelBlockRing
+{
+public:
+    // The block: ModelUniforms of the scene program, column-major 4 x 4 matrices and floats.
+    static constexpr uint32_t mscBlockSize = 216;
+    static constexpr uint32_t mscWMatrixOffset = 0;
+    static constexpr uint32_t mscDiffuseMatrixOffset = 64;
+    static constexpr uint32_t mscUniformColorOffset = 128;
+    static constexpr uint32_t mscCMatrixOffset = 144;
+    static constexpr uint32_t mscLayerAlphaOffset = 208;
+    static constexpr uint32_t mscAlphaOffset = 212;
+    // Blocks per slot at first.
+    static constexpr uint32_t mscInitialBlocks = 1024;
+
+    QxVkModelBlockRing() = default;
+    QxVkModelBlockRing(const QxVkModelBlockRing&) = delete;
+    QxVkModelBlockRing& operator=(const QxVkModelBlockRing&) = delete;
+
+    // Gives every slot of the context (its frame-slot count) a buffer of the wanted size and drops the
+    // buffers of slots that went. Call while no frame of a dropped slot is in flight (device idle).
+    void resize(QxVkContext& context, uint32_t slotCount);
+    // At the start of the slot's frame, after its fence: empties the slot's ring and grows its buffer when an
+    // earlier frame asked for more blocks than it holds. True when the slot's buffer was replaced.
+    bool beginFrame(QxVkContext& context, uint32_t slot);
+    // The next block of the slot: its offset in the slot's buffer and its mapped bytes. False when the slot has
+    // no buffer or no free block (counted, so that the slot grows).
+    bool allocate(uint32_t slot, uint32_t& offset, void*& mapped);
+
+    VkBuffer getBuffer(uint32_t slot) const;
+    VkDeviceSize getStride() const { return mStride; }
+    uint32_t getCapacity(uint32_t slot) const;
+    uint32_t getUsed(uint32_t slot) const;
+    uint32_t getSlotCount() const { return static_cast<uint32_t>(mSlots.size()); }
+
+    // Destroys every buffer (device idle).
+    void cleanup(QxVkContext& context);
+
+private:
+    struct Slot
+    {
+        VkBuffer mBuffer = VK_NULL_HANDLE;
+        QxVkAllocation mMemory;
+        uint32_t mCapacity = 0;
+        uint32_t mUsed = 0;
+        // Blocks asked for in the current frame, granted or not.
+        uint32_t mDemand = 0;
+    };
+
+    bool createSlotBuffer(QxVkContext& context, Slot& slot, uint32_t capacity);
+    void destroySlotBuffer(QxVkContext& context, Slot& slot);
+
+    std::vector<Slot> mSlots;
+    VkDeviceSize mStride = 256;
+    // Blocks every slot should hold: the largest demand of a frame seen so far, rounded up to a power of two.
+    uint32_t mWanted = mscInitialBlocks;
+};

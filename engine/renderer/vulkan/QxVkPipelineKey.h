@@ -1,0 +1,84 @@
+#pragma once
+
+#include "foundation/QxRefPtr.h"
+#include "renderer/QxGraphicsProgram.h"
+#include "renderer/QxVertexFormat.h"
+
+#include <cstdint>
+
+#include <vulkan/vulkan.h>
+
+class QxStateSet;
+
+// The Vulkan compare operation of a depth function (QxAlphaState::CompareFunc 0 to 7: never, less, equal,
+// less-or-equal, greater, not-equal, greater-or-equal, always); VK_COMPARE_OP_MAX_ENUM (0x7FFFFFFF) for any
+// other value.
+VkCompareOp toVkCompareOp(int function);
+// The Vulkan topology of a primitive type (QxGeometry::Type 1 to 6: points, lines, line strip, triangles,
+// triangle strip, triangle fan); VK_PRIMITIVE_TOPOLOGY_MAX_ENUM (0x7FFFFFFF) for any other value, 0 (no
+// type) included.
+VkPrimitiveTopology toVkPrimitiveTopology(int type);
+
+// What a Vulkan graphics pipeline is built from, derived from a draw's state set, vertex format and primitive
+// type: the key of the context's pipeline cache. Two draws whose keys are equivalent under
+// operator< share one pipeline, so everything a pipeline bakes in takes part in the ordering: the vertex
+// layout in full (types, semantics, offsets, secondary indices and stride), the primitive type, the switches
+// that become the programs' specialisation constants, the fixed-function flags and the program. Values of
+// the parameters take no part except where they select a switch ("uAlphaTexture"); a blend state's factors,
+// and the alpha, stencil, fog, clear, colour-mask, lighting and material states play no part.
+//
+// "The chain" is the state set followed by its ancestors: the first that holds a state of a kind (or a
+// program) wins, and a missing kind gives the default noted with its field. The program is held by reference,
+// so that a cached key never names a program that died and whose address a new one took.
+class QxVkPipelineKey
+{
+public:
+    // A copy of the draw's vertex format (formats are immutable, and a key outlives the draw).
+    struct VertexLayout
+    {
+        int mAttributeCount = 0;
+        QxVertexFormat::Attribute mAttributes[QxVertexFormat::mscMaxAttributes];
+        int mStride = 0;
+    };
+
+    QxVkPipelineKey() = default;
+    // `type` is the geometry's primitive type (QxGeometry::Type).
+    QxVkPipelineKey(const QxStateSet& stateSet, const QxVertexFormat& format, int type);
+
+    // The strict weak ordering of the cache: sampler units, then the vertex layout (attribute count, then per
+    // attribute type, semantic, offset and secondary index, then the stride), the primitive type, the twelve
+    // flags in the order of the members below (false before true), the depth function and the program's
+    // address.
+    bool operator<(const QxVkPipelineKey& other) const;
+
+    // The number of sampler units of the state set's own shader parameters; 0 without parameters.
+    int64_t mSamplerUnits = 0;
+    VertexLayout mVertexFormat;
+    int mGeometryType = 0;
+    // The format has a colour (normal) attribute of secondary index 0.
+    bool mHasColor = false;
+    bool mHasNormal = false;
+    // Sampler units and a first-texture-coordinate attribute of secondary index 0.
+    bool mTextured = false;
+    // The parameters hold a value named "uUniformColor".
+    bool mUniformColor = false;
+    // The parameters hold a value named "uAlphaTexture" whose data begin with a non-zero 32-bit integer.
+    bool mAlphaTexture = false;
+    // The parameters hold a value named "uCMatrix" (the colour matrix every technique declares by that name).
+    bool mColorMatrix = false;
+    // The chain's wire state is enabled; false without one.
+    bool mWire = false;
+    // The chain's cull state: front faces wound counter-clockwise (else clockwise), and culling enabled; both
+    // true without one.
+    bool mCullBack = true;
+    bool mCullEnabled = true;
+    // The chain's blend state is enabled; false without one.
+    bool mBlend = false;
+    // The chain's depth state: test, writes and compare function (QxAlphaState::CompareFunc); test and writes
+    // on with "less" without one.
+    bool mDepthTest = true;
+    bool mDepthWrite = true;
+    int mDepthFunction = 1;
+    // The chain's program; null when none.
+    QxRefPtr<QxGraphicsProgram> mProgram;
+};

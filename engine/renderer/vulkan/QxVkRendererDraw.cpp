@@ -1,0 +1,148 @@
+// The draw of one geometry.
+#include "objects/QxGeometry.h"
+#include "renderer/QxIndexBuffer.h"
+#include "renderer/QxShaderParameters.h"
+#include "renderer/QxShaderValue.h"
+#include "renderer/QxStateSet.h"
+#include "renderer/QxVertexBuffer.h"
+#include "renderer/QxVertexFormat.h"
+#include "renderer/vulkan/QxVkIndexBuffer.h"
+#include "renderer/vulkan/QxVkModelBlockRing.h"
+#include "renderer/vulkan/QxVkPipelineWrapper.h"
+#include "renderer/vulkan/QxVkRenderState.h"
+#include "renderer/vulkan/QxVkRenderer.h"
+#include "renderer/vulkan/QxVkStateSet.h"
+#include "renderer/vulkan/QxVkVertexBuffer.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Writes the value of `name` among the parameters (`count` floats: 16 for a matrix, 4 for a colour, 1 for a
+// factor), or `fallback` when they hold no float value of that size under the name.
+void writeMember(unsigned char* block, uint32_t offset, const QxShaderParameters* parameters, const char* name,
+                 int count, const float* fallback)
+{
+    const int index = parameters ? parameters->getValueIndex(name) : -1;
+    const QxShaderValue* value = index >= 0 ? parameters->getValue(index) : nullptr;
+    const bool usable = value && value->getKind() != QxShaderValue::eCT_Int1 && value->getData() &&
+                        value->getComponentCount() == count;
+    std::memcpy(block + offset, usable ? value->getFloats() : fallback, sizeof(float) * count);
+}
+
+// The model block of one draw: the parameters' values of the block's members, or their defaults.
+void fillModelBlock(unsigned char* block, const QxShaderParameters* parameters)
+{
+    static const float sIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    static const float sWhite[4] = {1, 1, 1, 1};
+    static const float sOne = 1.0f;
+    writeMember(block, QxVkModelBlockRing::mscWMatrixOffset, parameters, "uWMatrix", 16, sIdentity);
+    writeMember(block, QxVkModelBlockRing::mscDiffuseMatrixOffset, parameters, "uDiffuseMatrix", 16, sIdentity);
+    writeMember(block, QxVkModelBlockRing::mscUniformColorOffset, parameters, "uUniformColor", 4, sWhite);
+    writeMember(block, QxVkModelBlockRing::mscCMatrixOffset, parameters, "uCMatrix", 16, sIdentity);
+    writeMember(block, QxVkModelBlockRing::mscLayerAlphaOffset, parameters, "uLayerAlpha", 1, &sOne);
+    writeMember(block, QxVkModelBlockRing::mscAlphaOffset, parameters, "uAlpha", 1, &sOne);
+}
+
+} // namespace
+
+void QxVkRenderer::drawGeometry(const QxGeometry* geometry)
+{
+    if (!geometry)
+        return;
+    if (!mRecording) {
+        warnOnce("draw outside a frame", "a draw is refused: no frame is being recorded");
+        return;
+    }
+    const QxVkFrameData& frame = mContext.mFrameData;
+    const VkCommandBuffer commands = frame.mDrawCommandBuffer;
+    const uint32_t slot = frame.mInFlightFrame;
+
+    const QxStateSet* stateSet = getCurrentStateSet();
+    const std::shared_ptr<QxVkStateSet> set = stateSet ? findStateSet(stateSet) : nullptr;
+    if (!set) {
+        warnOnce("draw without state set", "a draw is refused: no realised state set is current");
+        return;
+    }
+    const int type = geometry->getPrimitiveType();
+    if (type < QxGeometry::ePoints || type > QxGeometry::eTriangleFan) {
+        warnOnce("primitive " + std::to_string(type),
+                 "a draw is refused: primitive type " + std::to_string(type) + " has no Vulkan topology");
+        return;
+    }
+    const QxVertexBuffer* vertices = geometry->getVertexBuffer();
+    const QxVertexFormat* format = vertices ? vertices->getFormat() : nullptr;
+    const std::shared_ptr<QxVkVertexBuffer> vertexBuffer = vertices ? findVertexBuffer(vertices) : nullptr;
+    if (!format || !vertexBuffer || !vertexBuffer->isReady()) {
+        warnOnce("draw without vertices", "a draw is refused: its vertex buffer is not realised or has no bytes");
+        return;
+    }
+    const uint32_t vertexCount =
+        static_cast<uint32_t>(vertices->getNbVertices() > 0 ? vertices->getNbVertices() : 0);
+    if (VkDeviceSize(vertexCount) * VkDeviceSize(format->getStride() > 0 ? format->getStride() : 0) >
+        vertexBuffer->getSize()) {
+        warnOnce("vertices beyond buffer",
+                 "a draw is refused: its vertices need more bytes than its buffer holds");
+        return;
+    }
+
+    std::shared_ptr<QxVkIndexBuffer> indexBuffer;
+    if (const QxIndexBuffer* indices = geometry->getIndexBuffer()) {
+        indexBuffer = findIndexBuffer(indices);
+        if (!indexBuffer || !QxVkIndexBuffer::isBindableIndexSize(indexBuffer->getIndexSize())) {
+            warnOnce("index size " + std::to_string(indices->getElementSize()),
+                     "an indexed draw is refused: indices of " + std::to_string(indices->getElementSize()) +
+                         " bytes cannot be bound (2 and 4 can)");
+            return;
+        }
+        if (indexBuffer->getIndexCount() == 0)
+            return;
+        // An index past the vertices would read beyond the vertex buffer.
+        if (indexBuffer->getMaxIndex() >= vertexCount) {
+            warnOnce("index range", "an indexed draw is refused: an index (" +
+                                        std::to_string(indexBuffer->getMaxIndex()) + ") points past its " +
+                                        std::to_string(vertexCount) + " vertices");
+            return;
+        }
+    } else if (vertexCount == 0) {
+        return;
+    }
+
+    QxVkPipelineWrapper* pipeline =
+        mContext.findPipeline(static_cast<const QxVkRenderState*>(mRenderState), format, type);
+    if (!pipeline) {
+        warnOnce("draw without pipeline", "a draw is refused: no pipeline could be made for its state set");
+        return;
+    }
+    const VkDescriptorSet descriptorSet = set->prepareDescriptorSet(mContext, *pipeline);
+    if (descriptorSet == VK_NULL_HANDLE)
+        return;
+    uint32_t blockOffset = 0;
+    void* block = nullptr;
+    if (!mModelBlocks.allocate(slot, blockOffset, block)) {
+        warnOnce("model blocks full",
+                 "draws are refused: a frame asked for more model blocks than its slot holds (more from the "
+                 "slot's next frame on)");
+        return;
+    }
+    fillModelBlock(static_cast<unsigned char*>(block), getCurrentShaderParameters());
+
+    keepForFrame(set);
+    keepForFrame(vertexBuffer);
+    if (indexBuffer)
+        keepForFrame(indexBuffer);
+    if (pipeline->mVkPipeline != mContext.mBoundPipeline) {
+        pipeline->bind(commands);
+        mContext.mBoundPipeline = pipeline->mVkPipeline;
+    }
+    vkCmdBindDescriptorSets(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline->mPipelineLayout, 0, 1,
+                            &descriptorSet, 1, &blockOffset);
+    vertexBuffer->bind(commands);
+    if (indexBuffer) {
+        indexBuffer->bind(commands);
+        vkCmdDrawIndexed(commands, indexBuffer->getIndexCount(), 1, 0, 0, 0);
+    } else {
+        vkCmdDraw(commands, vertexCount, 1, 0, 0);
+    }
+}

@@ -1,0 +1,152 @@
+// The frame: acquire and slot reuse, the two command buffers, the submissions and the present.
+#include "renderer/vulkan/QxVkCheckResult.h"
+#include "renderer/vulkan/QxVkRenderer.h"
+
+namespace {
+
+const char* const gFile = "engine/renderer/vulkan/QxVkRenderer";
+
+} // namespace
+
+void QxVkRenderer::startFrame(QxCamera2* camera)
+{
+    mRecording = false;
+    mInFrame = true;
+    const bool acquired = mContext.acquireNextFrame();
+    // A rebuild inside the acquire may have changed the number of slots.
+    adoptSlotCount();
+    if (!acquired) {
+        // No frame to record into; objects other threads let go of still go.
+        deleteReleasedObjects(false);
+        return;
+    }
+    QxVkFrameData& frame = mContext.mFrameData;
+    const uint32_t slot = frame.mInFlightFrame;
+    QxVkSwapchainWrapper& swapchain = mContext.mSwapchain;
+    // The slot's last frame has finished (acquireNextFrame waited for its fence).
+    if (slot < swapchain.mPendingStagingReleases.size()) {
+        for (const std::shared_ptr<QxGraphicsObject>& object : swapchain.mPendingStagingReleases[slot])
+            object->releaseStagingResources();
+        swapchain.mPendingStagingReleases[slot].clear();
+    }
+    if (slot < swapchain.mInFlightResources.size())
+        swapchain.mInFlightResources[slot].clear();
+    deleteReleasedObjects(false);
+    if (mModelBlocks.beginFrame(mContext, slot))
+        invalidateStateSets();
+    if (camera)
+        mContext.updateCameraUbos(*camera);
+
+    VkCommandBufferBeginInfo lTransferBeginInfo{};
+    lTransferBeginInfo.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
+    lTransferBeginInfo.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
+    checkVkResult(vkBeginCommandBuffer(frame.mTransferCommandBuffer, &lTransferBeginInfo), gFile, __LINE__,
+                  "startFrame",
+                  "vkBeginCommandBuffer(mContext.mFrameData.mTransferCommandBuffer, &lTransferBeginInfo)");
+    if (!mContext.mDepthLayoutReady && mContext.mDepthImage != VK_NULL_HANDLE) {
+        mContext.transitionImageLayout(mContext.mDepthImage, mContext.mDepthFormat, VK_IMAGE_LAYOUT_UNDEFINED,
+                                       VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL, 1,
+                                       VK_IMAGE_ASPECT_DEPTH_BIT, 1);
+        mContext.mDepthLayoutReady = true;
+    }
+    if (!mContext.mBlankLayoutReady && mContext.mBlankImage != VK_NULL_HANDLE) {
+        mContext.transitionImageLayout(mContext.mBlankImage, VK_FORMAT_R8G8B8A8_UNORM, VK_IMAGE_LAYOUT_UNDEFINED,
+                                       VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, 1, VK_IMAGE_ASPECT_COLOR_BIT, 1);
+        mContext.mBlankLayoutReady = true;
+    }
+
+    VkCommandBufferBeginInfo lBeginInfo{};
+    lBeginInfo.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
+    lBeginInfo.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
+    checkVkResult(vkBeginCommandBuffer(frame.mDrawCommandBuffer, &lBeginInfo), gFile, __LINE__, "startFrame",
+                  "vkBeginCommandBuffer(mContext.mFrameData.mDrawCommandBuffer, &lBeginInfo)");
+    const VkExtent2D extent = swapchain.mExtent;
+    VkViewport viewport{};
+    viewport.x = 0.0f;
+    viewport.y = 0.0f;
+    viewport.width = static_cast<float>(extent.width);
+    viewport.height = static_cast<float>(extent.height);
+    viewport.minDepth = 0.0f;
+    viewport.maxDepth = 1.0f;
+    vkCmdSetViewport(frame.mDrawCommandBuffer, 0, 1, &viewport);
+    const VkRect2D scissor{{0, 0}, extent};
+    vkCmdSetScissor(frame.mDrawCommandBuffer, 0, 1, &scissor);
+
+    // The background is the renderer interface's clear colour: what the viewer configures, as on GL.
+    VkClearValue clearValues[3]{};
+    for (int i = 0; i < 4; ++i) {
+        clearValues[0].color.float32[i] = mClearColor[i];
+        clearValues[2].color.float32[i] = mClearColor[i];
+    }
+    clearValues[1].depthStencil = {mClearDepth, static_cast<uint32_t>(mClearStencil)};
+    VkRenderPassBeginInfo lRenderPassInfo{};
+    lRenderPassInfo.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
+    lRenderPassInfo.renderPass = mContext.mRenderPass;
+    lRenderPassInfo.framebuffer = frame.mFramebuffer;
+    lRenderPassInfo.renderArea = {{0, 0}, extent};
+    lRenderPassInfo.clearValueCount = 3;
+    lRenderPassInfo.pClearValues = clearValues;
+    vkCmdBeginRenderPass(frame.mDrawCommandBuffer, &lRenderPassInfo, VK_SUBPASS_CONTENTS_INLINE);
+    mContext.mBoundPipeline = VK_NULL_HANDLE;
+    mRecording = true;
+}
+
+void QxVkRenderer::endFrame()
+{
+    mInFrame = false;
+    if (!mRecording)
+        return;
+    mRecording = false;
+    mContext.mBoundPipeline = VK_NULL_HANDLE;
+    QxVkFrameData& lFrameData = mContext.mFrameData;
+
+    checkVkResult(vkEndCommandBuffer(lFrameData.mTransferCommandBuffer), gFile, __LINE__, "endFrame",
+                  "vkEndCommandBuffer(lFrameData.mTransferCommandBuffer)");
+    // The transfers touch only objects of their own (new buffers and images, the depth and blank images'
+    // first layouts): they need neither the swapchain image nor an earlier frame.
+    VkSubmitInfo lTansferSubmitInfo{};
+    lTansferSubmitInfo.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
+    lTansferSubmitInfo.commandBufferCount = 1;
+    lTansferSubmitInfo.pCommandBuffers = &lFrameData.mTransferCommandBuffer;
+    lTansferSubmitInfo.signalSemaphoreCount = 1;
+    lTansferSubmitInfo.pSignalSemaphores = &lFrameData.mTransferSemaphore;
+    checkVkResult(vkQueueSubmit(mContext.mGraphicsQueue, 1, &lTansferSubmitInfo, VK_NULL_HANDLE), gFile, __LINE__,
+                  "endFrame", "vkQueueSubmit(mContext.mGraphicsQueue, 1, &lTansferSubmitInfo, VK_NULL_HANDLE)");
+
+    vkCmdEndRenderPass(lFrameData.mDrawCommandBuffer);
+    checkVkResult(vkEndCommandBuffer(lFrameData.mDrawCommandBuffer), gFile, __LINE__, "endFrame",
+                  "vkEndCommandBuffer(lFrameData.mDrawCommandBuffer)");
+    // The draws read what the transfers wrote from vertex input on (buffers) and in fragment shaders
+    // (textures), and write the swapchain image only once the presentation engine has let it go.
+    const VkSemaphore waits[2] = {lFrameData.mImageAvailSemaphore, lFrameData.mTransferSemaphore};
+    const VkPipelineStageFlags waitStages[2] = {VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
+                                                VK_PIPELINE_STAGE_VERTEX_INPUT_BIT |
+                                                    VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT};
+    VkSubmitInfo lDrawSubmitInfo{};
+    lDrawSubmitInfo.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
+    lDrawSubmitInfo.waitSemaphoreCount = 2;
+    lDrawSubmitInfo.pWaitSemaphores = waits;
+    lDrawSubmitInfo.pWaitDstStageMask = waitStages;
+    lDrawSubmitInfo.commandBufferCount = 1;
+    lDrawSubmitInfo.pCommandBuffers = &lFrameData.mDrawCommandBuffer;
+    lDrawSubmitInfo.signalSemaphoreCount = 1;
+    lDrawSubmitInfo.pSignalSemaphores = &lFrameData.mRenderSemaphore;
+    checkVkResult(vkQueueSubmit(mContext.mGraphicsQueue, 1, &lDrawSubmitInfo, lFrameData.mFence), gFile, __LINE__,
+                  "endFrame", "vkQueueSubmit(mContext.mGraphicsQueue, 1, &lDrawSubmitInfo, lFrameData.mFence)");
+    mContext.presentFrame();
+}
+
+void QxVkRenderer::setViewport(int, int, int, int)
+{
+    mContext.setSwapchainDirty();
+}
+
+bool QxVkRenderer::readLastFrame(std::vector<unsigned char>& rgba, int& width, int& height)
+{
+    uint32_t w = 0, h = 0;
+    if (mRecording || !mContext.readLastFrame(rgba, w, h))
+        return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}

@@ -1,9 +1,0 @@
-#include "camera/ZQRExploreParams.h"
-
-#include "framework/ZQRAccessors.h"
-
-#include <nlohmann/json.hpp>
-
-ZQRExploreParams::ZQRExploreParams(const nlohmann::json& data)
-    : mPitch(ZQRAccessors::doubleForKey(data, "pitch", mscDefaultPitch))
-{}

@@ -1,9 +1,0 @@
-#include "camera/ZQRLocationParams.h"
-
-#include "framework/ZQRAccessors.h"
-
-#include <nlohmann/json.hpp>
-
-ZQRLocationParams::ZQRLocationParams(const nlohmann::json& data)
-    : mButtonAvailable(ZQRAccessors::boolForKey(data, "buttonAvailable", false))
-{}

@@ -1,8 +1,0 @@
-#include "framework/ZQRBundleFetchMapDescriptorStateObject.h"
-
-#include <functional>
-
-std::size_t ZQRBundleFetchMapDescriptorStateObject::hash() const
-{
-    return std::hash<int64_t>()(mState);
-}

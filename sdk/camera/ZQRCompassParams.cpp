@@ -1,0 +1,9 @@
+#include "sdk/camera/ZQRCompassParams.h"
+
+#include "sdk/framework/ZQRAccessors.h"
+
+#include <nlohmann/json.hpp>
+
+ZQRCompassParams::ZQRCompassParams(const nlohmann::json& data)
+    : mEnabled(ZQRAccessors::boolForKey(data, "enabled", false))
+{}

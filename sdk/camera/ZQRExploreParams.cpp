@@ -1,0 +1,9 @@
+#include "sdk/camera/ZQRExploreParams.h"
+
+#include "sdk/framework/ZQRAccessors.h"
+
+#include <nlohmann/json.hpp>
+
+ZQRExploreParams::ZQRExploreParams(const nlohmann::json& data)
+    : mPitch(ZQRAccessors::doubleForKey(data, "pitch", mscDefaultPitch))
+{}

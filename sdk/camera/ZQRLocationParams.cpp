@@ -1,0 +1,9 @@
+#include "sdk/camera/ZQRLocationParams.h"
+
+#include "sdk/framework/ZQRAccessors.h"
+
+#include <nlohmann/json.hpp>
+
+ZQRLocationParams::ZQRLocationParams(const nlohmann::json& data)
+    : mButtonAvailable(ZQRAccessors::boolForKey(data, "buttonAvailable", false))
+{}

@@ -1,0 +1,14 @@
+#include "sdk/camera/ZQRStatisticsParams.h"
+
+#include "sdk/framework/ZQRAccessors.h"
+
+#include <nlohmann/json.hpp>
+
+ZQRStatisticsParams::ZQRStatisticsParams(const nlohmann::json& data)
+    : mEnabled(ZQRAccessors::boolForKey(data, "enabled", false)),
+      mLogLocation(ZQRAccessors::boolForKey(data, "logLocation", true)),
+      mLogCamera(ZQRAccessors::boolForKey(data, "logCamera", false)),
+      mLogInterest(ZQRAccessors::boolForKey(data, "logInterest", true)),
+      mTrackedPlaceIDs(
+          ZQRAccessors::stringArrayForKey(data, "trackedPlaceIDs").value_or(std::vector<std::string>()))
+{}

@@ -1,0 +1,68 @@
+#include "sdk/framework/ZQRAssetBundle.h"
+
+#include "platform/Paths.h"
+#include "sdk/framework/ZQRBundleManifest.h"
+#include "sdk/framework/ZQRCryptography.h"
+#include "sdk/framework/ZQRFiles.h"
+#include "sdk/framework/ZQRMapDescriptor.h"
+#include "sdk/framework/ZQRMapDescriptorCallback.h"
+#include "sdk/framework/ZQRMapDescriptorList.h"
+#include "sdk/framework/ZQRMapManifestCallback.h"
+
+#include <cstdlib>
+
+ZQRAssetBundle::ZQRAssetBundle(std::string mapPath, int32_t mapSecretCode)
+    : mMapPath(std::move(mapPath)), mMapSecretCode(mapSecretCode)
+{
+    load();
+}
+
+std::string ZQRAssetBundle::applicationResourceFolder()
+{
+    const char* configured = std::getenv("QX_APP_RESOURCE_DIR");
+    if (configured && *configured)
+        return configured;
+    return platform::executableDirectory();
+}
+
+void ZQRAssetBundle::load()
+{
+    mCacheIdentifier = ZQRCryptography::encrypt(mMapPath);
+    mCachePath = platform::appendPathComponent(ZQRFiles::persistentDirectory(), mCacheIdentifier);
+    mFetchMapDescriptorState = ZQRBundleFetchMapDescriptorStateObject();
+}
+
+std::string ZQRAssetBundle::getRootPath() const
+{
+    if (mMapPath.empty())
+        return std::string();
+    if (mMapPath.front() == '/')
+        return mMapPath;
+    return applicationResourceFolder() + "/" + mMapPath;
+}
+
+void ZQRAssetBundle::updateMapDescriptor()
+{
+    mMapDescriptor = readDescriptorBelow(getRootPath(), mMapDescriptor);
+}
+
+void ZQRAssetBundle::prepareMapDescriptor(std::weak_ptr<ZQRMapDescriptorCallback> receiver)
+{
+    mMapDescriptorCallbackObj = std::move(receiver);
+    updateMapDescriptor();
+    answerDescriptor(mMapDescriptor != nullptr, mFetchMapDescriptorState, mMapDescriptorCallbackObj);
+}
+
+void ZQRAssetBundle::cacheAssets()
+{
+    const std::string root = getRootPath();
+    if (!root.empty())
+        mBundleManifest = std::make_shared<ZQRBundleManifest>(root, mMapSecretCode);
+}
+
+void ZQRAssetBundle::prepareMapManifest(std::weak_ptr<ZQRMapManifestCallback> receiver)
+{
+    mMapManifestCallbackObj = std::move(receiver);
+    cacheAssets();
+    answerManifest(mMapManifestCallbackObj);
+}

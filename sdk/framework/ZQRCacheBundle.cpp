@@ -1,0 +1,53 @@
+#include "sdk/framework/ZQRCacheBundle.h"
+
+#include "platform/Paths.h"
+#include "sdk/framework/ZQRBundleManifest.h"
+#include "sdk/framework/ZQRCryptography.h"
+#include "sdk/framework/ZQRFiles.h"
+#include "sdk/framework/ZQRMapDescriptor.h"
+#include "sdk/framework/ZQRMapDescriptorCallback.h"
+#include "sdk/framework/ZQRMapDescriptorList.h"
+#include "sdk/framework/ZQRMapManifestCallback.h"
+
+ZQRCacheBundle::ZQRCacheBundle(std::string mapHash, int32_t secretCode)
+    : mMapHash(std::move(mapHash)), mSecretCode(secretCode)
+{
+    load();
+}
+
+void ZQRCacheBundle::load()
+{
+    mCacheIdentifier = ZQRCryptography::encrypt(mMapHash);
+    mCachePath = platform::appendPathComponent(ZQRFiles::persistentDirectory(), mCacheIdentifier);
+    mMapDescriptor.reset();
+    mBundleManifest.reset();
+    mFetchMapDescriptorState = ZQRBundleFetchMapDescriptorStateObject();
+}
+
+void ZQRCacheBundle::updateMapDescriptor()
+{
+    mMapDescriptor = readDescriptorBelow(mCachePath, mMapDescriptor);
+}
+
+std::shared_ptr<ZQRMapDescriptor> ZQRCacheBundle::getMapDescriptor()
+{
+    if (mFetchMapDescriptorState.bundleFetchMapDescriptorState() ==
+        ZQRBundleFetchMapDescriptorStateObject::ePending)
+        updateMapDescriptor();
+    return mMapDescriptor;
+}
+
+void ZQRCacheBundle::prepareMapDescriptor(std::weak_ptr<ZQRMapDescriptorCallback> receiver)
+{
+    mMapDescriptorCallbackObj = std::move(receiver);
+    updateMapDescriptor();
+    answerDescriptor(mMapDescriptor != nullptr, mFetchMapDescriptorState, mMapDescriptorCallbackObj);
+}
+
+void ZQRCacheBundle::prepareMapManifest(std::weak_ptr<ZQRMapManifestCallback> receiver)
+{
+    mMapManifestCallbackObj = std::move(receiver);
+    if (mMapDescriptor)
+        mBundleManifest = std::make_shared<ZQRBundleManifest>(mCachePath, mSecretCode);
+    answerManifest(mMapManifestCallbackObj);
+}

@@ -1,0 +1,13 @@
+#include "sdk/screens/ZQRRouteRequestSignal.h"
+
+#include "routing/QxINavigation.h"
+
+ZQRRouteRequestSignal::ZQRRouteRequestSignal(std::shared_ptr<ZQRRouteRequest> routeRequest,
+                                             std::shared_ptr<const ZQRRouteResult> routeResult,
+                                             QxEngine::QxRefPtr<QxNavigationModule::QxINavigation> navigation)
+    : ZQRSignal(mscClassName), mRouteRequest(std::move(routeRequest)), mRouteResult(std::move(routeResult)),
+      mQxNavigation(std::move(navigation))
+{}
+
+// Here, where the navigation's class is complete, so that the reference can be given back.
+ZQRRouteRequestSignal::~ZQRRouteRequestSignal() = default;
