@@ -5,7 +5,7 @@
 // skipped, saying what is missing; under QX_REQUIRE_DEVICES=1 (.ci/run sets it) it fails instead, since
 // ctest counts a skip as a pass and a machine without them would otherwise pass having drawn and checked
 // nothing. Every such skip goes through QX_SKIP_OR_FAIL_WITHOUT; skips for other reasons (a build without
-// the checks, a display the test cannot do without) stay plain GTEST_SKIPs.
+// the checks, a display where the test needs none) stay plain GTEST_SKIPs.
 
 #include <gtest/gtest.h>
 
