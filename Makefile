@@ -7,6 +7,8 @@
 # them (never part of `make test`). `make soak` runs the GL object soak test (tests/tools/GLObjectSoakTest.cpp)
 # in its long form, optimised and without sanitizers, so that the process memory it watches is the engine's
 # and the driver's own; `make test` runs its short form.
+# With QX_REQUIRE_DEVICES=1 (.ci/run sets it for `make test` and `make tsan`) a test missing an EGL or Vulkan
+# device, the validation layer, a font or an outside tool fails instead of skipping.
 # `make fuzz` builds the fuzz targets of the readers of bundle data with clang and libFuzzer and runs each
 # for FUZZ_SECONDS (never part of `make test`, which only replays their saved inputs).
 SHELL := /bin/bash

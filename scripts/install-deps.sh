@@ -29,10 +29,13 @@ packages=(
     # 127.0.0.1 for the HTTP accessor; the SQLite shell that checks the map database fixtures; hb-shape,
     # whose glyphs and advances the text tests hold as expected values)
     proj-bin glslang-tools openctm-tools libopenctm-dev python3 sqlite3 libharfbuzz-bin
+    # tools the tests call: zip and unzip (archives, an encrypted one among them), openssl (a test certificate)
+    zip unzip openssl
     # OpenGL ES 2 through Mesa, headless
     libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
-    # Vulkan through lavapipe; xcb for its window surface, and Xvfb for the test that draws into one
-    libvulkan-dev mesa-vulkan-drivers glslc vulkan-validationlayers libxcb1-dev xvfb
+    # Vulkan through lavapipe; xcb for its window surface, and Xvfb (with xauth, which xvfb-run calls) for the
+    # test that draws into one
+    libvulkan-dev mesa-vulkan-drivers glslc vulkan-validationlayers libxcb1-dev xvfb xauth
     # SPIR-V validation of the programs bundles name (its library and headers), and spirv-val for the tests
     spirv-tools
 )

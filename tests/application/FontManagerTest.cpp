@@ -1,3 +1,4 @@
+#include "support/RequiredDevices.h"
 #include "support/TempDir.h"
 #include "support/TestFiles.h"
 
@@ -63,8 +64,7 @@ private:
 
 TEST(FontManager, TheConfigurationLoadsTheDefaultFontFromItsFontsFolderAndUnloadsIt)
 {
-    if (mscSystemFont.empty())
-        GTEST_SKIP() << "no DejaVuSans.ttf on this system";
+    REQUIRE_LABEL_FONT(mscSystemFont);
     FontEngine engine({{"DejaVuSans.ttf", readFile(mscSystemFont)}});
     QxTextLabelManager& cache = engine.cache();
     EXPECT_TRUE(cache.isFontLoaded());
@@ -88,8 +88,7 @@ TEST(FontManager, TheConfigurationLoadsTheDefaultFontFromItsFontsFolderAndUnload
 
 TEST(FontManager, LoadsGoodFontsAndReportsBadFilesAs203KeepingTheLoadedFont)
 {
-    if (mscSystemFont.empty())
-        GTEST_SKIP() << "no DejaVuSans.ttf on this system";
+    REQUIRE_LABEL_FONT(mscSystemFont);
     const std::string font = readFile(mscSystemFont);
     FontEngine engine({{"Labels.ttf", font},
                        {"garbage.ttf", "this is not a font file"},
@@ -130,8 +129,7 @@ TEST(FontManager, LoadsGoodFontsAndReportsBadFilesAs203KeepingTheLoadedFont)
 
 TEST(FontManager, ReportsCallsItCannotServeAs204)
 {
-    if (mscSystemFont.empty())
-        GTEST_SKIP() << "no DejaVuSans.ttf on this system";
+    REQUIRE_LABEL_FONT(mscSystemFont);
 
     // Before a configuration, fonts cannot be read; a resolution can still be chosen.
     FontEngine early({}, false);

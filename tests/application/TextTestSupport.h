@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/RequiredDevices.h"
 #include "support/TestEngine.h"
 #include "support/TestFiles.h"
 
@@ -136,6 +137,5 @@ private:
 
 } // namespace TextTestSupport
 
-#define QX_REQUIRE_TEST_FONT()                                                                                    \
-    if (TextTestSupport::systemFont().empty())                                                                    \
-    GTEST_SKIP() << "no DejaVuSans.ttf on this system"
+// Skips the test (fails it under QX_REQUIRE_DEVICES=1) where the system lacks the labels' default font.
+#define QX_REQUIRE_TEST_FONT() REQUIRE_LABEL_FONT(TextTestSupport::systemFont())

@@ -1,3 +1,4 @@
+#include "support/EglDevice.h"
 #include "support/ExpectNear.h"
 #include "support/TestEngine.h"
 
@@ -506,8 +507,7 @@ TEST(Viewer, RendererCodesChooseTheBackEnd)
             << code;
         EXPECT_EQ(viewer.getRenderer()->getCamera(), viewer.getCamera()) << code;
     }
-    if (!platform::GLESContext::isAvailable())
-        GTEST_SKIP() << "No EGL device";
+    REQUIRE_EGL_DEVICE();
     std::unique_ptr<platform::GLESContext> context = platform::GLESContext::create();
     ASSERT_TRUE(context && context->makeCurrent());
     {

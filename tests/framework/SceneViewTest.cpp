@@ -2,6 +2,7 @@
 // activity and by the map view leaving its window, the engine view placed once, and the label font reaching
 // the engine's font manager through the public map view.
 #include "support/EglDevice.h"
+#include "support/RequiredDevices.h"
 
 #include "application/QxIApplication.h"
 #include "application/QxIEngine.h"
@@ -156,8 +157,7 @@ TEST(StyleBridge, TheMapViewsFontReachesTheEnginesFontManager)
     REQUIRE_EGL_DEVICE();
     // The sample bundle carries the labels' default font, DejaVu Sans, when the system has it.
     const std::string font = "DejaVuSans.ttf";
-    if (!std::filesystem::exists(std::string(QX_SAMPLE_BUNDLE_DIR) + "/" + font))
-        GTEST_SKIP() << "the sample bundle has no DejaVu Sans font (fonts-dejavu-core)";
+    REQUIRE_LABEL_FONT(std::string(QX_SAMPLE_BUNDLE_DIR) + "/" + font);
     auto engineView = std::make_shared<ZQREAGLView>(platform::Rect{{0, 0}, {1, 1}});
     engineView->startAnimation();
     QxApplication::QxIApplication* application = engineView->getApplication();

@@ -6,6 +6,7 @@
 #include "MapTestDatabase.h"
 
 #include "support/ImageFiles.h"
+#include "support/RequiredDevices.h"
 #include "support/TempDir.h"
 #include "support/TestEngine.h"
 
@@ -140,6 +141,7 @@ public:
         }
     }
 
+    // Loads the labels' default font of the system (REQUIRE_LABEL_FONT first) unless it is loaded: whether it is.
     bool hasFont()
     {
         QxTextLabelManager& labels = *viewer().getTextLabelManager();
@@ -651,6 +653,7 @@ TEST(MapLayerBuilder, LabelsTakeTheirLayerShapeHeadingAndColourFromTheirBoxLayou
         float mHeading;
         std::vector<float> mColour;
     };
+    REQUIRE_LABEL_FONT(QX_TEST_FONT);
     const std::vector<float> black = {0, 0, 0, 1};
     const std::vector<float> red = {1, 0, 0, 1};
     const Case cases[] = {
@@ -670,8 +673,7 @@ TEST(MapLayerBuilder, LabelsTakeTheirLayerShapeHeadingAndColourFromTheirBoxLayou
         other.replace(other.find("1, 0, 'name'"), 12, "1, 1, 'name'");
         other.replace(other.find(", 2, 5, 1") + 8, 1, "2");
         LayerScene scene({"F1", "F7"}, {}, floorMap(3, {}, c.mVersion, {c.mRow, other}));
-        if (!scene.hasFont())
-            GTEST_SKIP() << "no DejaVu Sans on this machine";
+        ASSERT_TRUE(scene.hasFont());
         scene.readNames();
         scene.builder().getFlags().mDebugLabelBBoxes = true;
         const std::string log = scene.buildLogged();
@@ -746,8 +748,8 @@ TEST(MapLayerBuilder, LabelOrientationSizeAndMarkersFollowTheFlagsAndThePlacesIc
     };
     LayerScene scene({"F1", "F7"}, {},
                      floorMap(3, {}, 5, {"'P1', 1, 0, 'name', 11, 17.5, 1, 2, 5, 1, 4278190335, 30"}));
-    if (!scene.hasFont())
-        GTEST_SKIP() << "no DejaVu Sans on this machine";
+    REQUIRE_LABEL_FONT(QX_TEST_FONT);
+    ASSERT_TRUE(scene.hasFont());
     QxEngine::QxRefPtr<QxEngine::QxITexture> image(
         new QxEngine::QxTextureBinding(new QxTexture2D(QxGraphicsTexture::eRGBA8888, 2, 2, 1)));
     for (const Case& c : cases) {
@@ -798,9 +800,9 @@ TEST(MapLayerBuilder, LabelOrientationSizeAndMarkersFollowTheFlagsAndThePlacesIc
 
 TEST(MapLayerBuilder, ANewNameOrIconRebuildsThatPlacesLabelsOnly)
 {
+    REQUIRE_LABEL_FONT(QX_TEST_FONT);
     LayerScene scene;
-    if (!scene.hasFont())
-        GTEST_SKIP() << "no DejaVu Sans on this machine";
+    ASSERT_TRUE(scene.hasFont());
     scene.readNames();
     scene.build();
     const std::string renamed = "main-0.1", other = "main-0.2";

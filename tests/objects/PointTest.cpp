@@ -1,5 +1,6 @@
 #include "support/GeometryBuilders.h"
 #include "support/ModuleApplication.h"
+#include "support/RequiredDevices.h"
 #include "support/TestEngine.h"
 
 #include "archive/QxArchiveManager.h"
@@ -170,11 +171,10 @@ protected:
 
     float heightOf(const QxEngine::QxRefPtr<QxPoint>& point) { return float(point->getPosition().mZOrAltitude); }
 
-    // The labels' default font of the system (fonts-dejavu-core), when it is installed.
+    // The labels' default font of the system (fonts-dejavu-core; REQUIRE_LABEL_FONT first): whether it loaded.
     bool loadFont()
     {
-        const std::string font = QX_TEST_FONT;
-        return !font.empty() && viewer().getTextLabelManager()->loadFont(font, 0) == QxTextLabelManager::eOk;
+        return viewer().getTextLabelManager()->loadFont(QX_TEST_FONT, 0) == QxTextLabelManager::eOk;
     }
 
     TestEngine engine;
@@ -622,8 +622,8 @@ TEST_F(PointTest, DrawOnTopAndZIndexReachEveryMarker)
 // descriptor, and such points have no constant-size step.
 TEST_F(PointTest, MultilinePointsHaveOneTextMarkerPerWord)
 {
-    if (!loadFont())
-        GTEST_SKIP() << "no DejaVu Sans on this machine";
+    REQUIRE_LABEL_FONT(QX_TEST_FONT);
+    ASSERT_TRUE(loadFont());
     struct Case
     {
         QxEngine::QxSizePolicy policy;
@@ -661,8 +661,8 @@ TEST_F(PointTest, MultilinePointsHaveOneTextMarkerPerWord)
 // A text marker shows its descriptor's text and colour and changes them on its label.
 TEST_F(PointTest, ATextMarkerChangesItsLabel)
 {
-    if (!loadFont())
-        GTEST_SKIP() << "no DejaVu Sans on this machine";
+    REQUIRE_LABEL_FONT(QX_TEST_FONT);
+    ASSERT_TRUE(loadFont());
     QxEngine::QxRefPtr<QxTextMarkerDescriptor> hall = text("Hall");
     hall->mColor = QxEngine::QxColor{1.0f, 0.5f, 0.25f, 1.0f};
     hall->mScale = 2.0;

@@ -2,6 +2,7 @@
 #include "platform/FileManager.h"
 
 #include "support/LocalHttpServer.h"
+#include "support/RequiredDevices.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -196,7 +197,7 @@ TEST(HttpTransport, VerifiesCertificates)
     const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout " +
                              key + " -out " + certificate + " >/dev/null 2>&1";
     if (std::system(make.c_str()) != 0)
-        GTEST_SKIP() << "openssl cannot make a test certificate";
+        QX_SKIP_OR_FAIL_WITHOUT("openssl", "`openssl req` made no test certificate; install openssl");
     const std::string script = dir.write("tls_server.py", R"(
 import http.server, ssl, sys, threading, os
 server = http.server.HTTPServer(("127.0.0.1", 0), http.server.SimpleHTTPRequestHandler)

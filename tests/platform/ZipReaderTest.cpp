@@ -1,6 +1,7 @@
 #include "platform/ZipReader.h"
 #include "platform/FileManager.h"
 
+#include "support/RequiredDevices.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -159,7 +160,7 @@ TEST(ZipReader, EncryptedEntriesAreRefused)
     writeText(dir.file("secret.txt"), "secret");
     const std::string command = "cd " + dir.file("") + " && zip -q -P password locked.zip secret.txt";
     if (std::system(command.c_str()) != 0)
-        GTEST_SKIP() << "zip is not installed";
+        QX_SKIP_OR_FAIL_WITHOUT("zip", "`zip -P` made no archive; install zip");
     ZipReader reader;
     ASSERT_TRUE(reader.open(dir.file("locked.zip")));
     ASSERT_EQ(reader.entries().size(), 1u);

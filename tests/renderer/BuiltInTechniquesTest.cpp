@@ -1,3 +1,4 @@
+#include "support/RequiredDevices.h"
 #include "support/TempDir.h"
 
 #include "application/loading/QxFileAccess.h"
@@ -314,7 +315,7 @@ private:
 TEST(BuiltInTechniques, OpenGlEs2ProgramsCompileAndMatchTheirPasses)
 {
     if (!Glslang::available())
-        GTEST_SKIP() << "glslangValidator is not installed";
+        QX_SKIP_OR_FAIL_WITHOUT("glslangValidator", "the build found none; install glslang-tools");
     BuiltIn builtIn;
     QxRenderingTechniqueLibrary library;
     ASSERT_TRUE(

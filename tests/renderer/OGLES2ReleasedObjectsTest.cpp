@@ -5,6 +5,8 @@
 // the GL objects it made, deleted and abandoned.
 #include "renderer/OGLES2TestSupport.h"
 
+#include "support/EglDevice.h"
+
 #include "platform/GLESContext.h"
 #include "renderer/gles2/QxOGLES2Functions.h"
 #include "renderer/gles2/QxOGLES2Texture.h"
@@ -25,13 +27,6 @@
 using namespace OGLES2TestSupport;
 
 namespace {
-
-#define REQUIRE_EGL_DEVICE()                                                                                      \
-    do {                                                                                                          \
-        std::string why;                                                                                          \
-        if (!platform::GLESContext::isAvailable(&why))                                                            \
-            GTEST_SKIP() << "No EGL device on this machine: " << why;                                             \
-    } while (false)
 
 constexpr int kKinds = QxOGLES2Renderer::eGLObjectKindCount;
 

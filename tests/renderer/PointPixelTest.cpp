@@ -13,6 +13,7 @@
 #include "support/BackEndSurface.h"
 #include "support/ImageCompare.h"
 #include "support/ModuleApplication.h"
+#include "support/RequiredDevices.h"
 #include "support/TestEngine.h"
 #include "support/TestFiles.h"
 
@@ -101,11 +102,10 @@ public:
 
     bool ready() const { return mFactory != nullptr; }
     const BackEndSurface& surface() const { return mSurface; }
-    // The labels' default font of the system, when it is installed.
+    // The labels' default font of the system (REQUIRE_LABEL_FONT first): whether it loaded.
     bool loadFont()
     {
-        const std::string font = QX_TEST_FONT;
-        return !font.empty() && viewer().getTextLabelManager()->loadFont(font, 0) == QxTextLabelManager::eOk;
+        return viewer().getTextLabelManager()->loadFont(QX_TEST_FONT, 0) == QxTextLabelManager::eOk;
     }
     QxEngine::QxViewer& viewer() { return *mEngineContext->getViewer(); }
     QxEngine::QxInstanceFactory& factory() { return *mFactory; }
@@ -166,8 +166,8 @@ TEST_P(PointPixels, APointsIconAndLabelAreDrawnWhereItsAnchorPutsThem)
     REQUIRE_BACK_END(GetParam());
     PointPicture picture(GetParam());
     ASSERT_TRUE(picture.ready());
-    if (!picture.loadFont())
-        GTEST_SKIP() << "no DejaVu Sans on this machine";
+    REQUIRE_LABEL_FONT(QX_TEST_FONT);
+    ASSERT_TRUE(picture.loadFont());
 
     QxEngine::QxRefPtr<Qx3DModule::QxIconMarkerDescriptor> icon = Qx3DModule::QxIconMarkerDescriptor::create();
     icon->mIcon = checkerIcon();

@@ -1,17 +1,19 @@
 #pragma once
 
+#include "support/RequiredDevices.h"
+
 #include "platform/GLESContext.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-// Skips the test where no EGL device can make a GL ES 2 context.
+// Skips the test (fails it under QX_REQUIRE_DEVICES=1) where no EGL device can make a GL ES 2 context.
 #define REQUIRE_EGL_DEVICE()                                                                                      \
     do {                                                                                                          \
-        std::string why;                                                                                          \
-        if (!platform::GLESContext::isAvailable(&why))                                                            \
-            GTEST_SKIP() << "No EGL device on this machine: " << why;                                             \
+        std::string qxWhy;                                                                                        \
+        if (!platform::GLESContext::isAvailable(&qxWhy))                                                          \
+            QX_SKIP_OR_FAIL_WITHOUT("EGL device", qxWhy);                                                         \
     } while (false)
 
 #include "platform/OffscreenFramebuffer.h"

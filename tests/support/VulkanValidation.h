@@ -4,10 +4,11 @@
 // engine view) in tests: drawing offscreen, so that frames can be read back, without multisampling unless an
 // engine view asks for it, with the validation layer and a debug messenger on. Any validation error fails the
 // running test. Register ValidatedVulkanRenderers as a global test environment in one source file of a test
-// program. Tests that draw with Vulkan start with REQUIRE_VULKAN_DEVICE: skipped without a device, and otherwise
-// with the drivers kept loaded for LeakSanitizer (support/VulkanDriversResident.h; only in those tests, see
-// there).
+// program. Tests that draw with Vulkan start with REQUIRE_VULKAN_DEVICE: skipped without a device (failed under
+// QX_REQUIRE_DEVICES=1: support/RequiredDevices.h), and otherwise with the drivers kept loaded for
+// LeakSanitizer (support/VulkanDriversResident.h; only in those tests, see there).
 
+#include "support/RequiredDevices.h"
 #include "support/VulkanDriversResident.h"
 
 #include "renderer/QxRenderer.h"
@@ -68,10 +69,11 @@ public:
 
 } // namespace vktest
 
-// Skips the test where no Vulkan device qualifies; keeps the drivers loaded otherwise.
+// Skips the test (fails it under QX_REQUIRE_DEVICES=1) where no Vulkan device qualifies; keeps the drivers
+// loaded otherwise.
 #define REQUIRE_VULKAN_DEVICE()                                                                                   \
     do {                                                                                                          \
         if (!QxRendererFactory::canCreate(QxRenderer::eTypeVulkan))                                               \
-            GTEST_SKIP() << "no Vulkan device";                                                                   \
+            QX_SKIP_OR_FAIL_WITHOUT("Vulkan device", "none with a graphics queue is listed");                     \
         vktest::keepVulkanDriversLoaded();                                                                        \
     } while (false)

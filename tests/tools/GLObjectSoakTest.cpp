@@ -12,6 +12,8 @@
 // time (about 0.7 MiB, then 0.5, 0.3, ... on llvmpipe; 3 MiB in all after 40). The tolerances are far below
 // what one lost GL object per tile or per technique adds up to over the long form.
 
+#include "support/EglDevice.h"
+
 #include "application/QxEngineContextImpl.h"
 #include "application/QxIApplication.h"
 #include "application/QxIEngine.h"
@@ -45,13 +47,6 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak)
 namespace {
 
 const std::string kConfig = std::string(QX_SAMPLE_BUNDLE_DIR) + "/qx_config.xml";
-
-#define REQUIRE_EGL_DEVICE()                                                                                      \
-    do {                                                                                                          \
-        std::string why;                                                                                          \
-        if (!platform::GLESContext::isAvailable(&why))                                                            \
-            GTEST_SKIP() << "No EGL device on this machine: " << why;                                             \
-    } while (false)
 
 int fromEnvironment(const char* name, int fallback)
 {

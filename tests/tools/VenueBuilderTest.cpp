@@ -6,6 +6,7 @@
 #include "QxVenueTileBuilder.h"
 #include "TileRooms.h"
 #include "support/ImageFiles.h"
+#include "support/RequiredDevices.h"
 #include "support/TempDir.h"
 #include "support/TestFiles.h"
 
@@ -1347,8 +1348,7 @@ TEST(VenueGenerator, TheSameSeedGivesTheSameBundleQuickly)
 // from it loads it.
 TEST_F(SampleBundle, CarriesTheLabelsDefaultFont)
 {
-    if (!fs::exists("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"))
-        GTEST_SKIP() << "no DejaVuSans.ttf on this system";
+    REQUIRE_LABEL_FONT("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
     QxEngine::QxViewer viewer;
     ASSERT_EQ(viewer.setupFromConfiguration(kBundle + "/" + QxVenueBundleWriter::mscConfigFile, 0, ""), 0);
     QxTextLabelManager* labels = viewer.getTextLabelManager();

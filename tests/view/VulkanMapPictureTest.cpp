@@ -9,6 +9,7 @@
 // is missing a layer, mirrored, or in other colours differs in far more pixels.
 #include "support/EglDevice.h"
 #include "support/ImageCompare.h"
+#include "support/RequiredDevices.h"
 #include "support/SampleVenueView.h"
 #include "support/VulkanDriversResident.h"
 
@@ -74,7 +75,7 @@ TEST(VulkanMapPicture, TheSampleVenueLooksAsWithOpenGLES2)
     REQUIRE_EGL_DEVICE();
     vktest::keepVulkanDriversLoaded();
     if (!QxRendererFactory::canCreate(QxRenderer::eTypeVulkan))
-        GTEST_SKIP() << "no Vulkan device";
+        QX_SKIP_OR_FAIL_WITHOUT("Vulkan device", "none with a graphics queue is listed");
     const platform::Image gl = drawSample(QxEAGLView::eRendererOpenGLES2);
     const platform::Image vulkan = drawSample(QxEAGLView::eRendererVulkan);
     ASSERT_FALSE(gl.isEmpty());

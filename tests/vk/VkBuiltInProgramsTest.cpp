@@ -1,5 +1,6 @@
 #include "SpirvReader.h"
 #include "VkProgramTestSupport.h"
+#include "support/RequiredDevices.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -161,7 +162,7 @@ TEST(VkBuiltInPrograms, InterfacesAreTheOnesThePipelinesUse)
 TEST(VkBuiltInPrograms, PassTheReferenceValidator)
 {
     if (std::string(QX_SPIRV_VAL).empty())
-        GTEST_SKIP() << "spirv-val is not installed";
+        QX_SKIP_OR_FAIL_WITHOUT("spirv-val", "the build found none; install spirv-tools");
     TempDir dir;
     for (const Program& p : mscPrograms) {
         SCOPED_TRACE(p.mResource);

@@ -19,7 +19,7 @@ TEST_F(VkCameraBlock, ClipSpaceYIsMirroredForCentredAndOffCentreProjections)
 {
     QxVkContext* context = makeContext(32, 32);
     if (!context)
-        GTEST_SKIP() << "no Vulkan device";
+        QX_SKIP_OR_FAIL_WITHOUT("Vulkan device", "the Vulkan loader lists none");
     struct Case
     {
         const char* what;

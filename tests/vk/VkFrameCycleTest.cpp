@@ -24,7 +24,7 @@ TEST_F(VkFrameCycle, ContextIsSetUpCompletelyOnTheOffscreenTarget)
 {
     QxVkContext* context = makeContext(64, 48);
     if (!context)
-        GTEST_SKIP() << "no Vulkan device";
+        QX_SKIP_OR_FAIL_WITHOUT("Vulkan device", "the Vulkan loader lists none");
     EXPECT_TRUE(context->isOffscreen());
     EXPECT_TRUE(context->mQueueFamilyIndices.isComplete());
     EXPECT_NE(context->mGraphicsQueue, VK_NULL_HANDLE);
@@ -50,7 +50,7 @@ TEST_F(VkFrameCycle, FramesCycleThroughTheSlotsInTurn)
 {
     QxVkContext* context = makeContext(32, 32);
     if (!context)
-        GTEST_SKIP() << "no Vulkan device";
+        QX_SKIP_OR_FAIL_WITHOUT("Vulkan device", "the Vulkan loader lists none");
     std::vector<uint32_t> slots;
     for (int i = 0; i < 7; ++i) {
         ASSERT_TRUE(drawClearFrame(*context, gClearColour));
@@ -69,7 +69,7 @@ TEST_F(VkFrameCycle, ClearedFrameReadsBackAsTheClearColour)
         QxVkContext* context =
             makeContext(20, 10, [samples](QxVkContextSettings& settings) { settings.mMaxSamples = samples; });
         if (!context)
-            GTEST_SKIP() << "no Vulkan device";
+            QX_SKIP_OR_FAIL_WITHOUT("Vulkan device", "the Vulkan loader lists none");
         if (samples == VK_SAMPLE_COUNT_1_BIT) {
             EXPECT_EQ(context->mMsaaSamples, VK_SAMPLE_COUNT_1_BIT);
         }
@@ -103,7 +103,7 @@ TEST_F(VkFrameCycle, ResizeRebuildsAndFramesKeepComingWithAnotherImageCount)
 {
     QxVkContext* context = makeContext(32, 32);
     if (!context)
-        GTEST_SKIP() << "no Vulkan device";
+        QX_SKIP_OR_FAIL_WITHOUT("Vulkan device", "the Vulkan loader lists none");
     ASSERT_TRUE(drawClearFrame(*context, gClearColour));
     ASSERT_TRUE(drawClearFrame(*context, gClearColour));
 
@@ -152,7 +152,7 @@ TEST_F(VkFrameCycle, RebuildAsksForTheDepthLayoutAgain)
 {
     QxVkContext* context = makeContext(32, 32);
     if (!context)
-        GTEST_SKIP() << "no Vulkan device";
+        QX_SKIP_OR_FAIL_WITHOUT("Vulkan device", "the Vulkan loader lists none");
     ASSERT_TRUE(drawClearFrame(*context, gClearColour));
     ASSERT_TRUE(context->mDepthLayoutReady);
     ASSERT_TRUE(context->rebuildSwapchain());
@@ -168,7 +168,7 @@ TEST_F(VkFrameCycle, NoImageMeansNoFrameAndNoStaleFrameData)
 {
     QxVkContext* context = makeContext(32, 32);
     if (!context)
-        GTEST_SKIP() << "no Vulkan device";
+        QX_SKIP_OR_FAIL_WITHOUT("Vulkan device", "the Vulkan loader lists none");
     ASSERT_TRUE(drawClearFrame(*context, gClearColour));
     ASSERT_NE(context->mFrameData.mDrawCommandBuffer, VK_NULL_HANDLE);
 
@@ -198,7 +198,7 @@ TEST_F(VkFrameCycle, ContextWithoutLayerSizeGivesNoFrameUntilItHasOne)
 {
     QxVkContext* context = makeContext(0, 0);
     if (!context)
-        GTEST_SKIP() << "no Vulkan device";
+        QX_SKIP_OR_FAIL_WITHOUT("Vulkan device", "the Vulkan loader lists none");
     EXPECT_EQ(context->getFrameSlotCount(), 0u);
     EXPECT_FALSE(context->acquireNextFrame());
     resizeView(8, 8);
@@ -210,7 +210,7 @@ TEST_F(VkFrameCycle, CameraBuffersHoldTheFlippedProjectionsAndTheGuiHoldsCAndIde
 {
     QxVkContext* context = makeContext(32, 32);
     if (!context)
-        GTEST_SKIP() << "no Vulkan device";
+        QX_SKIP_OR_FAIL_WITHOUT("Vulkan device", "the Vulkan loader lists none");
     QxCamera2 camera(true);
     camera.setPerspective(60.0f, 1.5f, 1.0f, 500.0f);
     camera.setPosition(QxVec3f(10.0f, -20.0f, 30.0f));
@@ -262,7 +262,7 @@ TEST_F(VkFrameCycle, SlotListsSurviveARebuildAndDroppedSlotsReleaseTheirObjects)
 {
     QxVkContext* context = makeContext(32, 32);
     if (!context)
-        GTEST_SKIP() << "no Vulkan device";
+        QX_SKIP_OR_FAIL_WITHOUT("Vulkan device", "the Vulkan loader lists none");
     int released = 0;
     int destroyed = 0;
     context->mSwapchain.mPendingStagingReleases[0].push_back(

@@ -28,9 +28,14 @@ class VkGraphicsProgram : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // Asked before the renderer is made: without a device its context collects the loader's error, which the
+        // tear-down would count against the test.
+        if (!vktest::hasVulkanDevice())
+            QX_SKIP_OR_FAIL_WITHOUT("Vulkan device", "the Vulkan loader lists none");
         mRenderer = std::make_unique<VkProgramTestRenderer>();
         if (!mRenderer->getContext().isValid())
-            GTEST_SKIP() << "no Vulkan device";
+            QX_SKIP_OR_FAIL_WITHOUT("Vulkan device", "none gives the test renderer a context");
+        VK_REQUIRE_VALIDATION_LAYER(mRenderer->getContext());
     }
     void TearDown() override
     {

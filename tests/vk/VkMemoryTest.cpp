@@ -16,7 +16,7 @@ TEST_F(VkMemory, ManyBuffersShareAFewDeviceAllocations)
 {
     QxVkContext* context = makeContext(16, 16);
     if (!context)
-        GTEST_SKIP() << "no Vulkan device";
+        QX_SKIP_OR_FAIL_WITHOUT("Vulkan device", "the Vulkan loader lists none");
     const size_t blocksBefore = context->mAllocator.getBlockCount();
     const size_t rangesBefore = context->mAllocator.getAllocationCount();
     // More buffers than many drivers' maxMemoryAllocationCount (4096) would allow one allocation each.
@@ -64,7 +64,7 @@ TEST_F(VkMemory, FreedRangesAreReusedAndLargeImagesGetABlockOfTheirOwn)
 {
     QxVkContext* context = makeContext(16, 16);
     if (!context)
-        GTEST_SKIP() << "no Vulkan device";
+        QX_SKIP_OR_FAIL_WITHOUT("Vulkan device", "the Vulkan loader lists none");
     VkImage first = VK_NULL_HANDLE;
     VkImage second = VK_NULL_HANDLE;
     QxVkAllocation firstMemory;
@@ -96,7 +96,7 @@ TEST_F(VkMemory, NoQualifyingMemoryTypeFailsTheRequestInsteadOfUsingTypeZero)
 {
     QxVkContext* context = makeContext(16, 16);
     if (!context)
-        GTEST_SKIP() << "no Vulkan device";
+        QX_SKIP_OR_FAIL_WITHOUT("Vulkan device", "the Vulkan loader lists none");
     // Protected memory is a 1.1 feature the context never enables: no type of a 1.0 device qualifies.
     EXPECT_EQ(context->findMemoryType(~0u, VK_MEMORY_PROPERTY_PROTECTED_BIT | VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT),
               std::nullopt);
@@ -121,7 +121,7 @@ TEST_F(VkMemory, CubeImagesAndTheirViewsAreMade)
 {
     QxVkContext* context = makeContext(16, 16);
     if (!context)
-        GTEST_SKIP() << "no Vulkan device";
+        QX_SKIP_OR_FAIL_WITHOUT("Vulkan device", "the Vulkan loader lists none");
     VkImage image = VK_NULL_HANDLE;
     QxVkAllocation memory;
     ASSERT_TRUE(context->createCubeImage(16, 16, VK_FORMAT_R8G8B8A8_UNORM, VK_IMAGE_TILING_OPTIMAL,

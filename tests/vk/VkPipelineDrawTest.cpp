@@ -58,11 +58,12 @@ protected:
     void SetUp() override
     {
         if (!vktest::hasVulkanDevice())
-            GTEST_SKIP() << "no Vulkan device";
+            QX_SKIP_OR_FAIL_WITHOUT("Vulkan device", "the Vulkan loader lists none");
         mView = std::make_unique<platform::View>(platform::Rect{{0, 0}, {double(gSize), double(gSize)}});
         mView->setContentScaleFactor(1.0);
         mRenderer = std::make_unique<VkTestRenderer>(QxVkContextSettings::eSurfaceOffscreen, mView.get());
         ASSERT_TRUE(mRenderer->getContext().isValid());
+        VK_REQUIRE_VALIDATION_LAYER(mRenderer->getContext());
         const float clear[4] = {0, 0, 0, 1};
         mRenderer->setClearColor(clear);
         mProgram = new QxGraphicsProgram();

@@ -34,10 +34,11 @@ protected:
     {
         // Keeps the driver loaded (see VkTestSupport.h).
         if (!vktest::hasVulkanDevice())
-            GTEST_SKIP() << "no Vulkan device";
+            QX_SKIP_OR_FAIL_WITHOUT("Vulkan device", "the Vulkan loader lists none");
         mRenderer = std::make_unique<VkTestRenderer>();
         if (!mRenderer->getContext().isValid())
-            GTEST_SKIP() << "no Vulkan device";
+            QX_SKIP_OR_FAIL_WITHOUT("Vulkan device", "none gives the test renderer a context");
+        VK_REQUIRE_VALIDATION_LAYER(mRenderer->getContext());
     }
     void TearDown() override
     {

@@ -84,7 +84,8 @@ protected:
     void SetUp() override
     {
         VkRendererTest::SetUp();
-        if (IsSkipped())
+        // Skipped, or failed under QX_REQUIRE_DEVICES=1: there is no renderer to set up.
+        if (IsSkipped() || HasFatalFailure())
             return;
         const float clear[4] = {0.0f, 64 / 255.0f, 128 / 255.0f, 1.0f};
         mRenderer->setClearColor(clear);

@@ -19,7 +19,7 @@ TEST(VkRendererFactory, MakesTheVulkanRendererWhereADeviceQualifies)
     EXPECT_TRUE(QxRendererFactory::hasBackEnd(QxRenderer::eTypeVulkan));
     EXPECT_EQ(QxRendererFactory::canCreate(QxRenderer::eTypeVulkan), vktest::hasVulkanDevice());
     if (!QxRendererFactory::canCreate(QxRenderer::eTypeVulkan))
-        GTEST_SKIP() << "no Vulkan device";
+        QX_SKIP_OR_FAIL_WITHOUT("Vulkan device", "none with a graphics queue is listed");
     platform::View view(platform::Rect{{0, 0}, {32, 24}});
     std::unique_ptr<QxRenderer> renderer = QxRendererFactory::create(QxRenderer::eTypeVulkan, nullptr, &view);
     ASSERT_NE(renderer, nullptr);

@@ -25,9 +25,14 @@ protected:
     {
         mView = std::make_unique<platform::View>(platform::Rect{{0, 0}, {double(mscWidth), double(mscHeight)}});
         mView->setContentScaleFactor(1.0);
+        // Asked before the renderer is made: without a device its context collects the loader's error, which the
+        // tear-down would count against the test.
+        if (!vktest::hasVulkanDevice())
+            QX_SKIP_OR_FAIL_WITHOUT("Vulkan device", "the Vulkan loader lists none");
         mRenderer = std::make_unique<VkTestRenderer>(QxVkContextSettings::eSurfaceOffscreen, mView.get());
         if (!mRenderer->getContext().isValid())
-            GTEST_SKIP() << "no Vulkan device";
+            QX_SKIP_OR_FAIL_WITHOUT("Vulkan device", "none gives the test renderer a context");
+        VK_REQUIRE_VALIDATION_LAYER(mRenderer->getContext());
         mCamera = std::make_unique<QxCamera2>(true);
     }
 

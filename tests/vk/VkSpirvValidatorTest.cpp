@@ -1,4 +1,5 @@
 #include "VkProgramTestSupport.h"
+#include "support/RequiredDevices.h"
 
 #include "renderer/vulkan/QxVkSpirvValidator.h"
 
@@ -116,7 +117,8 @@ TEST(VkSpirvValidator, FullValidationRefusesAStructurallySoundButInvalidModule)
 {
     using V = QxVkSpirvValidator;
     if (!V::hasFullValidation())
-        GTEST_SKIP() << "built without SPIRV-Tools: structural checks only";
+        QX_SKIP_OR_FAIL_WITHOUT("SPIRV-Tools library",
+                                "the build found none and checks structure only; install spirv-tools");
     std::vector<uint32_t> words = wordsOf(readBuiltIn("sky.vk.frag.spv"));
     ASSERT_GT(words.size(), 5u);
     words[3] = 2;

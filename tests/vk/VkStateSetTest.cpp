@@ -38,12 +38,13 @@ protected:
     {
         // Keeps the driver loaded (see VkTestSupport.h).
         if (!vktest::hasVulkanDevice())
-            GTEST_SKIP() << "no Vulkan device";
+            QX_SKIP_OR_FAIL_WITHOUT("Vulkan device", "the Vulkan loader lists none");
         mView = std::make_unique<platform::View>(platform::Rect{{0, 0}, {32, 32}});
         mView->setContentScaleFactor(1.0);
         mRenderer = std::make_unique<VkTestRenderer>(QxVkContextSettings::eSurfaceOffscreen, mView.get());
         if (!mRenderer->getContext().isValid())
-            GTEST_SKIP() << "no Vulkan device";
+            QX_SKIP_OR_FAIL_WITHOUT("Vulkan device", "none gives the test renderer a context");
+        VK_REQUIRE_VALIDATION_LAYER(mRenderer->getContext());
         mProgram = new QxGraphicsProgram();
         mProgram->getVertexSource() = readBuiltIn("sceneTextured.vk.vert.spv");
         mProgram->getFragmentSource() = readBuiltIn("sceneTextured.vk.frag.spv");

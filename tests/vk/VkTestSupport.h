@@ -2,7 +2,10 @@
 
 // Vulkan contexts for tests: offscreen on whatever device the loader offers (lavapipe here), with the
 // validation layer and a debug messenger on. Any validation error fails the running test; a machine without
-// a Vulkan device skips the tests that need one.
+// a Vulkan device skips the tests that need one (fails them under QX_REQUIRE_DEVICES=1:
+// support/RequiredDevices.h).
+
+#include "support/RequiredDevices.h"
 
 #include "platform/View.h"
 #include "renderer/vulkan/QxVkContext.h"
@@ -66,8 +69,8 @@ inline QxVkContextSettings validatedSettings(const std::shared_ptr<ValidationLog
 class ContextFixture : public ::testing::Test
 {
 protected:
-    // Null (and the test should GTEST_SKIP) when the machine has no Vulkan device; a device that exists
-    // but gives no usable context fails the test.
+    // Null (and the test should QX_SKIP_OR_FAIL_WITHOUT a Vulkan device) when the machine has none; a device
+    // that exists but gives no usable context, or a context without the validation layer, fails the test.
     QxVkContext* makeContext(uint32_t width, uint32_t height,
                              const std::function<void(QxVkContextSettings&)>& adjust = nullptr)
     {
@@ -169,3 +172,11 @@ inline bool drawClearFrame(QxVkContext& context, const float (&colour)[4])
 }
 
 } // namespace vktest
+
+// For fixtures whose tests end by checking what the validation layer reported: without the layer they would
+// pass without that check, so it is missing as a device is.
+#define VK_REQUIRE_VALIDATION_LAYER(context)                                                                      \
+    do {                                                                                                          \
+        if ((context).mValidationLayers.empty())                                                                  \
+            QX_SKIP_OR_FAIL_WITHOUT("Vulkan validation layer", "install vulkan-validationlayers");                \
+    } while (false)

@@ -21,7 +21,7 @@ TEST_F(VkValidation, ErrorsReachTheSettingsCallback)
         };
     });
     if (!context)
-        GTEST_SKIP() << "no Vulkan device";
+        QX_SKIP_OR_FAIL_WITHOUT("Vulkan device", "the Vulkan loader lists none");
     ASSERT_NE(context->mDebugMessenger, VK_NULL_HANDLE);
     EXPECT_TRUE(errors->empty());
     VkBufferCreateInfo info{};
@@ -39,7 +39,7 @@ TEST_F(VkValidation, ErrorsReachTheSettingsCallback)
 TEST(VkContextSettings, ProductDefaultsEnableNoLayer)
 {
     if (!vktest::hasVulkanDevice())
-        GTEST_SKIP() << "no Vulkan device";
+        QX_SKIP_OR_FAIL_WITHOUT("Vulkan device", "the Vulkan loader lists none");
     platform::View view(platform::Rect{{0, 0}, {16, 16}});
     QxVkContextSettings settings;
     settings.mSurface = QxVkContextSettings::eSurfaceOffscreen;

@@ -129,7 +129,7 @@ TEST(VkVertexFormat, TheDeviceFetchesEveryFormatOfTheTable)
 {
     VkTestRenderer renderer;
     if (!renderer.getContext().isValid())
-        GTEST_SKIP() << "no Vulkan device";
+        QX_SKIP_OR_FAIL_WITHOUT("Vulkan device", "none gives the test renderer a context");
     for (int type = 1; type <= 12; ++type) {
         VkFormatProperties properties{};
         vkGetPhysicalDeviceFormatProperties(renderer.getContext().mPhysicalDevice,

@@ -1,6 +1,6 @@
 // The Vulkan context on an xcb window: a real swapchain under Xvfb. The test runs itself again under
 // xvfb-run (its own display server), so that it never depends on the display of the machine; without
-// xvfb-run it is skipped.
+// xvfb-run it is skipped (failed under QX_REQUIRE_DEVICES=1).
 
 #include "VkTestSupport.h"
 
@@ -42,9 +42,9 @@ TEST_F(VkWindowSurface, SwapchainDrawsPresentsAndFollowsTheWindowSize)
 {
     if (!std::getenv(gChildVariable)) {
         if (std::string(QX_XVFB_RUN).empty())
-            GTEST_SKIP() << "xvfb-run is not installed";
+            QX_SKIP_OR_FAIL_WITHOUT("xvfb-run", "the build found none; install xvfb and xauth");
         if (!vktest::hasVulkanDevice())
-            GTEST_SKIP() << "no Vulkan device";
+            QX_SKIP_OR_FAIL_WITHOUT("Vulkan device", "the Vulkan loader lists none");
         char self[4096] = {};
         const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
         ASSERT_GT(length, 0);
