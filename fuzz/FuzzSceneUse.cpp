@@ -4,14 +4,14 @@
 #include "archive/QxClassType.h"
 #include "archive/QxObject.h"
 #include "objects/QxVisual.h"
-#include "renderer/QxCullVisitor.h"
 #include "renderer/QxDrawList.h"
-#include "renderer/QxIntersectVisitor.h"
 #include "renderer/QxRenderer.h"
-#include "renderer/QxTransformUpdateVisitor.h"
-#include "renderer/QxUpdateVisitor.h"
+#include "renderer/traversal/QxCullVisitor.h"
+#include "scene/QxIntersectVisitor.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatial.h"
+#include "scene/QxTransformUpdateVisitor.h"
+#include "scene/QxUpdateVisitor.h"
 
 namespace {
 

@@ -19,6 +19,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MODULES = [
     ("include", None, "public"),
     ("engine/application/loading", "application/loading", "loading"),
+    ("engine/renderer/traversal", "renderer/traversal", "traversal"),
     ("engine/renderer/gles2", "renderer/gles2", "gles2"),
     # The Vulkan back end with its Linux surface part (vulkan/linux).
     ("engine/renderer/vulkan", "renderer/vulkan", "vk"),
@@ -56,6 +57,7 @@ LAYERS = [
     # The scene graph, the map objects, the rendering core and the camera with its animations call one
     # another (see SAME_LAYER).
     ["renderer", "scene", "objects", "camera"],
+    ["traversal"],
     # The render back ends: each its own target, reached only through the renderer factory.
     ["gles2", "vk"],
     # The viewer, the engine context, the public engine object and the application.

@@ -1,9 +1,9 @@
 #include "application/QxViewerOverlays.h"
 
+#include "application/QxLogoOverlay.h"
 #include "application/QxViewer.h"
 #include "application/loading/QxConfig.h"
 #include "objects/QxVisual.h"
-#include "renderer/QxLogoOverlay.h"
 #include "renderer/QxOverlayFont.h"
 #include "renderer/QxTextOverlay.h"
 #include "renderer/QxTextStyleCommand.h"

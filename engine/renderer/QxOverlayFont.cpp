@@ -2,7 +2,7 @@
 
 #include "archive/QxByteArray.h"
 #include "foundation/QxDataBuffer.h"
-#include "objects/QxGeometry.h"
+#include "renderer/QxGeometry.h"
 #include "renderer/QxGraphicsTexture.h"
 #include "renderer/QxIndexBuffer.h"
 #include "renderer/QxModel.h"

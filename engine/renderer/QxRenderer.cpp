@@ -2,8 +2,8 @@
 
 #include "foundation/QxLogger.h"
 #include "foundation/QxScopedLock.h"
-#include "objects/QxGeometry.h"
 #include "objects/QxVisual.h"
+#include "renderer/QxGeometry.h"
 #include "renderer/QxGraphicsObject.h"
 #include "renderer/QxGraphicsProgram.h"
 #include "renderer/QxIndexBuffer.h"

@@ -1,10 +1,9 @@
 #include "renderer/QxTextOverlay.h"
 
-#include "objects/QxGeometry.h"
 #include "renderer/QxBlendState.h"
-#include "renderer/QxCullMode.h"
 #include "renderer/QxCullState.h"
 #include "renderer/QxDepthState.h"
+#include "renderer/QxGeometry.h"
 #include "renderer/QxIndexBuffer.h"
 #include "renderer/QxModel.h"
 #include "renderer/QxRenderBatch.h"
@@ -19,6 +18,7 @@
 #include "renderer/QxVertexBuffer.h"
 #include "renderer/QxVertexFormat.h"
 #include "scene/QxBoundingSphere.h"
+#include "scene/QxCullMode.h"
 #include "scene/QxIntContext.h"
 #include "scene/QxSpatialTagMap.h"
 

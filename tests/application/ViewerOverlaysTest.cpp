@@ -2,12 +2,12 @@
 // the logo, and the dataset's notice line queued after each drawn frame.
 #include "support/TestEngine.h"
 
+#include "application/QxLogoOverlay.h"
 #include "application/QxViewer.h"
 #include "application/QxViewerOverlays.h"
 #include "application/loading/QxConfig.h"
 #include "objects/QxVisual.h"
 #include "renderer/QxGraphicsTexture.h"
-#include "renderer/QxLogoOverlay.h"
 #include "renderer/QxOverlayFont.h"
 #include "renderer/QxRenderBatch.h"
 #include "renderer/QxRenderingTechniqueInstance.h"

@@ -2,8 +2,8 @@
 
 #include "renderer/QxRecordingRenderer.h"
 
-#include "objects/QxGeometry.h"
 #include "objects/QxVisual.h"
+#include "renderer/QxGeometry.h"
 #include "renderer/QxGraphicsProgram.h"
 #include "renderer/QxModel.h"
 #include "renderer/QxRenderBatch.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "camera/QxCamera2.h"
-#include "objects/QxGeometry.h"
 #include "objects/QxVisual.h"
+#include "renderer/QxGeometry.h"
 #include "renderer/QxGraphicsProgram.h"
 #include "renderer/QxIndexBuffer.h"
 #include "renderer/QxNullRenderer.h"

@@ -7,9 +7,8 @@
 #include "archive/QxByteArray.h"
 #include "archive/QxClassType.h"
 #include "foundation/QxDataBuffer.h"
-#include "objects/QxGeometry.h"
 #include "objects/QxVisual.h"
-#include "renderer/QxCullMode.h"
+#include "renderer/QxGeometry.h"
 #include "renderer/QxIndexBuffer.h"
 #include "renderer/QxModel.h"
 #include "renderer/QxOverlayFont.h"
@@ -24,6 +23,7 @@
 #include "renderer/QxUnsortedRenderBin.h"
 #include "renderer/QxVertexBuffer.h"
 #include "renderer/QxVertexCursor.h"
+#include "scene/QxCullMode.h"
 #include "scene/QxIntContext.h"
 #include "scene/QxSpatialTagMap.h"
 

@@ -5,7 +5,6 @@
 #include "renderer/QxDrawList.h"
 #include "renderer/QxRenderBinRegistry.h"
 #include "renderer/QxUnsortedRenderBin.h"
-#include "renderer/QxUpdateVisitor.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxIntersector.h"
 #include "scene/QxNode.h"
@@ -16,6 +15,7 @@
 #include "scene/QxSpatialLayoutPicker.h"
 #include "scene/QxSpatialTagMap.h"
 #include "scene/QxTileContext.h"
+#include "scene/QxUpdateVisitor.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 
 #include "foundation/QxLogger.h"
 #include "foundation/QxScopedLock.h"
-#include "objects/QxGeometry.h"
 #include "renderer/QxBlendState.h"
 #include "renderer/QxClearState.h"
 #include "renderer/QxColorMaskState.h"
 #include "renderer/QxCullState.h"
 #include "renderer/QxDepthState.h"
+#include "renderer/QxGeometry.h"
 #include "renderer/QxIndexBuffer.h"
 #include "renderer/QxStencilState.h"
 #include "renderer/QxVertexBuffer.h"
