@@ -3,6 +3,7 @@
 #include "FuzzArchiveHost.h"
 #include "archive/QxClassType.h"
 #include "archive/QxObject.h"
+#include "camera/QxCamera2.h"
 #include "objects/QxVisual.h"
 #include "renderer/QxDrawList.h"
 #include "renderer/QxRenderer.h"
@@ -60,9 +61,8 @@ void fuzzUseScene(FuzzArchiveHost& host, QxObject* object)
     QxRenderer& renderer = host.getRenderer();
     renderer.setCamera(camera);
     renderer.startFrame(camera);
-    for (const QxRefPtr<QxSpatial>& item : drawList.getVisuals())
-        if (const QxVisual* visual = item ? item->asVisual() : nullptr)
-            renderer.renderList(visual);
+    for (const QxRefPtr<QxRenderNode>& item : drawList.getVisuals())
+        renderer.renderList(item.get());
     renderer.endFrame();
 
     QxRefPtr<TriangleReader> triangles(new TriangleReader());

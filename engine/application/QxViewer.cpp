@@ -43,6 +43,7 @@
 #include "renderer/QxRenderBin.h"
 #include "renderer/QxRenderBinRegistry.h"
 #include "renderer/QxRenderContext.h"
+#include "renderer/QxRenderNode.h"
 #include "renderer/QxRenderer.h"
 #include "renderer/QxRendererFactory.h"
 #include "renderer/QxRenderingTechnique.h"
@@ -1029,9 +1030,9 @@ bool QxViewer::draw()
     const bool skyCovers = mSkyBox && mSkyBox->coversBackground();
     mRenderer->clearBuffers(skyCovers ? unsigned(QxRenderer::eClearDepth)
                                       : unsigned(QxRenderer::eClearColor | QxRenderer::eClearDepth));
-    for (const ::QxRefPtr<QxSpatial>& item : mRenderLists->getVisuals())
-        if (const QxVisual* visual = item ? item->asVisual() : nullptr)
-            mRenderer->renderList(visual);
+    // Nodes without a model of their own (groups a bin was given) draw nothing.
+    for (const ::QxRefPtr<QxRenderNode>& item : mRenderLists->getVisuals())
+        mRenderer->renderList(item.get());
     mStatistics->endDraw();
     notify(eDrawEnd);
     mDrawing = false;

@@ -1,7 +1,7 @@
 #include "objects/QxTransformerStack.h"
 
-#include "renderer/QxNodeTransformer.h"
 #include "scene/QxNode.h"
+#include "scene/QxNodeTransformer.h"
 #include "scene/QxUpdateVisitor.h"
 
 QxTransformerStack::QxTransformerStack() = default;

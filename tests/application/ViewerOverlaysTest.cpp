@@ -3,6 +3,7 @@
 #include "support/TestEngine.h"
 
 #include "application/QxLogoOverlay.h"
+#include "application/QxTextOverlay.h"
 #include "application/QxViewer.h"
 #include "application/QxViewerOverlays.h"
 #include "application/loading/QxConfig.h"
@@ -13,7 +14,6 @@
 #include "renderer/QxRenderingTechniqueInstance.h"
 #include "renderer/QxShaderParameters.h"
 #include "renderer/QxStateSet.h"
-#include "renderer/QxTextOverlay.h"
 #include "renderer/QxTextureSampler.h"
 #include "scene/QxNode.h"
 

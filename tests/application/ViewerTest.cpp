@@ -788,7 +788,7 @@ class CountingRenderer : public QxNullRenderer
 {
 public:
     CountingRenderer() : QxNullRenderer(nullptr) {}
-    void startFrame(QxCamera2* camera) override
+    void startFrame(QxRenderCamera* camera) override
     {
         ++mStarts;
         QxNullRenderer::startFrame(camera);

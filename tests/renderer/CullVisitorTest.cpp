@@ -115,7 +115,7 @@ struct CullScene
     {
         Names names;
         for (const auto& visual : list.getVisuals())
-            names.push_back(visual->getName());
+            names.push_back(QxSpatial::fromRenderNode(visual.get())->getName());
         return names;
     }
 };

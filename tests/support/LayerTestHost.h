@@ -38,10 +38,9 @@
 class CountingBin : public QxRenderBin
 {
 public:
-    void add(QxSpatial*, QxCamera2*) override { ++mAdded; }
+    void add(QxRenderNode*, const QxRenderCamera*) override { ++mAdded; }
     void draw(QxDrawList&) override {}
-    void intersect(QxIntersector&) override {}
-    void accept(QxNodeVisitor&) override {}
+    void forEach(const std::function<void(QxRenderNode&)>&) override {}
     int mAdded = 0;
 };
 

@@ -231,7 +231,7 @@ void QxOGLES2Renderer::applyRenderState()
     mGL->glStencilOp(s.mStencilOps[0], s.mStencilOps[1], s.mStencilOps[2]);
 }
 
-void QxOGLES2Renderer::startFrame(QxCamera2*)
+void QxOGLES2Renderer::startFrame(QxRenderCamera*)
 {
     mInFrame = true;
     if (isOwnContextCurrent())

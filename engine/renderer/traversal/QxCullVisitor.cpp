@@ -1,5 +1,6 @@
 #include "renderer/traversal/QxCullVisitor.h"
 
+#include "camera/QxCamera2.h"
 #include "objects/QxVisual.h"
 #include "renderer/QxDrawList.h"
 #include "renderer/QxRenderBin.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "objects/QxVisual.h"
+#include "renderer/QxOverlayTextEntry.h"
 
 #include <list>
 #include <memory>
@@ -10,7 +11,6 @@ class QxOverlayFont;
 class QxRenderBinRegistry;
 class QxRenderingTechniqueLibrary;
 class QxSpatialTagMap;
-class QxTextCommand;
 
 // Screen text over the map: a visual of the "overlay" bin, culled never, whose one render batch draws the
 // glyph quads that its font lays out once per drawn frame (QxOverlayFont::buildText), in normalised device
@@ -30,12 +30,7 @@ class QxTextCommand;
 class QxTextOverlay : public QxVisual
 {
 public:
-    struct Entry
-    {
-        // Applied to the layout before the text; may be null.
-        std::unique_ptr<QxTextCommand> mCommand;
-        std::string mText;
-    };
+    using Entry = QxOverlayTextEntry;
 
     // The batch draws with "guiTextured" of the library (blending on, depth test and face culling off,
     // identity matrices); the font is not owned and must outlive the node's use. The bin registry and the tag

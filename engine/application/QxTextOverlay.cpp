@@ -1,4 +1,4 @@
-#include "renderer/QxTextOverlay.h"
+#include "application/QxTextOverlay.h"
 
 #include "renderer/QxBlendState.h"
 #include "renderer/QxCullState.h"
