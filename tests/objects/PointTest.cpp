@@ -44,7 +44,6 @@
 #include "renderer/QxTexture2D.h"
 #include "renderer/QxTextureBinding.h"
 #include "scene/QxBoundingBox.h"
-#include "scene/QxCollectVisitor.h"
 #include "scene/QxEngineLayer.h"
 #include "scene/QxLayer.h"
 #include "scene/QxLayerManager.h"
@@ -312,10 +311,10 @@ TEST_F(PointTest, ADefaultPointWithOneIconIsTheWholeChain)
                                          QxVec3f(1, 0, 0));
     point->setLayer(markers, true);
     viewer().update();
-    QxCollectVisitor drawn;
-    transparent->accept(drawn);
-    ASSERT_EQ(drawn.getVisuals().size(), 1u);
-    EXPECT_EQ(drawn.getVisuals()[0].get(), iconNode);
+    std::vector<QxRenderNode*> drawn;
+    transparent->forEach([&drawn](QxRenderNode& node) { drawn.push_back(&node); });
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0], iconNode);
     point->setLayer(nullptr, true);
 }
 
