@@ -18,10 +18,10 @@
 #include "map/QxMapDatabases.h"
 #include "map/QxMapLayerBuilder.h"
 #include "map/QxMapModuleImpl.h"
-#include "objects/QxGeometry.h"
 #include "objects/QxVisual.h"
 #include "platform/DisplayLink.h"
 #include "renderer/QxDrawList.h"
+#include "renderer/QxGeometry.h"
 #include "renderer/QxIndexBuffer.h"
 #include "renderer/QxModel.h"
 #include "renderer/QxRenderBatch.h"
@@ -201,8 +201,8 @@ struct EngineScene
     std::vector<Vertex> triangles() const
     {
         std::vector<Vertex> out;
-        for (const QxRefPtr<QxSpatial>& spatial : viewer()->getRenderQueue().getVisuals()) {
-            const QxVisual* visual = spatial->asVisual();
+        for (const QxRefPtr<QxRenderNode>& node : viewer()->getRenderQueue().getVisuals()) {
+            const QxVisual* visual = QxSpatial::fromRenderNode(node.get())->asVisual();
             if (!visual || !visual->getModel())
                 continue;
             const QxMatrix4f& world = visual->getWorldTransform().getMatrix();
@@ -221,8 +221,8 @@ struct EngineScene
     std::vector<uint32_t> queuedTriangleIndices(std::vector<Vertex>& vertices, TriangleRanges& ranges) const
     {
         std::vector<uint32_t> indices;
-        for (const QxRefPtr<QxSpatial>& spatial : viewer()->getRenderQueue().getVisuals()) {
-            const QxVisual* visual = spatial->asVisual();
+        for (const QxRefPtr<QxRenderNode>& node : viewer()->getRenderQueue().getVisuals()) {
+            const QxVisual* visual = QxSpatial::fromRenderNode(node.get())->asVisual();
             if (!visual || !visual->getModel())
                 continue;
             for (const QxRefPtr<QxRenderBatch>& batch : visual->getModel()->getRenderBatches()) {

@@ -2,8 +2,8 @@
 #include "objects/ReferenceMeshCodec.h"
 
 #include "archive/QxByteArray.h"
-#include "objects/QxCTMBuffer.h"
-#include "objects/QxCTMInflater.h"
+#include "renderer/QxCTMBuffer.h"
+#include "renderer/QxCTMInflater.h"
 
 #include <benchmark/benchmark.h>
 

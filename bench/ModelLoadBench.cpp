@@ -1,6 +1,6 @@
 #include "support/EngineArchive.h"
 
-#include "objects/QxCTMInflater.h"
+#include "renderer/QxCTMInflater.h"
 #include "scene/QxDataLayout.h"
 #include "scene/QxRealArchive.h"
 

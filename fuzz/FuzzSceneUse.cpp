@@ -3,15 +3,16 @@
 #include "FuzzArchiveHost.h"
 #include "archive/QxClassType.h"
 #include "archive/QxObject.h"
+#include "camera/QxCamera2.h"
 #include "objects/QxVisual.h"
-#include "renderer/QxCullVisitor.h"
 #include "renderer/QxDrawList.h"
-#include "renderer/QxIntersectVisitor.h"
 #include "renderer/QxRenderer.h"
-#include "renderer/QxTransformUpdateVisitor.h"
-#include "renderer/QxUpdateVisitor.h"
+#include "renderer/traversal/QxCullVisitor.h"
+#include "scene/QxIntersectVisitor.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatial.h"
+#include "scene/QxTransformUpdateVisitor.h"
+#include "scene/QxUpdateVisitor.h"
 
 namespace {
 
@@ -60,9 +61,8 @@ void fuzzUseScene(FuzzArchiveHost& host, QxObject* object)
     QxRenderer& renderer = host.getRenderer();
     renderer.setCamera(camera);
     renderer.startFrame(camera);
-    for (const QxRefPtr<QxSpatial>& item : drawList.getVisuals())
-        if (const QxVisual* visual = item ? item->asVisual() : nullptr)
-            renderer.renderList(visual);
+    for (const QxRefPtr<QxRenderNode>& item : drawList.getVisuals())
+        renderer.renderList(item.get());
     renderer.endFrame();
 
     QxRefPtr<TriangleReader> triangles(new TriangleReader());

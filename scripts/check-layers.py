@@ -19,6 +19,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MODULES = [
     ("include", None, "public"),
     ("engine/application/loading", "application/loading", "loading"),
+    # The frame's traversals of the scene graph, above the rendering core and the scene (see LAYERS).
+    ("engine/renderer/traversal", "renderer/traversal", "traversal"),
     ("engine/renderer/gles2", "renderer/gles2", "gles2"),
     # The Vulkan back end with its Linux surface part (vulkan/linux).
     ("engine/renderer/vulkan", "renderer/vulkan", "vk"),
@@ -53,9 +55,23 @@ LAYERS = [
     # Files, URLs, XML, the configuration, resource accessors, the disk cache, the load queue and threads.
     ["loading"],
     ["archive"],
-    # The scene graph, the map objects, the rendering core and the camera with its animations call one
-    # another (see SAME_LAYER).
-    ["renderer", "scene", "objects", "camera"],
+    # The render data model: buffers, vertex formats, geometries and the mesh codec, images, textures and
+    # samplers, render states and state sets, techniques, shader values and parameters, batches and models,
+    # render bins and the draw list, the renderer interface and the back-end object base, fonts and text
+    # layout. It knows no scene class: what it reads of a node or of the camera it reads through
+    # QxRenderNode and QxRenderCamera, which the scene's spatial and the camera implement.
+    ["renderer"],
+    # The scene graph, the map objects and the camera with its animations call one another (see SAME_LAYER).
+    # The passes that the scene's own classes run or receive (update, transform, collect, intersect), the
+    # cull frustum, cull modes and the node transformer belong to the scene; classes that hold visuals
+    # (alpha node, links, text labels, transformer stack, marker programs) to the objects.
+    ["scene", "objects", "camera"],
+    # The frame's traversals that nothing below drives: the cull into the render bins, the collision probe
+    # and the flatten visitor. A module of their own (renderer/traversal) rather than part of the scene, so
+    # that the scene graph does not grow the knowledge of bins, render contexts and draw lists that only the
+    # viewer's frame needs. The viewer's own scene parts (sky box, overlays, logo, mode manager) live in
+    # application beside the viewer that makes and owns them.
+    ["traversal"],
     # The render back ends: each its own target, reached only through the renderer factory.
     ["gles2", "vk"],
     # The viewer, the engine context, the public engine object and the application.
@@ -82,20 +98,17 @@ SAME_LAYER = {
     ("sdk-places", "sdk-camera"): "the venue layout answers in scene contexts",
     ("sdk-framework", "sdk-screens"): "the class list registers the screens' view components",
     ("sdk-screens", "sdk-framework"): "the screens are components over the layer's container views and hold positions",
-    ("scene", "renderer"): "spatials carry render contexts, state sets and batches, and layers ask for bins",
-    ("renderer", "scene"): "the cull, update and intersect traversals walk spatials and read their transforms",
-    ("objects", "renderer"): "visuals and meshes are made of vertex and index buffers, batches and state sets",
-    ("renderer", "objects"): "the cull and the render bins draw visuals and their geometries",
-    ("objects", "scene"): "visuals and geometries are spatials with bounds",
-    ("scene", "objects"): "bounds, queries and layers test and hold visuals and geometries",
-    ("scene", "camera"): "spatials, lights and layers are animation targets; LODs, paging and bounds measure "
-                         "against the camera",
-    ("renderer", "camera"): "matrix constants, depth sorting and the cull frustum read the camera",
+    ("objects", "scene"): "visuals are spatials with bounds; points, lines, links and markers are nodes of "
+                          "layers, with contexts, callbacks and tags, made through the scene host",
+    ("scene", "objects"): "the passes, bounds, queries and layers test and hold visuals; layers read the layout, "
+                          "query and ramp contexts and the debug geometry library",
+    ("scene", "camera"): "spatials, lights and layers are animation targets; LODs, paging, bounds and the cull "
+                         "frustum measure against the camera; picking runs the pick intersector",
     ("camera", "scene"): "manipulators and animations move spatials and pick through the scene",
-    ("camera", "renderer"): "animations drive shader values and node transformers",
-    ("camera", "objects"): "the pick intersector tests visuals",
-    ("objects", "camera"): "point transformers and the marker layout follow the camera; points, markers and "
-                           "geometries write their scale, colour and local position into animation targets",
+    ("camera", "objects"): "the pick intersector and the material animation visitor test visuals",
+    ("objects", "camera"): "point transformers, links, the alpha node and the marker layout follow the camera; "
+                           "points, markers and geometries write their scale, colour and local position into "
+                           "animation targets",
 }
 
 # Edges into a higher layer, each with its reason. Keep this short: prefer a narrow interface in the lower

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "renderer/QxModeHandler.h"
+#include "application/QxModeHandler.h"
 
 namespace QxEngine {
 

@@ -1,6 +1,7 @@
 #include "application/QxEngineContextImpl.h"
 
 #include "application/QxIEngineContextListener.h"
+#include "application/QxModeHandler.h"
 #include "application/QxViewer.h"
 #include "application/QxViewerOverlays.h"
 #include "application/loading/QxConfig.h"
@@ -9,7 +10,6 @@
 #include "foundation/QxPositionToolboxPrivate.h"
 #include "foundation/QxThread.h"
 #include "foundation/QxTimeHelpers.h"
-#include "renderer/QxModeHandler.h"
 
 #include <algorithm>
 #include <cmath>

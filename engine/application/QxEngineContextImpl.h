@@ -2,12 +2,12 @@
 
 #include "application/QxEventHandlerList.h"
 #include "application/QxIEngineContext.h"
+#include "application/QxModeManager.h"
 #include "application/QxViewer.h"
 #include "camera/QxIEventHandler.h"
 #include "camera/QxManipulatorSet.h"
 #include "foundation/QxRefPtr.h"
 #include "foundation/QxScreenTransform.h"
-#include "renderer/QxModeManager.h"
 #include "scene/QxIViewerListener.h"
 #include "scene/QxPickHandler.h"
 #include "view/QxTouchNormalizer.h"

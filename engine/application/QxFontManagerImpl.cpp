@@ -1,7 +1,7 @@
 #include "application/QxFontManagerImpl.h"
 
 #include "application/QxEngineImpl.h"
-#include "renderer/QxTextLabelManager.h"
+#include "objects/QxTextLabelManager.h"
 
 bool QxFontManagerImpl::loadFont(const std::string& name)
 {

@@ -3,7 +3,7 @@
 #include "application/QxUriTextureRequest.h"
 #include "application/QxViewer.h"
 #include "archive/QxClassType.h"
-#include "renderer/QxTextTextureJob.h"
+#include "objects/QxTextTextureJob.h"
 #include "scene/QxLayerRegistry.h"
 #include "scene/QxSimpleLayer.h"
 #include "scene/QxSimpleLayerTextureRequest.h"

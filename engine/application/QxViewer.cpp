@@ -2,10 +2,12 @@
 
 #include "application/QxLoadFailureLog.h"
 #include "application/QxLoadThreadPool.h"
+#include "application/QxOverlayImage.h"
 #include "application/QxPendingTaskQueue.h"
 #include "application/QxRenderOptions.h"
 #include "application/QxResourceRequestFactory.h"
 #include "application/QxScreenOrientation.h"
+#include "application/QxSkyBox.h"
 #include "application/QxUriTextureRequest.h"
 #include "application/QxViewerDiagnostics.h"
 #include "application/QxViewerOverlays.h"
@@ -28,36 +30,33 @@
 #include "foundation/QxThreadRole.h"
 #include "foundation/QxTimeHelpers.h"
 #include "foundation/QxXmlNode.h"
+#include "objects/QxMarkerPrograms.h"
 #include "objects/QxModelManager.h"
+#include "objects/QxTextLabelManager.h"
 #include "objects/QxVisual.h"
-#include "renderer/QxCullMode.h"
-#include "renderer/QxCullVisitor.h"
 #include "renderer/QxDepthSortedRenderBin.h"
 #include "renderer/QxDrawList.h"
 #include "renderer/QxGraphicsTexture.h"
 #include "renderer/QxLightingState.h"
-#include "renderer/QxMarkerPrograms.h"
 #include "renderer/QxOverlayFont.h"
-#include "renderer/QxOverlayImage.h"
 #include "renderer/QxProgramRenderBin.h"
 #include "renderer/QxRenderBin.h"
 #include "renderer/QxRenderBinRegistry.h"
 #include "renderer/QxRenderContext.h"
+#include "renderer/QxRenderNode.h"
 #include "renderer/QxRenderer.h"
 #include "renderer/QxRendererFactory.h"
 #include "renderer/QxRenderingTechnique.h"
 #include "renderer/QxRenderingTechniqueLibrary.h"
 #include "renderer/QxShaderConstantTable.h"
-#include "renderer/QxSkyBox.h"
 #include "renderer/QxStateSet.h"
 #include "renderer/QxStatisticsManager.h"
-#include "renderer/QxTextLabelManager.h"
 #include "renderer/QxTextureLibrary.h"
 #include "renderer/QxTextureSlots.h"
-#include "renderer/QxTransformUpdateVisitor.h"
 #include "renderer/QxUnsortedRenderBin.h"
-#include "renderer/QxUpdateVisitor.h"
+#include "renderer/traversal/QxCullVisitor.h"
 #include "scene/QxBound.h"
+#include "scene/QxCullMode.h"
 #include "scene/QxIViewerListener.h"
 #include "scene/QxIntContext.h"
 #include "scene/QxLayer.h"
@@ -65,6 +64,8 @@
 #include "scene/QxNode.h"
 #include "scene/QxQuadtreeLayout.h"
 #include "scene/QxSpatialTagMap.h"
+#include "scene/QxTransformUpdateVisitor.h"
+#include "scene/QxUpdateVisitor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1029,9 +1030,9 @@ bool QxViewer::draw()
     const bool skyCovers = mSkyBox && mSkyBox->coversBackground();
     mRenderer->clearBuffers(skyCovers ? unsigned(QxRenderer::eClearDepth)
                                       : unsigned(QxRenderer::eClearColor | QxRenderer::eClearDepth));
-    for (const ::QxRefPtr<QxSpatial>& item : mRenderLists->getVisuals())
-        if (const QxVisual* visual = item ? item->asVisual() : nullptr)
-            mRenderer->renderList(visual);
+    // Nodes without a model of their own (groups a bin was given) draw nothing.
+    for (const ::QxRefPtr<QxRenderNode>& item : mRenderLists->getVisuals())
+        mRenderer->renderList(item.get());
     mStatistics->endDraw();
     notify(eDrawEnd);
     mDrawing = false;

@@ -8,7 +8,7 @@
 #include "foundation/QxDataBuffer.h"
 #include "foundation/QxStringToolbox.h"
 #include "foundation/QxThreadRole.h"
-#include "objects/QxGeometry.h"
+#include "renderer/QxGeometry.h"
 #include "renderer/QxGraphicsBuffer.h"
 #include "renderer/QxRenderBatch.h"
 #include "renderer/QxRenderer.h"

@@ -1,11 +1,11 @@
 #include "application/QxViewerOverlays.h"
 
+#include "application/QxLogoOverlay.h"
+#include "application/QxTextOverlay.h"
 #include "application/QxViewer.h"
 #include "application/loading/QxConfig.h"
 #include "objects/QxVisual.h"
-#include "renderer/QxLogoOverlay.h"
 #include "renderer/QxOverlayFont.h"
-#include "renderer/QxTextOverlay.h"
 #include "renderer/QxTextStyleCommand.h"
 #include "scene/QxNode.h"
 
@@ -65,7 +65,7 @@ void QxViewerOverlays::release()
 void QxViewerOverlays::buildText()
 {
     if (mTextOverlay && mTextOverlay->getFont())
-        mTextOverlay->getFont()->buildText(*mTextOverlay, mTextOverlay->getEntries());
+        mTextOverlay->getFont()->buildText(mTextOverlay->getModel(), mTextOverlay->getEntries());
 }
 
 void QxViewerOverlays::updateScales(unsigned width, unsigned height)

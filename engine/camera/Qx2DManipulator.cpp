@@ -310,7 +310,7 @@ bool Qx2DManipulator::pick(const QxVec3f& ray, QxVec3f& point) const
     if (!scene)
         return false;
     QxPickIntersector intersector(mPose.mPosition, ray, &mPickTags, mLayoutTag, true);
-    scene->intersect(intersector);
+    intersector.intersectBin(*scene);
     if (!intersector.hasHit())
         return false;
     point = intersector.getHitPoint();

@@ -9,9 +9,9 @@
 #include "camera/QxChannelBinding.h"
 #include "camera/QxEngineAnimation.h"
 #include "foundation/QxTimeHelpers.h"
-#include "renderer/QxUpdateVisitor.h"
 #include "scene/QxFindNodeByNameVisitor.h"
 #include "scene/QxSpatialTagMap.h"
+#include "scene/QxUpdateVisitor.h"
 
 #include <vector>
 

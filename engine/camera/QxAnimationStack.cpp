@@ -1,9 +1,9 @@
 #include "camera/QxAnimationStack.h"
 
 #include "camera/QxStackedElement.h"
-#include "renderer/QxUpdateVisitor.h"
 #include "scene/QxBoundingSphere.h"
 #include "scene/QxTransform.h"
+#include "scene/QxUpdateVisitor.h"
 
 #include <limits>
 

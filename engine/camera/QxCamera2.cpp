@@ -97,6 +97,18 @@ const QxMatrix4f& QxCamera2::getZeroToOneProjectionMatrix()
     return mZeroToOneProjection;
 }
 
+bool QxCamera2::getFieldOfViewProjection(float nearDistance, float farDistance, QxMatrix4f& projection) const
+{
+    if (mFrustum[eNear] == 0.0f)
+        return false;
+    const float scale = nearDistance / mFrustum[eNear];
+    QxCamera2 rescaled(true);
+    rescaled.setFrustum(nearDistance, farDistance, mFrustum[eBottom] * scale, mFrustum[eTop] * scale,
+                        mFrustum[eLeft] * scale, mFrustum[eRight] * scale);
+    projection = rescaled.getProjectionMatrix();
+    return true;
+}
+
 const QxMatrix4f& QxCamera2::getFixedDepthProjectionMatrix()
 {
     if (mFixedDepthDirty) {

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "foundation/QxMatrix.h"
+#include "renderer/QxRenderCamera.h"
 
 // The engine's camera: a position, three axes (direction, up, right) and a view frustum, from which it
 // derives the view matrix and its projections. A plain value: no reference count, no lock; main thread
 // only. The projection is rebuilt eagerly on every frustum change; the view, view-rotation, zero-to-one and
 // fixed-depth matrices lazily, at most once per change. A projection change does not raise the changed
-// flag: owners call setChanged themselves.
-class QxCamera2
+// flag: owners call setChanged themselves. The rendering core reads it as its render camera.
+class QxCamera2 : public QxRenderCamera
 {
 public:
     // Indices of getFrustum: distances on the near plane, in eye space.
@@ -45,25 +46,27 @@ public:
     void updateProjection();
 
     // Depth range -1..1; always current.
-    const QxMatrix4f& getProjectionMatrix() const { return mProjection; }
+    const QxMatrix4f& getProjectionMatrix() const override { return mProjection; }
     // Depth range 0..1.
-    const QxMatrix4f& getZeroToOneProjectionMatrix();
+    const QxMatrix4f& getZeroToOneProjectionMatrix() override;
     // The camera's field of view with a fixed depth mapping (near 0.1, far 1 + sqrt(3)), whatever its near
     // and far planes and its perspective flag: for geometry drawn at a fixed distance around the eye.
-    const QxMatrix4f& getFixedDepthProjectionMatrix();
+    const QxMatrix4f& getFixedDepthProjectionMatrix() override;
+    // Always in perspective, whatever the camera's perspective flag.
+    bool getFieldOfViewProjection(float nearDistance, float farDistance, QxMatrix4f& projection) const override;
 
-    const QxVec3f& getPosition() const { return mPosition; }
+    const QxVec3f& getPosition() const override { return mPosition; }
     void setPosition(const QxVec3f& position);
-    QxVec3f getDirection() const { return mDirection; }
+    QxVec3f getDirection() const override { return mDirection; }
     QxVec3f getUp() const { return mUp; }
     QxVec3f getRight() const { return mRight; }
     // Stored exactly as passed: no normalisation, no orthogonalisation.
     void setOrientation(const QxVec3f& direction, const QxVec3f& up, const QxVec3f& right);
 
     // World to eye.
-    const QxMatrix4f& getViewMatrix();
+    const QxMatrix4f& getViewMatrix() override;
     // The view matrix without its translation.
-    const QxMatrix4f& getViewRotationMatrix();
+    const QxMatrix4f& getViewRotationMatrix() override;
     void updateViewMatrices();
 
     // Unit quaternion carrying the camera's right, direction and up axes onto x, y and z.

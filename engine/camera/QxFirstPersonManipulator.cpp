@@ -625,7 +625,7 @@ bool QxFirstPersonManipulator::pick(const QxVec2f& screenPoint, std::initializer
     QxPickIntersector intersector(mPose.mPosition, viewRay(*viewer, screenPoint), &mPickTags, mLayoutTag, true);
     for (const char* name : bins)
         if (QxRenderBin* bin = registry->getBin(name))
-            bin->intersect(intersector);
+            intersector.intersectBin(*bin);
     if (!intersector.hasHit())
         return false;
     hit = intersector.getHitPoint();

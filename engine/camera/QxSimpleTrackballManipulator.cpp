@@ -294,7 +294,7 @@ bool QxSimpleTrackballManipulator::pick(const QxVec3f& direction, const std::vec
                                   true);
     for (const char* name : bins)
         if (QxRenderBin* bin = registry->getBin(name))
-            bin->intersect(intersector);
+            intersector.intersectBin(*bin);
     if (!intersector.hasHit())
         return false;
     hit = intersector.getHitPoint();

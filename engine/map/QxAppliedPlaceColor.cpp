@@ -2,7 +2,7 @@
 
 #include "foundation/QxDataBuffer.h"
 #include "map/QxPlaceColorDescriptor.h"
-#include "objects/QxGeometry.h"
+#include "renderer/QxGeometry.h"
 #include "renderer/QxIndexBuffer.h"
 #include "renderer/QxRenderBatch.h"
 #include "renderer/QxVertexBuffer.h"

@@ -2,8 +2,8 @@
 
 #include "foundation/QxVector.h"
 #include "objects/QxPointSettings.h"
-#include "renderer/QxNodeTransformer.h"
 #include "scene/QxBoundingBox.h"
+#include "scene/QxNodeTransformer.h"
 #include "scene/QxTransform.h"
 
 // The step of a point's anchor node that shifts the laid-out markers so that the chosen point of their box

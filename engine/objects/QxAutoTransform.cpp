@@ -1,7 +1,7 @@
 #include "objects/QxAutoTransform.h"
 
 #include "camera/QxCamera2.h"
-#include "renderer/QxUpdateVisitor.h"
+#include "scene/QxUpdateVisitor.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/QxMatrix.h"
-#include "renderer/QxNodeTransformer.h"
+#include "scene/QxNodeTransformer.h"
 #include "scene/QxTransform.h"
 
 // The camera-facing step of a point: turns the point half a turn about its z axis while its y axis points

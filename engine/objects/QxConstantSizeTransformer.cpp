@@ -1,8 +1,8 @@
 #include "objects/QxConstantSizeTransformer.h"
 
 #include "camera/QxCamera2.h"
-#include "renderer/QxUpdateVisitor.h"
 #include "scene/QxBound.h"
+#include "scene/QxUpdateVisitor.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "renderer/QxNodeTransformer.h"
+#include "scene/QxNodeTransformer.h"
 #include "scene/QxTransform.h"
 
 // The step of a point that scales it with its depth in front of the camera, so that up to a distance it

@@ -1,8 +1,8 @@
 #include "archive/QxArchiveReadContext.h"
 #include "archive/QxByteArray.h"
-#include "objects/QxCTMBuffer.h"
-#include "objects/QxGeometry.h"
 #include "objects/QxObjectSerializers.h"
+#include "renderer/QxCTMBuffer.h"
+#include "renderer/QxGeometry.h"
 #include "renderer/QxIndexBuffer.h"
 #include "renderer/QxVertexBuffer.h"
 

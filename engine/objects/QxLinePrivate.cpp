@@ -6,11 +6,11 @@
 #include "objects/QxLine.h"
 #include "objects/QxLineDescriptor.h"
 #include "objects/QxLinePath.h"
+#include "objects/QxTextureMatrixAnimation.h"
 #include "objects/QxVisual.h"
-#include "renderer/QxCollectVisitor.h"
 #include "renderer/QxITexture.h"
 #include "renderer/QxTextureBinding.h"
-#include "renderer/QxTextureMatrixAnimation.h"
+#include "scene/QxCollectVisitor.h"
 #include "scene/QxHandleHost.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "objects/QxLink.h"
 
-#include "renderer/QxLinkPrivate.h"
+#include "objects/QxLinkPrivate.h"
 
 namespace Qx3DModule {
 

@@ -2,7 +2,7 @@
 
 #include "archive/QxInstanceFactory.h"
 #include "objects/QxLink.h"
-#include "renderer/QxLinkPrivate.h"
+#include "objects/QxLinkPrivate.h"
 
 namespace Qx3DModule {
 

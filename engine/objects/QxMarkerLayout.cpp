@@ -3,13 +3,13 @@
 #include "camera/QxCamera2.h"
 #include "camera/QxStackedElement.h"
 #include "objects/QxSizePolicyContext.h"
-#include "renderer/QxCullMode.h"
-#include "renderer/QxUpdateVisitor.h"
 #include "scene/QxBoundingSphere.h"
+#include "scene/QxCullMode.h"
 #include "scene/QxIntContext.h"
 #include "scene/QxNode.h"
 #include "scene/QxTransform.h"
 #include "scene/QxTransformSnapshotContext.h"
+#include "scene/QxUpdateVisitor.h"
 
 #include <algorithm>
 #include <cmath>

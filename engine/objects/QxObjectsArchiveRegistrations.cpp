@@ -1,9 +1,9 @@
 #include "archive/QxArchiveManager.h"
 #include "archive/QxArchiveRegistrations.h"
-#include "objects/QxCTMBuffer.h"
-#include "objects/QxGeometry.h"
 #include "objects/QxObjectSerializers.h"
 #include "objects/QxVisual.h"
+#include "renderer/QxCTMBuffer.h"
+#include "renderer/QxGeometry.h"
 
 void qxRegisterObjectsArchiveClasses(QxArchiveManager& manager, int level)
 {

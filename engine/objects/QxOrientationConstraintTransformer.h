@@ -2,7 +2,7 @@
 
 #include "foundation/QxMatrix.h"
 #include "objects/QxPointSettings.h"
-#include "renderer/QxNodeTransformer.h"
+#include "scene/QxNodeTransformer.h"
 #include "scene/QxTransform.h"
 
 // The first step of a point: turns the point about its heading (z), pitch (x) and roll (y) axes as its

@@ -2,6 +2,7 @@
 
 #include "foundation/QxThreadRole.h"
 #include "objects/QxTextColorVisitor.h"
+#include "objects/QxTextLabelManager.h"
 #include "objects/QxTextMarkerDescriptor.h"
 #include "objects/QxVisual.h"
 #include "renderer/QxModel.h"
@@ -10,7 +11,6 @@
 #include "renderer/QxShaderParameters.h"
 #include "renderer/QxShaderValue.h"
 #include "renderer/QxStateSet.h"
-#include "renderer/QxTextLabelManager.h"
 #include "scene/QxBoundingBox.h"
 
 QxTextMarkerVisual::QxTextMarkerVisual(QxEngine::QxSceneHost* viewer, QxTextLabelManager* labels,

@@ -36,6 +36,9 @@ public:
     std::int32_t getZIndex() const { return mZIndex; }
     void setZIndex(std::int32_t zIndex) { mZIndex = zIndex; }
 
+    QxModel* getDrawModel() const override { return mModel.get(); }
+    std::int32_t getDrawZIndex() const override { return mZIndex; }
+
 private:
     QxRefPtr<QxModel> mModel;
     std::int32_t mZIndex = 0;

@@ -1,12 +1,8 @@
 #include "renderer/QxDepthSortedRenderBin.h"
 
-#include "camera/QxCamera2.h"
-#include "objects/QxVisual.h"
 #include "renderer/QxDrawList.h"
-#include "scene/QxBound.h"
-#include "scene/QxIntersector.h"
-#include "scene/QxNodeVisitor.h"
-#include "scene/QxTransform.h"
+#include "renderer/QxRenderCamera.h"
+#include "renderer/QxRenderNode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +11,7 @@ namespace {
 
 std::int32_t zIndexOf(const QxDepthSortedRenderBin::QxRenderBinItem& item)
 {
-    return item.mAsVisual ? item.mAsVisual->getZIndex() : 0;
+    return item.mVisual->getDrawZIndex();
 }
 
 } // namespace
@@ -37,20 +33,19 @@ QxDepthSortedRenderBin::~QxDepthSortedRenderBin()
     reset();
 }
 
-void QxDepthSortedRenderBin::add(QxSpatial* visual, QxCamera2* camera)
+void QxDepthSortedRenderBin::add(QxRenderNode* visual, const QxRenderCamera* camera)
 {
     if (!visual)
         return;
     float depth = 0.0f;
     if (camera) {
-        const QxBound* bound = visual->getWorldBound();
-        const QxVec3f centre = bound ? bound->getCenter() : visual->getWorldTransform().getTranslation();
+        const QxVec3f centre = visual->getDrawSortCentre();
         depth = (centre - camera->getPosition()).dot(camera->getDirection());
         // A depth that is not a number would break the sort's ordering.
         if (std::isnan(depth))
             depth = 0.0f;
     }
-    mItems.push_back({QxRefPtr<QxSpatial>(visual), visual->asVisual(), depth});
+    mItems.push_back({QxRefPtr<QxRenderNode>(visual), depth});
 }
 
 void QxDepthSortedRenderBin::reset()
@@ -80,16 +75,9 @@ void QxDepthSortedRenderBin::draw(QxDrawList& drawList)
         drawList.append(item.mVisual.get());
 }
 
-void QxDepthSortedRenderBin::intersect(QxIntersector& intersector)
+void QxDepthSortedRenderBin::forEach(const std::function<void(QxRenderNode&)>& function)
 {
     sort();
     for (const QxRenderBinItem& item : mItems)
-        intersector.intersect(item.mVisual.get());
-}
-
-void QxDepthSortedRenderBin::accept(QxNodeVisitor& visitor)
-{
-    sort();
-    for (const QxRenderBinItem& item : mItems)
-        item.mVisual->accept(visitor);
+        function(*item.mVisual);
 }

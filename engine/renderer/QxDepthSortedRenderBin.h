@@ -6,13 +6,11 @@
 #include <cstdint>
 #include <vector>
 
-class QxVisual;
-
 // The bin that orders its visuals by z-index, then by depth along the camera's view direction: nearest
 // first or farthest first. The viewer's "transparent" bin draws back to front, so that what lies behind
 // shows through what is drawn over it; there a higher z-index is drawn first, under a lower one, whatever
 // the depths. Depths are taken when the cull adds a visual (the camera of that cull) and are not refreshed;
-// z-indices are read when the bin sorts, at every draw, intersect and accept. Items with equal keys come out
+// z-indices are read when the bin sorts, at every draw and forEach. Items with equal keys come out
 // in no particular order. reset() keeps the storage. Main thread only.
 class QxDepthSortedRenderBin : public QxRenderBin
 {
@@ -30,21 +28,18 @@ public:
     explicit QxDepthSortedRenderBin(SortMode sortMode);
     ~QxDepthSortedRenderBin() override;
 
-    // Depth: the centre of the visual's world bound (its world origin when it has none) measured from the
-    // camera along its view direction, in scene units, positive in front; 0 without a camera.
-    void add(QxSpatial* visual, QxCamera2* camera) override;
+    // Depth: the visual's sort centre (QxRenderNode::getDrawSortCentre) measured from the camera along its
+    // view direction, in scene units, positive in front; 0 without a camera.
+    void add(QxRenderNode* visual, const QxRenderCamera* camera) override;
     void reset() override;
     void draw(QxDrawList& drawList) override;
-    void intersect(QxIntersector& intersector) override;
-    void accept(QxNodeVisitor& visitor) override;
+    void forEach(const std::function<void(QxRenderNode&)>& function) override;
 
     SortMode getSortMode() const { return mSortMode; }
 
     struct QxRenderBinItem
     {
-        QxRefPtr<QxSpatial> mVisual;
-        // Null for a node that is not a visual: it sorts with z-index 0.
-        QxVisual* mAsVisual;
+        QxRefPtr<QxRenderNode> mVisual;
         float mDepth;
     };
     // In the order of the last sort (or of the cull, before any).

@@ -1,12 +1,12 @@
 #include "renderer/QxDrawList.h"
 
-#include "scene/QxSpatial.h"
+#include "renderer/QxRenderNode.h"
 
 QxDrawList::QxDrawList() = default;
 
 QxDrawList::~QxDrawList() = default;
 
-void QxDrawList::append(QxSpatial* visual)
+void QxDrawList::append(QxRenderNode* visual)
 {
     mVisuals.emplace_back(visual);
 }

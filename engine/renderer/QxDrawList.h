@@ -4,7 +4,7 @@
 
 #include <vector>
 
-class QxSpatial;
+class QxRenderNode;
 
 // The frame's drawing order: the render bins append their visuals to it after the cull, each bin in its
 // own order and the bins in the registry's order, and the renderer draws it from the first entry to the
@@ -18,12 +18,12 @@ public:
     QxDrawList& operator=(const QxDrawList&) = delete;
     virtual ~QxDrawList();
 
-    virtual void append(QxSpatial* visual);
+    virtual void append(QxRenderNode* visual);
     void clear();
-    const std::vector<QxRefPtr<QxSpatial>>& getVisuals() const { return mVisuals; }
+    const std::vector<QxRefPtr<QxRenderNode>>& getVisuals() const { return mVisuals; }
 
 private:
-    std::vector<QxRefPtr<QxSpatial>> mVisuals;
+    std::vector<QxRefPtr<QxRenderNode>> mVisuals;
 };
 
 using QxRenderQueue = QxDrawList;

@@ -11,7 +11,7 @@ QxGuiPVWMatrixConstant::QxGuiPVWMatrixConstant(QxShaderValue* projection, QxShad
     mPerDraw = true;
 }
 
-void QxGuiPVWMatrixConstant::update(const QxGeometry*, const QxCamera2*)
+void QxGuiPVWMatrixConstant::update(const QxGeometry*, const QxRenderCamera*)
 {
     const QxShaderValue* factors[] = {mProjection.get(), mGuiView.get(), mWorld.get()};
     QxMatrix4f product;

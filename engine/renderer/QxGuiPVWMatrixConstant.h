@@ -11,7 +11,7 @@ public:
     QxGuiPVWMatrixConstant(QxShaderValue* projection, QxShaderValue* guiView, QxShaderValue* world);
 
     // Increments the version; a factor that is missing or not a 4x4 matrix leaves the contents as they were.
-    void update(const QxGeometry* geometry, const QxCamera2* camera) override;
+    void update(const QxGeometry* geometry, const QxRenderCamera* camera) override;
 
 private:
     QxRefPtr<QxShaderValue> mProjection;

@@ -4,7 +4,7 @@
 
 QxGuiVMatrixConstant::QxGuiVMatrixConstant() : QxShaderValue(eCT_Float4x4) {}
 
-void QxGuiVMatrixConstant::update(const QxGeometry*, const QxCamera2*)
+void QxGuiVMatrixConstant::update(const QxGeometry*, const QxRenderCamera*)
 {
     setFloats(QxMatrix4f().data(), 16);
 }

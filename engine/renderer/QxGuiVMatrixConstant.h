@@ -8,5 +8,5 @@ class QxGuiVMatrixConstant : public QxShaderValue
 public:
     QxGuiVMatrixConstant();
 
-    void update(const QxGeometry* geometry, const QxCamera2* camera) override;
+    void update(const QxGeometry* geometry, const QxRenderCamera* camera) override;
 };

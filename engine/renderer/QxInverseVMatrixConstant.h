@@ -10,5 +10,5 @@ public:
     QxInverseVMatrixConstant();
 
     // NaNs throughout when the view's upper 3x3 part is singular. A null camera changes nothing.
-    void update(const QxGeometry* geometry, const QxCamera2* camera) override;
+    void update(const QxGeometry* geometry, const QxRenderCamera* camera) override;
 };

@@ -1,15 +1,14 @@
 #include "renderer/QxInverseWMatrixConstant.h"
 
-#include "scene/QxSpatial.h"
-#include "scene/QxTransform.h"
+#include "renderer/QxRenderNode.h"
 
 QxInverseWMatrixConstant::QxInverseWMatrixConstant() : QxShaderValue(eCT_Float4x4)
 {
     mPerDraw = true;
 }
 
-void QxInverseWMatrixConstant::updateForNode(const QxSpatial* spatial, const QxCamera2*)
+void QxInverseWMatrixConstant::updateForNode(const QxRenderNode* node, const QxRenderCamera*)
 {
-    if (spatial)
-        setFloats(spatial->getWorldTransform().getMatrix().inverse().data(), 16);
+    if (node)
+        setFloats(node->getDrawWorldMatrix().inverse().data(), 16);
 }

@@ -10,5 +10,5 @@ public:
     QxInverseWMatrixConstant();
 
     // NaNs throughout when the world's upper 3x3 part is singular. A null node changes nothing.
-    void updateForNode(const QxSpatial* spatial, const QxCamera2* camera) override;
+    void updateForNode(const QxRenderNode* node, const QxRenderCamera* camera) override;
 };

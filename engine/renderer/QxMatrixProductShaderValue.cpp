@@ -11,7 +11,7 @@ QxMatrixProductShaderValue::QxMatrixProductShaderValue(QxShaderValue* left, QxSh
     mPerDraw = true;
 }
 
-void QxMatrixProductShaderValue::update(const QxGeometry*, const QxCamera2*)
+void QxMatrixProductShaderValue::update(const QxGeometry*, const QxRenderCamera*)
 {
     const int matrixBytes = static_cast<int>(sizeof(QxMatrix4f));
     if (mLeft && mRight && mLeft->getByteSize() == matrixBytes && mRight->getByteSize() == matrixBytes) {

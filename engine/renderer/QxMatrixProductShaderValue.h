@@ -12,7 +12,7 @@ public:
 
     // Reads both factors' current contents and increments the version. A factor that is missing or not a
     // 4x4 matrix leaves the contents as they were (the version still moves).
-    void update(const QxGeometry* geometry, const QxCamera2* camera) override;
+    void update(const QxGeometry* geometry, const QxRenderCamera* camera) override;
 
     QxShaderValue* getLeft() const { return mLeft.get(); }
     QxShaderValue* getRight() const { return mRight.get(); }

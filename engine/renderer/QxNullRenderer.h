@@ -13,7 +13,7 @@ public:
 
     int getType() const override { return eTypeNull; }
 
-    void startFrame(QxCamera2*) override {}
+    void startFrame(QxRenderCamera*) override {}
     void endFrame() override {}
     void setViewport(int, int, int, int) override {}
     void clearBuffers(unsigned int) override {}

@@ -2,7 +2,7 @@
 
 #include "archive/QxByteArray.h"
 #include "foundation/QxDataBuffer.h"
-#include "objects/QxGeometry.h"
+#include "renderer/QxGeometry.h"
 #include "renderer/QxGraphicsTexture.h"
 #include "renderer/QxIndexBuffer.h"
 #include "renderer/QxModel.h"
@@ -61,9 +61,8 @@ constexpr int64_t scMaxGlyphs = 1 << 22;
 
 } // namespace
 
-void QxOverlayFont::buildText(QxTextOverlay& overlay, std::list<QxTextOverlay::Entry>& entries)
+void QxOverlayFont::buildText(QxModel* model, std::list<QxOverlayTextEntry>& entries)
 {
-    QxModel* model = overlay.getModel();
     QxRenderBatch* batch =
         model && !model->getRenderBatches().empty() ? model->getRenderBatches().front().get() : nullptr;
     QxRenderingTechniqueInstance* instance = batch ? batch->getTechnique() : nullptr;
@@ -72,7 +71,7 @@ void QxOverlayFont::buildText(QxTextOverlay& overlay, std::list<QxTextOverlay::E
         return;
 
     int64_t glyphs = 0;
-    for (const QxTextOverlay::Entry& entry : entries)
+    for (const QxOverlayTextEntry& entry : entries)
         for (char c : entry.mText)
             glyphs += isVisible(static_cast<unsigned char>(c)) ? 1 : 0;
     // Indices are 32-bit: a frame may hold more than the 65,536 vertices a 16-bit index reaches.
@@ -100,7 +99,7 @@ void QxOverlayFont::buildText(QxTextOverlay& overlay, std::list<QxTextOverlay::E
     state.mIndexOut = reinterpret_cast<uint32_t*>(indices->getData()->getData());
     state.mVertexLimit = count;
     while (!entries.empty()) {
-        QxTextOverlay::Entry& entry = entries.front();
+        QxOverlayTextEntry& entry = entries.front();
         if (entry.mCommand) {
             entry.mCommand->apply(state);
             entry.mCommand.reset();

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "archive/QxObject.h"
-#include "renderer/QxTextOverlay.h"
+#include "renderer/QxOverlayTextEntry.h"
 
 #include <list>
 #include <string>
 
 class QxByteArray;
 class QxGraphicsTexture;
+class QxModel;
 class QxRenderingTechniqueInstance;
 struct QxTextLayoutState;
 
@@ -44,18 +45,18 @@ public:
     float getGlyphWidth(int glyph) const { return mGlyphWidths[glyph]; }
     void setGlyphWidth(int glyph, float width) { mGlyphWidths[glyph] = width; }
 
-    // Lays out the text overlay's queued entries, in order, into its batch and empties the queue: each entry's
-    // command is applied (then deleted) and its text laid out left or right aligned as the layout state
-    // then says. Every byte but 0, tab, newline and space is one quad (six vertices, six 32-bit indices) of
-    // its glyph cell, coloured by the layout colour; tab and space only move the pen. Left aligned, glyphs
-    // go rightwards from the pen and a newline takes the pen back to the line start x, one line down. Right
+    // Lays out the text overlay's queued entries, in order, into the first batch of its model and empties the
+    // queue: each entry's command is applied (then deleted) and its text laid out left or right aligned as
+    // the layout state then says. Every byte but 0, tab, newline and space is one quad (six vertices, six 32-bit
+    // indices) of its glyph cell, coloured by the layout colour; tab and space only move the pen. Left aligned,
+    // glyphs go rightwards from the pen and a newline takes the pen back to the line start x, one line down. Right
     // aligned, each non-empty line of the text ends at the pen and grows leftwards, and every line (the
     // last included) is followed by the line start x one line down. Each frame starts white, left aligned,
     // at the top-left corner (-1, 1). The buffers grow to the frame's quads and are kept; indices beyond
     // the frame's quads are 0. The atlas is made from the image file at the first call that has one and
-    // bound to the batch's sampler 0 (untextured without image). An overlay without batch, technique or
-    // geometry is left as it is, entries included.
-    void buildText(QxTextOverlay& overlay, std::list<QxTextOverlay::Entry>& entries);
+    // bound to the batch's sampler 0 (untextured without image). A model without batch, technique or
+    // geometry (or no model) is left as it is, entries included.
+    void buildText(QxModel* model, std::list<QxOverlayTextEntry>& entries);
 
     // Layout width = advance width x scale x; one line is line height / 16 high. Set from the viewport:
     // the viewer gives 512 / width and 512 / height in pixels.

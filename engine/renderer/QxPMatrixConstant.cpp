@@ -1,10 +1,10 @@
 #include "renderer/QxPMatrixConstant.h"
 
-#include "camera/QxCamera2.h"
+#include "renderer/QxRenderCamera.h"
 
 QxPMatrixConstant::QxPMatrixConstant() : QxShaderValue(eCT_Float4x4) {}
 
-void QxPMatrixConstant::update(const QxGeometry*, const QxCamera2* camera)
+void QxPMatrixConstant::update(const QxGeometry*, const QxRenderCamera* camera)
 {
     if (camera)
         setFloats(camera->getProjectionMatrix().data(), 16);

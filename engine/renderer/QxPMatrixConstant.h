@@ -10,5 +10,5 @@ public:
     QxPMatrixConstant();
 
     // Copies the camera's projection and increments the version; a null camera changes nothing.
-    void update(const QxGeometry* geometry, const QxCamera2* camera) override;
+    void update(const QxGeometry* geometry, const QxRenderCamera* camera) override;
 };

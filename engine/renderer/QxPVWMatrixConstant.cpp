@@ -1,8 +1,7 @@
 #include "renderer/QxPVWMatrixConstant.h"
 
-#include "camera/QxCamera2.h"
-#include "scene/QxSpatial.h"
-#include "scene/QxTransform.h"
+#include "renderer/QxRenderCamera.h"
+#include "renderer/QxRenderNode.h"
 
 QxPVWMatrixConstant::QxPVWMatrixConstant(QxShaderValue* projection, QxShaderValue* view, QxShaderValue* world)
     : QxShaderValue(eCT_Float4x4), mProjection(projection), mView(view), mWorld(world)
@@ -10,13 +9,13 @@ QxPVWMatrixConstant::QxPVWMatrixConstant(QxShaderValue* projection, QxShaderValu
     mPerDraw = true;
 }
 
-void QxPVWMatrixConstant::updateForNode(const QxSpatial* spatial, const QxCamera2* camera)
+void QxPVWMatrixConstant::updateForNode(const QxRenderNode* node, const QxRenderCamera* camera)
 {
-    if (!spatial || !camera)
+    if (!node || !camera)
         return;
     // The camera derives its view matrix lazily; bringing that cache up to date does not change the camera.
-    auto* lazyCamera = const_cast<QxCamera2*>(camera);
+    auto* lazyCamera = const_cast<QxRenderCamera*>(camera);
     const QxMatrix4f product =
-        camera->getProjectionMatrix() * lazyCamera->getViewMatrix() * spatial->getWorldTransform().getMatrix();
+        camera->getProjectionMatrix() * lazyCamera->getViewMatrix() * node->getDrawWorldMatrix();
     setFloats(product.data(), 16);
 }

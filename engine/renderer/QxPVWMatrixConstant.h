@@ -12,7 +12,7 @@ public:
     QxPVWMatrixConstant(QxShaderValue* projection, QxShaderValue* view, QxShaderValue* world);
 
     // A null node or camera changes nothing.
-    void updateForNode(const QxSpatial* spatial, const QxCamera2* camera) override;
+    void updateForNode(const QxRenderNode* node, const QxRenderCamera* camera) override;
 
 private:
     QxRefPtr<QxShaderValue> mProjection;

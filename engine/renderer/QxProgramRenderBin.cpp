@@ -1,24 +1,21 @@
 #include "renderer/QxProgramRenderBin.h"
 
-#include "objects/QxVisual.h"
 #include "renderer/QxDrawList.h"
 #include "renderer/QxModel.h"
 #include "renderer/QxRenderBatch.h"
+#include "renderer/QxRenderNode.h"
 #include "renderer/QxRenderingTechnique.h"
 #include "renderer/QxRenderingTechniqueInstance.h"
 #include "renderer/QxStateSet.h"
-#include "scene/QxIntersector.h"
-#include "scene/QxNodeVisitor.h"
 
 #include <algorithm>
 #include <functional>
 
 namespace {
 
-const QxRenderingTechniqueInstance* firstTechniqueOf(QxSpatial& spatial)
+const QxRenderingTechniqueInstance* firstTechniqueOf(const QxRenderNode& node)
 {
-    const QxVisual* visual = spatial.asVisual();
-    const QxModel* model = visual ? visual->getModel() : nullptr;
+    const QxModel* model = node.getDrawModel();
     if (!model || model->getRenderBatches().empty() || !model->getRenderBatches().front())
         return nullptr;
     return model->getRenderBatches().front()->getTechnique();
@@ -51,11 +48,11 @@ QxProgramRenderBin::~QxProgramRenderBin()
     reset();
 }
 
-void QxProgramRenderBin::add(QxSpatial* visual, QxCamera2*)
+void QxProgramRenderBin::add(QxRenderNode* visual, const QxRenderCamera*)
 {
     if (!visual)
         return;
-    QxRenderBinItem item{QxRefPtr<QxSpatial>(visual), nullptr, nullptr};
+    QxRenderBinItem item{QxRefPtr<QxRenderNode>(visual), nullptr, nullptr};
     if (const QxRenderingTechniqueInstance* instance = firstTechniqueOf(*visual)) {
         item.mProgram = findKey(*instance, &QxStateSet::getProgram);
         item.mMaterial = findKey(*instance, &QxStateSet::getMaterialState);
@@ -86,16 +83,9 @@ void QxProgramRenderBin::draw(QxDrawList& drawList)
         drawList.append(item.mVisual.get());
 }
 
-void QxProgramRenderBin::intersect(QxIntersector& intersector)
+void QxProgramRenderBin::forEach(const std::function<void(QxRenderNode&)>& function)
 {
     sort();
     for (const QxRenderBinItem& item : mItems)
-        intersector.intersect(item.mVisual.get());
-}
-
-void QxProgramRenderBin::accept(QxNodeVisitor& visitor)
-{
-    sort();
-    for (const QxRenderBinItem& item : mItems)
-        item.mVisual->accept(visitor);
+        function(*item.mVisual);
 }

@@ -11,7 +11,7 @@ class QxMaterialState;
 // The bin that groups its visuals by graphics program, then by material state, so that consecutive draws
 // change as little renderer state as possible. The viewer's "scene" bin is of this type ("program"). Keys
 // are taken from the first pass of the first render batch when the cull adds a visual and compared as
-// addresses when the bin sorts, at every draw, intersect and accept: the order between groups is arbitrary
+// addresses when the bin sorts, at every draw and forEach: the order between groups is arbitrary
 // but stable while the objects live, and items with equal keys come out in no particular order. reset()
 // keeps the storage. Main thread only.
 class QxProgramRenderBin : public QxRenderBin
@@ -24,15 +24,14 @@ public:
     ~QxProgramRenderBin() override;
 
     // The camera is not used. A visual without a model, a first batch or a technique has null keys.
-    void add(QxSpatial* visual, QxCamera2* camera) override;
+    void add(QxRenderNode* visual, const QxRenderCamera* camera) override;
     void reset() override;
     void draw(QxDrawList& drawList) override;
-    void intersect(QxIntersector& intersector) override;
-    void accept(QxNodeVisitor& visitor) override;
+    void forEach(const std::function<void(QxRenderNode&)>& function) override;
 
     struct QxRenderBinItem
     {
-        QxRefPtr<QxSpatial> mVisual;
+        QxRefPtr<QxRenderNode> mVisual;
         // Identities only: never dereferenced.
         const QxGraphicsProgram* mProgram;
         const QxMaterialState* mMaterial;

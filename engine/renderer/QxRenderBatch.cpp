@@ -1,6 +1,6 @@
 #include "renderer/QxRenderBatch.h"
 
-#include "objects/QxGeometry.h"
+#include "renderer/QxGeometry.h"
 #include "renderer/QxGraphicsObject.h"
 #include "renderer/QxRenderer.h"
 #include "renderer/QxRenderingTechniqueInstance.h"

@@ -2,13 +2,13 @@
 
 #include "foundation/QxLogger.h"
 #include "foundation/QxScopedLock.h"
-#include "objects/QxGeometry.h"
-#include "objects/QxVisual.h"
+#include "renderer/QxGeometry.h"
 #include "renderer/QxGraphicsObject.h"
 #include "renderer/QxGraphicsProgram.h"
 #include "renderer/QxIndexBuffer.h"
 #include "renderer/QxModel.h"
 #include "renderer/QxRenderBatch.h"
+#include "renderer/QxRenderNode.h"
 #include "renderer/QxRenderState.h"
 #include "renderer/QxRenderingTechnique.h"
 #include "renderer/QxRenderingTechniqueInstance.h"
@@ -396,7 +396,7 @@ void QxRenderer::takePendingTextures(PendingTextures& out)
 
 namespace {
 
-void refreshPerDraw(const QxShaderParameters* parameters, const QxGeometry* geometry, const QxCamera2* camera)
+void refreshPerDraw(const QxShaderParameters* parameters, const QxGeometry* geometry, const QxRenderCamera* camera)
 {
     if (!parameters)
         return;
@@ -407,9 +407,9 @@ void refreshPerDraw(const QxShaderParameters* parameters, const QxGeometry* geom
 
 } // namespace
 
-void QxRenderer::renderList(const QxVisual* visual)
+void QxRenderer::renderList(const QxRenderNode* node)
 {
-    const QxModel* model = visual ? visual->getModel() : nullptr;
+    const QxModel* model = node ? node->getDrawModel() : nullptr;
     if (!model)
         return;
     const auto& batches = model->getRenderBatches();
@@ -422,7 +422,7 @@ void QxRenderer::renderList(const QxVisual* visual)
         if (const QxShaderParameters* parameters = first ? first->getShaderParameters() : nullptr)
             for (QxShaderValue* value : parameters->getRefreshList())
                 if (value->isPerDraw())
-                    value->updateForNode(visual, mCamera);
+                    value->updateForNode(node, mCamera);
         renderItem(batch);
     }
 }

@@ -10,20 +10,21 @@
 
 class QxAlphaState;
 class QxBlendState;
-class QxCamera2;
 class QxClearState;
 class QxColorMaskState;
 class QxCullState;
 class QxDepthState;
 class QxFogState;
-class QxGraphicsTexture;
 class QxGeometry;
 class QxGraphicsObject;
 class QxGraphicsProgram;
+class QxGraphicsTexture;
 class QxIndexBuffer;
 class QxLightState;
 class QxMaterialState;
 class QxRenderBatch;
+class QxRenderCamera;
+class QxRenderNode;
 class QxRenderState;
 class QxShaderParameters;
 class QxStateSet;
@@ -33,7 +34,6 @@ class QxTexture2D;
 class QxTextureCube;
 class QxVertexBuffer;
 class QxVertexFormat;
-class QxVisual;
 class QxWireState;
 
 // The one interface through which the rendering core reaches a graphics interface. A back end provides
@@ -84,9 +84,10 @@ public:
     // Texture units a pass may sample, from 0; samplers beyond them are ignored, with a warning.
     virtual int getTextureUnitCount() const { return mscTextureUnits; }
 
-    // Draws a visual's model from its last batch to its first, refreshing the per-draw values that depend
-    // on the node first; batches without a technique are skipped. Nothing for a visual without a model.
-    virtual void renderList(const QxVisual* visual);
+    // Draws a node's model from its last batch to its first, refreshing the per-draw values that depend on
+    // the node first; batches without a technique are skipped. Nothing for a null node or one without a
+    // model (a group, a visual without one).
+    virtual void renderList(const QxRenderNode* node);
     // Draws one batch pass by pass: per pass, refreshes the per-draw values, enables the pass's state set and
     // the batch, and draws unless a sampled texture is not ready (not loaded, not realised or its unit not
     // bound): such a pass is drawn in a later frame. Passes sample the back end's units only
@@ -94,7 +95,7 @@ public:
     // is what it was before the call.
     virtual void renderItem(const QxRenderBatch* batch);
 
-    virtual void startFrame(QxCamera2* camera) = 0;
+    virtual void startFrame(QxRenderCamera* camera) = 0;
     virtual void endFrame() = 0;
     virtual void setViewport(int x, int y, int width, int height) = 0;
     // ClearBits: colour with the clear colour (all channels writable), depth with the clear depth (depth
@@ -216,8 +217,8 @@ public:
     void takePendingTextures(PendingTextures& out);
 
     // The camera handed to shader-value refreshes during drawing; not owned, never changed here.
-    void setCamera(QxCamera2* camera) { mCamera = camera; }
-    QxCamera2* getCamera() const { return mCamera; }
+    void setCamera(QxRenderCamera* camera) { mCamera = camera; }
+    QxRenderCamera* getCamera() const { return mCamera; }
 
     // Components are stored as given, without clamping.
     void setClearColor(const float rgba[4]);
@@ -252,7 +253,7 @@ protected:
     mutable QxMutex mMutex;
     // Owned by the back end, which creates it in its constructor.
     QxRenderState* mRenderState = nullptr;
-    QxCamera2* mCamera = nullptr;
+    QxRenderCamera* mCamera = nullptr;
     QxStatisticsManager* mStatisticsManager;
     bool mInFrame = false;
     bool mUseShaders = false;

@@ -71,7 +71,7 @@ bool QxShaderConstantTable::hasConstant(const std::string& name) const
     return find(name) >= 0;
 }
 
-void QxShaderConstantTable::refresh(const QxCamera2* camera)
+void QxShaderConstantTable::refresh(const QxRenderCamera* camera)
 {
     for (size_t i = 0; i < mConstants.size(); ++i)
         if (mRefreshEachFrame[i] && mConstants[i])

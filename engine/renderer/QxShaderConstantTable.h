@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-class QxCamera2;
+class QxRenderCamera;
 class QxShaderValue;
 
 // The engine's named shader constants, in registration order. Technique files bind a uniform to one by
@@ -42,7 +42,7 @@ public:
 
     // Once per drawn frame, after the camera's perspective is up to date: update (null, camera) on every
     // constant with the refresh bit, in registration order (so products follow their factors).
-    void refresh(const QxCamera2* camera);
+    void refresh(const QxRenderCamera* camera);
 
 private:
     int find(const std::string& name) const;

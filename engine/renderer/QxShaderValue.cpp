@@ -57,9 +57,9 @@ void QxShaderValue::storeStateField(QxShaderValue* value, const float* values, i
     value->incrementVersion();
 }
 
-void QxShaderValue::update(const QxGeometry*, const QxCamera2*) {}
+void QxShaderValue::update(const QxGeometry*, const QxRenderCamera*) {}
 
-void QxShaderValue::updateForNode(const QxSpatial*, const QxCamera2*) {}
+void QxShaderValue::updateForNode(const QxRenderNode*, const QxRenderCamera*) {}
 
 int QxShaderValue::getComponentCount(int kind)
 {

@@ -4,9 +4,9 @@
 
 #include <string>
 
-class QxCamera2;
 class QxGeometry;
-class QxSpatial;
+class QxRenderCamera;
+class QxRenderNode;
 
 // A typed uniform value: an owned, zero-initialised block of the kind's byte size (ints or floats in
 // machine order, matrices column after column) and a version that every writer increments after changing
@@ -37,9 +37,9 @@ public:
     ~QxShaderValue() override;
 
     // Per-item refresh, before a pass is enabled; the geometry may be null (per-frame constants).
-    virtual void update(const QxGeometry* geometry, const QxCamera2* camera);
+    virtual void update(const QxGeometry* geometry, const QxRenderCamera* camera);
     // Per-node refresh, before the items of a node are drawn.
-    virtual void updateForNode(const QxSpatial* spatial, const QxCamera2* camera);
+    virtual void updateForNode(const QxRenderNode* node, const QxRenderCamera* camera);
 
     int getKind() const { return mKind; }
     int getComponentCount() const { return mComponentCount; }

@@ -1,23 +1,20 @@
 #include "renderer/QxSkyProjectionValue.h"
 
-#include "camera/QxCamera2.h"
+#include "renderer/QxRenderCamera.h"
 
 QxSkyProjectionValue::QxSkyProjectionValue() : QxShaderValue(eCT_Float4x4)
 {
     mPerDraw = true;
 }
 
-void QxSkyProjectionValue::update(const QxGeometry*, const QxCamera2* camera)
+void QxSkyProjectionValue::update(const QxGeometry*, const QxRenderCamera* camera)
 {
     if (!camera)
         return;
-    const QxCamera2::Frustum& frustum = camera->getFrustum();
-    if (frustum[QxCamera2::eNear] == 0.0f)
+    // The camera's field of view between planes at 0.1 and 1: the sky cube is drawn around the eye.
+    QxMatrix4f projection;
+    if (!camera->getFieldOfViewProjection(0.1f, 1.0f, projection))
         return;
-    const float scale = 0.1f / frustum[QxCamera2::eNear];
-    QxCamera2 sky(true);
-    sky.setFrustum(0.1f, 1.0f, frustum[QxCamera2::eBottom] * scale, frustum[QxCamera2::eTop] * scale,
-                   frustum[QxCamera2::eLeft] * scale, frustum[QxCamera2::eRight] * scale);
-    setFloats(sky.getProjectionMatrix().data(), 16);
+    setFloats(projection.data(), 16);
     incrementVersion();
 }

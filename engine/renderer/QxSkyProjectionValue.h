@@ -12,5 +12,5 @@ public:
     QxSkyProjectionValue();
 
     // A null camera, or one without a near distance, changes nothing; otherwise the version moves by 2.
-    void update(const QxGeometry* geometry, const QxCamera2* camera) override;
+    void update(const QxGeometry* geometry, const QxRenderCamera* camera) override;
 };

@@ -1,7 +1,7 @@
 #include "renderer/QxSkyProjectionViewValue.h"
 
-#include "camera/QxCamera2.h"
 #include "foundation/QxMatrix.h"
+#include "renderer/QxRenderCamera.h"
 #include "renderer/QxSkyViewValue.h"
 
 QxSkyProjectionViewValue::QxSkyProjectionViewValue(bool keepOrientation)
@@ -10,12 +10,12 @@ QxSkyProjectionViewValue::QxSkyProjectionViewValue(bool keepOrientation)
     mPerDraw = true;
 }
 
-void QxSkyProjectionViewValue::update(const QxGeometry*, const QxCamera2* camera)
+void QxSkyProjectionViewValue::update(const QxGeometry*, const QxRenderCamera* camera)
 {
     if (!camera)
         return;
     // The camera derives its matrices lazily; bringing those caches up to date does not change it.
-    QxCamera2& source = const_cast<QxCamera2&>(*camera);
+    QxRenderCamera& source = const_cast<QxRenderCamera&>(*camera);
     const QxMatrix4f product =
         source.getZeroToOneProjectionMatrix() * QxSkyViewValue::skyView(*camera, mKeepOrientation);
     setFloats(product.data(), 16);

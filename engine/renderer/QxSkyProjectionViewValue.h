@@ -11,7 +11,7 @@ public:
     explicit QxSkyProjectionViewValue(bool keepOrientation);
 
     // A null camera changes nothing; otherwise the version moves by 1.
-    void update(const QxGeometry* geometry, const QxCamera2* camera) override;
+    void update(const QxGeometry* geometry, const QxRenderCamera* camera) override;
 
 private:
     bool mKeepOrientation;

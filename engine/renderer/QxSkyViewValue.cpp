@@ -1,7 +1,7 @@
 #include "renderer/QxSkyViewValue.h"
 
-#include "camera/QxCamera2.h"
 #include "foundation/QxMatrix.h"
+#include "renderer/QxRenderCamera.h"
 
 #include <cmath>
 #include <numbers>
@@ -12,16 +12,16 @@ QxSkyViewValue::QxSkyViewValue(bool keepOrientation)
     mPerDraw = true;
 }
 
-void QxSkyViewValue::update(const QxGeometry*, const QxCamera2* camera)
+void QxSkyViewValue::update(const QxGeometry*, const QxRenderCamera* camera)
 {
     if (camera)
         setFloats(skyView(*camera, mKeepOrientation).data(), 16);
 }
 
-QxMatrix4f QxSkyViewValue::skyView(const QxCamera2& camera, bool keepOrientation)
+QxMatrix4f QxSkyViewValue::skyView(const QxRenderCamera& camera, bool keepOrientation)
 {
     // The camera derives its view lazily; bringing that cache up to date does not change the camera.
-    QxMatrix4f view = const_cast<QxCamera2&>(camera).getViewMatrix();
+    QxMatrix4f view = const_cast<QxRenderCamera&>(camera).getViewMatrix();
     view(0, 3) = view(1, 3) = view(2, 3) = 0.0f;
     if (keepOrientation)
         return view;

@@ -2,7 +2,7 @@
 
 #include "renderer/QxShaderValue.h"
 
-class QxCamera2;
+class QxRenderCamera;
 template <int R, int C, class T> class QxMatrix;
 
 // "uVMatrix" of the sky: the camera's view matrix without its translation, so that the sky turns with the
@@ -15,12 +15,12 @@ public:
     explicit QxSkyViewValue(bool keepOrientation);
 
     // A null camera changes nothing; otherwise the matrix is written and the version moves by 1.
-    void update(const QxGeometry* geometry, const QxCamera2* camera) override;
+    void update(const QxGeometry* geometry, const QxRenderCamera* camera) override;
 
     bool keepsOrientation() const { return mKeepOrientation; }
 
     // The camera's rotation-only view, with the half turn about x applied first unless keepOrientation.
-    static QxMatrix<4, 4, float> skyView(const QxCamera2& camera, bool keepOrientation);
+    static QxMatrix<4, 4, float> skyView(const QxRenderCamera& camera, bool keepOrientation);
 
 private:
     bool mKeepOrientation;

@@ -8,7 +8,7 @@ QxTimeConstant::QxTimeConstant(float periodSeconds, TimeSource source)
     : QxShaderValue(eCT_Float1), mPeriod(periodSeconds), mSource(std::move(source))
 {}
 
-void QxTimeConstant::update(const QxGeometry*, const QxCamera2*)
+void QxTimeConstant::update(const QxGeometry*, const QxRenderCamera*)
 {
     const float t = static_cast<float>(mSource ? mSource() : Qx::getElapsedSeconds());
     float phase = 0.0f;

@@ -19,7 +19,7 @@ public:
     float getPeriod() const { return mPeriod; }
 
     // fmod(t, period) / period with t narrowed to float; 0 for a period of 0 or one that is not finite.
-    void update(const QxGeometry* geometry, const QxCamera2* camera) override;
+    void update(const QxGeometry* geometry, const QxRenderCamera* camera) override;
 
 private:
     float mPeriod;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "objects/QxGeometry.h"
+#include "renderer/QxGeometry.h"
 #include "renderer/QxIndexBuffer.h"
 #include "renderer/QxRenderBatch.h"
 #include "renderer/QxVertexBuffer.h"

@@ -1,9 +1,7 @@
 #include "renderer/QxUnsortedRenderBin.h"
 
 #include "renderer/QxDrawList.h"
-#include "scene/QxIntersector.h"
-#include "scene/QxNodeVisitor.h"
-#include "scene/QxSpatial.h"
+#include "renderer/QxRenderNode.h"
 
 QxRenderBin* QxUnsortedRenderBin::create()
 {
@@ -17,7 +15,7 @@ QxUnsortedRenderBin::~QxUnsortedRenderBin()
     reset();
 }
 
-void QxUnsortedRenderBin::add(QxSpatial* visual, QxCamera2*)
+void QxUnsortedRenderBin::add(QxRenderNode* visual, const QxRenderCamera*)
 {
     mItems.emplace_back(visual);
 }
@@ -31,20 +29,13 @@ void QxUnsortedRenderBin::reset()
 
 void QxUnsortedRenderBin::draw(QxDrawList& drawList)
 {
-    for (const QxRefPtr<QxSpatial>& item : mItems)
+    for (const QxRefPtr<QxRenderNode>& item : mItems)
         drawList.append(item.get());
 }
 
-void QxUnsortedRenderBin::intersect(QxIntersector& intersector)
+void QxUnsortedRenderBin::forEach(const std::function<void(QxRenderNode&)>& function)
 {
-    for (const QxRefPtr<QxSpatial>& item : mItems)
+    for (const QxRefPtr<QxRenderNode>& item : mItems)
         if (item)
-            intersector.intersect(item.get());
-}
-
-void QxUnsortedRenderBin::accept(QxNodeVisitor& visitor)
-{
-    for (const QxRefPtr<QxSpatial>& item : mItems)
-        if (item)
-            item->accept(visitor);
+            function(*item);
 }

@@ -9,5 +9,5 @@ public:
     QxVMatrixConstant();
 
     // Copies the camera's view matrix and increments the version; a null camera changes nothing.
-    void update(const QxGeometry* geometry, const QxCamera2* camera) override;
+    void update(const QxGeometry* geometry, const QxRenderCamera* camera) override;
 };

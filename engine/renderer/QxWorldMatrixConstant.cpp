@@ -1,7 +1,6 @@
 #include "renderer/QxWorldMatrixConstant.h"
 
-#include "scene/QxSpatial.h"
-#include "scene/QxTransform.h"
+#include "renderer/QxRenderNode.h"
 
 #include <cstring>
 
@@ -10,10 +9,10 @@ QxWorldMatrixConstant::QxWorldMatrixConstant() : QxShaderValue(eCT_Float4x4)
     mPerDraw = true;
 }
 
-void QxWorldMatrixConstant::updateForNode(const QxSpatial* spatial, const QxCamera2*)
+void QxWorldMatrixConstant::updateForNode(const QxRenderNode* node, const QxRenderCamera*)
 {
-    if (!spatial)
+    if (!node)
         return;
-    std::memcpy(getData(), spatial->getWorldTransform().getMatrix().data(), getByteSize());
+    std::memcpy(getData(), node->getDrawWorldMatrix().data(), getByteSize());
     incrementVersion();
 }

@@ -11,5 +11,5 @@ public:
 
     // Copies the node's world transform matrix (the local transform, or the identity, when it has no world
     // transform) and increments the version, changed or not. A null node changes nothing.
-    void updateForNode(const QxSpatial* spatial, const QxCamera2* camera) override;
+    void updateForNode(const QxRenderNode* node, const QxRenderCamera* camera) override;
 };

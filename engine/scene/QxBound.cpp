@@ -1,7 +1,7 @@
 #include "scene/QxBound.h"
 
 #include "foundation/QxTrace.h"
-#include "objects/QxGeometry.h"
+#include "renderer/QxGeometry.h"
 #include "renderer/QxVertexBuffer.h"
 #include "renderer/QxVertexCursor.h"
 #include "scene/QxBoundingBox.h"

@@ -2,11 +2,11 @@
 
 #include "camera/QxCamera2.h"
 #include "objects/QxDebugGeometryLibrary.h"
-#include "objects/QxGeometry.h"
-#include "renderer/QxCullFrustum.h"
+#include "renderer/QxGeometry.h"
 #include "renderer/QxModel.h"
 #include "renderer/QxRenderBatch.h"
 #include "scene/QxBoundingSphere.h"
+#include "scene/QxCullFrustum.h"
 #include "scene/QxTransform.h"
 
 #include <climits>

@@ -2,7 +2,7 @@
 
 #include "camera/QxCamera2.h"
 #include "objects/QxDebugGeometryLibrary.h"
-#include "objects/QxGeometry.h"
+#include "renderer/QxGeometry.h"
 #include "renderer/QxModel.h"
 #include "renderer/QxRenderBatch.h"
 #include "scene/QxBoundingBox.h"

@@ -304,7 +304,7 @@ bool QxCameraImpl::screenToWorld(const double& x, const double& y, QxPosition& r
         QxPickIntersector pick(origin, direction, &tags, layoutTag, true);
         for (const char* binName : {"scene", "transparent"})
             if (QxRenderBin* bin = bins.getBin(binName))
-                bin->intersect(pick);
+                pick.intersectBin(*bin);
         if (!pick.hasHit())
             continue;
         const float distance = (pick.getHitPoint() - origin).lengthSquared();

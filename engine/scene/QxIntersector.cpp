@@ -2,6 +2,7 @@
 
 #include "objects/QxVisual.h"
 #include "renderer/QxModel.h"
+#include "renderer/QxRenderBin.h"
 #include "renderer/QxTriangleWalk.h"
 
 QxIntersector::QxIntersector() : mAcceptAll(true) {}
@@ -28,6 +29,11 @@ void QxIntersector::intersect(QxSpatial* node)
     mVisual = visual;
     if (accepts(*visual))
         intersectGeometries(visual->getModel());
+}
+
+void QxIntersector::intersectBin(QxRenderBin& bin)
+{
+    bin.forEach([this](QxRenderNode& node) { intersect(QxSpatial::fromRenderNode(&node)); });
 }
 
 void QxIntersector::intersectGeometries(QxModel* model)

@@ -7,11 +7,12 @@
 
 class QxModel;
 class QxRenderBatch;
+class QxRenderBin;
 class QxSpatial;
 class QxVisual;
 
-// Runs a geometric test over the triangles of the visuals it is given, one visual at a time: render bins
-// call intersect() for each drawable, and intersect visitors (renderer/QxIntersectVisitor.h) for each visual
+// Runs a geometric test over the triangles of the visuals it is given, one visual at a time: intersectBin
+// offers it a render bin's drawables, and intersect visitors (scene/QxIntersectVisitor.h) for each visual
 // of a graph. Subclasses supply the triangle test and keep what
 // they find. A local object that lives for one query; main thread only.
 //
@@ -30,6 +31,8 @@ public:
 
     // Nodes that are not visuals with a model are ignored.
     virtual void intersect(QxSpatial* node);
+    // intersect() for every item of the bin, in its drawing order: picking among what was drawn.
+    void intersectBin(QxRenderBin& bin);
     // Walks every render batch of the model in order, with the geometry index set to the batch's position.
     virtual void intersectGeometries(QxModel* model);
     virtual void intersectGeometry(QxRenderBatch* batch);

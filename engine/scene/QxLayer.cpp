@@ -12,7 +12,6 @@
 #include "objects/QxRampContext.h"
 #include "objects/QxVisual.h"
 #include "renderer/QxBlendState.h"
-#include "renderer/QxCollectVisitor.h"
 #include "renderer/QxModel.h"
 #include "renderer/QxRenderBatch.h"
 #include "renderer/QxRenderBin.h"
@@ -21,12 +20,13 @@
 #include "renderer/QxShaderParameters.h"
 #include "renderer/QxShaderValue.h"
 #include "renderer/QxStateSet.h"
-#include "renderer/QxTransformUpdateVisitor.h"
+#include "scene/QxCollectVisitor.h"
 #include "scene/QxMaxVisibilityCallback.h"
 #include "scene/QxNode.h"
 #include "scene/QxRenderBinSwitchUpdateCallback.h"
 #include "scene/QxSpatialLayout.h"
 #include "scene/QxSpatialTagMap.h"
+#include "scene/QxTransformUpdateVisitor.h"
 
 namespace {
 

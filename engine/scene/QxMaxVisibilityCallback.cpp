@@ -1,10 +1,10 @@
 #include "scene/QxMaxVisibilityCallback.h"
 
 #include "camera/QxCamera2.h"
-#include "renderer/QxUpdateVisitor.h"
 #include "scene/QxBound.h"
 #include "scene/QxIntContext.h"
 #include "scene/QxNode.h"
+#include "scene/QxUpdateVisitor.h"
 
 QxMaxVisibilityCallback::QxMaxVisibilityCallback(double ramp, const QxSpatialTag& cullTag)
     : mRamp(ramp), mCullTag(cullTag)

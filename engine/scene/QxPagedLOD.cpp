@@ -3,7 +3,6 @@
 #include "application/loading/QxLoadRequest.h"
 #include "archive/QxArchiveManager.h"
 #include "foundation/QxStringToolbox.h"
-#include "renderer/QxUpdateVisitor.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxLayer.h"
 #include "scene/QxLayerRegistry.h"
@@ -14,6 +13,7 @@
 #include "scene/QxSpatialCallback.h"
 #include "scene/QxTileContext.h"
 #include "scene/QxTransform.h"
+#include "scene/QxUpdateVisitor.h"
 
 #include <algorithm>
 #include <cassert>

@@ -75,7 +75,7 @@ bool QxPickHandler::handleInputEvent(QxInputEvent& event)
     QxPickIntersector pick(camera->getPosition(), direction, &mPickTags, mLayoutTag, true);
     for (const char* name : {"scene", "transparent"})
         if (QxRenderBin* bin = bins->getBin(name))
-            bin->intersect(pick);
+            pick.intersectBin(*bin);
     if (!pick.hasHit())
         return false;
 

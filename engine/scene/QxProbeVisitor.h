@@ -2,7 +2,7 @@
 
 #include "foundation/QxMatrix.h"
 #include "foundation/QxVector.h"
-#include "renderer/QxIntersectVisitor.h"
+#include "scene/QxIntersectVisitor.h"
 #include "scene/QxSpatialTag.h"
 
 // Drops a vertical probe at a point into the visuals carrying one of the accepted tags and hands every

@@ -3,7 +3,7 @@
 #include "renderer/QxRenderBin.h"
 #include "renderer/QxRenderContext.h"
 #include "renderer/QxShaderValue.h"
-#include "renderer/QxUpdateVisitor.h"
+#include "scene/QxUpdateVisitor.h"
 
 QxRenderBinSwitchUpdateCallback::QxRenderBinSwitchUpdateCallback(QxShaderValue* value, float threshold,
                                                                  QxRenderBin* transparentBin,

@@ -7,6 +7,7 @@
 #include "camera/QxStackedQuaternion.h"
 #include "camera/QxVec3AnimationTarget.h"
 #include "renderer/QxRenderContext.h"
+#include "scene/QxBound.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxNode.h"
 #include "scene/QxNodeVisitor.h"
@@ -51,7 +52,7 @@ QxSpatial::QxSpatial()
 {}
 
 QxSpatial::QxSpatial(const QxSpatial& other)
-    : QxObject(other), mName(other.mName), mRenderContext(other.mRenderContext),
+    : QxRenderNode(other), mName(other.mName), mRenderContext(other.mRenderContext),
       mWorldTransform(other.mWorldTransform ? new QxTransform(*other.mWorldTransform) : nullptr),
       mLocalTransform(other.mLocalTransform ? new QxTransform(*other.mLocalTransform) : nullptr),
       mWorldBound(cloneOrNull(other.mWorldBound)), mLocalBound(cloneOrNull(other.mLocalBound)),
@@ -116,6 +117,17 @@ const QxTransform& QxSpatial::getWorldTransform() const
     if (mLocalTransform)
         return *mLocalTransform;
     return QxTransform::identity();
+}
+
+const QxMatrix4f& QxSpatial::getDrawWorldMatrix() const
+{
+    return getWorldTransform().getMatrix();
+}
+
+QxVec3f QxSpatial::getDrawSortCentre() const
+{
+    const QxBound* bound = getWorldBound();
+    return bound ? bound->getCenter() : getWorldTransform().getTranslation();
 }
 
 QxTransform& QxSpatial::editWorldTransform()

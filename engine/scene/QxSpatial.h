@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/QxObject.h"
+#include "renderer/QxRenderNode.h"
 #include "scene/QxSpatialTag.h"
 
 #include <map>
@@ -41,8 +41,8 @@ class QxSpatialPrivate;
 // conservative (too large) after a change, but are never left too small.
 //
 // Main thread only, no locks. The parent pointer is not counted: a group holds its children, and clears
-// their parent pointers when it lets them go.
-class QxSpatial : public QxObject
+// their parent pointers when it lets them go. The rendering core sees spatials as render nodes.
+class QxSpatial : public QxRenderNode
 {
     QX_DECLARE_CLASS_TYPE(QxSpatial)
 
@@ -77,6 +77,15 @@ public:
     // transform.
     virtual void computeUpdateBound();
     virtual void accept(QxNodeVisitor& visitor);
+
+    // The render node: the world transform's matrix; the world bound's centre (the world origin without a
+    // bound); no model and z-index 0 (visuals give theirs).
+    const QxMatrix4f& getDrawWorldMatrix() const override;
+    QxVec3f getDrawSortCentre() const override;
+    QxModel* getDrawModel() const override { return nullptr; }
+    std::int32_t getDrawZIndex() const override { return 0; }
+    // What the rendering core's bins and draw list hand back is what the cull gave them: spatials.
+    static QxSpatial* fromRenderNode(QxRenderNode* node) { return static_cast<QxSpatial*>(node); }
 
     const std::string& getName() const { return mName; }
     void setName(const std::string& name) { mName = name; }

@@ -12,14 +12,12 @@
 #include "foundation/QxPositionToolbox.h"
 #include "foundation/QxSRS.h"
 #include "objects/QxVisual.h"
-#include "renderer/QxCollectVisitor.h"
 #include "renderer/QxDepthState.h"
 #include "renderer/QxModel.h"
 #include "renderer/QxRenderBatch.h"
 #include "renderer/QxRenderingTechniqueInstance.h"
 #include "renderer/QxStateSet.h"
-#include "renderer/QxTransformUpdateVisitor.h"
-#include "renderer/QxUpdateVisitor.h"
+#include "scene/QxCollectVisitor.h"
 #include "scene/QxDetachSpatialTask.h"
 #include "scene/QxHandleHost.h"
 #include "scene/QxIntContext.h"
@@ -28,6 +26,8 @@
 #include "scene/QxSpatialCallback.h"
 #include "scene/QxSpatialTagMap.h"
 #include "scene/QxTransform.h"
+#include "scene/QxTransformUpdateVisitor.h"
+#include "scene/QxUpdateVisitor.h"
 
 #include <cmath>
 #include <cstring>

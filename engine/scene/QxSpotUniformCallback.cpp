@@ -7,8 +7,8 @@
 #include "renderer/QxShaderParameters.h"
 #include "renderer/QxShaderValue.h"
 #include "renderer/QxStateSet.h"
-#include "renderer/QxUpdateVisitor.h"
 #include "scene/QxSpotUpdater.h"
+#include "scene/QxUpdateVisitor.h"
 
 #include <cassert>
 #include <string>

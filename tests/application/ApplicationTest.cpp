@@ -5,8 +5,8 @@
 #include "application/QxI3DModule.h"
 #include "application/QxIEnginePostDrawCallback.h"
 #include "application/QxManipulatorFactory.h"
-#include "renderer/QxModeHandler.h"
-#include "renderer/QxModeManager.h"
+#include "application/QxModeHandler.h"
+#include "application/QxModeManager.h"
 #include "routing/QxINavigationModule.h"
 #include "scene/QxEngineLayer.h"
 

@@ -1,12 +1,12 @@
 #include "support/TestEngine.h"
 
 #include "application/QxEventHandlerList.h"
+#include "application/QxModeHandler.h"
+#include "application/QxModeManager.h"
 #include "application/loading/QxPendingTask.h"
 #include "camera/QxInputEvent.h"
 #include "foundation/QxClock.h"
 #include "foundation/QxTimeHelpers.h"
-#include "renderer/QxModeHandler.h"
-#include "renderer/QxModeManager.h"
 
 #include <gtest/gtest.h>
 

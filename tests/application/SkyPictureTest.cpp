@@ -11,13 +11,13 @@
 #include "support/TestEngine.h"
 #include "support/TestFiles.h"
 
+#include "application/QxSkyBox.h"
 #include "application/QxViewer.h"
 #include "archive/QxArchiveManager.h"
 #include "platform/GLESContext.h"
 #include "platform/Image.h"
 #include "platform/OffscreenFramebuffer.h"
 #include "renderer/QxRenderer.h"
-#include "renderer/QxSkyBox.h"
 #include "scene/QxLayerRegistry.h"
 
 #include <gtest/gtest.h>

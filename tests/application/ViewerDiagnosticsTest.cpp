@@ -1,6 +1,6 @@
 #include "application/QxViewerDiagnostics.h"
 #include "foundation/QxDataBuffer.h"
-#include "objects/QxGeometry.h"
+#include "renderer/QxGeometry.h"
 #include "renderer/QxRenderBatch.h"
 #include "renderer/QxVertexBuffer.h"
 #include "renderer/QxVertexFormat.h"

@@ -2,18 +2,18 @@
 // the logo, and the dataset's notice line queued after each drawn frame.
 #include "support/TestEngine.h"
 
+#include "application/QxLogoOverlay.h"
+#include "application/QxTextOverlay.h"
 #include "application/QxViewer.h"
 #include "application/QxViewerOverlays.h"
 #include "application/loading/QxConfig.h"
 #include "objects/QxVisual.h"
 #include "renderer/QxGraphicsTexture.h"
-#include "renderer/QxLogoOverlay.h"
 #include "renderer/QxOverlayFont.h"
 #include "renderer/QxRenderBatch.h"
 #include "renderer/QxRenderingTechniqueInstance.h"
 #include "renderer/QxShaderParameters.h"
 #include "renderer/QxStateSet.h"
-#include "renderer/QxTextOverlay.h"
 #include "renderer/QxTextureSampler.h"
 #include "scene/QxNode.h"
 

@@ -1,15 +1,15 @@
+#include "application/QxOverlayList.h"
+#include "application/QxTextOverlay.h"
 #include "application/QxViewerOverlays.h"
 #include "application/QxViewerStatistics.h"
 #include "application/loading/QxConfig.h"
-#include "objects/QxGeometry.h"
 #include "objects/QxVisual.h"
 #include "renderer/QxDrawList.h"
+#include "renderer/QxGeometry.h"
 #include "renderer/QxModel.h"
-#include "renderer/QxOverlayList.h"
 #include "renderer/QxRenderBatch.h"
 #include "renderer/QxRenderer.h"
 #include "renderer/QxStatisticsManager.h"
-#include "renderer/QxTextOverlay.h"
 #include "renderer/QxVertexBuffer.h"
 #include "scene/QxNode.h"
 #include "support/TestEngine.h"
@@ -40,7 +40,7 @@ int graphsInQueue(const QxViewer& viewer, const QxOverlayList& list)
     const auto& queue = viewer.getRenderQueue().getVisuals();
     int found = 0;
     for (int i = 0; i < list.getGraphCount(); ++i)
-        found += int(std::count_if(queue.begin(), queue.end(), [&](const QxRefPtr<QxSpatial>& visual) {
+        found += int(std::count_if(queue.begin(), queue.end(), [&](const QxRefPtr<QxRenderNode>& visual) {
             return visual.get() == list.getGraph(i).mNode.get();
         }));
     return found;

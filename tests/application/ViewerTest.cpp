@@ -12,9 +12,9 @@
 #include "foundation/QxPositionToolbox.h"
 #include "foundation/QxThreadRole.h"
 #include "foundation/QxXmlDocument.h"
+#include "objects/QxMarkerPrograms.h"
 #include "objects/QxVisual.h"
 #include "platform/GLESContext.h"
-#include "renderer/QxMarkerPrograms.h"
 #include "renderer/QxModel.h"
 #include "renderer/QxNullRenderer.h"
 #include "renderer/QxRenderBatch.h"
@@ -788,7 +788,7 @@ class CountingRenderer : public QxNullRenderer
 {
 public:
     CountingRenderer() : QxNullRenderer(nullptr) {}
-    void startFrame(QxCamera2* camera) override
+    void startFrame(QxRenderCamera* camera) override
     {
         ++mStarts;
         QxNullRenderer::startFrame(camera);

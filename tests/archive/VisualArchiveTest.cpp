@@ -1,9 +1,9 @@
 #include "support/EngineArchive.h"
 
 #include "application/QxViewer.h"
-#include "objects/QxGeometry.h"
 #include "objects/QxVisual.h"
 #include "renderer/QxBlendState.h"
+#include "renderer/QxGeometry.h"
 #include "renderer/QxModel.h"
 #include "renderer/QxRenderBatch.h"
 #include "renderer/QxRenderBinRegistry.h"

@@ -74,6 +74,50 @@ TEST(CameraMath, DepthRangesAndTheFixedDepthConstants)
     }
 }
 
+// The projection the sky is drawn with: the camera's field of view between other planes, always a
+// perspective, and nothing while the camera has no frustum yet.
+TEST(CameraMath, FieldOfViewProjectionKeepsTheViewBetweenOtherPlanes)
+{
+    QxCamera2 perspective(true);
+    perspective.setPerspective(60.0f, 1.5f, 2.0f, 500.0f);
+    QxCamera2 orthographic(false);
+    orthographic.setFrustum(2.0f, 500.0f, -1.0f, 1.0f, -1.5f, 1.5f);
+    QxCamera2 offCentre(true);
+    offCentre.setFrustum(4.0f, 80.0f, -1.0f, 3.0f, -2.0f, 6.0f);
+    const float n = 0.1f, f = 1.0f;
+    struct Case
+    {
+        const char* what;
+        const QxCamera2& camera;
+    };
+    const Case cases[] = {{"perspective", perspective}, {"orthographic", orthographic}, {"off centre", offCentre}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QxMatrix4f projection;
+        ASSERT_TRUE(c.camera.getFieldOfViewProjection(n, f, projection));
+        const QxCamera2::Frustum& frustum = c.camera.getFrustum();
+        const float scale = n / frustum[QxCamera2::eNear];
+        QxCamera2 expected(true);
+        expected.setFrustum(n, f, frustum[QxCamera2::eBottom] * scale, frustum[QxCamera2::eTop] * scale,
+                            frustum[QxCamera2::eLeft] * scale, frustum[QxCamera2::eRight] * scale);
+        EXPECT_TRUE(projection == expected.getProjectionMatrix());
+        EXPECT_FLOAT_EQ(projection(2, 2), -(f + n) / (f - n));
+        EXPECT_FLOAT_EQ(projection(2, 3), -2.0f * f * n / (f - n));
+        EXPECT_EQ(projection(3, 2), -1.0f);
+        if (c.camera.isPerspective()) {
+            EXPECT_NEAR(projection(0, 0), c.camera.getProjectionMatrix()(0, 0), 1e-5f);
+            EXPECT_NEAR(projection(1, 1), c.camera.getProjectionMatrix()(1, 1), 1e-5f);
+            EXPECT_NEAR(projection(0, 2), c.camera.getProjectionMatrix()(0, 2), 1e-5f);
+            EXPECT_NEAR(projection(1, 2), c.camera.getProjectionMatrix()(1, 2), 1e-5f);
+        }
+    }
+
+    const QxCamera2 unset(true);
+    QxMatrix4f untouched = QxMatrix4f::scale(2, 3, 4);
+    EXPECT_FALSE(unset.getFieldOfViewProjection(n, f, untouched));
+    EXPECT_TRUE(untouched == QxMatrix4f::scale(2, 3, 4));
+}
+
 TEST(CameraMath, EulerAnglesRoundTripInEveryAxisOrder)
 {
     struct Case

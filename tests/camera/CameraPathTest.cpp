@@ -1,7 +1,7 @@
 #include "camera/QxCameraPath.h"
 #include "camera/QxCameraPose.h"
+#include "camera/QxInterpolationStep.h"
 #include "foundation/QxMatrix.h"
-#include "renderer/QxInterpolationStep.h"
 
 #include <gtest/gtest.h>
 

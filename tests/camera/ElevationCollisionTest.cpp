@@ -4,10 +4,10 @@
 #include "camera/QxCameraRotations.h"
 #include "camera/QxElevationCollisionModifier.h"
 #include "foundation/QxCameraState.h"
-#include "renderer/QxUpdateVisitor.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"
+#include "scene/QxUpdateVisitor.h"
 
 #include <gtest/gtest.h>
 

@@ -9,11 +9,11 @@
 #include "foundation/QxPositionToolbox.h"
 #include "renderer/QxRenderBin.h"
 #include "renderer/QxRenderBinRegistry.h"
-#include "renderer/QxUpdateVisitor.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxLayer.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"
+#include "scene/QxUpdateVisitor.h"
 
 #include <gtest/gtest.h>
 

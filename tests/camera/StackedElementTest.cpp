@@ -9,13 +9,13 @@
 #include "camera/QxStackedQuaternion.h"
 #include "camera/QxStackedRotateAxis.h"
 #include "camera/QxVec3AnimationTarget.h"
-#include "renderer/QxUpdateVisitor.h"
 #include "scene/QxBoundingSphere.h"
 #include "scene/QxSpatial.h"
 #include "scene/QxSpatialTagMap.h"
 #include "scene/QxStackedScale.h"
 #include "scene/QxStackedTranslate.h"
 #include "scene/QxTransform.h"
+#include "scene/QxUpdateVisitor.h"
 
 #include <gtest/gtest.h>
 

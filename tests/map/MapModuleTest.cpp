@@ -1,12 +1,12 @@
 #include "map/MapModuleFixture.h"
 
 #include "application/QxEngineContextImpl.h"
+#include "application/QxModeManager.h"
 #include "map/QxColorFromHexCode.h"
 #include "map/QxIPlaceListener.h"
 #include "map/QxMapLayerBuilder.h"
 #include "map/QxMapModeHandler.h"
 #include "map/QxPlaceCallback.h"
-#include "renderer/QxModeManager.h"
 #include "scene/QxEngineLayer.h"
 #include "scene/QxGradientLayer.h"
 #include "scene/QxHostedLayerPrivate.h"

@@ -4,7 +4,6 @@
 #include "foundation/QxPositionToolbox.h"
 #include "map/QxPlaceCallback.h"
 #include "objects/QxQueryContext.h"
-#include "renderer/QxUpdateVisitor.h"
 #include "scene/QxEngineLayer.h"
 #include "scene/QxHostedLayerPrivate.h"
 #include "scene/QxLayer.h"
@@ -13,6 +12,7 @@
 #include "scene/QxPickResult.h"
 #include "scene/QxSpatialReferenceContext.h"
 #include "scene/QxSpatialTagMap.h"
+#include "scene/QxUpdateVisitor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "foundation/QxDataBuffer.h"
 #include "map/QxAppliedPlaceColor.h"
 #include "map/QxPlaceColorDescriptor.h"
-#include "objects/QxGeometry.h"
+#include "renderer/QxGeometry.h"
 #include "renderer/QxIndexBuffer.h"
 #include "renderer/QxRenderBatch.h"
 #include "renderer/QxVertexBuffer.h"

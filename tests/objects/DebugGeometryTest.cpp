@@ -1,5 +1,5 @@
 #include "objects/QxDebugGeometryLibrary.h"
-#include "objects/QxGeometry.h"
+#include "renderer/QxGeometry.h"
 #include "renderer/QxIndexBuffer.h"
 #include "renderer/QxVertexBuffer.h"
 #include "renderer/QxVertexCursor.h"

@@ -1,7 +1,7 @@
 #include "objects/MeshBufferSupport.h"
 
-#include "objects/QxCTMBuffer.h"
-#include "objects/QxGeometry.h"
+#include "renderer/QxCTMBuffer.h"
+#include "renderer/QxGeometry.h"
 #include "renderer/QxModel.h"
 #include "renderer/QxRenderBatch.h"
 #include "scene/QxBoundingBox.h"

@@ -2,13 +2,13 @@
 #include "support/TestEngine.h"
 
 #include "objects/QxGroundProbeVisitor.h"
-#include "renderer/QxUpdateVisitor.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxLayer.h"
 #include "scene/QxLayerRegistry.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"
 #include "scene/QxTileContext.h"
+#include "scene/QxUpdateVisitor.h"
 
 #include <gtest/gtest.h>
 

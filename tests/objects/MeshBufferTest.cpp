@@ -2,7 +2,7 @@
 
 #include "objects/MeshBufferSupport.h"
 
-#include "objects/QxCTMBuffer.h"
+#include "renderer/QxCTMBuffer.h"
 
 #include <gtest/gtest.h>
 

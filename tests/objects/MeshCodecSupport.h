@@ -1,7 +1,7 @@
 #pragma once
 
 #include "objects/MeshData.h"
-#include "objects/QxCTMCodec.h"
+#include "renderer/QxCTMCodec.h"
 
 #include <cstring>
 #include <memory>

@@ -2,7 +2,7 @@
 #include "objects/ReferenceMeshCodec.h"
 
 #include "archive/QxByteArray.h"
-#include "objects/QxCTMBuffer.h"
+#include "renderer/QxCTMBuffer.h"
 #include "renderer/QxIndexBuffer.h"
 #include "renderer/QxVertexBuffer.h"
 #include "support/TempDir.h"

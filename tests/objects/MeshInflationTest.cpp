@@ -1,6 +1,6 @@
 #include "objects/MeshCodecSupport.h"
 
-#include "objects/QxCTMInflater.h"
+#include "renderer/QxCTMInflater.h"
 
 #include <gtest/gtest.h>
 

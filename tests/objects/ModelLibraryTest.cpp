@@ -6,12 +6,12 @@
 #include "camera/QxEngineAnimation.h"
 #include "foundation/QxXmlDocument.h"
 #include "objects/QxQueryContext.h"
-#include "renderer/QxCollectVisitor.h"
 #include "renderer/QxCullState.h"
 #include "renderer/QxDepthState.h"
 #include "renderer/QxLightingState.h"
 #include "renderer/QxRenderContext.h"
 #include "renderer/QxTexture2D.h"
+#include "scene/QxCollectVisitor.h"
 #include "scene/QxNode.h"
 #include "scene/QxTransform.h"
 

@@ -16,6 +16,7 @@
 #include "foundation/QxPositionToolbox.h"
 #include "foundation/QxPositionToolboxPrivate.h"
 #include "foundation/QxProjectionXform.h"
+#include "objects/QxAlphaNode.h"
 #include "objects/QxIGeometryCallback.h"
 #include "objects/QxIconMarker.h"
 #include "objects/QxIconMarkerDescriptor.h"
@@ -28,11 +29,11 @@
 #include "objects/QxQueryContext.h"
 #include "objects/QxRampContext.h"
 #include "objects/QxSizePolicyContext.h"
+#include "objects/QxTextLabelManager.h"
 #include "objects/QxTextMarker.h"
 #include "objects/QxTextMarkerDescriptor.h"
 #include "objects/QxTextMarkerVisual.h"
-#include "renderer/QxAlphaNode.h"
-#include "renderer/QxCollectVisitor.h"
+#include "objects/QxTransformerStack.h"
 #include "renderer/QxDepthState.h"
 #include "renderer/QxRenderBin.h"
 #include "renderer/QxRenderBinRegistry.h"
@@ -41,11 +42,8 @@
 #include "renderer/QxRenderingTechniqueLibrary.h"
 #include "renderer/QxShaderParameters.h"
 #include "renderer/QxStateSet.h"
-#include "renderer/QxTextLabelManager.h"
 #include "renderer/QxTexture2D.h"
 #include "renderer/QxTextureBinding.h"
-#include "renderer/QxTransformerStack.h"
-#include "renderer/QxUpdateVisitor.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxEngineLayer.h"
 #include "scene/QxLayer.h"
@@ -54,6 +52,7 @@
 #include "scene/QxNode.h"
 #include "scene/QxPickableContext.h"
 #include "scene/QxSpatialTagMap.h"
+#include "scene/QxUpdateVisitor.h"
 
 #include <gtest/gtest.h>
 
@@ -312,10 +311,10 @@ TEST_F(PointTest, ADefaultPointWithOneIconIsTheWholeChain)
                                          QxVec3f(1, 0, 0));
     point->setLayer(markers, true);
     viewer().update();
-    QxCollectVisitor drawn;
-    transparent->accept(drawn);
-    ASSERT_EQ(drawn.getVisuals().size(), 1u);
-    EXPECT_EQ(drawn.getVisuals()[0].get(), iconNode);
+    std::vector<QxRenderNode*> drawn;
+    transparent->forEach([&drawn](QxRenderNode& node) { drawn.push_back(&node); });
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0], iconNode);
     point->setLayer(nullptr, true);
 }
 

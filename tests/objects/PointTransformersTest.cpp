@@ -5,12 +5,12 @@
 #include "objects/QxAutoTransform.h"
 #include "objects/QxConstantSizeTransformer.h"
 #include "objects/QxOrientationConstraintTransformer.h"
-#include "renderer/QxTransformerStack.h"
-#include "renderer/QxUpdateVisitor.h"
+#include "objects/QxTransformerStack.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"
 #include "scene/QxTransform.h"
+#include "scene/QxUpdateVisitor.h"
 #include "support/ExpectNear.h"
 
 #include <gtest/gtest.h>

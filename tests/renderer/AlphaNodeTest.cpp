@@ -1,12 +1,12 @@
 #include "renderer/DrawTestSupport.h"
 
 #include "camera/QxCamera2.h"
-#include "renderer/QxAlphaNode.h"
-#include "renderer/QxUpdateVisitor.h"
+#include "objects/QxAlphaNode.h"
 #include "scene/QxIntContext.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"
 #include "scene/QxTransform.h"
+#include "scene/QxUpdateVisitor.h"
 #include "scene/QxVisibilityRampFunction.h"
 
 #include <gtest/gtest.h>

@@ -1,22 +1,22 @@
 #include "camera/QxCamera2.h"
 #include "objects/QxVisual.h"
-#include "renderer/QxCullMode.h"
-#include "renderer/QxCullVisitor.h"
 #include "renderer/QxDepthSortedRenderBin.h"
 #include "renderer/QxDrawList.h"
 #include "renderer/QxRenderBinRegistry.h"
 #include "renderer/QxRenderContext.h"
 #include "renderer/QxRenderContextStack.h"
-#include "renderer/QxTransformUpdateVisitor.h"
 #include "renderer/QxUnsortedRenderBin.h"
-#include "renderer/QxUpdateVisitor.h"
+#include "renderer/traversal/QxCullVisitor.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxBoundingSphere.h"
+#include "scene/QxCullMode.h"
 #include "scene/QxIntContext.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"
 #include "scene/QxSwitch.h"
 #include "scene/QxTransform.h"
+#include "scene/QxTransformUpdateVisitor.h"
+#include "scene/QxUpdateVisitor.h"
 
 #include <gtest/gtest.h>
 
@@ -115,7 +115,7 @@ struct CullScene
     {
         Names names;
         for (const auto& visual : list.getVisuals())
-            names.push_back(visual->getName());
+            names.push_back(QxSpatial::fromRenderNode(visual.get())->getName());
         return names;
     }
 };

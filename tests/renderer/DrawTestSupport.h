@@ -2,8 +2,8 @@
 
 #include "renderer/QxRecordingRenderer.h"
 
-#include "objects/QxGeometry.h"
 #include "objects/QxVisual.h"
+#include "renderer/QxGeometry.h"
 #include "renderer/QxGraphicsProgram.h"
 #include "renderer/QxModel.h"
 #include "renderer/QxRenderBatch.h"
@@ -84,13 +84,13 @@ public:
     {
         mPerDraw = true;
     }
-    void update(const QxGeometry* geometry, const QxCamera2*) override
+    void update(const QxGeometry* geometry, const QxRenderCamera*) override
     {
         mRenderer.mLog.push_back("update " + mRenderer.nameOf(geometry));
     }
-    void updateForNode(const QxSpatial* spatial, const QxCamera2*) override
+    void updateForNode(const QxRenderNode* node, const QxRenderCamera*) override
     {
-        mRenderer.mLog.push_back("updateForNode " + mRenderer.nameOf(spatial));
+        mRenderer.mLog.push_back("updateForNode " + mRenderer.nameOf(node));
     }
 
 private:

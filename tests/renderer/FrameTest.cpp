@@ -12,13 +12,13 @@
 #include "renderer/QxDrawList.h"
 #include "renderer/QxRenderBinRegistry.h"
 #include "renderer/QxRenderContext.h"
-#include "renderer/QxUpdateVisitor.h"
 #include "scene/QxBoundingSphere.h"
 #include "scene/QxIntContext.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialCallback.h"
 #include "scene/QxSpatialTagMap.h"
 #include "scene/QxTransform.h"
+#include "scene/QxUpdateVisitor.h"
 
 #include <gtest/gtest.h>
 

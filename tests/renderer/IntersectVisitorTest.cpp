@@ -1,9 +1,9 @@
 #include "support/GeometryBuilders.h"
 
-#include "renderer/QxCollectVisitor.h"
-#include "renderer/QxCollisionProbeVisitor.h"
-#include "renderer/QxIntersectVisitor.h"
+#include "renderer/traversal/QxCollisionProbeVisitor.h"
 #include "scene/QxBoundingSphere.h"
+#include "scene/QxCollectVisitor.h"
+#include "scene/QxIntersectVisitor.h"
 #include "scene/QxNode.h"
 #include "scene/QxQuadtreeLayout.h"
 #include "scene/QxSpatialTagMap.h"

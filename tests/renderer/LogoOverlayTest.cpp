@@ -2,13 +2,13 @@
 // fractions of it. The image is replaced by a black pixel: a texture whose file has not loaded is not drawn.
 #include "support/EglDevice.h"
 
+#include "application/QxLogoOverlay.h"
 #include "application/loading/QxResourceAccessHolder.h"
 #include "application/loading/QxResourceAccessRegistry.h"
 #include "camera/QxCamera2.h"
 #include "objects/QxVisual.h"
 #include "platform/GLESContext.h"
 #include "platform/OffscreenFramebuffer.h"
-#include "renderer/QxLogoOverlay.h"
 #include "renderer/QxRenderBatch.h"
 #include "renderer/QxRenderBinRegistry.h"
 #include "renderer/QxRenderContext.h"
@@ -20,11 +20,11 @@
 #include "renderer/QxStateSet.h"
 #include "renderer/QxTexture2D.h"
 #include "renderer/QxTextureSampler.h"
-#include "renderer/QxTransformUpdateVisitor.h"
 #include "renderer/QxUnsortedRenderBin.h"
 #include "renderer/gles2/QxOGLES2Renderer.h"
 #include "scene/QxIntContext.h"
 #include "scene/QxSpatialTagMap.h"
+#include "scene/QxTransformUpdateVisitor.h"
 
 #include <gtest/gtest.h>
 

@@ -18,8 +18,8 @@
 #include "foundation/QxMatrix.h"
 #include "objects/QxLinePath.h"
 #include "objects/QxLineSample.h"
+#include "objects/QxMarkerPrograms.h"
 #include "objects/QxVisual.h"
-#include "renderer/QxMarkerPrograms.h"
 #include "renderer/QxRenderBinRegistry.h"
 #include "renderer/QxRenderContext.h"
 #include "renderer/QxRenderingTechniqueInstance.h"
@@ -29,9 +29,9 @@
 #include "renderer/QxStateSet.h"
 #include "renderer/QxTexture2D.h"
 #include "renderer/QxTextureSampler.h"
-#include "renderer/QxTransformUpdateVisitor.h"
 #include "renderer/QxUnsortedRenderBin.h"
 #include "scene/QxTransform.h"
+#include "scene/QxTransformUpdateVisitor.h"
 
 #include <gtest/gtest.h>
 

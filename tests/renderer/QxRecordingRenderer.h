@@ -1,8 +1,8 @@
 #pragma once
 
 #include "camera/QxCamera2.h"
-#include "objects/QxGeometry.h"
 #include "objects/QxVisual.h"
+#include "renderer/QxGeometry.h"
 #include "renderer/QxGraphicsProgram.h"
 #include "renderer/QxIndexBuffer.h"
 #include "renderer/QxNullRenderer.h"
@@ -92,6 +92,8 @@ public:
             return node->getName();
         return nameOf(static_cast<const void*>(node));
     }
+    // The engine's render nodes are spatials.
+    std::string nameOf(const QxRenderNode* node) { return nameOf(static_cast<const QxSpatial*>(node)); }
 
     void setSupportsShaders(bool supports) { mSupportsShaders = supports; }
 
@@ -112,20 +114,21 @@ public:
 
     // ---- The renderer interface ----
 
-    void renderList(const QxVisual* visual) override
+    void renderList(const QxRenderNode* node) override
     {
-        record("renderList " + nameOf(visual));
-        QxNullRenderer::renderList(visual);
+        record("renderList " + nameOf(node));
+        QxNullRenderer::renderList(node);
     }
     void renderItem(const QxRenderBatch* batch) override
     {
         record("renderItem " + nameOf(batch));
         QxNullRenderer::renderItem(batch);
     }
-    void startFrame(QxCamera2* camera) override
+    void startFrame(QxRenderCamera* renderCamera) override
     {
         std::string line = "startFrame";
-        if (camera) {
+        // The engine's cameras are the camera module's; the record shows their clip planes.
+        if (const auto* camera = dynamic_cast<const QxCamera2*>(renderCamera)) {
             const QxCamera2::Frustum& frustum = camera->getFrustum();
             line += " near " + number(frustum[QxCamera2::eNear]) + " far " + number(frustum[QxCamera2::eFar]);
         }

@@ -13,7 +13,6 @@
 #include "renderer/QxStateSet.h"
 #include "renderer/QxUnsortedRenderBin.h"
 #include "scene/QxBoundingSphere.h"
-#include "scene/QxNodeVisitor.h"
 #include "scene/QxTransform.h"
 
 #include <gtest/gtest.h>
@@ -42,19 +41,17 @@ Names namesOf(const QxDrawList& list)
 {
     Names names;
     for (const auto& visual : list.getVisuals())
-        names.push_back(visual->getName());
+        names.push_back(QxSpatial::fromRenderNode(visual.get())->getName());
     return names;
 }
 
-// Collects the names of the visuals a bin hands to a visitor.
-class NameVisitor : public QxNodeVisitor
+// The names of the visuals a bin hands out for picking (forEach).
+Names namesOf(QxRenderBin& bin)
 {
-public:
-    NameVisitor() : QxNodeVisitor(eTraverseAllChildren, eDepthFirst) {}
-    using QxNodeVisitor::apply;
-    void apply(QxVisual& visual) override { mNames.push_back(visual.getName()); }
-    Names mNames;
-};
+    Names names;
+    bin.forEach([&names](QxRenderNode& node) { names.push_back(QxSpatial::fromRenderNode(&node)->getName()); });
+    return names;
+}
 
 // The camera at the origin looks down -z: the depth of a point is -z.
 struct CameraAtOrigin
@@ -170,9 +167,7 @@ TEST(DepthSortedRenderBin, OrdersByZIndexThenByDepthAlongTheView)
         QxDrawList queue;
         bin->draw(queue);
         EXPECT_EQ(namesOf(queue), c.expected) << c.what;
-        NameVisitor visitor;
-        bin->accept(visitor);
-        EXPECT_EQ(visitor.mNames, c.expected) << c.what << ": picking sees the drawing order";
+        EXPECT_EQ(namesOf(*bin), c.expected) << c.what << ": picking sees the drawing order";
     }
 }
 
@@ -205,7 +200,7 @@ TEST(DepthSortedRenderBin, DepthIsTakenWhenAddedAlongTheCameraDirection)
     EXPECT_EQ(namesOf(queue), (Names{"b", "origin", "a", "empty"}));
     std::map<std::string, float> depths;
     for (const auto& item : bin->getItems())
-        depths[item.mVisual->getName()] = item.mDepth;
+        depths[QxSpatial::fromRenderNode(item.mVisual.get())->getName()] = item.mDepth;
     EXPECT_FLOAT_EQ(depths["a"], 4.0f);
     EXPECT_FLOAT_EQ(depths["b"], 10.0f);
     EXPECT_FLOAT_EQ(depths["origin"], 7.0f) << "a visual without a bound is measured at its world origin";
@@ -306,7 +301,5 @@ TEST(ProgramRenderBin, VisualsSharingAProgramAndMaterialAreDrawnTogether)
     const auto a2 = std::find(runs.begin(), runs.end(), "A blue");
     EXPECT_EQ(std::abs(int(a1 - a2)), 1) << ::testing::PrintToString(runs);
 
-    NameVisitor visitor;
-    bin->accept(visitor);
-    EXPECT_EQ(visitor.mNames, drawn);
+    EXPECT_EQ(namesOf(*bin), drawn);
 }

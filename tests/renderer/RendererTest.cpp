@@ -46,9 +46,9 @@ public:
     explicit RecordingRenderer(QxStatisticsManager* statistics = nullptr) : QxRenderer(statistics) {}
 
     int getType() const override { return 1; }
-    void renderList(const QxVisual*) override {}
+    void renderList(const QxRenderNode*) override {}
     void renderItem(const QxRenderBatch*) override {}
-    void startFrame(QxCamera2*) override {}
+    void startFrame(QxRenderCamera*) override {}
     void endFrame() override {}
     void setViewport(int, int, int, int) override {}
     void clearBuffers(unsigned int) override {}

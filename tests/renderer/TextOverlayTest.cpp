@@ -1,15 +1,15 @@
 // The text overlay and the overlay font's layout: glyph quads read back from the overlay's buffers, in pixels
 // of a 512 x 512 viewport (a line 16 pixels high, a glyph of width 1/32 8 pixels wide), and the engine's
 // built-in font.
+#include "application/QxTextOverlay.h"
 #include "application/loading/QxResourceAccessHolder.h"
 #include "application/loading/QxResourceAccessRegistry.h"
 #include "archive/QxArchiveManager.h"
 #include "archive/QxByteArray.h"
 #include "archive/QxClassType.h"
 #include "foundation/QxDataBuffer.h"
-#include "objects/QxGeometry.h"
 #include "objects/QxVisual.h"
-#include "renderer/QxCullMode.h"
+#include "renderer/QxGeometry.h"
 #include "renderer/QxIndexBuffer.h"
 #include "renderer/QxModel.h"
 #include "renderer/QxOverlayFont.h"
@@ -18,12 +18,12 @@
 #include "renderer/QxRenderContext.h"
 #include "renderer/QxRenderingTechniqueLibrary.h"
 #include "renderer/QxShaderConstantTable.h"
-#include "renderer/QxTextOverlay.h"
 #include "renderer/QxTextStyleCommand.h"
 #include "renderer/QxTexture2D.h"
 #include "renderer/QxUnsortedRenderBin.h"
 #include "renderer/QxVertexBuffer.h"
 #include "renderer/QxVertexCursor.h"
+#include "scene/QxCullMode.h"
 #include "scene/QxIntContext.h"
 #include "scene/QxSpatialTagMap.h"
 
@@ -200,7 +200,7 @@ TEST(TextOverlay, LaysEntriesOutLeftOrRightAlignedWithTheirCommands)
         QxRefPtr<QxTextOverlay> overlay(new QxTextOverlay(font.get(), techniques.get(), nullptr, nullptr));
         for (const auto& [style, text] : c.mEntries)
             overlay->addText(text, command(style));
-        font->buildText(*overlay, overlay->getEntries());
+        font->buildText(overlay->getModel(), overlay->getEntries());
         EXPECT_EQ(quads(*overlay), c.mExpected) << c.mName;
         EXPECT_TRUE(overlay->getEntries().empty()) << c.mName;
     }
@@ -213,13 +213,13 @@ TEST(TextOverlay, EachFrameStartsAfreshAndKeepsTheLargerBuffersWithTheirSpareInd
     QxRefPtr<QxTextOverlay> overlay(new QxTextOverlay(font.get(), techniques.get(), nullptr, nullptr));
     overlay->addText("abc", command(scRed));
     overlay->addText("d", command(scRightAt256));
-    font->buildText(*overlay, overlay->getEntries());
+    font->buildText(overlay->getModel(), overlay->getEntries());
     const QxIndexBuffer* indices = geometryOf(*overlay)->getIndexBuffer();
     const QxVertexBuffer* vertices = geometryOf(*overlay)->getVertexBuffer();
     ASSERT_EQ(indices->getNbIndices(), 24);
 
     overlay->addText("e");
-    font->buildText(*overlay, overlay->getEntries());
+    font->buildText(overlay->getModel(), overlay->getEntries());
     EXPECT_EQ(quads(*overlay), "e@0,0");
     EXPECT_EQ(geometryOf(*overlay)->getIndexBuffer(), indices);
     EXPECT_EQ(geometryOf(*overlay)->getVertexBuffer(), vertices);
@@ -227,7 +227,7 @@ TEST(TextOverlay, EachFrameStartsAfreshAndKeepsTheLargerBuffersWithTheirSpareInd
     EXPECT_EQ(std::vector<uint32_t>(all.begin() + 6, all.end()), std::vector<uint32_t>(18, 0u));
 
     // No entry at all: nothing drawn, the overlay keeps its buffers.
-    font->buildText(*overlay, overlay->getEntries());
+    font->buildText(overlay->getModel(), overlay->getEntries());
     EXPECT_EQ(indicesOf(*overlay), std::vector<uint32_t>(24, 0u));
 }
 
@@ -240,7 +240,7 @@ TEST(TextOverlay, AFrameOfMoreGlyphsThanSixteenBitIndicesReachDrawsEveryGlyph)
     const int glyphs = 12000;
     for (int line = 0; line < glyphs / 60; ++line)
         overlay->addText(std::string(60, 'x') + "\n");
-    font->buildText(*overlay, overlay->getEntries());
+    font->buildText(overlay->getModel(), overlay->getEntries());
     const std::vector<uint32_t> indices = indicesOf(*overlay);
     ASSERT_EQ(indices.size(), size_t(glyphs) * 6);
     size_t wrong = 0;
@@ -273,7 +273,7 @@ TEST(TextOverlay, IsAnOverlayVisualDrawnWithoutCullingWhoseCloneIsAPlainVisual)
     // Without a batch the entries wait.
     overlay->getModel()->getRenderBatches().clear();
     overlay->addText("kept");
-    font->buildText(*overlay, overlay->getEntries());
+    font->buildText(overlay->getModel(), overlay->getEntries());
     EXPECT_EQ(overlay->getEntries().size(), 1u);
 }
 

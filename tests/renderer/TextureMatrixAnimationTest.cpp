@@ -1,4 +1,5 @@
 #include "foundation/QxClock.h"
+#include "objects/QxTextureMatrixAnimation.h"
 #include "objects/QxVisual.h"
 #include "renderer/QxModel.h"
 #include "renderer/QxRenderBatch.h"
@@ -7,10 +8,9 @@
 #include "renderer/QxShaderParameters.h"
 #include "renderer/QxShaderValue.h"
 #include "renderer/QxStateSet.h"
-#include "renderer/QxTextureMatrixAnimation.h"
-#include "renderer/QxUpdateVisitor.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"
+#include "scene/QxUpdateVisitor.h"
 
 #include <gtest/gtest.h>
 

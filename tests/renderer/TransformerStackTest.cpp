@@ -2,16 +2,16 @@
 
 #include "camera/QxCamera2.h"
 #include "camera/QxOscillationTransformer.h"
-#include "renderer/QxFlattenVisitor.h"
-#include "renderer/QxNodeTransformer.h"
-#include "renderer/QxTransformUpdateVisitor.h"
-#include "renderer/QxTransformerStack.h"
-#include "renderer/QxUpdateVisitor.h"
+#include "objects/QxTransformerStack.h"
+#include "renderer/traversal/QxFlattenVisitor.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxNode.h"
+#include "scene/QxNodeTransformer.h"
 #include "scene/QxSpatialCallback.h"
 #include "scene/QxSpatialTagMap.h"
 #include "scene/QxTransform.h"
+#include "scene/QxTransformUpdateVisitor.h"
+#include "scene/QxUpdateVisitor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,6 @@
 #include "camera/QxCamera2.h"
 #include "objects/QxDebugGeometryLibrary.h"
-#include "objects/QxGeometry.h"
-#include "renderer/QxCullFrustum.h"
+#include "renderer/QxGeometry.h"
 #include "renderer/QxIndexBuffer.h"
 #include "renderer/QxModel.h"
 #include "renderer/QxRenderBatch.h"
@@ -9,6 +8,7 @@
 #include "renderer/QxVertexCursor.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxBoundingSphere.h"
+#include "scene/QxCullFrustum.h"
 #include "scene/QxTransform.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "camera/QxCamera2.h"
-#include "renderer/QxCullFrustum.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxBoundingSphere.h"
+#include "scene/QxCullFrustum.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 
 #include "camera/QxElevationProbe.h"
 #include "foundation/QxCameraState.h"
-#include "renderer/QxUpdateVisitor.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"
+#include "scene/QxUpdateVisitor.h"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,13 @@
 #include "camera/QxAnimationTarget.h"
 #include "camera/QxVec2AnimationTarget.h"
 #include "renderer/QxTexture2D.h"
-#include "renderer/QxUpdateVisitor.h"
 #include "scene/QxGradientLayer.h"
 #include "scene/QxNode.h"
 #include "scene/QxQuadtreeLayout.h"
 #include "scene/QxRealArchive.h"
 #include "scene/QxSpatialReferenceContext.h"
 #include "scene/QxSpotUpdater.h"
+#include "scene/QxUpdateVisitor.h"
 
 namespace {
 

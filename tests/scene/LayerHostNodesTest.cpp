@@ -4,7 +4,6 @@
 #include "objects/QxRampContext.h"
 #include "renderer/QxBlendState.h"
 #include "renderer/QxRenderContext.h"
-#include "renderer/QxUpdateVisitor.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxIntContext.h"
 #include "scene/QxMaxVisibilityCallback.h"
@@ -12,6 +11,7 @@
 #include "scene/QxQuadtreeLayout.h"
 #include "scene/QxRealArchive.h"
 #include "scene/QxSimpleLayer.h"
+#include "scene/QxUpdateVisitor.h"
 
 #include <cmath>
 

@@ -6,7 +6,6 @@
 #include "camera/QxAnimationStack.h"
 #include "foundation/QxXmlDocument.h"
 #include "renderer/QxTexture2D.h"
-#include "renderer/QxUpdateVisitor.h"
 #include "scene/QxDataLayoutWriter.h"
 #include "scene/QxGradientLayer.h"
 #include "scene/QxLayerLoader.h"
@@ -18,6 +17,7 @@
 #include "scene/QxSimpleLayer.h"
 #include "scene/QxTerrainLayer.h"
 #include "scene/QxTransform.h"
+#include "scene/QxUpdateVisitor.h"
 
 #include <cmath>
 #include <filesystem>

@@ -7,7 +7,6 @@
 #include "camera/QxAnimationChannels.h"
 #include "camera/QxAnimationTarget.h"
 #include "foundation/QxPositionToolbox.h"
-#include "renderer/QxUpdateVisitor.h"
 #include "scene/QxEngineLayer.h"
 #include "scene/QxHostedLayerPrivate.h"
 #include "scene/QxIntContext.h"
@@ -17,6 +16,7 @@
 #include "scene/QxNode.h"
 #include "scene/QxQuadtreeLayoutDescriptor.h"
 #include "scene/QxSpatialTagMap.h"
+#include "scene/QxUpdateVisitor.h"
 
 #include <cmath>
 #include <memory>

@@ -13,10 +13,10 @@
 #include "renderer/QxLightingState.h"
 #include "renderer/QxStateSet.h"
 #include "renderer/QxTextureSampler.h"
-#include "renderer/QxUpdateVisitor.h"
 #include "scene/QxLight.h"
 #include "scene/QxLightNode.h"
 #include "scene/QxNode.h"
+#include "scene/QxUpdateVisitor.h"
 #include "support/ExpectNear.h"
 #include "support/TestEngine.h"
 

@@ -11,7 +11,6 @@
 #include "camera/QxCamera2.h"
 #include "foundation/QxMutex.h"
 #include "foundation/QxScopedLock.h"
-#include "renderer/QxUpdateVisitor.h"
 #include "scene/QxIntContext.h"
 #include "scene/QxLayer.h"
 #include "scene/QxLayerLoader.h"
@@ -26,6 +25,7 @@
 #include "scene/QxTileSourceRequest.h"
 #include "scene/QxTileSourceRequestFactory.h"
 #include "scene/QxTransform.h"
+#include "scene/QxUpdateVisitor.h"
 
 #include <chrono>
 #include <functional>

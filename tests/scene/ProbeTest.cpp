@@ -5,7 +5,6 @@
 #include "renderer/QxDrawList.h"
 #include "renderer/QxRenderBinRegistry.h"
 #include "renderer/QxUnsortedRenderBin.h"
-#include "renderer/QxUpdateVisitor.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxIntersector.h"
 #include "scene/QxNode.h"
@@ -16,6 +15,7 @@
 #include "scene/QxSpatialLayoutPicker.h"
 #include "scene/QxSpatialTagMap.h"
 #include "scene/QxTileContext.h"
+#include "scene/QxUpdateVisitor.h"
 
 #include <gtest/gtest.h>
 
@@ -220,8 +220,8 @@ TEST(RenderBins, UnsortedBinsKeepTheCullOrderUntilTheNextReset)
     QxDrawList drawList;
     bins.drawBins(drawList);
     std::string drawn;
-    for (const QxRefPtr<QxSpatial>& visual : drawList.getVisuals())
-        drawn += visual->getName() + " ";
+    for (const QxRefPtr<QxRenderNode>& visual : drawList.getVisuals())
+        drawn += QxSpatial::fromRenderNode(visual.get())->getName() + " ";
     EXPECT_EQ(drawn, "sky A B C A logo ");
     drawList.clear();
 
@@ -235,14 +235,14 @@ TEST(RenderBins, UnsortedBinsKeepTheCullOrderUntilTheNextReset)
     QxSpatial* weak = b.get();
     b = nullptr;
     Recorder seen;
-    bins.getBin("scene")->intersect(seen);
+    seen.intersectBin(*bins.getBin("scene"));
     EXPECT_EQ(seen.mSeen, "A B C A ");
     EXPECT_EQ(weak->getRefCount(), 1);
 
     bins.resetBins();
     Recorder empty;
     for (const char* name : {"background", "scene", "overlay"})
-        bins.getBin(name)->intersect(empty);
+        empty.intersectBin(*bins.getBin(name));
     EXPECT_EQ(empty.mSeen, "");
     EXPECT_EQ(a->getRefCount(), 1);
 }

@@ -11,7 +11,6 @@
 #include "foundation/QxMetricSRSImpl.h"
 #include "foundation/QxPositionToolbox.h"
 #include "renderer/QxDepthState.h"
-#include "renderer/QxUpdateVisitor.h"
 #include "scene/QxEngineLayer.h"
 #include "scene/QxEngineSpatial.h"
 #include "scene/QxIntContext.h"
@@ -21,6 +20,7 @@
 #include "scene/QxSpatialCallback.h"
 #include "scene/QxSpatialPrivate.h"
 #include "scene/QxTransform.h"
+#include "scene/QxUpdateVisitor.h"
 
 #include <cmath>
 #include <functional>

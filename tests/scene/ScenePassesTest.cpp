@@ -1,12 +1,12 @@
 #include "SceneTestHelpers.h"
 
 #include "camera/QxCamera2.h"
-#include "renderer/QxTransformUpdateVisitor.h"
-#include "renderer/QxUpdateVisitor.h"
 #include "scene/QxIntContext.h"
 #include "scene/QxSpatialCallback.h"
 #include "scene/QxSpatialTagMap.h"
 #include "scene/QxTransform.h"
+#include "scene/QxTransformUpdateVisitor.h"
+#include "scene/QxUpdateVisitor.h"
 
 namespace {
 

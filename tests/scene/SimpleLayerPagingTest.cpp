@@ -14,7 +14,6 @@
 #include "renderer/QxNullRenderer.h"
 #include "renderer/QxTexture2D.h"
 #include "renderer/QxTextureDescriptor.h"
-#include "renderer/QxUpdateVisitor.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxDataLayoutWriter.h"
 #include "scene/QxLayerContext.h"
@@ -27,6 +26,7 @@
 #include "scene/QxSimpleLayerTextureRequest.h"
 #include "scene/QxSpatialReferenceContext.h"
 #include "scene/QxUnloadHandler.h"
+#include "scene/QxUpdateVisitor.h"
 
 #include <cstring>
 #include <fstream>

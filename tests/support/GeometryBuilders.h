@@ -1,7 +1,7 @@
 #pragma once
 
-#include "objects/QxGeometry.h"
 #include "objects/QxVisual.h"
+#include "renderer/QxGeometry.h"
 #include "renderer/QxIndexBuffer.h"
 #include "renderer/QxModel.h"
 #include "renderer/QxRenderBatch.h"

@@ -6,9 +6,9 @@
 #include "archive/QxArchiveManagerHost.h"
 #include "camera/QxCamera2.h"
 #include "foundation/QxDataBuffer.h"
-#include "objects/QxGeometry.h"
 #include "objects/QxModelManager.h"
 #include "objects/QxVisual.h"
+#include "renderer/QxGeometry.h"
 #include "renderer/QxGraphicsBuffer.h"
 #include "renderer/QxModel.h"
 #include "renderer/QxRenderBatch.h"
@@ -38,10 +38,9 @@
 class CountingBin : public QxRenderBin
 {
 public:
-    void add(QxSpatial*, QxCamera2*) override { ++mAdded; }
+    void add(QxRenderNode*, const QxRenderCamera*) override { ++mAdded; }
     void draw(QxDrawList&) override {}
-    void intersect(QxIntersector&) override {}
-    void accept(QxNodeVisitor&) override {}
+    void forEach(const std::function<void(QxRenderNode&)>&) override {}
     int mAdded = 0;
 };
 

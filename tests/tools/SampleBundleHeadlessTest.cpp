@@ -149,8 +149,8 @@ protected:
             EXPECT_NEAR(high[2], floor.mElevation, 0.1) << floor.mId;
         }
         std::set<const QxSpatial*> drawnLayers;
-        for (const QxRefPtr<QxSpatial>& visual : viewer().getRenderQueue().getVisuals())
-            drawnLayers.insert(layerNodeOf(visual.get(), root));
+        for (const QxRefPtr<QxRenderNode>& visual : viewer().getRenderQueue().getVisuals())
+            drawnLayers.insert(layerNodeOf(QxSpatial::fromRenderNode(visual.get()), root));
         drawnLayers.erase(textOverlay);
         EXPECT_EQ(drawnLayers.size(), floors.size());
     }

@@ -20,8 +20,6 @@
 #include "foundation/QxXmlDocument.h"
 #include "platform/Image.h"
 #include "renderer/QxGraphicsTexture.h"
-#include "renderer/QxTransformUpdateVisitor.h"
-#include "renderer/QxUpdateVisitor.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxLayerContext.h"
 #include "scene/QxLayerRegistry.h"
@@ -34,6 +32,8 @@
 #include "scene/QxTileContext.h"
 #include "scene/QxTileSourceRequest.h"
 #include "scene/QxTransform.h"
+#include "scene/QxTransformUpdateVisitor.h"
+#include "scene/QxUpdateVisitor.h"
 
 #include <algorithm>
 #include <atomic>

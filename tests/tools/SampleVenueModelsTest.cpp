@@ -12,10 +12,10 @@
 #include "application/QxEngineImpl.h"
 #include "application/QxViewer.h"
 #include "archive/QxArchiveManager.h"
-#include "objects/QxGeometry.h"
 #include "objects/QxModelManager.h"
 #include "objects/QxVisual.h"
 #include "renderer/QxDrawList.h"
+#include "renderer/QxGeometry.h"
 #include "renderer/QxModel.h"
 #include "renderer/QxRenderBatch.h"
 #include "renderer/QxVertexBuffer.h"
@@ -148,9 +148,9 @@ TEST(SampleVenueModels, TheLibraryHoldsTheModelsAndTheGroundFloorStandsAndDrawsI
 
     // The start camera's frame draws a visual of every instance.
     std::set<const QxSpatial*> drawn;
-    for (const QxRefPtr<QxSpatial>& visual : viewer.getRenderQueue().getVisuals())
+    for (const QxRefPtr<QxRenderNode>& visual : viewer.getRenderQueue().getVisuals())
         for (const QxSpatial* instance : instances)
-            if (isBelow(visual.get(), instance))
+            if (isBelow(QxSpatial::fromRenderNode(visual.get()), instance))
                 drawn.insert(instance);
     EXPECT_EQ(drawn.size(), instances.size());
 
@@ -177,8 +177,8 @@ TEST(SampleVenueModels, TheLibraryHoldsTheModelsAndTheGroundFloorStandsAndDrawsI
         EXPECT_NEAR(box.getMin()[2], building.getGroundFloor().mElevation, 0.01);
         EXPECT_GT(box.getMax()[2], building.getTopElevation());
         bool modelDrawn = false;
-        for (const QxRefPtr<QxSpatial>& visual : viewer.getRenderQueue().getVisuals())
-            modelDrawn = modelDrawn || isBelow(visual.get(), model);
+        for (const QxRefPtr<QxRenderNode>& visual : viewer.getRenderQueue().getVisuals())
+            modelDrawn = modelDrawn || isBelow(QxSpatial::fromRenderNode(visual.get()), model);
         EXPECT_TRUE(modelDrawn);
     }
 }

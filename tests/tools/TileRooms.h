@@ -4,8 +4,8 @@
 #include "QxVenueTileBuilder.h"
 
 #include "foundation/QxDataBuffer.h"
-#include "objects/QxGeometry.h"
 #include "objects/QxVisual.h"
+#include "renderer/QxGeometry.h"
 #include "renderer/QxIndexBuffer.h"
 #include "renderer/QxModel.h"
 #include "renderer/QxRenderBatch.h"

@@ -9,8 +9,8 @@
 #include "TileRooms.h"
 #include "support/ImageFiles.h"
 
-#include "objects/QxGeometry.h"
 #include "objects/QxVisual.h"
+#include "renderer/QxGeometry.h"
 #include "renderer/QxImage.h"
 #include "renderer/QxIndexBuffer.h"
 #include "renderer/QxModel.h"

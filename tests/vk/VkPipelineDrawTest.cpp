@@ -9,9 +9,9 @@
 
 #include "camera/QxCamera2.h"
 #include "foundation/QxDataBuffer.h"
-#include "objects/QxGeometry.h"
 #include "platform/View.h"
 #include "renderer/QxCullState.h"
+#include "renderer/QxGeometry.h"
 #include "renderer/QxGraphicsProgram.h"
 #include "renderer/QxShaderParameters.h"
 #include "renderer/QxShaderValue.h"

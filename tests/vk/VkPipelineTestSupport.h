@@ -4,7 +4,7 @@
 // so that cases differ from a base draw in one respect each.
 
 #include "foundation/QxRefPtr.h"
-#include "objects/QxGeometry.h"
+#include "renderer/QxGeometry.h"
 #include "renderer/QxGraphicsProgram.h"
 #include "renderer/QxShaderParameters.h"
 #include "renderer/QxShaderValue.h"

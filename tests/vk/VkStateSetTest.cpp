@@ -6,10 +6,10 @@
 #include "VkTestSupport.h"
 
 #include "camera/QxCamera2.h"
-#include "objects/QxGeometry.h"
 #include "platform/View.h"
 #include "renderer/QxBlendState.h"
 #include "renderer/QxDepthState.h"
+#include "renderer/QxGeometry.h"
 #include "renderer/QxGraphicsProgram.h"
 #include "renderer/QxShaderParameters.h"
 #include "renderer/QxShaderValue.h"

@@ -1,8 +1,8 @@
 #include "QxVenueModelBuilder.h"
 
 #include "foundation/QxDataBuffer.h"
-#include "objects/QxGeometry.h"
 #include "objects/QxVisual.h"
+#include "renderer/QxGeometry.h"
 #include "renderer/QxGraphicsBuffer.h"
 #include "renderer/QxIndexBuffer.h"
 #include "renderer/QxModel.h"

@@ -2,8 +2,8 @@
 
 #include "QxVenueGeometry.h"
 
-#include "objects/QxGeometry.h"
 #include "objects/QxVisual.h"
+#include "renderer/QxGeometry.h"
 #include "renderer/QxGraphicsBuffer.h"
 #include "renderer/QxIndexBuffer.h"
 #include "renderer/QxModel.h"

@@ -1,6 +1,6 @@
 #include "renderer/gles2/QxOGLES2RenderBatch.h"
 
-#include "objects/QxGeometry.h"
+#include "renderer/QxGeometry.h"
 #include "renderer/QxIndexBuffer.h"
 #include "renderer/QxRenderBatch.h"
 #include "renderer/QxRenderer.h"

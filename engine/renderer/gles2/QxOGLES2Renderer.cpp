@@ -2,12 +2,12 @@
 
 #include "foundation/QxLogger.h"
 #include "foundation/QxScopedLock.h"
-#include "objects/QxGeometry.h"
 #include "renderer/QxBlendState.h"
 #include "renderer/QxClearState.h"
 #include "renderer/QxColorMaskState.h"
 #include "renderer/QxCullState.h"
 #include "renderer/QxDepthState.h"
+#include "renderer/QxGeometry.h"
 #include "renderer/QxIndexBuffer.h"
 #include "renderer/QxStencilState.h"
 #include "renderer/QxVertexBuffer.h"
@@ -231,7 +231,7 @@ void QxOGLES2Renderer::applyRenderState()
     mGL->glStencilOp(s.mStencilOps[0], s.mStencilOps[1], s.mStencilOps[2]);
 }
 
-void QxOGLES2Renderer::startFrame(QxCamera2*)
+void QxOGLES2Renderer::startFrame(QxRenderCamera*)
 {
     mInFrame = true;
     if (isOwnContextCurrent())

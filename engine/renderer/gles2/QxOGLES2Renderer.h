@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
-class QxOGLES2RenderState;
 struct QxOGLES2Functions;
+class QxOGLES2RenderState;
 
 // The renderer of type 4: draws through OpenGL ES 2 in the context that is current and into the framebuffer
 // that is bound; it never makes, binds or presents framebuffers. A state operation issues GL calls only for
@@ -64,7 +64,7 @@ public:
 
     // Marks the frame, deletes the queued back-end objects when the context is current and applies the whole
     // render state; the camera is not used here.
-    void startFrame(QxCamera2* camera) override;
+    void startFrame(QxRenderCamera* camera) override;
     // Disables every vertex attribute array, unbinds the array and element buffers and deletes the queued
     // back-end objects when the context is current.
     void endFrame() override;

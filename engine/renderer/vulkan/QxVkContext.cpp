@@ -1,7 +1,7 @@
 #include "renderer/vulkan/QxVkContext.h"
 
-#include "camera/QxCamera2.h"
 #include "platform/View.h"
+#include "renderer/QxRenderCamera.h"
 #include "renderer/vulkan/QxVkCheckResult.h"
 #include "renderer/vulkan/linux/QxVkXcbWindow.h"
 
@@ -590,7 +590,7 @@ void QxVkContext::recreateCameraUbos()
     createCameraUbos();
 }
 
-void QxVkContext::updateCameraUbos(QxCamera2& camera)
+void QxVkContext::updateCameraUbos(QxRenderCamera& camera)
 {
     const uint32_t slot = mFrameData.mInFlightFrame;
     if (slot >= mCameraUboMemories.size())

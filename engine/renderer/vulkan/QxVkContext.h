@@ -14,7 +14,7 @@
 
 #include <vulkan/vulkan.h>
 
-class QxCamera2;
+class QxRenderCamera;
 class QxVertexFormat;
 class QxVkPipelineWrapper;
 class QxVkRenderState;
@@ -140,7 +140,7 @@ public:
     // Writes the three camera buffers of the current slot: scene (C x zero-to-one projection, view), GUI
     // (C, identity), sky (C x fixed-depth projection, view rotation); C = diag(1, -1, 1, 1) turns the
     // engine's y-up clip space into Vulkan's. Call after a successful acquireNextFrame.
-    void updateCameraUbos(QxCamera2& camera);
+    void updateCameraUbos(QxRenderCamera& camera);
     void createBlankImage();
     // Records one image barrier into the frame's transfer command buffer. The pairs: undefined to transfer
     // destination, undefined to shader read-only, transfer destination to shader read-only, undefined to

@@ -1,6 +1,6 @@
 #include "renderer/vulkan/QxVkRenderBatch.h"
 
-#include "objects/QxGeometry.h"
+#include "renderer/QxGeometry.h"
 #include "renderer/QxIndexBuffer.h"
 #include "renderer/QxRenderBatch.h"
 #include "renderer/QxRenderingTechniqueInstance.h"

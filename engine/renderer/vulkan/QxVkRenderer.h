@@ -70,7 +70,7 @@ public:
     // objects made in its last frame, drops the references its last frame took, lets the objects queued by
     // other threads go, uploads the camera and begins both command buffers and the render pass, cleared to
     // the clear colour (setClearColor; the viewer sets the configured background colour).
-    void startFrame(QxCamera2* camera) override;
+    void startFrame(QxRenderCamera* camera) override;
     // Ends the render pass and both command buffers; submits the transfers (they wait for nothing: they
     // touch only objects of their own) and the draws (waiting for the transfers from vertex input and
     // fragment shader on, and for the image at colour-attachment output), signalling the slot's fence;

@@ -1,5 +1,5 @@
 // The draw of one geometry.
-#include "objects/QxGeometry.h"
+#include "renderer/QxGeometry.h"
 #include "renderer/QxIndexBuffer.h"
 #include "renderer/QxShaderParameters.h"
 #include "renderer/QxShaderValue.h"

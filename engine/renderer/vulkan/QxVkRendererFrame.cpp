@@ -8,7 +8,7 @@ const char* const gFile = "engine/renderer/vulkan/QxVkRenderer";
 
 } // namespace
 
-void QxVkRenderer::startFrame(QxCamera2* camera)
+void QxVkRenderer::startFrame(QxRenderCamera* camera)
 {
     mRecording = false;
     mInFrame = true;

@@ -1,0 +1,107 @@
+#include "objects/QxTransformerStack.h"
+
+#include "scene/QxNode.h"
+#include "scene/QxNodeTransformer.h"
+#include "scene/QxUpdateVisitor.h"
+
+QxTransformerStack::QxTransformerStack() = default;
+
+QxTransformerStack::~QxTransformerStack()
+{
+    mTransformers.clear();
+    mStageTransforms.clear();
+    mStageWorldTransforms.clear();
+}
+
+void QxTransformerStack::addTransformer(QxNodeTransformer* transformer)
+{
+    insertTransformer(getNbTransformers(), transformer);
+}
+
+void QxTransformerStack::insertTransformer(std::uint32_t index, QxNodeTransformer* transformer)
+{
+    if (!transformer || index > mTransformers.size())
+        return;
+    mTransformers.insert(mTransformers.begin() + index, QxRefPtr<QxNodeTransformer>(transformer));
+    mStageTransforms.insert(mStageTransforms.begin() + index, QxTransform());
+    mStageWorldTransforms.insert(mStageWorldTransforms.begin() + index, QxTransform());
+    mDirty = true;
+}
+
+void QxTransformerStack::removeTransformer(std::uint32_t index)
+{
+    if (index >= mTransformers.size())
+        return;
+    mTransformers.erase(mTransformers.begin() + index);
+    mStageTransforms.erase(mStageTransforms.begin() + index);
+    mStageWorldTransforms.erase(mStageWorldTransforms.begin() + index);
+    mDirty = true;
+}
+
+QxNodeTransformer* QxTransformerStack::getFirstTransformer() const
+{
+    return mTransformers.empty() ? nullptr : mTransformers.front().get();
+}
+
+QxNodeTransformer* QxTransformerStack::getLastTransformer() const
+{
+    return mTransformers.empty() ? nullptr : mTransformers.back().get();
+}
+
+void QxTransformerStack::notifyUpdateBound(QxSpatial::CallbackType type, QxSpatial* spatial, QxNodeVisitor*)
+{
+    if (type != QxSpatial::eUpdateBoundCallback || !spatial)
+        return;
+    QxBound* bound = spatial->getBound();
+    for (auto step = mTransformers.rbegin(); step != mTransformers.rend(); ++step)
+        if ((*step)->updateBound(bound)) {
+            spatial->setUpdateBoundDirty(true);
+            return;
+        }
+}
+
+void QxTransformerStack::notifyUpdate(QxSpatial::CallbackType type, QxSpatial* spatial, QxUpdateVisitor* visitor)
+{
+    if (type != QxSpatial::eUpdateCallback || !spatial)
+        return;
+    // The node's own transform is whatever its local transform holds when that is not the stack's last
+    // result. Watching the world-transform flag instead would miss a placement set before the first update
+    // (the transform pass clears the flag first) and would mistake the stack's own result for a placement
+    // when a parent moves.
+    if (!mHasWritten || !(spatial->getLocalTransform().getMatrix() == mWrittenTransform.getMatrix()))
+        mTransform = spatial->getLocalTransform();
+
+    const QxSpatial* parent = spatial->getParent();
+    const QxTransform& parentWorld = parent ? parent->getWorldTransform() : QxTransform::identity();
+    QxTransform local;
+    const QxTransform* world = &parentWorld;
+    bool changed = mDirty;
+    for (size_t i = 0; i < mTransformers.size(); ++i) {
+        const bool stepChanged =
+            mTransformers[i]->update(*world, local, visitor, changed, spatial->isTransformChanged());
+        changed = changed || stepChanged;
+        if (changed) {
+            mStageTransforms[i] = local;
+            mStageWorldTransforms[i] = parentWorld * local;
+        } else {
+            local = mStageTransforms[i];
+        }
+        world = &mStageWorldTransforms[i];
+    }
+    if (!changed)
+        return;
+
+    mDirty = false;
+    spatial->editLocalTransform() = local * mTransform;
+    spatial->editWorldTransform() = *world * mTransform;
+    mWrittenTransform = spatial->getLocalTransform();
+    mHasWritten = true;
+    spatial->setWorldTransformDirty(false, true);
+    if (QxNode* node = spatial->asNode())
+        for (const QxRefPtr<QxSpatial>& child : node->getChildren())
+            if (child)
+                child->setWorldTransformDirty(true, false);
+    spatial->setLocalBoundDirty(true, true);
+    if (visitor)
+        visitor->setChanged();
+}

@@ -1,0 +1,67 @@
+#include "scene/QxTransformUpdateVisitor.h"
+
+#include "objects/QxVisual.h"
+#include "scene/QxCullMode.h"
+#include "scene/QxNode.h"
+#include "scene/QxSpatialTagMap.h"
+#include "scene/QxTransform.h"
+
+QxTransformUpdateVisitor::QxTransformUpdateVisitor(QxSpatialTagMap& tagMap, bool includeHidden)
+    : QxNodeVisitor(eTraverseAllChildren, eDepthFirst), mCullTag(tagMap.getOrCreateTag("cull")),
+      mIncludeHidden(includeHidden)
+{}
+
+void QxTransformUpdateVisitor::updateWorldTransform(QxSpatial& spatial)
+{
+    QxSpatial* parent = spatial.getParent();
+    spatial.editWorldTransform() =
+        parent ? parent->getWorldTransform() * spatial.getLocalTransform() : spatial.getLocalTransform();
+    spatial.setWorldTransformDirty(false, true);
+    spatial.setWorldBoundDirty(true, true);
+    spatial.setUpdateBoundDirty(true);
+}
+
+void QxTransformUpdateVisitor::updateBoundStep(QxSpatial& spatial)
+{
+    if (!spatial.isBoundDirty())
+        return;
+    spatial.updateBound();
+    spatial.runUpdateBoundCallbacks(this);
+    spatial.setBoundDirty(false, true);
+    spatial.setUpdateBoundDirty(true);
+}
+
+void QxTransformUpdateVisitor::apply(QxSpatial& spatial)
+{
+    if (spatial.isWorldTransformDirty())
+        updateWorldTransform(spatial);
+    updateBoundStep(spatial);
+}
+
+void QxTransformUpdateVisitor::apply(QxVisual& visual)
+{
+    apply(static_cast<QxSpatial&>(visual));
+}
+
+bool QxTransformUpdateVisitor::enter(QxNode& node)
+{
+    if (!mIncludeHidden && qxGetCullMode(node, mCullTag) == eCullHidden)
+        return false;
+    if (node.isWorldTransformDirty()) {
+        updateWorldTransform(node);
+        for (const auto& child : node.getChildren())
+            if (child)
+                child->setWorldTransformDirty(true, true);
+        node.setDescendantTransformDirty(false, false);
+        return true;
+    }
+    if (!node.isDescendantTransformDirty() && !node.isBoundDirty())
+        return false;
+    node.setDescendantTransformDirty(false, false);
+    return true;
+}
+
+void QxTransformUpdateVisitor::leave(QxNode& node)
+{
+    updateBoundStep(node);
+}

@@ -1,0 +1,106 @@
+#include "scene/QxUpdateVisitor.h"
+
+#include "objects/QxVisual.h"
+#include "scene/QxBound.h"
+#include "scene/QxCullMode.h"
+#include "scene/QxNode.h"
+#include "scene/QxSpatialTagMap.h"
+#include "scene/QxTransformUpdateVisitor.h"
+
+QxUpdateVisitor::QxUpdateVisitor(QxSpatialTagMap& tagMap, QxCamera2* camera)
+    : QxNodeVisitor(eTraverseActiveChildren, eDepthFirst), mCamera(camera), mCullTag(tagMap.getOrCreateTag("cull"))
+{}
+
+void QxUpdateVisitor::beginFrame()
+{
+    mChanged = false;
+    if (mCamera)
+        mFrustum.setFromCamera(*mCamera);
+}
+
+int QxUpdateVisitor::getCullMode(const QxSpatial& spatial) const
+{
+    return qxGetCullMode(spatial, mCullTag);
+}
+
+bool QxUpdateVisitor::passesViewTest(QxSpatial& spatial, int cullMode)
+{
+    if (cullMode == eCullAlways || cullMode == eCullAlwaysSubtree || !mCullingEnabled)
+        return true;
+    const QxBound* bound = spatial.getUpdateBound();
+    return bound && bound->isValid() && mFrustum.contains(*bound);
+}
+
+void QxUpdateVisitor::updateLeaf(QxSpatial& spatial, bool isVisual)
+{
+    int mode = getCullMode(spatial);
+    if (mode == eCullHidden || mode == eCullInactive)
+        return;
+    if (spatial.isWorldTransformDirty())
+        QxTransformUpdateVisitor::updateWorldTransform(spatial);
+    if (isVisual && spatial.isUpdateBoundDirty())
+        spatial.computeUpdateBound();
+
+    mFrustum.pushMask();
+    if (passesViewTest(spatial, mode))
+        spatial.runUpdateCallbacks(this);
+    if (spatial.isWorldTransformDirty())
+        QxTransformUpdateVisitor::updateWorldTransform(spatial);
+    if (spatial.isWorldBoundDirty())
+        spatial.updateWorldBound();
+    if (spatial.isLocalBoundDirty())
+        spatial.computeUpdateBound();
+    mFrustum.popMask();
+}
+
+void QxUpdateVisitor::apply(QxSpatial& spatial)
+{
+    updateLeaf(spatial, false);
+}
+
+void QxUpdateVisitor::apply(QxVisual& visual)
+{
+    updateLeaf(visual, true);
+}
+
+void QxUpdateVisitor::updateGroupTransform(QxNode& node)
+{
+    QxTransformUpdateVisitor::updateWorldTransform(node);
+    for (const auto& child : node.getChildren())
+        if (child)
+            child->setWorldTransformDirty(true, true);
+}
+
+bool QxUpdateVisitor::enter(QxNode& node)
+{
+    int mode = getCullMode(node);
+    if (mode == eCullHidden || mode == eCullInactive)
+        return false;
+    if (node.isWorldTransformDirty())
+        updateGroupTransform(node);
+    if (node.isUpdateBoundDirty())
+        node.computeUpdateBound();
+
+    mFrustum.pushMask();
+    if (!passesViewTest(node, mode)) {
+        // Its world bound is brought up to date all the same, as a leaf's is: a flag left set would make
+        // every later update take the scene for changed, and a scene out of view would never go idle.
+        if (node.isWorldBoundDirty())
+            node.updateWorldBound();
+        mFrustum.popMask();
+        return false;
+    }
+    node.runUpdateCallbacks(this);
+    if (node.isWorldTransformDirty())
+        updateGroupTransform(node);
+    if (node.isTransformChanged())
+        node.setTransformChanged(false);
+    return true;
+}
+
+void QxUpdateVisitor::leave(QxNode& node)
+{
+    if (node.isWorldBoundDirty())
+        node.updateWorldBound();
+    mFrustum.popMask();
+}
