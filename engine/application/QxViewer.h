@@ -1,6 +1,5 @@
 #pragma once
 
-#include "foundation/QxMutex.h"
 #include "foundation/QxRefPtr.h"
 #include "foundation/QxScreenTransform.h"
 #include "foundation/QxVector.h"
@@ -17,8 +16,6 @@ class QxArchiveManager;
 class QxCullVisitor;
 class QxDrawList;
 class QxIProjectionXform;
-class QxLayer;
-struct QxLayerDescription;
 class QxLightingState;
 class QxLogger;
 class QxNode;
@@ -27,7 +24,6 @@ class QxOverlayImage;
 class QxPendingTask;
 class QxRenderer;
 class QxResourceRequestFactory;
-class QxProjectionXform;
 class QxShaderConstantTable;
 class QxSkyBox;
 class QxStatisticsManager;
@@ -44,17 +40,22 @@ class QxLoadThreadPool;
 class QxPendingTaskQueue;
 class QxRenderOptions;
 class QxScreenOrientation;
+class QxViewerDataset;
 class QxViewerDiagnostics;
+class QxViewerNotifications;
 class QxViewerStatistics;
 class QxViewerOverlays;
 class QxLoadFailureLog;
+class QxViewVolume;
 
 // The engine's core: it owns the scene root, the camera, the tag map, the render bins, the archive manager
 // with its layers, the configuration and its selected dataset, and runs the frame; it announces every phase
 // of its life to registered listeners by a notification code. The engine context creates and owns it.
 // Its parts are objects of their own that it owns and hands out: the render options (the shared render
 // states and the lights), the screen orientation, the pending-task queue, the load threads and the
-// diagnostics.
+// diagnostics. Others it keeps to itself: the listener registrations and redraw requests
+// (QxViewerNotifications), the selected dataset's life (QxViewerDataset) and the fields of view and clip
+// planes (QxViewVolume).
 //
 // Threads: everything runs on the thread that created the viewer (the main thread), except postTask and
 // requestRedraw, which any thread may call. Listeners of eRedrawRequested may therefore be told on a load
@@ -150,7 +151,7 @@ public:
     // The text overlay node ("textOverlay"), the logo and the dataset's notice line; never null.
     QxViewerOverlays* getOverlays() const { return mOverlays.get(); }
     bool areOverlaysReady() const { return mOverlaysReady; }
-    bool isDatasetSceneReady() const { return mDatasetSceneReady; }
+    bool isDatasetSceneReady() const;
     QxConfig* getConfig() override { return mConfig.get(); }
     const QxConfig* getConfig() const { return mConfig.get(); }
 
@@ -170,7 +171,7 @@ public:
     const QxIProjectionXform* getProjection() const override;
     // Minimum x, maximum x, minimum y, maximum y of the loaded dataset in scene units, truncated: from the
     // dataset's limits when it has them, else from the scene's world bound. Null without a projection.
-    const int32_t* getDatasetExtent() const override { return mProjection ? mDatasetExtent : nullptr; }
+    const int32_t* getDatasetExtent() const override;
 
     // The parts the viewer owns; never null, made with the viewer and kept for its life.
     QxRenderOptions* getRenderOptions() const { return mRenderOptions.get(); }
@@ -200,9 +201,9 @@ public:
 
     // What the dataset-scene step made of the selected dataset's "sky", "background" and "foreground"
     // elements; null without them, and from the dataset's unloading on.
-    QxSkyBox* getSkyBox() const { return mSkyBox.get(); }
-    QxOverlayImage* getBackground() const { return mBackground.get(); }
-    QxOverlayImage* getForeground() const { return mForeground.get(); }
+    QxSkyBox* getSkyBox() const;
+    QxOverlayImage* getBackground() const;
+    QxOverlayImage* getForeground() const;
 
     // The renderer's clear colour (red, green, blue, alpha); resetClearColor gives (0.6, 0.8, 1, 1).
     void setClearColor(float red, float green, float blue, float alpha);
@@ -215,7 +216,7 @@ public:
     // are told: at once, or at the end of the running update or dataset notification, which hold them. A
     // request that races with the end of an update is told by one side or the other, never by neither.
     void requestRedraw(bool notify) override;
-    bool isRedrawRequested() const { return mRedrawRequested.load(); }
+    bool isRedrawRequested() const;
     void markSceneChanged() { mSceneChanged.store(true); }
     bool isSceneChanged() const { return mSceneChanged.load(); }
     // Drawing order changed (z-index): the bins are rebuilt at the next cull.
@@ -282,9 +283,9 @@ public:
     // 100000): the ratio becomes far / near; the full range the passes use (the maximum far distance,
     // 100000 by default) is left.
     void setClipRange(float nearDistance, float farDistance);
-    float getMinimumNear() const { return mNear; }
-    float getMaximumFar() const { return mFar; }
-    float getFarToNearRatio() const { return mFarToNearRatio; }
+    float getMinimumNear() const;
+    float getMaximumFar() const;
+    float getFarToNearRatio() const;
     // Seconds since the engine started, taken at each update.
     double getFrameTime() const { return mFrameTime; }
     unsigned getFrameCount() const { return mFrameCount; }
@@ -299,8 +300,8 @@ public:
     // The camera's perspective for the window: near or far planes closer to 0 than 1e-6 become 0.1 and 10.
     void setClipPlanes(float nearDistance, float farDistance);
     // Radians.
-    float getHorizontalFov() const override { return mHorizontalFov; }
-    float getVerticalFov() const override { return mVerticalFov; }
+    float getHorizontalFov() const override;
+    float getVerticalFov() const override;
     // Unit world-space direction through a normalised screen point ((0, 0) top left, (0.5, 0.5) centre).
     void computeViewRay(const float point[2], QxVector<3, float>& direction) override;
     // The screen's size and orientation (QxScreenOrientation).
@@ -329,61 +330,33 @@ public:
     QxModelManager* getModelManager() override { return mModelManager.get(); }
 
 private:
-    // The projection descriptors of the dataset's layers must agree; builds mProjection from the first
-    // named one. 0, 100 or 102.
-    struct ProjectionSettings;
-    int checkProjection(const std::string& descriptor, ProjectionSettings& settings);
-    void computeDatasetExtent();
-    // The dataset's layer of the description, made by the layer registry, or null after telling the logger
-    // why there is none.
-    QxLayer* createDatasetLayer(const QxLayerDescription& description);
-
     void createRenderer(int rendererCode, void* surface);
     void createShaderConstants();
     // 0 or 104.
     int loadTechniques();
     void runOverlayTask();
     void runAnimationAlarms();
-    // Starts the load threads once the dataset's scene is in place.
-    void runDatasetSceneTask();
-    // The sky box (replacing an earlier one) and the background and foreground images the dataset asks for.
-    void createDatasetOverlays();
-    void releaseDatasetOverlays();
-    // Rebuilds the images marked dirty by a window change.
-    void updateDatasetOverlays();
+    // The camera's planes at the full depth range of the view volume.
+    void applyFullClipRange();
 
-    // Notifications of eRedrawRequested are held from hold to release; a request made meanwhile is told at
-    // the release, once.
-    void holdRedrawNotifications();
-    void releaseRedrawNotifications();
+    // Made first and destroyed last: the other parts tell listeners and ask for redraws while they are made
+    // and taken apart. The dataset refers to the two before it.
+    std::unique_ptr<QxViewerNotifications> mNotifications;
+    std::unique_ptr<QxViewVolume> mViewVolume;
+    std::unique_ptr<QxViewerDataset> mDataset;
 
     std::vector<std::string> mErrorTexts;
     std::string mConfigErrorText;
     std::unique_ptr<QxLogger> mLogger;
     std::unique_ptr<QxShaderConstantTable> mShaderConstants;
     bool mOverlaysReady = false;
-    bool mDatasetSceneReady = false;
-    int mDatasetExtent[4] = {0, 0, 0, 0};
     ::QxRefPtr<QxPendingTask> mOverlayTask;
     ::QxRefPtr<QxPendingTask> mTechniqueTask;
-    ::QxRefPtr<QxPendingTask> mDatasetSceneTask;
     ::QxRefPtr<QxOverlayFont> mOverlayFont;
-    std::unique_ptr<QxSkyBox> mSkyBox;
-    std::unique_ptr<QxOverlayImage> mBackground;
-    std::unique_ptr<QxOverlayImage> mForeground;
     std::unique_ptr<QxViewerOverlays> mOverlays;
     int mRendererCode = eRendererNone;
     void* mSurface = nullptr;
-    std::atomic<bool> mRedrawRequested{false};
     std::atomic<bool> mSceneChanged{false};
-    // The hold and a request waiting for its release, in one word: a request tests the hold and marks itself
-    // waiting in one step, so that a release between the two cannot miss it.
-    enum RedrawNotificationState : unsigned
-    {
-        eRedrawNotificationsHeld = 1,
-        eRedrawNotificationWaiting = 2
-    };
-    std::atomic<unsigned> mRedrawNotificationState{0};
     bool mRenderOrderChanged = false;
 
     // Before the scene, so that it outlives the animations in it.
@@ -399,7 +372,6 @@ private:
     std::unique_ptr<QxRenderingTechniqueLibrary> mTechniques;
     std::unique_ptr<QxMarkerPrograms> mMarkerPrograms;
     std::unique_ptr<QxConfig> mConfig;
-    ::QxRefPtr<QxProjectionXform> mProjection;
     std::unique_ptr<QxTextLabelManager> mTextLabels;
     std::unique_ptr<QxRenderer> mRenderer;
     std::unique_ptr<QxDrawList> mRenderLists;
@@ -421,18 +393,6 @@ private:
     unsigned mFrameCount = 0;
     bool mDrawing = false;
     bool mFrameStarted = false;
-
-    // Radians; follow the window size through the angle of one pixel.
-    float mHorizontalFov = 0.0f;
-    float mVerticalFov = 0.0f;
-    double mPixelAngle;
-    float mNear = 0.5f;
-    float mFar = 100000.0f;
-    float mFarToNearRatio = 100000.0f;
-
-    // Guards the listener lists: eRedrawRequested may be sent from any thread.
-    QxMutex mListenerMutex;
-    std::vector<QxIViewerListener*> mListeners[eNotificationCount];
 };
 
 } // namespace QxEngine
