@@ -498,8 +498,8 @@ void waitForVulkan(const EngineScene& scene)
     QxRenderer* renderer = scene.viewer()->getRenderer();
     if (renderer && renderer->getType() == QxRenderer::eTypeVulkan) {
         QxVkContext& context = static_cast<QxVkRenderer*>(renderer)->getContext();
-        if (context.mGraphicsQueue != VK_NULL_HANDLE)
-            vkQueueWaitIdle(context.mGraphicsQueue);
+        if (context.getGraphicsQueue() != VK_NULL_HANDLE)
+            vkQueueWaitIdle(context.getGraphicsQueue());
     }
 }
 

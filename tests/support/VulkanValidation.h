@@ -51,7 +51,7 @@ inline ::testing::AssertionResult isValidatedVulkan(const QxRenderer* renderer)
 {
     if (!renderer || renderer->getType() != QxRenderer::eTypeVulkan)
         return ::testing::AssertionFailure() << "not a Vulkan renderer";
-    if (static_cast<const QxVkRenderer*>(renderer)->getContext().mValidationLayers.empty())
+    if (static_cast<const QxVkRenderer*>(renderer)->getContext().getValidationLayers().empty())
         return ::testing::AssertionFailure() << "a Vulkan renderer without the validation layer";
     return ::testing::AssertionSuccess();
 }

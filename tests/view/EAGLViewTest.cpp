@@ -275,7 +275,7 @@ TEST(EAGLView, AVulkanViewIsMultisampledAsTheViewIsWhenItStarts)
         ASSERT_NE(view.getApplication(), nullptr);
         const QxRenderer* renderer = view.getEngineContext()->getViewer()->getRenderer();
         ASSERT_TRUE(vktest::isValidatedVulkan(renderer));
-        EXPECT_EQ(static_cast<const QxVkRenderer*>(renderer)->getContext().mMsaaSamples,
+        EXPECT_EQ(static_cast<const QxVkRenderer*>(renderer)->getContext().getSampleCount(),
                   multisample ? VK_SAMPLE_COUNT_4_BIT : VK_SAMPLE_COUNT_1_BIT);
         EXPECT_FALSE(view.captureToImage().isEmpty());
     }

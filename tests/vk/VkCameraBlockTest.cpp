@@ -39,7 +39,9 @@ TEST_F(VkCameraBlock, ClipSpaceYIsMirroredForCentredAndOffCentreProjections)
         camera.setFrustum(c.frustum[0], c.frustum[1], c.frustum[2], c.frustum[3], c.frustum[4], c.frustum[5]);
         context->updateCameraUbos(camera);
         float block[16];
-        std::memcpy(block, context->mCameraUboMemories[context->mFrameData.mInFlightFrame].mMapped, sizeof block);
+        std::memcpy(block,
+                    context->getCameraBlock(QxVkContext::eSceneCamera, context->getFrameData().mInFlightFrame),
+                    sizeof block);
         const float* engine = camera.getZeroToOneProjectionMatrix().data();
         // Column-major: clip = M x (x, y, z, 1).
         const auto clip = [&c](const float* m, int row) {

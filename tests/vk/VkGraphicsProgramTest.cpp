@@ -113,7 +113,7 @@ TEST_F(VkGraphicsProgram, RefusedCodeGivesNoModuleAndALoggedReason)
 TEST_F(VkGraphicsProgram, ShaderModuleHelperTakesOnlyValidModuleFiles)
 {
     TempDir dir;
-    VkDevice device = mRenderer->getContext().mDevice;
+    VkDevice device = mRenderer->getContext().getDevice();
     const std::string sky = dir.write("sky.vert.spv", readBuiltIn("sky.vk.vert.spv"));
     VkShaderModule module = CreateShaderModuleHelper(device, sky.c_str());
     EXPECT_NE(module, VK_NULL_HANDLE);
@@ -143,7 +143,7 @@ TEST(VkGraphicsProgramWithoutDevice, GivesNoModules)
         GTEST_SKIP() << "a display exists";
     testing::internal::CaptureStderr();
     VkProgramTestRenderer renderer(QxVkContextSettings::eSurfaceXcb);
-    ASSERT_EQ(renderer.getContext().mDevice, VK_NULL_HANDLE);
+    ASSERT_EQ(renderer.getContext().getDevice(), VK_NULL_HANDLE);
     QxRefPtr<QxGraphicsProgram> program =
         makeProgram(readBuiltIn("sky.vk.vert.spv"), readBuiltIn("sky.vk.frag.spv"));
     QxVkGraphicsProgram realised(&renderer, program.get());

@@ -17,8 +17,8 @@ TEST_F(VkMemory, ManyBuffersShareAFewDeviceAllocations)
     QxVkContext* context = makeContext(16, 16);
     if (!context)
         QX_SKIP_OR_FAIL_WITHOUT("Vulkan device", "the Vulkan loader lists none");
-    const size_t blocksBefore = context->mAllocator.getBlockCount();
-    const size_t rangesBefore = context->mAllocator.getAllocationCount();
+    const size_t blocksBefore = context->getAllocator().getBlockCount();
+    const size_t rangesBefore = context->getAllocator().getAllocationCount();
     // More buffers than many drivers' maxMemoryAllocationCount (4096) would allow one allocation each.
     const size_t count = 5000;
     std::vector<VkBuffer> buffers(count);
@@ -30,14 +30,14 @@ TEST_F(VkMemory, ManyBuffersShareAFewDeviceAllocations)
             << i;
         ASSERT_NE(memories[i].mMapped, nullptr);
     }
-    EXPECT_LE(context->mAllocator.getBlockCount(), blocksBefore + 2);
-    EXPECT_EQ(context->mAllocator.getAllocationCount(), rangesBefore + count);
+    EXPECT_LE(context->getAllocator().getBlockCount(), blocksBefore + 2);
+    EXPECT_EQ(context->getAllocator().getAllocationCount(), rangesBefore + count);
 
     // Ranges of one block never overlap, and each starts at its buffer's alignment.
     std::vector<std::pair<VkDeviceSize, VkDeviceSize>> ranges;
     for (size_t i = 0; i < count; ++i) {
         VkMemoryRequirements requirements{};
-        vkGetBufferMemoryRequirements(context->mDevice, buffers[i], &requirements);
+        vkGetBufferMemoryRequirements(context->getDevice(), buffers[i], &requirements);
         EXPECT_EQ(memories[i].mOffset % requirements.alignment, 0u);
         if (memories[i].mMemory == memories[0].mMemory)
             ranges.emplace_back(memories[i].mOffset, memories[i].mOffset + memories[i].mSize);
@@ -56,8 +56,8 @@ TEST_F(VkMemory, ManyBuffersShareAFewDeviceAllocations)
         context->destroyBuffer(buffers[i], memories[i]);
     EXPECT_EQ(buffers[0], VK_NULL_HANDLE);
     EXPECT_FALSE(memories[0]);
-    EXPECT_EQ(context->mAllocator.getAllocationCount(), rangesBefore);
-    EXPECT_EQ(context->mAllocator.getBlockCount(), blocksBefore);
+    EXPECT_EQ(context->getAllocator().getAllocationCount(), rangesBefore);
+    EXPECT_EQ(context->getAllocator().getBlockCount(), blocksBefore);
 }
 
 TEST_F(VkMemory, FreedRangesAreReusedAndLargeImagesGetABlockOfTheirOwn)
@@ -83,12 +83,12 @@ TEST_F(VkMemory, FreedRangesAreReusedAndLargeImagesGetABlockOfTheirOwn)
     EXPECT_EQ(firstMemory.mOffset, offset);
 
     // 4096 x 4096 x 4 bytes is 64 MiB, above half a block: its own device allocation, freed with it.
-    const size_t blocks = context->mAllocator.getBlockCount();
+    const size_t blocks = context->getAllocator().getBlockCount();
     ASSERT_TRUE(makeImage(4096, second, secondMemory));
-    EXPECT_EQ(context->mAllocator.getBlockCount(), blocks + 1);
+    EXPECT_EQ(context->getAllocator().getBlockCount(), blocks + 1);
     EXPECT_EQ(secondMemory.mOffset, 0u);
     context->destroyImage(second, secondMemory);
-    EXPECT_EQ(context->mAllocator.getBlockCount(), blocks);
+    EXPECT_EQ(context->getAllocator().getBlockCount(), blocks);
     context->destroyImage(first, firstMemory);
 }
 
@@ -105,7 +105,7 @@ TEST_F(VkMemory, NoQualifyingMemoryTypeFailsTheRequestInsteadOfUsingTypeZero)
 
     VkBuffer buffer = VK_NULL_HANDLE;
     QxVkAllocation memory;
-    const size_t blocks = context->mAllocator.getBlockCount();
+    const size_t blocks = context->getAllocator().getBlockCount();
     testing::internal::CaptureStderr();
     EXPECT_FALSE(context->createBuffer(64, VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT,
                                        VK_MEMORY_PROPERTY_PROTECTED_BIT | VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT,
@@ -114,7 +114,7 @@ TEST_F(VkMemory, NoQualifyingMemoryTypeFailsTheRequestInsteadOfUsingTypeZero)
     EXPECT_NE(log.find("no memory type qualifies"), std::string::npos) << log;
     EXPECT_EQ(buffer, VK_NULL_HANDLE);
     EXPECT_FALSE(memory);
-    EXPECT_EQ(context->mAllocator.getBlockCount(), blocks);
+    EXPECT_EQ(context->getAllocator().getBlockCount(), blocks);
 }
 
 TEST_F(VkMemory, CubeImagesAndTheirViewsAreMade)
@@ -130,7 +130,7 @@ TEST_F(VkMemory, CubeImagesAndTheirViewsAreMade)
     const VkImageView view =
         context->createCubeImageView(image, VK_FORMAT_R8G8B8A8_UNORM, VK_IMAGE_ASPECT_COLOR_BIT);
     EXPECT_NE(view, VK_NULL_HANDLE);
-    vkDestroyImageView(context->mDevice, view, nullptr);
+    vkDestroyImageView(context->getDevice(), view, nullptr);
     context->destroyImage(image, memory);
     // Zero sizes are refused before the driver sees them.
     EXPECT_FALSE(context->createCubeImage(0, 16, VK_FORMAT_R8G8B8A8_UNORM, VK_IMAGE_TILING_OPTIMAL,

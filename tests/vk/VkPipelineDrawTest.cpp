@@ -126,12 +126,12 @@ protected:
         QxVkPipelineWrapper* pipeline = context().findPipeline(
             static_cast<const QxVkRenderState*>(mRenderer->getRenderState()), format, QxGeometry::eTriangles);
         ASSERT_NE(pipeline, nullptr);
-        const VkCommandBuffer commands = context().mFrameData.mDrawCommandBuffer;
+        const VkCommandBuffer commands = context().getFrameData().mDrawCommandBuffer;
         pipeline->bind(commands);
 
         uint32_t offset = 0;
         void* mapped = nullptr;
-        ASSERT_TRUE(mRenderer->getModelBlocks().allocate(context().mFrameData.mInFlightFrame, offset, mapped));
+        ASSERT_TRUE(mRenderer->getModelBlocks().allocate(context().getFrameData().mInFlightFrame, offset, mapped));
         float block[QxVkModelBlockRing::mscBlockSize / sizeof(float)] = {};
         for (int m : {0, 16, 36})
             for (int i = 0; i < 4; ++i)

@@ -115,7 +115,7 @@ TEST_F(VkPipelines, EveryVulkanTechniqueBuildsWithRepresentativeFormats)
         for (int type : types)
             build(stateSet, "P3fT02fC4b", type);
     }
-    EXPECT_EQ(context().mPipelines.size(), pipelines.size());
+    EXPECT_EQ(context().getPipelineCount(), pipelines.size());
     EXPECT_TRUE(mRenderer->errors().empty()) << mRenderer->firstError();
 }
 
@@ -190,7 +190,7 @@ TEST_F(VkPipelines, TheCacheSharesAPipelineWhereTheKeysAgree)
     QxVkPipelineWrapper* blending = find(setBlended.get(), format.get(), a.mType);
     ASSERT_NE(blending, nullptr);
     EXPECT_NE(blending, first);
-    EXPECT_EQ(context().mPipelines.size(), 4u);
+    EXPECT_EQ(context().getPipelineCount(), 4u);
 }
 
 // Draws the back end cannot make a pipeline for get none, with one log line when the key is first met
@@ -241,9 +241,9 @@ TEST_F(VkPipelines, RefusedKeysGiveNoPipelineAndOneLogLine)
     unrealised->getFragmentSource() = readBuiltIn("sceneTextured.vk.frag.spv");
     QxRefPtr<QxStateSet> later = new QxStateSet();
     later->setProgram(unrealised.get());
-    const size_t cached = context().mPipelines.size();
+    const size_t cached = context().getPipelineCount();
     EXPECT_EQ(find(later.get(), format.get(), QxGeometry::eTriangles), nullptr);
-    EXPECT_EQ(context().mPipelines.size(), cached);
+    EXPECT_EQ(context().getPipelineCount(), cached);
     mRenderer->enable(unrealised.get(), nullptr);
     EXPECT_NE(find(later.get(), format.get(), QxGeometry::eTriangles), nullptr);
     // Without a state set or a format there is nothing to look up.
@@ -294,9 +294,9 @@ TEST_F(VkPipelines, DescriptorPoolsGrowPastTheirFirstPool)
 TEST_F(VkPipelines, SampleShadingAndWireFramesFollowTheDeviceFeatures)
 {
     VkPhysicalDeviceFeatures available{};
-    vkGetPhysicalDeviceFeatures(context().mPhysicalDevice, &available);
-    EXPECT_EQ(context().mDeviceFeatures.sampleRateShading, available.sampleRateShading);
-    EXPECT_EQ(context().mDeviceFeatures.fillModeNonSolid, available.fillModeNonSolid);
+    vkGetPhysicalDeviceFeatures(context().getPhysicalDevice(), &available);
+    EXPECT_EQ(context().getEnabledFeatures().sampleRateShading, available.sampleRateShading);
+    EXPECT_EQ(context().getEnabledFeatures().fillModeNonSolid, available.fillModeNonSolid);
 
     QxRefPtr<QxGraphicsProgram> scene = program("sceneTextured");
     PipelineDraw wire;

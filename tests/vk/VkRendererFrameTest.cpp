@@ -73,11 +73,11 @@ TEST_F(VkRendererFrame, AResizeKeepsFramesComing)
         SCOPED_TRACE(std::to_string(int(c.mWidth)) + " x " + std::to_string(int(c.mHeight)) + ", at least " +
                      std::to_string(c.mMinImages) + " images");
         mView->setBounds(platform::Rect{{0, 0}, {c.mWidth, c.mHeight}});
-        mRenderer->getContext().mSettings.mOffscreenMinImageCount = c.mMinImages;
+        mRenderer->getContext().setOffscreenMinImageCount(c.mMinImages);
         mRenderer->setViewport(0, 0, int(c.mWidth), int(c.mHeight));
         for (int i = 0; i < 4; ++i) {
             frame();
-            EXPECT_EQ(mRenderer->getContext().mFrameData.mInFlightFrame != UINT32_MAX, c.mFrames);
+            EXPECT_EQ(mRenderer->getContext().getFrameData().mInFlightFrame != UINT32_MAX, c.mFrames);
         }
         if (!c.mFrames)
             continue;
@@ -122,7 +122,7 @@ TEST_F(VkRendererFrame, ModelBlocksAreOnePerDrawAndGrowWithTheFrames)
     QxVkModelBlockRing& ring = mRenderer->getModelBlocks();
     ASSERT_EQ(ring.getSlotCount(), slotCount());
     VkPhysicalDeviceProperties properties{};
-    vkGetPhysicalDeviceProperties(mRenderer->getContext().mPhysicalDevice, &properties);
+    vkGetPhysicalDeviceProperties(mRenderer->getContext().getPhysicalDevice(), &properties);
     EXPECT_EQ(ring.getStride() % properties.limits.minUniformBufferOffsetAlignment, 0u);
     EXPECT_GE(ring.getStride(), VkDeviceSize(QxVkModelBlockRing::mscBlockSize));
 

@@ -56,7 +56,7 @@ protected:
         frame([] {});
     }
 
-    uint32_t slot() const { return mRenderer->getContext().mFrameData.mInFlightFrame; }
+    uint32_t slot() const { return mRenderer->getContext().getFrameData().mInFlightFrame; }
     uint32_t slotCount() const { return mRenderer->getContext().getFrameSlotCount(); }
 
     // The pixels of one level of a colour image in the shader-read layout (where textures live after their
@@ -65,7 +65,7 @@ protected:
                                               uint32_t texelSize)
     {
         QxVkContext& context = mRenderer->getContext();
-        vkDeviceWaitIdle(context.mDevice);
+        vkDeviceWaitIdle(context.getDevice());
         const VkDeviceSize size = VkDeviceSize(width) * height * texelSize;
         VkBuffer buffer = VK_NULL_HANDLE;
         QxVkAllocation memory;
@@ -76,11 +76,11 @@ protected:
             return pixels;
         VkCommandBufferAllocateInfo allocate{};
         allocate.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO;
-        allocate.commandPool = context.mCommandPool;
+        allocate.commandPool = context.getCommandPool();
         allocate.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
         allocate.commandBufferCount = 1;
         VkCommandBuffer commands = VK_NULL_HANDLE;
-        vkAllocateCommandBuffers(context.mDevice, &allocate, &commands);
+        vkAllocateCommandBuffers(context.getDevice(), &allocate, &commands);
         VkCommandBufferBeginInfo begin{};
         begin.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
         begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
@@ -122,12 +122,12 @@ protected:
         submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
         submit.commandBufferCount = 1;
         submit.pCommandBuffers = &commands;
-        if (vkQueueSubmit(context.mGraphicsQueue, 1, &submit, VK_NULL_HANDLE) == VK_SUCCESS &&
-            vkQueueWaitIdle(context.mGraphicsQueue) == VK_SUCCESS) {
+        if (vkQueueSubmit(context.getGraphicsQueue(), 1, &submit, VK_NULL_HANDLE) == VK_SUCCESS &&
+            vkQueueWaitIdle(context.getGraphicsQueue()) == VK_SUCCESS) {
             const auto* bytes = static_cast<const unsigned char*>(memory.mMapped);
             pixels.assign(bytes, bytes + size);
         }
-        vkFreeCommandBuffers(context.mDevice, context.mCommandPool, 1, &commands);
+        vkFreeCommandBuffers(context.getDevice(), context.getCommandPool(), 1, &commands);
         context.destroyBuffer(buffer, memory);
         return pixels;
     }

@@ -96,12 +96,12 @@ TEST_F(VkSamplers, OneSamplerPerSettingsSharedAndDestroyed)
     QxVkSamplerCache& cache = mRenderer->getSamplers();
     Settings nearest;
     nearest.mMinFilter = nearest.mMagFilter = VK_FILTER_NEAREST;
-    const VkSampler a = cache.get(context.mDevice, nearest);
-    const VkSampler b = cache.get(context.mDevice, Settings());
+    const VkSampler a = cache.get(context.getDevice(), nearest);
+    const VkSampler b = cache.get(context.getDevice(), Settings());
     ASSERT_NE(a, VK_NULL_HANDLE);
     ASSERT_NE(b, VK_NULL_HANDLE);
     EXPECT_NE(a, b);
-    EXPECT_EQ(cache.get(context.mDevice, nearest), a);
+    EXPECT_EQ(cache.get(context.getDevice(), nearest), a);
     EXPECT_EQ(cache.getCount(), 2u);
     mRenderer->cleanup();
     EXPECT_EQ(cache.getCount(), 0u);

@@ -97,7 +97,7 @@ protected:
 
     void startFrame() { mRenderer->startFrame(&mCamera); }
     void endFrame() { mRenderer->endFrame(); }
-    uint32_t slot() { return context().mFrameData.mInFlightFrame; }
+    uint32_t slot() { return context().getFrameData().mInFlightFrame; }
 
     std::unique_ptr<platform::View> mView;
     std::unique_ptr<VkTestRenderer> mRenderer;
@@ -214,7 +214,7 @@ TEST_F(VkStateSets, TheTextureOfUnitZeroOrTheBlankImage)
 
     ASSERT_NE(prepare(bare.get()), VK_NULL_HANDLE);
     EXPECT_FALSE(state->isTextureUnitBound(0));
-    EXPECT_EQ(backEnd(bare.get())->getImageView(slot()), context().mBlankImageView);
+    EXPECT_EQ(backEnd(bare.get())->getImageView(slot()), context().getBlankImageView());
 
     // A sampler of no type binds nothing, its texture notwithstanding.
     QxRefPtr<QxStateSet> untyped = pass(1);
@@ -222,7 +222,7 @@ TEST_F(VkStateSets, TheTextureOfUnitZeroOrTheBlankImage)
     untyped->getShaderParameters()->editSampler(0)->setTexture(red.get());
     ASSERT_NE(prepare(untyped.get()), VK_NULL_HANDLE);
     EXPECT_FALSE(state->isTextureUnitBound(0));
-    EXPECT_EQ(backEnd(untyped.get())->getImageView(slot()), context().mBlankImageView);
+    EXPECT_EQ(backEnd(untyped.get())->getImageView(slot()), context().getBlankImageView());
     endFrame();
 
     // The parent's sampler takes another texture; the child's set names it at its slot's next draw.

@@ -83,7 +83,7 @@ protected:
             adjust(settings);
         mContext = std::make_unique<QxVkContext>(mView.get(), settings);
         EXPECT_TRUE(mContext->isValid()) << "a Vulkan device exists but the context could not be made";
-        EXPECT_FALSE(mContext->mValidationLayers.empty()) << "the validation layer is not installed";
+        EXPECT_FALSE(mContext->getValidationLayers().empty()) << "the validation layer is not installed";
         return mContext->isValid() ? mContext.get() : nullptr;
     }
 
@@ -110,22 +110,12 @@ inline bool drawClearFrame(QxVkContext& context, const float (&colour)[4])
 {
     if (!context.acquireNextFrame())
         return false;
-    const QxVkFrameData& frame = context.mFrameData;
+    const QxVkFrameData& frame = context.getFrameData();
     VkCommandBufferBeginInfo begin{};
     begin.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
     EXPECT_EQ(vkBeginCommandBuffer(frame.mTransferCommandBuffer, &begin), VK_SUCCESS);
-    if (!context.mDepthLayoutReady) {
-        EXPECT_TRUE(context.transitionImageLayout(
-            context.mDepthImage, context.mDepthFormat, VK_IMAGE_LAYOUT_UNDEFINED,
-            VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL, 1, VK_IMAGE_ASPECT_DEPTH_BIT, 1));
-        context.mDepthLayoutReady = true;
-    }
-    if (!context.mBlankLayoutReady) {
-        EXPECT_TRUE(context.transitionImageLayout(
-            context.mBlankImage, VK_FORMAT_R8G8B8A8_UNORM, VK_IMAGE_LAYOUT_UNDEFINED,
-            VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, 1, VK_IMAGE_ASPECT_COLOR_BIT, 1));
-        context.mBlankLayoutReady = true;
-    }
+    EXPECT_TRUE(context.recordInitialLayouts());
+    EXPECT_TRUE(context.isDepthLayoutReady() && context.isBlankLayoutReady());
     EXPECT_EQ(vkEndCommandBuffer(frame.mTransferCommandBuffer), VK_SUCCESS);
     const VkPipelineStageFlags transferWait = VK_PIPELINE_STAGE_ALL_COMMANDS_BIT;
     VkSubmitInfo transfer{};
@@ -137,7 +127,7 @@ inline bool drawClearFrame(QxVkContext& context, const float (&colour)[4])
     transfer.pCommandBuffers = &frame.mTransferCommandBuffer;
     transfer.signalSemaphoreCount = 1;
     transfer.pSignalSemaphores = &frame.mTransferSemaphore;
-    EXPECT_EQ(vkQueueSubmit(context.mGraphicsQueue, 1, &transfer, VK_NULL_HANDLE), VK_SUCCESS);
+    EXPECT_EQ(vkQueueSubmit(context.getGraphicsQueue(), 1, &transfer, VK_NULL_HANDLE), VK_SUCCESS);
 
     EXPECT_EQ(vkBeginCommandBuffer(frame.mDrawCommandBuffer, &begin), VK_SUCCESS);
     VkClearValue clears[3]{};
@@ -146,9 +136,9 @@ inline bool drawClearFrame(QxVkContext& context, const float (&colour)[4])
     clears[1].depthStencil = {1.0f, 0};
     VkRenderPassBeginInfo pass{};
     pass.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
-    pass.renderPass = context.mRenderPass;
+    pass.renderPass = context.getRenderPass();
     pass.framebuffer = frame.mFramebuffer;
-    pass.renderArea = {{0, 0}, context.mSwapchain.mExtent};
+    pass.renderArea = {{0, 0}, context.getSwapchain().mExtent};
     pass.clearValueCount = 3;
     pass.pClearValues = clears;
     vkCmdBeginRenderPass(frame.mDrawCommandBuffer, &pass, VK_SUBPASS_CONTENTS_INLINE);
@@ -166,7 +156,7 @@ inline bool drawClearFrame(QxVkContext& context, const float (&colour)[4])
     draw.pCommandBuffers = &frame.mDrawCommandBuffer;
     draw.signalSemaphoreCount = 1;
     draw.pSignalSemaphores = &frame.mRenderSemaphore;
-    EXPECT_EQ(vkQueueSubmit(context.mGraphicsQueue, 1, &draw, frame.mFence), VK_SUCCESS);
+    EXPECT_EQ(vkQueueSubmit(context.getGraphicsQueue(), 1, &draw, frame.mFence), VK_SUCCESS);
     context.presentFrame();
     return true;
 }
@@ -177,6 +167,6 @@ inline bool drawClearFrame(QxVkContext& context, const float (&colour)[4])
 // pass without that check, so it is missing as a device is.
 #define VK_REQUIRE_VALIDATION_LAYER(context)                                                                      \
     do {                                                                                                          \
-        if ((context).mValidationLayers.empty())                                                                  \
+        if ((context).getValidationLayers().empty())                                                              \
             QX_SKIP_OR_FAIL_WITHOUT("Vulkan validation layer", "install vulkan-validationlayers");                \
     } while (false)

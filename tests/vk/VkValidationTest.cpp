@@ -22,7 +22,7 @@ TEST_F(VkValidation, ErrorsReachTheSettingsCallback)
     });
     if (!context)
         QX_SKIP_OR_FAIL_WITHOUT("Vulkan device", "the Vulkan loader lists none");
-    ASSERT_NE(context->mDebugMessenger, VK_NULL_HANDLE);
+    ASSERT_NE(context->getDebugMessenger(), VK_NULL_HANDLE);
     EXPECT_TRUE(errors->empty());
     VkBufferCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO;
@@ -30,9 +30,9 @@ TEST_F(VkValidation, ErrorsReachTheSettingsCallback)
     info.usage = VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT;
     VkBuffer buffer = VK_NULL_HANDLE;
     // A buffer of size 0 is invalid usage the layer reports (the driver may still make it).
-    vkCreateBuffer(context->mDevice, &info, nullptr, &buffer);
+    vkCreateBuffer(context->getDevice(), &info, nullptr, &buffer);
     if (buffer != VK_NULL_HANDLE)
-        vkDestroyBuffer(context->mDevice, buffer, nullptr);
+        vkDestroyBuffer(context->getDevice(), buffer, nullptr);
     EXPECT_FALSE(errors->empty());
 }
 
@@ -45,10 +45,10 @@ TEST(VkContextSettings, ProductDefaultsEnableNoLayer)
     settings.mSurface = QxVkContextSettings::eSurfaceOffscreen;
     QxVkContext context(&view, settings);
     ASSERT_TRUE(context.isValid());
-    EXPECT_TRUE(context.mValidationLayers.empty());
-    EXPECT_EQ(context.mDebugMessenger, VK_NULL_HANDLE);
-    EXPECT_TRUE(context.mInstanceExtensions.empty());
-    EXPECT_TRUE(context.mDeviceExtensions.empty());
+    EXPECT_TRUE(context.getValidationLayers().empty());
+    EXPECT_EQ(context.getDebugMessenger(), VK_NULL_HANDLE);
+    EXPECT_TRUE(context.getInstanceExtensions().empty());
+    EXPECT_TRUE(context.getDeviceExtensions().empty());
 }
 
 } // namespace

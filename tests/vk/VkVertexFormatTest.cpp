@@ -132,7 +132,7 @@ TEST(VkVertexFormat, TheDeviceFetchesEveryFormatOfTheTable)
         QX_SKIP_OR_FAIL_WITHOUT("Vulkan device", "none gives the test renderer a context");
     for (int type = 1; type <= 12; ++type) {
         VkFormatProperties properties{};
-        vkGetPhysicalDeviceFormatProperties(renderer.getContext().mPhysicalDevice,
+        vkGetPhysicalDeviceFormatProperties(renderer.getContext().getPhysicalDevice(),
                                             QxVkVertexFormat::toVkFormat(type), &properties);
         EXPECT_TRUE(properties.bufferFeatures & VK_FORMAT_FEATURE_VERTEX_BUFFER_BIT) << "type " << type;
     }
@@ -142,7 +142,7 @@ TEST(VkVertexFormat, TheDeviceFetchesEveryFormatOfTheTable)
     const QxRefPtr<QxVertexFormat> engineFormat = format("P3fN3fT02fC4b");
     std::vector<std::string> problems;
     const QxVkVertexFormat::Layout layout =
-        QxVkVertexFormat::describe(*engineFormat, renderer.getContext().mPhysicalDevice, &problems);
+        QxVkVertexFormat::describe(*engineFormat, renderer.getContext().getPhysicalDevice(), &problems);
     EXPECT_TRUE(problems.empty());
     EXPECT_EQ(layout.mClaimed, 0b1000111u);
     renderer.cleanup();

@@ -22,14 +22,14 @@ class VkWindowSurface : public vktest::ContextFixture
 void drawOnAWindow(QxVkContext* context)
 {
     ASSERT_FALSE(context->isOffscreen());
-    EXPECT_NE(context->mSwapchain.mSwapchain, VK_NULL_HANDLE);
-    EXPECT_EQ(context->mSwapchain.mExtent.width, 64u);
-    EXPECT_EQ(context->mSwapchain.mExtent.height, 48u);
+    EXPECT_NE(context->getSwapchain().mSwapchain, VK_NULL_HANDLE);
+    EXPECT_EQ(context->getSwapchain().mExtent.width, 64u);
+    EXPECT_EQ(context->getSwapchain().mExtent.height, 48u);
     const uint32_t slots = context->getFrameSlotCount();
     ASSERT_GE(slots, 2u);
     for (uint32_t i = 0; i < 2 * slots; ++i) {
         ASSERT_TRUE(vktest::drawClearFrame(*context, gClearColour));
-        EXPECT_EQ(context->mFrameData.mInFlightFrame, i % slots);
+        EXPECT_EQ(context->getFrameData().mInFlightFrame, i % slots);
     }
     // The window's images belong to the presentation engine once presented: no read-back.
     std::vector<unsigned char> pixels;
@@ -75,19 +75,19 @@ TEST_F(VkWindowSurface, SwapchainDrawsPresentsAndFollowsTheWindowSize)
     context->setSwapchainDirty();
     for (int i = 0; i < 6; ++i)
         ASSERT_TRUE(vktest::drawClearFrame(*context, gClearColour));
-    EXPECT_EQ(context->mSwapchain.mExtent.width, 96u);
-    EXPECT_EQ(context->mSwapchain.mExtent.height, 80u);
-    EXPECT_FALSE(context->mSwapchainDirty);
+    EXPECT_EQ(context->getSwapchain().mExtent.width, 96u);
+    EXPECT_EQ(context->getSwapchain().mExtent.height, 80u);
+    EXPECT_FALSE(context->isSwapchainDirty());
 
     // A view without size (a minimised window): no frame, and none with stale handles; then frames again.
     resizeView(0, 0);
     context->setSwapchainDirty();
     ASSERT_FALSE(context->rebuildSwapchain());
     EXPECT_FALSE(context->acquireNextFrame());
-    EXPECT_EQ(context->mFrameData.mDrawCommandBuffer, VK_NULL_HANDLE);
+    EXPECT_EQ(context->getFrameData().mDrawCommandBuffer, VK_NULL_HANDLE);
     resizeView(40, 40);
     ASSERT_TRUE(vktest::drawClearFrame(*context, gClearColour));
-    EXPECT_EQ(context->mSwapchain.mExtent.width, 40u);
+    EXPECT_EQ(context->getSwapchain().mExtent.width, 40u);
 }
 
 } // namespace

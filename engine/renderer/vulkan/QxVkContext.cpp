@@ -1,6 +1,7 @@
 #include "renderer/vulkan/QxVkContext.h"
 
 #include "platform/View.h"
+#include "renderer/QxGraphicsObject.h"
 #include "renderer/QxRenderCamera.h"
 #include "renderer/vulkan/QxVkCheckResult.h"
 #include "renderer/vulkan/linux/QxVkXcbWindow.h"
@@ -11,6 +12,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -62,6 +64,31 @@ QxVkContext::~QxVkContext()
 bool QxVkContext::isValid() const
 {
     return mDevice != VK_NULL_HANDLE && mRenderPass != VK_NULL_HANDLE && mCommandPool != VK_NULL_HANDLE;
+}
+
+void QxVkContext::setOffscreenMinImageCount(uint32_t count)
+{
+    mSettings.mOffscreenMinImageCount = std::max<uint32_t>(1, count);
+}
+
+const std::vector<VkBuffer>& QxVkContext::getCameraBuffers(CameraBuffer kind) const
+{
+    switch (kind) {
+    case eGUICamera:
+        return mGUICameraUbos;
+    case eSkyCamera:
+        return mSkyCameraUbos;
+    default:
+        return mCameraUbos;
+    }
+}
+
+const void* QxVkContext::getCameraBlock(CameraBuffer kind, uint32_t slot) const
+{
+    const std::vector<QxVkAllocation>& memories = kind == eGUICamera   ? mGUICameraUboMemories
+                                                  : kind == eSkyCamera ? mSkyCameraUboMemories
+                                                                       : mCameraUboMemories;
+    return slot < memories.size() ? memories[slot].mMapped : nullptr;
 }
 
 VkExtent2D QxVkContext::getLayerExtent() const
@@ -687,6 +714,25 @@ bool QxVkContext::transitionImageLayout(VkImage image, VkFormat, VkImageLayout o
     return true;
 }
 
+bool QxVkContext::recordInitialLayouts()
+{
+    bool recorded = true;
+    if (!mDepthLayoutReady && mDepthImage != VK_NULL_HANDLE) {
+        recorded = transitionImageLayout(mDepthImage, mDepthFormat, VK_IMAGE_LAYOUT_UNDEFINED,
+                                         VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL, 1,
+                                         VK_IMAGE_ASPECT_DEPTH_BIT, 1);
+        mDepthLayoutReady = true;
+    }
+    if (!mBlankLayoutReady && mBlankImage != VK_NULL_HANDLE) {
+        recorded =
+            transitionImageLayout(mBlankImage, VK_FORMAT_R8G8B8A8_UNORM, VK_IMAGE_LAYOUT_UNDEFINED,
+                                  VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, 1, VK_IMAGE_ASPECT_COLOR_BIT, 1) &&
+            recorded;
+        mBlankLayoutReady = true;
+    }
+    return recorded;
+}
+
 // ---- Frame cycle -----------------------------------------------------------------------------------------------
 
 QxVkContext::AcquireAction QxVkContext::chooseAcquireAction(VkResult result, bool swapchainDirty)
@@ -828,6 +874,29 @@ void QxVkContext::resizeSlotObjects(uint32_t)
     // Slot lists were sized by the swapchain's init; the command and camera buffers follow here.
     createCommandBuffers();
     createCameraUbos();
+}
+
+void QxVkContext::keepForSlot(uint32_t slot, std::shared_ptr<QxGraphicsObject> object)
+{
+    if (slot < mSwapchain.mInFlightResources.size())
+        mSwapchain.mInFlightResources[slot].push_back(std::move(object));
+}
+
+void QxVkContext::keepStagingForSlot(uint32_t slot, std::shared_ptr<QxGraphicsObject> object)
+{
+    if (slot < mSwapchain.mPendingStagingReleases.size())
+        mSwapchain.mPendingStagingReleases[slot].push_back(std::move(object));
+}
+
+void QxVkContext::releaseSlotObjects(uint32_t slot)
+{
+    if (slot < mSwapchain.mPendingStagingReleases.size()) {
+        for (const std::shared_ptr<QxGraphicsObject>& object : mSwapchain.mPendingStagingReleases[slot])
+            object->releaseStagingResources();
+        mSwapchain.mPendingStagingReleases[slot].clear();
+    }
+    if (slot < mSwapchain.mInFlightResources.size())
+        mSwapchain.mInFlightResources[slot].clear();
 }
 
 bool QxVkContext::readLastFrame(std::vector<unsigned char>& rgba, uint32_t& width, uint32_t& height)

@@ -15,6 +15,7 @@
 #include <vulkan/vulkan.h>
 
 class QxRenderCamera;
+class QxGraphicsObject;
 class QxVertexFormat;
 class QxVkPipelineWrapper;
 class QxVkRenderState;
@@ -62,12 +63,13 @@ struct QxVkFrameData
 // gives a frame, and cleanup is safe. Nothing here throws.
 //
 // A frame: acquireNextFrame (slot s chosen in turn, its fence waited for, image acquired, command buffers
-// reset, mFrameData filled), then the renderer records into mFrameData's command buffers, submits them (the
-// draw submission signals mFrameData.mFence and mRenderSemaphore), then presentFrame. A slot's objects are
-// reused only after its fence has signalled. The swapchain and what follows its extent are rebuilt when the
-// surface changes (the renderer calls setSwapchainDirty on every viewport change).
+// reset, getFrameData() filled), then the renderer records into the frame's command buffers, submits them
+// (the draw submission signals the frame's fence and render semaphore), then presentFrame. A slot's objects
+// are reused only after its fence has signalled. The swapchain and what follows its extent are rebuilt when
+// the surface changes (the renderer calls setSwapchainDirty on every viewport change).
 //
-// The renderer reads the public members directly. Render thread only; no locks.
+// The state is the context's own: the other back-end classes read its handles through the accessors and
+// change it only through the operations below. Render thread only; no locks.
 class QxVkContext
 {
 public:
@@ -82,23 +84,61 @@ public:
     bool isValid() const;
     bool isOffscreen() const { return mSurface == VK_NULL_HANDLE; }
     const QxVkContextSettings& getSettings() const { return mSettings; }
+    // The offscreen target's smallest image count (QxVkContextSettings::mOffscreenMinImageCount, at least 1)
+    // from the next swapchain rebuild on.
+    void setOffscreenMinImageCount(uint32_t count);
     // The drawable size in pixels the layer asks for now ((0, 0) without a layer).
     VkExtent2D getLayerExtent() const;
     // Frame slots: the swapchain's image count (0 while it has no images).
     uint32_t getFrameSlotCount() const { return mSwapchain.getImageCount(); }
 
-    // Device set-up, in this order (the Linux part, renderer/vulkan/linux, makes the instance and the surface).
-    void createInstance();
-    void createSurface(void* layer);
-    void pickPhysicalDevice();
-    void createLogicalDevice();
-    // Destroys the surface, the messenger and the instance, and closes the window (the Linux part).
-    void destroyInstance();
-
-    int rateDeviceSuitability(VkPhysicalDevice device, VkSurfaceKHR surface);
-    QxVkQueueFamilyIndices findQueueFamilies(VkPhysicalDevice device, VkSurfaceKHR surface);
-    bool checkDeviceExtensionSupport(VkPhysicalDevice device);
-    VkSampleCountFlagBits getMaxUsableSampleCount();
+    // ---- What set-up made; null handles where it stopped before them ----
+    // The instance's extensions and layers, and the device's extensions, as asked for at creation.
+    const std::vector<const char*>& getInstanceExtensions() const { return mInstanceExtensions; }
+    const std::vector<const char*>& getValidationLayers() const { return mValidationLayers; }
+    const std::vector<const char*>& getDeviceExtensions() const { return mDeviceExtensions; }
+    // Made only with the validation layer.
+    VkDebugUtilsMessengerEXT getDebugMessenger() const { return mDebugMessenger; }
+    VkSurfaceKHR getSurface() const { return mSurface; }
+    VkPhysicalDevice getPhysicalDevice() const { return mPhysicalDevice; }
+    const QxVkQueueFamilyIndices& getQueueFamilies() const { return mQueueFamilyIndices; }
+    VkDevice getDevice() const { return mDevice; }
+    // What the device was made with of the features the pipelines use (sample-rate shading, non-solid fill).
+    const VkPhysicalDeviceFeatures& getEnabledFeatures() const { return mDeviceFeatures; }
+    VkQueue getGraphicsQueue() const { return mGraphicsQueue; }
+    VkQueue getPresentQueue() const { return mPresentQueue; }
+    // The colour and depth sample count of the render pass.
+    VkSampleCountFlagBits getSampleCount() const { return mMsaaSamples; }
+    VkRenderPass getRenderPass() const { return mRenderPass; }
+    // The pool of the per-slot command buffers (made resettable, on the graphics family).
+    VkCommandPool getCommandPool() const { return mCommandPool; }
+    const QxVkMemoryAllocator& getAllocator() const { return mAllocator; }
+    // The frame images (their slot lists are changed through keepForSlot, keepStagingForSlot and
+    // releaseSlotObjects).
+    const QxVkSwapchainWrapper& getSwapchain() const { return mSwapchain; }
+    // The size of the frame images: the swapchain's extent.
+    VkExtent2D getFrameExtent() const { return mSwapchain.mExtent; }
+    // The depth buffer shared by every slot; remade by each rebuild.
+    VkImage getDepthImage() const { return mDepthImage; }
+    VkImageView getDepthImageView() const { return mDepthImageView; }
+    // What a state set without a texture samples: a 1 x 1 image, its view and a linear repeating sampler.
+    VkImage getBlankImage() const { return mBlankImage; }
+    VkImageView getBlankImageView() const { return mBlankImageView; }
+    VkSampler getBlankSampler() const { return mBlankSampler; }
+    // The per-slot command buffers, indexed by slot.
+    const std::vector<VkCommandBuffer>& getTransferCommandBuffers() const { return mTransferCommandBuffers; }
+    const std::vector<VkCommandBuffer>& getDrawCommandBuffers() const { return mDrawCommandBuffers; }
+    // The three camera uniform buffers of each slot (see updateCameraUbos).
+    enum CameraBuffer
+    {
+        eSceneCamera,
+        eGUICamera,
+        eSkyCamera
+    };
+    // The buffers of the kind, indexed by slot.
+    const std::vector<VkBuffer>& getCameraBuffers(CameraBuffer kind) const;
+    // The host-visible 128 bytes of the slot's buffer of the kind; null for a slot without one.
+    const void* getCameraBlock(CameraBuffer kind, uint32_t slot) const;
 
     // Device-level helpers. The create helpers return false, leave null handles and log one line when a
     // step fails; what they made is then destroyed again.
@@ -125,28 +165,22 @@ public:
     void destroyBuffer(VkBuffer& buffer, QxVkAllocation& memory);
     void destroyImage(VkImage& image, QxVkAllocation& memory);
 
-    // Frame cycle and per-frame resources.
-    void createRenderPasses();
-    void recreateRenderPasses();
-    void cleanupRenderPasses();
-    void createDepthBuffer();
-    void cleanupDepthBuffer();
-    void createCommandPool();
-    // Sizes the per-slot command buffers to the frame slot count (keeping existing ones).
-    void createCommandBuffers();
-    void createCameraUbos();
-    void cleanupCameraUbos();
-    void recreateCameraUbos();
     // Writes the three camera buffers of the current slot: scene (C x zero-to-one projection, view), GUI
     // (C, identity), sky (C x fixed-depth projection, view rotation); C = diag(1, -1, 1, 1) turns the
     // engine's y-up clip space into Vulkan's. Call after a successful acquireNextFrame.
     void updateCameraUbos(QxRenderCamera& camera);
-    void createBlankImage();
     // Records one image barrier into the frame's transfer command buffer. The pairs: undefined to transfer
     // destination, undefined to shader read-only, transfer destination to shader read-only, undefined to
     // depth-stencil attachment. Another pair records nothing and returns false.
     bool transitionImageLayout(VkImage image, VkFormat format, VkImageLayout oldLayout, VkImageLayout newLayout,
                                uint32_t layerCount, VkImageAspectFlags aspectMask, uint32_t levelCount);
+    // Records, into the frame's transfer command buffer once it is begun, the first layouts of the context's
+    // own images that still need one: the depth image's attachment layout (again after each rebuild, which
+    // makes a new depth image) and the blank image's shader-read layout (once). Either counts as done from
+    // then on; false when one of them could not be recorded (no frame).
+    bool recordInitialLayouts();
+    bool isDepthLayoutReady() const { return mDepthLayoutReady; }
+    bool isBlankLayoutReady() const { return mBlankLayoutReady; }
 
     // The pipeline cache (QxVkContextPipelines.cpp). findPipeline gives the pipeline of the render state's
     // current state set, the vertex format and the primitive type (QxGeometry::Type), made on the first draw
@@ -154,8 +188,8 @@ public:
     // format, a program not (yet) realised as a Vulkan program (not kept: asked again at the next draw), or a
     // key refused or a pipeline that failed (kept, so reported once). Render thread only.
     QxVkPipelineWrapper* findPipeline(const QxVkRenderState* state, const QxVertexFormat* format, int type);
-    // A new wrapper for the key, built from `format` (the format it was derived from).
-    std::shared_ptr<QxVkPipelineWrapper> createPipeline(const QxVkPipelineKey& key, const QxVertexFormat& format);
+    // The keys kept, failed ones included.
+    size_t getPipelineCount() const { return mPipelines.size(); }
     // 64 bytes of zeros, the vertex buffer of the stand-in inputs (see QxVkPipelineWrapper); made on first
     // use, null when it cannot be made.
     VkBuffer getStandInVertexBuffer();
@@ -171,15 +205,27 @@ public:
     static AcquireAction chooseAcquireAction(VkResult result, bool swapchainDirty);
 
     // Starts a frame. False when there is no frame to draw (no device, no swapchain image, an acquire that
-    // failed even after a rebuild): mFrameData is then cleared (indices all ones, handles null) and the
+    // failed even after a rebuild): the frame data is then cleared (indices all ones, handles null) and the
     // caller records and submits nothing. The slot's fence is reset only when a frame is given.
     bool acquireNextFrame();
+    // The handles of the frame being recorded.
+    const QxVkFrameData& getFrameData() const { return mFrameData; }
     // Presents the frame's image after its render semaphore; rebuilds when the surface is out of date.
     void presentFrame();
+    // The next acquire that does not plainly succeed rebuilds the swapchain.
     void setSwapchainDirty() { mSwapchainDirty = true; }
+    bool isSwapchainDirty() const { return mSwapchainDirty; }
     // Waits for the device, then remakes the swapchain, depth buffer, framebuffers and render pass at the
     // layer's current size; per-slot objects follow a changed image count. False when no image exists.
     bool rebuildSwapchain();
+
+    // The slot lists of the frame cycle; a slot without a list (out of range) is ignored. keepForSlot holds
+    // a reference to an object the slot's frame uses until the slot comes round again; keepStagingForSlot
+    // has an object made while the slot was recorded release its staging resources then. releaseSlotObjects
+    // is that moment: the slot's last frame has finished (its fence waited for).
+    void keepForSlot(uint32_t slot, std::shared_ptr<QxGraphicsObject> object);
+    void keepStagingForSlot(uint32_t slot, std::shared_ptr<QxGraphicsObject> object);
+    void releaseSlotObjects(uint32_t slot);
 
     // The image presented last, as tightly packed RGBA8 rows, top row first. Waits for the device. False
     // (nothing written) before the first present or on a window surface, whose images belong to the
@@ -188,6 +234,46 @@ public:
 
     // Destroys everything in reverse order of creation; a second call does nothing.
     void cleanup();
+
+private:
+    // Device set-up, in this order (the Linux part, renderer/vulkan/linux, makes the instance and the surface).
+    void createInstance();
+    void createSurface(void* layer);
+    void pickPhysicalDevice();
+    void createLogicalDevice();
+    // Destroys the surface, the messenger and the instance, and closes the window (the Linux part).
+    void destroyInstance();
+    int rateDeviceSuitability(VkPhysicalDevice device, VkSurfaceKHR surface);
+    QxVkQueueFamilyIndices findQueueFamilies(VkPhysicalDevice device, VkSurfaceKHR surface);
+    bool checkDeviceExtensionSupport(VkPhysicalDevice device);
+    VkSampleCountFlagBits getMaxUsableSampleCount();
+
+    // Frame cycle and per-frame resources.
+    void createRenderPasses();
+    void recreateRenderPasses();
+    void cleanupRenderPasses();
+    void createDepthBuffer();
+    void cleanupDepthBuffer();
+    void createCommandPool();
+    // Sizes the per-slot command buffers to the frame slot count (keeping existing ones).
+    void createCommandBuffers();
+    void createCameraUbos();
+    void cleanupCameraUbos();
+    void recreateCameraUbos();
+    void createBlankImage();
+    // A new wrapper for the key, built from `format` (the format it was derived from).
+    std::shared_ptr<QxVkPipelineWrapper> createPipeline(const QxVkPipelineKey& key, const QxVertexFormat& format);
+
+    bool noFrame();
+    // Lets an image-available semaphore whose acquire succeeded be waited for, so that a rebuild may destroy it.
+    void consumeSemaphore(VkSemaphore semaphore);
+    void resizeSlotObjects(uint32_t count);
+    // The image of `info` (its sharing mode and initial layout filled in here) in sub-allocated memory; false,
+    // nothing left behind, when any step fails.
+    bool createImageMemory(VkImageCreateInfo& info, VkMemoryPropertyFlags properties, const char* function,
+                           VkImage& image, QxVkAllocation& memory);
+    VkImageView createView(VkImage image, VkImageViewType type, VkFormat format,
+                           const VkImageSubresourceRange& range, const char* function);
 
     QxVkContextSettings mSettings;
     platform::View* mLayer = nullptr;
@@ -232,28 +318,11 @@ public:
     QxVkAllocation mStandInVertexMemory;
     // Frames given so far (see QxVkFrameData::mFrameSerial).
     uint64_t mFrameCount = 0;
-    // The pipeline last bound in the current frame's draw command buffer; null at the start of each frame.
-    VkPipeline mBoundPipeline = VK_NULL_HANDLE;
-    // Set by the renderer once it has recorded the depth image's move to its attachment layout; a rebuild
-    // clears it.
+    // Set once the depth image's move to its attachment layout is recorded; a rebuild clears it.
     bool mDepthLayoutReady = false;
-    // Set by the renderer once it has recorded the blank image's move to the shader-read layout.
+    // Set once the blank image's move to the shader-read layout is recorded.
     bool mBlankLayoutReady = false;
-    // The next acquire that does not plainly succeed rebuilds the swapchain.
     bool mSwapchainDirty = false;
-
-private:
-    bool noFrame();
-    // Lets an image-available semaphore whose acquire succeeded be waited for, so that a rebuild may destroy it.
-    void consumeSemaphore(VkSemaphore semaphore);
-    void resizeSlotObjects(uint32_t count);
-    // The image of `info` (its sharing mode and initial layout filled in here) in sub-allocated memory; false,
-    // nothing left behind, when any step fails.
-    bool createImageMemory(VkImageCreateInfo& info, VkMemoryPropertyFlags properties, const char* function,
-                           VkImage& image, QxVkAllocation& memory);
-    VkImageView createView(VkImage image, VkImageViewType type, VkFormat format,
-                           const VkImageSubresourceRange& range, const char* function);
-
     // Set when a set-up step needed for a device failed (no window surface although one was asked for).
     bool mSetupFailed = false;
 };

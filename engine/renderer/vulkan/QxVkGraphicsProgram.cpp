@@ -47,7 +47,7 @@ QxVkGraphicsProgram::QxVkGraphicsProgram(QxVkRenderer* renderer, const QxGraphic
         logVkProblem("a program without code has no modules");
         return;
     }
-    const VkDevice device = renderer->getContext().mDevice;
+    const VkDevice device = renderer->getContext().getDevice();
     mVertexModule = createModule(
         device, program->getVertexSource(), QxVkSpirvValidator::eVertex, __LINE__,
         "vkCreateShaderModule(pRenderer->getContext().mDevice, &lShaderCreateInfo, NULL, &mVertexModule)");
@@ -63,7 +63,7 @@ QxVkGraphicsProgram::~QxVkGraphicsProgram()
 
 void QxVkGraphicsProgram::cleanup()
 {
-    const VkDevice device = mVkRenderer->getContext().mDevice;
+    const VkDevice device = mVkRenderer->getContext().getDevice();
     if (device != VK_NULL_HANDLE && !isContextLost()) {
         if (mFragmentModule != VK_NULL_HANDLE)
             vkDestroyShaderModule(device, mFragmentModule, nullptr);

@@ -52,7 +52,7 @@ QxVkIndexBuffer::~QxVkIndexBuffer()
 void QxVkIndexBuffer::cleanup()
 {
     QxVkContext& context = mVkRenderer->getContext();
-    if (context.mDevice == VK_NULL_HANDLE || isContextLost()) {
+    if (context.getDevice() == VK_NULL_HANDLE || isContextLost()) {
         mBuffer = VK_NULL_HANDLE;
         mMemory = QxVkAllocation();
         return;

@@ -44,9 +44,9 @@ void QxVkModelBlockRing::destroySlotBuffer(QxVkContext& context, Slot& slot)
 
 void QxVkModelBlockRing::resize(QxVkContext& context, uint32_t slotCount)
 {
-    if (context.mPhysicalDevice != VK_NULL_HANDLE) {
+    if (context.getPhysicalDevice() != VK_NULL_HANDLE) {
         VkPhysicalDeviceProperties properties{};
-        vkGetPhysicalDeviceProperties(context.mPhysicalDevice, &properties);
+        vkGetPhysicalDeviceProperties(context.getPhysicalDevice(), &properties);
         const VkDeviceSize alignment =
             std::max<VkDeviceSize>(1, properties.limits.minUniformBufferOffsetAlignment);
         mStride = (mscBlockSize + alignment - 1) / alignment * alignment;

@@ -148,7 +148,7 @@ QxVkPipelineWrapper::~QxVkPipelineWrapper()
 std::string QxVkPipelineWrapper::findRefusal() const
 {
     std::ostringstream text;
-    if (mContext.mDevice == VK_NULL_HANDLE || mContext.mRenderPass == VK_NULL_HANDLE) {
+    if (mContext.getDevice() == VK_NULL_HANDLE || mContext.getRenderPass() == VK_NULL_HANDLE) {
         text << "the context has no device or render pass";
     } else if (toVkPrimitiveTopology(mKey.mGeometryType) == VK_PRIMITIVE_TOPOLOGY_MAX_ENUM) {
         text << "primitive type " << mKey.mGeometryType << " has no Vulkan topology";
@@ -168,7 +168,7 @@ std::string QxVkPipelineWrapper::findRefusal() const
 
 bool QxVkPipelineWrapper::createLayouts()
 {
-    const VkDevice device = mContext.mDevice;
+    const VkDevice device = mContext.getDevice();
     VkDescriptorSetLayoutBinding bindings[3]{};
     bindings[0].binding = mscCameraBinding;
     bindings[0].descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
@@ -235,7 +235,7 @@ bool QxVkPipelineWrapper::createPipeline(const QxVertexFormat& format)
     // Vertex input: the format's attributes at the locations the vertex stage reads, stand-ins for the rest.
     std::vector<std::string> problems;
     const QxVkVertexFormat::Layout layout =
-        QxVkVertexFormat::describe(format, mContext.mPhysicalDevice, &problems);
+        QxVkVertexFormat::describe(format, mContext.getPhysicalDevice(), &problems);
     for (const std::string& problem : problems)
         logVkProblem("pipeline vertex input: " + problem);
     std::vector<VkVertexInputAttributeDescription> attributes;
@@ -279,7 +279,7 @@ bool QxVkPipelineWrapper::createPipeline(const QxVertexFormat& format)
     dynamic.pDynamicStates = dynamicStates;
 
     // Line polygons need a device feature; without it a wire pass draws filled.
-    const bool lines = s.mWire && mContext.mDeviceFeatures.fillModeNonSolid == VK_TRUE;
+    const bool lines = s.mWire && mContext.getEnabledFeatures().fillModeNonSolid == VK_TRUE;
     if (s.mWire && !lines)
         logVkProblem("the device draws no wire frames: a wire pass draws filled polygons");
     VkPipelineRasterizationStateCreateInfo rasterization{};
@@ -296,11 +296,11 @@ bool QxVkPipelineWrapper::createPipeline(const QxVertexFormat& format)
     // samples to shade.
     VkPipelineMultisampleStateCreateInfo multisample{};
     multisample.sType = VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO;
-    multisample.rasterizationSamples = mContext.mMsaaSamples;
-    multisample.sampleShadingEnable =
-        mContext.mDeviceFeatures.sampleRateShading == VK_TRUE && mContext.mMsaaSamples != VK_SAMPLE_COUNT_1_BIT
-            ? VK_TRUE
-            : VK_FALSE;
+    multisample.rasterizationSamples = mContext.getSampleCount();
+    multisample.sampleShadingEnable = mContext.getEnabledFeatures().sampleRateShading == VK_TRUE &&
+                                              mContext.getSampleCount() != VK_SAMPLE_COUNT_1_BIT
+                                          ? VK_TRUE
+                                          : VK_FALSE;
     multisample.minSampleShading = 1.0f;
     multisample.alphaToCoverageEnable = VK_FALSE;
     multisample.alphaToOneEnable = VK_FALSE;
@@ -345,15 +345,15 @@ bool QxVkPipelineWrapper::createPipeline(const QxVertexFormat& format)
     lPipelineInfo.pColorBlendState = &blend;
     lPipelineInfo.pDynamicState = &dynamic;
     lPipelineInfo.layout = mPipelineLayout;
-    lPipelineInfo.renderPass = mContext.mRenderPass;
+    lPipelineInfo.renderPass = mContext.getRenderPass();
     lPipelineInfo.subpass = 0;
     lPipelineInfo.basePipelineHandle = VK_NULL_HANDLE;
     lPipelineInfo.basePipelineIndex = -1;
-    if (checkVkResult(
-            vkCreateGraphicsPipelines(mContext.mDevice, VK_NULL_HANDLE, 1, &lPipelineInfo, nullptr, &mVkPipeline),
-            gFile, __LINE__, "QxVkPipelineWrapper",
-            "vkCreateGraphicsPipelines(mContext.mDevice, VK_NULL_HANDLE, 1, &lPipelineInfo, NULL, "
-            "&mVkPipeline)") != VK_SUCCESS) {
+    if (checkVkResult(vkCreateGraphicsPipelines(mContext.getDevice(), VK_NULL_HANDLE, 1, &lPipelineInfo, nullptr,
+                                                &mVkPipeline),
+                      gFile, __LINE__, "QxVkPipelineWrapper",
+                      "vkCreateGraphicsPipelines(mContext.mDevice, VK_NULL_HANDLE, 1, &lPipelineInfo, NULL, "
+                      "&mVkPipeline)") != VK_SUCCESS) {
         mVkPipeline = VK_NULL_HANDLE;
         return false;
     }
@@ -388,8 +388,8 @@ bool QxVkPipelineWrapper::createDescriptorPool()
     lPoolCreateInfo.poolSizeCount = 3;
     lPoolCreateInfo.pPoolSizes = sizes;
     VkDescriptorPool lPool = VK_NULL_HANDLE;
-    if (checkVkResult(vkCreateDescriptorPool(mContext.mDevice, &lPoolCreateInfo, nullptr, &lPool), gFile, __LINE__,
-                      "createDescriptorPool",
+    if (checkVkResult(vkCreateDescriptorPool(mContext.getDevice(), &lPoolCreateInfo, nullptr, &lPool), gFile,
+                      __LINE__, "createDescriptorPool",
                       "vkCreateDescriptorPool(mContext.mDevice, &lPoolCreateInfo, nullptr, &lPool)") != VK_SUCCESS)
         return false;
     mPools.push_back({lPool, count, 0});
@@ -408,7 +408,7 @@ VkDescriptorSet QxVkPipelineWrapper::allocateDescriptorSetNoFail()
     info.descriptorSetCount = 1;
     info.pSetLayouts = &mDescriptorSetLayout;
     VkDescriptorSet set = VK_NULL_HANDLE;
-    const VkResult result = vkAllocateDescriptorSets(mContext.mDevice, &info, &set);
+    const VkResult result = vkAllocateDescriptorSets(mContext.getDevice(), &info, &set);
     if (result != VK_SUCCESS) {
         // The pool is of no further use to this wrapper.
         pool.mAllocated = pool.mCapacity;
@@ -438,7 +438,7 @@ VkDescriptorSet QxVkPipelineWrapper::allocateDescriptorSet()
 
 void QxVkPipelineWrapper::destroy()
 {
-    const VkDevice device = mContext.mDevice;
+    const VkDevice device = mContext.getDevice();
     if (device == VK_NULL_HANDLE) {
         mPools.clear();
         mVkPipeline = VK_NULL_HANDLE;

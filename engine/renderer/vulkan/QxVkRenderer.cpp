@@ -46,8 +46,8 @@ void QxVkRenderer::cleanup()
 {
     mRecording = false;
     mInFrame = false;
-    if (mContext.mDevice != VK_NULL_HANDLE)
-        checkVkResult(vkDeviceWaitIdle(mContext.mDevice), "engine/renderer/vulkan/QxVkRenderer", __LINE__,
+    if (mContext.getDevice() != VK_NULL_HANDLE)
+        checkVkResult(vkDeviceWaitIdle(mContext.getDevice()), "engine/renderer/vulkan/QxVkRenderer", __LINE__,
                       "cleanup", "vkDeviceWaitIdle(mContext.mDevice)");
     releaseRenderObjects(false);
     // State sets have no registry in the rendering core; their resources forget them here.
@@ -68,7 +68,7 @@ void QxVkRenderer::cleanup()
     mRenderBatches.clear();
     mReplaced.clear();
     mModelBlocks.cleanup(mContext);
-    mSamplers.cleanup(mContext.mDevice);
+    mSamplers.cleanup(mContext.getDevice());
     // Drops the frame slots' references (destroying what they held last) while the device exists.
     mContext.cleanup();
     mSlotCount = 0;

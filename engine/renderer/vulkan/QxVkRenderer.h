@@ -230,6 +230,8 @@ private:
     std::thread::id mRenderThread;
     uint32_t mSlotCount = 0;
     bool mRecording = false;
+    // The pipeline last bound in the frame's draw command buffer; null at the start and end of each frame.
+    VkPipeline mBoundPipeline = VK_NULL_HANDLE;
     std::set<std::string> mWarned;
 };
 

@@ -55,7 +55,7 @@ void QxVkRenderer::drawGeometry(const QxGeometry* geometry)
         warnOnce("draw outside a frame", "a draw is refused: no frame is being recorded");
         return;
     }
-    const QxVkFrameData& frame = mContext.mFrameData;
+    const QxVkFrameData& frame = mContext.getFrameData();
     const VkCommandBuffer commands = frame.mDrawCommandBuffer;
     const uint32_t slot = frame.mInFlightFrame;
 
@@ -132,9 +132,9 @@ void QxVkRenderer::drawGeometry(const QxGeometry* geometry)
     keepForFrame(vertexBuffer);
     if (indexBuffer)
         keepForFrame(indexBuffer);
-    if (pipeline->mVkPipeline != mContext.mBoundPipeline) {
+    if (pipeline->mVkPipeline != mBoundPipeline) {
         pipeline->bind(commands);
-        mContext.mBoundPipeline = pipeline->mVkPipeline;
+        mBoundPipeline = pipeline->mVkPipeline;
     }
     vkCmdBindDescriptorSets(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline->mPipelineLayout, 0, 1,
                             &descriptorSet, 1, &blockOffset);

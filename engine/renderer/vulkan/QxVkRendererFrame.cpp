@@ -20,17 +20,10 @@ void QxVkRenderer::startFrame(QxRenderCamera* camera)
         deleteReleasedObjects(false);
         return;
     }
-    QxVkFrameData& frame = mContext.mFrameData;
+    const QxVkFrameData& frame = mContext.getFrameData();
     const uint32_t slot = frame.mInFlightFrame;
-    QxVkSwapchainWrapper& swapchain = mContext.mSwapchain;
     // The slot's last frame has finished (acquireNextFrame waited for its fence).
-    if (slot < swapchain.mPendingStagingReleases.size()) {
-        for (const std::shared_ptr<QxGraphicsObject>& object : swapchain.mPendingStagingReleases[slot])
-            object->releaseStagingResources();
-        swapchain.mPendingStagingReleases[slot].clear();
-    }
-    if (slot < swapchain.mInFlightResources.size())
-        swapchain.mInFlightResources[slot].clear();
+    mContext.releaseSlotObjects(slot);
     deleteReleasedObjects(false);
     if (mModelBlocks.beginFrame(mContext, slot))
         invalidateStateSets();
@@ -43,24 +36,14 @@ void QxVkRenderer::startFrame(QxRenderCamera* camera)
     checkVkResult(vkBeginCommandBuffer(frame.mTransferCommandBuffer, &lTransferBeginInfo), gFile, __LINE__,
                   "startFrame",
                   "vkBeginCommandBuffer(mContext.mFrameData.mTransferCommandBuffer, &lTransferBeginInfo)");
-    if (!mContext.mDepthLayoutReady && mContext.mDepthImage != VK_NULL_HANDLE) {
-        mContext.transitionImageLayout(mContext.mDepthImage, mContext.mDepthFormat, VK_IMAGE_LAYOUT_UNDEFINED,
-                                       VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL, 1,
-                                       VK_IMAGE_ASPECT_DEPTH_BIT, 1);
-        mContext.mDepthLayoutReady = true;
-    }
-    if (!mContext.mBlankLayoutReady && mContext.mBlankImage != VK_NULL_HANDLE) {
-        mContext.transitionImageLayout(mContext.mBlankImage, VK_FORMAT_R8G8B8A8_UNORM, VK_IMAGE_LAYOUT_UNDEFINED,
-                                       VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, 1, VK_IMAGE_ASPECT_COLOR_BIT, 1);
-        mContext.mBlankLayoutReady = true;
-    }
+    mContext.recordInitialLayouts();
 
     VkCommandBufferBeginInfo lBeginInfo{};
     lBeginInfo.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
     lBeginInfo.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
     checkVkResult(vkBeginCommandBuffer(frame.mDrawCommandBuffer, &lBeginInfo), gFile, __LINE__, "startFrame",
                   "vkBeginCommandBuffer(mContext.mFrameData.mDrawCommandBuffer, &lBeginInfo)");
-    const VkExtent2D extent = swapchain.mExtent;
+    const VkExtent2D extent = mContext.getFrameExtent();
     VkViewport viewport{};
     viewport.x = 0.0f;
     viewport.y = 0.0f;
@@ -81,13 +64,13 @@ void QxVkRenderer::startFrame(QxRenderCamera* camera)
     clearValues[1].depthStencil = {mClearDepth, static_cast<uint32_t>(mClearStencil)};
     VkRenderPassBeginInfo lRenderPassInfo{};
     lRenderPassInfo.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
-    lRenderPassInfo.renderPass = mContext.mRenderPass;
+    lRenderPassInfo.renderPass = mContext.getRenderPass();
     lRenderPassInfo.framebuffer = frame.mFramebuffer;
     lRenderPassInfo.renderArea = {{0, 0}, extent};
     lRenderPassInfo.clearValueCount = 3;
     lRenderPassInfo.pClearValues = clearValues;
     vkCmdBeginRenderPass(frame.mDrawCommandBuffer, &lRenderPassInfo, VK_SUBPASS_CONTENTS_INLINE);
-    mContext.mBoundPipeline = VK_NULL_HANDLE;
+    mBoundPipeline = VK_NULL_HANDLE;
     mRecording = true;
 }
 
@@ -97,8 +80,8 @@ void QxVkRenderer::endFrame()
     if (!mRecording)
         return;
     mRecording = false;
-    mContext.mBoundPipeline = VK_NULL_HANDLE;
-    QxVkFrameData& lFrameData = mContext.mFrameData;
+    mBoundPipeline = VK_NULL_HANDLE;
+    const QxVkFrameData& lFrameData = mContext.getFrameData();
 
     checkVkResult(vkEndCommandBuffer(lFrameData.mTransferCommandBuffer), gFile, __LINE__, "endFrame",
                   "vkEndCommandBuffer(lFrameData.mTransferCommandBuffer)");
@@ -110,8 +93,9 @@ void QxVkRenderer::endFrame()
     lTansferSubmitInfo.pCommandBuffers = &lFrameData.mTransferCommandBuffer;
     lTansferSubmitInfo.signalSemaphoreCount = 1;
     lTansferSubmitInfo.pSignalSemaphores = &lFrameData.mTransferSemaphore;
-    checkVkResult(vkQueueSubmit(mContext.mGraphicsQueue, 1, &lTansferSubmitInfo, VK_NULL_HANDLE), gFile, __LINE__,
-                  "endFrame", "vkQueueSubmit(mContext.mGraphicsQueue, 1, &lTansferSubmitInfo, VK_NULL_HANDLE)");
+    checkVkResult(vkQueueSubmit(mContext.getGraphicsQueue(), 1, &lTansferSubmitInfo, VK_NULL_HANDLE), gFile,
+                  __LINE__, "endFrame",
+                  "vkQueueSubmit(mContext.mGraphicsQueue, 1, &lTansferSubmitInfo, VK_NULL_HANDLE)");
 
     vkCmdEndRenderPass(lFrameData.mDrawCommandBuffer);
     checkVkResult(vkEndCommandBuffer(lFrameData.mDrawCommandBuffer), gFile, __LINE__, "endFrame",
@@ -131,8 +115,9 @@ void QxVkRenderer::endFrame()
     lDrawSubmitInfo.pCommandBuffers = &lFrameData.mDrawCommandBuffer;
     lDrawSubmitInfo.signalSemaphoreCount = 1;
     lDrawSubmitInfo.pSignalSemaphores = &lFrameData.mRenderSemaphore;
-    checkVkResult(vkQueueSubmit(mContext.mGraphicsQueue, 1, &lDrawSubmitInfo, lFrameData.mFence), gFile, __LINE__,
-                  "endFrame", "vkQueueSubmit(mContext.mGraphicsQueue, 1, &lDrawSubmitInfo, lFrameData.mFence)");
+    checkVkResult(vkQueueSubmit(mContext.getGraphicsQueue(), 1, &lDrawSubmitInfo, lFrameData.mFence), gFile,
+                  __LINE__, "endFrame",
+                  "vkQueueSubmit(mContext.mGraphicsQueue, 1, &lDrawSubmitInfo, lFrameData.mFence)");
     mContext.presentFrame();
 }
 

@@ -82,18 +82,14 @@ void QxVkRenderer::releaseObject(const QxGraphicsProgram* key, QxVkObject* objec
 
 void QxVkRenderer::keepForFrame(const std::shared_ptr<QxVkObject>& object)
 {
-    const uint32_t slot = mContext.mFrameData.mInFlightFrame;
-    if (!mRecording || !object || slot >= mContext.mSwapchain.mInFlightResources.size())
-        return;
-    mContext.mSwapchain.mInFlightResources[slot].push_back(object);
+    if (mRecording && object)
+        mContext.keepForSlot(mContext.getFrameData().mInFlightFrame, object);
 }
 
 void QxVkRenderer::keepStagingForFrame(const std::shared_ptr<QxVkObject>& object)
 {
-    const uint32_t slot = mContext.mFrameData.mInFlightFrame;
-    if (!mRecording || !object || slot >= mContext.mSwapchain.mPendingStagingReleases.size())
-        return;
-    mContext.mSwapchain.mPendingStagingReleases[slot].push_back(object);
+    if (mRecording && object)
+        mContext.keepStagingForSlot(mContext.getFrameData().mInFlightFrame, object);
 }
 
 void QxVkRenderer::enable(const QxTexture2D* texture, int unit)

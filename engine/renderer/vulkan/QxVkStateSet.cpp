@@ -84,7 +84,7 @@ VkImageView QxVkStateSet::getImageView(uint32_t slot) const
 bool QxVkStateSet::findBindings(QxVkContext& context, uint32_t slot, Bindings& bindings,
                                 std::shared_ptr<QxVkObject>& texture) const
 {
-    const QxVkFrameData& frame = context.mFrameData;
+    const QxVkFrameData& frame = context.getFrameData();
     const QxShaderParameters* parameters = mStateSet ? mStateSet->getShaderParameters() : nullptr;
     // The camera: screen space for passes that declare "cGUI", the sky camera for "cSky", else the scene's.
     bindings.mCamera = hasValue(parameters, "cGUI")   ? frame.mGUICameraUbo
@@ -118,7 +118,7 @@ bool QxVkStateSet::findBindings(QxVkContext& context, uint32_t slot, Bindings& b
         if (plain) {
             const QxVkSamplerCache::Settings settings = QxVkSamplerCache::choose(
                 sampler, QxVkSamplerCache::samplesMipLevels(*engineTexture, usable->getMipLevels()));
-            if (const VkSampler chosen = mVkRenderer->getSamplers().get(context.mDevice, settings))
+            if (const VkSampler chosen = mVkRenderer->getSamplers().get(context.getDevice(), settings))
                 bindings.mSampler = chosen;
         }
         texture = std::const_pointer_cast<QxVkObject>(usable->shared_from_this());
@@ -129,8 +129,8 @@ bool QxVkStateSet::findBindings(QxVkContext& context, uint32_t slot, Bindings& b
                               "a draw is refused: its cube sampler has no usable cube texture");
         return false;
     }
-    bindings.mView = context.mBlankImageView;
-    bindings.mSampler = context.mBlankSampler;
+    bindings.mView = context.getBlankImageView();
+    bindings.mSampler = context.getBlankSampler();
     if (bindings.mView == VK_NULL_HANDLE || bindings.mSampler == VK_NULL_HANDLE) {
         mVkRenderer->warnOnce("no blank image", "a draw is refused: there is no blank image to sample");
         return false;
@@ -140,7 +140,7 @@ bool QxVkStateSet::findBindings(QxVkContext& context, uint32_t slot, Bindings& b
 
 VkDescriptorSet QxVkStateSet::prepareDescriptorSet(QxVkContext& context, QxVkPipelineWrapper& pipeline)
 {
-    const QxVkFrameData& frame = context.mFrameData;
+    const QxVkFrameData& frame = context.getFrameData();
     const uint32_t slotCount = context.getFrameSlotCount();
     if (frame.mFrameSerial == 0 || frame.mInFlightFrame >= slotCount)
         return VK_NULL_HANDLE;
@@ -198,5 +198,5 @@ void QxVkStateSet::write(QxVkContext& context, const Slot& slot) const
     writes[2].dstBinding = QxVkPipelineWrapper::mscTextureBinding;
     writes[2].descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
     writes[2].pImageInfo = &image;
-    vkUpdateDescriptorSets(context.mDevice, 3, writes, 0, nullptr);
+    vkUpdateDescriptorSets(context.getDevice(), 3, writes, 0, nullptr);
 }

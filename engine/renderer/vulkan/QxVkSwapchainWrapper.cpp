@@ -87,7 +87,7 @@ VkImageLayout QxVkSwapchainWrapper::getPresentLayout() const
 bool QxVkSwapchainWrapper::init(QxVkContext& context)
 {
     mContext = &context;
-    mDevice = context.mDevice;
+    mDevice = context.getDevice();
     mOffscreen = context.isOffscreen();
     mLastPresentedImage = UINT32_MAX;
     mNextOffscreenImage = 0;
@@ -97,7 +97,7 @@ bool QxVkSwapchainWrapper::init(QxVkContext& context)
     if (mOffscreen) {
         // The offscreen target behaves like a surface whose size is the layer's.
         VkSurfaceCapabilitiesKHR capabilities{};
-        capabilities.minImageCount = context.mSettings.mOffscreenMinImageCount;
+        capabilities.minImageCount = context.getSettings().mOffscreenMinImageCount;
         capabilities.currentExtent = wanted;
         mImageFormat = context.findOffscreenFormat();
         mExtent = chooseSwapExtent(capabilities, wanted);
@@ -121,7 +121,7 @@ bool QxVkSwapchainWrapper::init(QxVkContext& context)
         }
     } else {
         const QxVkSwapChainSupportDetails support =
-            querySwapChainSupport(context.mPhysicalDevice, context.mSurface);
+            querySwapChainSupport(context.getPhysicalDevice(), context.getSurface());
         const VkSurfaceFormatKHR format = chooseSwapSurfaceFormat(support.formats);
         const VkPresentModeKHR presentMode = chooseSwapPresentMode(support.presentModes);
         mImageFormat = format.format;
@@ -132,15 +132,15 @@ bool QxVkSwapchainWrapper::init(QxVkContext& context)
             return false;
         VkSwapchainCreateInfoKHR info{};
         info.sType = VK_STRUCTURE_TYPE_SWAPCHAIN_CREATE_INFO_KHR;
-        info.surface = context.mSurface;
+        info.surface = context.getSurface();
         info.minImageCount = chooseImageCount(support.capabilities);
         info.imageFormat = format.format;
         info.imageColorSpace = format.colorSpace;
         info.imageExtent = mExtent;
         info.imageArrayLayers = 1;
         info.imageUsage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
-        const uint32_t families[] = {*context.mQueueFamilyIndices.graphicsFamily,
-                                     *context.mQueueFamilyIndices.presentFamily};
+        const uint32_t families[] = {*context.getQueueFamilies().graphicsFamily,
+                                     *context.getQueueFamilies().presentFamily};
         if (families[0] != families[1]) {
             info.imageSharingMode = VK_SHARING_MODE_CONCURRENT;
             info.queueFamilyIndexCount = 2;
@@ -213,9 +213,9 @@ bool QxVkSwapchainWrapper::init(QxVkContext& context)
 void QxVkSwapchainWrapper::createColorBuffer(QxVkContext& context)
 {
     // With one sample the render pass draws straight into the swapchain image.
-    if (context.mMsaaSamples == VK_SAMPLE_COUNT_1_BIT || mExtent.width == 0 || mExtent.height == 0)
+    if (context.getSampleCount() == VK_SAMPLE_COUNT_1_BIT || mExtent.width == 0 || mExtent.height == 0)
         return;
-    if (context.createImage(mExtent.width, mExtent.height, 1, context.mMsaaSamples, mImageFormat,
+    if (context.createImage(mExtent.width, mExtent.height, 1, context.getSampleCount(), mImageFormat,
                             VK_IMAGE_TILING_OPTIMAL,
                             VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSIENT_ATTACHMENT_BIT,
                             VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, mColorImage, mColorImageMemory))
@@ -225,17 +225,17 @@ void QxVkSwapchainWrapper::createColorBuffer(QxVkContext& context)
 void QxVkSwapchainWrapper::createFrameBuffers(QxVkContext& context)
 {
     mFramebuffers.assign(mImageViews.size(), VK_NULL_HANDLE);
-    if (context.mRenderPass == VK_NULL_HANDLE || context.mDepthImageView == VK_NULL_HANDLE)
+    if (context.getRenderPass() == VK_NULL_HANDLE || context.getDepthImageView() == VK_NULL_HANDLE)
         return;
-    const bool multisampled = context.mMsaaSamples != VK_SAMPLE_COUNT_1_BIT;
+    const bool multisampled = context.getSampleCount() != VK_SAMPLE_COUNT_1_BIT;
     if (multisampled && mColorImageView == VK_NULL_HANDLE)
         return;
     for (size_t i = 0; i < mImageViews.size(); ++i) {
-        const VkImageView multisampledViews[] = {mColorImageView, context.mDepthImageView, mImageViews[i]};
-        const VkImageView singleViews[] = {mImageViews[i], context.mDepthImageView};
+        const VkImageView multisampledViews[] = {mColorImageView, context.getDepthImageView(), mImageViews[i]};
+        const VkImageView singleViews[] = {mImageViews[i], context.getDepthImageView()};
         VkFramebufferCreateInfo info{};
         info.sType = VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO;
-        info.renderPass = context.mRenderPass;
+        info.renderPass = context.getRenderPass();
         info.attachmentCount = multisampled ? 3 : 2;
         info.pAttachments = multisampled ? multisampledViews : singleViews;
         info.width = mExtent.width;
@@ -276,7 +276,7 @@ VkResult QxVkSwapchainWrapper::acquireNextImage(QxVkContext& context, VkSemaphor
     info.signalSemaphoreCount = 1;
     info.pSignalSemaphores = &signal;
     const VkResult result =
-        checkVkResult(vkQueueSubmit(context.mGraphicsQueue, 1, &info, VK_NULL_HANDLE), gFile, __LINE__,
+        checkVkResult(vkQueueSubmit(context.getGraphicsQueue(), 1, &info, VK_NULL_HANDLE), gFile, __LINE__,
                       "acquireNextImage", "vkQueueSubmit(mGraphicsQueue, 1, &lSignalInfo, VK_NULL_HANDLE)");
     if (result != VK_SUCCESS)
         return result;
@@ -293,7 +293,7 @@ VkResult QxVkSwapchainWrapper::present(QxVkContext& context, VkSemaphore wait, u
         info.swapchainCount = 1;
         info.pSwapchains = &mSwapchain;
         info.pImageIndices = &imageIndex;
-        return vkQueuePresentKHR(context.mPresentQueue, &info);
+        return vkQueuePresentKHR(context.getPresentQueue(), &info);
     }
     // Offscreen, the present only consumes the render semaphore: the image stays in the transfer source
     // layout the render pass left it in, ready to be read back.
@@ -304,8 +304,8 @@ VkResult QxVkSwapchainWrapper::present(QxVkContext& context, VkSemaphore wait, u
     info.pWaitSemaphores = &wait;
     info.pWaitDstStageMask = &stage;
     const VkResult result =
-        checkVkResult(vkQueueSubmit(context.mPresentQueue, 1, &info, VK_NULL_HANDLE), gFile, __LINE__, "present",
-                      "vkQueueSubmit(mPresentQueue, 1, &lWaitInfo, VK_NULL_HANDLE)");
+        checkVkResult(vkQueueSubmit(context.getPresentQueue(), 1, &info, VK_NULL_HANDLE), gFile, __LINE__,
+                      "present", "vkQueueSubmit(mPresentQueue, 1, &lWaitInfo, VK_NULL_HANDLE)");
     if (result == VK_SUCCESS)
         mLastPresentedImage = imageIndex;
     return result;

@@ -125,11 +125,11 @@ bool QxVkTexture::prepare(const QxGraphicsTexture* texture, const char* kind, ui
     const std::string name =
         std::string(kind) + " texture" +
         (texture->getFileName().empty() ? std::string() : " '" + texture->getFileName() + "'");
-    if (context.mDevice == VK_NULL_HANDLE)
+    if (context.getDevice() == VK_NULL_HANDLE)
         return false;
     const int format = texture->getFormat();
     VkFormatProperties rgb8{};
-    vkGetPhysicalDeviceFormatProperties(context.mPhysicalDevice, VK_FORMAT_R8G8B8_UNORM, &rgb8);
+    vkGetPhysicalDeviceFormatProperties(context.getPhysicalDevice(), VK_FORMAT_R8G8B8_UNORM, &rgb8);
     const VkFormatFeatureFlags sampleable =
         VK_FORMAT_FEATURE_SAMPLED_IMAGE_BIT | VK_FORMAT_FEATURE_TRANSFER_DST_BIT;
     mUpload = chooseUpload(format, (rgb8.optimalTilingFeatures & sampleable) == sampleable);
@@ -175,7 +175,7 @@ bool QxVkTexture::prepare(const QxGraphicsTexture* texture, const char* kind, ui
 
 void QxVkTexture::copyBufferToImage(uint32_t width, uint32_t height, uint32_t layerCount)
 {
-    const VkCommandBuffer commands = mVkRenderer->getContext().mFrameData.mTransferCommandBuffer;
+    const VkCommandBuffer commands = mVkRenderer->getContext().getFrameData().mTransferCommandBuffer;
     if (commands == VK_NULL_HANDLE || mStagingBuffer == VK_NULL_HANDLE || mImage == VK_NULL_HANDLE)
         return;
     VkBufferImageCopy region{};
@@ -217,7 +217,7 @@ void QxVkTexture::createSampler(float maxLod)
     lSamplerInfo.maxLod = maxLod;
     lSamplerInfo.borderColor = VK_BORDER_COLOR_INT_OPAQUE_BLACK;
     lSamplerInfo.unnormalizedCoordinates = VK_FALSE;
-    if (checkVkResult(vkCreateSampler(context.mDevice, &lSamplerInfo, nullptr, &mVkSampler), mFile, __LINE__,
+    if (checkVkResult(vkCreateSampler(context.getDevice(), &lSamplerInfo, nullptr, &mVkSampler), mFile, __LINE__,
                       "createSampler",
                       "vkCreateSampler(mRenderer->getContext().mDevice, &lSamplerInfo, nullptr, &mVkSampler)") !=
         VK_SUCCESS)
@@ -237,7 +237,7 @@ VkImageView QxVkTexture::createView(VkImageViewType type, uint32_t levels, uint3
     lViewInfo.components = mUpload.mComponents;
     lViewInfo.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, levels, 0, layers};
     VkImageView view = VK_NULL_HANDLE;
-    if (checkVkResult(vkCreateImageView(context.mDevice, &lViewInfo, nullptr, &view), mFile, __LINE__,
+    if (checkVkResult(vkCreateImageView(context.getDevice(), &lViewInfo, nullptr, &view), mFile, __LINE__,
                       "createImageView",
                       "vkCreateImageView(mDevice, &lViewInfo, nullptr, &mImageView)") != VK_SUCCESS)
         return VK_NULL_HANDLE;
@@ -249,7 +249,7 @@ void QxVkTexture::releaseStagingResources()
     if (mUploadPending)
         return;
     QxVkContext& context = mVkRenderer->getContext();
-    if (context.mDevice == VK_NULL_HANDLE || isContextLost()) {
+    if (context.getDevice() == VK_NULL_HANDLE || isContextLost()) {
         mStagingBuffer = VK_NULL_HANDLE;
         mStagingMemory = QxVkAllocation();
         return;
@@ -260,7 +260,7 @@ void QxVkTexture::releaseStagingResources()
 void QxVkTexture::cleanup()
 {
     QxVkContext& context = mVkRenderer->getContext();
-    if (context.mDevice == VK_NULL_HANDLE || isContextLost()) {
+    if (context.getDevice() == VK_NULL_HANDLE || isContextLost()) {
         mImageView = VK_NULL_HANDLE;
         mImage = VK_NULL_HANDLE;
         mImageMemory = QxVkAllocation();
@@ -270,12 +270,12 @@ void QxVkTexture::cleanup()
         return;
     }
     if (mImageView != VK_NULL_HANDLE)
-        vkDestroyImageView(context.mDevice, mImageView, nullptr);
+        vkDestroyImageView(context.getDevice(), mImageView, nullptr);
     mImageView = VK_NULL_HANDLE;
     context.destroyImage(mImage, mImageMemory);
     mUploadPending = false;
     releaseStagingResources();
     if (mVkSampler != VK_NULL_HANDLE)
-        vkDestroySampler(context.mDevice, mVkSampler, nullptr);
+        vkDestroySampler(context.getDevice(), mVkSampler, nullptr);
     mVkSampler = VK_NULL_HANDLE;
 }

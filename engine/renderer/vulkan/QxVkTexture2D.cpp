@@ -16,15 +16,15 @@ QxVkTexture2D::QxVkTexture2D(QxVkRenderer* renderer, const QxTexture2D* texture)
         return;
     QxVkContext& context = renderer->getContext();
     VkPhysicalDeviceProperties properties{};
-    if (context.mPhysicalDevice != VK_NULL_HANDLE)
-        vkGetPhysicalDeviceProperties(context.mPhysicalDevice, &properties);
+    if (context.getPhysicalDevice() != VK_NULL_HANDLE)
+        vkGetPhysicalDeviceProperties(context.getPhysicalDevice(), &properties);
     const int width = texture->getLevelWidth(0);
     const int height = texture->getLevelHeight(0);
     if (!prepare(texture, "2D", width > 0 ? uint32_t(width) : 0u, height > 0 ? uint32_t(height) : 0u, 1, 0,
                  properties.limits.maxImageDimension2D))
         return;
     VkFormatProperties formatProperties{};
-    vkGetPhysicalDeviceFormatProperties(context.mPhysicalDevice, mUpload.mFormat, &formatProperties);
+    vkGetPhysicalDeviceFormatProperties(context.getPhysicalDevice(), mUpload.mFormat, &formatProperties);
     mMipLevels = chooseMipLevels(mWidth, mHeight, formatProperties.optimalTilingFeatures);
     if (!context.createImage(
             mWidth, mHeight, mMipLevels, VK_SAMPLE_COUNT_1_BIT, mUpload.mFormat, VK_IMAGE_TILING_OPTIMAL,
@@ -62,7 +62,7 @@ void QxVkTexture2D::recordUpload()
 
 void QxVkTexture2D::generateMipmaps(int width, int height, uint32_t mipLevels)
 {
-    const VkCommandBuffer commands = mVkRenderer->getContext().mFrameData.mTransferCommandBuffer;
+    const VkCommandBuffer commands = mVkRenderer->getContext().getFrameData().mTransferCommandBuffer;
     if (commands == VK_NULL_HANDLE || mImage == VK_NULL_HANDLE)
         return;
     VkImageMemoryBarrier barrier{};

@@ -19,8 +19,8 @@ QxVkTextureCube::QxVkTextureCube(QxVkRenderer* renderer, const QxTextureCube* te
         return;
     QxVkContext& context = renderer->getContext();
     VkPhysicalDeviceProperties properties{};
-    if (context.mPhysicalDevice != VK_NULL_HANDLE)
-        vkGetPhysicalDeviceProperties(context.mPhysicalDevice, &properties);
+    if (context.getPhysicalDevice() != VK_NULL_HANDLE)
+        vkGetPhysicalDeviceProperties(context.getPhysicalDevice(), &properties);
     const int width = texture->getLevelWidth(0);
     const int height = texture->getLevelHeight(0);
     if (width <= 0 || height <= 0 || height % 6 != 0 || height / 6 != width) {

@@ -53,7 +53,7 @@ void QxVkVertexBuffer::init()
 
 void QxVkVertexBuffer::recordCopy()
 {
-    const VkCommandBuffer commands = mVkRenderer->getContext().mFrameData.mTransferCommandBuffer;
+    const VkCommandBuffer commands = mVkRenderer->getContext().getFrameData().mTransferCommandBuffer;
     if (!mCopyPending || commands == VK_NULL_HANDLE)
         return;
     VkBufferCopy region{};
@@ -77,7 +77,7 @@ void QxVkVertexBuffer::invalidate()
 void QxVkVertexBuffer::cleanup()
 {
     QxVkContext& context = mVkRenderer->getContext();
-    if (context.mDevice == VK_NULL_HANDLE || isContextLost()) {
+    if (context.getDevice() == VK_NULL_HANDLE || isContextLost()) {
         mBuffer = VK_NULL_HANDLE;
         mMemory = QxVkAllocation();
         mStagingBuffer = VK_NULL_HANDLE;

@@ -80,7 +80,7 @@ QxVkVertexFormat::QxVkVertexFormat(QxVkRenderer* renderer, const QxVertexFormat*
     if (!format)
         return;
     std::vector<std::string> problems;
-    mLayout = describe(*format, renderer ? renderer->getContext().mPhysicalDevice : VK_NULL_HANDLE, &problems);
+    mLayout = describe(*format, renderer ? renderer->getContext().getPhysicalDevice() : VK_NULL_HANDLE, &problems);
     for (const std::string& problem : problems) {
         if (renderer)
             renderer->warnOnce(problem, problem);
