@@ -2,10 +2,11 @@
 // examples/hello-map configured, built and run against that prefix alone, drawing the sample venue.
 //
 // The installed tree is checked first: what must be there, what must not (the engine's internals, the build's
-// own files, the one platform header that names another package's), and that every installed header finds
-// what it includes in the prefix and compiles there on its own. The host's compile commands name no folder of
-// the source or build tree; its picture shows the venue in its own colours over the bundle's clear colour; it
-// finds the SDK's resource bundles in the prefix. The pkg-config file leads to the same prefix.
+// own files, the one platform header that names another package's), that every installed header finds what
+// it includes in the prefix, and that all of them compile together from there. The host's compile commands
+// name no folder of the source or build tree; its picture shows the venue in its own colours over the bundle's
+// clear colour; it finds the SDK's resource bundles in the prefix unless $QX_SDK_RESOURCE_DIR names others.
+// The pkg-config file leads to the same prefix.
 
 #include "support/TempDir.h"
 #include "support/TestFiles.h"
@@ -26,7 +27,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -36,14 +36,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Run
+struct CommandRun
 {
     int status = -1;
     std::string output;
 };
 
 // Runs a shell command with its output and errors in one file of the folder.
-Run runCommand(const std::string& command, const TempDir& dir)
+CommandRun runCommand(const std::string& command, const TempDir& dir)
 {
     const std::string log = dir.file("command.log");
     const int raw = std::system((command + " > " + log + " 2>&1").c_str());
@@ -66,6 +66,42 @@ std::vector<std::string> filesBelow(const std::string& folder, const std::string
     return found;
 }
 
+// The header an include line names, and whether it is a system one ("<...>"); false for any other line.
+bool includedHeader(const std::string& line, std::string& header, bool& system)
+{
+    const size_t hash = line.find_first_not_of(" \t");
+    if (hash == std::string::npos || line[hash] != '#')
+        return false;
+    const size_t word = line.find_first_not_of(" \t", hash + 1);
+    if (word == std::string::npos || line.compare(word, 7, "include") != 0)
+        return false;
+    const size_t open = line.find_first_not_of(" \t", word + 7);
+    if (open == std::string::npos || (line[open] != '"' && line[open] != '<'))
+        return false;
+    system = line[open] == '<';
+    const size_t close = line.find(system ? '>' : '"', open + 1);
+    if (close == std::string::npos)
+        return false;
+    header = line.substr(open + 1, close - open - 1);
+    return true;
+}
+
+// Every "color" of the venue's description, wherever it is given.
+void collectColours(const nlohmann::json& value, std::set<std::string>& colours)
+{
+    if (value.is_object()) {
+        for (const auto& [key, member] : value.items()) {
+            if (key == "color" && member.is_string())
+                colours.insert(member.get<std::string>());
+            else
+                collectColours(member, colours);
+        }
+    } else if (value.is_array()) {
+        for (const nlohmann::json& element : value)
+            collectColours(element, colours);
+    }
+}
+
 // "#rrggbb" as three channels.
 std::array<int, 3> colourOf(const std::string& text)
 {
@@ -80,7 +116,7 @@ TEST(InstalledPackage, AHostBuiltAgainstThePrefixAloneDrawsTheSampleVenue)
     TempDir dir;
     const std::string prefix = dir.file("prefix");
     const std::string include = prefix + "/include/qxmap";
-    Run run =
+    CommandRun run =
         runCommand(quoted(QX_CMAKE) + " --install " + quoted(QX_BUILD_DIR) + " --prefix " + quoted(prefix), dir);
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string lib = prefix + "/" + QX_INSTALL_LIBDIR;
@@ -112,17 +148,18 @@ TEST(InstalledPackage, AHostBuiltAgainstThePrefixAloneDrawsTheSampleVenue)
     const std::vector<std::string> headers = filesBelow(include, ".h");
     ASSERT_GT(headers.size(), 100u);
     EXPECT_TRUE(filesBelow(include, ".cpp").empty());
-    const std::regex quotedInclude(R"re(^\s*#\s*include\s*"([^"]+)")re");
-    const std::regex systemInclude(R"re(^\s*#\s*include\s*<([^>]+)>)re");
     std::string everyHeader;
     for (const std::string& header : headers) {
         std::istringstream lines(readFile(include + "/" + header));
         for (std::string line; std::getline(lines, line);) {
-            std::smatch match;
-            if (std::regex_search(line, match, quotedInclude))
-                EXPECT_TRUE(fs::exists(include + "/" + match[1].str())) << header << ": " << line;
-            else if (std::regex_search(line, match, systemInclude))
-                EXPECT_EQ(match[1].str().find_first_of("/."), std::string::npos) << header << ": " << line;
+            std::string included;
+            bool system = false;
+            if (!includedHeader(line, included, system))
+                continue;
+            if (system)
+                EXPECT_EQ(included.find_first_of("/."), std::string::npos) << header << ": " << line;
+            else
+                EXPECT_TRUE(fs::exists(include + "/" + included)) << header << ": " << line;
         }
         everyHeader += "#include \"" + header + "\"\n";
     }
@@ -165,6 +202,18 @@ TEST(InstalledPackage, AHostBuiltAgainstThePrefixAloneDrawsTheSampleVenue)
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("resources in " + lib + "/qxmap-sdk/Quistrel.bundle"), std::string::npos)
         << run.output;
+    // $QX_SDK_RESOURCE_DIR still wins over the prefix; a folder without a bundle ends with a message and no
+    // picture.
+    const std::string elsewhere = dir.file("elsewhere");
+    fs::create_directories(elsewhere + "/Quistrel.bundle");
+    run = runCommand("env QX_SDK_RESOURCE_DIR=" + quoted(elsewhere) + " " + quoted(build + "/hello-map") + " " +
+                         quoted(dir.file("no-bundle")) + " " + quoted(dir.file("none.png")),
+                     dir);
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("resources in " + elsewhere + "/Quistrel.bundle"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(dir.file("no-bundle") + "/qx_config.xml"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(dir.file("none.png")));
+
     platform::Image picture;
     platform::Error error;
     ASSERT_TRUE(platform::readPng(picturePath, picture, &error)) << error.mReason;
@@ -175,20 +224,15 @@ TEST(InstalledPackage, AHostBuiltAgainstThePrefixAloneDrawsTheSampleVenue)
     // its description gives its floors, rooms and areas, each on many pixels (lit from above, a top face shows
     // its colour within a step of rounding).
     const std::string config = readFile(std::string(QX_SAMPLE_BUNDLE_DIR) + "/qx_config.xml");
-    const std::smatch clearMatch = [&config] {
-        std::smatch match;
-        std::regex_search(config, match,
-                          std::regex(R"re(<backgroundClearColor[^>]*\scolor="0x([0-9a-fA-F]{6}))re"));
-        return match;
-    }();
-    ASSERT_FALSE(clearMatch.empty());
-    const std::array<int, 3> clear = colourOf("#" + clearMatch[1].str());
+    const size_t clearTag = config.find("<backgroundClearColor");
+    const size_t clearValue = config.find(" color=\"0x", clearTag);
+    ASSERT_TRUE(clearTag != std::string::npos && clearValue != std::string::npos &&
+                clearValue < config.find('>', clearTag));
+    const std::array<int, 3> clear = colourOf("#" + config.substr(clearValue + 10, 6));
     std::set<std::string> venueColours;
-    const std::string venue = readFile(QX_SAMPLE_VENUE);
-    const std::regex colourPattern(R"re("color"\s*:\s*"(#[0-9a-fA-F]{6})")re");
-    for (auto it = std::sregex_iterator(venue.begin(), venue.end(), colourPattern); it != std::sregex_iterator();
-         ++it)
-        venueColours.insert((*it)[1].str());
+    const nlohmann::json venue = nlohmann::json::parse(readFile(QX_SAMPLE_VENUE), nullptr, false);
+    ASSERT_FALSE(venue.is_discarded());
+    collectColours(venue, venueColours);
     ASSERT_GT(venueColours.size(), 10u);
 
     const auto near = [](const std::uint8_t* pixel, const std::array<int, 3>& colour) {
@@ -232,13 +276,13 @@ TEST(InstalledPackage, AHostBuiltAgainstThePrefixAloneDrawsTheSampleVenue)
     ASSERT_EQ(run.status, 0) << run.output;
     for (const char* part : {"-lzqr", "-lqxengine", "-lqxplatform", "-lqxlzma"})
         EXPECT_NE(run.output.find(part), std::string::npos) << run.output;
-    const std::smatch includeFlag = [&run] {
-        std::smatch match;
-        std::regex_search(run.output, match, std::regex(R"re(-I(\S+))re"));
-        return match;
-    }();
+    std::istringstream flags(run.output);
+    std::string includeFlag;
+    for (std::string flag; flags >> flag && includeFlag.empty();)
+        if (flag.starts_with("-I"))
+            includeFlag = flag.substr(2);
     ASSERT_FALSE(includeFlag.empty()) << run.output;
-    EXPECT_EQ(fs::canonical(includeFlag[1].str()), fs::canonical(include));
+    EXPECT_EQ(fs::canonical(includeFlag), fs::canonical(include));
     run = runCommand(pkgConfig + "--variable=sdkresourcedir qxmap", dir);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(fs::canonical(run.output.substr(0, run.output.find('\n'))), fs::canonical(lib + "/qxmap-sdk"));
