@@ -84,8 +84,9 @@ if(NOT QX_LZMA_SDK_DIR)
     message(FATAL_ERROR "The LZMA SDK sources were not found in /usr/include/lzma: install lzma-dev")
 endif()
 add_library(qxlzma STATIC ${QX_LZMA_SDK_DIR}/LzmaEnc.c ${QX_LZMA_SDK_DIR}/LzmaDec.c ${QX_LZMA_SDK_DIR}/LzFind.c)
-target_include_directories(qxlzma SYSTEM PUBLIC ${QX_LZMA_SDK_DIR})
-target_compile_definitions(qxlzma PUBLIC _7ZIP_ST)
+# Only the mesh codec includes its headers; installed, the library is just linked.
+target_include_directories(qxlzma SYSTEM PUBLIC $<BUILD_INTERFACE:${QX_LZMA_SDK_DIR}>)
+target_compile_definitions(qxlzma PUBLIC $<BUILD_INTERFACE:_7ZIP_ST>)
 set_target_properties(qxlzma PROPERTIES C_VISIBILITY_PRESET hidden)
 # Third-party code: its warnings are not ours to fix.
 target_compile_options(qxlzma PRIVATE -w)

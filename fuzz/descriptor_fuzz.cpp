@@ -3,7 +3,7 @@
 // made it valid, and its ID holds no "/".
 #include "FuzzCheck.h"
 
-#include "sdk/framework/ZQRMapDescriptor.h"
+#include "framework/ZQRMapDescriptor.h"
 #include "sdk/framework/ZQRMapDescriptorList.h"
 
 #include <cstddef>

@@ -4,8 +4,8 @@
 #include "FuzzCheck.h"
 #include "FuzzScratchFolder.h"
 
+#include "framework/ZQRError.h"
 #include "platform/FileManager.h"
-#include "sdk/framework/ZQRError.h"
 #include "sdk/framework/ZQRFiles.h"
 
 #include <cstddef>

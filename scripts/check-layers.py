@@ -40,8 +40,8 @@ MODULES = [
     ("sdk/camera", "sdk/camera", "sdk-camera"),
     ("sdk/places", "sdk/places", "sdk-places"),
     ("sdk/screens", "sdk/screens", "sdk-screens"),
-    ("apps/qxmap/QxRouteCommand.cpp", None, "apps-route"),
     ("apps", None, "apps"),
+    ("examples", None, "examples"),
     ("tools", None, "tools"),
     ("bench", None, "bench"),
 ]
@@ -82,7 +82,7 @@ LAYERS = [
     # The app-facing layer: the framework, camera control, places and screens call one another through
     # signals but share value types and interfaces (see SAME_LAYER).
     ["sdk-framework", "sdk-camera", "sdk-places", "sdk-screens"],
-    ["apps", "apps-route", "tools", "bench"],
+    ["apps", "examples", "tools", "bench"],
 ]
 
 # Edges between modules of one layer, each with why the two cannot be ordered.
@@ -95,7 +95,6 @@ SAME_LAYER = {
                             "place data source and the place screens",
     ("sdk-places", "sdk-framework"): "the venue layout reads its file with the layer's JSON accessors; the selector and "
                             "the place information are the layer's view components",
-    ("sdk-places", "sdk-camera"): "the venue layout answers in scene contexts",
     ("sdk-framework", "sdk-screens"): "the class list registers the screens' view components",
     ("sdk-screens", "sdk-framework"): "the screens are components over the layer's container views and hold positions",
     ("objects", "scene"): "visuals are spatials with bounds; points, lines, links and markers are nodes of "
@@ -127,14 +126,15 @@ UPWARD = {
 # drive the engine itself.
 ALLOWED_FOR = {
     "apps": {"platform", "public"},
-    # Until the public map view carries places and routes, the host program's route command finds places by
-    # name, reads routes, legs and instructions through the engine's map, routing and navigation modules,
-    # and draws a route with the instance factory's lines in the layers' handles.
-    "apps-route": {"platform", "public", "archive", "scene", "objects", "application", "map", "routing"},
+    # Built against the installed package, which holds nothing else.
+    "examples": {"platform", "public"},
     "tools": {"platform", "public", "foundation", "loading", "archive", "renderer", "scene", "objects"},
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+# An include of a system header; in a public header only the C++ standard library's ("<string>"), whose names
+# have neither a folder nor an extension: a host must be able to compile them without any other package.
+SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s*<([^>]+)>')
 
 
 def module_of_path(path):
@@ -163,7 +163,7 @@ def layer_of(module):
 
 def scan():
     edges = {}
-    for top in ("engine", "sdk", "apps", "tools", "bench", "platform", "include"):
+    for top in ("engine", "sdk", "apps", "examples", "tools", "bench", "platform", "include"):
         for directory, _, files in os.walk(os.path.join(ROOT, top)):
             for name in sorted(files):
                 if not name.endswith((".h", ".cpp")):
@@ -174,6 +174,10 @@ def scan():
                     continue
                 with open(os.path.join(ROOT, path), errors="replace") as stream:
                     for number, line in enumerate(stream, 1):
+                        system = SYSTEM_INCLUDE.match(line)
+                        if system and source == "public" and ("/" in system.group(1) or "." in system.group(1)):
+                            edges.setdefault(("third-party", source), []).append(
+                                f"{path}:{number}: <{system.group(1)}>")
                         match = INCLUDE.match(line)
                         if not match:
                             continue
@@ -202,7 +206,10 @@ def main():
         if kind == "bad-path":
             failures.append(f"{source}: include paths start at the area root (\"scene/QxNode.h\"):\n    "
                             + "\n    ".join(places))
-    edges = {edge: places for edge, places in edges.items() if edge[0] != "bad-path"}
+        elif kind == "third-party":
+            failures.append(f"{source}: public headers include no other package's headers:\n    "
+                            + "\n    ".join(places))
+    edges = {edge: places for edge, places in edges.items() if edge[0] not in ("bad-path", "third-party")}
     for (source, target), places in sorted(edges.items()):
         low, high = layer_of(source), layer_of(target)
         if low is None or high is None:

@@ -1,13 +1,11 @@
 #include "QxRouteCommand.h"
 
 #include "QxCommandOptions.h"
-#include "application/QxApplicationImpl.h"
+#include "application/QxIApplication.h"
 #include "application/QxIEngine.h"
 #include "archive/QxInstanceFactory.h"
 #include "map/QxIDatabase.h"
-#include "map/QxMapData.h"
-#include "map/QxMapDatabases.h"
-#include "map/QxMapModuleImpl.h"
+#include "map/QxIMapModule.h"
 #include "objects/QxLine.h"
 #include "objects/QxLineDescriptor.h"
 #include "objects/QxPoint.h"
@@ -16,12 +14,14 @@
 #include "routing/QxINavigationInstruction.h"
 #include "routing/QxINavigationModule.h"
 #include "routing/QxINavigationRequestParameters.h"
+#include "routing/QxIRoute.h"
 #include "routing/QxIRouteConverter.h"
 #include "routing/QxIRouteGeometryDescriptor.h"
+#include "routing/QxIRouteRequestParameters.h"
 #include "routing/QxIRoutingModule.h"
 #include "routing/QxIRoutingSolver.h"
-#include "routing/QxRoute.h"
 #include "routing/QxRouteConverterFactory.h"
+#include "routing/QxRouteLeg.h"
 #include "scene/QxEngineLayer.h"
 #include "scene/QxLayerManager.h"
 
@@ -29,6 +29,7 @@
 #include <cmath>
 #include <functional>
 #include <iomanip>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <sstream>
@@ -83,24 +84,25 @@ computeRoute(QxApplication::QxIApplication& application, const std::string& from
              const std::vector<std::string>& to, bool fastest, bool accessible,
              std::function<std::string(const std::string&)>& nameOf, std::string& problem)
 {
-    auto* map = dynamic_cast<QxMapModule::QxMapModuleImpl*>(application.getMapModule());
+    QxIMapModule* map = application.getMapModule();
     QxIRoutingModule* routing = application.getRoutingModule();
     QxIRoutingSolver* solver = routing ? routing->getRoutingSolver() : nullptr;
     if (!map || !solver) {
         problem = "the bundle has no map database to route on";
         return nullptr;
     }
-    const QxMapData& data = map->getMapDatabases().getMapData();
-    nameOf = [&data](const std::string& placeID) {
-        const auto found = data.mPois.find(placeID);
-        return found != data.mPois.end() && !found->second.mName.empty() ? found->second.mName : placeID;
+    auto names = std::make_shared<std::map<std::string, std::string>>();
+    map->getPOINames(*names);
+    nameOf = [names](const std::string& placeID) {
+        const auto found = names->find(placeID);
+        return found != names->end() && !found->second.empty() ? found->second : placeID;
     };
     // A place by its ID, else by its exact name; several places of one name are refused.
     const auto resolve = [&](const std::string& place) {
-        std::string id = data.mPois.count(place) ? place : std::string();
+        std::string id = names->count(place) ? place : std::string();
         if (id.empty()) {
-            for (const auto& [placeID, poi] : data.mPois) {
-                if (poi.mName != place)
+            for (const auto& [placeID, name] : *names) {
+                if (name != place)
                     continue;
                 if (!id.empty()) {
                     problem = "more than one place is named '" + place + "': give its ID";
@@ -191,7 +193,7 @@ int QxRouteCommand::run(std::ostream& out, std::ostream& err)
     const QxEngine::QxRefPtr<QxRoutingModule::QxIRoute> found =
         computeRoute(*application, mArguments.mFrom, mArguments.mTo, mArguments.mFastest, mArguments.mAccessible,
                      nameOf, problem);
-    const auto* route = dynamic_cast<const QxRoutingModule::QxRoute*>(found.get());
+    const QxRoutingModule::QxIRoute* route = found.get();
     if (!problem.empty())
         return fail(problem);
     if (!route)

@@ -2,19 +2,26 @@
 
 #include "application/QxFileLoadJob.h"
 #include "application/loading/QxLoadRequest.h"
+#include "foundation/QxRefPtr.h"
 
 namespace QxEngine {
 
-QxFileLoadHandle::QxFileLoadHandle(QxFileLoadJob* job, QxLoadRequest* request) : mJob(job), mRequest(request) {}
+struct QxFileLoadHandle::Read
+{
+    ::QxRefPtr<QxFileLoadJob> mJob;
+    ::QxRefPtr<QxLoadRequest> mRequest;
+};
+
+QxFileLoadHandle::QxFileLoadHandle(QxFileLoadJob* job, QxLoadRequest* request) : mRead(new Read{job, request}) {}
 
 QxFileLoadHandle::~QxFileLoadHandle() = default;
 
 void QxFileLoadHandle::cancel()
 {
-    if (!mJob || !mRequest)
+    if (!mRead->mJob || !mRead->mRequest)
         return;
-    ::QxRefPtr<QxFileLoadJob> job = std::move(mJob);
-    ::QxRefPtr<QxLoadRequest> request = std::move(mRequest);
+    ::QxRefPtr<QxFileLoadJob> job = std::move(mRead->mJob);
+    ::QxRefPtr<QxLoadRequest> request = std::move(mRead->mRequest);
     job->cancel(request.get());
 }
 

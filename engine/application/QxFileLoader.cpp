@@ -9,12 +9,18 @@
 #include "archive/QxArchiveManager.h"
 #include "foundation/QxBinaryBuffer.h"
 #include "foundation/QxDataBuffer.h"
+#include "foundation/QxRefPtr.h"
 
 #include <cstring>
 
 namespace QxEngine {
 
-QxFileLoader::QxFileLoader(QxEngineImpl* engine) : mEngine(engine) {}
+struct QxFileLoader::Reads
+{
+    ::QxRefPtr<QxFileLoadJob> mJob;
+};
+
+QxFileLoader::QxFileLoader(QxEngineImpl* engine) : mEngine(engine), mReads(new Reads) {}
 
 QxFileLoader::~QxFileLoader()
 {
@@ -24,9 +30,9 @@ QxFileLoader::~QxFileLoader()
 void QxFileLoader::close()
 {
     mClosed = true;
-    if (!mJob)
+    if (!mReads->mJob)
         return;
-    ::QxRefPtr<QxFileLoadJob> job = std::move(mJob);
+    ::QxRefPtr<QxFileLoadJob> job = std::move(mReads->mJob);
     job->close();
 }
 
@@ -50,12 +56,12 @@ QxRefPtr<QxFileLoadHandle> QxFileLoader::loadAsync(const QxFileLoadRequest& requ
     QxViewer* viewer = mEngine ? mEngine->getViewer() : nullptr;
     if (!request.mCallback || request.mPath.empty() || mClosed || !viewer || !viewer->getLoadQueue())
         return nullptr;
-    if (!mJob)
-        mJob = new QxFileLoadJob(viewer);
-    ::QxRefPtr<QxLoadRequest> read = mJob->post(request);
+    if (!mReads->mJob)
+        mReads->mJob = new QxFileLoadJob(viewer);
+    ::QxRefPtr<QxLoadRequest> read = mReads->mJob->post(request);
     if (!read)
         return nullptr;
-    return new QxFileLoadHandle(mJob.get(), read.get());
+    return new QxFileLoadHandle(mReads->mJob.get(), read.get());
 }
 
 } // namespace QxEngine

@@ -165,6 +165,15 @@ void QxMapModuleImpl::getPlaceIDs(std::vector<std::string>& placeIDs)
     }
 }
 
+void QxMapModuleImpl::getPOINames(std::map<std::string, std::string>& names)
+{
+    names.clear();
+    // A row without an ID names no place.
+    for (const auto& [placeID, poi] : mMapDatabases->getMapData().mPois)
+        if (!placeID.empty())
+            names.emplace(placeID, poi.mName);
+}
+
 unsigned QxMapModuleImpl::tableVersion(const char* table) const
 {
     unsigned version = 0;

@@ -51,6 +51,7 @@ public:
     bool getViewPoint(const std::string& placeID, QxPlaceViewPoint& viewPoint) override;
     bool getPOIDescriptor(const std::string& placeID, QxPOIDescriptor& descriptor) override;
     void getPlaceIDs(std::vector<std::string>& placeIDs) override;
+    void getPOINames(std::map<std::string, std::string>& names) override;
     bool getLevelNameForPosition(const QxEngine::QxPosition& position, std::string& name) override;
     bool getHeightRange(const std::string& levelName, float& zmin, float& zmax) override;
     void setPlaceColor(const std::string& placeID, const QxPlaceColorDescriptor& color) override;

@@ -1,6 +1,6 @@
 #include "scene/QxQuadtreeLayoutDescriptor.h"
 
-#include "scene/QxQuadtreeLayout.h"
+#include "scene/QxQuadtreeLayoutBuilder.h"
 
 namespace QxEngine {
 
@@ -11,15 +11,3 @@ QxQuadtreeLayoutDescriptor::QxQuadtreeLayoutDescriptor(float rootSize, unsigned 
 }
 
 } // namespace QxEngine
-
-QxSpatialLayout* QxQuadtreeLayoutBuilder::create()
-{
-    // No element table: a layer built from a descriptor has no archive whose parts it would locate.
-    if (mDescriptor->getDepth() > QxQuadtreeLayout::mscMaxEndDepth)
-        return nullptr;
-    auto* layout = new QxQuadtreeLayout();
-    layout->setEndDepth(mDescriptor->getDepth());
-    layout->setRootSize(mDescriptor->getRootSize());
-    layout->setCenteredTiles(true);
-    return layout;
-}

@@ -1,8 +1,6 @@
 #pragma once
 #include "platform/View.h"
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -82,9 +80,10 @@ struct Location;
 // that know no listener: set the listeners again (the getters still answer the old ones while they live).
 //
 // Resources: the SDK's resource bundle ("Quistrel.bundle") and strings bundle ("QuistrelStrings.bundle") lie
-// in the SDK's resource folder: the folder named by $QX_SDK_RESOURCE_DIR when it is set, else the folder the
-// library was built to use (the build tree's sdk folder, resources/sdk with the drawn icons). Both are
-// looked up once per process.
+// in the SDK's resource folder: the folder named by $QX_SDK_RESOURCE_DIR when it is set, else the installed
+// package's folder when the host was built against the installed package (QXMAP_SDK_RESOURCE_DIR, below),
+// else the folder the library was built to use (the build tree's sdk folder, resources/sdk with the drawn
+// icons). Both are looked up once per process.
 //
 // Threads: main thread only, as every view, except the class operations, which any thread may call.
 class ZQRMapView : public platform::View
@@ -170,16 +169,17 @@ public:
     void setExcludedModalities(const std::vector<std::string>& modalities);
     void setExcludedAttributes(const std::vector<std::string>& attributes);
 
-    // Places ("placeDataSource"; absent: nothing, false, empty lists, null, the callback not called).
-    void updatePlaceData(const nlohmann::json& placeData);
-    bool setPlaceID(const std::string& placeID, const nlohmann::json& data);
+    // Places ("placeDataSource"; absent: nothing, false, empty lists, null, the callback not called). Place
+    // data are JSON texts (ZQRPlaceInterface).
+    void updatePlaceData(const std::string& placeData);
+    bool setPlaceID(const std::string& placeID, const std::string& data);
     bool setPlaceID(const std::string& placeID, const platform::Color& color);
     bool resetPlaceIDColor(const std::string& placeID);
     bool setPlaceColor(const std::map<std::string, platform::Color>& colors);
     bool resetPlaceColor(const std::vector<std::string>& placeIDs);
-    bool addPlaceID(const std::string& placeID, const std::string& imageURL, const nlohmann::json& data,
+    bool addPlaceID(const std::string& placeID, const std::string& imageURL, const std::string& data,
                     const ZQRPosition& position);
-    bool addPlaceID(const std::string& placeID, const std::string& imageURL, const nlohmann::json& data,
+    bool addPlaceID(const std::string& placeID, const std::string& imageURL, const std::string& data,
                     const ZQRPosition& position, const ZQRPlaceSize& size, int64_t anchorMode,
                     int64_t altitudeMode, int64_t displayMode, const ZQRPlaceOrientation& orientation,
                     const ZQRPlaceVisibilityRamp& visibilityRamp);
@@ -246,11 +246,11 @@ public:
     void setStatisticsTrackedPlaceIDs(const std::vector<std::string>& placeIDs);
     std::vector<std::string> getStatisticsTrackedPlaceIDs();
 
-    // The map's custom data ("customDataManager"; absent: nothing and neither callback is called, null).
-    // The callbacks are the host's, called on the main thread.
+    // The map's custom data ("customDataManager"; absent: nothing and neither callback is called, none).
+    // The callbacks are the host's, called on the main thread; the data is JSON text.
     void fetchCustomDataWithSuccessBlock(std::function<void()> success,
                                          std::function<void(const ZQRError&)> failure);
-    std::shared_ptr<const nlohmann::json> getCustomData();
+    std::optional<std::string> getCustomData();
 
     // The host's listeners (see the class comment). An empty pointer clears the listener.
     void setMapListener(const std::shared_ptr<ZQRMapListener>& listener);
@@ -281,6 +281,9 @@ public:
     // The default map server: $QX_MAP_SERVER_URL when set, else "https://maps.qxmap.example/".
     static std::string defaultMapServerURL();
 
+    // The resource folder of the installed package, which a host built against it names (QXMAP_SDK_RESOURCE_DIR,
+    // below); the first call wins. Answers true. Any thread; only before the bundles are first looked up.
+    static bool setInstalledResourceFolder(const char* folder);
     // The SDK's resource bundle folder; "" when it is missing. Any thread; looked up once.
     static const std::string& getBundle();
     // The strings bundle folder; the SDK's resource folder itself when it is missing. Any thread.
@@ -337,3 +340,12 @@ private:
     std::shared_ptr<ZQRCameraInterface> mCameraInterface;
     std::shared_ptr<ZQRCustomDataInterface> mCustomDataInterface;
 };
+
+#ifdef QXMAP_SDK_RESOURCE_DIR
+// The installed package compiles its hosts with its resource folder (its CMake target qxmap::sdk defines it;
+// with pkg-config, -DQXMAP_SDK_RESOURCE_DIR="\"$(pkg-config --variable=sdkresourcedir qxmap)\""), so that a
+// host finds the bundles beside the installed library, wherever the package was installed.
+namespace ZQRInstalledPackage {
+inline const bool mscResourceFolderSet = ZQRMapView::setInstalledResourceFolder(QXMAP_SDK_RESOURCE_DIR);
+}
+#endif

@@ -1,4 +1,4 @@
-#include "sdk/camera/ZQRCameraContext.h"
+#include "camera/ZQRCameraContext.h"
 
 #include "sdk/camera/ZQRDoublePrecision.h"
 #include "sdk/framework/ZQRMath.h"

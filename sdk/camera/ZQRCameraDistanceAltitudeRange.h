@@ -1,5 +1,5 @@
 #pragma once
-#include "sdk/camera/ZQRCameraDistanceRange.h"
+#include "camera/ZQRCameraDistanceRange.h"
 
 // Camera altitudes, in metres; NaN bounds take 10 and 100. Equal to another of this kind when both bounds are
 // within kDoublePrecision.

@@ -1,5 +1,5 @@
 #pragma once
-#include "sdk/camera/ZQRCameraDistanceRange.h"
+#include "camera/ZQRCameraDistanceRange.h"
 
 // Keep the altitude range in force. Every object of this kind equals every other.
 class ZQRCameraDistanceCurrentAltitudeRange : public ZQRCameraDistanceRange

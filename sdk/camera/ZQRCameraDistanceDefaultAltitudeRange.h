@@ -1,5 +1,5 @@
 #pragma once
-#include "sdk/camera/ZQRCameraDistanceRange.h"
+#include "camera/ZQRCameraDistanceRange.h"
 
 // Use the map's own altitude range. Every object of this kind equals every other.
 class ZQRCameraDistanceDefaultAltitudeRange : public ZQRCameraDistanceRange

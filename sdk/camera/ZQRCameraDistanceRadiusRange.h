@@ -1,5 +1,5 @@
 #pragma once
-#include "sdk/camera/ZQRCameraDistanceRange.h"
+#include "camera/ZQRCameraDistanceRange.h"
 
 // Distances from the camera to the point it looks at, in metres; NaN bounds take 0 and 100. Equal to another of
 // this kind when both bounds are within kDoublePrecision.

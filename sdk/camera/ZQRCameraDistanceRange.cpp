@@ -1,4 +1,4 @@
-#include "sdk/camera/ZQRCameraDistanceRange.h"
+#include "camera/ZQRCameraDistanceRange.h"
 
 #include "sdk/camera/ZQRCameraDistanceAltitudeRange.h"
 #include "sdk/camera/ZQRCameraDistanceCurrentAltitudeRange.h"

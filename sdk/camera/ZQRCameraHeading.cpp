@@ -1,4 +1,4 @@
-#include "sdk/camera/ZQRCameraHeading.h"
+#include "camera/ZQRCameraHeading.h"
 
 #include "sdk/camera/ZQRCameraHeadingCurrent.h"
 #include "sdk/camera/ZQRCameraHeadingPOI.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "sdk/camera/ZQRCameraHeading.h"
+#include "camera/ZQRCameraHeading.h"
 
 // Keep the camera's heading. Every object of this kind equals every other.
 class ZQRCameraHeadingCurrent : public ZQRCameraHeading

@@ -1,5 +1,5 @@
 #pragma once
-#include "sdk/camera/ZQRCameraHeading.h"
+#include "camera/ZQRCameraHeading.h"
 
 // Take the heading of a place. Equal to another of this kind with the same place identifier text.
 class ZQRCameraHeadingPOI : public ZQRCameraHeading

@@ -1,5 +1,5 @@
 #pragma once
-#include "sdk/camera/ZQRCameraHeading.h"
+#include "camera/ZQRCameraHeading.h"
 
 // A heading in degrees, clockwise from north; a NaN becomes 0. Equal to another of this kind within
 // kDoublePrecision.

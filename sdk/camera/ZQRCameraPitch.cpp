@@ -1,4 +1,4 @@
-#include "sdk/camera/ZQRCameraPitch.h"
+#include "camera/ZQRCameraPitch.h"
 
 #include "sdk/camera/ZQRCameraPitchCurrent.h"
 #include "sdk/camera/ZQRCameraPitchDefault.h"

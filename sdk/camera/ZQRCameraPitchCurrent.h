@@ -1,5 +1,5 @@
 #pragma once
-#include "sdk/camera/ZQRCameraPitch.h"
+#include "camera/ZQRCameraPitch.h"
 
 // Keep the camera's pitch. Every object of this kind equals every other.
 class ZQRCameraPitchCurrent : public ZQRCameraPitch

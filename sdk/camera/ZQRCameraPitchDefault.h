@@ -1,5 +1,5 @@
 #pragma once
-#include "sdk/camera/ZQRCameraPitch.h"
+#include "camera/ZQRCameraPitch.h"
 
 // Use the explore pitch of the parameters. Every object of this kind equals every other.
 class ZQRCameraPitchDefault : public ZQRCameraPitch

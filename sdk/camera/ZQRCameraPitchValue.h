@@ -1,5 +1,5 @@
 #pragma once
-#include "sdk/camera/ZQRCameraPitch.h"
+#include "camera/ZQRCameraPitch.h"
 
 // A pitch in degrees, negative looking down: a NaN becomes mscDefaultPitch, then the value is clamped to
 // [mscMinPitch, mscMaxPitch]. Equal to another of this kind within kDoublePrecision.

@@ -1,9 +1,9 @@
-#include "sdk/camera/ZQRCameraUpdate.h"
+#include "camera/ZQRCameraUpdate.h"
 
-#include "sdk/camera/ZQRCameraDistanceRange.h"
-#include "sdk/camera/ZQRCameraHeading.h"
-#include "sdk/camera/ZQRCameraPitch.h"
-#include "sdk/camera/ZQRCameraUpdateBuilder.h"
+#include "camera/ZQRCameraDistanceRange.h"
+#include "camera/ZQRCameraHeading.h"
+#include "camera/ZQRCameraPitch.h"
+#include "camera/ZQRCameraUpdateBuilder.h"
 #include "sdk/camera/ZQRDoublePrecision.h"
 #include "sdk/framework/ZQRMath.h"
 

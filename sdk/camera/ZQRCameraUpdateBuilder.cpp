@@ -1,8 +1,8 @@
-#include "sdk/camera/ZQRCameraUpdateBuilder.h"
+#include "camera/ZQRCameraUpdateBuilder.h"
 
-#include "sdk/camera/ZQRCameraDistanceRange.h"
-#include "sdk/camera/ZQRCameraHeading.h"
-#include "sdk/camera/ZQRCameraPitch.h"
+#include "camera/ZQRCameraDistanceRange.h"
+#include "camera/ZQRCameraHeading.h"
+#include "camera/ZQRCameraPitch.h"
 
 ZQRCameraUpdateBuilder::ZQRCameraUpdateBuilder()
     : mHeading(ZQRCameraHeading::cameraHeadingCurrent()), mPitch(ZQRCameraPitch::cameraPitchCurrent()),

@@ -1,6 +1,6 @@
 #include "sdk/camera/ZQRExploreSignal.h"
 
-#include "sdk/camera/ZQRSceneContext.h"
+#include "camera/ZQRSceneContext.h"
 
 ZQRExploreSignal::ZQRExploreSignal(ZQRViewMode viewMode, std::shared_ptr<const ZQRSceneContext> scene,
                                    std::shared_ptr<const ZQRCameraUpdate> cameraUpdate, bool animated,

@@ -1,6 +1,6 @@
 #pragma once
+#include "camera/ZQRViewMode.h"
 #include "sdk/camera/ZQRCameraMoveReason.h"
-#include "sdk/camera/ZQRViewMode.h"
 #include "sdk/framework/ZQRSignal.h"
 
 #include <memory>

@@ -1,4 +1,4 @@
-#include "sdk/camera/ZQRSceneContext.h"
+#include "camera/ZQRSceneContext.h"
 
 ZQRSceneContext::ZQRSceneContext(std::optional<std::string> buildingID, std::optional<std::string> floorID)
     : mBuildingID(std::move(buildingID)), mFloorID(std::move(floorID))

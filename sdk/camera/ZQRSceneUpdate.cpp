@@ -1,4 +1,4 @@
-#include "sdk/camera/ZQRSceneUpdate.h"
+#include "camera/ZQRSceneUpdate.h"
 
 #include "sdk/camera/ZQRSceneUpdateVenue.h"
 

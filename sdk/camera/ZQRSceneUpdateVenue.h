@@ -1,5 +1,5 @@
 #pragma once
-#include "sdk/camera/ZQRSceneUpdate.h"
+#include "camera/ZQRSceneUpdate.h"
 
 #include <optional>
 

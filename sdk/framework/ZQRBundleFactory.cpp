@@ -1,5 +1,7 @@
 #include "sdk/framework/ZQRBundleFactory.h"
 
+#include "framework/ZQRError.h"
+#include "framework/ZQRMapDescriptor.h"
 #include "platform/Error.h"
 #include "platform/FileManager.h"
 #include "sdk/framework/ZQRAssetBundle.h"
@@ -8,9 +10,7 @@
 #include "sdk/framework/ZQRCacheBundle.h"
 #include "sdk/framework/ZQRComponentRegistry.h"
 #include "sdk/framework/ZQRCryptography.h"
-#include "sdk/framework/ZQRError.h"
 #include "sdk/framework/ZQRLoadCustomDataSignal.h"
-#include "sdk/framework/ZQRMapDescriptor.h"
 #include "sdk/framework/ZQROnlineBundle.h"
 
 namespace {

@@ -1,5 +1,5 @@
 #pragma once
-#include "sdk/framework/ZQRBundleInterface.h"
+#include "framework/ZQRBundleInterface.h"
 #include "sdk/framework/ZQRComponent.h"
 
 #include <cstdint>

@@ -1,12 +1,12 @@
 #include "framework/ZQRBundleReport.h"
 
+#include "framework/ZQRMapDescriptor.h"
 #include "platform/NotificationCenter.h"
 #include "sdk/framework/ZQRBundleManifest.h"
 #include "sdk/framework/ZQRBundleReadySignal.h"
 #include "sdk/framework/ZQRCacheBundle.h"
 #include "sdk/framework/ZQRErrorSignal.h"
 #include "sdk/framework/ZQRLoadCustomDataSignal.h"
-#include "sdk/framework/ZQRMapDescriptor.h"
 
 #include <nlohmann/json.hpp>
 

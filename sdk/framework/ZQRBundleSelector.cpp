@@ -1,11 +1,11 @@
 #include "sdk/framework/ZQRBundleSelector.h"
 
+#include "framework/ZQRMapDescriptor.h"
 #include "framework/ZQRMapView.h"
 #include "sdk/framework/ZQRBundleReadySignal.h"
 #include "sdk/framework/ZQRComponentRegistry.h"
 #include "sdk/framework/ZQRErrorSignal.h"
 #include "sdk/framework/ZQRLoadCustomDataSignal.h"
-#include "sdk/framework/ZQRMapDescriptor.h"
 #include "sdk/framework/ZQRNotificationCenter.h"
 #include "sdk/framework/ZQROnlineBundle.h"
 #include "sdk/framework/ZQRStateClass.h"

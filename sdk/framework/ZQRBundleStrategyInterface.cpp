@@ -1,8 +1,8 @@
 #include "sdk/framework/ZQRBundleStrategyInterface.h"
 
-#include "sdk/framework/ZQRError.h"
+#include "framework/ZQRError.h"
+#include "framework/ZQRMapDescriptor.h"
 #include "sdk/framework/ZQRFiles.h"
-#include "sdk/framework/ZQRMapDescriptor.h"
 #include "sdk/framework/ZQRMapDescriptorCallback.h"
 #include "sdk/framework/ZQRMapDescriptorList.h"
 #include "sdk/framework/ZQRMapManifestCallback.h"

@@ -1,10 +1,10 @@
 #include "sdk/framework/ZQRCacheBundle.h"
 
+#include "framework/ZQRMapDescriptor.h"
 #include "platform/Paths.h"
 #include "sdk/framework/ZQRBundleManifest.h"
 #include "sdk/framework/ZQRCryptography.h"
 #include "sdk/framework/ZQRFiles.h"
-#include "sdk/framework/ZQRMapDescriptor.h"
 #include "sdk/framework/ZQRMapDescriptorCallback.h"
 #include "sdk/framework/ZQRMapDescriptorList.h"
 #include "sdk/framework/ZQRMapManifestCallback.h"

@@ -1,4 +1,4 @@
-#include "sdk/framework/ZQRError.h"
+#include "framework/ZQRError.h"
 
 const std::string& ZQRError::sdkDomain()
 {

@@ -1,8 +1,8 @@
 #include "sdk/framework/ZQRFiles.h"
 
+#include "framework/ZQRError.h"
 #include "platform/FileManager.h"
 #include "platform/Paths.h"
-#include "sdk/framework/ZQRError.h"
 #include "sdk/framework/ZQRZipUtils.h"
 
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "sdk/framework/ZQRFrameDrawnSignal.h"
 
-#include "sdk/camera/ZQRCameraContext.h"
+#include "camera/ZQRCameraContext.h"
 
 ZQRFrameDrawnSignal::ZQRFrameDrawnSignal() : ZQRSignal(mscClassName) {}
 

@@ -1,4 +1,4 @@
-#include "sdk/framework/ZQRLatLng.h"
+#include "framework/ZQRLatLng.h"
 
 #include "sdk/framework/ZQRMath.h"
 

@@ -2,7 +2,7 @@
 
 #include "sdk/framework/ZQRFiles.h"
 #include "sdk/framework/ZQRJson.h"
-#include "sdk/framework/ZQRMapDescriptor.h"
+#include "sdk/framework/ZQRMapDescriptorReader.h"
 
 #include <nlohmann/json.hpp>
 
@@ -57,7 +57,7 @@ std::shared_ptr<ZQRMapDescriptor> ZQRMapDescriptorList::getFirstValidDescriptor(
     if (!mBundleDescriptorList || !mBundleDescriptorList->is_array())
         return nullptr;
     for (const nlohmann::json& element : *mBundleDescriptorList) {
-        auto descriptor = std::make_shared<ZQRMapDescriptor>(&element);
+        auto descriptor = std::make_shared<ZQRMapDescriptor>(ZQRMapDescriptorReader::read(&element));
         if (descriptor->isValid())
             return descriptor;
     }
@@ -68,7 +68,7 @@ std::shared_ptr<ZQRMapDescriptor> ZQRMapDescriptorList::getFirstDescriptor() con
 {
     if (!mBundleDescriptorList || !mBundleDescriptorList->is_array() || mBundleDescriptorList->empty())
         return nullptr;
-    return std::make_shared<ZQRMapDescriptor>(&mBundleDescriptorList->front());
+    return std::make_shared<ZQRMapDescriptor>(ZQRMapDescriptorReader::read(&mBundleDescriptorList->front()));
 }
 
 void ZQRMapDescriptorList::setMBundleDescriptorList(const nlohmann::json* list)

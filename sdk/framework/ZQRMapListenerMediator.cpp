@@ -1,9 +1,9 @@
 #include "sdk/framework/ZQRMapListenerMediator.h"
 
+#include "camera/ZQRSceneContext.h"
 #include "framework/ZQRMapListener.h"
 #include "framework/ZQRMapView.h"
 #include "sdk/camera/ZQRExploreSignal.h"
-#include "sdk/camera/ZQRSceneContext.h"
 #include "sdk/framework/ZQRComponentRegistry.h"
 #include "sdk/framework/ZQRMapListenerSignal.h"
 #include "sdk/framework/ZQRMapTapGestureSignal.h"

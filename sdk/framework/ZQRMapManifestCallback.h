@@ -1,5 +1,5 @@
 #pragma once
-#include "sdk/framework/ZQRError.h"
+#include "framework/ZQRError.h"
 
 #include <optional>
 

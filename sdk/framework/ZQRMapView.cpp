@@ -1,38 +1,38 @@
 #include "framework/ZQRMapView.h"
 
 #include "application/QxDataVersion.h"
+#include "framework/ZQRBundleInterface.h"
+#include "framework/ZQRCameraInterface.h"
+#include "framework/ZQRComputeRouteInterface.h"
+#include "framework/ZQRCustomDataInterface.h"
+#include "framework/ZQRError.h"
+#include "framework/ZQRLocationInterface.h"
+#include "framework/ZQRLocationOverlayInterface.h"
+#include "framework/ZQRLocationTrackingModeInterface.h"
+#include "framework/ZQRMapDescriptor.h"
+#include "framework/ZQRMapInterface.h"
+#include "framework/ZQROverlayViewInterface.h"
+#include "framework/ZQRPlaceInfoInterface.h"
+#include "framework/ZQRPlaceInterface.h"
+#include "framework/ZQRPosition.h"
+#include "framework/ZQRSearchViewInterface.h"
+#include "framework/ZQRStatisticsInterface.h"
+#include "framework/ZQRStyleInterface.h"
+#include "framework/ZQRViewControlInterface.h"
 #include "platform/FileManager.h"
 #include "platform/Localization.h"
 #include "platform/StringsTable.h"
 #include "sdk/camera/ZQRCameraListenerSignal.h"
 #include "sdk/camera/ZQRLocationTrackingModeListenerSignal.h"
-#include "sdk/framework/ZQRBundleInterface.h"
-#include "sdk/framework/ZQRCameraInterface.h"
 #include "sdk/framework/ZQRComponent.h"
-#include "sdk/framework/ZQRComputeRouteInterface.h"
-#include "sdk/framework/ZQRCustomDataInterface.h"
-#include "sdk/framework/ZQRError.h"
 #include "sdk/framework/ZQRJson.h"
 #include "sdk/framework/ZQRLifeCycleListenerSignal.h"
-#include "sdk/framework/ZQRLocationInterface.h"
-#include "sdk/framework/ZQRLocationOverlayInterface.h"
-#include "sdk/framework/ZQRLocationTrackingModeInterface.h"
-#include "sdk/framework/ZQRMapDescriptor.h"
-#include "sdk/framework/ZQRMapInterface.h"
 #include "sdk/framework/ZQRMapListenerSignal.h"
 #include "sdk/framework/ZQRNotificationCenter.h"
-#include "sdk/framework/ZQROverlayViewInterface.h"
-#include "sdk/framework/ZQRPlaceInfoInterface.h"
-#include "sdk/framework/ZQRPlaceInterface.h"
-#include "sdk/framework/ZQRPosition.h"
-#include "sdk/framework/ZQRSearchViewInterface.h"
 #include "sdk/framework/ZQRStateMachine.h"
-#include "sdk/framework/ZQRStatisticsInterface.h"
-#include "sdk/framework/ZQRStyleInterface.h"
 #include "sdk/framework/ZQRSurfaceRenderRequestSignal.h"
 #include "sdk/framework/ZQRThemeUpdatedSignal.h"
 #include "sdk/framework/ZQRVersionUtils.h"
-#include "sdk/framework/ZQRViewControlInterface.h"
 #include "sdk/places/ZQRBuildingListenerSignal.h"
 #include "sdk/places/ZQRPlaceListenerSignal.h"
 
@@ -44,12 +44,25 @@
 
 namespace {
 
+// The installed package's resource folder, as its host named it; "" when none did.
+std::string& installedResourceFolder(std::unique_lock<std::mutex>& lock)
+{
+    static std::mutex msMutex;
+    static std::string msFolder;
+    lock = std::unique_lock<std::mutex>(msMutex);
+    return msFolder;
+}
+
 const std::string& resourceFolder()
 {
     static const std::string folder = [] {
         const char* configured = std::getenv("QX_SDK_RESOURCE_DIR");
         if (configured && *configured)
             return std::string(configured);
+        std::unique_lock<std::mutex> lock;
+        const std::string& installed = installedResourceFolder(lock);
+        if (!installed.empty())
+            return installed;
         return std::string(QX_SDK_RESOURCE_DIR_DEFAULT);
     }();
     return folder;
@@ -326,13 +339,13 @@ void ZQRMapView::setExcludedAttributes(const std::vector<std::string>& attribute
         mComputeRouteInterface->setExcludedAttributes(attributes);
 }
 
-void ZQRMapView::updatePlaceData(const nlohmann::json& placeData)
+void ZQRMapView::updatePlaceData(const std::string& placeData)
 {
     if (mPlaceInterface)
         mPlaceInterface->updatePlaceData(placeData);
 }
 
-bool ZQRMapView::setPlaceID(const std::string& placeID, const nlohmann::json& data)
+bool ZQRMapView::setPlaceID(const std::string& placeID, const std::string& data)
 {
     return mPlaceInterface && mPlaceInterface->setPlaceID(placeID, data);
 }
@@ -357,13 +370,13 @@ bool ZQRMapView::resetPlaceColor(const std::vector<std::string>& placeIDs)
     return mPlaceInterface && mPlaceInterface->resetPlaceColor(placeIDs);
 }
 
-bool ZQRMapView::addPlaceID(const std::string& placeID, const std::string& imageURL, const nlohmann::json& data,
+bool ZQRMapView::addPlaceID(const std::string& placeID, const std::string& imageURL, const std::string& data,
                             const ZQRPosition& position)
 {
     return mPlaceInterface && mPlaceInterface->addPlaceID(placeID, imageURL, data, position);
 }
 
-bool ZQRMapView::addPlaceID(const std::string& placeID, const std::string& imageURL, const nlohmann::json& data,
+bool ZQRMapView::addPlaceID(const std::string& placeID, const std::string& imageURL, const std::string& data,
                             const ZQRPosition& position, const ZQRPlaceSize& size, int64_t anchorMode,
                             int64_t altitudeMode, int64_t displayMode, const ZQRPlaceOrientation& orientation,
                             const ZQRPlaceVisibilityRamp& visibilityRamp)
@@ -622,9 +635,9 @@ void ZQRMapView::fetchCustomDataWithSuccessBlock(std::function<void()> success,
         });
 }
 
-std::shared_ptr<const nlohmann::json> ZQRMapView::getCustomData()
+std::optional<std::string> ZQRMapView::getCustomData()
 {
-    return mCustomDataInterface ? mCustomDataInterface->getCustomData() : nullptr;
+    return mCustomDataInterface ? mCustomDataInterface->getCustomData() : std::nullopt;
 }
 
 void ZQRMapView::setMapListener(const std::shared_ptr<ZQRMapListener>& listener)
@@ -690,6 +703,15 @@ std::string ZQRMapView::defaultMapServerURL()
     return "https://maps.qxmap.example/";
 }
 
+bool ZQRMapView::setInstalledResourceFolder(const char* folder)
+{
+    std::unique_lock<std::mutex> lock;
+    std::string& installed = installedResourceFolder(lock);
+    if (installed.empty() && folder)
+        installed = folder;
+    return true;
+}
+
 const std::string& ZQRMapView::getBundle()
 {
     static const std::string bundle = existingFolder(resourceFolder() + "/Quistrel.bundle");
@@ -724,7 +746,7 @@ std::string ZQRMapView::localizedString(const std::string& key, const std::strin
 
 std::string ZQRMapView::getVersion()
 {
-    return "1.27.3";
+    return QX_SDK_VERSION;
 }
 
 std::string ZQRMapView::minDataSDKVersionFor(const std::string& engineMinimum)

@@ -1,5 +1,6 @@
 #include "sdk/framework/ZQROnlineBundle.h"
 
+#include "framework/ZQRMapDescriptor.h"
 #include "framework/ZQRMapView.h"
 #include "platform/Alert.h"
 #include "platform/HttpTransport.h"
@@ -8,7 +9,6 @@
 #include "sdk/framework/ZQRBundleManifest.h"
 #include "sdk/framework/ZQRCryptography.h"
 #include "sdk/framework/ZQRFiles.h"
-#include "sdk/framework/ZQRMapDescriptor.h"
 #include "sdk/framework/ZQRMapDescriptorCallback.h"
 #include "sdk/framework/ZQRMapDescriptorList.h"
 #include "sdk/framework/ZQRMapManifestCallback.h"

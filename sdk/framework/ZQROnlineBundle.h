@@ -1,6 +1,6 @@
 #pragma once
+#include "framework/ZQRError.h"
 #include "sdk/framework/ZQRBundleStrategyInterface.h"
-#include "sdk/framework/ZQRError.h"
 
 #include <memory>
 #include <optional>

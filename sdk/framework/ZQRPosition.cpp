@@ -1,6 +1,6 @@
-#include "sdk/framework/ZQRPosition.h"
+#include "framework/ZQRPosition.h"
 
-#include "sdk/camera/ZQRSceneContext.h"
+#include "camera/ZQRSceneContext.h"
 #include "sdk/framework/ZQRMath.h"
 
 #include <iomanip>

@@ -1,6 +1,6 @@
 #pragma once
+#include "framework/ZQRStyleInterface.h"
 #include "sdk/framework/ZQRComponent.h"
-#include "sdk/framework/ZQRStyleInterface.h"
 
 #include <memory>
 

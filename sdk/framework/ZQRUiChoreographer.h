@@ -1,6 +1,6 @@
 #pragma once
+#include "framework/ZQRViewControlInterface.h"
 #include "sdk/framework/ZQRComponent.h"
-#include "sdk/framework/ZQRViewControlInterface.h"
 
 #include <memory>
 

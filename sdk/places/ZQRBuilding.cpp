@@ -1,6 +1,6 @@
 #include "sdk/places/ZQRBuilding.h"
 
-#include "sdk/camera/ZQRSceneContext.h"
+#include "camera/ZQRSceneContext.h"
 #include "sdk/framework/ZQRAccessors.h"
 #include "sdk/places/ZQRFloor.h"
 #include "sdk/places/ZQRVenueTexts.h"

@@ -1,5 +1,7 @@
 #include "sdk/places/ZQRCustomDataManager.h"
 
+#include "framework/ZQRError.h"
+#include "framework/ZQRMapDescriptor.h"
 #include "framework/ZQRMapView.h"
 #include "platform/HttpTransport.h"
 #include "platform/KeyedArchive.h"
@@ -9,11 +11,9 @@
 #include "sdk/framework/ZQRBundleReadySignal.h"
 #include "sdk/framework/ZQRComponentRegistry.h"
 #include "sdk/framework/ZQRCryptography.h"
-#include "sdk/framework/ZQRError.h"
 #include "sdk/framework/ZQRFiles.h"
 #include "sdk/framework/ZQRJson.h"
 #include "sdk/framework/ZQRLoadCustomDataSignal.h"
-#include "sdk/framework/ZQRMapDescriptor.h"
 #include "sdk/framework/ZQRMapDescriptorList.h"
 #include "sdk/framework/ZQRNotificationCenter.h"
 #include "sdk/framework/ZQROnlineBundle.h"
@@ -102,7 +102,15 @@ std::optional<int64_t> ZQRCustomDataManager::storedVersion(const std::string& bu
     return archive->decodeInt64(mscTimestampKey);
 }
 
-std::shared_ptr<const nlohmann::json> ZQRCustomDataManager::getCustomData()
+std::optional<std::string> ZQRCustomDataManager::getCustomData()
+{
+    const std::shared_ptr<const nlohmann::json> data = getCustomDataObject();
+    if (!data)
+        return std::nullopt;
+    return data->dump();
+}
+
+std::shared_ptr<const nlohmann::json> ZQRCustomDataManager::getCustomDataObject()
 {
     if (!mNewData)
         return mCustomData;

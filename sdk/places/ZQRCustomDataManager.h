@@ -1,7 +1,7 @@
 #pragma once
+#include "framework/ZQRCustomDataInterface.h"
 #include "platform/Bytes.h"
 #include "sdk/framework/ZQRComponent.h"
-#include "sdk/framework/ZQRCustomDataInterface.h"
 
 #include <cstdint>
 #include <memory>
@@ -48,12 +48,14 @@ public:
     std::string_view getClassName() const override { return mscClassName; }
     static void registerClass(ZQRComponentRegistry& registry);
 
-    // The default map server, no custom data yet, the file to be read at the next getCustomData.
+    // The default map server, no custom data yet, the file to be read at the next getCustomDataObject.
     void load();
 
     // An empty address stops fetching: a fetch then calls neither callback.
     void setMapServerURL(const std::string& url) override { mMapServerURL = url; }
-    std::shared_ptr<const nlohmann::json> getCustomData() override;
+    std::optional<std::string> getCustomData() override;
+    // The same data as read: read once after each download, then the same object until the next one.
+    std::shared_ptr<const nlohmann::json> getCustomDataObject();
     void fetchCustomDataWithSuccessBlock(SuccessBlock success, ErrorBlock failure) override;
     void deleteCustomDataWithIdentifier(const std::string& bundleID) override;
 

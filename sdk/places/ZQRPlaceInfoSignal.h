@@ -1,5 +1,5 @@
 #pragma once
-#include "sdk/framework/ZQRPosition.h"
+#include "framework/ZQRPosition.h"
 #include "sdk/framework/ZQRSignal.h"
 
 #include <optional>

@@ -1,4 +1,4 @@
-#include "sdk/screens/ZQRRouteRequest.h"
+#include "screens/ZQRRouteRequest.h"
 
 namespace {
 

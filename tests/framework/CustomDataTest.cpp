@@ -1,14 +1,15 @@
 // A map's custom data against a map server on 127.0.0.1: what loading asks for and stores, that loading
 // always goes on, the errors a host fetch hears, and that every callback comes on the main thread.
+#include "framework/ZQRError.h"
+#include "framework/ZQRMapDescriptor.h"
 #include "framework/ZQRMapView.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Paths.h"
 #include "platform/RunLoop.h"
 #include "sdk/framework/ZQRBundleReadySignal.h"
-#include "sdk/framework/ZQRError.h"
 #include "sdk/framework/ZQRFiles.h"
 #include "sdk/framework/ZQRLoadCustomDataSignal.h"
-#include "sdk/framework/ZQRMapDescriptor.h"
+#include "sdk/framework/ZQRMapDescriptorReader.h"
 #include "sdk/framework/ZQRNotificationCenter.h"
 #include "sdk/framework/ZQRStateMachine.h"
 #include "sdk/places/ZQRCustomDataManager.h"
@@ -136,9 +137,9 @@ struct Manager
     {
         const json element = {{"timestamp", 1}, {"customData_hash", kHash}};
         ZQRNotificationCenter::postAsyncNotificationWithSignal(
-            std::make_shared<ZQRLoadCustomDataSignal>(nullptr, std::make_shared<ZQRMapDescriptor>(&element),
-                                                      kBundleID,
-                                                      ZQRCustomDataManager::customDataFolder(kBundleID)),
+            std::make_shared<ZQRLoadCustomDataSignal>(
+                nullptr, std::make_shared<ZQRMapDescriptor>(ZQRMapDescriptorReader::read(&element)), kBundleID,
+                ZQRCustomDataManager::customDataFolder(kBundleID)),
             &mView);
         RunLoop::main().runUntil([&] { return !mReady.empty(); }, std::chrono::seconds(20));
         RunLoop::main().runUntilIdle();
@@ -249,11 +250,15 @@ TEST(CustomData, LoadingFetchesStoresAndAlwaysGoesOn)
         EXPECT_EQ(fs::is_regular_file(file) ? readText(file) : std::string(), step.mFile);
         EXPECT_EQ(ZQRCustomDataManager::storedVersion(kBundleID), step.mVersion);
         if (!step.mFile.empty()) {
-            const std::shared_ptr<const json> read = manager.mManager->getCustomData();
+            const std::shared_ptr<const json> read = manager.mManager->getCustomDataObject();
             ASSERT_TRUE(read);
             EXPECT_EQ(*read, json::parse(step.mFile));
             // Read once after each download, then kept.
-            EXPECT_EQ(manager.mManager->getCustomData(), read);
+            EXPECT_EQ(manager.mManager->getCustomDataObject(), read);
+            // What the host gets: the same data as JSON text.
+            const std::optional<std::string> text = manager.mManager->getCustomData();
+            ASSERT_TRUE(text);
+            EXPECT_EQ(json::parse(*text), *read);
         }
     }
 }
@@ -326,5 +331,5 @@ TEST(CustomData, OverlappingFetchesEachHearTheirOwnOutcome)
     EXPECT_EQ(successes, 3);
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(ZQRCustomDataManager::storedVersion(kBundleID), 8);
-    EXPECT_EQ(*manager.mManager->getCustomData(), json::parse(R"({"n": 8})"));
+    EXPECT_EQ(*manager.mManager->getCustomDataObject(), json::parse(R"({"n": 8})"));
 }

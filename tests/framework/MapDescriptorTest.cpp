@@ -1,6 +1,7 @@
+#include "framework/ZQRMapDescriptor.h"
 #include "framework/ZQRMapView.h"
-#include "sdk/framework/ZQRMapDescriptor.h"
 #include "sdk/framework/ZQRMapDescriptorList.h"
+#include "sdk/framework/ZQRMapDescriptorReader.h"
 
 #include "support/TempDir.h"
 
@@ -70,7 +71,7 @@ TEST(MapDescriptor, ElementsAreReadAndJudgedByTheSdkTypeAndVersions)
     };
     for (const Case& c : cases) {
         const json element = json::parse(c.element);
-        const ZQRMapDescriptor descriptor(&element);
+        const ZQRMapDescriptor descriptor = ZQRMapDescriptorReader::read(&element);
         EXPECT_EQ(descriptor.isValid(), c.valid) << c.element;
         EXPECT_EQ(descriptor.getTimestamp(), c.timestamp) << c.element;
         EXPECT_EQ(descriptor.getSecretCode(), c.secretCode) << c.element;
@@ -79,7 +80,7 @@ TEST(MapDescriptor, ElementsAreReadAndJudgedByTheSdkTypeAndVersions)
 
     const json full = json::parse(R"({"name": "north/hall/2", "sdk_type": "qxmap", "sdk_version": "2.4",
         "zip_file": "hall.zip", "path": "/custom/data", "target": "t", "customData_hash": "cd"})");
-    const ZQRMapDescriptor descriptor(&full);
+    const ZQRMapDescriptor descriptor = ZQRMapDescriptorReader::read(&full);
     EXPECT_EQ(descriptor.getID(), "north.hall.2");
     EXPECT_EQ(descriptor.getName(), "north/hall/2");
     EXPECT_EQ(descriptor.getZipFile(), "hall.zip");
@@ -88,18 +89,18 @@ TEST(MapDescriptor, ElementsAreReadAndJudgedByTheSdkTypeAndVersions)
     EXPECT_EQ(descriptor.getCustomDataHash(), "cd");
 
     // Without data: -1 as timestamp and never valid; the same for an element that is not an object.
-    const ZQRMapDescriptor empty(nullptr);
+    const ZQRMapDescriptor empty = ZQRMapDescriptorReader::read(nullptr);
     EXPECT_EQ(empty.getTimestamp(), -1);
     EXPECT_FALSE(empty.isValid());
     const json text = "qxmap";
-    EXPECT_FALSE(ZQRMapDescriptor(&text).isValid());
+    EXPECT_FALSE(ZQRMapDescriptorReader::read(&text).isValid());
 }
 
 TEST(MapDescriptor, EqualityIgnoresOnlyThePathAndTheCustomDataHash)
 {
     const json base = json::parse(R"({"name": "a/b", "sdk_type": "qxmap", "sdk_version": "2.4", "timestamp": 5,
         "secret_code": 3, "zip_file": "z.zip", "target": "t", "path": "p", "customData_hash": "h"})");
-    const ZQRMapDescriptor reference(&base);
+    const ZQRMapDescriptor reference = ZQRMapDescriptorReader::read(&base);
     struct Case
     {
         const char* key;
@@ -115,7 +116,7 @@ TEST(MapDescriptor, EqualityIgnoresOnlyThePathAndTheCustomDataHash)
     for (const Case& c : cases) {
         json changed = base;
         changed[c.key] = c.value;
-        EXPECT_EQ(ZQRMapDescriptor(&changed).isEqualToMapDescriptor(reference), c.equal) << c.key;
+        EXPECT_EQ(ZQRMapDescriptorReader::read(&changed).isEqualToMapDescriptor(reference), c.equal) << c.key;
     }
 }
 

@@ -1,6 +1,8 @@
 // The public map view: its map-source defaults, the component tree it builds and rebuilds, and the signals
 // it posts for windows and appearance.
 #include "application/QxDataVersion.h"
+#include "framework/ZQRBundleInterface.h"
+#include "framework/ZQRError.h"
 #include "framework/ZQRMapView.h"
 #include "platform/Appearance.h"
 #include "platform/KeyedArchive.h"
@@ -10,9 +12,7 @@
 #include "platform/RunLoop.h"
 #include "platform/VirtualClock.h"
 #include "platform/Window.h"
-#include "sdk/framework/ZQRBundleInterface.h"
 #include "sdk/framework/ZQRComponent.h"
-#include "sdk/framework/ZQRError.h"
 #include "sdk/framework/ZQRErrorSignal.h"
 #include "sdk/framework/ZQRSignal.h"
 #include "sdk/framework/ZQRStateClass.h"

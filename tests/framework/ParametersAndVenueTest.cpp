@@ -1,3 +1,4 @@
+#include "camera/ZQRSceneContext.h"
 #include "framework/ZQRMapView.h"
 #include "platform/Localization.h"
 #include "platform/NotificationCenter.h"
@@ -7,7 +8,6 @@
 #include "sdk/camera/ZQRCompassParams.h"
 #include "sdk/camera/ZQRExploreParams.h"
 #include "sdk/camera/ZQRLocationParams.h"
-#include "sdk/camera/ZQRSceneContext.h"
 #include "sdk/camera/ZQRStatisticsParams.h"
 #include "sdk/framework/ZQRAppParams.h"
 #include "sdk/framework/ZQRBundleManifest.h"

@@ -1,7 +1,7 @@
-#include "sdk/camera/ZQRCameraContext.h"
-#include "sdk/camera/ZQRSceneContext.h"
-#include "sdk/framework/ZQRLatLng.h"
-#include "sdk/framework/ZQRPosition.h"
+#include "camera/ZQRCameraContext.h"
+#include "camera/ZQRSceneContext.h"
+#include "framework/ZQRLatLng.h"
+#include "framework/ZQRPosition.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,16 @@
 // The map view's public side: the defaults of every forwarded operation when no component serves it, the
 // host's listeners kept without ownership and handed to their mediators, what the life-cycle and map
 // listener mediators report, and deleting a cached map with its custom data version.
+#include "camera/ZQRSceneContext.h"
 #include "framework/ZQRBuildingListener.h"
 #include "framework/ZQRCameraListener.h"
+#include "framework/ZQRError.h"
 #include "framework/ZQRLifeCycleListener.h"
 #include "framework/ZQRLocationTrackingModeListener.h"
 #include "framework/ZQRMapListener.h"
 #include "framework/ZQRMapView.h"
 #include "framework/ZQRPlaceListener.h"
+#include "framework/ZQRPosition.h"
 #include "platform/KeyedArchive.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Paths.h"
@@ -16,16 +19,13 @@
 #include "platform/VirtualClock.h"
 #include "routing/QxINavigation.h"
 #include "sdk/camera/ZQRExploreSignal.h"
-#include "sdk/camera/ZQRSceneContext.h"
 #include "sdk/framework/ZQRBundleFactory.h"
 #include "sdk/framework/ZQRCryptography.h"
-#include "sdk/framework/ZQRError.h"
 #include "sdk/framework/ZQRFiles.h"
 #include "sdk/framework/ZQRLifeCycleListenerMediator.h"
 #include "sdk/framework/ZQRMapReadyForPlaceUpdateSignal.h"
 #include "sdk/framework/ZQRMapTapGestureSignal.h"
 #include "sdk/framework/ZQRNotificationCenter.h"
-#include "sdk/framework/ZQRPosition.h"
 #include "sdk/framework/ZQRStateMachine.h"
 #include "sdk/framework/ZQRStateSignal.h"
 #include "sdk/places/ZQRCustomDataManager.h"
@@ -100,7 +100,7 @@ TEST(PublicInterfaces, AViewWithoutComponentsAnswersEveryDefault)
     view->computeRoute(nullptr, nullptr);
     view->setExcludedModalities({"stairs"});
     view->setExcludedAttributes({"a"});
-    view->updatePlaceData(json{{"places", json::array()}, {"categories", json::array()}});
+    view->updatePlaceData(R"({"places": [], "categories": []})");
     view->queryPlacesWithFilter(nullptr, nullptr);
     view->updateLocation(nullptr);
     view->setLocationTrackingMode(2);
@@ -126,7 +126,7 @@ TEST(PublicInterfaces, AViewWithoutComponentsAnswersEveryDefault)
         {"getCameraMoveReason", [&] { return view->getCameraMoveReason() == 0; }},
         {"getModalities", [&] { return view->getModalities().empty(); }},
         {"getAttributes", [&] { return view->getAttributes().empty(); }},
-        {"setPlaceID:data:", [&] { return !view->setPlaceID("p", json::object()); }},
+        {"setPlaceID:data:", [&] { return !view->setPlaceID("p", std::string("{}")); }},
         {"setPlaceID:color:",
          [&] {
              return !view->setPlaceID("p", platform::Color{1, 0, 0, 1});
@@ -166,7 +166,7 @@ TEST(PublicInterfaces, AViewWithoutComponentsAnswersEveryDefault)
         {"isStatisticsLogLocation", [&] { return !view->isStatisticsLogLocation(); }},
         {"isStatisticsLogInterest", [&] { return !view->isStatisticsLogInterest(); }},
         {"getStatisticsTrackedPlaceIDs", [&] { return view->getStatisticsTrackedPlaceIDs().empty(); }},
-        {"getCustomData", [&] { return view->getCustomData() == nullptr; }},
+        {"getCustomData", [&] { return !view->getCustomData(); }},
         {"getCachedMapDescriptorWithIdentifier:",
          [&] { return view->getCachedMapDescriptorWithIdentifier("h") == nullptr; }},
     };

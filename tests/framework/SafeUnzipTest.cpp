@@ -1,9 +1,9 @@
+#include "framework/ZQRError.h"
+#include "framework/ZQRMapDescriptor.h"
 #include "platform/FileManager.h"
 #include "platform/Paths.h"
 #include "sdk/framework/ZQRCryptography.h"
-#include "sdk/framework/ZQRError.h"
 #include "sdk/framework/ZQRFiles.h"
-#include "sdk/framework/ZQRMapDescriptor.h"
 #include "sdk/framework/ZQRMapDescriptorList.h"
 #include "sdk/framework/ZQRZipUtils.h"
 

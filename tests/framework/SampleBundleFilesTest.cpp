@@ -1,5 +1,6 @@
 // The sample venue's bundle as the build writes it, read through the SDK's own readers: its parameters, its
 // venue layout in the user's language and its theme are the description's, not the readers' defaults.
+#include "camera/ZQRSceneContext.h"
 #include "framework/ZQRMapView.h"
 #include "platform/AdaptiveColor.h"
 #include "platform/Appearance.h"
@@ -9,7 +10,6 @@
 #include "sdk/camera/ZQRCompassParams.h"
 #include "sdk/camera/ZQRExploreParams.h"
 #include "sdk/camera/ZQRLocationParams.h"
-#include "sdk/camera/ZQRSceneContext.h"
 #include "sdk/framework/ZQRAppParams.h"
 #include "sdk/framework/ZQRBundleManifest.h"
 #include "sdk/framework/ZQRBundleReadySignal.h"

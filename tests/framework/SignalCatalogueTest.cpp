@@ -1,6 +1,6 @@
 // The signals of the catalogue: their short names and what they carry.
+#include "camera/ZQRCameraContext.h"
 #include "foundation/QxMetricSRS.h"
-#include "sdk/camera/ZQRCameraContext.h"
 #include "sdk/framework/ZQRCameraContextUpdateSignal.h"
 #include "sdk/framework/ZQRDatasetSelectedSignal.h"
 #include "sdk/framework/ZQRErrorSignal.h"

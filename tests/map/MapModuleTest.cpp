@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -192,6 +193,11 @@ TEST(MapModule, PlacesNamesAndLevelsOfTheMapDatabase)
     module.setPlaceName("S9", "Florist");
     EXPECT_TRUE(module.getPlaceName("S9", name));
     EXPECT_EQ(name, "Florist");
+    // The database's own names, whatever the host named: the row without an ID names no place.
+    std::map<std::string, std::string> names = {{"stale", "Kiosk"}};
+    module.setPlaceName("S1", "Patisserie");
+    module.getPOINames(names);
+    EXPECT_EQ(names, (std::map<std::string, std::string>{{"S1", "Bakery"}, {"S2", "Books"}}));
 
     struct Case
     {
@@ -221,6 +227,8 @@ TEST(MapModule, PlacesNamesAndLevelsOfTheMapDatabase)
     ids = {"stale"};
     without.getPlaceIDs(ids);
     EXPECT_TRUE(ids.empty());
+    without.getPOINames(names);
+    EXPECT_TRUE(names.empty());
     without.setPlaceName("S1", "Bakery");
     name = "unchanged";
     EXPECT_FALSE(without.getPlaceName("S1", name));

@@ -1,6 +1,4 @@
 #pragma once
-#include <nlohmann/json_fwd.hpp>
-
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -19,8 +17,9 @@ namespace platform {
 struct Color;
 }
 
-// Places and categories the host reads and changes through the map view. Place data are JSON objects (a
-// place's "name", "description", "icon", "categories"); identifiers are the map's place and category ids.
+// Places and categories the host reads and changes through the map view. Place data are JSON texts of
+// objects (a place's "name", "description", "icon", "categories"; an empty text is no data); identifiers are
+// the map's place and category ids.
 // Each operation answering a flag answers whether it was done. Main thread only.
 class ZQRPlaceInterface
 {
@@ -28,15 +27,15 @@ public:
     virtual ~ZQRPlaceInterface() = default;
 
     // Raw place data ({"places": ..., "categories": ...}) added before place data is completed.
-    virtual void updatePlaceData(const nlohmann::json& placeData) = 0;
-    virtual bool setPlaceID(const std::string& placeID, const nlohmann::json& data) = 0;
+    virtual void updatePlaceData(const std::string& placeData) = 0;
+    virtual bool setPlaceID(const std::string& placeID, const std::string& data) = 0;
     virtual bool setPlaceID(const std::string& placeID, const platform::Color& color) = 0;
     virtual bool resetPlaceIDColor(const std::string& placeID) = 0;
     virtual bool setPlaceColor(const std::map<std::string, platform::Color>& colors) = 0;
     virtual bool resetPlaceColor(const std::vector<std::string>& placeIDs) = 0;
-    virtual bool addPlaceID(const std::string& placeID, const std::string& imageURL, const nlohmann::json& data,
+    virtual bool addPlaceID(const std::string& placeID, const std::string& imageURL, const std::string& data,
                             const ZQRPosition& position) = 0;
-    virtual bool addPlaceID(const std::string& placeID, const std::string& imageURL, const nlohmann::json& data,
+    virtual bool addPlaceID(const std::string& placeID, const std::string& imageURL, const std::string& data,
                             const ZQRPosition& position, const ZQRPlaceSize& size, int64_t anchorMode,
                             int64_t altitudeMode, int64_t displayMode, const ZQRPlaceOrientation& orientation,
                             const ZQRPlaceVisibilityRamp& visibilityRamp) = 0;

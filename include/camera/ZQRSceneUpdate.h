@@ -1,5 +1,5 @@
 #pragma once
-#include "sdk/camera/ZQRViewMode.h"
+#include "camera/ZQRViewMode.h"
 
 #include <memory>
 #include <string>

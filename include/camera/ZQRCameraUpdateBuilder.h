@@ -1,6 +1,6 @@
 #pragma once
-#include "sdk/camera/ZQRCameraTarget.h"
-#include "sdk/camera/ZQRViewMode.h"
+#include "camera/ZQRCameraTarget.h"
+#include "camera/ZQRViewMode.h"
 
 #include <cmath>
 #include <memory>

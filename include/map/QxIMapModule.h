@@ -30,10 +30,6 @@ struct QxPlaceViewPoint;
 // Queries answer from what the map module holds at the moment: without a map database they answer false
 // (or nothing), and so does a query whose table has no reader for its version. Nothing is logged or
 // reported. Main thread only.
-//
-// The interface lives with the engine, not among the public headers: its argument types (colour and icon
-// descriptors, viewpoints, layers) are the engine's own, so a host reaches the module through the engine's
-// internal headers as the application-facing layer does.
 class QxIMapModule
 {
 public:
@@ -63,6 +59,10 @@ public:
     virtual bool getPOIDescriptor(const std::string& placeID, QxMapModule::QxPOIDescriptor& descriptor) = 0;
     // Replaces `placeIDs` with the place IDs of the pois table, in the table's order.
     virtual void getPlaceIDs(std::vector<std::string>& placeIDs) = 0;
+    // Replaces `names` with the place ID -> name of every point of interest with an ID that the map database
+    // gave when the configuration was loaded ("" for a place without a name); names given by setPlaceName
+    // take no part.
+    virtual void getPOINames(std::map<std::string, std::string>& names) = 0;
 
     // The floor (or, in a map of datasets, the dataset) at the position's height; false, with `name`
     // unchanged, when none is.

@@ -1,8 +1,7 @@
 #pragma once
-#include <nlohmann/json_fwd.hpp>
-
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 struct ZQRError;
@@ -18,8 +17,9 @@ public:
     virtual ~ZQRCustomDataInterface() = default;
 
     virtual void setMapServerURL(const std::string& url) = 0;
-    // The custom data of the last map loaded, as last read from its file; null when there is none.
-    virtual std::shared_ptr<const nlohmann::json> getCustomData() = 0;
+    // The custom data of the last map loaded, as last read from its file, as JSON text; none when there is
+    // none.
+    virtual std::optional<std::string> getCustomData() = 0;
     // Brings the map's custom data file up to date with the server. Exactly one of the callbacks is called
     // later, unless the map has no custom data or no server is set: then neither is.
     virtual void fetchCustomDataWithSuccessBlock(SuccessBlock success, ErrorBlock failure) = 0;

@@ -21,17 +21,3 @@ private:
 };
 
 } // namespace QxEngine
-
-// The builder the quadtree layout descriptor installs; reads the descriptor it belongs to.
-class QxQuadtreeLayoutBuilder : public QxLayoutBuilder
-{
-public:
-    explicit QxQuadtreeLayoutBuilder(const QxEngine::QxQuadtreeLayoutDescriptor* descriptor)
-        : mDescriptor(descriptor)
-    {}
-
-    QxSpatialLayout* create() override;
-
-private:
-    const QxEngine::QxQuadtreeLayoutDescriptor* mDescriptor;
-};

@@ -1,6 +1,4 @@
 #pragma once
-#include <nlohmann/json_fwd.hpp>
-
 #include <cstdint>
 #include <string>
 
@@ -13,14 +11,9 @@ public:
     // The SDK type word this SDK accepts in "sdk_type" (the map server writes the same word).
     static constexpr const char* mscSDKType = "qxmap";
 
-    // No data: every text "", timestamp -1, secret code 0. Not valid.
+    // No data: every text "", timestamp -1, secret code 0. Not valid. Descriptors with data are read from
+    // descriptor.json by the SDK.
     ZQRMapDescriptor() = default;
-    // From one element of "maps". Absent keys give "" and 0 ("sdk_min_version" falls back to "sdk_version"
-    // only when absent); text fields holding anything but a string read as "". "timestamp" and
-    // "secret_code" take a number (its fraction dropped) or a text's leading integer, saturating at the
-    // field's range. An element that is not an object, or whose "timestamp" or "secret_code" is neither
-    // number nor text (null, true, a list), is never valid. With null data this equals the default.
-    explicit ZQRMapDescriptor(const nlohmann::json* data);
 
     // All three rules below.
     bool isValid() const;
@@ -50,6 +43,9 @@ public:
     const std::string& getCustomDataHash() const { return mCustomDataHash; }
 
 private:
+    // Fills the fields from the descriptor file's JSON.
+    friend class ZQRMapDescriptorReader;
+
     std::string mID;
     std::string mName;
     int64_t mTimestamp = -1;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "application/QxIFileLoadCallback.h"
-#include "foundation/QxRefPtr.h"
 
+#include <memory>
 #include <string>
 
 class QxFileLoadJob;
@@ -39,8 +39,11 @@ public:
     void close();
 
 private:
+    // The job of the background reads, an engine-internal object made on the first loadAsync.
+    struct Reads;
+
     QxEngineImpl* mEngine;
-    ::QxRefPtr<QxFileLoadJob> mJob;
+    std::unique_ptr<Reads> mReads;
     bool mClosed = false;
 };
 

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "foundation/QxRefPtr.h"
 #include "foundation/QxReferenced.h"
+
+#include <memory>
 
 class QxFileLoadJob;
 class QxLoadRequest;
@@ -21,8 +22,9 @@ public:
     virtual void cancel();
 
 private:
-    ::QxRefPtr<QxFileLoadJob> mJob;
-    ::QxRefPtr<QxLoadRequest> mRequest;
+    // The read and the job that runs it, both the engine's own objects; empty once cancelled.
+    struct Read;
+    std::unique_ptr<Read> mRead;
 };
 
 } // namespace QxEngine

@@ -1,5 +1,5 @@
 #pragma once
-#include "sdk/framework/ZQRLatLng.h"
+#include "framework/ZQRLatLng.h"
 
 #include <string>
 
