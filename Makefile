@@ -1,10 +1,10 @@
 # The README's commands. `make demo` sets up a fresh Debian machine, builds the host program optimised and
 # draws the sample venue into build/demo/map.png. `make test` sets up a fresh Debian machine, checks the
 # modules' layering and the formatting, builds everything with AddressSanitizer + UndefinedBehaviorSanitizer
-# (warnings are errors) and runs every test. `make tsan` builds with ThreadSanitizer and runs the tests
-# labelled "threads" (tests/CMakeLists.txt); any report of a race fails them (only the uninstrumented GL
-# driver's own calls are left out: tests/tsan.supp). `make bench` builds the benchmarks optimised and runs
-# them (never part of `make test`). `make soak` runs the GL object soak test (tests/tools/GLObjectSoakTest.cpp)
+# (warnings are errors) and runs every test. `make tsan` builds the test programs that hold the tests labelled
+# "threads" (tests/CMakeLists.txt) with ThreadSanitizer and runs those tests; any report of a race fails them
+# (only the uninstrumented GL driver's own calls are left out: tests/tsan.supp). `make bench` builds the
+# benchmarks optimised and runs them (never part of `make test`). `make soak` runs the GL object soak test (tests/tools/GLObjectSoakTest.cpp)
 # in its long form, optimised and without sanitizers, so that the process memory it watches is the engine's
 # and the driver's own; `make test` runs its short form.
 # With QX_REQUIRE_DEVICES=1 (.ci/run sets it for `make test` and `make tsan`) a test missing an EGL or Vulkan
@@ -52,7 +52,7 @@ test: deps check
 
 tsan: deps
 	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQX_TSAN=ON -DQX_WERROR=ON
-	cmake --build $(TSAN_DIR) -j $(JOBS)
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target thread_tests
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/tsan.supp \
 		ctest --test-dir $(TSAN_DIR) --output-on-failure --timeout 600 -j $(JOBS) -L threads
 

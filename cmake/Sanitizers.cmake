@@ -25,6 +25,14 @@ if(QX_SANITIZE)
 endif()
 if(QX_TSAN)
     set(QX_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
-    add_compile_options(${QX_SANITIZER_FLAGS} -O1 -g)
+    add_compile_options(${QX_SANITIZER_FLAGS} -O1)
     add_link_options(${QX_SANITIZER_FLAGS})
+endif()
+if(QX_SANITIZE OR QX_TSAN)
+    # What keeps the sanitized builds, CI's, short. Line tables only: the sanitizers' reports name file and line
+    # from them, and full debug information made up a third or more of each file's compile time. The programs
+    # are not position-independent: a position-independent test program spent half of its second-long start
+    # relocating itself (each sanitized instrumented global carries relocations), and every test starts one.
+    add_compile_options(-g1)
+    add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()

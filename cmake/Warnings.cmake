@@ -5,3 +5,4 @@ option(QX_WERROR "Treat warnings as errors" OFF)
 if(QX_WERROR)
     add_compile_options(-Werror)
 endif()
+

@@ -7,6 +7,8 @@ set -euo pipefail
 packages=(
     # build tools
     build-essential cmake ninja-build ccache pkg-config clang-format
+    # the linker of every build (cmake/Warnings.cmake): much faster links of the test programs
+    mold
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     # the routing benchmark's reference searches

@@ -145,10 +145,32 @@ TEST(MemoryVfs, WritesGrowTheFileAndTruncationOnlyShrinks)
     EXPECT_EQ(out, "0123XY6789abcdefghij" + zeros(10) + "Z");
 }
 
+namespace {
+
+// Takes nothing from the tests that run after it in the same program: an engine started earlier registered
+// the file system for the whole process, so a test that releases it registers it again when it ends.
+class FileSystemKept
+{
+public:
+    FileSystemKept() : mWasRegistered(sqlite3_vfs_find("spmemvfs") != nullptr) {}
+    ~FileSystemKept()
+    {
+        if (mWasRegistered) {
+            EXPECT_EQ(spmemvfs_env_init(), SQLITE_OK);
+        }
+    }
+
+private:
+    bool mWasRegistered;
+};
+
+} // namespace
+
 // Registration happens once however often start-up runs, release takes the file system away, and a later
 // start registers it again.
 TEST(MemoryVfs, RegistersOnceAndAgainAfterRelease)
 {
+    FileSystemKept kept;
     for (int round = 0; round < 2; ++round) {
         EXPECT_EQ(spmemvfs_env_init(), SQLITE_OK);
         sqlite3_vfs* registered = sqlite3_vfs_find("spmemvfs");
@@ -186,6 +208,7 @@ TEST(MemoryVfs, EachOpenTakesItsOwnImage)
 
 TEST(MemoryVfs, OpenWithoutTheFileSystemFails)
 {
+    FileSystemKept kept;
     spmemvfs_env_fini();
     spmemvfs_db db{};
     auto* mem = static_cast<spmembuffer*>(std::calloc(1, sizeof(spmembuffer)));
