@@ -24,7 +24,8 @@ struct ChildRun
 
 // This program, running only the test below as its child; `setting` is QX_REQUIRE_DEVICES's value (null:
 // not set). The child's leak check is off: it allocates nothing of interest, and a crash of the leak
-// checker's tracer on a busy machine would be taken for the switch's failure.
+// checker's tracer on a busy machine would be taken for the switch's failure. The child leaves ctest's shard
+// variables behind: in its shard the one test it is asked for may not be.
 ChildRun runChild(const char* setting)
 {
     char self[4096] = {};
@@ -32,9 +33,9 @@ ChildRun runChild(const char* setting)
     if (length <= 0)
         return {};
     const std::string variable = setting ? std::string(" QX_REQUIRE_DEVICES='") + setting + "'" : "";
-    const std::string command = "env -u QX_REQUIRE_DEVICES" + variable + " " + gChildVariable +
-                                "=1 ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" '" + self +
-                                "' --gtest_filter=" + gTestName + " 2>&1";
+    const std::string command = "env -u GTEST_SHARD_INDEX -u GTEST_TOTAL_SHARDS -u QX_REQUIRE_DEVICES" + variable +
+                                " " + gChildVariable + "=1 ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" '" +
+                                self + "' --gtest_filter=" + gTestName + " 2>&1";
     ChildRun run;
     FILE* child = popen(command.c_str(), "r");
     if (!child)

@@ -48,8 +48,10 @@ TEST_F(VkWindowSurface, SwapchainDrawsPresentsAndFollowsTheWindowSize)
         char self[4096] = {};
         const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
         ASSERT_GT(length, 0);
+        // Without ctest's shard variables: in the child's shard the one test it is asked for may not be.
         const std::string command =
-            std::string(gChildVariable) + "=1 " + QX_XVFB_RUN + " -a -s '-screen 0 320x240x24' '" + self +
+            "env -u GTEST_SHARD_INDEX -u GTEST_TOTAL_SHARDS " + std::string(gChildVariable) + "=1 " + QX_XVFB_RUN +
+            " -a -s '-screen 0 320x240x24' '" + self +
             "' --gtest_filter=VkWindowSurface.SwapchainDrawsPresentsAndFollowsTheWindowSize 2>&1";
         FILE* child = popen(command.c_str(), "r");
         ASSERT_NE(child, nullptr);
