@@ -10,13 +10,13 @@
 #include "scene/QxICamera.h"
 #include "scene/QxIViewPoint.h"
 #include "scene/QxLayerManager.h"
-#include "sdk/framework/ZQRBundleManifest.h"
-#include "sdk/framework/ZQRBundleReadySignal.h"
-#include "sdk/framework/ZQREAGLView.h"
-#include "sdk/framework/ZQRMapLoader.h"
+#include "sdk/bundles/ZQRBundleManifest.h"
+#include "sdk/bundles/ZQRBundleReadySignal.h"
 #include "sdk/framework/ZQRNotificationCenter.h"
 #include "sdk/framework/ZQRStateMachine.h"
 #include "sdk/framework/ZQRStateSignal.h"
+#include "sdk/loading/ZQREAGLView.h"
+#include "sdk/loading/ZQRMapLoader.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>

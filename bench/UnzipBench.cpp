@@ -5,7 +5,7 @@
 //
 // Usage: bench_unzip [runs]   (default 3; the median is printed)
 
-#include "sdk/framework/ZQRFiles.h"
+#include "sdk/utilities/ZQRFiles.h"
 
 #include <algorithm>
 #include <chrono>

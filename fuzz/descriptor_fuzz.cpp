@@ -4,7 +4,7 @@
 #include "FuzzCheck.h"
 
 #include "framework/ZQRMapDescriptor.h"
-#include "sdk/framework/ZQRMapDescriptorList.h"
+#include "sdk/bundles/ZQRMapDescriptorList.h"
 
 #include <cstddef>
 #include <cstdint>

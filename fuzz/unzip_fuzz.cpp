@@ -6,7 +6,7 @@
 
 #include "framework/ZQRError.h"
 #include "platform/FileManager.h"
-#include "sdk/framework/ZQRFiles.h"
+#include "sdk/utilities/ZQRFiles.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "camera/ZQRCameraContext.h"
 
 #include "sdk/camera/ZQRDoublePrecision.h"
-#include "sdk/framework/ZQRMath.h"
+#include "sdk/utilities/ZQRMath.h"
 
 #include <cstdio>
 

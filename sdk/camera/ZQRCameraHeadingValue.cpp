@@ -1,7 +1,7 @@
 #include "sdk/camera/ZQRCameraHeadingValue.h"
 
 #include "sdk/camera/ZQRDoublePrecision.h"
-#include "sdk/framework/ZQRMath.h"
+#include "sdk/utilities/ZQRMath.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "sdk/camera/ZQRCameraPitchValue.h"
 
 #include "sdk/camera/ZQRDoublePrecision.h"
-#include "sdk/framework/ZQRMath.h"
+#include "sdk/utilities/ZQRMath.h"
 
 #include <algorithm>
 #include <cmath>

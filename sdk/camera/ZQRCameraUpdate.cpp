@@ -5,7 +5,7 @@
 #include "camera/ZQRCameraPitch.h"
 #include "camera/ZQRCameraUpdateBuilder.h"
 #include "sdk/camera/ZQRDoublePrecision.h"
-#include "sdk/framework/ZQRMath.h"
+#include "sdk/utilities/ZQRMath.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 
 #include "scene/QxIViewPoint.h"
 #include "sdk/camera/ZQRDoublePrecision.h"
-#include "sdk/framework/ZQRMath.h"
+#include "sdk/utilities/ZQRMath.h"
 
 ZQRCameraViewpoint::ZQRCameraViewpoint(const QxEngine::QxIViewPoint& viewPoint)
     : mLatitude(viewPoint.mPosition.mYOrLatitude), mLongitude(viewPoint.mPosition.mXOrLongitude),

@@ -1,6 +1,6 @@
 #include "sdk/camera/ZQRCompassParams.h"
 
-#include "sdk/framework/ZQRAccessors.h"
+#include "sdk/utilities/ZQRAccessors.h"
 
 #include <nlohmann/json.hpp>
 

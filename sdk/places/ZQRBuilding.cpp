@@ -1,9 +1,9 @@
 #include "sdk/places/ZQRBuilding.h"
 
 #include "camera/ZQRSceneContext.h"
-#include "sdk/framework/ZQRAccessors.h"
 #include "sdk/places/ZQRFloor.h"
 #include "sdk/places/ZQRVenueTexts.h"
+#include "sdk/utilities/ZQRAccessors.h"
 
 #include <nlohmann/json.hpp>
 

@@ -8,15 +8,15 @@
 #include "platform/Paths.h"
 #include "platform/RunLoop.h"
 #include "platform/UserDefaults.h"
-#include "sdk/framework/ZQRBundleReadySignal.h"
+#include "sdk/bundles/ZQRBundleReadySignal.h"
+#include "sdk/bundles/ZQRLoadCustomDataSignal.h"
+#include "sdk/bundles/ZQRMapDescriptorList.h"
+#include "sdk/bundles/ZQROnlineBundle.h"
 #include "sdk/framework/ZQRComponentRegistry.h"
-#include "sdk/framework/ZQRCryptography.h"
-#include "sdk/framework/ZQRFiles.h"
-#include "sdk/framework/ZQRJson.h"
-#include "sdk/framework/ZQRLoadCustomDataSignal.h"
-#include "sdk/framework/ZQRMapDescriptorList.h"
 #include "sdk/framework/ZQRNotificationCenter.h"
-#include "sdk/framework/ZQROnlineBundle.h"
+#include "sdk/utilities/ZQRCryptography.h"
+#include "sdk/utilities/ZQRFiles.h"
+#include "sdk/utilities/ZQRJson.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
 #include "sdk/places/ZQRFloor.h"
 
-#include "sdk/framework/ZQRAccessors.h"
 #include "sdk/places/ZQRVenueTexts.h"
+#include "sdk/utilities/ZQRAccessors.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,9 +1,9 @@
 #include "sdk/places/ZQRVenueLayout.h"
 
 #include "camera/ZQRSceneContext.h"
-#include "sdk/framework/ZQRAccessors.h"
 #include "sdk/places/ZQRBuilding.h"
 #include "sdk/places/ZQRFloor.h"
+#include "sdk/utilities/ZQRAccessors.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
 #include "sdk/places/ZQRVenueTexts.h"
 
-#include "sdk/framework/ZQRAccessors.h"
+#include "sdk/utilities/ZQRAccessors.h"
 
 #include <nlohmann/json.hpp>
 

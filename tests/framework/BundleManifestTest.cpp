@@ -3,9 +3,9 @@
 #include "platform/KeyedArchiver.h"
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"
-#include "sdk/framework/ZQRBundleManifest.h"
-#include "sdk/framework/ZQRCryptography.h"
-#include "sdk/framework/ZQRFiles.h"
+#include "sdk/bundles/ZQRBundleManifest.h"
+#include "sdk/utilities/ZQRCryptography.h"
+#include "sdk/utilities/ZQRFiles.h"
 
 #include "support/TempDir.h"
 

@@ -7,9 +7,9 @@
 #include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
 #include "platform/VirtualClock.h"
-#include "sdk/framework/ZQREAGLView.h"
-#include "sdk/framework/ZQRMapLoadedSignal.h"
-#include "sdk/framework/ZQRSurfaceChangedSignal.h"
+#include "sdk/loading/ZQREAGLView.h"
+#include "sdk/loading/ZQRMapLoadedSignal.h"
+#include "sdk/loading/ZQRSurfaceChangedSignal.h"
 
 #include <gtest/gtest.h>
 

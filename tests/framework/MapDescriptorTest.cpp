@@ -1,7 +1,7 @@
 #include "framework/ZQRMapDescriptor.h"
 #include "framework/ZQRMapView.h"
-#include "sdk/framework/ZQRMapDescriptorList.h"
-#include "sdk/framework/ZQRMapDescriptorReader.h"
+#include "sdk/bundles/ZQRMapDescriptorList.h"
+#include "sdk/bundles/ZQRMapDescriptorReader.h"
 
 #include "support/TempDir.h"
 

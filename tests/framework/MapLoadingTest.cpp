@@ -13,12 +13,12 @@
 #include "platform/RunLoop.h"
 #include "scene/QxEngineLayer.h"
 #include "scene/QxLayerManager.h"
-#include "sdk/framework/ZQREAGLView.h"
 #include "sdk/framework/ZQRErrorSignal.h"
-#include "sdk/framework/ZQRMapLoader.h"
-#include "sdk/framework/ZQRParametersLoader.h"
 #include "sdk/framework/ZQRStateMachine.h"
 #include "sdk/framework/ZQRStateSignal.h"
+#include "sdk/loading/ZQREAGLView.h"
+#include "sdk/loading/ZQRMapLoader.h"
+#include "sdk/parameters/ZQRParametersLoader.h"
 
 #include <gtest/gtest.h>
 

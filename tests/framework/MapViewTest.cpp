@@ -17,7 +17,7 @@
 #include "sdk/framework/ZQRSignal.h"
 #include "sdk/framework/ZQRStateClass.h"
 #include "sdk/framework/ZQRStateMachine.h"
-#include "sdk/framework/ZQRSurfaceRenderRequestSignal.h"
+#include "sdk/loading/ZQRSurfaceRenderRequestSignal.h"
 
 #include "support/TempDir.h"
 

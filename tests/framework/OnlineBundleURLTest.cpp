@@ -1,4 +1,4 @@
-#include "sdk/framework/ZQROnlineBundle.h"
+#include "sdk/bundles/ZQROnlineBundle.h"
 
 #include <gtest/gtest.h>
 

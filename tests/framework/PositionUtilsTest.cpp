@@ -15,8 +15,8 @@
 #include "map/QxIDatabase.h"
 #include "scene/QxICamera.h"
 #include "scene/QxIViewPoint.h"
-#include "sdk/framework/ZQRPositionUtils.h"
 #include "sdk/places/ZQRVenueLayout.h"
+#include "sdk/positions/ZQRPositionUtils.h"
 #include "view/QxEAGLView.h"
 
 #include <gtest/gtest.h>

@@ -10,15 +10,15 @@
 #include "platform/Image.h"
 #include "platform/RunLoop.h"
 #include "renderer/QxITexture.h"
-#include "sdk/framework/ZQRBundleManifest.h"
-#include "sdk/framework/ZQRBundleReadySignal.h"
+#include "sdk/bundles/ZQRBundleManifest.h"
+#include "sdk/bundles/ZQRBundleReadySignal.h"
 #include "sdk/framework/ZQRComponentRegistry.h"
-#include "sdk/framework/ZQRImage.h"
-#include "sdk/framework/ZQRMapLoadedSignal.h"
 #include "sdk/framework/ZQRNotificationCenter.h"
-#include "sdk/framework/ZQRResourceManager.h"
-#include "sdk/framework/ZQRSceneView.h"
 #include "sdk/framework/ZQRStateMachine.h"
+#include "sdk/loading/ZQRMapLoadedSignal.h"
+#include "sdk/loading/ZQRResourceManager.h"
+#include "sdk/loading/ZQRSceneView.h"
+#include "sdk/utilities/ZQRImage.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

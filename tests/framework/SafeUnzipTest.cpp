@@ -2,10 +2,10 @@
 #include "framework/ZQRMapDescriptor.h"
 #include "platform/FileManager.h"
 #include "platform/Paths.h"
-#include "sdk/framework/ZQRCryptography.h"
-#include "sdk/framework/ZQRFiles.h"
-#include "sdk/framework/ZQRMapDescriptorList.h"
-#include "sdk/framework/ZQRZipUtils.h"
+#include "sdk/bundles/ZQRMapDescriptorList.h"
+#include "sdk/utilities/ZQRCryptography.h"
+#include "sdk/utilities/ZQRFiles.h"
+#include "sdk/utilities/ZQRZipUtils.h"
 
 #include "support/TempDir.h"
 

@@ -13,12 +13,12 @@
 #include "platform/VirtualClock.h"
 #include "platform/Window.h"
 #include "sdk/framework/ZQRComponentRegistry.h"
-#include "sdk/framework/ZQREAGLView.h"
-#include "sdk/framework/ZQRMapLoadedSignal.h"
 #include "sdk/framework/ZQRNotificationCenter.h"
-#include "sdk/framework/ZQRSceneView.h"
 #include "sdk/framework/ZQRStateMachine.h"
-#include "sdk/framework/ZQRStyleAPIBridge.h"
+#include "sdk/loading/ZQREAGLView.h"
+#include "sdk/loading/ZQRMapLoadedSignal.h"
+#include "sdk/loading/ZQRSceneView.h"
+#include "sdk/parameters/ZQRStyleAPIBridge.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -7,11 +7,11 @@
 #include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
 #include "platform/VirtualClock.h"
-#include "sdk/framework/NSWeakTimer.h"
 #include "sdk/framework/ZQRNotificationCenter.h"
-#include "sdk/framework/ZQRSequentialEventQueue.h"
 #include "sdk/framework/ZQRStateMachine.h"
 #include "sdk/framework/ZQRStateSignal.h"
+#include "sdk/utilities/NSWeakTimer.h"
+#include "sdk/utilities/ZQRSequentialEventQueue.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include "platform/VirtualClock.h"
 #include "sdk/framework/ZQRComponent.h"
 #include "sdk/framework/ZQRComponentRegistry.h"
-#include "sdk/framework/ZQRJson.h"
 #include "sdk/framework/ZQRStateClass.h"
 #include "sdk/framework/ZQRStateMachine.h"
+#include "sdk/utilities/ZQRJson.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

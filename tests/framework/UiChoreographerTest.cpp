@@ -6,17 +6,17 @@
 #include "platform/RunLoop.h"
 #include "platform/VirtualClock.h"
 #include "platform/Window.h"
-#include "sdk/framework/ZQRAppParams.h"
 #include "sdk/framework/ZQRComponentRegistry.h"
 #include "sdk/framework/ZQRContainerViewComponent.h"
-#include "sdk/framework/ZQREAGLView.h"
-#include "sdk/framework/ZQRJson.h"
-#include "sdk/framework/ZQRMapLoadedSignal.h"
 #include "sdk/framework/ZQRNotificationCenter.h"
-#include "sdk/framework/ZQRParametersLoadedSignal.h"
 #include "sdk/framework/ZQRStateSignal.h"
-#include "sdk/framework/ZQRUiChoreographer.h"
 #include "sdk/framework/ZQRViewInterface.h"
+#include "sdk/loading/ZQREAGLView.h"
+#include "sdk/loading/ZQRMapLoadedSignal.h"
+#include "sdk/parameters/ZQRAppParams.h"
+#include "sdk/parameters/ZQRParametersLoadedSignal.h"
+#include "sdk/utilities/ZQRJson.h"
+#include "sdk/views/ZQRUiChoreographer.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

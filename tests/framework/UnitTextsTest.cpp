@@ -1,7 +1,7 @@
 #include "framework/ZQRMapView.h"
 #include "platform/View.h"
-#include "sdk/framework/ZQRElevation.h"
-#include "sdk/framework/ZQRUnitFormatter.h"
+#include "sdk/utilities/ZQRUnitFormatter.h"
+#include "sdk/views/ZQRElevation.h"
 
 #include <gtest/gtest.h>
 

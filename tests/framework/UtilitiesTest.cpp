@@ -1,11 +1,11 @@
 #include "platform/FileManager.h"
 #include "platform/Paths.h"
-#include "sdk/framework/ZQRAccessors.h"
-#include "sdk/framework/ZQRCryptography.h"
-#include "sdk/framework/ZQRFiles.h"
-#include "sdk/framework/ZQRJson.h"
-#include "sdk/framework/ZQRMath.h"
-#include "sdk/framework/ZQRVersionUtils.h"
+#include "sdk/utilities/ZQRAccessors.h"
+#include "sdk/utilities/ZQRCryptography.h"
+#include "sdk/utilities/ZQRFiles.h"
+#include "sdk/utilities/ZQRJson.h"
+#include "sdk/utilities/ZQRMath.h"
+#include "sdk/utilities/ZQRVersionUtils.h"
 
 #include "support/TempDir.h"
 

@@ -1,0 +1,45 @@
+#include "sdk/bundles/ZQRBundleStrategyInterface.h"
+
+#include "framework/ZQRError.h"
+#include "framework/ZQRMapDescriptor.h"
+#include "sdk/bundles/ZQRMapDescriptorCallback.h"
+#include "sdk/bundles/ZQRMapDescriptorList.h"
+#include "sdk/bundles/ZQRMapManifestCallback.h"
+#include "sdk/utilities/ZQRFiles.h"
+
+#include <optional>
+
+std::shared_ptr<ZQRMapDescriptor>
+ZQRBundleStrategyInterface::readDescriptorBelow(const std::string& folder,
+                                                std::shared_ptr<ZQRMapDescriptor> current)
+{
+    if (folder.empty() || !ZQRFiles::pathExists(folder))
+        return current;
+    const std::optional<std::string> file = ZQRFiles::pathForResource("descriptor.json", folder);
+    if (!file)
+        return current;
+    return ZQRMapDescriptorList::initWithPath(*file).getFirstValidDescriptor();
+}
+
+void ZQRBundleStrategyInterface::answerDescriptor(bool found, ZQRBundleFetchMapDescriptorStateObject& state,
+                                                  const std::weak_ptr<ZQRMapDescriptorCallback>& receiver)
+{
+    std::optional<ZQRError> error;
+    if (found) {
+        state = ZQRBundleFetchMapDescriptorStateObject(ZQRBundleFetchMapDescriptorStateObject::eFetched);
+    } else {
+        state = ZQRBundleFetchMapDescriptorStateObject(ZQRBundleFetchMapDescriptorStateObject::eFailed);
+        error = ZQRError::sdk(2, "No valid descriptor");
+    }
+    if (const auto callback = receiver.lock())
+        callback->mapDescriptorBundle(*this, error);
+}
+
+void ZQRBundleStrategyInterface::answerManifest(const std::weak_ptr<ZQRMapManifestCallback>& receiver)
+{
+    std::optional<ZQRError> error;
+    if (!getBundleManifest())
+        error = ZQRError::sdk(2, "No manifest available");
+    if (const auto callback = receiver.lock())
+        callback->mapManifestBundle(*this, error);
+}

@@ -1,8 +1,0 @@
-#include "sdk/framework/ZQRBundleFetchMapDescriptorStateObject.h"
-
-#include <functional>
-
-std::size_t ZQRBundleFetchMapDescriptorStateObject::hash() const
-{
-    return std::hash<int64_t>()(mState);
-}

@@ -1,0 +1,67 @@
+#include "sdk/framework/ZQRComponentRegistry.h"
+
+#include "sdk/bundles/ZQRBundleFactory.h"
+#include "sdk/bundles/ZQRBundleSelector.h"
+#include "sdk/camera/ZQRCompassView.h"
+#include "sdk/camera/ZQRLocationTrackerView.h"
+#include "sdk/loading/ZQRMapLoader.h"
+#include "sdk/loading/ZQRResourceManager.h"
+#include "sdk/loading/ZQRSceneView.h"
+#include "sdk/mapview/ZQRLifeCycleListenerMediator.h"
+#include "sdk/mapview/ZQRMapListenerMediator.h"
+#include "sdk/parameters/ZQRParametersLoader.h"
+#include "sdk/parameters/ZQRStyleAPIBridge.h"
+#include "sdk/parameters/ZQRThemeLoader.h"
+#include "sdk/places/ZQRCustomDataManager.h"
+#include "sdk/places/ZQRPlaceDataSource.h"
+#include "sdk/places/ZQRPlaceInfoView.h"
+#include "sdk/places/ZQRSelectorView.h"
+#include "sdk/positions/ZQRUtilsController.h"
+#include "sdk/screens/ZQRLocatePlaceButtonView.h"
+#include "sdk/screens/ZQRLocatePlaceView.h"
+#include "sdk/screens/ZQRNavigationView.h"
+#include "sdk/screens/ZQRRouteSetupView.h"
+#include "sdk/screens/ZQRRouteView.h"
+#include "sdk/views/ZQRErrorView.h"
+#include "sdk/views/ZQRSplashView.h"
+#include "sdk/views/ZQRTopSafeMarginView.h"
+#include "sdk/views/ZQRUiChoreographer.h"
+
+// Every component class of the layer. A class that is not listed here cannot be made from the state
+// machine's description. Each class registers itself and its handlers in its own file, beside the handlers:
+//
+//     void ZQRBundleSelector::registerClass(ZQRComponentRegistry& registry)
+//     {
+//         registry.add<ZQRBundleSelector>().handles(&ZQRBundleSelector::handleState);
+//     }
+//
+// and gets one line here (with its header), kept in the order of the class names.
+void ZQRComponentRegistry::addLayerClasses(ZQRComponentRegistry& registry)
+{
+    ZQRBundleFactory::registerClass(registry);
+    ZQRBundleSelector::registerClass(registry);
+    ZQRCompassView::registerClass(registry);
+    ZQRCustomDataManager::registerClass(registry);
+    ZQRErrorView::registerClass(registry);
+    ZQRLifeCycleListenerMediator::registerClass(registry);
+    ZQRLocatePlaceButtonView::registerClass(registry);
+    ZQRLocatePlaceView::registerClass(registry);
+    ZQRLocationTrackerView::registerClass(registry);
+    ZQRMapListenerMediator::registerClass(registry);
+    ZQRMapLoader::registerClass(registry);
+    ZQRNavigationView::registerClass(registry);
+    ZQRParametersLoader::registerClass(registry);
+    ZQRPlaceDataSource::registerClass(registry);
+    ZQRPlaceInfoView::registerClass(registry);
+    ZQRResourceManager::registerClass(registry);
+    ZQRRouteSetupView::registerClass(registry);
+    ZQRRouteView::registerClass(registry);
+    ZQRSceneView::registerClass(registry);
+    ZQRSelectorView::registerClass(registry);
+    ZQRSplashView::registerClass(registry);
+    ZQRStyleAPIBridge::registerClass(registry);
+    ZQRThemeLoader::registerClass(registry);
+    ZQRTopSafeMarginView::registerClass(registry);
+    ZQRUiChoreographer::registerClass(registry);
+    ZQRUtilsController::registerClass(registry);
+}

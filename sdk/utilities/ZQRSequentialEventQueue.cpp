@@ -1,0 +1,15 @@
+#include "sdk/utilities/ZQRSequentialEventQueue.h"
+
+#include "platform/RunLoop.h"
+#include "platform/SequentialQueue.h"
+
+ZQRSequentialEventQueue::ZQRSequentialEventQueue()
+    : mQueue(std::make_unique<platform::SequentialQueue>(platform::RunLoop::main()))
+{}
+
+ZQRSequentialEventQueue::~ZQRSequentialEventQueue() = default;
+
+void ZQRSequentialEventQueue::queueEvent(std::function<void()> item)
+{
+    mQueue->queueEvent(std::move(item));
+}
