@@ -36,10 +36,17 @@ MODULES = [
     ("engine/routing", "routing", "routing"),
     ("platform", "platform", "platform"),
     # The app-facing layer (library zqr), included from the tree's root: "sdk/framework/...", "sdk/camera/...".
+    ("sdk/utilities", "sdk/utilities", "sdk-utilities"),
     ("sdk/framework", "sdk/framework", "sdk-framework"),
+    ("sdk/bundles", "sdk/bundles", "sdk-bundles"),
+    ("sdk/loading", "sdk/loading", "sdk-loading"),
     ("sdk/camera", "sdk/camera", "sdk-camera"),
     ("sdk/places", "sdk/places", "sdk-places"),
     ("sdk/screens", "sdk/screens", "sdk-screens"),
+    ("sdk/parameters", "sdk/parameters", "sdk-parameters"),
+    ("sdk/positions", "sdk/positions", "sdk-positions"),
+    ("sdk/views", "sdk/views", "sdk-views"),
+    ("sdk/mapview", "sdk/mapview", "sdk-mapview"),
     ("apps", None, "apps"),
     ("examples", None, "examples"),
     ("tools", None, "tools"),
@@ -79,24 +86,35 @@ LAYERS = [
     ["view"],
     ["map"],
     ["routing"],
-    # The app-facing layer: the framework, camera control, places and screens call one another through
-    # signals but share value types and interfaces (see SAME_LAYER).
-    ["sdk-framework", "sdk-camera", "sdk-places", "sdk-screens"],
+    # The app-facing layer (library zqr), in the order its areas use one another; signals live with the
+    # area that posts them, so that observing a signal never reaches up. At the bottom the helpers that know
+    # no component: JSON and its typed accessors, numbers, strings, files and safe unpacking, digests,
+    # colours, pictures, unit texts, versions, the weak timer and the sequential queue.
+    ["sdk-utilities"],
+    # The core every area builds on: components, their registry and the view component over a container,
+    # signals and the notification centre, the state machine with its state, error and map-request signals.
+    ["sdk-framework"],
+    # Map bundles: their copies (asset, cache, online), the choice among them, manifests, descriptors.
+    ["sdk-bundles"],
+    # Map loading and the engine view of the layer: the map loader, the engine and scene views, the frame
+    # callbacks and their signals, the resource manager's pictures and textures.
+    ["sdk-loading"],
+    # Camera control, places and screens: none of them includes another.
+    ["sdk-camera", "sdk-places", "sdk-screens"],
+    # The application parameters gather the camera's sections and build the venue layout; the theme; the
+    # style bridge reads the engine view's fonts.
+    ["sdk-parameters"],
+    # The position utilities of a loaded map (they need the engine, the venue layout and the parameters),
+    # and the views painted over the map with the choreographer that places them from the parameters.
+    ["sdk-positions", "sdk-views"],
+    # The public map view's implementation, the host listeners' mediators and the component class list: they
+    # reach every area.
+    ["sdk-mapview"],
     ["apps", "examples", "tools", "bench"],
 ]
 
 # Edges between modules of one layer, each with why the two cannot be ordered.
 SAME_LAYER = {
-    ("sdk-framework", "sdk-camera"): "positions carry the scene context, the frame-drawn signal the camera context",
-    ("sdk-camera", "sdk-framework"): "the camera values compare with the layer's numeric helpers and hold "
-                                 "latitude-longitude values; the compass and the tracker are the layer's "
-                                 "view components",
-    ("sdk-framework", "sdk-places"): "the parameters files build the venue layout; the class list registers the "
-                            "place data source and the place screens",
-    ("sdk-places", "sdk-framework"): "the venue layout reads its file with the layer's JSON accessors; the selector and "
-                            "the place information are the layer's view components",
-    ("sdk-framework", "sdk-screens"): "the class list registers the screens' view components",
-    ("sdk-screens", "sdk-framework"): "the screens are components over the layer's container views and hold positions",
     ("objects", "scene"): "visuals are spatials with bounds; points, lines, links and markers are nodes of "
                           "layers, with contexts, callbacks and tags, made through the scene host",
     ("scene", "objects"): "the passes, bounds, queries and layers test and hold visuals; layers read the layout, "
