@@ -1,5 +1,6 @@
 #include "foundation/QxLogger.h"
 
+#include "foundation/QxMutex.h"
 #include "foundation/QxScopedLock.h"
 #include "foundation/QxStringToolbox.h"
 
@@ -42,9 +43,16 @@ std::string QxLogger::makePrefix(const std::tm& t, int level)
     return prefix.str();
 }
 
+// Loggers are made where they are needed, often one per call, and share the process's output: the lock that
+// keeps one message's lines together must be the same for all of them, not each logger's own.
+static QxMutex& outputMutex()
+{
+    static QxMutex mutex;
+    return mutex;
+}
+
 void QxLogger::write(const QxLogStream& message)
 {
-    QxScopedLock lock(&mMutex);
     if (message.getLevel() > mThreshold)
         return;
     // localtime_r: the shared buffer of localtime() would race with other threads' loggers.
@@ -52,9 +60,11 @@ void QxLogger::write(const QxLogStream& message)
     std::tm local{};
     localtime_r(&now, &local);
     const std::string prefix = makePrefix(local, message.getLevel());
-    for (const std::string& piece : QxStringToolbox::split(message.str(), "\n")) {
-        mOutput->flush();
-        *mOutput << prefix << piece << '\n';
-        mOutput->flush();
-    }
+    std::string text;
+    for (const std::string& piece : QxStringToolbox::split(message.str(), "\n"))
+        text.append(prefix).append(piece).append(1, '\n');
+    QxScopedLock lock(&outputMutex());
+    mOutput->flush();
+    mOutput->write(text.data(), std::streamsize(text.size()));
+    mOutput->flush();
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "foundation/QxMutex.h"
-
 #include <ctime>
 #include <iosfwd>
 #include <sstream>
@@ -62,5 +60,4 @@ public:
 private:
     int mThreshold;
     std::ostream* mOutput;
-    QxMutex mMutex;
 };

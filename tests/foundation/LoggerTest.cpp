@@ -148,35 +148,40 @@ TEST(Logger, UnflushedMessageWritesNothing)
     EXPECT_TRUE(out.str().empty());
 }
 
+// One logger shared by the writers, and a logger of each writer's own over the same stream (as the engine
+// makes them, one where it logs): the lines of one message stay together either way.
 TEST(Logger, LinesOfConcurrentWritersNeverMix)
 {
-    std::ostringstream out;
-    QxLogger logger(2, &out);
-    const int writers = 4, messages = 100;
-    std::vector<std::thread> threads;
-    for (int w = 0; w < writers; ++w)
-        threads.emplace_back([&logger, w] {
-            for (int i = 0; i < messages; ++i) {
-                QxLogStream message = logger.log(2);
-                message << "writer " << w << " message " << i << "\nsecond line";
-                message.flush();
-            }
-        });
-    for (std::thread& t : threads)
-        t.join();
+    for (const bool loggerEach : {false, true}) {
+        std::ostringstream out;
+        QxLogger shared(2, &out);
+        const int writers = 4, messages = 100;
+        std::vector<std::thread> threads;
+        for (int w = 0; w < writers; ++w)
+            threads.emplace_back([&out, &shared, loggerEach, w] {
+                QxLogger own(2, &out);
+                QxLogger& logger = loggerEach ? own : shared;
+                for (int i = 0; i < messages; ++i) {
+                    QxLogStream message = logger.log(2);
+                    message << "writer " << w << " message " << i << "\nsecond line of " << w << " " << i;
+                    message.flush();
+                }
+            });
+        for (std::thread& t : threads)
+            t.join();
 
-    const std::vector<std::string> lines = linesOf(out.str());
-    EXPECT_EQ(lines.size(), size_t(writers * messages * 2));
-    int firstLines = 0;
-    for (const std::string& line : lines) {
-        const std::optional<std::string> text = stampedText(line, "[WARN]");
-        ASSERT_TRUE(text) << line;
-        if (*text != "second line") {
-            ASSERT_TRUE(text->starts_with("writer ")) << line;
-            ++firstLines;
+        const std::vector<std::string> lines = linesOf(out.str());
+        ASSERT_EQ(lines.size(), size_t(writers * messages * 2)) << "logger each: " << loggerEach;
+        for (size_t l = 0; l < lines.size(); l += 2) {
+            const std::optional<std::string> first = stampedText(lines[l], "[WARN]");
+            const std::optional<std::string> second = stampedText(lines[l + 1], "[WARN]");
+            ASSERT_TRUE(first && second) << lines[l] << "\n" << lines[l + 1];
+            ASSERT_TRUE(first->starts_with("writer ")) << lines[l];
+            EXPECT_EQ("second line of " + first->substr(7, first->find(" message") - 7) + " " +
+                          first->substr(first->rfind(' ') + 1),
+                      *second);
         }
     }
-    EXPECT_EQ(firstLines, writers * messages);
 }
 
 namespace {
