@@ -8,6 +8,7 @@
 // clear colour; it finds the SDK's resource bundles in the prefix unless $QX_SDK_RESOURCE_DIR names others.
 // The pkg-config file leads to the same prefix.
 
+#include "support/Command.h"
 #include "support/TempDir.h"
 #include "support/TestFiles.h"
 
@@ -15,8 +16,6 @@
 #include "platform/Image.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
 
 #include <nlohmann/json.hpp>
 
@@ -35,20 +34,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct CommandRun
-{
-    int status = -1;
-    std::string output;
-};
-
-// Runs a shell command with its output and errors in one file of the folder.
-CommandRun runCommand(const std::string& command, const TempDir& dir)
-{
-    const std::string log = dir.file("command.log");
-    const int raw = std::system((command + " > " + log + " 2>&1").c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(log)};
-}
 
 std::string quoted(const std::string& text)
 {
@@ -117,7 +102,7 @@ TEST(InstalledPackage, AHostBuiltAgainstThePrefixAloneDrawsTheSampleVenue)
     const std::string prefix = dir.file("prefix");
     const std::string include = prefix + "/include/qxmap";
     CommandRun run =
-        runCommand(quoted(QX_CMAKE) + " --install " + quoted(QX_BUILD_DIR) + " --prefix " + quoted(prefix), dir);
+        runCommand(quoted(QX_CMAKE) + " --install " + quoted(QX_BUILD_DIR) + " --prefix " + quoted(prefix));
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string lib = prefix + "/" + QX_INSTALL_LIBDIR;
     // A path of the prefix, LIB standing for its library folder.
@@ -165,20 +150,18 @@ TEST(InstalledPackage, AHostBuiltAgainstThePrefixAloneDrawsTheSampleVenue)
     }
     const std::string everyHeaderFile = dir.write("every-header.cpp", everyHeader);
     run = runCommand(quoted(QX_CXX_COMPILER) + " -std=c++20 -fsyntax-only -I" + quoted(include) + " " +
-                         quoted(everyHeaderFile),
-                     dir);
+                     quoted(everyHeaderFile));
     EXPECT_EQ(run.status, 0) << run.output;
 
     // The example, configured and built outside the tree against the prefix.
     const std::string build = dir.file("hello-map");
     run = runCommand(quoted(QX_CMAKE) + " -S " + quoted(std::string(QX_SOURCE_DIR) + "/examples/hello-map") +
-                         " -B " + quoted(build) + " -G " + quoted(QX_CMAKE_GENERATOR) + " -DCMAKE_MAKE_PROGRAM=" +
-                         quoted(QX_MAKE_PROGRAM) + " -DCMAKE_CXX_COMPILER=" + quoted(QX_CXX_COMPILER) +
-                         " -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH=" + quoted(prefix) +
-                         " -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON",
-                     dir);
+                     " -B " + quoted(build) + " -G " + quoted(QX_CMAKE_GENERATOR) + " -DCMAKE_MAKE_PROGRAM=" +
+                     quoted(QX_MAKE_PROGRAM) + " -DCMAKE_CXX_COMPILER=" + quoted(QX_CXX_COMPILER) +
+                     " -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH=" + quoted(prefix) +
+                     " -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON");
     ASSERT_EQ(run.status, 0) << run.output;
-    run = runCommand(quoted(QX_CMAKE) + " --build " + quoted(build), dir);
+    run = runCommand(quoted(QX_CMAKE) + " --build " + quoted(build));
     ASSERT_EQ(run.status, 0) << run.output;
     const nlohmann::json commands =
         nlohmann::json::parse(readFile(build + "/compile_commands.json"), nullptr, false);
@@ -197,8 +180,7 @@ TEST(InstalledPackage, AHostBuiltAgainstThePrefixAloneDrawsTheSampleVenue)
     // Run as a host runs it: nothing points it at the tree's resource folder.
     const std::string picturePath = dir.file("map.png");
     run = runCommand("env -u QX_SDK_RESOURCE_DIR " + quoted(build + "/hello-map") + " " +
-                         quoted(QX_SAMPLE_BUNDLE_DIR) + " " + quoted(picturePath),
-                     dir);
+                     quoted(QX_SAMPLE_BUNDLE_DIR) + " " + quoted(picturePath));
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("resources in " + lib + "/qxmap-sdk/Quistrel.bundle"), std::string::npos)
         << run.output;
@@ -207,8 +189,7 @@ TEST(InstalledPackage, AHostBuiltAgainstThePrefixAloneDrawsTheSampleVenue)
     const std::string elsewhere = dir.file("elsewhere");
     fs::create_directories(elsewhere + "/Quistrel.bundle");
     run = runCommand("env QX_SDK_RESOURCE_DIR=" + quoted(elsewhere) + " " + quoted(build + "/hello-map") + " " +
-                         quoted(dir.file("no-bundle")) + " " + quoted(dir.file("none.png")),
-                     dir);
+                     quoted(dir.file("no-bundle")) + " " + quoted(dir.file("none.png")));
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find("resources in " + elsewhere + "/Quistrel.bundle"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find(dir.file("no-bundle") + "/qx_config.xml"), std::string::npos) << run.output;
@@ -272,7 +253,7 @@ TEST(InstalledPackage, AHostBuiltAgainstThePrefixAloneDrawsTheSampleVenue)
 
     // pkg-config finds the same prefix from the file's own place.
     const std::string pkgConfig = "env PKG_CONFIG_PATH=" + quoted(lib + "/pkgconfig") + " pkg-config ";
-    run = runCommand(pkgConfig + "--cflags --libs qxmap", dir);
+    run = runCommand(pkgConfig + "--cflags --libs qxmap");
     ASSERT_EQ(run.status, 0) << run.output;
     for (const char* part : {"-lzqr", "-lqxengine", "-lqxplatform", "-lqxlzma"})
         EXPECT_NE(run.output.find(part), std::string::npos) << run.output;
@@ -283,7 +264,7 @@ TEST(InstalledPackage, AHostBuiltAgainstThePrefixAloneDrawsTheSampleVenue)
             includeFlag = flag.substr(2);
     ASSERT_FALSE(includeFlag.empty()) << run.output;
     EXPECT_EQ(fs::canonical(includeFlag), fs::canonical(include));
-    run = runCommand(pkgConfig + "--variable=sdkresourcedir qxmap", dir);
+    run = runCommand(pkgConfig + "--variable=sdkresourcedir qxmap");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(fs::canonical(run.output.substr(0, run.output.find('\n'))), fs::canonical(lib + "/qxmap-sdk"));
 }

@@ -3,11 +3,8 @@
 // that run reports and its exit status.
 
 #include "support/RequiredDevices.h"
+#include "support/Command.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -16,36 +13,16 @@ namespace {
 const char* const gChildVariable = "QX_REQUIRED_DEVICES_TEST_CHILD";
 const char* const gTestName = "RequiredDevices.AMissingDeviceSkipsTheTestOrFailsItWhenDevicesAreRequired";
 
-struct ChildRun
-{
-    int status = -1;
-    std::string output;
-};
-
 // This program, running only the test below as its child; `setting` is QX_REQUIRE_DEVICES's value (null:
 // not set). The child's leak check is off: it allocates nothing of interest, and a crash of the leak
-// checker's tracer on a busy machine would be taken for the switch's failure. The child leaves ctest's shard
-// variables behind: in its shard the one test it is asked for may not be.
-ChildRun runChild(const char* setting)
+// checker's tracer on a busy machine would be taken for the switch's failure.
+CommandRun runChild(const char* setting)
 {
-    char self[4096] = {};
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
-    if (length <= 0)
-        return {};
     const std::string variable = setting ? std::string(" QX_REQUIRE_DEVICES='") + setting + "'" : "";
-    const std::string command = "env -u GTEST_SHARD_INDEX -u GTEST_TOTAL_SHARDS -u QX_REQUIRE_DEVICES" + variable +
-                                " " + gChildVariable + "=1 ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" '" +
-                                self + "' --gtest_filter=" + gTestName + " 2>&1";
-    ChildRun run;
-    FILE* child = popen(command.c_str(), "r");
-    if (!child)
-        return run;
-    char buffer[4096];
-    while (size_t read = fread(buffer, 1, sizeof(buffer), child))
-        run.output.append(buffer, read);
-    const int raw = pclose(child);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return run;
+    const std::string command =
+        commandRunningThisTest(gTestName, "-u QX_REQUIRE_DEVICES" + variable + " " + gChildVariable +
+                                              "=1 ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\"");
+    return command.empty() ? CommandRun() : runCommand(command);
 }
 
 bool contains(const std::string& text, const std::string& part)
@@ -70,7 +47,7 @@ TEST(RequiredDevices, AMissingDeviceSkipsTheTestOrFailsItWhenDevicesAreRequired)
     const Case cases[] = {{nullptr, false}, {"", false}, {"0", false}, {"yes", false}, {"1", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting ? std::string("QX_REQUIRE_DEVICES=") + c.setting : "QX_REQUIRE_DEVICES not set");
-        const ChildRun run = runChild(c.setting);
+        const CommandRun run = runChild(c.setting);
         EXPECT_TRUE(contains(run.output, "no imaginary device was found: no machine has one")) << run.output;
         EXPECT_FALSE(contains(run.output, "the test went on")) << run.output;
         if (c.fails) {

@@ -3,6 +3,7 @@
 // xvfb-run it is skipped (failed under QX_REQUIRE_DEVICES=1).
 
 #include "VkTestSupport.h"
+#include "support/Command.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -45,23 +46,13 @@ TEST_F(VkWindowSurface, SwapchainDrawsPresentsAndFollowsTheWindowSize)
             QX_SKIP_OR_FAIL_WITHOUT("xvfb-run", "the build found none; install xvfb and xauth");
         if (!vktest::hasVulkanDevice())
             QX_SKIP_OR_FAIL_WITHOUT("Vulkan device", "the Vulkan loader lists none");
-        char self[4096] = {};
-        const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
-        ASSERT_GT(length, 0);
-        // Without ctest's shard variables: in the child's shard the one test it is asked for may not be.
-        const std::string command =
-            "env -u GTEST_SHARD_INDEX -u GTEST_TOTAL_SHARDS " + std::string(gChildVariable) + "=1 " + QX_XVFB_RUN +
-            " -a -s '-screen 0 320x240x24' '" + self +
-            "' --gtest_filter=VkWindowSurface.SwapchainDrawsPresentsAndFollowsTheWindowSize 2>&1";
-        FILE* child = popen(command.c_str(), "r");
-        ASSERT_NE(child, nullptr);
-        std::string output;
-        char buffer[4096];
-        while (size_t read = fread(buffer, 1, sizeof(buffer), child))
-            output.append(buffer, read);
-        const int status = pclose(child);
-        EXPECT_EQ(status, 0) << output;
-        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+        const std::string command = commandRunningThisTest(
+            "VkWindowSurface.SwapchainDrawsPresentsAndFollowsTheWindowSize",
+            std::string(gChildVariable) + "=1 " + QX_XVFB_RUN + " -a -s '-screen 0 320x240x24'");
+        ASSERT_FALSE(command.empty());
+        const CommandRun child = runCommand(command);
+        EXPECT_EQ(child.status, 0) << child.output;
+        EXPECT_NE(child.output.find("[  PASSED  ] 1 test"), std::string::npos) << child.output;
         return;
     }
 
