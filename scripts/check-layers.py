@@ -46,6 +46,11 @@ MODULES = [
     ("sdk/parameters", "sdk/parameters", "sdk-parameters"),
     ("sdk/positions", "sdk/positions", "sdk-positions"),
     ("sdk/views", "sdk/views", "sdk-views"),
+    ("sdk/cameracontrol", "sdk/cameracontrol", "sdk-cameracontrol"),
+    ("sdk/floors", "sdk/floors", "sdk-floors"),
+    ("sdk/selection", "sdk/selection", "sdk-selection"),
+    ("sdk/interaction", "sdk/interaction", "sdk-interaction"),
+    ("sdk/selector", "sdk/selector", "sdk-selector"),
     ("sdk/mapview", "sdk/mapview", "sdk-mapview"),
     ("apps", None, "apps"),
     ("examples", None, "examples"),
@@ -107,6 +112,14 @@ LAYERS = [
     # The position utilities of a loaded map (they need the engine, the venue layout and the parameters),
     # and the views painted over the map with the choreographer that places them from the parameters.
     ["sdk-positions", "sdk-views"],
+    # Camera control: the explore solver that turns every camera and scene request into an explore, the
+    # camera manager that moves the engine's camera for it, the drag manipulator's set-up, the camera
+    # listener. They read the parameters, the venue layout, the place access and the position utilities.
+    ["sdk-cameracontrol"],
+    # What follows the explores and the user's touches, none including another: the floors and buildings
+    # shown (layer and building managers, building pins and listener), place selection with its pin, the
+    # map's touches and the host's camera calls, the building and floor selector.
+    ["sdk-floors", "sdk-selection", "sdk-interaction", "sdk-selector"],
     # The public map view's implementation, the host listeners' mediators and the component class list: they
     # reach every area.
     ["sdk-mapview"],

@@ -15,7 +15,7 @@
 #include "sdk/places/ZQRCustomDataManager.h"
 #include "sdk/places/ZQRPlaceDataSource.h"
 #include "sdk/places/ZQRPlaceInfoView.h"
-#include "sdk/places/ZQRSelectorView.h"
+#include "sdk/selector/ZQRSelectorView.h"
 #include "sdk/positions/ZQRUtilsController.h"
 #include "sdk/screens/ZQRLocatePlaceButtonView.h"
 #include "sdk/screens/ZQRLocatePlaceView.h"

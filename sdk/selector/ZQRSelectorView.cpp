@@ -1,4 +1,4 @@
-#include "sdk/places/ZQRSelectorView.h"
+#include "sdk/selector/ZQRSelectorView.h"
 
 #include "platform/LayoutConstraint.h"
 #include "platform/View.h"
