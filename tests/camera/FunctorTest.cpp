@@ -76,6 +76,30 @@ QxRefPtr<QxFunctor> make(const QxEngine::QxFunctorDescriptor& descriptor, float 
 
 } // namespace
 
+// The check the spline descriptor relies on before it makes a functor: points without a direction on every
+// segment would leave the spline nothing to follow (and its functor reading a point that is not there). First
+// in this file, so that a loosened check fails here by name rather than aborting a later test.
+TEST(SplinePath, PointsWithoutADirectionOnEverySegmentAreNoPath)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        const char* what;
+        std::vector<QxVec3f> points;
+        bool path;
+    } cases[] = {
+        {"no points", {}, false},
+        {"one point", {QxVec3f(1, 2, 3)}, false},
+        {"two equal points", {QxVec3f(1, 2, 3), QxVec3f(1, 2, 3)}, false},
+        {"equal consecutive points", {QxVec3f(0, 0, 0), QxVec3f(5, 0, 0), QxVec3f(5, 0, 0)}, false},
+        {"an unknown coordinate", {QxVec3f(0, 0, 0), QxVec3f(nan, 0, 0)}, false},
+        {"two distinct points", {QxVec3f(0, 0, 0), QxVec3f(5, 0, 0)}, true},
+        {"a corner", {QxVec3f(0, 0, 0), QxVec3f(5, 0, 0), QxVec3f(5, 5, 0)}, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QxSpline::isPath(c.points), c.path) << c.what;
+}
+
 TEST(InterpolationFunctor, MapsTimesOntoTheSupportWithOptionalEasing)
 {
     QxRefPtr<QxVectorInterpolationFunctor> linear(

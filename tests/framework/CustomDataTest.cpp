@@ -306,6 +306,24 @@ TEST(CustomData, AHostFetchHearsOnceOnTheMainThread)
         EXPECT_EQ(manager.fetch(), c.mOutcome);
     }
 
+    // The data arrives but cannot be stored (a file where the map's cache folder should be): the host hears
+    // the file system's error, once, and no success.
+    {
+        server.script(json::object());
+        server.serve(10, R"({"greeting": "blocked"})");
+        Manager manager(server.url());
+        fs::remove_all(ZQRCustomDataManager::customDataFolder(kBundleID));
+        std::ofstream(ZQRCustomDataManager::customDataFolder(kBundleID)) << "in the way";
+        manager.load();
+        server.takeRequests();
+        const std::string outcome = manager.fetch();
+        EXPECT_EQ(server.takeRequests(), (Strings{kDescriptorPath, kDataPath}));
+        EXPECT_NE(outcome, "success");
+        EXPECT_NE(outcome, "");
+        EXPECT_NE(outcome.find(ZQRCustomDataManager::customDataFolder(kBundleID)), std::string::npos) << outcome;
+        fs::remove(ZQRCustomDataManager::customDataFolder(kBundleID));
+    }
+
     // No answer at all: a transport error.
     Manager unreachable("http://127.0.0.1:1/");
     unreachable.load();

@@ -1,4 +1,5 @@
 #include "support/ImageFiles.h"
+#include "support/LargestAllocation.h"
 #include "support/TempDir.h"
 
 #include "platform/Color.h"
@@ -121,10 +122,17 @@ TEST(Images, BrokenInputFailsWithAReasonAndAnEmptyImage)
     const std::string jpeg = ImageFiles::makeJpeg(16, 16, 3, rgb);
     std::string damagedPng = png;
     damagedPng[40] = char(damagedPng[40] ^ 0x55);
+    // Cut halfway through the scan data: the markers all read, the pixels run out.
+    const size_t scanStart = jpeg.find("\xff\xda");
+    const size_t scanEnd = jpeg.rfind("\xff\xd9");
+    ASSERT_LT(scanStart + 40, scanEnd) << "the scan data is too short to cut inside";
+    const std::string jpegCutInScan = jpeg.substr(0, scanStart + (scanEnd - scanStart) / 2);
     const struct
     {
         const char* name;
         std::string bytes;
+        // A part of the reason, when the case must fail for that reason and no later one.
+        const char* reason = "";
     } cases[] = {
         {"empty", ""},
         {"unknown format", "GIF89a and some more bytes"},
@@ -132,20 +140,27 @@ TEST(Images, BrokenInputFailsWithAReasonAndAnEmptyImage)
         {"PNG truncated", png.substr(0, png.size() - 20)},
         {"PNG damaged", damagedPng},
         {"PNG wider than the limit", pngClaiming(20000, 1)},
-        {"PNG of too many pixels", pngClaiming(16000, 16000)},
+        {"PNG of too many pixels", pngClaiming(16000, 16000), "too large"},
         {"JPEG start only", jpeg.substr(0, 3)},
         {"JPEG header only", jpeg.substr(0, jpeg.find("\xff\xda"))},
         {"JPEG truncated", jpeg.substr(0, jpeg.size() / 2)},
-        {"JPEG claiming 60000 x 60000", jpegClaiming(60000, 60000)},
+        {"JPEG cut inside its scan data", jpegCutInScan},
+        {"JPEG claiming 60000 x 60000", jpegClaiming(60000, 60000), "too large"},
         {"JPEG of width 0", jpegClaiming(0, 8)},
     };
     for (const auto& c : cases) {
         platform::Image image(4, 4);
         platform::Error error;
+        // A file of a few hundred bytes never costs more than a small picture's memory, whatever it claims.
+        LargestAllocation largest;
         EXPECT_FALSE(platform::decodeImage(bytesOf(c.bytes), image, &error)) << c.name;
+        if (LargestAllocation::isWatching()) {
+            EXPECT_LT(largest.get(), size_t(1) << 20) << c.name;
+        }
         EXPECT_TRUE(image.isEmpty()) << c.name;
         EXPECT_TRUE(image.mPixels.empty()) << c.name;
         EXPECT_FALSE(error.mReason.empty()) << c.name;
+        EXPECT_NE(error.mReason.find(c.reason), std::string::npos) << c.name << ": " << error.mReason;
     }
     platform::Image image;
     platform::Error error;
