@@ -1,5 +1,7 @@
 #include "sdk/places/ZQRFloor.h"
 
+#include "platform/TableView.h"
+#include "platform/TableViewCell.h"
 #include "sdk/places/ZQRVenueTexts.h"
 #include "sdk/utilities/ZQRAccessors.h"
 
@@ -33,4 +35,9 @@ ZQRFloor::ZQRFloor(std::string id, const nlohmann::json& layout, const nlohmann:
     mName = std::move(texts.mName);
     mShortName = std::move(texts.mShortName);
     mDescription = std::move(texts.mDescription);
+}
+
+std::shared_ptr<platform::TableViewCell> ZQRFloor::cellForEntityForTableView(platform::TableView& table) const
+{
+    return table.dequeueReusableCell(std::string(mscCellReuseIdentifier));
 }

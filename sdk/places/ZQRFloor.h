@@ -2,9 +2,16 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+namespace platform {
+class TableView;
+class TableViewCell;
+} // namespace platform
 
 // One floor of a building in the venue layout: its texts, the engine layer that draws it, its storey and how
 // it stacks. Heights in metres. Built by its building from the layout file (downloaded data: a missing or
@@ -16,6 +23,8 @@ public:
     static constexpr double mscDefaultMinHeight = 0.0;
     static constexpr double mscDefaultMaxHeight = 3.0;
     static constexpr double mscDefaultStackGap = 0.5;
+    // The reuse identifier of the floor selector's rows: the row class's own name.
+    static constexpr std::string_view mscCellReuseIdentifier = "ZQRSelectorTableViewCell";
 
     // `layout` is the floor's object of the layout file ("layer", "levelIndex", "stackHeightMin",
     // "stackHeightMax", "stackGap", "connectedFloors"); `localization` maps identifiers to {"name",
@@ -49,6 +58,10 @@ public:
     // Floors, of this or another building, shown together with this one.
     const std::vector<std::string>& getMConnectedFloors() const { return mConnectedFloors; }
     void setMConnectedFloors(std::vector<std::string> floors) { mConnectedFloors = std::move(floors); }
+
+    // The floor selector's row for this floor, dequeued from the table under mscCellReuseIdentifier (the
+    // selector registers its row class there); null when the table has nothing registered under it.
+    std::shared_ptr<platform::TableViewCell> cellForEntityForTableView(platform::TableView& table) const;
 
 private:
     std::string mId;
