@@ -1,6 +1,9 @@
 #include "platform/TableViewCell.h"
 
+#include "platform/Button.h"
 #include "platform/TableView.h"
+
+#include <algorithm>
 
 #include <map>
 #include <set>
@@ -139,39 +142,41 @@ void TableViewCell::applyBackgrounds()
     plainViewOf(mOwnBackgroundView ? std::nullopt : style.mBackgroundColor, mAppearanceBackgroundView);
     plainViewOf(mOwnSelectedBackgroundView ? std::nullopt : style.mSelectedBackgroundColor,
                 mAppearanceSelectedBackgroundView);
-    // Every view the cell may have put under its content leaves first; those that show come back in order.
-    for (View* view : {mOwnBackgroundView.get(), mAppearanceBackgroundView.get(), mOwnSelectedBackgroundView.get(),
-                       mAppearanceSelectedBackgroundView.get()})
-        if (view && view->getSuperview() == this)
+    std::vector<std::shared_ptr<View>> wanted;
+    if (const auto& background = mOwnBackgroundView ? mOwnBackgroundView : mAppearanceBackgroundView)
+        wanted.push_back(background);
+    if (const auto& selected =
+            mOwnSelectedBackgroundView ? mOwnSelectedBackgroundView : mAppearanceSelectedBackgroundView;
+        selected && (mSelected || mHighlighted))
+        wanted.push_back(selected);
+    // The tree changes only where it differs: a layout that moved views again would never settle.
+    for (const std::shared_ptr<View>& view : mShownBackgrounds)
+        if (view->getSuperview() == this && std::find(wanted.begin(), wanted.end(), view) == wanted.end())
             view->removeFromSuperview();
-    const std::shared_ptr<View> background = mOwnBackgroundView ? mOwnBackgroundView : mAppearanceBackgroundView;
-    const std::shared_ptr<View> selected =
-        mOwnSelectedBackgroundView ? mOwnSelectedBackgroundView : mAppearanceSelectedBackgroundView;
-    size_t index = 0;
-    for (const std::shared_ptr<View>& view : {background, (mSelected || mHighlighted) ? selected : nullptr}) {
-        if (!view)
-            continue;
-        view->setFrame(getBounds());
-        insertSubview(view, index++);
+    for (size_t index = 0; index < wanted.size(); ++index) {
+        const std::shared_ptr<View>& view = wanted[index];
+        if (!(view->getFrame() == getBounds()))
+            view->setFrame(getBounds());
+        if (view->getSuperview() != this || getSubviews()[index] != view)
+            insertSubview(view, index);
     }
+    mShownBackgrounds = std::move(wanted);
 }
 
 void TableViewCell::layoutSubviews()
 {
     applyBackgrounds();
-    mContentView->setFrame(getBounds());
+    if (!(mContentView->getFrame() == getBounds()))
+        mContentView->setFrame(getBounds());
 }
 
 View* TableViewCell::hitTest(const Point& point)
 {
     View* hit = View::hitTest(point);
-    if (!hit || hit == mContentView.get())
-        return hit ? this : nullptr;
-    for (View* view : {mOwnBackgroundView.get(), mAppearanceBackgroundView.get(), mOwnSelectedBackgroundView.get(),
-                       mAppearanceSelectedBackgroundView.get()})
-        if (hit == view)
-            return this;
-    return hit;
+    // Buttons keep their touches; whatever else the cell holds is the cell's to be tapped.
+    if (!hit || dynamic_cast<Button*>(hit))
+        return hit;
+    return this;
 }
 
 void TableViewCell::touchesBegan(const TouchList& touches)

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -15,8 +16,8 @@ class TableView;
 // while it is selected or highlighted, its selected background view, each filling the bounds. Either view
 // may be set per cell; a cell that has none shows a plain view of the colour its class's appearance names,
 // if any (setAppearance). A touch that begins on the cell highlights it while the finger stays inside, and
-// lifting the finger inside selects the row in its table (which tells the table's delegate); subviews that
-// take touches themselves (buttons) keep theirs. Main thread only.
+// lifting the finger inside selects the row in its table (which tells the table's delegate). A touch on
+// any view the cell holds is the cell's, but for buttons, which keep theirs. Main thread only.
 class TableViewCell : public View
 {
 public:
@@ -67,7 +68,7 @@ public:
 
     // The background views and the content view fill the bounds.
     void layoutSubviews() override;
-    // The cell itself for a touch that only its content view or backgrounds would take.
+    // The cell itself for a touch on anything it holds but a button.
     View* hitTest(const Point& point) override;
     void touchesBegan(const TouchList& touches) override;
     void touchesMoved(const TouchList& touches) override;
@@ -89,6 +90,8 @@ private:
     // The plain views made for the appearance, kept while the cell shows them.
     std::shared_ptr<View> mAppearanceBackgroundView;
     mutable std::shared_ptr<View> mAppearanceSelectedBackgroundView;
+    // What the cell put under its content view, bottom first.
+    std::vector<std::shared_ptr<View>> mShownBackgrounds;
     bool mSelected = false;
     bool mHighlighted = false;
     bool mTracking = false;

@@ -20,6 +20,15 @@ constexpr double kTextAfterIcon = 10.0;
 constexpr double kTextMargin = 2.0;
 constexpr double kLineGap = 1.0;
 
+// The highlight rounds its own ends: constraints give it its size in a later layout round than the cell's
+// own layout, and a view whose size changed is laid out again itself.
+class RoundedHighlightView : public platform::View
+{
+public:
+    RoundedHighlightView() : platform::View(platform::Rect{}) {}
+    void layoutSubviews() override { setCornerRadius(getFrame().size.height / 2.0); }
+};
+
 } // namespace
 
 ZQRSelectorTableViewCell::ZQRSelectorTableViewCell(std::string reuseIdentifier)
@@ -41,7 +50,7 @@ void ZQRSelectorTableViewCell::load()
     mDescription->setNumberOfLines(1);
     mIcon = std::make_shared<platform::ImageView>();
     mIcon->setContentMode(platform::ImageView::ContentMode::eCenter);
-    mBackgroundView = std::make_shared<platform::View>(platform::Rect{});
+    mBackgroundView = std::make_shared<RoundedHighlightView>();
     for (const std::shared_ptr<platform::View>& view :
          std::initializer_list<std::shared_ptr<platform::View>>{mBackgroundView, mIcon, mName, mDescription})
         view->setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -82,12 +91,6 @@ void ZQRSelectorTableViewCell::createConstraints()
         mDescription->trailingAnchor().constraintLessThanOrEqualTo(mBackgroundView->trailingAnchor()),
         mDescription->bottomAnchor().constraintEqualTo(mBackgroundView->bottomAnchor(), -kTextMargin),
     });
-}
-
-void ZQRSelectorTableViewCell::layoutSubviews()
-{
-    platform::TableViewCell::layoutSubviews();
-    mBackgroundView->setCornerRadius(mBackgroundView->getFrame().size.height / 2.0);
 }
 
 void ZQRSelectorTableViewCell::bindingDataForEntity(const ZQRFloor& floor)

@@ -15,10 +15,10 @@ class Label;
 class TableView;
 } // namespace platform
 
-// A row of a floor list: a rounded highlight (mBackgroundView) holding the checkmark (mIcon), the floor's
-// name and under it its description, each on one line. Its constraints are made once, at its first
-// constraint update, and kept through reuse. The data source styles it for the focused floor or not; the
-// theme and resource manager it is given are held weakly. Main thread only.
+// A row of a floor list: a highlight rounded to half its height at every layout (mBackgroundView) holding the
+// checkmark (mIcon), the floor's name and under it its description, each on one line. Its constraints are made
+// once, at its first constraint update, and kept through reuse. The data source styles it for the focused floor or
+// not; the theme and resource manager it is given are held weakly. Main thread only.
 class ZQRSelectorTableViewCell : public platform::TableViewCell
 {
 public:
@@ -45,8 +45,6 @@ public:
     std::shared_ptr<ZQRResourceManager> getMResourceManager() const { return mResourceManager.lock(); }
 
     void updateConstraints() override;
-    // The highlight's corners are half its height.
-    void layoutSubviews() override;
     const char* getClassName() const override { return mscClassName.data(); }
 
     // The name of the checkmark picture.

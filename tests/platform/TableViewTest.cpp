@@ -135,7 +135,8 @@ struct Fixture
 TEST(TableView, OnlyRowsInViewHaveCellsAndCellsComeBackByTheirIdentifier)
 {
     Fixture fixture(10);
-    // The first layout came before the counter was reset: nothing was made since, and three cells show.
+    // Three rows show, on two even cells and an odd one.
+    EXPECT_EQ(CountingCell::msMade, 3);
     EXPECT_EQ(fixture.shownTexts(), (std::vector<std::string>{"row 0", "row 1", "row 2"}));
     EXPECT_EQ(fixture.mRows->mDisplayed, (std::vector<int64_t>{0, 1, 2}));
     EXPECT_EQ(fixture.mTable->getContentHeight(), 440.0);
@@ -148,7 +149,7 @@ TEST(TableView, OnlyRowsInViewHaveCellsAndCellsComeBackByTheirIdentifier)
     const auto row1 = fixture.mTable->cellForRowAtIndexPath({0, 1});
     fixture.scrollTo(88);
     EXPECT_EQ(fixture.shownTexts(), (std::vector<std::string>{"row 2", "row 3", "row 4"}));
-    EXPECT_EQ(CountingCell::msMade, 0);
+    EXPECT_EQ(CountingCell::msMade, 3);
     EXPECT_EQ(fixture.mTable->cellForRowAtIndexPath({0, 3}), row1);
     EXPECT_EQ(fixture.mTable->cellForRowAtIndexPath({0, 4}), row0);
     EXPECT_EQ(row0->getReuseIdentifier(), "even");
@@ -159,14 +160,14 @@ TEST(TableView, OnlyRowsInViewHaveCellsAndCellsComeBackByTheirIdentifier)
     // A part of a row counts: 10 points down, row 5 shows its top; two odd rows in view need a new cell.
     fixture.scrollTo(98);
     EXPECT_EQ(fixture.shownTexts(), (std::vector<std::string>{"row 2", "row 3", "row 4", "row 5"}));
-    EXPECT_EQ(CountingCell::msMade, 1);
+    EXPECT_EQ(CountingCell::msMade, 4);
 
     // A reload gives every cell back and asks again; an identifier nothing is registered under gives none.
     fixture.mRows->mCount = 1;
     fixture.mTable->reloadData();
     fixture.scrollTo(0);
     EXPECT_EQ(fixture.shownTexts(), (std::vector<std::string>{"row 0"}));
-    EXPECT_EQ(CountingCell::msMade, 1);
+    EXPECT_EQ(CountingCell::msMade, 4);
     EXPECT_EQ(fixture.mTable->dequeueReusableCell("none"), nullptr);
 }
 
