@@ -4,6 +4,8 @@
 #include "sdk/bundles/ZQRBundleSelector.h"
 #include "sdk/camera/ZQRCompassView.h"
 #include "sdk/camera/ZQRLocationTrackerView.h"
+#include "sdk/floors/ZQRBuildingManager.h"
+#include "sdk/floors/ZQRLayerManager.h"
 #include "sdk/loading/ZQRMapLoader.h"
 #include "sdk/loading/ZQRResourceManager.h"
 #include "sdk/loading/ZQRSceneView.h"
@@ -38,11 +40,13 @@
 // and gets one line here (with its header), kept in the order of the class names.
 void ZQRComponentRegistry::addLayerClasses(ZQRComponentRegistry& registry)
 {
+    ZQRBuildingManager::registerClass(registry);
     ZQRBundleFactory::registerClass(registry);
     ZQRBundleSelector::registerClass(registry);
     ZQRCompassView::registerClass(registry);
     ZQRCustomDataManager::registerClass(registry);
     ZQRErrorView::registerClass(registry);
+    ZQRLayerManager::registerClass(registry);
     ZQRLifeCycleListenerMediator::registerClass(registry);
     ZQRLocatePlaceButtonView::registerClass(registry);
     ZQRLocatePlaceView::registerClass(registry);
