@@ -7,6 +7,7 @@
 #include "application/QxIEngine.h"
 #include "application/QxITextureManager.h"
 #include "archive/QxInstanceFactory.h"
+#include "camera/QxAnimation.h"
 #include "camera/ZQRSceneContext.h"
 #include "foundation/QxColor.h"
 #include "objects/QxIGeometry.h"
@@ -47,7 +48,9 @@ protected:
         mBuildings = mMap.component<ZQRBuildingManager>();
         ASSERT_NE(mLayers, nullptr);
         ASSERT_NE(mBuildings, nullptr);
-        // A known start whatever came before: the global view, at once.
+        // A known start whatever came before: the global view, at once, once any camera move of the map's
+        // own first view has ended (lifted floors stand at half the camera's altitude).
+        mMap.advance(2.0);
         explore(ZQRViewMode::eGlobal, std::nullopt, std::nullopt, false);
         mMap.advance(0.1);
     }
@@ -213,6 +216,13 @@ TEST_F(SampleVenueFloors, FloorChangesWithinABuildingSlideAndFadeForSixTenthsOfA
     EXPECT_TRUE(layer("main-1")->isVisible());
     EXPECT_NEAR(alpha("main-1"), 1.0f, 1e-6);
     EXPECT_NEAR(offset("main-1"), 0.0, 1e-3);
+
+    // The same floor again: nothing moves or fades, so nothing animates.
+    explore(ZQRViewMode::eFloor, "main", "main-1", true);
+    for (const char* name : {"site", "main-2", "main-1", "main-0", "main-b1"}) {
+        const QxEngine::QxRefPtr<QxEngine::QxAnimation> running = layer(name)->editAnimation(name);
+        EXPECT_FALSE(running && running->isPlaying()) << name;
+    }
 
     // Into the other building and out to the global view: at once, even when animated.
     explore(ZQRViewMode::eFloor, "annex", "annex-1", true);
