@@ -11,11 +11,14 @@ ZQRStopCameraAnimationCallback::ZQRStopCameraAnimationCallback(std::weak_ptr<ZQR
 
 void ZQRStopCameraAnimationCallback::onFinish(QxEngine::QxRefPtr<QxEngine::QxAnimation>)
 {
-    if (const std::shared_ptr<ZQRCameraManager> manager = mCameraManager.lock())
-        manager->onCameraDidFinishMoving();
     const std::shared_ptr<ZQRAnimationCallback> callback = mCallback.lock();
     // Cleared before the call: a second end of the same animation tells the host nothing.
     mCallback.reset();
+    // The manager gone, the move it made belongs to a map that is being unloaded: nobody is told.
+    const std::shared_ptr<ZQRCameraManager> manager = mCameraManager.lock();
+    if (!manager)
+        return;
+    manager->onCameraDidFinishMoving();
     if (callback && callback->mDidFinish)
         callback->mDidFinish();
 }

@@ -11,7 +11,8 @@ class ZQRCameraManager;
 //
 // The engine keeps this callback (and the animation) as long as the engine view lives, which can be longer
 // than the camera manager: unloading a map releases the components in separate turns of the main loop. So
-// both the manager and the host's callback are held weakly, and whichever is gone is left alone. Main thread
+// both the manager and the host's callback are held weakly: once the manager is gone nothing is done, and a
+// host callback the host has released is not called. Main thread
 // (the engine calls onFinish from its update).
 class ZQRStopCameraAnimationCallback : public QxEngine::QxIAnimationCallback
 {

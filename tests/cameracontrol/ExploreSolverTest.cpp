@@ -187,8 +187,9 @@ TEST(ExploreSolver, RequestsBeforeReadinessAreHeldThenResolvedInOrderWithoutTheD
         rig.post(std::make_shared<ZQRExploreRequestSignal>(cameraUpdate({std::string("shop")})));
         for (std::size_t i = 0; i < order.size(); ++i) {
             const std::string name = order[i];
-            if (i + 1 == order.size())
+            if (i + 1 == order.size()) {
                 EXPECT_TRUE(rig.take().empty()) << "resolved before the last readiness signal";
+            }
             if (name == "DatasetSelected")
                 rig.post(std::make_shared<ZQRDatasetSelectedSignal>());
             else if (name == "SurfaceStable")
