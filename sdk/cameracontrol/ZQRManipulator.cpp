@@ -8,6 +8,7 @@
 #include "sdk/cameracontrol/ZQRManipulatorReadySignal.h"
 #include "sdk/framework/ZQRComponentRegistry.h"
 #include "sdk/framework/ZQRNotificationCenter.h"
+#include "sdk/loading/ZQRDatasetSelectedSignal.h"
 #include "sdk/loading/ZQREAGLView.h"
 #include "sdk/loading/ZQRMapLoadedSignal.h"
 #include "sdk/loading/ZQRSurfaceStableSignal.h"
@@ -35,7 +36,8 @@ void ZQRManipulator::registerClass(ZQRComponentRegistry& registry)
         .handles(&ZQRManipulator::handleMapLoaded)
         .handles(&ZQRManipulator::handlePositionUtilsReady)
         .handles(&ZQRManipulator::handlePlaceDataLoaded)
-        .handles(&ZQRManipulator::handleSurfaceStable);
+        .handles(&ZQRManipulator::handleSurfaceStable)
+        .handles(&ZQRManipulator::handleDatasetSelected);
 }
 
 void ZQRManipulator::load()
@@ -67,6 +69,11 @@ void ZQRManipulator::handlePlaceDataLoaded(const ZQRPlaceDataLoadedSignal& signa
 }
 
 void ZQRManipulator::handleSurfaceStable(const ZQRSurfaceStableSignal&)
+{
+    adjustManipulatorBoundingBoxAndRetrieveAltitudeRange();
+}
+
+void ZQRManipulator::handleDatasetSelected(const ZQRDatasetSelectedSignal&)
 {
     adjustManipulatorBoundingBoxAndRetrieveAltitudeRange();
 }

@@ -7,6 +7,7 @@
 class QxManipulator;
 class ZQRCameraViewpoint;
 class ZQRComponentRegistry;
+class ZQRDatasetSelectedSignal;
 class ZQREAGLView;
 class ZQRMapLoadedSignal;
 class ZQRPlaceDataLoadedSignal;
@@ -15,7 +16,8 @@ class ZQRPositionUtils;
 class ZQRPositionUtilsReadySignal;
 class ZQRSurfaceStableSignal;
 
-// Fits the engine's drag manipulator (the one named "2D") to the venue: on every surface-stable signal it
+// Fits the engine's drag manipulator (the one named "2D") to the venue: on every surface-stable signal (and
+// at dataset selection) it
 // confines the camera to the outline of the map's place "limits" and reads back the altitude range the
 // manipulator then allows, which the camera manager takes as the map's own range. Announces itself with
 // ZQRManipulatorReadySignal when the map has loaded, whether or not the engine has a "2D" manipulator.
@@ -43,6 +45,10 @@ public:
     void handlePositionUtilsReady(const ZQRPositionUtilsReadySignal& signal);
     void handlePlaceDataLoaded(const ZQRPlaceDataLoadedSignal& signal);
     void handleSurfaceStable(const ZQRSurfaceStableSignal& signal);
+    // Fits again: here the surface settles before the dataset is selected, and the engine sets the drag
+    // box up with the dataset, so a fit at surface-stable alone would find no box and leave the range
+    // 0 to +infinity. The explore solver waits for this signal too, so the first move sees the range.
+    void handleDatasetSelected(const ZQRDatasetSelectedSignal& signal);
 
     // Whether the ground point the viewpoint looks at lies inside the drag manipulator's box; false without
     // position utilities or a box.
