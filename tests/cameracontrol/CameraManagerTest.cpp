@@ -325,9 +325,11 @@ TEST_F(CameraManagerOnSample, AnAnimationThatOutlivesItsManagerDoesNothingAtItsE
     callback->mDidFinish = [&] { ++finished; };
     manager->handleExplore(*explore(
         update({std::string("box")}, ZQRCameraHeading::cameraHeadingWithHeading(60.0f)), true, 0.5f, callback));
-    ASSERT_TRUE(manager->getMCameraAnimation());
+    const QxEngine::QxRefPtr<QxEngine::QxAnimation> animation = manager->getMCameraAnimation();
+    ASSERT_TRUE(animation);
     manager.reset();
     msMap->advance(1.0);
+    EXPECT_FALSE(animation->isPlaying());
     EXPECT_EQ(finished, 0);
     // The running manager still moves the camera afterwards.
     post(explore(update({std::string("box")}, ZQRCameraHeading::cameraHeadingWithHeading(10.0f)), false));
