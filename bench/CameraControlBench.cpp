@@ -158,7 +158,8 @@ void frameStill(benchmark::State& state)
 } // namespace
 
 BENCHMARK(exploreImmediate)->Unit(benchmark::kMicrosecond);
-BENCHMARK(exploreAnimated)->Unit(benchmark::kMicrosecond);
+// Each iteration then lets the animation run its 0.8 s of virtual time (48 frames, untimed).
+BENCHMARK(exploreAnimated)->Unit(benchmark::kMicrosecond)->Iterations(200);
 BENCHMARK(frameMoving)->Unit(benchmark::kMicrosecond);
 BENCHMARK(frameStill)->Unit(benchmark::kMicrosecond);
 

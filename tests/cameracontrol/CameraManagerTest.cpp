@@ -298,17 +298,31 @@ TEST_F(CameraManagerOnSample, TheReasonOfTheLastMoveReachesTheHost)
     ASSERT_NE(msMap->view().getCameraContext(), nullptr);
 }
 
-TEST_F(CameraManagerOnSample, CompassHeadingsTurnTheCameraAroundThePointLookedAt)
+TEST_F(CameraManagerOnSample, CompassHeadingsTurnTheCameraAroundThePointLookedAtWhenTheParametersSaySo)
 {
-    // The sample's parameters enable the compass.
-    post(explore(update({std::string("box")}, ZQRCameraHeading::cameraHeadingWithHeading(0.0f),
-                        ZQRCameraPitch::cameraPitchWithPitch(-50.0)),
-                 false));
-    const QxEngine::QxPosition looked = focus();
-    post(std::make_shared<ZQRCompassDataSignal>(200.0));
-    EXPECT_LT(headingDifference(camera()->getHeading(), 200.0), 0.01);
-    EXPECT_NEAR(focus().mYOrLatitude, looked.mYOrLatitude, 1e-6);
-    EXPECT_NEAR(focus().mXOrLongitude, looked.mXOrLongitude, 1e-6);
+    const struct
+    {
+        bool enabled;
+        double expectedHeading;
+    } cases[] = {{true, 200.0}, {false, 0.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.enabled);
+        post(explore(update({std::string("box")}, ZQRCameraHeading::cameraHeadingWithHeading(0.0f),
+                            ZQRCameraPitch::cameraPitchWithPitch(-50.0)),
+                     false));
+        const QxEngine::QxPosition looked = focus();
+        // A manager of its own, with parameters of the case.
+        auto manager = std::make_shared<ZQRCameraManager>(&msMap->view(), nlohmann::json::object());
+        manager->handleMapLoaded(ZQRMapLoadedSignal(msMap->component<ZQRMapLoader>()->getMQxEAGLView()));
+        manager->handlePositionUtilsReady(ZQRPositionUtilsReadySignal(utils()));
+        manager->handleParametersLoaded(ZQRParametersLoadedSignal(
+            std::make_shared<ZQRAppParams>(nlohmann::json{{"compassParams", {{"enabled", c.enabled}}}}),
+            std::weak_ptr<ZQRVenueLayout>()));
+        manager->handleCompassData(ZQRCompassDataSignal(200.0));
+        EXPECT_LT(headingDifference(camera()->getHeading(), c.expectedHeading), 0.01);
+        EXPECT_NEAR(focus().mYOrLatitude, looked.mYOrLatitude, 1e-6);
+        EXPECT_NEAR(focus().mXOrLongitude, looked.mXOrLongitude, 1e-6);
+    }
 }
 
 TEST_F(CameraManagerOnSample, AnAnimationThatOutlivesItsManagerDoesNothingAtItsEnd)
