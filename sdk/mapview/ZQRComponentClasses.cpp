@@ -4,6 +4,10 @@
 #include "sdk/bundles/ZQRBundleSelector.h"
 #include "sdk/camera/ZQRCompassView.h"
 #include "sdk/camera/ZQRLocationTrackerView.h"
+#include "sdk/cameracontrol/ZQRCameraListenerMediator.h"
+#include "sdk/cameracontrol/ZQRCameraManager.h"
+#include "sdk/cameracontrol/ZQRExploreSolver.h"
+#include "sdk/cameracontrol/ZQRManipulator.h"
 #include "sdk/floors/ZQRBuildingManager.h"
 #include "sdk/floors/ZQRLayerManager.h"
 #include "sdk/loading/ZQRMapLoader.h"
@@ -43,14 +47,18 @@ void ZQRComponentRegistry::addLayerClasses(ZQRComponentRegistry& registry)
     ZQRBuildingManager::registerClass(registry);
     ZQRBundleFactory::registerClass(registry);
     ZQRBundleSelector::registerClass(registry);
+    ZQRCameraListenerMediator::registerClass(registry);
+    ZQRCameraManager::registerClass(registry);
     ZQRCompassView::registerClass(registry);
     ZQRCustomDataManager::registerClass(registry);
     ZQRErrorView::registerClass(registry);
+    ZQRExploreSolver::registerClass(registry);
     ZQRLayerManager::registerClass(registry);
     ZQRLifeCycleListenerMediator::registerClass(registry);
     ZQRLocatePlaceButtonView::registerClass(registry);
     ZQRLocatePlaceView::registerClass(registry);
     ZQRLocationTrackerView::registerClass(registry);
+    ZQRManipulator::registerClass(registry);
     ZQRMapListenerMediator::registerClass(registry);
     ZQRMapLoader::registerClass(registry);
     ZQRNavigationView::registerClass(registry);
