@@ -114,9 +114,11 @@ void ZQRMapLoader::loadConfiguration()
     mQxEAGLView->startAnimation();
     mQxApplication = mQxEAGLView->getApplication();
     QxEngine::QxIEngine* engine = getEngine();
-    // No renderer could be made here: there is nothing to load into, and the state stays as it is.
-    if (!engine || !engine->getDatabase())
+    // No drawing context or device: nothing to load into, which the host must hear of rather than wait.
+    if (!engine || !engine->getDatabase()) {
+        postError(mscEngineStartError);
         return;
+    }
 
     // The access code travels as the unsigned 32 bits it was given as.
     const auto accessCode = static_cast<std::uint32_t>(mBundleManifest->getMSecretCode());

@@ -34,8 +34,8 @@ class WeakTimer;
 // real surface size sets the camera's 45 degree field of view and posts ZQRSurfaceStableSignal, once.
 // Failures post ZQRErrorSignal with the texts below. Every signal goes with the map view as sender.
 //
-// Without an application (the engine view could not make one) or before it exists, state 4 and surface
-// changes are ignored. A level camera (pitch 0) reports a finite radius: the pitch's sine is taken as no
+// When the started engine view gives no engine or no scene database (no drawing context could be made), that
+// is the error mscEngineStartError; without an application, state 4 and surface changes are then ignored. A level camera (pitch 0) reports a finite radius: the pitch's sine is taken as no
 // less than that of 1 degree, the steepest level the public pitch allows.
 //
 // Tear-down removes the frame-drawn callback, unloads the configuration and lets go of the engine view (the
@@ -48,6 +48,9 @@ public:
     static constexpr const char* mscNoMapViewError = "ERROR: Map view hasn't been created yet";
     // Followed by the path, " with error:" and the engine's text for its last error.
     static constexpr const char* mscConfigurationErrorPrefix = "ERROR: Failed to load qx config at path: ";
+    // The engine view was asked to start but gave no engine or no scene database: no drawing context or
+    // device to start it with.
+    static constexpr const char* mscEngineStartError = "ERROR: Failed to start the map engine";
     // Followed by the engine's text for its last error.
     static constexpr const char* mscDatasetErrorPrefix = "ERROR: Failed to select dataset with error:";
     // Seconds without a drawn frame after which a map whose engine still reports work counts as loaded.

@@ -34,6 +34,7 @@
 #include "sdk/loading/ZQRMapLoadedSignal.h"
 #include "sdk/loading/ZQRMapLoader.h"
 #include "sdk/loading/ZQRSurfaceChangedSignal.h"
+#include "view/QxEAGLView.h"
 
 #include <nlohmann/json.hpp>
 
@@ -208,6 +209,26 @@ TEST_F(MapLoaderTest, ABundleWithoutAConfigurationIsAnErrorAndStartsNoEngine)
     EXPECT_TRUE(mHeard.take().empty());
     EXPECT_EQ(mLoader->getMMapIsLoadedCallback(), nullptr);
     EXPECT_EQ(mLoader->getMQxEAGLView()->getFrame().size, (platform::Size{1, 1}));
+}
+
+// An engine view that cannot start (no OpenGL ES context: made here by a level below OpenGL ES 2's) gives
+// no engine; the load is an error at once rather than a load map state that never ends.
+TEST_F(MapLoaderTest, AnEngineViewThatGivesNoEngineIsAnError)
+{
+    const int level = QxEAGLView::getDefaultOglesLevel();
+    QxEAGLView::setDefaultOglesLevel(-1);
+    TearDown();
+    SetUp();
+    QxEAGLView::setDefaultOglesLevel(level);
+    ASSERT_EQ(mLoader->getMQxEAGLView()->getContext(), nullptr);
+
+    bundleReady(QX_SAMPLE_BUNDLE_DIR);
+    enter(0, 1);
+    EXPECT_EQ(mHeard.take(), std::vector<std::string>{"Error"});
+    EXPECT_EQ(mHeard.mErrors, std::vector<std::string>{ZQRMapLoader::mscEngineStartError});
+    EXPECT_EQ(mLoader->getEngine(), nullptr);
+    enter(3, 4);
+    EXPECT_TRUE(mHeard.take().empty());
 }
 
 TEST_F(MapLoaderTest, AConfigurationOrDatasetTheEngineRefusesIsAnErrorWithTheEnginesText)
