@@ -1,5 +1,6 @@
 # The README's commands. `make demo` sets up a fresh Debian machine, builds the host program optimised and
-# draws the sample venue into build/demo/map.png. `make test` sets up a fresh Debian machine, checks the
+# writes the sample venue as the public map view shows it (a session on the virtual clock: loaded, its first
+# view settled) to build/demo/map.png. `make test` sets up a fresh Debian machine, checks the
 # modules' layering and the formatting, builds everything with AddressSanitizer + UndefinedBehaviorSanitizer
 # (warnings are errors) and runs every test. `make tsan` builds the test programs that hold the tests labelled
 # "threads" (tests/CMakeLists.txt) with ThreadSanitizer and runs those tests; any report of a race fails them
@@ -21,6 +22,8 @@ SOAK_DIR := build/soak
 FUZZ_DIR := build/fuzz
 FUZZ_SECONDS ?= 60
 DEMO_OUT := build/demo/map.png
+# Virtual seconds the demo lets pass after loading: the first view's camera move ends well within them.
+DEMO_SETTLE_SECONDS := 3
 export CCACHE_BASEDIR := $(CURDIR)
 
 .PHONY: deps demo build test tsan bench soak fuzz check clean
@@ -33,7 +36,8 @@ demo: deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target qxmap
 	mkdir -p $(dir $(DEMO_OUT))
-	$(BUILD_DIR)/apps/qxmap/qxmap render --out $(DEMO_OUT)
+	$(BUILD_DIR)/apps/qxmap/qxmap session --size 1024x768 --out-dir $(dir $(DEMO_OUT)) \
+		wait advance $(DEMO_SETTLE_SECONDS) screenshot $(basename $(notdir $(DEMO_OUT)))
 
 build: deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release

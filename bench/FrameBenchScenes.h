@@ -129,7 +129,7 @@ inline void appendTriangles(const QxGeometry& geometry, const QxMatrix4f& world,
     }
 }
 
-// A map bundle loaded by the host program's renderer.
+// A map bundle loaded by the host program's renderer, the engine's view alone.
 struct EngineScene
 {
     std::unique_ptr<QxMapRenderer> mRenderer;
@@ -149,6 +149,8 @@ struct EngineScene
         options.mWidth = scWidth;
         options.mHeight = scHeight;
         options.mTimeout = 600.0;
+        // The engine's own frame, from the bundle's start camera, every layer shown.
+        options.mEngineOnly = true;
         mRenderer = std::make_unique<QxMapRenderer>(options);
         const auto started = std::chrono::steady_clock::now();
         if (!mRenderer->load(mError))

@@ -1,19 +1,27 @@
 #include "QxMapRenderer.h"
 
+#include "QxEngineViews.h"
 #include "QxRouteCommand.h"
 #include "QxRunWatchdog.h"
 #include "application/QxIApplication.h"
 #include "application/QxIEngine.h"
+#include "framework/ZQRLoadReport.h"
+#include "framework/ZQRMapView.h"
 #include "map/QxIDatabase.h"
 #include "platform/DisplayLink.h"
 #include "platform/GLESContext.h"
 #include "platform/Image.h"
+#include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
+#include "platform/Screen.h"
+#include "platform/Snapshot.h"
+#include "platform/Window.h"
 #include "view/QxEAGLView.h"
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <sstream>
 
@@ -47,7 +55,19 @@ QxMapRenderer::QxMapRenderer(const QxRenderArguments& options)
     : mOptions(options), mStarted(std::chrono::steady_clock::now())
 {}
 
-QxMapRenderer::~QxMapRenderer() = default;
+QxMapRenderer::~QxMapRenderer()
+{
+    // The route's objects, then the map view's components, while the engine they belong to lives.
+    mRoute.clear();
+    mEngineView = nullptr;
+    if (mMapView) {
+        platform::NotificationCenter::defaultCenter().removeObserver(this);
+        mMapView->unloadMap();
+        platform::RunLoop::main().runUntilIdle();
+    }
+    mMapView.reset();
+    mWindow.reset();
+}
 
 QxMapRenderer::ExitCode QxMapRenderer::run(std::ostream& out, std::ostream& err)
 {
@@ -97,6 +117,8 @@ bool QxMapRenderer::load(std::string& error)
         return fail("no Vulkan device to draw with");
     if (!vulkan && !platform::GLESContext::isAvailable(&why))
         return fail("no OpenGL ES device to draw with: " + why);
+    if (!mOptions.mEngineOnly)
+        return loadThroughMapView(error);
     // The renderer choice is read when a view is made; other views of the process keep theirs.
     const QxEAGLView::RendererChoice choice = QxEAGLView::getRendererChoice();
     const bool offscreen = QxEAGLView::getVulkanOffscreen();
@@ -108,6 +130,7 @@ bool QxMapRenderer::load(std::string& error)
     QxEAGLView::setRendererChoice(choice);
     QxEAGLView::setVulkanOffscreen(offscreen);
     QxEAGLView& view = *mView;
+    mEngineView = mView.get();
     if (!vulkan && !view.getContext())
         return fail("no OpenGL ES context could be made");
     view.startAnimation();
@@ -135,13 +158,89 @@ bool QxMapRenderer::load(std::string& error)
     return settle(error);
 }
 
+bool QxMapRenderer::loadThroughMapView(std::string& error)
+{
+    const auto fail = [&error](const std::string& message) {
+        error = message;
+        return false;
+    };
+    const bool vulkan = mOptions.mRenderer == QxRenderArguments::eRendererVulkan;
+    // The map view makes its engine view with it, reading the class-wide choice then; the picture is read
+    // back, which a window's images do not allow.
+    const QxEAGLView::RendererChoice choice = QxEAGLView::getRendererChoice();
+    const bool offscreen = QxEAGLView::getVulkanOffscreen();
+    QxEAGLView::setRendererChoice(vulkan ? QxEAGLView::eRendererVulkan : QxEAGLView::eRendererOpenGLES2);
+    QxEAGLView::setVulkanOffscreen(true);
+    // A point is a pixel.
+    platform::Screen::setMainScale(1.0);
+    const platform::Rect frame{{0.0, 0.0}, {double(mOptions.mWidth), double(mOptions.mHeight)}};
+    mWindow = std::make_unique<platform::Window>(frame);
+    mMapView = std::make_shared<ZQRMapView>(frame);
+    QxEAGLView::setRendererChoice(choice);
+    QxEAGLView::setVulkanOffscreen(offscreen);
+    mWindow->addSubview(mMapView);
+
+    std::optional<int64_t> settled;
+    std::string lastError;
+    for (const char* name : {"State", "Error"})
+        platform::NotificationCenter::defaultCenter().addObserver(
+            this, name, static_cast<const void*>(mMapView.get()), [&](const platform::Notification& notification) {
+                const std::optional<ZQRLoadReport> report = ZQRLoadReport::fromNotification(notification);
+                if (!report || settled)
+                    return;
+                if (report->mEvent == "Error")
+                    lastError = report->mErrorText;
+                else if (report->mNewState == ZQRLoadReport::mscMapState ||
+                         report->mNewState == ZQRLoadReport::mscErrorState)
+                    settled = report->mNewState;
+            });
+    std::error_code failed;
+    const std::filesystem::path bundle = std::filesystem::absolute(mOptions.mBundle, failed);
+    mMapView->setMapPath(failed ? mOptions.mBundle : bundle.lexically_normal().string());
+    startStep("the map did not finish loading within " + timeoutText() + " (still loading through the map view)");
+    mMapView->loadMap();
+    const auto timeout = std::chrono::duration_cast<platform::RunLoop::Clock::duration>(
+                             std::chrono::duration<double>(mOptions.mTimeout)) -
+                         (std::chrono::steady_clock::now() - mStarted);
+    platform::RunLoop::main().runUntil(
+        [&] {
+            mWindow->layoutIfNeeded();
+            return settled.has_value();
+        },
+        std::max(timeout, platform::RunLoop::Clock::duration::zero()));
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+    if (!settled)
+        return fail("the map did not finish loading within " + timeoutText() + " (the map view is still loading)");
+    if (*settled == ZQRLoadReport::mscErrorState)
+        return fail("the map view could not load the map: " +
+                    (lastError.empty() ? std::string("it ended in the error state") : lastError));
+    mWindow->layoutIfNeeded();
+    mEngineView = QxEngineViews::find(*mWindow);
+    if (!mEngineView || !mEngineView->getApplication())
+        return fail("the map view shows no engine view");
+    // The engine view was drawing at 1 x 1 until the map state put it on screen: its surface of the window's
+    // size comes with its next frame.
+    mEngineView->requestRendering();
+    platform::RunLoop::main().runUntil(
+        [&] {
+            mWindow->layoutIfNeeded();
+            return mEngineView->hasVulkanLayer() || mEngineView->hasSurface();
+        },
+        std::max(std::chrono::duration_cast<platform::RunLoop::Clock::duration>(
+                     std::chrono::duration<double>(mOptions.mTimeout)) -
+                     (std::chrono::steady_clock::now() - mStarted),
+                 platform::RunLoop::Clock::duration::zero()));
+    startStep("the map did not finish loading within " + timeoutText() + " (still waiting for its layers)");
+    return settle(error);
+}
+
 bool QxMapRenderer::settle(std::string& error)
 {
     const auto fail = [&error](const std::string& message) {
         error = message;
         return false;
     };
-    QxEAGLView& view = *mView;
+    QxEAGLView& view = *mEngineView;
     QxEngine::QxIEngine* engine = view.getApplication()->getEngine();
     // Loaded once a frame has asked for no further one and nothing is left to load: a frame that completes
     // a load asks for the next, whose update may start loads of what has come into view.
@@ -189,7 +288,7 @@ bool QxMapRenderer::drawRoute(std::string& error)
     if (mOptions.mRouteFrom.empty())
         return true;
     startStep("the route was not drawn within " + timeoutText());
-    if (!QxRouteCommand::drawRoute(*mView->getApplication(), mOptions.mRouteFrom, mOptions.mRouteTo, mRoute,
+    if (!QxRouteCommand::drawRoute(*mEngineView->getApplication(), mOptions.mRouteFrom, mOptions.mRouteTo, mRoute,
                                    error))
         return false;
     return settle(error);
@@ -198,7 +297,9 @@ bool QxMapRenderer::drawRoute(std::string& error)
 bool QxMapRenderer::writePicture(std::string& error)
 {
     startStep("the picture was not written to " + mOptions.mOut + " within " + timeoutText());
-    const platform::Image picture = mView ? mView->captureToImage() : platform::Image();
+    const platform::Image picture = mWindow       ? platform::Snapshot::capture(*mWindow)
+                                    : mEngineView ? mEngineView->captureToImage()
+                                                  : platform::Image();
     if (picture.isEmpty()) {
         error = "nothing could be drawn at " + sizeText(mOptions);
         return false;

@@ -21,6 +21,10 @@ bool QxRenderArguments::parse(const std::vector<std::string>& arguments, std::st
 {
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& option = arguments[i];
+        if (option == "--engine-only") {
+            mEngineOnly = true;
+            continue;
+        }
         if (option != "--out" && option != "--size" && option != "--bundle" && option != "--timeout" &&
             option != "--route" && option != "--renderer") {
             error = "unknown argument '" + option + "'";

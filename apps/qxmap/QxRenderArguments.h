@@ -6,7 +6,8 @@
 // The arguments of `qxmap render`: --out FILE (required), --size WIDTHxHEIGHT (pixels), --bundle DIR (the
 // default bundle otherwise) and --timeout SECONDS (how long the run may take, from loading the map to
 // writing the picture), --route FROM,TO (the shortest route between two places, drawn on the map) and
-// --renderer gles2|vulkan (the back end that draws; OpenGL ES 2 by default).
+// --renderer gles2|vulkan (the back end that draws; OpenGL ES 2 by default), and --engine-only (the engine
+// alone draws the bundle from its configuration's start camera, without the map view).
 struct QxRenderArguments
 {
     enum Renderer
@@ -31,6 +32,8 @@ struct QxRenderArguments
     std::string mRouteFrom;
     std::string mRouteTo;
     Renderer mRenderer = eRendererGLES2;
+    // The engine's view alone instead of the public map view.
+    bool mEngineOnly = false;
 
     // Reads the arguments that follow the command's name. False with the reason in `error` for an unknown
     // option, an option without its value, a malformed or out-of-range value, or no --out.

@@ -2,7 +2,13 @@
 
 #include "QxCommandOptions.h"
 #include "QxDataRoot.h"
+#include "QxEngineViews.h"
 #include "QxSessionListeners.h"
+#include "camera/ZQRCameraHeading.h"
+#include "camera/ZQRCameraPitch.h"
+#include "camera/ZQRCameraUpdate.h"
+#include "camera/ZQRCameraUpdateBuilder.h"
+#include "camera/ZQRSceneUpdate.h"
 #include "framework/ZQRLoadReport.h"
 #include "framework/ZQRMapView.h"
 #include "platform/Appearance.h"
@@ -11,13 +17,18 @@
 #include "platform/RunLoop.h"
 #include "platform/Screen.h"
 #include "platform/Snapshot.h"
+#include "platform/VirtualClock.h"
 #include "platform/Window.h"
+#include "view/QxEAGLView.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -46,14 +57,87 @@ bool readNumbers(const std::string& text, char separator, size_t count, double* 
     return true;
 }
 
+// A step's name, how many arguments it always takes, and which of the words that follow it are its optional
+// ones (taken while they qualify, at most mMaxOptional of them).
 struct StepForm
 {
     const char* mName;
     size_t mArguments;
+    size_t mMaxOptional;
+    bool (*mTakesOptional)(const std::string& word);
 };
 
-constexpr StepForm mscSteps[] = {{"wait", 0},       {"screenshot", 1}, {"tap", 2},
-                                 {"appearance", 1}, {"unload", 0},     {"load", 0}};
+bool isNumber(const std::string& word)
+{
+    double value = 0.0;
+    return readNumber(word, value);
+}
+
+bool isStepName(const std::string& word);
+
+bool isNotStepName(const std::string& word)
+{
+    return !isStepName(word);
+}
+
+bool isCameraSetting(const std::string& word)
+{
+    return word == "animated" || word.rfind("heading=", 0) == 0 || word.rfind("pitch=", 0) == 0 ||
+           word.rfind("target=", 0) == 0;
+}
+
+constexpr StepForm mscSteps[] = {
+    {"wait", 0, 0, nullptr},          {"advance", 1, 0, nullptr}, {"screenshot", 1, 0, nullptr},
+    {"tap", 2, 0, nullptr},           {"drag", 4, 1, isNumber},   {"appearance", 1, 0, nullptr},
+    {"explore", 1, 1, isNotStepName}, {"global", 0, 0, nullptr},  {"camera", 0, SIZE_MAX, isCameraSetting},
+    {"select", 1, 0, nullptr},        {"unload", 0, 0, nullptr},  {"load", 0, 0, nullptr}};
+
+bool isStepName(const std::string& word)
+{
+    for (const StepForm& form : mscSteps)
+        if (word == form.mName)
+            return true;
+    return false;
+}
+
+// The reason a step's arguments are wrong; empty when they are right.
+std::string checkStep(const QxSessionCommand::Step& step)
+{
+    const std::vector<std::string>& a = step.mArguments;
+    double number = 0.0;
+    if (step.mName == "tap" && (!readNumber(a[0], number) || !readNumber(a[1], number)))
+        return "tap needs two numbers, not '" + a[0] + " " + a[1] + "'";
+    if (step.mName == "drag") {
+        for (size_t i = 0; i < 4; ++i)
+            if (!readNumber(a[i], number))
+                return "drag needs four numbers, not '" + a[i] + "'";
+        if (a.size() == 5 &&
+            (!readNumber(a[4], number) || number <= 0.0 || number > QxSessionCommand::mscLongestStep))
+            return "a drag's time is a number of seconds above 0, not '" + a[4] + "'";
+    }
+    if (step.mName == "advance" &&
+        (!readNumber(a[0], number) || number < 0.0 || number > QxSessionCommand::mscLongestStep))
+        return "advance needs a number of seconds from 0 to " +
+               std::to_string(int(QxSessionCommand::mscLongestStep)) + ", not '" + a[0] + "'";
+    if (step.mName == "appearance" && a[0] != "light" && a[0] != "dark")
+        return "appearance is light or dark, not '" + a[0] + "'";
+    // A name is a file of the output folder, never a path elsewhere.
+    if (step.mName == "screenshot" &&
+        (a[0].empty() || a[0].find('/') != std::string::npos || a[0] == "." || a[0] == ".."))
+        return "a screenshot's name is a plain file name, not '" + a[0] + "'";
+    if (step.mName == "camera") {
+        for (const std::string& setting : a) {
+            const size_t equals = setting.find('=');
+            if (equals == std::string::npos)
+                continue;
+            const std::string key = setting.substr(0, equals), value = setting.substr(equals + 1);
+            if (key == "target" ? value.empty() : !readNumber(value, number))
+                return "camera takes heading=DEGREES, pitch=DEGREES, target=PLACE and animated, not '" + setting +
+                       "'";
+        }
+    }
+    return {};
+}
 
 } // namespace
 
@@ -73,28 +157,18 @@ bool QxSessionCommand::parseSteps(const std::vector<std::string>& words, std::ve
             error = "the step '" + words[at] + "' needs " + std::to_string(form->mArguments) + " argument(s)";
             return false;
         }
+        size_t end = at + 1 + form->mArguments;
+        for (size_t optional = 0;
+             end < words.size() && optional < form->mMaxOptional && form->mTakesOptional(words[end]); ++optional)
+            ++end;
         Step step{words[at], std::vector<std::string>(words.begin() + static_cast<std::ptrdiff_t>(at + 1),
-                                                      words.begin() +
-                                                          static_cast<std::ptrdiff_t>(at + 1 + form->mArguments))};
-        double number = 0.0;
-        if (step.mName == "tap" &&
-            (!readNumber(step.mArguments[0], number) || !readNumber(step.mArguments[1], number))) {
-            error = "tap needs two numbers, not '" + step.mArguments[0] + " " + step.mArguments[1] + "'";
-            return false;
-        }
-        if (step.mName == "appearance" && step.mArguments[0] != "light" && step.mArguments[0] != "dark") {
-            error = "appearance is light or dark, not '" + step.mArguments[0] + "'";
-            return false;
-        }
-        // A name is a file of the output folder, never a path elsewhere.
-        if (step.mName == "screenshot" &&
-            (step.mArguments[0].empty() || step.mArguments[0].find('/') != std::string::npos ||
-             step.mArguments[0] == "." || step.mArguments[0] == "..")) {
-            error = "a screenshot's name is a plain file name, not '" + step.mArguments[0] + "'";
+                                                      words.begin() + static_cast<std::ptrdiff_t>(end))};
+        if (const std::string wrong = checkStep(step); !wrong.empty()) {
+            error = wrong;
             return false;
         }
         steps.push_back(std::move(step));
-        at += 1 + form->mArguments;
+        at = end;
     }
     return true;
 }
@@ -123,11 +197,11 @@ bool QxSessionCommand::Arguments::parse(const std::vector<std::string>& argument
     const std::vector<std::string> options(arguments.begin(),
                                            arguments.begin() + static_cast<std::ptrdiff_t>(stepsAt));
 
-    std::string bundle, size, scale, safeArea, script;
+    std::string bundle, size, scale, safeArea, script, clock, renderer;
     const bool read = QxCommandOptions::read(
         options, {},
         {"--bundle", "--map-hash", "--server", "--data-root", "--size", "--scale", "--safe-area", "--out-dir",
-         "--script"},
+         "--script", "--clock", "--renderer"},
         [&](const std::string& option, const std::string& value) {
             (option == "--bundle"      ? bundle
              : option == "--map-hash"  ? mSource.mMapHash
@@ -137,11 +211,23 @@ bool QxSessionCommand::Arguments::parse(const std::vector<std::string>& argument
              : option == "--scale"     ? scale
              : option == "--safe-area" ? safeArea
              : option == "--out-dir"   ? mOutDir
+             : option == "--clock"     ? clock
+             : option == "--renderer"  ? renderer
                                        : script) = value;
         },
         error);
     if (!read)
         return false;
+    if (!clock.empty() && clock != "virtual" && clock != "real") {
+        error = "--clock is virtual or real, not '" + clock + "'";
+        return false;
+    }
+    mVirtualClock = clock != "real";
+    if (!renderer.empty() && renderer != "gles2" && renderer != "vulkan") {
+        error = "--renderer is gles2 or vulkan, not '" + renderer + "'";
+        return false;
+    }
+    mVulkan = renderer == "vulkan";
     if (!mSource.settle(bundle, error))
         return false;
 
@@ -197,6 +283,20 @@ int QxSessionCommand::run(std::ostream& out, std::ostream& err)
 {
     useDataRoot(mArguments.mDataRoot);
     platform::Screen::setMainScale(mArguments.mScale);
+    // Made before the view, whose timers and engine read it, and gone after it.
+    std::optional<platform::VirtualClock> clock;
+    if (mArguments.mVirtualClock)
+        clock.emplace();
+    // Every engine view the map view makes (one per load) reads the choice when it is made.
+    if (mArguments.mVulkan && !QxEAGLView::isVulkanAvailable()) {
+        err << "qxmap session: no Vulkan device to draw with\n";
+        return 1;
+    }
+    QxEAGLView::setRendererChoice(mArguments.mVulkan ? QxEAGLView::eRendererVulkan
+                                                     : QxEAGLView::eRendererOpenGLES2);
+    // A screenshot reads the engine's picture back, which a window's images do not allow.
+    QxEAGLView::setVulkanOffscreen(true);
+
     const platform::Rect frame{{0.0, 0.0}, {mArguments.mWidth, mArguments.mHeight}};
     platform::Window window(frame);
     window.setWindowSafeAreaInsets(
@@ -234,48 +334,143 @@ int QxSessionCommand::run(std::ostream& out, std::ostream& err)
         view->loadMap();
     };
     platform::RunLoop& loop = platform::RunLoop::main();
+    // Runs until `done` or the wall-clock timeout. On the virtual clock time moves a frame whenever the loop has
+    // nothing to do now, so that work other threads finish (loading) is waited for, not skipped.
+    const auto runUntil = [&](const std::function<bool()>& done) {
+        const auto timeout = std::chrono::seconds(mscTimeoutSeconds);
+        if (!clock)
+            return loop.runUntil(done, timeout);
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            window.layoutIfNeeded();
+            if (loop.runUntilIdle() == 0) {
+                loop.runUntil([] { return true; }, std::chrono::milliseconds(2));
+                loop.advance(mscFrame);
+            }
+        }
+        loop.runUntilIdle();
+        return true;
+    };
+    // Moves time on (virtual or wall), laying out first so that a view added by the last state change has its
+    // size when the frames are drawn.
+    const auto advance = [&](double seconds) {
+        loop.runUntilIdle();
+        window.layoutIfNeeded();
+        loop.advance(std::chrono::duration_cast<platform::RunLoop::Clock::duration>(
+            std::chrono::duration<double>(seconds)));
+        loop.runUntilIdle();
+        window.layoutIfNeeded();
+    };
+    // What the window shows now, its engine view's frame drawn at the size the last layout gave it. On the
+    // virtual clock no time passes: the state that loading has reached stays on screen (the splash over a map
+    // still loading, say), and only loading that the engine has begun is let finish, a frame at a time, so
+    // that the picture does not depend on how fast the loading threads ran. On wall time the display link
+    // gets a moment to draw.
+    const auto drawNow = [&] {
+        loop.runUntilIdle();
+        window.layoutIfNeeded();
+        if (!clock) {
+            advance(mscScreenshotSettle);
+            return;
+        }
+        QxEAGLView* engineView = QxEngineViews::find(window);
+        if (!engineView)
+            return;
+        runUntil([&] { return QxEngineViews::isLoaded(*engineView); });
+        window.layoutIfNeeded();
+        engineView->renderScene();
+    };
+    const auto fail = [&](const std::string& message) {
+        err << "qxmap session: " << message << "\n";
+        stopObserving();
+        return 1;
+    };
     load();
 
     for (const Step& step : mArguments.mSteps) {
+        const std::vector<std::string>& a = step.mArguments;
         if (step.mName == "wait") {
-            loop.runUntil([&] { return progress.mSettled.has_value(); }, std::chrono::seconds(mscTimeoutSeconds));
-            if (!progress.mSettled) {
-                err << "qxmap session: the map neither loaded nor failed within " << mscTimeoutSeconds << " s\n";
-                stopObserving();
-                return 1;
-            }
+            runUntil([&] { return progress.mSettled.has_value(); });
+            if (!progress.mSettled)
+                return fail("the map neither loaded nor failed within " + std::to_string(mscTimeoutSeconds) +
+                            " s");
+        } else if (step.mName == "advance") {
+            advance(std::stod(a[0]));
         } else if (step.mName == "screenshot") {
-            // Laid out first: a view added by the last state change gets its size only now, and the display
-            // link then needs a moment to draw the engine's frame at that size.
-            loop.runUntilIdle();
-            window.layoutIfNeeded();
-            loop.advance(std::chrono::milliseconds(200));
-            loop.runUntilIdle();
-            window.layoutIfNeeded();
-            const std::string path =
-                (std::filesystem::path(mArguments.mOutDir) / (step.mArguments[0] + ".png")).string();
+            drawNow();
+            const std::string path = (std::filesystem::path(mArguments.mOutDir) / (a[0] + ".png")).string();
             platform::Error error;
-            if (!platform::Snapshot::writePng(window, path, &error)) {
-                err << "qxmap session: cannot write the screenshot " << path << ": " << error.mReason << "\n";
-                stopObserving();
-                return 1;
-            }
+            if (!platform::Snapshot::writePng(window, path, &error))
+                return fail("cannot write the screenshot " + path + ": " + error.mReason);
             out << "screenshot " << path << std::endl;
         } else if (step.mName == "tap") {
-            const platform::Point point{std::stod(step.mArguments[0]), std::stod(step.mArguments[1])};
+            const platform::Point point{std::stod(a[0]), std::stod(a[1])};
             loop.runUntilIdle();
             window.layoutIfNeeded();
-            if (!window.sendTouch(platform::Window::TouchPhase::eBegan, point)) {
-                err << "qxmap session: no view takes a touch at " << step.mArguments[0] << " "
-                    << step.mArguments[1] << "\n";
-                stopObserving();
-                return 1;
-            }
+            if (!window.sendTouch(platform::Window::TouchPhase::eBegan, point))
+                return fail("no view takes a touch at " + a[0] + " " + a[1]);
             window.sendTouch(platform::Window::TouchPhase::eEnded, point);
             loop.runUntilIdle();
+        } else if (step.mName == "drag") {
+            const platform::Point from{std::stod(a[0]), std::stod(a[1])};
+            const platform::Point to{std::stod(a[2]), std::stod(a[3])};
+            const double seconds = a.size() > 4 ? std::stod(a[4]) : mscDefaultDragSeconds;
+            loop.runUntilIdle();
+            window.layoutIfNeeded();
+            if (!window.sendTouch(platform::Window::TouchPhase::eBegan, from))
+                return fail("no view takes a touch at " + a[0] + " " + a[1]);
+            // One move a frame, the last at the end point, then the finger lifts there.
+            const double frameSeconds = std::chrono::duration<double>(mscFrame).count();
+            const int moves = std::max(1, static_cast<int>(std::lround(seconds / frameSeconds)));
+            for (int i = 1; i <= moves; ++i) {
+                advance(seconds / moves);
+                const double t = double(i) / moves;
+                window.sendTouch(platform::Window::TouchPhase::eMoved,
+                                 {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+            }
+            window.sendTouch(platform::Window::TouchPhase::eEnded, to);
+            loop.runUntilIdle();
         } else if (step.mName == "appearance") {
-            platform::Appearance::setCurrent(step.mArguments[0] == "dark" ? platform::Appearance::eDark
-                                                                          : platform::Appearance::eLight);
+            platform::Appearance::setCurrent(a[0] == "dark" ? platform::Appearance::eDark
+                                                            : platform::Appearance::eLight);
+            loop.runUntilIdle();
+        } else if (step.mName == "explore") {
+            view->updateScene(a.size() > 1
+                                  ? ZQRSceneUpdate::sceneUpdateForViewModeAndFloorID(ZQRViewMode::eFloor, a[1])
+                                  : ZQRSceneUpdate::sceneUpdateForViewMode(ZQRViewMode::eFloor, a[0]));
+            loop.runUntilIdle();
+        } else if (step.mName == "global") {
+            view->updateScene(ZQRSceneUpdate::sceneUpdateForViewMode(ZQRViewMode::eGlobal));
+            loop.runUntilIdle();
+        } else if (step.mName == "camera") {
+            bool animated = false;
+            const auto update =
+                ZQRCameraUpdate::cameraUpdateWithBuilderBlock([&](ZQRCameraUpdateBuilder& builder) {
+                    std::vector<ZQRCameraTarget> targets;
+                    for (const std::string& setting : a) {
+                        const size_t equals = setting.find('=');
+                        const std::string key = setting.substr(0, equals);
+                        const std::string value = equals == std::string::npos ? "" : setting.substr(equals + 1);
+                        if (key == "animated")
+                            animated = true;
+                        else if (key == "heading")
+                            builder.setHeading(ZQRCameraHeading::cameraHeadingWithHeading(std::stof(value)));
+                        else if (key == "pitch")
+                            builder.setPitch(ZQRCameraPitch::cameraPitchWithPitch(std::stod(value)));
+                        else if (key == "target")
+                            targets.emplace_back(value);
+                    }
+                    builder.setTargets(std::move(targets));
+                });
+            if (animated)
+                view->animateCamera(update);
+            else
+                view->updateCamera(update);
+            loop.runUntilIdle();
+        } else if (step.mName == "select") {
+            view->showPlaceInfo(a[0]);
             loop.runUntilIdle();
         } else if (step.mName == "unload") {
             view->unloadMap();

@@ -2,21 +2,38 @@
 
 #include "QxMapSource.h"
 
+#include <chrono>
 #include <iosfwd>
 #include <string>
 #include <vector>
 
 // `qxmap session [--bundle DIR | --map-hash H --server URL] [--data-root DIR] [--size WxH] [--scale S]
-// [--safe-area T,L,B,R] [--out-dir DIR] (STEP... | --script FILE)`: one public map view in a window of the
-// given size, scale and safe area, loaded at once and driven through the steps in order, as a user and an
-// application would. It prints every state the view enters ("state N NAME"), every loading error
-// ("error: TEXT") and every call of the host's listeners ("listener NAME [ARGUMENTS]"). Steps:
+// [--safe-area T,L,B,R] [--out-dir DIR] [--clock virtual|real] [--renderer gles2|vulkan]
+// (STEP... | --script FILE)`: one public map view in a window of the given size, scale and safe area, loaded
+// at once and driven through the steps in order, as a user and an application would. It prints every state
+// the view enters ("state N NAME"), every loading error ("error: TEXT") and every call of the host's
+// listeners ("listener NAME [ARGUMENTS]"). Steps:
 //   wait                       runs until the map or the error state (of the latest load)
-//   screenshot NAME            writes what the window shows to OUT-DIR/NAME.png
+//   advance SECONDS            moves the clock on, running every frame, timer and animation due on the way
+//   screenshot NAME            writes what the window shows now to OUT-DIR/NAME.png
 //   tap X Y                    a finger down and up at the point of the window (in points)
+//   drag X1 Y1 X2 Y2 [SECONDS] a finger down at the first point, moved a frame at a time in a straight line
+//                              and lifted at the second, over that time (default mscDefaultDragSeconds)
 //   appearance light|dark      switches the system's appearance
+//   explore BUILDING [FLOOR]   the map interface's scene update to the floor view of that building (of that
+//                              floor when given)
+//   global                     the scene update to the global view
+//   camera [heading=DEGREES] [pitch=DEGREES] [target=PLACE]... [animated]
+//                              a camera update through the map interface, animated or at once
+//   select PLACE               the place's information (showPlaceInfo)
 //   unload, load               unloads the map; loads it again
-// Sees only the public map view and the platform layer. Main thread only.
+//
+// Time: by default the run loop's virtual clock, which moves only as the steps move it: a wait advances it a
+// frame (1/60 s) at a time whenever the loop has nothing to do, only as fast as the loading threads finish
+// their work, and a screenshot after the same steps shows the same picture on any machine. --clock real
+// runs on wall time instead. The renderer is the engine's back end for every engine view the map view makes
+// (Vulkan draws offscreen, so that it can be read back). Sees only the public map view and the platform
+// layer. Main thread only.
 class QxSessionCommand
 {
 public:
@@ -37,6 +54,8 @@ public:
         // Top, left, bottom, right, in points.
         double mSafeArea[4] = {0.0, 0.0, 0.0, 0.0};
         std::string mOutDir = ".";
+        bool mVirtualClock = true;
+        bool mVulkan = false;
         std::vector<Step> mSteps;
 
         // Reads the arguments that follow the command's name; false with the reason for an unknown option or
@@ -50,13 +69,22 @@ public:
     // A script: the words of every line, a "#" starting a comment to the end of its line.
     static bool parseScript(const std::string& text, std::vector<Step>& steps, std::string& error);
 
-    // How long a wait may take, a download included.
+    // How long a wait may take, a download included (wall time, whatever the clock).
     static constexpr int mscTimeoutSeconds = 120;
+    static constexpr double mscDefaultDragSeconds = 0.5;
+    // A frame of the display link: the step by which a wait moves virtual time, and a drag its finger.
+    static constexpr std::chrono::microseconds mscFrame{16667};
+    // What a screenshot lets pass first on wall time, seconds: the display link draws the engine at a size
+    // just given.
+    static constexpr double mscScreenshotSettle = 0.2;
+    // The longest advance or drag, seconds.
+    static constexpr double mscLongestStep = 3600.0;
 
     explicit QxSessionCommand(const Arguments& arguments) : mArguments(arguments) {}
 
     // 0 when every step succeeded; 1 at the first that failed (a wait that ended in the error state or timed
-    // out, a screenshot that could not be written, a tap that no view took), its reason to `err`.
+    // out, a screenshot that could not be written, a tap or drag that no view took), or without the chosen
+    // back end's device, its reason to `err`.
     int run(std::ostream& out, std::ostream& err);
 
 private:

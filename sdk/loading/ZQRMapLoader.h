@@ -35,8 +35,9 @@ class WeakTimer;
 // Failures post ZQRErrorSignal with the texts below. Every signal goes with the map view as sender.
 //
 // When the started engine view gives no engine or no scene database (no drawing context could be made), that
-// is the error mscEngineStartError; without an application, state 4 and surface changes are then ignored. A level camera (pitch 0) reports a finite radius: the pitch's sine is taken as no
-// less than that of 1 degree, the steepest level the public pitch allows.
+// is the error mscEngineStartError; without an application, state 4 and surface changes are then ignored. A level
+// camera (pitch 0) reports a finite radius: the pitch's sine is taken as no less than that of 1 degree, the
+// steepest level the public pitch allows.
 //
 // Tear-down removes the frame-drawn callback, unloads the configuration and lets go of the engine view (the
 // scene view may keep it). Main thread only: handlers, the timer and the post-draw callbacks all run there.

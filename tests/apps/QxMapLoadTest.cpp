@@ -129,6 +129,21 @@ TEST(QxMapLoad, ABundleThatCannotBeHadEndsInTheErrorStateWithItsText)
     }
 }
 
+// A machine where the engine cannot start (here EGL finds no driver to make a context with) ends the load
+// in the error state with the map loader's text, instead of staying in the load-map state for ever.
+TEST(QxMapLoad, AnEngineThatCannotStartEndsInTheErrorState)
+{
+    TempDir dir;
+    const QxmapRun run = runQxmap("load --data-root " + dir.file("data"), dir,
+                                  "env LANGUAGE=en __EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json timeout 60 ");
+    EXPECT_EQ(run.status, 1) << run.errors;
+    EXPECT_NE(run.output.find("state 1 loadMap\nerror: ERROR: Failed to start the map engine\nstate 10 error\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.errors.find("qxmap load: ERROR: Failed to start the map engine"), std::string::npos)
+        << run.errors;
+}
+
 TEST(QxMapLoad, WrongArgumentsAreRefusedBeforeAnythingRuns)
 {
     TempDir dir;

@@ -1,6 +1,7 @@
 // The host program run as a user runs it: `qxmap render` draws the sample venue into a PNG file, with either
 // back end (`--renderer gles2|vulkan`), and wrong arguments or bundles end with a message and an exit status,
-// never with a picture.
+// never with a picture. The engine's own drawing of a bundle (its start camera, every layer: --engine-only) is
+// checked in detail here; what the public map view shows of it, in QxMapViewRenderTest.cpp.
 //
 // What the picture must show is worked out here from the venue's description and the bundle's start camera,
 // without the engine: each floor's outline projected through that camera, over the dataset's clear colour.
@@ -271,9 +272,10 @@ TEST_P(QxmapRenderBackEnds, DrawsTheFloorsWhereTheStartCameraSeesThem)
     }
 
     TempDir dir;
-    const QxmapRun run = runQxmap("render --size " + std::to_string(width) + "x" + std::to_string(height) +
-                                      rendererOption(GetParam()) + " --out " + dir.file("map.png"),
-                                  dir, rendererPrefix(GetParam()));
+    const QxmapRun run =
+        runQxmap("render --engine-only --size " + std::to_string(width) + "x" + std::to_string(height) +
+                     rendererOption(GetParam()) + " --out " + dir.file("map.png"),
+                 dir, rendererPrefix(GetParam()));
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_TRUE(isValidated(run));
     EXPECT_NE(run.output.find("wrote " + dir.file("map.png")), std::string::npos) << run.output;
@@ -366,9 +368,16 @@ TEST(QxmapRender, WrongArgumentsAndBundlesEndWithAMessageAndNoPicture)
         {"render --out " + out + " --renderer", 2, "--renderer needs a value"},
         {"render --out " + out + " --renderer metal", 2, "--renderer must be gles2 or vulkan, not 'metal'"},
         {"render --out " + out + " --bundle " + dir.file("no-bundle"), 1, "it has no qx_config.xml"},
-        {"render --out " + out + " --bundle " + dir.file("bad-xml"), 1, "Bad XML parse"},
-        {"render --out " + out + " --bundle " + dir.file("no-dataset"), 1, "the first dataset does not load"},
-        {"render --out " + out + " --bundle " + dir.file("no-layer"), 1, "No valid layer in the dataset"},
+        {"render --engine-only --out " + out + " --bundle " + dir.file("bad-xml"), 1, "Bad XML parse"},
+        {"render --engine-only --out " + out + " --bundle " + dir.file("no-dataset"), 1,
+         "the first dataset does not load"},
+        {"render --engine-only --out " + out + " --bundle " + dir.file("no-layer"), 1,
+         "No valid layer in the dataset"},
+        // Through the map view the loader's error texts say it.
+        {"render --out " + out + " --bundle " + dir.file("bad-xml"), 1,
+         "the map view could not load the map: ERROR: Failed to load qx config at path: "},
+        {"render --out " + out + " --bundle " + dir.file("no-dataset"), 1,
+         "the map view could not load the map: ERROR: Failed to select dataset with error:"},
         {"render --out " + out + " --route 'Maison Mode'", 2, "--route must be FROM,TO (two places)"},
         {"render --out " + out + " --route 'Maison Mode,'", 2, "--route must be FROM,TO (two places)"},
         {"render --out " + out + " --route 'Maison Mode,Nowhere'", 1, "no place 'Nowhere' in the map"},
@@ -387,7 +396,7 @@ TEST_P(QxmapRenderBackEnds, DrawsTheRouteBetweenTwoPlaces)
 {
     REQUIRE_BACK_END(GetParam());
     TempDir dir;
-    const std::string options = "render --size 320x240" + rendererOption(GetParam());
+    const std::string options = "render --engine-only --size 320x240" + rendererOption(GetParam());
     QxmapRun run = runQxmap(options + " --out " + dir.file("plain.png"), dir, rendererPrefix(GetParam()));
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_TRUE(isValidated(run));
@@ -428,9 +437,9 @@ TEST(QxmapRender, BothBackEndsDrawTheSameSampleVenue)
     REQUIRE_EGL_DEVICE();
     REQUIRE_VULKAN_DEVICE();
     TempDir dir;
-    QxmapRun run = runQxmap("render --out " + dir.file("gles2.png"), dir);
+    QxmapRun run = runQxmap("render --engine-only --out " + dir.file("gles2.png"), dir);
     ASSERT_EQ(run.status, 0) << run.errors;
-    run = runQxmap("render --renderer vulkan --out " + dir.file("vulkan.png"), dir,
+    run = runQxmap("render --engine-only --renderer vulkan --out " + dir.file("vulkan.png"), dir,
                    rendererPrefix(BackEnd::eVulkan));
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_TRUE(isValidated(run));
@@ -488,8 +497,9 @@ TEST(QxmapRender, BlockingFilesEndTheRunWithinItsTimeout)
     for (const Case& c : cases) {
         const auto start = std::chrono::steady_clock::now();
         const std::string bound = "timeout -k 5 " + std::to_string(c.timeout + 30) + " ";
-        const QxmapRun run =
-            runQxmap("render --size 64x48 --timeout " + std::to_string(c.timeout) + " " + c.arguments, dir, bound);
+        const QxmapRun run = runQxmap("render --engine-only --size 64x48 --timeout " + std::to_string(c.timeout) +
+                                          " " + c.arguments,
+                                      dir, bound);
         EXPECT_EQ(run.status, 1) << c.what << "\n" << run.errors;
         EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.what << "\n" << run.errors;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(c.timeout + 5)) << c.what;
@@ -568,7 +578,8 @@ TEST(QxmapRender, BrokenPartsOfTheBundleFailNamingTheFile)
         if (const size_t at = message.find("{}"); at != std::string::npos)
             message.replace(at, 2, bundle + "/" + c.file);
         const std::string out = dir.file("map-" + std::to_string(index) + ".png");
-        const QxmapRun run = runQxmap("render --size 64x48 --bundle " + bundle + " --out " + out, dir);
+        const QxmapRun run =
+            runQxmap("render --engine-only --size 64x48 --bundle " + bundle + " --out " + out, dir);
         EXPECT_EQ(run.status, c.fails ? 1 : 0) << c.what << "\n" << run.errors;
         EXPECT_EQ(run.errors.find("part of the map did not load: ") != std::string::npos, c.fails)
             << c.what << "\n"

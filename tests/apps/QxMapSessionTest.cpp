@@ -58,8 +58,7 @@ private:
     if (!platform::readPng(actualPath, actual))
         return ::testing::AssertionFailure() << "no screenshot at " << actualPath;
     platform::readPng(testDataPath("session/" + expectedName + ".png"), expected);
-    // The spinner turns with real time and the engine's text is anti-aliased by the driver: a few hundred
-    // pixels may differ.
+    // The engine's text is anti-aliased by the driver: a few hundred pixels may differ.
     return matchesPicture(actual, expected, 12, 0.01, "session-" + expectedName);
 }
 
@@ -70,8 +69,10 @@ bool contains(const std::string& text, const std::string& part)
 
 } // namespace
 
-// What a user sees: the splash while the map server keeps the map waiting, the map once loaded, and the
-// error screen of a bundle that cannot load; each screenshot is what the window shows.
+// What a user sees: the splash while the map server keeps the map waiting, the splash with its status while
+// the map's first view is still being prepared (a screenshot taken before waiting: no time passes on the
+// virtual clock, so loading has not finished), the map once loaded, and the error screen of a bundle that
+// cannot load; each screenshot is what the window shows.
 TEST(QxMapSession, TheSplashTheMapAndTheErrorScreenAreDrawn)
 {
     TempDir dir;
@@ -85,11 +86,13 @@ TEST(QxMapSession, TheSplashTheMapAndTheErrorScreenAreDrawn)
     {
         const char* name;
         std::string arguments;
-        std::string lastState;
+        // What the output holds: the last state, or that the screenshot came in it.
+        std::string heard;
     } cases[] = {
-        {"splash", "--map-hash sample --server " + server.url() + " screenshot splash", "state 0 updateBundle"},
-        {"map", "--safe-area 20,0,20,0 wait screenshot map", "state 5 map"},
-        {"error", "--bundle " + broken + " wait screenshot error", "state 10 error"},
+        {"splash", "--map-hash sample --server " + server.url() + " screenshot splash", "state 0 updateBundle\n"},
+        {"loading", "screenshot loading", "state 4 selectDataset\nscreenshot "},
+        {"map", "--safe-area 20,0,20,0 wait screenshot map", "state 5 map\n"},
+        {"error", "--bundle " + broken + " wait screenshot error", "state 10 error\n"},
     };
     for (const auto& c : cases) {
         const std::string out = dir.file(c.name);
@@ -98,10 +101,42 @@ TEST(QxMapSession, TheSplashTheMapAndTheErrorScreenAreDrawn)
                                           out + " " + c.arguments,
                                       dir, "env LANGUAGE=en timeout 100 ");
         EXPECT_EQ(run.status, 0) << c.name << ": " << run.errors;
-        EXPECT_TRUE(contains(run.output, c.lastState + "\n")) << c.name << ": " << run.output;
+        EXPECT_TRUE(contains(run.output, c.heard)) << c.name << ": " << run.output;
         EXPECT_TRUE(contains(run.output, "screenshot " + out + "/" + c.name + ".png\n")) << run.output;
         EXPECT_TRUE(looksLike(out + "/" + c.name + ".png", c.name)) << c.name;
     }
+}
+
+// On the virtual clock only the steps move time: the same steps give the same pictures byte for byte, and
+// the splash's indicator turns as far for an advance as for a drag of the same time (a drag's finger moves a
+// frame at a time). On a map that has loaded, scene and camera updates go through the map interface.
+TEST(QxMapSession, TheVirtualClockMovesOnlyWithTheStepsAndRepeatsItsPictures)
+{
+    TempDir dir;
+    SilentPort server;
+    const std::string splashSteps = "--map-hash sample --server " + server.url() +
+                                    " screenshot a advance 0.25 screenshot b drag 10 10 200 300 0.25 screenshot c";
+    const std::string mapSteps = "wait explore main main-1 camera heading=90 pitch=-40 target=main-1 animated "
+                                 "advance 1 global select nothing drag 50 50 150 200 screenshot m";
+    const auto bytesOf = [&](const std::string& run, const char* name) {
+        return readFile(dir.file(run + "/" + name + ".png"));
+    };
+    for (const char* run : {"1", "2"}) {
+        for (const std::string& steps : {splashSteps, mapSteps}) {
+            std::filesystem::create_directories(dir.file(run));
+            const QxmapRun result =
+                runQxmap("session --size 320x480 --data-root " + dir.file(std::string("data") + run) +
+                             " --out-dir " + dir.file(run) + " " + steps,
+                         dir, "env LANGUAGE=en timeout 100 ");
+            EXPECT_EQ(result.status, 0) << steps << ": " << result.errors;
+        }
+    }
+    for (const char* name : {"a", "b", "c", "m"}) {
+        EXPECT_FALSE(bytesOf("1", name).empty()) << name;
+        EXPECT_EQ(bytesOf("1", name), bytesOf("2", name)) << name << " differs between two runs";
+    }
+    EXPECT_NE(bytesOf("1", "a"), bytesOf("1", "b")) << "the indicator did not turn with the advance";
+    EXPECT_NE(bytesOf("1", "b"), bytesOf("1", "c")) << "the indicator did not turn with the drag";
 }
 
 // A script drives the same view through an appearance change, a tap, an unload and a second load; the host's
@@ -148,7 +183,20 @@ TEST(QxMapSession, WrongOptionsAndStepsAreRefusedBeforeAnythingRuns)
                                             "--script /no/such/file",
                                             "--script " + dir.file("bad.txt"),
                                             "--script " + dir.file("bad.txt") + " wait",
-                                            "--map-hash h wait"};
+                                            "--map-hash h wait",
+                                            "advance",
+                                            "advance -1",
+                                            "advance soon",
+                                            "drag 1 2 3",
+                                            "drag 1 2 3 x",
+                                            "drag 1 2 3 4 0",
+                                            "explore",
+                                            "select",
+                                            "camera pitch=steep",
+                                            "camera target=",
+                                            "camera heading=north",
+                                            "--clock fast wait",
+                                            "--renderer metal wait"};
     for (const std::string& arguments : wrong) {
         const QxmapRun run = runQxmap("session " + arguments, dir);
         EXPECT_EQ(run.status, 2) << arguments;

@@ -1248,6 +1248,8 @@ TEST(VenueGenerator, TheParametersGiveTheCountsOfFloorsPlacesAndShapes)
         {{1, 1, 5}, 0},     // one cell of 14 m and its border: a root of 32 m
         {{3, 40, 9}, 2},    // 7 x 6 cells: 98 m, a root of 128 m
         {{10, 1000, 1}, 4}, // a big shopping centre: 32 x 32 cells, a root of 512 m
+        // The benchmark's 20 buildings of 15 floors, small: 5 x 4 buildings of 36 m, 30 m apart, 300 m wide.
+        {{15, 4, 1, 20}, 4},
     };
     for (const Case& c : cases) {
         const QxVenueGenerator::Parameters& p = c.parameters;
@@ -1256,7 +1258,21 @@ TEST(VenueGenerator, TheParametersGiveTheCountsOfFloorsPlacesAndShapes)
         std::string error;
         ASSERT_TRUE(QxVenueGenerator::generate(p, venue, error)) << error;
         EXPECT_EQ(venue.mTileDepth, c.tileDepth);
-        ASSERT_EQ(venue.getFloors().size(), p.mFloors);
+        const long long floors = (long long)p.mFloors * p.mBuildings;
+        ASSERT_EQ(venue.mBuildings.size(), p.mBuildings);
+        ASSERT_EQ((long long)venue.getFloors().size(), floors);
+        // Buildings stand apart, and each connector stays inside its building.
+        for (size_t a = 0; a < venue.mBuildings.size(); ++a)
+            for (size_t b = a + 1; b < venue.mBuildings.size(); ++b) {
+                const auto& one = venue.mBuildings[a].mOutline;
+                const auto& two = venue.mBuildings[b].mOutline;
+                EXPECT_FALSE(one.mMinX < two.mMaxX && two.mMinX < one.mMaxX && one.mMinY < two.mMaxY &&
+                             two.mMinY < one.mMaxY)
+                    << venue.mBuildings[a].mId << " overlaps " << venue.mBuildings[b].mId;
+            }
+        for (const QxVenueDescription::Connector& connector : venue.mConnectors)
+            for (const QxVenueDescription::Stop& stop : connector.mStops)
+                EXPECT_EQ(stop.mFloor / p.mFloors, connector.mStops[0].mFloor / p.mFloors);
         size_t icons = 0;
         for (const QxVenueDescription::Floor* floor : venue.getFloors()) {
             ASSERT_EQ(floor->mRooms.size(), p.mRoomsPerFloor);
@@ -1284,14 +1300,14 @@ TEST(VenueGenerator, TheParametersGiveTheCountsOfFloorsPlacesAndShapes)
         ASSERT_TRUE(QxVenueDatabaseWriter::write(venue, path, error)) << error;
         expectReadableMapDatabase(path);
         MapDatabase db(path);
-        const long long rooms = (long long)p.mFloors * p.mRoomsPerFloor;
-        EXPECT_EQ(db.count("floors"), p.mFloors);
-        // And a place for each floor, the building and the limits.
-        EXPECT_EQ(db.count("pois"), rooms + p.mFloors + 2);
+        const long long rooms = floors * p.mRoomsPerFloor;
+        EXPECT_EQ(db.count("floors"), floors);
+        // And a place for each floor, each building and the limits.
+        EXPECT_EQ(db.count("pois"), rooms + floors + p.mBuildings + 1);
         EXPECT_EQ(db.count("mapImages"), (long long)icons);
         // Every room is drawn at least once per level of the tiles.
         EXPECT_GE(db.count("mapShapes"), rooms * (c.tileDepth + 1));
-        EXPECT_EQ(db.value("SELECT COUNT(DISTINCT name) FROM floors"), std::to_string(p.mFloors));
+        EXPECT_EQ(db.value("SELECT COUNT(DISTINCT name) FROM floors"), std::to_string(floors));
     }
 }
 

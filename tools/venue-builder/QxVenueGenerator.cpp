@@ -102,13 +102,13 @@ std::vector<std::vector<QxVenueDescription::Point>> makeCorridorPaths(double lef
 }
 
 // Stairs at the grid's four corners, a lift at its middle and a pair of escalators (up, down) beside it,
-// each through every floor, standing where corridors cross. None in a building of one floor.
-std::vector<QxVenueDescription::Connector> makeConnectors(unsigned floors, double left, double bottom,
-                                                          unsigned columns, unsigned rows)
+// each through every floor of the building whose floors start at `firstFloor` of the venue's, standing where
+// corridors cross. None in a building of one floor.
+void addConnectors(std::vector<QxVenueDescription::Connector>& connectors, size_t firstFloor, unsigned floors,
+                   double left, double bottom, unsigned columns, unsigned rows)
 {
-    std::vector<QxVenueDescription::Connector> connectors;
     if (floors < 2)
-        return connectors;
+        return;
     const auto at = [&](unsigned c, unsigned r) {
         return QxVenueDescription::Point{left + c * QxVenueGenerator::mscCellSize,
                                          bottom + r * QxVenueGenerator::mscCellSize};
@@ -117,7 +117,7 @@ std::vector<QxVenueDescription::Connector> makeConnectors(unsigned floors, doubl
         QxVenueDescription::Connector connector;
         connector.mKind = kind;
         for (unsigned f = 0; f < floors; ++f)
-            connector.mStops.push_back({down ? floors - 1 - f : f, point});
+            connector.mStops.push_back({firstFloor + (down ? floors - 1 - f : f), point});
         connectors.push_back(std::move(connector));
     };
     for (const auto& corner : {at(0, 0), at(columns, 0), at(columns, rows), at(0, rows)})
@@ -125,7 +125,6 @@ std::vector<QxVenueDescription::Connector> makeConnectors(unsigned floors, doubl
     add(QxVenueDescription::eConnectorLift, at(columns / 2, rows / 2), false);
     add(QxVenueDescription::eConnectorEscalator, at(columns / 2 + 1, rows / 2), false);
     add(QxVenueDescription::eConnectorEscalator, at(columns / 2, rows / 2 + 1), true);
-    return connectors;
 }
 
 } // namespace
@@ -138,6 +137,10 @@ bool QxVenueGenerator::generate(const Parameters& parameters, QxVenueDescription
     }
     if (parameters.mRoomsPerFloor < 1 || parameters.mRoomsPerFloor > mscMaxRoomsPerFloor) {
         error = "the number of rooms per floor must lie within 1 to " + std::to_string(mscMaxRoomsPerFloor);
+        return false;
+    }
+    if (parameters.mBuildings < 1 || parameters.mBuildings > mscMaxBuildings) {
+        error = "the number of buildings must lie within 1 to " + std::to_string(mscMaxBuildings);
         return false;
     }
     venue = QxVenueDescription();
@@ -170,57 +173,75 @@ bool QxVenueGenerator::generate(const Parameters& parameters, QxVenueDescription
     const unsigned columns = static_cast<unsigned>(std::ceil(std::sqrt(double(rooms))));
     const unsigned rows = (rooms + columns - 1) / columns;
     const double gridWidth = columns * mscCellSize, gridDepth = rows * mscCellSize;
-    const double left = -0.5 * gridWidth, bottom = -0.5 * gridDepth;
-    const QxVenueDescription::Rect outline = {left - kBorder, bottom - kBorder, -left + kBorder,
-                                              -bottom + kBorder};
     const unsigned sizeSteps = static_cast<unsigned>((mscCellSize - 2.0 * kCorridor - kMinRoom) / kStep) + 1;
     const size_t floorDigits = std::max<size_t>(2, std::to_string(parameters.mFloors - 1).size());
     const size_t roomDigits = std::to_string(rooms).size();
+    // Buildings stand in a grid of their own, row by row from the south-west, the whole centred on the anchor.
+    const unsigned buildingColumns = static_cast<unsigned>(std::ceil(std::sqrt(double(parameters.mBuildings))));
+    const unsigned buildingRows = (parameters.mBuildings + buildingColumns - 1) / buildingColumns;
+    const double pitchX = gridWidth + 2.0 * kBorder + mscBuildingGap;
+    const double pitchY = gridDepth + 2.0 * kBorder + mscBuildingGap;
+    const size_t buildingDigits = std::max<size_t>(2, std::to_string(parameters.mBuildings).size());
 
     Random random(parameters.mSeed);
-    QxVenueDescription::Building building;
-    building.mId = "mall";
-    building.mName = "Shopping centre";
-    building.mShortName = building.mName;
-    building.mOutline = outline;
-    building.mOutlinePolygon = QxVenueDescription::makeRectangle(outline);
-    for (unsigned f = 0; f < parameters.mFloors; ++f) {
-        QxVenueDescription::Floor floor;
-        floor.mId = "L" + padded(f, floorDigits);
-        floor.mName = "Level " + std::to_string(f);
-        floor.mShortName = std::to_string(f);
-        floor.mLevel = f;
-        floor.mElevation = f * mscStoreyHeight;
-        floor.mOutline = outline;
-        floor.mOutlinePolygon = QxVenueDescription::makeRectangle(outline);
-        floor.mColour = {0xe4, 0xe1, 0xda, 0xff};
-        floor.mRooms.reserve(rooms);
-        for (unsigned r = 0; r < rooms; ++r) {
-            const size_t kindIndex = pickKind(random);
-            const Kind& kind = kKinds[kindIndex];
-            const double width = kMinRoom + kStep * random.below(sizeSteps);
-            const double depth = kMinRoom + kStep * random.below(sizeSteps);
-            // Anywhere in its cell, off the corridors.
-            const double cellX = left + (r % columns) * mscCellSize, cellY = bottom + (r / columns) * mscCellSize;
-            const double x = cellX + kCorridor +
-                             kStep * random.below(unsigned((mscCellSize - 2.0 * kCorridor - width) / kStep) + 1);
-            const double y = cellY + kCorridor +
-                             kStep * random.below(unsigned((mscCellSize - 2.0 * kCorridor - depth) / kStep) + 1);
-            QxVenueDescription::Room room;
-            room.mName = std::string(kind.mName) + " " + std::to_string(f) + "-" + padded(r + 1, roomDigits);
-            room.mRect = {x, y, x + width, y + depth};
-            room.mPolygon = QxVenueDescription::makeRectangle(room.mRect);
-            room.mColour = kind.mColour;
-            room.mKind = kind.mKind;
-            room.mCategory = static_cast<int>(kindIndex);
-            room.mHeight = kind.mKind == QxVenueDescription::eRoom ? mscRoomHeight : 0.0;
-            floor.mRooms.push_back(std::move(room));
+    for (unsigned b = 0; b < parameters.mBuildings; ++b) {
+        const double centreX = (double(b % buildingColumns) - 0.5 * (buildingColumns - 1)) * pitchX;
+        const double centreY = (double(b / buildingColumns) - 0.5 * (buildingRows - 1)) * pitchY;
+        const double left = centreX - 0.5 * gridWidth, bottom = centreY - 0.5 * gridDepth;
+        const QxVenueDescription::Rect outline = {left - kBorder, bottom - kBorder, left + gridWidth + kBorder,
+                                                  bottom + gridDepth + kBorder};
+        // One building keeps the names it always had; several are numbered from 1.
+        const bool single = parameters.mBuildings == 1;
+        const std::string prefix = single ? "" : "b" + padded(b + 1, buildingDigits) + "-";
+        QxVenueDescription::Building building;
+        building.mId = single ? "mall" : "b" + padded(b + 1, buildingDigits);
+        building.mName = single ? "Shopping centre" : "Building " + std::to_string(b + 1);
+        building.mShortName = single ? building.mName : std::to_string(b + 1);
+        building.mOutline = outline;
+        building.mOutlinePolygon = QxVenueDescription::makeRectangle(outline);
+        for (unsigned f = 0; f < parameters.mFloors; ++f) {
+            QxVenueDescription::Floor floor;
+            floor.mId = prefix + "L" + padded(f, floorDigits);
+            floor.mName = "Level " + std::to_string(f);
+            floor.mShortName = std::to_string(f);
+            floor.mLevel = f;
+            floor.mElevation = f * mscStoreyHeight;
+            floor.mOutline = outline;
+            floor.mOutlinePolygon = QxVenueDescription::makeRectangle(outline);
+            floor.mColour = {0xe4, 0xe1, 0xda, 0xff};
+            floor.mRooms.reserve(rooms);
+            for (unsigned r = 0; r < rooms; ++r) {
+                const size_t kindIndex = pickKind(random);
+                const Kind& kind = kKinds[kindIndex];
+                const double width = kMinRoom + kStep * random.below(sizeSteps);
+                const double depth = kMinRoom + kStep * random.below(sizeSteps);
+                // Anywhere in its cell, off the corridors.
+                const double cellX = left + (r % columns) * mscCellSize,
+                             cellY = bottom + (r / columns) * mscCellSize;
+                const double x =
+                    cellX + kCorridor +
+                    kStep * random.below(unsigned((mscCellSize - 2.0 * kCorridor - width) / kStep) + 1);
+                const double y =
+                    cellY + kCorridor +
+                    kStep * random.below(unsigned((mscCellSize - 2.0 * kCorridor - depth) / kStep) + 1);
+                QxVenueDescription::Room room;
+                room.mName = std::string(kind.mName) + " " + (single ? "" : std::to_string(b + 1) + ".") +
+                             std::to_string(f) + "-" + padded(r + 1, roomDigits);
+                room.mRect = {x, y, x + width, y + depth};
+                room.mPolygon = QxVenueDescription::makeRectangle(room.mRect);
+                room.mColour = kind.mColour;
+                room.mKind = kind.mKind;
+                room.mCategory = static_cast<int>(kindIndex);
+                room.mHeight = kind.mKind == QxVenueDescription::eRoom ? mscRoomHeight : 0.0;
+                floor.mRooms.push_back(std::move(room));
+            }
+            floor.mPaths = makeCorridorPaths(left, bottom, columns, rows);
+            building.mFloors.push_back(std::move(floor));
         }
-        floor.mPaths = makeCorridorPaths(left, bottom, columns, rows);
-        building.mFloors.push_back(std::move(floor));
+        venue.mBuildings.push_back(std::move(building));
+        addConnectors(venue.mConnectors, size_t(b) * parameters.mFloors, parameters.mFloors, left, bottom, columns,
+                      rows);
     }
-    venue.mBuildings.push_back(std::move(building));
-    venue.mConnectors = makeConnectors(parameters.mFloors, left, bottom, columns, rows);
 
     const double rootSize = venue.computeRootSize();
     venue.mTileDepth = 0;

@@ -5,7 +5,7 @@
 
 class QxVenueDescription;
 
-// Makes large venues for benchmarks and scale tests, a shopping centre of any size: one building of floors
+// Makes large venues for benchmarks and scale tests, shopping centres of any size: buildings of floors
 // mscStoreyHeight apart, each a square-ish grid of cells mscCellSize wide with a room of random size in
 // each (shops of several trades mostly, then cafés, restaurants, services, stairs and lifts), corridors
 // between them, the whole centred on the anchor. Rooms are in categories, which give their colour and their
@@ -24,9 +24,15 @@ public:
         uint32_t mFloors = 10;
         uint32_t mRoomsPerFloor = 1000;
         uint32_t mSeed = 1;
+        // Buildings alike in size, side by side in a grid mscBuildingGap apart; one alone keeps the ids "mall"
+        // and "L00"..., several are "b01"... with floors "b01-L00"...
+        uint32_t mBuildings = 1;
     };
 
     static constexpr unsigned mscMaxFloors = 200;
+    static constexpr unsigned mscMaxBuildings = 400;
+    // Metres between the slabs of neighbouring buildings.
+    static constexpr double mscBuildingGap = 30.0;
     // A floor of this many rooms is some 4.4 km wide, well within a venue's reach.
     static constexpr unsigned mscMaxRoomsPerFloor = 100000;
     static constexpr double mscCellSize = 14.0;

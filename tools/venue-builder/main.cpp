@@ -1,9 +1,10 @@
 // venue-builder DESCRIPTION.json OUTPUT-FOLDER [--server-dir DIR] [--map-hash HASH]
-// venue-builder --generate FLOORS ROOMS-PER-FLOOR SEED OUTPUT-FOLDER [--server-dir DIR] [--map-hash HASH]
+// venue-builder --generate FLOORS ROOMS-PER-FLOOR SEED OUTPUT-FOLDER [--buildings N] [--server-dir DIR]
+//               [--map-hash HASH]
 // Writes the map bundle of a venue description (see samples/venue/README.md), or of a large venue generated
-// from its size and a seed (QxVenueGenerator); with --server-dir also the venue's map-server tree
-// (QxVenueServerWriter), in the folder of the map hash (--map-hash, else the description's). Exit status: 0
-// written, 1 the description or the output is wrong (the message says where), 2 wrong arguments.
+// from its size and a seed (QxVenueGenerator; one building unless --buildings); with --server-dir also the venue's
+// map-server tree (QxVenueServerWriter), in the folder of the map hash (--map-hash, else the description's). Exit
+// status: 0 written, 1 the description or the output is wrong (the message says where), 2 wrong arguments.
 
 #include "QxVenueBundleWriter.h"
 #include "QxVenueDescription.h"
@@ -22,8 +23,8 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: venue-builder DESCRIPTION.json OUTPUT-FOLDER [--server-dir DIR] [--map-hash HASH]\n"
-                 "       venue-builder --generate FLOORS ROOMS-PER-FLOOR SEED OUTPUT-FOLDER [--server-dir DIR]\n"
-                 "                     [--map-hash HASH]\n");
+                 "       venue-builder --generate FLOORS ROOMS-PER-FLOOR SEED OUTPUT-FOLDER [--buildings N]\n"
+                 "                     [--server-dir DIR] [--map-hash HASH]\n");
     return 2;
 }
 
@@ -49,10 +50,12 @@ int main(int argc, char** argv)
     // The options follow the positional arguments ("--" names; a lone "-" starts a negative number).
     const char* serverDir = nullptr;
     const char* mapHash = nullptr;
+    const char* buildings = nullptr;
     while (argc >= 5 && std::strncmp(argv[argc - 2], "--", 2) == 0) {
-        const char** option = std::strcmp(argv[argc - 2], "--server-dir") == 0 ? &serverDir
-                              : std::strcmp(argv[argc - 2], "--map-hash") == 0 ? &mapHash
-                                                                               : nullptr;
+        const char** option = std::strcmp(argv[argc - 2], "--server-dir") == 0  ? &serverDir
+                              : std::strcmp(argv[argc - 2], "--map-hash") == 0  ? &mapHash
+                              : std::strcmp(argv[argc - 2], "--buildings") == 0 ? &buildings
+                                                                                : nullptr;
         if (!option || *option)
             return usage();
         *option = argv[argc - 1];
@@ -75,12 +78,17 @@ int main(int argc, char** argv)
                          QxVenueGenerator::mscMaxFloors, QxVenueGenerator::mscMaxRoomsPerFloor);
             return 2;
         }
+        if (buildings && !parseNumber(buildings, parameters.mBuildings)) {
+            std::fprintf(stderr, "venue-builder: error: --buildings must be a number from 1 to %u\n",
+                         QxVenueGenerator::mscMaxBuildings);
+            return 2;
+        }
         if (!QxVenueGenerator::generate(parameters, venue, error)) {
             std::fprintf(stderr, "venue-builder: error: %s\n", error.c_str());
             return 2;
         }
         folder = argv[5];
-    } else if (argc == 3 && argv[1][0] != '-') {
+    } else if (argc == 3 && argv[1][0] != '-' && !buildings) {
         if (!venue.load(argv[1], error)) {
             std::fprintf(stderr, "venue-builder: error: %s\n", error.c_str());
             return 1;

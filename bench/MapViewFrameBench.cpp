@@ -1,0 +1,245 @@
+#include "FrameBenchScenes.h"
+#include "RawGLScene.h"
+
+#include "application/QxIEngine.h"
+#include "camera/ZQRSceneUpdate.h"
+#include "framework/ZQRLoadReport.h"
+#include "framework/ZQRMapView.h"
+#include "platform/NotificationCenter.h"
+#include "platform/RunLoop.h"
+#include "platform/Window.h"
+#include "scene/QxEngineLayer.h"
+#include "scene/QxLayerManager.h"
+#include "sdk/framework/ZQRStateMachine.h"
+#include "sdk/loading/ZQREAGLView.h"
+#include "sdk/loading/ZQRMapLoader.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The frame of one explored floor of the generated venue of 20 buildings of 15 floors, as a host sees it
+// through the public map view on llvmpipe, beside a raw OpenGL ES 2 program drawing the same triangles (the
+// engine's render queue of that frame, in world space, with its camera) on a surface of the same size, in the
+// same run, then their ratio. The map view's frame is the engine view's display-link tick (update, draw,
+// present) followed by the layer's work after it (post-draw callbacks, the coalesced frame-drawn signal and
+// whatever follows it on the main loop). The floor shown is the first building's ground floor, explored
+// through the map interface; which floors and buildings the engine then draws is the layer and building
+// managers' choice, and the visible layers are printed so that a run that draws more than one floor is seen
+// as such. llvmpipe's thread count is pinned (LP_NUM_THREADS, 2 unless the environment sets it).
+
+namespace {
+
+using namespace framebench;
+
+constexpr const char* scBuilding = "b01";
+constexpr const char* scFloor = "b01-L00";
+// Wall-clock bound of loading and of settling after the explore, seconds.
+constexpr int scLoadSeconds = 300;
+
+// The generated venue loaded through a map view in a window of the benchmark's size, then explored.
+struct MapViewScene
+{
+    platform::Window mWindow{platform::Rect{{0.0, 0.0}, {double(scWidth), double(scHeight)}}};
+    std::shared_ptr<ZQRMapView> mView;
+    int64_t mState = -1;
+    std::string mError;
+
+    MapViewScene()
+    {
+        mView = std::make_shared<ZQRMapView>(platform::Rect{{0.0, 0.0}, {double(scWidth), double(scHeight)}});
+        mWindow.addSubview(mView);
+        platform::NotificationCenter::defaultCenter().addObserver(
+            this, "State", static_cast<const void*>(mView.get()), [this](const platform::Notification& n) {
+                if (const auto report = ZQRLoadReport::fromNotification(n))
+                    mState = report->mNewState;
+            });
+        mView->setMapPath(std::filesystem::path(QX_GENERATED_BUNDLE_DIR).parent_path().string());
+        mView->loadMap();
+        platform::RunLoop& loop = platform::RunLoop::main();
+        loop.runUntil(
+            [this] {
+                mWindow.layoutIfNeeded();
+                return mState == ZQRLoadReport::mscMapState || mState == ZQRLoadReport::mscErrorState;
+            },
+            std::chrono::seconds(scLoadSeconds));
+        if (mState != ZQRLoadReport::mscMapState || !engineView()) {
+            mError =
+                "the generated venue did not load through the map view (state " + std::to_string(mState) + ")";
+            return;
+        }
+        mView->updateScene(ZQRSceneUpdate::sceneUpdateForViewModeAndFloorID(ZQRViewMode::eFloor, scFloor));
+        settle();
+    }
+    ~MapViewScene()
+    {
+        platform::NotificationCenter::defaultCenter().removeObserver(this);
+        mView->unloadMap();
+        platform::RunLoop::main().runUntilIdle();
+    }
+    MapViewScene(const MapViewScene&) = delete;
+    MapViewScene& operator=(const MapViewScene&) = delete;
+
+    std::shared_ptr<ZQRMapLoader> loader() const
+    {
+        if (!mView->getMStateMachine())
+            return nullptr;
+        for (const auto& [id, component] : mView->getMStateMachine()->getComponents())
+            if (auto found = std::dynamic_pointer_cast<ZQRMapLoader>(component))
+                return found;
+        return nullptr;
+    }
+    ZQREAGLView* engineView() const
+    {
+        const auto found = loader();
+        return found && found->getEngine() ? found->getMQxEAGLView().get() : nullptr;
+    }
+    QxEngine::QxViewer* viewer() const { return engineView()->getEngineContext()->getViewer(); }
+
+    // One frame as the host's main loop runs it.
+    void frame()
+    {
+        ZQREAGLView* view = engineView();
+        view->requestRendering();
+        view->getDisplayLink()->tick();
+        platform::RunLoop::main().runUntilIdle();
+    }
+    bool isLoading() const
+    {
+        int pendingTasks = 0, queuedRequests = 0, loadedRequests = 0, busyThreads = 0;
+        return !loader()->getEngine()->isLoaded(pendingTasks, queuedRequests, loadedRequests, busyThreads);
+    }
+    // Frames until the explore's camera move has ended and nothing is left to load, within the bound.
+    void settle()
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(scLoadSeconds);
+        for (int i = 0; i < 120 || (isLoading() && std::chrono::steady_clock::now() < until); ++i) {
+            mWindow.layoutIfNeeded();
+            frame();
+        }
+    }
+    size_t visibleLayers() const
+    {
+        size_t visible = 0;
+        for (const auto& layer : loader()->getEngine()->getLayerManager()->getLayers())
+            visible += layer && layer->isVisible() ? 1 : 0;
+        return visible;
+    }
+    // The render queue's triangles in world space.
+    std::vector<Vertex> triangles() const
+    {
+        std::vector<Vertex> out;
+        for (const QxRefPtr<QxRenderNode>& node : viewer()->getRenderQueue().getVisuals()) {
+            const QxVisual* visual = QxSpatial::fromRenderNode(node.get())->asVisual();
+            if (!visual || !visual->getModel())
+                continue;
+            const QxMatrix4f& world = visual->getWorldTransform().getMatrix();
+            for (const QxRefPtr<QxRenderBatch>& batch : visual->getModel()->getRenderBatches())
+                if (batch && batch->getGeometry())
+                    appendTriangles(*batch->getGeometry(), world, out);
+        }
+        return out;
+    }
+};
+
+std::unique_ptr<MapViewScene> gScene;
+
+MapViewScene& scene()
+{
+    if (!gScene)
+        gScene = std::make_unique<MapViewScene>();
+    return *gScene;
+}
+
+void mapViewFrame(benchmark::State& state)
+{
+    MapViewScene& s = scene();
+    if (!s.mError.empty()) {
+        state.SkipWithError(s.mError.c_str());
+        return;
+    }
+    for (auto _ : state)
+        s.frame();
+    state.counters["visuals"] = double(s.viewer()->getRenderQueue().getVisuals().size());
+    state.counters["visibleLayers"] = double(s.visibleLayers());
+}
+
+void rawFrame(benchmark::State& state)
+{
+    MapViewScene& s = scene();
+    if (!s.mError.empty()) {
+        state.SkipWithError(s.mError.c_str());
+        return;
+    }
+    const std::vector<Vertex> triangles = s.triangles();
+    QxCamera2& camera = *s.viewer()->getCamera();
+    const QxMatrix4f projectionView = camera.getProjectionMatrix() * camera.getViewMatrix();
+    const platform::GLESContext::SavedCurrent saved = platform::GLESContext::saveCurrent();
+    {
+        RawScene raw(triangles);
+        if (!raw.mError.empty()) {
+            state.SkipWithError(raw.mError.c_str());
+        } else {
+            raw.mViews[0].mProjectionView = projectionView;
+            for (auto _ : state)
+                raw.frame(0);
+            state.counters["triangles"] = double(triangles.size() / 3);
+        }
+    }
+    saved.restore();
+}
+
+// The console table, then the two frame times and their ratio.
+class ComparingReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.iterations == 0)
+                continue;
+            (run.run_name.function_name == "mapViewFrame" ? mMapView : mRaw) = run.GetAdjustedRealTime();
+            if (const auto layers = run.counters.find("visibleLayers"); layers != run.counters.end())
+                mVisibleLayers = layers->second.value;
+        }
+    }
+
+    void printComparison() const
+    {
+        std::printf("\n%d x %d, llvmpipe with LP_NUM_THREADS=%s; generated venue of 20 buildings of 15 floors, "
+                    "building %s explored at floor %s, %.0f layer(s) shown\n",
+                    scWidth, scHeight, std::getenv("LP_NUM_THREADS"), scBuilding, scFloor, mVisibleLayers);
+        std::printf("  %-28s map view %8.3f ms   raw %8.3f ms   map view / raw %5.2f (goal at most 1.2)\n",
+                    "explored floor", mMapView, mRaw, mRaw > 0 ? mMapView / mRaw : 0.0);
+    }
+
+private:
+    double mMapView = 0.0;
+    double mRaw = 0.0;
+    double mVisibleLayers = 0.0;
+};
+
+} // namespace
+
+BENCHMARK(mapViewFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(rawFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    // Before Mesa reads it, at the first context.
+    setenv("LP_NUM_THREADS", "2", 0);
+    benchmark::Initialize(&argc, argv);
+    ComparingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printComparison();
+    gScene.reset();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,104 @@
+// `qxmap render` through the public map view: the picture is what a host's window shows once the map has
+// settled, and what a person sees first must look like a venue map.
+#include "QxmapRun.h"
+#include "support/EglDevice.h"
+#include "support/ImageCompare.h"
+#include "support/TempDir.h"
+#include "support/TestFiles.h"
+
+#include "platform/Image.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The sample bundle's sky (its configuration's backgroundClearColor), where no venue is drawn.
+constexpr int scSky[3] = {0xa9, 0xc8, 0xe8};
+
+bool isSky(const std::uint8_t* pixel)
+{
+    for (int c = 0; c < 3; ++c)
+        if (std::abs(int(pixel[c]) - scSky[c]) > 3)
+            return false;
+    return true;
+}
+
+// The share of the picture's width and of its height that the drawn venue spans: the columns and rows with a
+// few pixels other than sky, between `top` and `bottom` rows, which leave out the map's logo and copyright.
+struct Extent
+{
+    double mWidth = 0.0;
+    double mHeight = 0.0;
+};
+
+Extent venueExtent(const platform::Image& picture, int top, int bottom)
+{
+    std::vector<int> columns(size_t(picture.mWidth), 0), rows(size_t(picture.mHeight), 0);
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < picture.mWidth; ++x)
+            if (!isSky(picture.pixel(x, y))) {
+                ++columns[size_t(x)];
+                ++rows[size_t(y)];
+            }
+    const auto span = [](const std::vector<int>& counts) {
+        int first = -1, last = -1;
+        for (int i = 0; i < int(counts.size()); ++i)
+            if (counts[size_t(i)] >= 3) {
+                first = first < 0 ? i : first;
+                last = i;
+            }
+        return first < 0 ? 0.0 : double(last - first + 1) / double(counts.size());
+    };
+    return {span(columns), span(rows)};
+}
+
+} // namespace
+
+// The render is the map view's picture: the same as a session's screenshot of a window of that size once
+// the first view has settled (five virtual seconds after the map state).
+TEST(QxmapMapViewRender, DrawsWhatTheMapViewShows)
+{
+    REQUIRE_EGL_DEVICE();
+    TempDir dir;
+    QxmapRun run = runQxmap("render --size 320x480 --out " + dir.file("render.png"), dir, "timeout 100 ");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    run = runQxmap("session --size 320x480 --data-root " + dir.file("data") + " --out-dir " + dir.file("") +
+                       " wait advance 5 screenshot session",
+                   dir, "env LANGUAGE=en timeout 100 ");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    platform::Image render, session;
+    platform::Error error;
+    ASSERT_TRUE(platform::readPng(dir.file("render.png"), render, &error)) << error.mReason;
+    ASSERT_TRUE(platform::readPng(dir.file("session.png"), session, &error)) << error.mReason;
+    EXPECT_EQ(render.mWidth, 320);
+    EXPECT_EQ(render.mHeight, 480);
+    EXPECT_TRUE(matchesPicture(render, session, 8, 0.01, "map-view-render"));
+}
+
+// The demo's picture: the explored floor fills most of it, the venue's outline spanning at least 60 % of
+// the picture's width or height. The framing is the camera manager's first view with the layer manager
+// showing the floor (until both are in the layer, the map view shows sky only and this fails): DISABLED_
+// until then; run it with --gtest_also_run_disabled_tests.
+TEST(QxmapMapViewRender, DISABLED_TheExploredFloorFillsMostOfTheDemoPicture)
+{
+    REQUIRE_EGL_DEVICE();
+    TempDir dir;
+    const QxmapRun run = runQxmap("render --out " + dir.file("map.png"), dir, "timeout 100 ");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    platform::Image picture;
+    platform::Error error;
+    ASSERT_TRUE(platform::readPng(dir.file("map.png"), picture, &error)) << error.mReason;
+    ASSERT_EQ(picture.mWidth, 1024);
+    ASSERT_EQ(picture.mHeight, 768);
+    const Extent extent = venueExtent(picture, 80, picture.mHeight - 40);
+    EXPECT_TRUE(extent.mWidth >= 0.6 || extent.mHeight >= 0.6)
+        << "the venue spans " << extent.mWidth * 100 << " % of the width and " << extent.mHeight * 100
+        << " % of the height";
+}
