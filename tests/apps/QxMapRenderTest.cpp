@@ -342,6 +342,12 @@ TEST(QxmapRender, WrongArgumentsAndBundlesEndWithAMessageAndNoPicture)
     dir.write("bad-xml/qx_config.xml", "<qxconfig><datasets");
     std::filesystem::create_directories(dir.file("no-dataset"));
     dir.write("no-dataset/qx_config.xml", "<qxconfig/>");
+    for (const char* broken : {"bad-xml", "no-dataset"}) {
+        const std::string copy = dir.file(std::string("view-") + broken);
+        std::filesystem::copy(QX_SAMPLE_BUNDLE_DIR, copy, std::filesystem::copy_options::recursive);
+        std::filesystem::copy_file(dir.file(std::string(broken) + "/qx_config.xml"), copy + "/qx_config.xml",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
     std::filesystem::create_directories(dir.file("no-layer"));
     dir.write("no-layer/qx_config.xml", R"(<qxconfig><datasets><dataset name="d">
         <layer name="ground" type="QxSimpleLayer" archive="missing.bin"/></dataset></datasets></qxconfig>)");
@@ -373,10 +379,10 @@ TEST(QxmapRender, WrongArgumentsAndBundlesEndWithAMessageAndNoPicture)
          "the first dataset does not load"},
         {"render --engine-only --out " + out + " --bundle " + dir.file("no-layer"), 1,
          "No valid layer in the dataset"},
-        // Through the map view the loader's error texts say it.
-        {"render --out " + out + " --bundle " + dir.file("bad-xml"), 1,
+        // Through the map view (whole bundles but for their configuration) the loader's error texts say it.
+        {"render --out " + out + " --bundle " + dir.file("view-bad-xml"), 1,
          "the map view could not load the map: ERROR: Failed to load qx config at path: "},
-        {"render --out " + out + " --bundle " + dir.file("no-dataset"), 1,
+        {"render --out " + out + " --bundle " + dir.file("view-no-dataset"), 1,
          "the map view could not load the map: ERROR: Failed to select dataset with error:"},
         {"render --out " + out + " --route 'Maison Mode'", 2, "--route must be FROM,TO (two places)"},
         {"render --out " + out + " --route 'Maison Mode,'", 2, "--route must be FROM,TO (two places)"},

@@ -97,7 +97,8 @@ TEST(QxmapMapViewRender, DISABLED_TheExploredFloorFillsMostOfTheDemoPicture)
     ASSERT_TRUE(platform::readPng(dir.file("map.png"), picture, &error)) << error.mReason;
     ASSERT_EQ(picture.mWidth, 1024);
     ASSERT_EQ(picture.mHeight, 768);
-    const Extent extent = venueExtent(picture, 80, picture.mHeight - 40);
+    // The logo badge reaches 96 pixels down at this size, the copyright line 40 up.
+    const Extent extent = venueExtent(picture, 110, picture.mHeight - 40);
     EXPECT_TRUE(extent.mWidth >= 0.6 || extent.mHeight >= 0.6)
         << "the venue spans " << extent.mWidth * 100 << " % of the width and " << extent.mHeight * 100
         << " % of the height";

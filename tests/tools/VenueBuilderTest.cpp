@@ -798,6 +798,12 @@ TEST(VenueBuilder, FailuresExitNonZeroWithAMessageAndNoConfiguration)
         {"a size that is no number", "--generate two 10 1 " + dir.file("out"), 2, "FLOORS must be a number"},
         {"a negative seed", "--generate 1 10 -1 " + dir.file("out"), 2, "SEED from 0"},
         {"a generated venue without output folder", "--generate 1 10 1", 2, "usage: venue-builder"},
+        {"a generated venue of no buildings", "--generate 1 10 1 " + dir.file("out") + " --buildings 0", 2,
+         "the number of buildings must lie within 1 to"},
+        {"buildings that are no number", "--generate 1 10 1 " + dir.file("out") + " --buildings many", 2,
+         "--buildings must be a number"},
+        {"buildings of a description", std::string(QX_OFFICE_VENUE) + " " + dir.file("out") + " --buildings 2", 2,
+         "usage: venue-builder"},
     };
     for (const Case& c : cases) {
         const BuilderRun run = runBuilder(c.arguments, dir);
