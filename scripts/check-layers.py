@@ -102,7 +102,8 @@ LAYERS = [
     # Map bundles: their copies (asset, cache, online), the choice among them, manifests, descriptors.
     ["sdk-bundles"],
     # Map loading and the engine view of the layer: the map loader, the engine and scene views, the frame
-    # callbacks and their signals, the resource manager's pictures and textures.
+    # callbacks and their signals, the resource manager's pictures and textures. The parameters loader's
+    # signal lives here too, below its poster, because places and camera (under the parameters) hear it.
     ["sdk-loading"],
     # Camera control, places and screens: none of them includes another.
     ["sdk-camera", "sdk-places", "sdk-screens"],

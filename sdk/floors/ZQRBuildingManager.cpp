@@ -17,7 +17,7 @@
 #include "sdk/framework/ZQRComponentRegistry.h"
 #include "sdk/loading/ZQREAGLView.h"
 #include "sdk/loading/ZQRMapLoadedSignal.h"
-#include "sdk/parameters/ZQRParametersLoadedSignal.h"
+#include "sdk/loading/ZQRParametersLoadedSignal.h"
 #include "sdk/places/ZQRBuilding.h"
 #include "sdk/places/ZQRVenueLayout.h"
 #include "sdk/positions/ZQRPositionUtils.h"

@@ -19,7 +19,7 @@
 #include "sdk/loading/ZQRDatasetSelectedSignal.h"
 #include "sdk/loading/ZQREAGLView.h"
 #include "sdk/loading/ZQRMapLoadedSignal.h"
-#include "sdk/parameters/ZQRParametersLoadedSignal.h"
+#include "sdk/loading/ZQRParametersLoadedSignal.h"
 #include "sdk/places/ZQRBuilding.h"
 #include "sdk/places/ZQRFloor.h"
 #include "sdk/places/ZQRVenueLayout.h"

@@ -2,10 +2,10 @@
 
 #include "sdk/bundles/ZQRBundleManifest.h"
 #include "sdk/parameters/ZQRAppParams.h"
-#include "sdk/parameters/ZQRLocale.h"
 #include "sdk/places/ZQRVenueLayout.h"
 #include "sdk/utilities/ZQRAccessors.h"
 #include "sdk/utilities/ZQRJson.h"
+#include "sdk/utilities/ZQRLocale.h"
 
 #include <nlohmann/json.hpp>
 

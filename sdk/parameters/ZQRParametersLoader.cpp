@@ -7,9 +7,9 @@
 #include "sdk/framework/ZQRNotificationCenter.h"
 #include "sdk/framework/ZQRStateClass.h"
 #include "sdk/framework/ZQRStateSignal.h"
+#include "sdk/loading/ZQRParametersLoadedSignal.h"
 #include "sdk/parameters/ZQRAppParams.h"
 #include "sdk/parameters/ZQRParametersFiles.h"
-#include "sdk/parameters/ZQRParametersLoadedSignal.h"
 #include "sdk/places/ZQRVenueLayout.h"
 
 ZQRParametersLoader::ZQRParametersLoader(ZQRMapView* mapView, const nlohmann::json& element)

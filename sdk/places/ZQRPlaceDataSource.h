@@ -1,44 +1,123 @@
 #pragma once
+#include "framework/ZQRPlaceInterface.h"
 #include "sdk/framework/ZQRComponent.h"
 
-#include <memory>
+#include <nlohmann/json_fwd.hpp>
 
+#include <memory>
+#include <string>
+#include <vector>
+
+class QxIMapModule;
+class ZQRBundleManifest;
+class ZQRBundleReadySignal;
 class ZQRCategoryDao;
 class ZQRComponentRegistry;
+class ZQRMapLoadedSignal;
 class ZQRMapReadyForPlaceUpdateReplySignal;
+class ZQRParametersLoadedSignal;
 class ZQRPlaceDao;
+class ZQRPoi;
 class ZQRPoiDao;
 class ZQRStateSignal;
+class ZQRVenueLayout;
 
-// Owns the place data of a loaded map: the place, category and POI stores. Until place data exists the
-// stores are the null ones, which know nothing.
+namespace QxApplication {
+class QxIApplication;
+}
+namespace QxEngine {
+class QxPosition;
+}
+
+// The component "placeDataSource": owns the place data of a loaded map, its place, category and POI stores,
+// and answers the host's place queries (ZQRPlaceInterface, through the map view).
 //
-// Loading: entering loadPlaceData (state 3) posts ZQRMapReadyForPlaceUpdateSignal, which gives the host its
-// turn at the places; the reply (ZQRMapReadyForPlaceUpdateReplySignal, from the life-cycle mediator) has the
-// stores announced with ZQRPlaceDataLoadedSignal, which ends the state. Each entry into state 3 runs the
+// The stores are the null ones, which know nothing, until the parameters are loaded; then they are a place
+// store over the map's place identifiers, an empty category store, and the map module's POIs with the
+// floors' POIs made from their buildings' (over the parameters' venue layout).
+//
+// Loading: entering loadPlaceData (state 3) reads the bundle's place and category texts (qx_localized.json
+// under "locale": the default folder's, then the preferred map language's) into the raw data, then posts
+// ZQRMapReadyForPlaceUpdateSignal, which gives the host its turn (updatePlaceData adds raw data, later over
+// earlier). The reply (ZQRMapReadyForPlaceUpdateReplySignal, from the life-cycle mediator) merges the raw
+// data into the stores, for places of the map that have no place data yet and categories not known yet, and
+// announces the stores with ZQRPlaceDataLoadedSignal, which ends the state. Each entry into state 3 runs the
 // exchange again. Signals are posted asynchronously with the map view as sender. Main thread.
-class ZQRPlaceDataSource : public ZQRComponent
+class ZQRPlaceDataSource : public ZQRComponent, public ZQRPlaceInterface
 {
 public:
     static constexpr std::string_view mscClassName = "ZQRPlaceDataSource";
+    // The texts file in the map's resource folder, in "default" and in each language's folder.
+    static constexpr const char* mscLocalizedFile = "qx_localized.json";
 
     // Calls load().
     ZQRPlaceDataSource(ZQRMapView* mapView, const nlohmann::json& element);
+    ~ZQRPlaceDataSource() override;
     std::string_view getClassName() const override { return mscClassName; }
     static void registerClass(ZQRComponentRegistry& registry);
 
-    // Installs the null stores.
+    // Installs the null stores and empties the raw data.
     void load();
 
+    void handleBundleReady(const ZQRBundleReadySignal& signal);
+    void handleMapLoaded(const ZQRMapLoadedSignal& signal);
+    void handleParametersLoaded(const ZQRParametersLoadedSignal& signal);
     void handleState(const ZQRStateSignal& signal);
     void handleMapReadyForPlaceUpdateReply(const ZQRMapReadyForPlaceUpdateReplySignal& signal);
+
+    // ZQRPlaceInterface. Data that is not a JSON object with both "places" and "categories" is ignored.
+    void updatePlaceData(const std::string& placeData) override;
+    std::vector<std::string> queryAllPlaceIDs() override;
+    std::shared_ptr<ZQRPlace> getPlace(const std::string& placeID) override;
+    std::vector<std::string> queryAllCategoryIDs() override;
+    std::shared_ptr<ZQRCategory> getCategory(const std::string& categoryID) override;
+    // Geographic, in the scene of the POI's layer; null (empty) without a POI, before the map is loaded or
+    // without the venue layout.
+    std::shared_ptr<ZQRPosition> getPlacePosition(const std::string& placeID) override;
+    std::vector<ZQRPosition> getPlaceBoundingPositions(const std::string& placeID) override;
+    // Changing places is not offered yet: each answers false, or does nothing.
+    bool setPlaceID(const std::string& placeID, const std::string& data) override;
+    bool setPlaceID(const std::string& placeID, const platform::Color& color) override;
+    bool resetPlaceIDColor(const std::string& placeID) override;
+    bool setPlaceColor(const std::map<std::string, platform::Color>& colors) override;
+    bool resetPlaceColor(const std::vector<std::string>& placeIDs) override;
+    bool addPlaceID(const std::string& placeID, const std::string& imageURL, const std::string& data,
+                    const ZQRPosition& position) override;
+    bool addPlaceID(const std::string& placeID, const std::string& imageURL, const std::string& data,
+                    const ZQRPosition& position, const ZQRPlaceSize& size, int64_t anchorMode,
+                    int64_t altitudeMode, int64_t displayMode, const ZQRPlaceOrientation& orientation,
+                    const ZQRPlaceVisibilityRamp& visibilityRamp) override;
+    bool removePlaceID(const std::string& placeID) override;
+    bool setPlaceID(const std::string& placeID, const ZQRPosition& position, bool animated) override;
+    bool setPlaceID(const std::string& placeID, const ZQRPlaceSize& size, bool animated) override;
+    // The callback is not called.
+    void queryPlacesWithFilter(std::shared_ptr<const ZQRPlaceFilter> filter,
+                               std::shared_ptr<ZQRPlaceFilterCallback> callback) override;
 
     const std::shared_ptr<ZQRPlaceDao>& getMPlaceDao() const { return mPlaceDao; }
     const std::shared_ptr<ZQRCategoryDao>& getMCategoryDao() const { return mCategoryDao; }
     const std::shared_ptr<ZQRPoiDao>& getMPoiDao() const { return mPoiDao; }
+    // Each an object; merged in order when the stores are filled.
+    const std::vector<nlohmann::json>& getMRawPlaceAndCategoryData() const { return mRawPlaceAndCategoryData; }
 
 private:
+    // Appends the bundle's texts to the raw data and gives the host its turn.
+    void loadPlaceData();
+    // Appends the texts file's object under "locale" -> `language`, when the file and the key path exist.
+    void appendLocaleTexts(const std::string& path, const std::string& language);
+    // Fills the stores from the merged raw data.
+    void populate();
+    // The engine position in the scene of the layer; false without the engine or the venue layout.
+    bool convertPosition(const QxEngine::QxPosition& position, const std::string& layerName,
+                         std::shared_ptr<ZQRPosition>& result) const;
+
+    // Not owned; the application's, valid while the map is loaded.
+    QxIMapModule* mQxMapModule = nullptr;
+    QxApplication::QxIApplication* mQxApplication = nullptr;
     std::shared_ptr<ZQRPlaceDao> mPlaceDao;
     std::shared_ptr<ZQRCategoryDao> mCategoryDao;
     std::shared_ptr<ZQRPoiDao> mPoiDao;
+    std::vector<nlohmann::json> mRawPlaceAndCategoryData;
+    std::weak_ptr<ZQRVenueLayout> mVenueLayout;
+    std::shared_ptr<ZQRBundleManifest> mBundleManifest;
 };

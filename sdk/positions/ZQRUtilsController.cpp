@@ -3,7 +3,7 @@
 #include "sdk/framework/ZQRComponentRegistry.h"
 #include "sdk/framework/ZQRNotificationCenter.h"
 #include "sdk/loading/ZQRMapLoadedSignal.h"
-#include "sdk/parameters/ZQRParametersLoadedSignal.h"
+#include "sdk/loading/ZQRParametersLoadedSignal.h"
 #include "sdk/positions/ZQRPositionUtils.h"
 #include "sdk/positions/ZQRPositionUtilsReadySignal.h"
 

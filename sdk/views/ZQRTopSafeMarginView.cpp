@@ -3,7 +3,7 @@
 #include "framework/ZQRMapView.h"
 #include "platform/View.h"
 #include "sdk/framework/ZQRComponentRegistry.h"
-#include "sdk/parameters/ZQRParametersLoadedSignal.h"
+#include "sdk/loading/ZQRParametersLoadedSignal.h"
 #include "sdk/parameters/ZQRThemeLoader.h"
 #include "sdk/parameters/ZQRThemeUpdatedSignal.h"
 

@@ -9,10 +9,10 @@
 #include "sdk/framework/ZQRStateClass.h"
 #include "sdk/framework/ZQRStateSignal.h"
 #include "sdk/framework/ZQRViewInterface.h"
+#include "sdk/loading/ZQRParametersLoadedSignal.h"
 #include "sdk/parameters/ZQRAppParams.h"
 #include "sdk/parameters/ZQRLocatePlaceParams.h"
 #include "sdk/parameters/ZQRNavigationParams.h"
-#include "sdk/parameters/ZQRParametersLoadedSignal.h"
 
 using platform::LayoutConstraint;
 using platform::View;

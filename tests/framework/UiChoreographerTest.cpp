@@ -13,8 +13,8 @@
 #include "sdk/framework/ZQRViewInterface.h"
 #include "sdk/loading/ZQREAGLView.h"
 #include "sdk/loading/ZQRMapLoadedSignal.h"
+#include "sdk/loading/ZQRParametersLoadedSignal.h"
 #include "sdk/parameters/ZQRAppParams.h"
-#include "sdk/parameters/ZQRParametersLoadedSignal.h"
 #include "sdk/utilities/ZQRJson.h"
 #include "sdk/views/ZQRUiChoreographer.h"
 

@@ -7,7 +7,7 @@
 #include "sdk/framework/ZQRNotificationCenter.h"
 #include "sdk/framework/ZQRStateMachine.h"
 #include "sdk/loading/ZQRMapLoadedSignal.h"
-#include "sdk/parameters/ZQRParametersLoadedSignal.h"
+#include "sdk/loading/ZQRParametersLoadedSignal.h"
 #include "sdk/places/ZQRVenueLayout.h"
 #include "sdk/positions/ZQRPositionUtils.h"
 #include "sdk/positions/ZQRPositionUtilsReadySignal.h"

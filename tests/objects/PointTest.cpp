@@ -195,6 +195,18 @@ TEST(PointDescriptor, CopiesShareThePositionSystemAndTheMarkers)
     EXPECT_EQ(defaults->mOrientationConstraints.mHeading, 2);
     EXPECT_EQ(defaults->mOrientationConstraints.mRoll, 1);
     EXPECT_EQ(defaults->mScale, 1.0f);
+    // What the app layer leaves as it is on the points of its places.
+    EXPECT_EQ(defaults->mOrientationConstraints.mPitch, 2);
+    EXPECT_EQ(defaults->mGeometryConstantSizeDistance, 0.0f);
+    EXPECT_EQ(defaults->mZIndex, 0);
+    EXPECT_FALSE(defaults->mDrawOnTop);
+    EXPECT_FALSE(defaults->mForceFrontFace);
+    EXPECT_TRUE(defaults->mMarkers.empty());
+    const QxEngine::QxVisibilityRamp ramp = defaults->getVisibilityRamp();
+    EXPECT_EQ(ramp.mStartVisible, 2.0f);
+    EXPECT_EQ(ramp.mFullyVisible, 5.0f);
+    EXPECT_EQ(ramp.mStartInvisible, 3000.0f);
+    EXPECT_EQ(ramp.mFullyInvisible, 5000.0f);
 
     QxEngine::QxPositionToolbox toolbox;
     defaults->mPosition = QxPosition(1, 2, 3, toolbox.getSceneSRS());
@@ -295,6 +307,7 @@ TEST_F(PointTest, ADefaultPointWithOneIconIsTheWholeChain)
     ASSERT_EQ(point->getNbMarkers(), 1u);
     QxEngine::QxRefPtr<Qx3DModule::QxMarker> marker = point->editMarker(0);
     ASSERT_TRUE(marker && marker->asIconMarker());
+    EXPECT_FALSE(point->editMarker(1)) << "past the end";
     QxSpatial* iconNode = layoutNode->getChild(0);
     EXPECT_EQ(marker->getPrivate()->getNode(), iconNode);
     ASSERT_NE(iconNode->asVisual(), nullptr);

@@ -2,7 +2,16 @@
 // are the same.
 #include "framework/ZQRCategory.h"
 #include "framework/ZQRPlace.h"
+#include "framework/ZQRPlaceOrientationFacing.h"
+#include "framework/ZQRPlaceOrientationFixed.h"
+#include "framework/ZQRPlaceOrientationFlat.h"
+#include "framework/ZQRPlaceSize.h"
+#include "framework/ZQRPlaceVisibilityRamp.h"
 #include "sdk/places/ZQRPlaceData.h"
+#include "sdk/places/ZQRPlaceDataAddedSignal.h"
+#include "sdk/places/ZQRPlaceDataPositionSignal.h"
+#include "sdk/places/ZQRPlaceDataRemovedSignal.h"
+#include "sdk/places/ZQRPlaceDataUpdatedSignal.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -71,6 +80,61 @@ TEST(PlaceValues, PlacesAreEqualByEveryFieldWithCategoriesInOrder)
                     .isEqualToPlace(ZQRPlace("a", "", "", std::vector<std::string>{}, "")));
     EXPECT_FALSE(place.isEqual(nullptr));
     EXPECT_TRUE(place.isEqual(&place));
+}
+
+TEST(PlaceValues, DisplayValuesDefaultToTheEnginesPointDefaults)
+{
+    EXPECT_EQ(ZQRPlaceSize(2.5f).getScale(), 2.5f);
+    EXPECT_EQ(ZQRPlaceSize(2.5f).getConstantSizeDistance(), 0.0f);
+    EXPECT_EQ(ZQRPlaceSize(2.5f, 40.0f).getConstantSizeDistance(), 40.0f);
+
+    const ZQRPlaceVisibilityRamp ramp;
+    EXPECT_EQ(ramp.getStartVisible(), 2.0);
+    EXPECT_EQ(ramp.getFullyVisible(), 5.0);
+    EXPECT_EQ(ramp.getStartInvisible(), 3000.0);
+    EXPECT_EQ(ramp.getFullyInvisible(), 5000.0);
+    const ZQRPlaceVisibilityRamp given(1.0, 2.0, 3.0, 4.0);
+    EXPECT_EQ(given.getStartVisible(), 1.0);
+    EXPECT_EQ(given.getFullyVisible(), 2.0);
+    EXPECT_EQ(given.getStartInvisible(), 3.0);
+    EXPECT_EQ(given.getFullyInvisible(), 4.0);
+
+    // Each factory makes its own kind; a fixed heading is the one field that changes.
+    const std::shared_ptr<ZQRPlaceOrientation> facing = ZQRPlaceOrientation::placeOrientationFacing();
+    const std::shared_ptr<ZQRPlaceOrientation> flat = ZQRPlaceOrientation::placeOrientationFlat();
+    const std::shared_ptr<ZQRPlaceOrientationFixed> fixed =
+        ZQRPlaceOrientation::placeOrientationFixedWithHeading(90.0f);
+    EXPECT_NE(dynamic_cast<const ZQRPlaceOrientationFacing*>(facing.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<const ZQRPlaceOrientationFlat*>(facing.get()), nullptr);
+    EXPECT_NE(dynamic_cast<const ZQRPlaceOrientationFlat*>(flat.get()), nullptr);
+    EXPECT_NE(ZQRPlaceOrientation::placeOrientationFacing(), facing) << "a new object each time";
+    EXPECT_EQ(fixed->getHeading(), 90.0f);
+    fixed->setHeading(-45.0f);
+    EXPECT_EQ(fixed->getHeading(), -45.0f);
+}
+
+TEST(PlaceValues, PlaceDataSignalsTravelUnderTheirShortNamesWithTheirPlace)
+{
+    const auto place = std::make_shared<ZQRPlace>("a.1", "Shop", "", std::nullopt, "");
+    const ZQRPlaceDataAddedSignal added(place);
+    const ZQRPlaceDataRemovedSignal removed(place);
+    const ZQRPlaceDataUpdatedSignal updated(place);
+    const ZQRPlaceDataPositionSignal moved(place, ZQRPosition(46.5, 6.6, 2.0));
+    const struct
+    {
+        const ZQRSignal& signal;
+        const char* shortName;
+    } cases[] = {{added, "PlaceDataAdded"},
+                 {removed, "PlaceDataRemoved"},
+                 {updated, "PlaceDataUpdated"},
+                 {moved, "PlaceDataPosition"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.signal.getName(), c.shortName);
+    EXPECT_EQ(added.getMPlace(), place);
+    EXPECT_EQ(removed.getMPlace(), place);
+    EXPECT_EQ(updated.getMPlace(), place);
+    EXPECT_EQ(moved.getMPlace(), place);
+    EXPECT_EQ(moved.getMPosition().getLatitude(), 46.5);
 }
 
 } // namespace

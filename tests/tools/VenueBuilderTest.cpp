@@ -1740,6 +1740,27 @@ TEST(VenueBuilder, TheResourcesFolderHoldsTheSdksFilesFromTheDescription)
                 << id;
         }
         EXPECT_EQ(named, ids);
+
+        // The place data agrees with the map database: every room's place (their ids hold a dot, floors' and
+        // buildings' never do) with its name, the icon it shows and its category; every category.
+        const json placeData = json::parse(
+            readFile(resources / "default" / QxVenueBundleWriter::mscLocalizedFile))["locale"]["default"];
+        const MapDatabase db((fs::path(c.bundle) / QxVenueBundleWriter::mscDatabaseFile).string());
+        json places = json::object();
+        for (const MapDatabase::Row& row :
+             db.query("SELECT p.poiID, p.name, COALESCE((SELECT i.imageName FROM mapImages i WHERE i.poiID = "
+                      "p.poiID), ''), COALESCE(c.categoryID, '') FROM pois p LEFT JOIN categories c ON c.ID = "
+                      "p.type WHERE p.poiID LIKE '%.%'"))
+            places[row[0]] = {{"name", row[1]},
+                              {"icon", row[2]},
+                              {"categories", row[3].empty() ? json::array() : json::array({row[3]})}};
+        EXPECT_GE(places.size(), 10u);
+        EXPECT_EQ(placeData["places"], places);
+        json categories = json::object();
+        for (const MapDatabase::Row& row : db.query("SELECT categoryID, name, imageName FROM categories"))
+            categories[row[0]] = {{"name", row[1]}, {"icon", row[2]}};
+        EXPECT_EQ(placeData["categories"], categories);
+
         std::vector<std::string> folders;
         for (const auto& entry : fs::directory_iterator(resources))
             if (entry.is_directory())

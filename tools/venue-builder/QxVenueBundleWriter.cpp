@@ -392,6 +392,33 @@ nlohmann::json makeDefaultTexts(const QxVenueDescription& venue)
     return texts;
 }
 
+// The place data of every place that is a room or an area of a floor (its id that of the map database, its
+// name, its icon's name and its category's id, as the map database has them), and every category with its
+// name and icon's name; an icon's name is empty without one.
+nlohmann::json makePlaceTexts(const QxVenueDescription& venue)
+{
+    const auto iconName = [&venue](int icon) {
+        return icon >= 0 ? venue.mIcons[size_t(icon)].mName : std::string();
+    };
+    nlohmann::json places = nlohmann::json::object();
+    for (const QxVenueDescription::Floor* floor : venue.getFloors())
+        for (size_t r = 0; r < floor->mRooms.size(); ++r) {
+            const QxVenueDescription::Room& room = floor->mRooms[r];
+            if (!room.isPlace())
+                continue;
+            nlohmann::json categories = nlohmann::json::array();
+            if (room.mCategory >= 0)
+                categories.push_back(venue.mCategories[size_t(room.mCategory)].mId);
+            places[QxVenueDatabaseWriter::makePlaceId(*floor, r)] = {{"name", venue.getPlaceName(room)},
+                                                                     {"icon", iconName(venue.getRoomIcon(room))},
+                                                                     {"categories", categories}};
+        }
+    nlohmann::json categories = nlohmann::json::object();
+    for (const QxVenueDescription::Category& category : venue.mCategories)
+        categories[category.mId] = {{"name", category.mName}, {"icon", iconName(category.mIcon)}};
+    return {{"places", places}, {"categories", categories}};
+}
+
 // The layers of the site and of every floor, how the floors stack (each floor's stack reaching to the next
 // slab up less the gap, so that stacked floors stand at their elevations) and which floors go together.
 nlohmann::json makeVenueLayout(const QxVenueDescription& venue)
@@ -433,7 +460,9 @@ bool writeResources(const QxVenueDescription& venue, const std::filesystem::path
     if (!writeText(folder / QxVenueBundleWriter::mscAppParamsFile, venue.mAppParams, error) ||
         !writeText(folder / QxVenueBundleWriter::mscVenueLayoutFile, text(makeVenueLayout(venue)), error))
         return false;
-    json localized = {{"locale", {{"default", {{"venueLayout", makeDefaultTexts(venue)}}}}}};
+    json texts = makePlaceTexts(venue);
+    texts["venueLayout"] = makeDefaultTexts(venue);
+    json localized = {{"locale", {{"default", texts}}}};
     if (!writeText(folder / "default" / QxVenueBundleWriter::mscLocalizedFile, text(localized), error))
         return false;
     for (const auto& [language, texts] : venue.mLanguages) {

@@ -22,7 +22,8 @@ class QxVenueDescription;
 // - "map.db": the map database (QxVenueDatabaseWriter);
 // - "resources/": "qx_app_params.json" (the description's "appParams"), "qx_venue_layout.json" (the site's
 //   layer as the global layer; per building its display index and per floor its layer, level, stack heights
-//   and connected floors), "default/qx_localized.json" (the description's names) and
+//   and connected floors), "default/qx_localized.json" (the description's names of the site, buildings
+//   and floors, and the place data of the places and categories: names, icons, categories) and
 //   "<language>/qx_localized.json" per language of the description, and "qx_app_theme.json" (version 2);
 // - "descriptor.json": the map's descriptor (QxVenueServerWriter);
 // - "qx_config.xml": the initial mode "default", the dataset with its clip distances, its clear colour, a

@@ -1,4 +1,4 @@
-#include "sdk/parameters/ZQRLocale.h"
+#include "sdk/utilities/ZQRLocale.h"
 
 #include "platform/Localization.h"
 

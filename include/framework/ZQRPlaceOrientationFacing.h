@@ -1,0 +1,7 @@
+#pragma once
+#include "framework/ZQRPlaceOrientation.h"
+
+// The icon turns to face the camera.
+class ZQRPlaceOrientationFacing : public ZQRPlaceOrientation
+{
+};

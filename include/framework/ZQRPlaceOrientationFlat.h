@@ -1,0 +1,7 @@
+#pragma once
+#include "framework/ZQRPlaceOrientation.h"
+
+// The icon lies flat in the ground plane.
+class ZQRPlaceOrientationFlat : public ZQRPlaceOrientation
+{
+};
