@@ -5,6 +5,7 @@
 #include "sdk/camera/ZQRCompassView.h"
 #include "sdk/camera/ZQRLocationTrackerView.h"
 #include "sdk/floors/ZQRBuildingManager.h"
+#include "sdk/floors/ZQRBuildingOverlay.h"
 #include "sdk/floors/ZQRLayerManager.h"
 #include "sdk/loading/ZQRMapLoader.h"
 #include "sdk/loading/ZQRResourceManager.h"
@@ -23,6 +24,7 @@
 #include "sdk/screens/ZQRNavigationView.h"
 #include "sdk/screens/ZQRRouteSetupView.h"
 #include "sdk/screens/ZQRRouteView.h"
+#include "sdk/selection/ZQRMarkerOverlay.h"
 #include "sdk/selector/ZQRSelectorView.h"
 #include "sdk/views/ZQRErrorView.h"
 #include "sdk/views/ZQRSplashView.h"
@@ -41,6 +43,7 @@
 void ZQRComponentRegistry::addLayerClasses(ZQRComponentRegistry& registry)
 {
     ZQRBuildingManager::registerClass(registry);
+    ZQRBuildingOverlay::registerClass(registry);
     ZQRBundleFactory::registerClass(registry);
     ZQRBundleSelector::registerClass(registry);
     ZQRCompassView::registerClass(registry);
@@ -53,6 +56,7 @@ void ZQRComponentRegistry::addLayerClasses(ZQRComponentRegistry& registry)
     ZQRLocationTrackerView::registerClass(registry);
     ZQRMapListenerMediator::registerClass(registry);
     ZQRMapLoader::registerClass(registry);
+    ZQRMarkerOverlay::registerClass(registry);
     ZQRNavigationView::registerClass(registry);
     ZQRParametersLoader::registerClass(registry);
     ZQRPlaceDataSource::registerClass(registry);
