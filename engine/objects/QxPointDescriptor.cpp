@@ -2,6 +2,7 @@
 
 #include "application/QxIApplication.h"
 #include "archive/QxInstanceFactory.h"
+#include "camera/QxAnimatableContext.h"
 #include "camera/QxAnimationContext.h"
 #include "camera/QxAnimationStack.h"
 #include "camera/QxAnimationTarget.h"
@@ -148,6 +149,12 @@ QxInstanceFactory::instantiate(const QxConstRefPtr<Qx3DModule::QxPointDescriptor
                                                                             {"ID", descriptor->mID}}));
     // Animations and the local position find the node's transform targets (its stack below) through it.
     pointNode->setTag(tags.getOrCreateTag("animatable"), true);
+    // Local animations (the local position, orientation and scale channels) drive a node of their own, made
+    // at the first of them between the transformers that turn the markers to the camera and the anchor: their
+    // values add to the point's place rather than replace it, in marker units along the markers' own axes
+    // (y up the screen). Three levels down: point, ramp, transformers.
+    pointNode->setContext(tags.getOrCreateTag("animatable"),
+                          new QxAnimatableContext(3, tags.getOrCreateTag("animatable")));
     pointNode->setContext(tags.getOrCreateTag("animation"), new QxAnimationContext());
     ::QxRefPtr<QxStackedTranslate> positionElement = namedElement<QxStackedTranslate>("position");
     ::QxRefPtr<QxStackedQuaternion> orientationElement = namedElement<QxStackedQuaternion>("orientation");

@@ -9,6 +9,7 @@
 #include "sdk/cameracontrol/ZQRExploreSolver.h"
 #include "sdk/cameracontrol/ZQRManipulator.h"
 #include "sdk/floors/ZQRBuildingManager.h"
+#include "sdk/floors/ZQRBuildingOverlay.h"
 #include "sdk/floors/ZQRLayerManager.h"
 #include "sdk/loading/ZQRMapLoader.h"
 #include "sdk/loading/ZQRResourceManager.h"
@@ -27,6 +28,7 @@
 #include "sdk/screens/ZQRNavigationView.h"
 #include "sdk/screens/ZQRRouteSetupView.h"
 #include "sdk/screens/ZQRRouteView.h"
+#include "sdk/selection/ZQRMarkerOverlay.h"
 #include "sdk/selector/ZQRSelectorView.h"
 #include "sdk/views/ZQRErrorView.h"
 #include "sdk/views/ZQRSplashView.h"
@@ -45,6 +47,7 @@
 void ZQRComponentRegistry::addLayerClasses(ZQRComponentRegistry& registry)
 {
     ZQRBuildingManager::registerClass(registry);
+    ZQRBuildingOverlay::registerClass(registry);
     ZQRBundleFactory::registerClass(registry);
     ZQRBundleSelector::registerClass(registry);
     ZQRCameraListenerMediator::registerClass(registry);
@@ -61,6 +64,7 @@ void ZQRComponentRegistry::addLayerClasses(ZQRComponentRegistry& registry)
     ZQRManipulator::registerClass(registry);
     ZQRMapListenerMediator::registerClass(registry);
     ZQRMapLoader::registerClass(registry);
+    ZQRMarkerOverlay::registerClass(registry);
     ZQRNavigationView::registerClass(registry);
     ZQRParametersLoader::registerClass(registry);
     ZQRPlaceDataSource::registerClass(registry);

@@ -1,3 +1,4 @@
+#include "support/AnimationTestSupport.h"
 #include "support/GeometryBuilders.h"
 #include "support/ModuleApplication.h"
 #include "support/RequiredDevices.h"
@@ -5,11 +6,16 @@
 
 #include "archive/QxArchiveManager.h"
 #include "archive/QxInstanceFactory.h"
+#include "camera/QxAnimation.h"
+#include "camera/QxAnimationChannels.h"
 #include "camera/QxAnimationContext.h"
+#include "camera/QxAnimationDescriptor.h"
 #include "camera/QxAnimationStack.h"
 #include "camera/QxAnimationTarget.h"
 #include "camera/QxCamera2.h"
+#include "camera/QxSinusoidalVectorOffsetFunctorDescriptor.h"
 #include "camera/QxStackedElement.h"
+#include "foundation/QxClock.h"
 #include "foundation/QxMatrix.h"
 #include "foundation/QxMetricSRS.h"
 #include "foundation/QxMetricSRSImpl.h"
@@ -329,6 +335,57 @@ TEST_F(PointTest, ADefaultPointWithOneIconIsTheWholeChain)
     ASSERT_EQ(drawn.size(), 1u);
     EXPECT_EQ(drawn[0], iconNode);
     point->setLayer(nullptr, true);
+}
+
+// A local animation (the local position channel) moves the markers by its offset, in marker units along
+// the markers' own axes, below the transformers that turn them to the camera: the point keeps its place,
+// and the offset is undone when the animation ends.
+TEST_F(PointTest, ALocalAnimationOffsetsTheMarkersAndLeavesThePointInPlace)
+{
+    ManualClock::msNow = 1000000000;
+    QxClock::setSource(&ManualClock::read);
+    viewer().updateProjection(400, 400);
+    viewer().getCamera()->setPosition(QxVec3f(0, -10, 10));
+    viewer().getCamera()->setOrientation(QxVec3f(0, 0.7071f, -0.7071f), QxVec3f(0, 0.7071f, 0.7071f),
+                                         QxVec3f(1, 0, 0));
+    QxEngine::QxRefPtr<QxPoint> point = make(pointWith({icon()}));
+    ASSERT_TRUE(point);
+    point->setLayer(markers, true);
+
+    // A hop of 2 along y over one second: 0, 2 at half time, 0.
+    QxEngine::QxRefPtr<QxEngine::QxSinusoidalVectorOffsetFunctorDescriptor> hop =
+        QxEngine::QxSinusoidalVectorOffsetFunctorDescriptor::create();
+    hop->mBase = QxVec3f(0, 0, 0);
+    hop->mOffset = QxVec3f(0, 2, 0);
+    hop->mStartAngle = 0.0;
+    hop->mEndAngle = M_PI;
+    QxEngine::QxRefPtr<QxEngine::QxAnimationDescriptor> descriptor = QxEngine::QxAnimationDescriptor::create();
+    descriptor->mDuration = 1.0f;
+    descriptor->mFunctors[QxEngine::QxAnimationChannels::mscLocalPositionChannel] = hop;
+    QxEngine::QxRefPtr<QxEngine::QxAnimation> animation = factory.instantiate(descriptor);
+    ASSERT_TRUE(animation);
+    point->setAnimation("hop", animation);
+    animation->start(0.0f, -1.0f, -1.0f, -1.0f);
+
+    const QxEngine::QxPosition before = point->getPosition();
+    ManualClock::advance(0.5);
+    viewer().update();
+    QxNode* transformersNode = child(child(&nodeOf(point)));
+    QxNode* local = child(transformersNode);
+    ASSERT_NE(local, nullptr);
+    EXPECT_EQ(local->getName(), QxEngine::QxAnimationChannels::mscLocalNode);
+    EXPECT_EQ(child(local)->getName(), "anchorNode");
+    EXPECT_NEAR(local->getLocalTransform().getTranslation().y(), 2.0f, 1e-3f);
+    const QxEngine::QxPosition during = point->getPosition();
+    EXPECT_EQ(during.mXOrLongitude, before.mXOrLongitude);
+    EXPECT_EQ(during.mYOrLatitude, before.mYOrLatitude);
+    EXPECT_EQ(during.mZOrAltitude, before.mZOrAltitude);
+
+    ManualClock::advance(1.0);
+    viewer().update();
+    EXPECT_NEAR(local->getLocalTransform().getTranslation().y(), 0.0f, 1e-3f);
+    point->setLayer(nullptr, true);
+    QxClock::setSource(nullptr);
 }
 
 // Every way instantiation fails gives null and says why.
