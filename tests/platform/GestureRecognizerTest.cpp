@@ -239,7 +239,7 @@ TEST(GestureRecognizers, BelongToOneViewAtATime)
     EXPECT_TRUE(first->getGestureRecognizers().empty());
 }
 
-TEST(DeviceOrientation, ChangesAreNotifiedWhileNotificationsAreGenerated)
+TEST(DeviceOrientation, ChangesAreToldOnlyWhileTheDeviceGeneratesThem)
 {
     platform::Device& device = platform::Device::currentDevice();
     int notified = 0;
