@@ -1,5 +1,6 @@
 #include "platform/View.h"
 
+#include "platform/GestureRecognizer.h"
 #include "platform/KeyedArchive.h"
 #include "platform/LayoutPass.h"
 #include "platform/Screen.h"
@@ -88,6 +89,9 @@ View::View(const KeyedArchive& coder) : View(coder.decodeRect("frame")) {}
 
 View::~View()
 {
+    // Recognisers that others still hold know no view any more.
+    for (const std::shared_ptr<GestureRecognizer>& recognizer : mGestureRecognizers)
+        recognizer->mView = nullptr;
     // Nothing above holds constraints into this view any more (leaving the superview ended those); the ones
     // it keeps end with it.
     for (const std::shared_ptr<LayoutConstraint>& constraint : mConstraints)
@@ -393,6 +397,26 @@ bool View::copyRenderedContent(Image&) const
 void View::setAlpha(double alpha)
 {
     mAlpha = std::isnan(alpha) ? 1.0 : std::clamp(alpha, 0.0, 1.0);
+}
+
+void View::addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer)
+{
+    if (!recognizer || recognizer->mView == this)
+        return;
+    if (recognizer->mView)
+        recognizer->mView->removeGestureRecognizer(recognizer.get());
+    recognizer->mView = this;
+    mGestureRecognizers.push_back(std::move(recognizer));
+}
+
+void View::removeGestureRecognizer(GestureRecognizer* recognizer)
+{
+    if (!recognizer || recognizer->mView != this)
+        return;
+    recognizer->mView = nullptr;
+    std::erase_if(mGestureRecognizers, [recognizer](const std::shared_ptr<GestureRecognizer>& held) {
+        return held.get() == recognizer;
+    });
 }
 
 void View::touchesBegan(const TouchList&) {}

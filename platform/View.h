@@ -11,6 +11,7 @@
 
 namespace platform {
 
+class GestureRecognizer;
 class KeyedArchive;
 class Painter;
 struct Image;
@@ -218,6 +219,17 @@ public:
     virtual void touchesEnded(const TouchList& touches);
     virtual void touchesCancelled(const TouchList& touches);
 
+    // The recognisers that see the touches of this view and of the views inside it before they do (see
+    // GestureRecognizer); kept in the order added. Adding one that another view has moves it here; null is
+    // ignored.
+    void addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer);
+    // Nothing for a recogniser that is not attached to this view.
+    void removeGestureRecognizer(GestureRecognizer* recognizer);
+    const std::vector<std::shared_ptr<GestureRecognizer>>& getGestureRecognizers() const
+    {
+        return mGestureRecognizers;
+    }
+
 protected:
     // Sets the subtree's window and then tells each of its views, parent first.
     void moveToWindow(Window* window);
@@ -256,6 +268,7 @@ private:
     Color mShadowColor;
     float mShadowOpacity = 0.0f;
     std::vector<std::shared_ptr<View>> mSubviews;
+    std::vector<std::shared_ptr<GestureRecognizer>> mGestureRecognizers;
     View* mSuperview = nullptr;
     Window* mWindow = nullptr;
 };

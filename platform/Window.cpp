@@ -1,5 +1,7 @@
 #include "platform/Window.h"
 
+#include "platform/GestureRecognizer.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -159,30 +161,79 @@ bool Window::sendTouch(TouchPhase phase, const Point& point)
             return false;
         mTouchView = view;
         mTouchViewHold = view == this ? nullptr : sharedReference(*view);
-        view->touchesBegan({view->convertPointFromView(point, this)});
-        return true;
-    }
-    if (!mTouchView)
+        mTouchViewCancelled = false;
+        mTouchRecognizers.clear();
+        const Touch touch(view, point);
+        for (View* owner = view; owner; owner = owner->getSuperview()) {
+            // A copy: a delegate may change the view's recognisers.
+            const std::vector<std::shared_ptr<GestureRecognizer>> attached = owner->getGestureRecognizers();
+            for (const std::shared_ptr<GestureRecognizer>& recognizer : attached) {
+                GestureRecognizerDelegate* delegate = recognizer->getDelegate();
+                if (!delegate || delegate->gestureRecognizerShouldReceiveTouch(*recognizer, touch))
+                    mTouchRecognizers.push_back(recognizer);
+            }
+        }
+    } else if (!mTouchView) {
         return false;
-    // Held through the call: the view may take itself out of the tree when it hears the touch.
+    }
+    // Held through the calls: the view may take itself out of the tree when it hears the touch, and a
+    // recogniser's action may detach recognisers.
     View* view = mTouchView;
     const std::shared_ptr<View> hold = mTouchViewHold;
-    const TouchList touches{view->convertPointFromView(point, this)};
-    if (phase == TouchPhase::eEnded || phase == TouchPhase::eCancelled) {
+    const std::vector<std::shared_ptr<GestureRecognizer>> recognizers = mTouchRecognizers;
+    const bool last = phase == TouchPhase::eEnded || phase == TouchPhase::eCancelled;
+    const bool viewCancelledBefore = mTouchViewCancelled;
+    if (last) {
         mTouchView = nullptr;
         mTouchViewHold.reset();
+        mTouchRecognizers.clear();
+        mTouchViewCancelled = false;
+    }
+
+    const std::vector<Touch> touches{Touch(view, point)};
+    bool cancelView = false;
+    for (const std::shared_ptr<GestureRecognizer>& recognizer : recognizers) {
+        switch (phase) {
+        case TouchPhase::eBegan:
+            recognizer->touchesBegan(touches);
+            break;
+        case TouchPhase::eMoved:
+            recognizer->touchesMoved(touches);
+            break;
+        case TouchPhase::eEnded:
+            recognizer->touchesEnded(touches);
+            break;
+        case TouchPhase::eCancelled:
+            recognizer->touchesCancelled(touches);
+            break;
+        }
+        cancelView = cancelView || (recognizer->getCancelsTouchesInView() && recognizer->hasRecognized());
+    }
+    if (last)
+        for (const std::shared_ptr<GestureRecognizer>& recognizer : recognizers)
+            recognizer->reset();
+
+    if (viewCancelledBefore)
+        return true;
+    const TouchList viewTouches{view->convertPointFromView(point, this)};
+    if (cancelView) {
+        if (!last)
+            mTouchViewCancelled = true;
+        view->touchesCancelled(viewTouches);
+        return true;
     }
     switch (phase) {
+    case TouchPhase::eBegan:
+        view->touchesBegan(viewTouches);
+        break;
     case TouchPhase::eMoved:
-        view->touchesMoved(touches);
+        view->touchesMoved(viewTouches);
         break;
     case TouchPhase::eEnded:
-        view->touchesEnded(touches);
+        view->touchesEnded(viewTouches);
         break;
     case TouchPhase::eCancelled:
-        view->touchesCancelled(touches);
-        break;
-    case TouchPhase::eBegan:
+        view->touchesCancelled(viewTouches);
         break;
     }
     return true;

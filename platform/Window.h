@@ -2,10 +2,13 @@
 
 #include "platform/View.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace platform {
+
+class GestureRecognizer;
 
 // The root of a tree of views on a screen: its views are "in a window" (View::getWindow) and hear the
 // system's appearance changes. A window is its own window. Main thread only.
@@ -35,6 +38,12 @@ public:
     // and even when the view left the tree meanwhile (it is kept until the touch ends). Each view gets the
     // location in its own bounds. A touch that begins while another is under way cancels that one first.
     // False when no view took the touch (or no touch is under way for a later phase).
+    //
+    // Gesture recognisers: when the touch begins, those attached to the hit view and to its ancestors (the
+    // hit view's first, each view's in the order added) whose delegate lets them have it see each phase
+    // before the view does; they are kept, with the view, until the touch ends, and are then reset. Once one
+    // of them that cancels touches in its view has recognised its gesture, the view hears touchesCancelled
+    // instead of that phase and nothing more of the touch.
     bool sendTouch(TouchPhase phase, const Point& point);
 
     // The tree as text after a layout, one view a line, indented two spaces a level:
@@ -52,6 +61,9 @@ private:
     // The view of the touch under way (null: none); held, unless it is the window itself.
     View* mTouchView = nullptr;
     std::shared_ptr<View> mTouchViewHold;
+    // The recognisers that see the touch under way, and whether one of them took it from the view.
+    std::vector<std::shared_ptr<GestureRecognizer>> mTouchRecognizers;
+    bool mTouchViewCancelled = false;
 };
 
 } // namespace platform

@@ -118,7 +118,7 @@ LAYERS = [
     # listener. They read the parameters, the venue layout, the place access and the position utilities.
     ["sdk-cameracontrol"],
     # What follows the explores and the user's touches, none including another: the floors and buildings
-    # shown (layer and building managers, building pins and listener), place selection with its pin, the
+    # shown (layer and building managers, building pins), place and building selection with its pin, the
     # map's touches and the host's camera calls, the building and floor selector.
     ["sdk-floors", "sdk-selection", "sdk-interaction", "sdk-selector"],
     # The public map view's implementation, the host listeners' mediators and the component class list: they

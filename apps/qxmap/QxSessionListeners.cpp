@@ -45,6 +45,7 @@ QxSessionListeners::QxSessionListeners(ZQRMapView& view, std::ostream& out)
     };
     mBuilding->mMapDidSelectBuilding = [stream](ZQRMapView&, const std::string& buildingID, const ZQRPosition*) {
         *stream << "listener map:didSelectBuilding:withPosition: " << buildingID << std::endl;
+        return false;
     };
     mCamera->mMapCameraDidMove = said("mapCameraDidMove:");
     mTrackingMode->mMapDidUpdateLocationTrackingMode = [stream](ZQRMapView&, int64_t mode) {

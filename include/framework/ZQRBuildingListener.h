@@ -9,6 +9,7 @@ class ZQRPosition;
 class ZQRBuildingListener
 {
 public:
-    std::function<void(ZQRMapView& map, const std::string& buildingID, const ZQRPosition* position)>
+    // Answers whether the host consumed the selection (true: the SDK does not explore the building).
+    std::function<bool(ZQRMapView& map, const std::string& buildingID, const ZQRPosition* position)>
         mMapDidSelectBuilding;
 };

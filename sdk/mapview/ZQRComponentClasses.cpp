@@ -11,6 +11,9 @@
 #include "sdk/floors/ZQRBuildingManager.h"
 #include "sdk/floors/ZQRBuildingOverlay.h"
 #include "sdk/floors/ZQRLayerManager.h"
+#include "sdk/interaction/ZQRDeviceOrientationDispatcher.h"
+#include "sdk/interaction/ZQRMapAPIBridge.h"
+#include "sdk/interaction/ZQRMapInteractionDispatcher.h"
 #include "sdk/loading/ZQRMapLoader.h"
 #include "sdk/loading/ZQRResourceManager.h"
 #include "sdk/loading/ZQRSceneView.h"
@@ -28,7 +31,12 @@
 #include "sdk/screens/ZQRNavigationView.h"
 #include "sdk/screens/ZQRRouteSetupView.h"
 #include "sdk/screens/ZQRRouteView.h"
+#include "sdk/selection/ZQRBuildingListenerMediator.h"
 #include "sdk/selection/ZQRMarkerOverlay.h"
+#include "sdk/selection/ZQRPlaceInfoAPIBridge.h"
+#include "sdk/selection/ZQRPlaceListenerMediator.h"
+#include "sdk/selection/ZQRPlaceSelectedDispatcher.h"
+#include "sdk/selection/ZQRPlaceSelectedSolver.h"
 #include "sdk/selector/ZQRSelectorView.h"
 #include "sdk/views/ZQRErrorView.h"
 #include "sdk/views/ZQRSplashView.h"
@@ -46,6 +54,7 @@
 // and gets one line here (with its header), kept in the order of the class names.
 void ZQRComponentRegistry::addLayerClasses(ZQRComponentRegistry& registry)
 {
+    ZQRBuildingListenerMediator::registerClass(registry);
     ZQRBuildingManager::registerClass(registry);
     ZQRBuildingOverlay::registerClass(registry);
     ZQRBundleFactory::registerClass(registry);
@@ -54,6 +63,7 @@ void ZQRComponentRegistry::addLayerClasses(ZQRComponentRegistry& registry)
     ZQRCameraManager::registerClass(registry);
     ZQRCompassView::registerClass(registry);
     ZQRCustomDataManager::registerClass(registry);
+    ZQRDeviceOrientationDispatcher::registerClass(registry);
     ZQRErrorView::registerClass(registry);
     ZQRExploreSolver::registerClass(registry);
     ZQRLayerManager::registerClass(registry);
@@ -62,13 +72,19 @@ void ZQRComponentRegistry::addLayerClasses(ZQRComponentRegistry& registry)
     ZQRLocatePlaceView::registerClass(registry);
     ZQRLocationTrackerView::registerClass(registry);
     ZQRManipulator::registerClass(registry);
+    ZQRMapAPIBridge::registerClass(registry);
+    ZQRMapInteractionDispatcher::registerClass(registry);
     ZQRMapListenerMediator::registerClass(registry);
     ZQRMapLoader::registerClass(registry);
     ZQRMarkerOverlay::registerClass(registry);
     ZQRNavigationView::registerClass(registry);
     ZQRParametersLoader::registerClass(registry);
     ZQRPlaceDataSource::registerClass(registry);
+    ZQRPlaceInfoAPIBridge::registerClass(registry);
     ZQRPlaceInfoView::registerClass(registry);
+    ZQRPlaceListenerMediator::registerClass(registry);
+    ZQRPlaceSelectedDispatcher::registerClass(registry);
+    ZQRPlaceSelectedSolver::registerClass(registry);
     ZQRResourceManager::registerClass(registry);
     ZQRRouteSetupView::registerClass(registry);
     ZQRRouteView::registerClass(registry);

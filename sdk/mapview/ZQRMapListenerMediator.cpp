@@ -5,8 +5,8 @@
 #include "framework/ZQRMapView.h"
 #include "sdk/camera/ZQRExploreSignal.h"
 #include "sdk/framework/ZQRComponentRegistry.h"
+#include "sdk/interaction/ZQRMapTapGestureSignal.h"
 #include "sdk/mapview/ZQRMapListenerSignal.h"
-#include "sdk/mapview/ZQRMapTapGestureSignal.h"
 
 ZQRMapListenerMediator::ZQRMapListenerMediator(ZQRMapView* mapView, const nlohmann::json& element)
     : ZQRComponent(mapView, element)
