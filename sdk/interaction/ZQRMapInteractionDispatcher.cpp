@@ -11,7 +11,7 @@
 #include "sdk/interaction/ZQRTouchGestureRecognizer.h"
 #include "sdk/loading/ZQREAGLView.h"
 #include "sdk/loading/ZQRMapLoadedSignal.h"
-#include "sdk/parameters/ZQRParametersLoadedSignal.h"
+#include "sdk/loading/ZQRParametersLoadedSignal.h"
 #include "sdk/places/ZQRPlaceDataLoadedSignal.h"
 #include "sdk/places/ZQRPoi.h"
 #include "sdk/places/ZQRPoiDao.h"

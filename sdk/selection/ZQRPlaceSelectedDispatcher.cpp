@@ -5,7 +5,7 @@
 #include "sdk/framework/ZQRComponentRegistry.h"
 #include "sdk/loading/ZQREAGLView.h"
 #include "sdk/loading/ZQRMapLoadedSignal.h"
-#include "sdk/parameters/ZQRParametersLoadedSignal.h"
+#include "sdk/loading/ZQRParametersLoadedSignal.h"
 #include "sdk/places/ZQRPlaceDataLoadedSignal.h"
 #include "sdk/positions/ZQRPositionUtilsReadySignal.h"
 #include "sdk/selection/ZQREnginePlaceListener.h"

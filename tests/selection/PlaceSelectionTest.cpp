@@ -15,7 +15,7 @@
 #include "sdk/framework/ZQRNotificationCenter.h"
 #include "sdk/framework/ZQRStateMachine.h"
 #include "sdk/loading/ZQRMapLoadedSignal.h"
-#include "sdk/parameters/ZQRParametersLoadedSignal.h"
+#include "sdk/loading/ZQRParametersLoadedSignal.h"
 #include "sdk/places/ZQRDidSelectBuildingSignal.h"
 #include "sdk/places/ZQRDidSelectPlaceSignal.h"
 #include "sdk/places/ZQRPlaceDataLoadedSignal.h"
