@@ -141,6 +141,9 @@ bool ZQRBuildingManager::fetchAndStoreSpatials(const std::string& buildingId,
     QxEngine::QxQuery query;
     query.where(mscIdAttribute, QxEngine::QxQuery::eEqual, buildingId);
     result = engine->query(query);
+    // The building's pin is a point named after the building too; it is the building overlay's to place and
+    // show, and moving it as a model would put it at the origin. Only the models are the building's.
+    result.remove_if([](const QxEngine::QxRefPtr<QxEngine::QxSpatial>& spatial) { return spatial->asPoint(); });
     mSpatialLists[buildingId] = result;
     return true;
 }

@@ -128,12 +128,12 @@ protected:
     std::shared_ptr<MapModulePoiDao> poiDao;
 };
 
-// One pin per building that has a POI, in the venue's order, 40 m up over the POI's centre, in no layer
-// until the first explore signal.
+// One pin per building that has a POI, in the venue's order, 40 m up over the POI's centre; made anew, without
+// the old ones, whenever the place data is heard again.
 TEST_F(BuildingOverlayTest, PinsStandFortyMetresAboveTheBuildingsWithAPoi)
 {
-    // What the map loaded with: place access that knows no POI, so no pin.
-    EXPECT_TRUE(overlay->getMBuildingMarkers().empty());
+    // What the map loaded with: the bundle's place access, which knows both buildings.
+    EXPECT_EQ(pinIds(), (Strings{"main", "annex"}));
 
     const struct
     {
@@ -150,7 +150,6 @@ TEST_F(BuildingOverlayTest, PinsStandFortyMetresAboveTheBuildingsWithAPoi)
             poiDao->hide(id);
         loadPlaceData();
         ASSERT_EQ(pinIds(), c.pins);
-        EXPECT_TRUE(shown().empty());
         for (const auto& marker : overlay->getMBuildingMarkers()) {
             SCOPED_TRACE(marker->mId);
             const std::shared_ptr<ZQRPoi> poi = poiDao->get(marker->mId);

@@ -82,7 +82,9 @@ protected:
     {
         QxEngine::QxQuery query;
         query.where("ID", QxEngine::QxQuery::eEqual, building);
-        const auto found = mEngine->query(query);
+        // The building's pin answers the query too: the model is the spatial that is no point.
+        auto found = mEngine->query(query);
+        found.remove_if([](const QxEngine::QxRefPtr<QxEngine::QxSpatial>& spatial) { return spatial->asPoint(); });
         return found.size() == 1 ? found.front() : nullptr;
     }
     double modelHeight(const std::string& building)
@@ -302,7 +304,9 @@ TEST_F(SampleVenueFloors, ModelsAreLookedUpOnceByTheirIdAndAnEmptyAnswerIsKeptTo
     QxEngine::QxRefPtr<Qx3DModule::QxPoint> point = mEngine->getInstanceFactory()->instantiate(descriptor);
     ASSERT_NE(point, nullptr);
     point->setLayer(layer("site"), true);
-    ASSERT_NE(model("ghost"), nullptr);
+    QxEngine::QxQuery ghost;
+    ghost.where("ID", QxEngine::QxQuery::eEqual, "ghost");
+    ASSERT_EQ(mEngine->query(ghost).size(), 1u);
     EXPECT_TRUE(mBuildings->fetchAndStoreSpatials("ghost", found));
     EXPECT_TRUE(found.empty());
     point->setLayer(nullptr, true);

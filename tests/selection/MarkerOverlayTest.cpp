@@ -10,6 +10,7 @@
 #include "camera/QxAnimation.h"
 #include "camera/QxAnimationChannels.h"
 #include "camera/QxInputEvent.h"
+#include "camera/ZQRSceneUpdate.h"
 #include "foundation/QxPositionToolbox.h"
 #include "objects/QxIconMarker.h"
 #include "objects/QxMarker.h"
@@ -23,6 +24,7 @@
 #include "scene/QxSpatial.h"
 #include "scene/QxSpatialPrivate.h"
 #include "scene/QxTransform.h"
+#include "sdk/camera/ZQRExploreRequestSignal.h"
 #include "sdk/framework/ZQRMapRequestSignal.h"
 #include "sdk/framework/ZQRNotificationCenter.h"
 #include "sdk/framework/ZQRStateClass.h"
@@ -68,14 +70,16 @@ protected:
         ZQRNotificationCenter::postAsyncNotificationWithSignal(std::move(signal), &map.view());
         map.advance(0.0);
     }
-    // Selects the place as place selection does, with its floor shown as the layer manager shows it (the map
-    // loader hid every layer, and a hidden layer's objects are not updated, so they do not animate).
+    // Selects the place as place selection does, with its floor explored first, at once, so that the layer
+    // manager shows it (a hidden layer's objects are not updated, so they would not animate).
     void showPlace(const std::string& placeID)
     {
-        if (const std::shared_ptr<ZQRPoi> poi = poiDao->get(placeID))
-            if (QxRefPtr<QxEngine::QxLayer> layer =
-                    map.engine()->getLayerManager()->editLayer(poi->getLayerName()))
-                layer->setVisible(true);
+        if (const std::shared_ptr<ZQRPoi> poi = poiDao->get(placeID)) {
+            post(std::make_shared<ZQRExploreRequestSignal>(
+                ZQRSceneUpdate::sceneUpdateForViewModeAndFloorID(ZQRViewMode::eFloor, poi->getLayerName()),
+                false));
+            map.advance(0.1);
+        }
         post(std::make_shared<ZQRPlaceInfoSignal>(placeID, std::nullopt));
     }
 
