@@ -68,7 +68,7 @@ TEST(QxMapLoad, ABundleLoadsToTheMapStateAndABrokenOneEndsInTheErrorStateWithIts
                                       "env LANGUAGE=en timeout 100 ");
         if (c.output == mscLoaded) {
             EXPECT_EQ(run.status, 0) << c.what << ": " << run.errors;
-            EXPECT_EQ(run.output, c.output) << c.what;
+            EXPECT_EQ(withoutLogLines(run.output), c.output) << c.what;
             continue;
         }
         EXPECT_EQ(run.status, 1) << c.what << ": " << run.errors;
@@ -88,14 +88,14 @@ TEST(QxMapLoad, TheSampleVenueReachesTheMapStateInPlaceAndFromTheServer)
     TempDir dir;
     QxmapRun run = runQxmap("load --data-root " + dir.file("data"), dir, "timeout 100 ");
     EXPECT_EQ(run.status, 0) << run.errors;
-    EXPECT_EQ(run.output, mscLoaded);
+    EXPECT_EQ(withoutLogLines(run.output), mscLoaded);
 
     LocalHttpServer server(QX_SAMPLE_SERVER_DIR);
     run = runQxmap("load --map-hash " + std::string(QX_SAMPLE_MAP_HASH) + " --server " + server.url("") +
                        " --data-root " + dir.file("data"),
                    dir, "timeout 100 ");
     EXPECT_EQ(run.status, 0) << run.errors;
-    EXPECT_EQ(run.output, mscLoaded);
+    EXPECT_EQ(withoutLogLines(run.output), mscLoaded);
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("data/support/Tolvane")))
         << "unpacked into the SDK's cache";
 }
@@ -124,7 +124,7 @@ TEST(QxMapLoad, ABundleThatCannotBeHadEndsInTheErrorStateWithItsText)
         const QxmapRun run =
             runQxmap(c.arguments + " --data-root " + dir.file("data"), dir, "env LANGUAGE=en timeout 60 ");
         EXPECT_EQ(run.status, 1) << c.what << ": " << run.errors;
-        EXPECT_EQ(run.output, c.output) << c.what;
+        EXPECT_EQ(withoutLogLines(run.output), c.output) << c.what;
         EXPECT_NE(run.errors.find("qxmap load: " + noMap), std::string::npos) << c.what << ": " << run.errors;
     }
 }

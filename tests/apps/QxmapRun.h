@@ -17,6 +17,23 @@ struct QxmapRun
     std::string errors;
 };
 
+// The program's own lines of its output: the engine's log lines ("<date> <time> --- [LEVEL] ...") share the
+// standard output with them.
+inline std::string withoutLogLines(const std::string& output)
+{
+    std::string kept;
+    size_t start = 0;
+    while (start < output.size()) {
+        size_t end = output.find('\n', start);
+        end = end == std::string::npos ? output.size() : end + 1;
+        const std::string line = output.substr(start, end - start);
+        if (line.find(" --- [") == std::string::npos)
+            kept += line;
+        start = end;
+    }
+    return kept;
+}
+
 // Runs `qxmap ARGUMENTS` with its output in `dir`; `prefix` goes in front of the command (a bound on its
 // time, for instance).
 inline QxmapRun runQxmap(const std::string& arguments, const TempDir& dir, const std::string& prefix = "")
