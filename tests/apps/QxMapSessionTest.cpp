@@ -91,7 +91,7 @@ TEST(QxMapSession, TheSplashTheMapAndTheErrorScreenAreDrawn)
     } cases[] = {
         {"splash", "--map-hash sample --server " + server.url() + " screenshot splash", "state 0 updateBundle\n"},
         {"loading", "screenshot loading", "state 4 selectDataset\nscreenshot "},
-        {"map", "--safe-area 20,0,20,0 wait screenshot map", "state 5 map\n"},
+        {"map", "--safe-area 20,0,20,0 wait advance 1 screenshot map", "state 5 map\n"},
         {"error", "--bundle " + broken + " wait screenshot error", "state 10 error\n"},
     };
     for (const auto& c : cases) {
