@@ -23,16 +23,17 @@ void ZQRPlaceSelectedSolver::handleDidSelectPlace(const ZQRDidSelectPlaceSignal&
     ZQRMapView* mapView = getMapView();
     if (!mapView || !mapView->getPlace(signal.getPlaceID()))
         return;
-    std::optional<ZQRPosition> position = signal.getPosition();
-    if (!position) {
-        const std::shared_ptr<ZQRPosition> placePosition = mapView->getPlacePosition(signal.getPlaceID());
+    // Where it was picked, else the place's own position. No optional is assigned after it is made: GCC's
+    // flow analysis takes the empty one's storage for read at -O1.
+    std::shared_ptr<ZQRPosition> placePosition;
+    if (!signal.getPosition()) {
+        placePosition = mapView->getPlacePosition(signal.getPlaceID());
         if (!placePosition)
             return;
-        position = *placePosition;
     }
+    const ZQRPosition& position = signal.getPosition() ? *signal.getPosition() : *placePosition;
     ZQRNotificationCenter::postAsyncNotificationWithSignal(
-        std::make_shared<ZQRDidSelectPlaceMediatorRequestSignal>(signal.getPlaceID(), std::move(position)),
-        mapView);
+        std::make_shared<ZQRDidSelectPlaceMediatorRequestSignal>(signal.getPlaceID(), position), mapView);
 }
 
 void ZQRPlaceSelectedSolver::handleDidSelectPlaceMediatorReply(const ZQRDidSelectPlaceMediatorReplySignal& signal)
