@@ -65,7 +65,7 @@ protected:
         ZQRNotificationCenter::postAsyncNotificationWithSignal(std::move(signal), &map.view());
         map.advance(0.0);
     }
-    // The place data source's own POI access knows no place yet: this one answers from the map module.
+    // A POI access that answers from the map module and can hide a place, in place of the data source's own.
     void loadPlaceData()
     {
         const auto source = map.component<ZQRPlaceDataSource>();

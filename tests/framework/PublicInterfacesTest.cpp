@@ -13,7 +13,6 @@
 #include "framework/ZQRPosition.h"
 #include "platform/KeyedArchive.h"
 #include "platform/NotificationCenter.h"
-#include "platform/Paths.h"
 #include "platform/RunLoop.h"
 #include "platform/UserDefaults.h"
 #include "platform/VirtualClock.h"
@@ -32,7 +31,8 @@
 #include "sdk/utilities/ZQRCryptography.h"
 #include "sdk/utilities/ZQRFiles.h"
 
-#include "support/TempDir.h"
+#include "support/AppFolders.h"
+#include "support/MachineDescription.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -50,33 +50,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Preferences and application support in a folder of the test's own.
-class Folders
-{
-public:
-    Folders()
-    {
-        platform::setApplicationSupportDirectory(mDir.file("support"));
-        platform::setPreferencesDirectory(mDir.file("preferences"));
-        platform::setCachesDirectory(mDir.file("caches"));
-    }
-    ~Folders()
-    {
-        platform::setApplicationSupportDirectory("");
-        platform::setPreferencesDirectory("");
-        platform::setCachesDirectory("");
-    }
-
-private:
-    TempDir mDir;
-};
-
 // A machine of just the given components on a view without its own, in its initial state.
-json description(const json& components)
-{
-    return {{"machine", {{"initialState", "map"}, {"transitions", json::object()}}}, {"components", components}};
-}
-
 void post(std::shared_ptr<const ZQRSignal> signal, ZQRMapView& view)
 {
     ZQRNotificationCenter::postAsyncNotificationWithSignal(std::move(signal), &view);
@@ -236,14 +210,14 @@ TEST(PublicInterfaces, TheLifeCycleMediatorReportsTheNewStateWithTheLastPlaceAnd
 {
     platform::VirtualClock clock;
     ZQRMapView view(ZQRMapView::WithoutLoad{});
-    ZQRStateMachine machine(&view, description(json::array({{{"class", "ZQRLifeCycleListenerMediator"},
-                                                             {"id", "lifeCycleListenerMediator"},
-                                                             {"handles",
-                                                              {{{"signal", "LifeCycleListener"}},
-                                                               {{"signal", "State"}},
-                                                               {{"signal", "MapReadyForPlaceUpdate"}},
-                                                               {{"signal", "PlaceInfo"}},
-                                                               {{"signal", "RouteRequest"}}}}}})));
+    ZQRStateMachine machine(&view, machineDescription(json::array({{{"class", "ZQRLifeCycleListenerMediator"},
+                                                                    {"id", "lifeCycleListenerMediator"},
+                                                                    {"handles",
+                                                                     {{{"signal", "LifeCycleListener"}},
+                                                                      {{"signal", "State"}},
+                                                                      {{"signal", "MapReadyForPlaceUpdate"}},
+                                                                      {{"signal", "PlaceInfo"}},
+                                                                      {{"signal", "RouteRequest"}}}}}})));
     Strings replies;
     platform::NotificationCenter::defaultCenter().addObserver(
         &replies, "MapReadyForPlaceUpdateReply", static_cast<const void*>(&view),
@@ -328,7 +302,7 @@ TEST(PublicInterfaces, TheLifeCycleMediatorReportsTheNewStateWithTheLastPlaceAnd
 TEST(PublicInterfaces, TheMapListenerHearsEveryExploreAndTap)
 {
     platform::VirtualClock clock;
-    Folders folders;
+    AppFolders folders;
     ZQRMapView view(platform::Rect{{0, 0}, {320, 480}});
     ASSERT_NE(view.getMStateMachine(), nullptr);
     Strings heard;
@@ -385,7 +359,7 @@ TEST(PublicInterfaces, TheMapListenerHearsEveryExploreAndTap)
 TEST(PublicInterfaces, DeletingACachedMapForgetsItsCustomDataVersionFirst)
 {
     platform::VirtualClock clock;
-    Folders folders;
+    AppFolders folders;
     const std::string hash = "0123456789abcdef";
     const std::string folder = ZQRCustomDataManager::customDataFolder(hash);
     const std::string key = ZQRCustomDataManager::versionKey(hash);
@@ -420,7 +394,7 @@ TEST(PublicInterfaces, DeletingACachedMapForgetsItsCustomDataVersionFirst)
 TEST(PublicInterfaces, TheServerAddressReachesTheBundleFactoryAndTheCustomDataManager)
 {
     platform::VirtualClock clock;
-    Folders folders;
+    AppFolders folders;
     ZQRMapView view(platform::Rect{{0, 0}, {320, 480}});
     const auto factory =
         std::dynamic_pointer_cast<ZQRBundleFactory>(view.getMStateMachine()->getComponent("bundleFactory"));

@@ -6,7 +6,6 @@
 #include "framework/ZQRAnimationCallback.h"
 #include "framework/ZQRMapView.h"
 #include "platform/Device.h"
-#include "platform/Paths.h"
 #include "platform/RunLoop.h"
 #include "platform/VirtualClock.h"
 #include "platform/Window.h"
@@ -22,8 +21,9 @@
 #include "sdk/loading/ZQREAGLView.h"
 #include "sdk/loading/ZQRMapLoadedSignal.h"
 
+#include "support/AppFolders.h"
+#include "support/MachineDescription.h"
 #include "support/SignalLog.h"
-#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -40,26 +40,6 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
-class Folders
-{
-public:
-    Folders()
-    {
-        platform::setApplicationSupportDirectory(mDir.file("support"));
-        platform::setPreferencesDirectory(mDir.file("preferences"));
-        platform::setCachesDirectory(mDir.file("caches"));
-    }
-    ~Folders()
-    {
-        platform::setApplicationSupportDirectory("");
-        platform::setPreferencesDirectory("");
-        platform::setCachesDirectory("");
-    }
-
-private:
-    TempDir mDir;
-};
-
 json dispatcherElement()
 {
     return {{"class", "ZQRMapInteractionDispatcher"},
@@ -70,11 +50,6 @@ json dispatcherElement()
               {{"signal", "Explore"}},
               {{"signal", "PositionUtilsReady"}},
               {{"signal", "PlaceDataLoaded"}}}}};
-}
-
-json description(const json& components)
-{
-    return {{"machine", {{"initialState", "map"}, {"transitions", json::object()}}}, {"components", components}};
 }
 
 // An engine view that notes the touches it hears instead of handing them to an engine.
@@ -110,7 +85,8 @@ TEST(MapInteraction, FingersOnTheEngineViewGiveTapsAndDragsAndStillReachIt)
 {
     platform::VirtualClock clock;
     ZQRMapView mapView(ZQRMapView::WithoutLoad{});
-    auto machine = std::make_unique<ZQRStateMachine>(&mapView, description(json::array({dispatcherElement()})));
+    auto machine =
+        std::make_unique<ZQRStateMachine>(&mapView, machineDescription(json::array({dispatcherElement()})));
     Strings touches;
     platform::Window window(platform::Rect{{0, 0}, {320, 480}});
     auto engineView = std::make_shared<NotingEngineView>(platform::Rect{{0, 0}, {320, 480}}, touches);
@@ -192,7 +168,7 @@ TEST(MapInteraction, FingersOnTheEngineViewGiveTapsAndDragsAndStillReachIt)
 TEST(MapInterface, EveryCameraAndSceneCallBecomesAnExploreRequestAtOnce)
 {
     platform::VirtualClock clock;
-    Folders folders;
+    AppFolders folders;
     ZQRMapView view(platform::Rect{{0, 0}, {320, 480}});
     ASSERT_NE(view.getMStateMachine(), nullptr);
     const auto camera = ZQRCameraUpdate::cameraUpdateWithBuilderBlock({});
@@ -248,7 +224,7 @@ TEST(DeviceOrientationDispatch, OnlyANewUprightOrientationIsSignalled)
     device.setOrientation(platform::Device::ePortrait);
     ZQRMapView view(ZQRMapView::WithoutLoad{});
     auto machine = std::make_unique<ZQRStateMachine>(
-        &view, description(json::array(
+        &view, machineDescription(json::array(
                    {{{"class", "ZQRDeviceOrientationDispatcher"}, {"id", "deviceOrientationDispatcher"}}})));
     EXPECT_TRUE(device.isGeneratingDeviceOrientationNotifications());
     SignalLog log(&view, {"DeviceOrientation"}, [](const ZQRSignal& signal) -> std::string {

@@ -1,7 +1,7 @@
 // The place data source over a small bundle folder and a map module that knows a few places: which texts it
 // reads, how the bundle's default texts, the preferred language's and the host's combine, what makes no
 // place, and which stores it hands out when.
-#include "places/FakeMapModule.h"
+#include "support/FakeMapModule.h"
 #include "support/TempDir.h"
 
 #include "framework/ZQRCategory.h"

@@ -1,6 +1,6 @@
 // The place, category and POI stores: the null ones before place data is loaded, the core ones over the map
 // module, and the floors' POIs made from their buildings'.
-#include "places/FakeMapModule.h"
+#include "support/FakeMapModule.h"
 
 #include "framework/ZQRCategory.h"
 #include "framework/ZQRPlace.h"

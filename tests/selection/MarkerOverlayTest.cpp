@@ -59,7 +59,7 @@ protected:
         const auto loader = map.component<ZQRMapLoader>();
         application = loader->getMQxApplication();
         poiDao = std::make_shared<MapModulePoiDao>(application);
-        // The place data source's own POI access knows no place yet: this one answers from the map module.
+        // A POI access that answers from the map module and can hide a place, in place of the data source's own.
         const auto source = map.component<ZQRPlaceDataSource>();
         post(
             std::make_shared<ZQRPlaceDataLoadedSignal>(source->getMPlaceDao(), source->getMCategoryDao(), poiDao));

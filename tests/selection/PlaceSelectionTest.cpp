@@ -8,7 +8,6 @@
 #include "framework/ZQRBuildingListener.h"
 #include "framework/ZQRMapView.h"
 #include "framework/ZQRPlaceListener.h"
-#include "platform/Paths.h"
 #include "platform/RunLoop.h"
 #include "platform/VirtualClock.h"
 #include "sdk/camera/ZQRExploreRequestSignal.h"
@@ -26,8 +25,9 @@
 #include "sdk/selection/ZQRDidSelectPlaceMediatorReplySignal.h"
 #include "sdk/selection/ZQRDidSelectPlaceMediatorRequestSignal.h"
 
+#include "support/AppFolders.h"
+#include "support/MachineDescription.h"
 #include "support/SignalLog.h"
-#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -43,27 +43,6 @@ using platform::RunLoop;
 using Strings = std::vector<std::string>;
 
 namespace {
-
-// Preferences and application support in a folder of the test's own.
-class Folders
-{
-public:
-    Folders()
-    {
-        platform::setApplicationSupportDirectory(mDir.file("support"));
-        platform::setPreferencesDirectory(mDir.file("preferences"));
-        platform::setCachesDirectory(mDir.file("caches"));
-    }
-    ~Folders()
-    {
-        platform::setApplicationSupportDirectory("");
-        platform::setPreferencesDirectory("");
-        platform::setCachesDirectory("");
-    }
-
-private:
-    TempDir mDir;
-};
 
 std::string describePosition(const std::optional<ZQRPosition>& position)
 {
@@ -90,11 +69,6 @@ std::string describeSelection(const ZQRSignal& signal)
 const Strings mscSelectionSignals = {"DidSelectPlace", "DidSelectPlaceMediatorRequest",
                                      "DidSelectPlaceMediatorReply", "PlaceConsumedMapRequest", "PlaceInfo"};
 
-json description(const json& components)
-{
-    return {{"machine", {{"initialState", "map"}, {"transitions", json::object()}}}, {"components", components}};
-}
-
 void post(std::shared_ptr<const ZQRSignal> signal, ZQRMapView& view)
 {
     ZQRNotificationCenter::postAsyncNotificationWithSignal(std::move(signal), &view);
@@ -107,7 +81,7 @@ void post(std::shared_ptr<const ZQRSignal> signal, ZQRMapView& view)
 TEST(PlaceSelection, ASelectionAsksTheHostAndEndsInThePlaceInformationOrTheMap)
 {
     platform::VirtualClock clock;
-    Folders folders;
+    AppFolders folders;
     auto table = std::make_shared<PlaceTable>();
     table->mPlaces = {{"shop", makePlace("shop", "Shop")}, {"bare", makePlace("bare", "No POI")}};
     table->mPositions = {{"shop", ZQRPosition(46.5, 6.25, 0)}};
@@ -189,7 +163,7 @@ TEST(PlaceSelection, ASelectionAsksTheHostAndEndsInThePlaceInformationOrTheMap)
 TEST(PlaceSelection, TheHostListenerIsReplacedClearedAndForgotten)
 {
     platform::VirtualClock clock;
-    Folders folders;
+    AppFolders folders;
     auto table = std::make_shared<PlaceTable>();
     table->mPlaces = {{"shop", makePlace("shop", "Shop")}};
     table->mPositions = {{"shop", ZQRPosition(46.5, 6.25, 0)}};
@@ -236,7 +210,7 @@ TEST(PlaceSelection, TheEnginePlaceListenerIsRegisteredOnceWhateverTheOrderOfIts
     auto venueLayout = std::make_shared<ZQRVenueLayout>(json::object(), json::object());
     auto positionUtils = std::make_shared<ZQRPositionUtils>(nullptr, venueLayout);
     auto poiDao = std::make_shared<FunctionPoiDao>([](const std::string&) { return nullptr; });
-    RecordingMapModule module;
+    FakeMapModule module;
 
     const std::vector<std::function<void()>> inputs = {
         [&] {
@@ -252,7 +226,8 @@ TEST(PlaceSelection, TheEnginePlaceListenerIsRegisteredOnceWhateverTheOrderOfIts
     int orders = 0;
     do {
         module.mListeners.clear();
-        ZQRStateMachine machine(&view, description(json::array({{{"class", "ZQRPlaceSelectedDispatcher"},
+        ZQRStateMachine machine(&view,
+                                machineDescription(json::array({{{"class", "ZQRPlaceSelectedDispatcher"},
                                                                  {"id", "placeSelectedDispatcher"},
                                                                  {"handles",
                                                                   {{{"signal", "MapLoaded"}},
@@ -281,16 +256,16 @@ TEST(PlaceSelection, TheEnginePlaceListenerWaitsForInputsThatAreStillAlive)
 {
     platform::VirtualClock clock;
     ZQRMapView view(ZQRMapView::WithoutLoad{});
-    ZQRStateMachine machine(&view, description(json::array({{{"class", "ZQRPlaceSelectedDispatcher"},
-                                                             {"id", "placeSelectedDispatcher"},
-                                                             {"handles",
-                                                              {{{"signal", "MapLoaded"}},
-                                                               {{"signal", "ParametersLoaded"}},
-                                                               {{"signal", "PlaceDataLoaded"}},
-                                                               {{"signal", "PositionUtilsReady"}}}}}})));
+    ZQRStateMachine machine(&view, machineDescription(json::array({{{"class", "ZQRPlaceSelectedDispatcher"},
+                                                                    {"id", "placeSelectedDispatcher"},
+                                                                    {"handles",
+                                                                     {{{"signal", "MapLoaded"}},
+                                                                      {{"signal", "ParametersLoaded"}},
+                                                                      {{"signal", "PlaceDataLoaded"}},
+                                                                      {{"signal", "PositionUtilsReady"}}}}}})));
     auto venueLayout = std::make_shared<ZQRVenueLayout>(json::object(), json::object());
     auto positionUtils = std::make_shared<ZQRPositionUtils>(nullptr, venueLayout);
-    RecordingMapModule module;
+    FakeMapModule module;
     auto loaded = std::make_shared<ZQRMapLoadedSignal>(nullptr);
     loaded->setMQxMapModule(&module);
     post(loaded, view);
@@ -304,13 +279,13 @@ TEST(PlaceSelection, TheEnginePlaceListenerWaitsForInputsThatAreStillAlive)
     }
     // A second dispatcher whose POI access goes before the other inputs arrive: nothing is registered.
     module.mListeners.clear();
-    ZQRStateMachine second(&view, description(json::array({{{"class", "ZQRPlaceSelectedDispatcher"},
-                                                            {"id", "placeSelectedDispatcher"},
-                                                            {"handles",
-                                                             {{{"signal", "MapLoaded"}},
-                                                              {{"signal", "ParametersLoaded"}},
-                                                              {{"signal", "PlaceDataLoaded"}},
-                                                              {{"signal", "PositionUtilsReady"}}}}}})));
+    ZQRStateMachine second(&view, machineDescription(json::array({{{"class", "ZQRPlaceSelectedDispatcher"},
+                                                                   {"id", "placeSelectedDispatcher"},
+                                                                   {"handles",
+                                                                    {{{"signal", "MapLoaded"}},
+                                                                     {{"signal", "ParametersLoaded"}},
+                                                                     {{"signal", "PlaceDataLoaded"}},
+                                                                     {{"signal", "PositionUtilsReady"}}}}}})));
     {
         auto gone = std::make_shared<FunctionPoiDao>([](const std::string&) { return nullptr; });
         post(std::make_shared<ZQRPlaceDataLoadedSignal>(nullptr, nullptr, gone), view);
@@ -332,7 +307,7 @@ TEST(BuildingSelection, APickedBuildingIsExploredUnlessTheHostConsumesIt)
     platform::VirtualClock clock;
     ZQRMapView view(ZQRMapView::WithoutLoad{});
     ZQRStateMachine machine(
-        &view, description(json::array(
+        &view, machineDescription(json::array(
                    {{{"class", "ZQRBuildingListenerMediator"},
                      {"id", "buildingListenerMediator"},
                      {"handles", {{{"signal", "BuildingListener"}}, {{"signal", "DidSelectBuilding"}}}}}})));

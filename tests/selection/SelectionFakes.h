@@ -1,14 +1,13 @@
 #pragma once
-// Small stand-ins for what place selection reads from other components: a map module that records its place
-// listeners, POI and place stores of a few entries, and a place data source that serves the map view's
-// place operations from them. The data source replaces the layer's own class of that name in the registry
-// while a PlaceDataSourceStandIn lives, so that a map view made from the shipped description makes it.
+// Small stand-ins for what place selection reads from other components (the map module is
+// support/FakeMapModule.h): POI and place stores of a few entries, and a place data source that serves the
+// map view's place operations from them. The data source replaces the layer's own class of that name in the
+// registry while a PlaceDataSourceStandIn lives, so that a map view made from the shipped description makes it.
+#include "support/FakeMapModule.h"
+
 #include "framework/ZQRPlace.h"
 #include "framework/ZQRPlaceInterface.h"
 #include "framework/ZQRPosition.h"
-#include "map/QxIMapModule.h"
-#include "map/QxIPlaceListener.h"
-#include "map/QxPOIDescriptor.h"
 #include "sdk/framework/ZQRComponent.h"
 #include "sdk/places/ZQRPoi.h"
 #include "sdk/places/ZQRPoiDao.h"
@@ -18,51 +17,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-// Keeps every place listener added, in order, and counts the additions.
-class RecordingMapModule : public QxIMapModule
-{
-public:
-    const std::string& getName() const override { return mName; }
-    void addPlaceListener(const QxEngine::QxRefPtr<QxMapModule::QxIPlaceListener>& listener) override
-    {
-        mListeners.push_back(listener);
-    }
-    void removePlaceListener(const QxEngine::QxRefPtr<QxMapModule::QxIPlaceListener>&) override {}
-    void setPlaceName(const std::string&, const std::string&) override {}
-    void setPlaceIcon(const std::string&, const QxMapModule::QxPlaceIconDescriptor&) override {}
-    bool getPlaceName(const std::string&, std::string&) override { return false; }
-    bool getViewPoint(const std::string&, QxMapModule::QxPlaceViewPoint&) override { return false; }
-    bool getPOIDescriptor(const std::string&, QxMapModule::QxPOIDescriptor&) override { return false; }
-    void getPlaceIDs(std::vector<std::string>&) override {}
-    void getPOINames(std::map<std::string, std::string>&) override {}
-    bool getLevelNameForPosition(const QxEngine::QxPosition&, std::string&) override { return false; }
-    bool getHeightRange(const std::string&, float&, float&) override { return false; }
-    void setPlaceColor(const std::string&, const QxMapModule::QxPlaceColorDescriptor&) override {}
-    void setPlaceColor(const std::vector<std::string>&, const QxMapModule::QxPlaceColorDescriptor&) override {}
-    void setPlaceColor(const std::map<std::string, QxMapModule::QxPlaceColorDescriptor>&) override {}
-    void resetPlaceColor(const std::string&) override {}
-    void resetPlaceColor(const std::vector<std::string>&) override {}
-    bool getGeofencePlaceIDs(std::vector<std::string>&) override { return false; }
-    bool getGeofencePlaceIDs(std::set<std::string>&) override { return false; }
-    bool getGeofencePlacesForPosition(const QxEngine::QxPosition&, std::vector<std::string>&) override
-    {
-        return false;
-    }
-    bool getGeofencePlacesForPosition(const QxEngine::QxPosition&, const std::string&,
-                                      std::vector<std::string>&) override
-    {
-        return false;
-    }
-    void attachLayer(QxEngine::QxLayer*) override {}
-    bool getHeightRange(int32_t, float&, float&) override { return false; }
-    bool getFloorName(int32_t, std::string&) override { return false; }
-
-    std::vector<QxEngine::QxRefPtr<QxMapModule::QxIPlaceListener>> mListeners;
-
-private:
-    std::string mName = "Map";
-};
 
 // POIs looked up by a function (the map module's descriptors on a loaded map, a table in a unit test).
 class FunctionPoiDao : public ZQRPoiDao

@@ -1,6 +1,6 @@
 #pragma once
-// POI access for tests of components that read places before the layer's own stores do: it answers from the
-// loaded map's map module, as the layer's stores will, less the places a test hides.
+// POI access for tests of components that read places: it answers from the loaded map's map module, as the
+// layer's stores do, less the places a test hides.
 #include "application/QxIApplication.h"
 #include "map/QxIMapModule.h"
 #include "map/QxPOIDescriptor.h"

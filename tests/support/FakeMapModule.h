@@ -1,7 +1,9 @@
 #pragma once
-// A map module for the place tests: it knows the places it is given, lists the place ids it is given, and
-// counts how often each POI is asked for. Everything else answers nothing.
+// A map module for tests without an engine: it knows the places it is given, lists the place ids it is given,
+// counts how often each POI is asked for and keeps every place listener added, in order. Everything else
+// answers nothing.
 #include "map/QxIMapModule.h"
+#include "map/QxIPlaceListener.h"
 #include "map/QxPOIDescriptor.h"
 
 #include <map>
@@ -15,9 +17,13 @@ public:
     std::map<std::string, QxMapModule::QxPOIDescriptor> mPOIs;
     std::vector<std::string> mPlaceIDs;
     std::map<std::string, int> mPOIAsks;
+    std::vector<QxEngine::QxRefPtr<QxMapModule::QxIPlaceListener>> mListeners;
 
     const std::string& getName() const override { return mName; }
-    void addPlaceListener(const QxEngine::QxRefPtr<QxMapModule::QxIPlaceListener>&) override {}
+    void addPlaceListener(const QxEngine::QxRefPtr<QxMapModule::QxIPlaceListener>& listener) override
+    {
+        mListeners.push_back(listener);
+    }
     void removePlaceListener(const QxEngine::QxRefPtr<QxMapModule::QxIPlaceListener>&) override {}
     void setPlaceName(const std::string&, const std::string&) override {}
     void setPlaceIcon(const std::string&, const QxMapModule::QxPlaceIconDescriptor&) override {}
