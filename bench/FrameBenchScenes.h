@@ -129,6 +129,22 @@ inline void appendTriangles(const QxGeometry& geometry, const QxMatrix4f& world,
     }
 }
 
+// The triangles of the viewer's render queue in world space, each batch once, in queue order.
+inline std::vector<Vertex> renderQueueTriangles(const QxEngine::QxViewer& viewer)
+{
+    std::vector<Vertex> out;
+    for (const QxRefPtr<QxRenderNode>& node : viewer.getRenderQueue().getVisuals()) {
+        const QxVisual* visual = QxSpatial::fromRenderNode(node.get())->asVisual();
+        if (!visual || !visual->getModel())
+            continue;
+        const QxMatrix4f& world = visual->getWorldTransform().getMatrix();
+        for (const QxRefPtr<QxRenderBatch>& batch : visual->getModel()->getRenderBatches())
+            if (batch && batch->getGeometry())
+                appendTriangles(*batch->getGeometry(), world, out);
+    }
+    return out;
+}
+
 // A map bundle loaded by the host program's renderer, the engine's view alone.
 struct EngineScene
 {
@@ -200,20 +216,7 @@ struct EngineScene
     }
 
     // The triangles of the render queue in world space, each batch once, in queue order.
-    std::vector<Vertex> triangles() const
-    {
-        std::vector<Vertex> out;
-        for (const QxRefPtr<QxRenderNode>& node : viewer()->getRenderQueue().getVisuals()) {
-            const QxVisual* visual = QxSpatial::fromRenderNode(node.get())->asVisual();
-            if (!visual || !visual->getModel())
-                continue;
-            const QxMatrix4f& world = visual->getWorldTransform().getMatrix();
-            for (const QxRefPtr<QxRenderBatch>& batch : visual->getModel()->getRenderBatches())
-                if (batch && batch->getGeometry())
-                    appendTriangles(*batch->getGeometry(), world, out);
-        }
-        return out;
-    }
+    std::vector<Vertex> triangles() const { return renderQueueTriangles(*viewer()); }
 
     // Where each batch's triangles lie in a shared vertex list: (first vertex, vertex count).
     using TriangleRanges =

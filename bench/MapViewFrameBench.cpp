@@ -132,20 +132,7 @@ struct MapViewScene
         return visible;
     }
     // The render queue's triangles in world space.
-    std::vector<Vertex> triangles() const
-    {
-        std::vector<Vertex> out;
-        for (const QxRefPtr<QxRenderNode>& node : viewer()->getRenderQueue().getVisuals()) {
-            const QxVisual* visual = QxSpatial::fromRenderNode(node.get())->asVisual();
-            if (!visual || !visual->getModel())
-                continue;
-            const QxMatrix4f& world = visual->getWorldTransform().getMatrix();
-            for (const QxRefPtr<QxRenderBatch>& batch : visual->getModel()->getRenderBatches())
-                if (batch && batch->getGeometry())
-                    appendTriangles(*batch->getGeometry(), world, out);
-        }
-        return out;
-    }
+    std::vector<Vertex> triangles() const { return renderQueueTriangles(*viewer()); }
 };
 
 std::unique_ptr<MapViewScene> gScene;
