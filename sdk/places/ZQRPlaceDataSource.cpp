@@ -28,6 +28,7 @@
 #include "sdk/places/ZQRPoiDaoFloorDecorator.h"
 #include "sdk/places/ZQRPoiDaoNull.h"
 #include "sdk/places/ZQRVenueLayout.h"
+#include "sdk/utilities/ZQRAccessors.h"
 #include "sdk/utilities/ZQRJson.h"
 #include "sdk/utilities/ZQRLocale.h"
 
@@ -128,11 +129,8 @@ void ZQRPlaceDataSource::appendLocaleTexts(const std::string& path, const std::s
     if (!fileExists(path))
         return;
     const nlohmann::json file = ZQRJson::initWithJsonFile(path);
-    const auto locale = file.find("locale");
-    if (locale == file.end() || !locale->is_object())
-        return;
-    const auto texts = locale->find(language);
-    if (texts != locale->end() && !texts->is_null())
+    const nlohmann::json* locale = ZQRAccessors::dictionaryForKey(file, "locale");
+    if (const nlohmann::json* texts = locale ? ZQRAccessors::objectOrNilForKey(*locale, language) : nullptr)
         mRawPlaceAndCategoryData.push_back(*texts);
 }
 
@@ -143,11 +141,11 @@ void ZQRPlaceDataSource::populate()
         merged = ZQRJson::dictionaryByMerging(merged, data);
 
     // Place ids hold dots ("<floor>.<n>"): each entry is taken by its key, never through a dotted key path.
-    if (const auto places = merged.find("places"); places != merged.end() && places->is_object()) {
+    if (const nlohmann::json* places = ZQRAccessors::dictionaryForKey(merged, "places")) {
         for (const auto& [id, data] : places->items()) {
             // A place needs a name to be shown and searched: an entry without one makes no place.
-            const auto name = data.is_object() ? data.find(ZQRPlaceNameKey) : data.end();
-            if (!data.is_object() || name == data.end() || !name->is_string())
+            const nlohmann::json* name = ZQRAccessors::objectOrNilForKey(data, ZQRPlaceNameKey);
+            if (!name || !name->is_string())
                 continue;
             if (!mPlaceDao->contains(id) || mPlaceDao->get(id))
                 continue;
@@ -155,7 +153,7 @@ void ZQRPlaceDataSource::populate()
                 mPlaceDao->add(std::move(place));
         }
     }
-    if (const auto categories = merged.find("categories"); categories != merged.end() && categories->is_object()) {
+    if (const nlohmann::json* categories = ZQRAccessors::dictionaryForKey(merged, "categories")) {
         for (const auto& [id, data] : categories->items()) {
             if (mCategoryDao->get(id))
                 continue;
