@@ -105,6 +105,27 @@ std::shared_ptr<View> sharedReference(View& view)
     return nullptr;
 }
 
+// A touch phase to what takes it: the recognisers of the touched views and the touched view itself answer
+// the same four calls, each with its own kind of touch list.
+template <class Receiver, class Touches>
+void deliverTouches(Receiver& receiver, Window::TouchPhase phase, const Touches& touches)
+{
+    switch (phase) {
+    case Window::TouchPhase::eBegan:
+        receiver.touchesBegan(touches);
+        break;
+    case Window::TouchPhase::eMoved:
+        receiver.touchesMoved(touches);
+        break;
+    case Window::TouchPhase::eEnded:
+        receiver.touchesEnded(touches);
+        break;
+    case Window::TouchPhase::eCancelled:
+        receiver.touchesCancelled(touches);
+        break;
+    }
+}
+
 } // namespace
 
 Window::Window(const Rect& frame) : View(frame)
@@ -193,20 +214,7 @@ bool Window::sendTouch(TouchPhase phase, const Point& point)
     const std::vector<Touch> touches{Touch(view, point)};
     bool cancelView = false;
     for (const std::shared_ptr<GestureRecognizer>& recognizer : recognizers) {
-        switch (phase) {
-        case TouchPhase::eBegan:
-            recognizer->touchesBegan(touches);
-            break;
-        case TouchPhase::eMoved:
-            recognizer->touchesMoved(touches);
-            break;
-        case TouchPhase::eEnded:
-            recognizer->touchesEnded(touches);
-            break;
-        case TouchPhase::eCancelled:
-            recognizer->touchesCancelled(touches);
-            break;
-        }
+        deliverTouches(*recognizer, phase, touches);
         cancelView = cancelView || (recognizer->getCancelsTouchesInView() && recognizer->hasRecognized());
     }
     if (last)
@@ -222,20 +230,7 @@ bool Window::sendTouch(TouchPhase phase, const Point& point)
         view->touchesCancelled(viewTouches);
         return true;
     }
-    switch (phase) {
-    case TouchPhase::eBegan:
-        view->touchesBegan(viewTouches);
-        break;
-    case TouchPhase::eMoved:
-        view->touchesMoved(viewTouches);
-        break;
-    case TouchPhase::eEnded:
-        view->touchesEnded(viewTouches);
-        break;
-    case TouchPhase::eCancelled:
-        view->touchesCancelled(viewTouches);
-        break;
-    }
+    deliverTouches(*view, phase, viewTouches);
     return true;
 }
 
