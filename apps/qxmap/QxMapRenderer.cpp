@@ -6,6 +6,7 @@
 #include "application/QxIApplication.h"
 #include "application/QxIEngine.h"
 #include "framework/ZQRLoadReport.h"
+#include "framework/ZQRMapListener.h"
 #include "framework/ZQRMapView.h"
 #include "map/QxIDatabase.h"
 #include "platform/DisplayLink.h"
@@ -194,6 +195,14 @@ bool QxMapRenderer::loadThroughMapView(std::string& error)
                          report->mNewState == ZQRLoadReport::mscErrorState)
                     settled = report->mNewState;
             });
+    // The map state comes before the first view: that waits until the map has drawn and rested, and only
+    // then are the floors shown and the camera put in front of them. A picture taken in between is sky.
+    bool explored = false;
+    const auto mapListener = std::make_shared<ZQRMapListener>();
+    mapListener->mMapSceneDidUpdate = [&explored](ZQRMapView&, const ZQRSceneContext&, int64_t) {
+        explored = true;
+    };
+    mMapView->setMapListener(mapListener);
     std::error_code failed;
     const std::filesystem::path bundle = std::filesystem::absolute(mOptions.mBundle, failed);
     mMapView->setMapPath(failed ? mOptions.mBundle : bundle.lexically_normal().string());
@@ -214,6 +223,22 @@ bool QxMapRenderer::loadThroughMapView(std::string& error)
     if (*settled == ZQRLoadReport::mscErrorState)
         return fail("the map view could not load the map: " +
                     (lastError.empty() ? std::string("it ended in the error state") : lastError));
+    startStep("the map did not finish loading within " + timeoutText() + " (still waiting for its first view)");
+    const bool firstView = platform::RunLoop::main().runUntil(
+        [&] {
+            mWindow->layoutIfNeeded();
+            return explored;
+        },
+        std::max(std::chrono::duration_cast<platform::RunLoop::Clock::duration>(
+                     std::chrono::duration<double>(mOptions.mTimeout)) -
+                     (std::chrono::steady_clock::now() - mStarted),
+                 platform::RunLoop::Clock::duration::zero()));
+    mMapView->setMapListener(nullptr);
+    if (!firstView)
+        return fail("the map did not finish loading within " + timeoutText() + " (the first view was not shown)");
+    // What the explore set going (the floors shown, the camera moved) is posted to the loop: it is under way
+    // before the engine is asked whether it rests.
+    platform::RunLoop::main().runUntilIdle();
     mWindow->layoutIfNeeded();
     mEngineView = QxEngineViews::find(*mWindow);
     if (!mEngineView || !mEngineView->getApplication())
