@@ -6,6 +6,10 @@
 
 #include "application/QxIApplication.h"
 #include "application/QxIEngine.h"
+#include "camera/ZQRCameraPitch.h"
+#include "camera/ZQRCameraTarget.h"
+#include "camera/ZQRCameraUpdate.h"
+#include "camera/ZQRCameraUpdateBuilder.h"
 #include "foundation/QxPositionToolbox.h"
 #include "framework/ZQRBuildingListener.h"
 #include "framework/ZQRPlaceListener.h"
@@ -73,33 +77,38 @@ public:
                 return id;
         return "";
     }
-    // Shows only the layer of the place, as the layer manager will once the floors show, and looks straight
-    // down on the place's centre until the engine can pick there; answers the window point of the view's
-    // centre, over the place.
-    bool lookDownOn(const QxMapModule::QxPOIDescriptor& poi, platform::Point& point)
+    // Frames the place from straight above through the public camera update, which explores its floor
+    // (the layer manager shows that floor, the building manager lifts the others away), lets the move and
+    // the floor fades finish, and answers the window point over the place's centre once the engine picks
+    // ground there.
+    bool lookDownOn(const std::string& placeID, const QxMapModule::QxPOIDescriptor& poi, platform::Point& point)
     {
-        for (const auto& layer : mMap->engine()->getLayerManager()->getLayers())
-            layer->setVisible(layer->getName() == poi.mLayerName);
+        mMap->view().updateCamera(ZQRCameraUpdate::cameraUpdateWithBuilderBlock([&](ZQRCameraUpdateBuilder& b) {
+            b.setTargets({ZQRCameraTarget(placeID)});
+            b.setPitch(ZQRCameraPitch::cameraPitchWithPitch(-90.0));
+        }));
+        mMap->advance(3.0);
         const auto utils = mMap->component<ZQRUtilsController>();
         const std::shared_ptr<ZQRPositionUtils> positionUtils = utils ? utils->getMPositionUtils() : nullptr;
         if (!positionUtils)
             return false;
         const QxEngine::QxPositionToolbox& toolbox = *positionUtils->getMQxPositionToolbox();
-        QxEngine::QxIViewPoint above;
-        above.mPosition = poi.mCenter;
-        toolbox.convert(above.mPosition, toolbox.getSceneSRS());
-        above.mPosition.mZOrAltitude = 60.0;
-        above.mPitch = -90.0;
-        mMap->engine()->getLayoutManager()->setViewpoint(above);
+        QxEngine::QxPosition centre = poi.mCenter;
+        toolbox.convert(centre, toolbox.getSceneSRS());
+        double x = 0.0, y = 0.0;
+        mMap->engine()->getLayoutManager()->worldToScreen(centre, &x, &y, nullptr);
+        if (!(x > 0.05 && x < 0.95 && y > 0.05 && y < 0.95))
+            return false;
         const auto engineView = mMap->component<ZQRMapLoader>()->getMQxEAGLView();
+        // The pick takes the view ray's convention: y downward.
         if (!mMap->waitUntil([&] {
                 engineView->requestRendering();
                 QxEngine::QxPosition picked;
-                return positionUtils->pickGeographicPointWithX(0.5, 0.5, picked);
+                return positionUtils->pickGeographicPointWithX(x, 1.0 - y, picked);
             }))
             return false;
         const platform::Size& size = engineView->getBounds().size;
-        point = engineView->convertPointToView({size.width / 2, size.height / 2}, nullptr);
+        point = engineView->convertPointToView({size.width * x, size.height * (1.0 - y)}, nullptr);
         return true;
     }
     // A tap, and time for the engine to tell it from the first half of a double tap.
@@ -132,9 +141,7 @@ std::string describe(const ZQRSignal& signal)
 
 } // namespace
 
-// Off until it is brought in line with camera control and the layer manager, which now move the camera and
-// the floors after loading: the tap no longer lands on the shop as set up here.
-TEST(SelectionOnTheSampleVenue, DISABLED_AFingerOnAShopSelectsItForTheHostOrThePlaceInformation)
+TEST(SelectionOnTheSampleVenue, AFingerOnAShopSelectsItForTheHostOrThePlaceInformation)
 {
     SelectionVenue venue;
     SampleVenueMap& map = venue.map();
@@ -145,7 +152,7 @@ TEST(SelectionOnTheSampleVenue, DISABLED_AFingerOnAShopSelectsItForTheHostOrTheP
     ASSERT_TRUE(venue.mapModule()->getPOIDescriptor(shop, poi));
     venue.table().mPlaces[shop] = makePlace(shop, "Urban Style");
     platform::Point point;
-    ASSERT_TRUE(venue.lookDownOn(poi, point)) << "the shop is drawn under the camera";
+    ASSERT_TRUE(venue.lookDownOn(shop, poi, point)) << "the shop is drawn under the camera";
     // The engine's listener is registered once the map is loaded, and only once.
     const auto dispatcher = map.component<ZQRPlaceSelectedDispatcher>();
     ASSERT_NE(dispatcher, nullptr);
