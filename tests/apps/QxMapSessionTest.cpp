@@ -2,6 +2,7 @@
 #include "support/ImageCompare.h"
 #include "support/TempDir.h"
 #include "support/TestFiles.h"
+#include "support/VenueExtent.h"
 
 #include "platform/Image.h"
 
@@ -71,9 +72,10 @@ bool contains(const std::string& text, const std::string& part)
 
 // What a user sees: the splash while the map server keeps the map waiting, the splash with its status while
 // the map's first view is still being prepared (a screenshot taken before waiting: no time passes on the
-// virtual clock, so loading has not finished), the map once loaded, and the error screen of a bundle that
-// cannot load; each screenshot is what the window shows.
-TEST(QxMapSession, TheSplashTheMapAndTheErrorScreenAreDrawn)
+// virtual clock, so loading has not finished), the map once loaded (the global view with the building pins),
+// a floor explored with the other floors stacked and faded, a selected shop with its pin, and the error
+// screen of a bundle that cannot load; each screenshot is what the window shows.
+TEST(QxMapSession, TheSplashTheMapAFloorASelectedShopAndTheErrorScreenAreDrawn)
 {
     TempDir dir;
     SilentPort server;
@@ -92,6 +94,9 @@ TEST(QxMapSession, TheSplashTheMapAndTheErrorScreenAreDrawn)
         {"splash", "--map-hash sample --server " + server.url() + " screenshot splash", "state 0 updateBundle\n"},
         {"loading", "screenshot loading", "state 4 selectDataset\nscreenshot "},
         {"map", "--safe-area 20,0,20,0 wait advance 1 screenshot map", "state 5 map\n"},
+        {"floor", "wait advance 1 explore main main-1 advance 2 screenshot floor", "withMode: 1\n"},
+        {"selected", "wait advance 1 explore main main-1 advance 2 select main-1.3 advance 2 screenshot selected",
+         "state 6 placeInfo\n"},
         {"error", "--bundle " + broken + " wait screenshot error", "state 10 error\n"},
     };
     for (const auto& c : cases) {
@@ -104,6 +109,13 @@ TEST(QxMapSession, TheSplashTheMapAndTheErrorScreenAreDrawn)
         EXPECT_TRUE(contains(run.output, c.heard)) << c.name << ": " << run.output;
         EXPECT_TRUE(contains(run.output, "screenshot " + out + "/" + c.name + ".png\n")) << run.output;
         EXPECT_TRUE(looksLike(out + "/" + c.name + ".png", c.name)) << c.name;
+        // A floor is drawn (a picture of sky, pins and badge alone would pass a comparison with an expected
+        // picture made from the same fault): the venue takes a fifth of the map's pixels at least.
+        platform::Image shot;
+        if (c.name == std::string("map") || c.name == std::string("floor") || c.name == std::string("selected")) {
+            ASSERT_TRUE(platform::readPng(out + "/" + c.name + ".png", shot)) << c.name;
+            EXPECT_GE(venueShare(shot, 96, shot.mHeight - 40), 0.2) << c.name << ": no floor is drawn";
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "support/ImageCompare.h"
 #include "support/TempDir.h"
 #include "support/TestFiles.h"
+#include "support/VenueExtent.h"
 
 #include "platform/Image.h"
 
@@ -19,45 +20,6 @@
 
 namespace {
 
-// The sample bundle's sky (its configuration's backgroundClearColor), where no venue is drawn.
-constexpr int scSky[3] = {0xa9, 0xc8, 0xe8};
-
-bool isSky(const std::uint8_t* pixel)
-{
-    for (int c = 0; c < 3; ++c)
-        if (std::abs(int(pixel[c]) - scSky[c]) > 3)
-            return false;
-    return true;
-}
-
-// The share of the picture's width and of its height that the drawn venue spans: the columns and rows with a
-// few pixels other than sky, between `top` and `bottom` rows, which leave out the map's logo and copyright.
-struct Extent
-{
-    double mWidth = 0.0;
-    double mHeight = 0.0;
-};
-
-Extent venueExtent(const platform::Image& picture, int top, int bottom)
-{
-    std::vector<int> columns(size_t(picture.mWidth), 0), rows(size_t(picture.mHeight), 0);
-    for (int y = top; y < bottom; ++y)
-        for (int x = 0; x < picture.mWidth; ++x)
-            if (!isSky(picture.pixel(x, y))) {
-                ++columns[size_t(x)];
-                ++rows[size_t(y)];
-            }
-    const auto span = [](const std::vector<int>& counts) {
-        int first = -1, last = -1;
-        for (int i = 0; i < int(counts.size()); ++i)
-            if (counts[size_t(i)] >= 3) {
-                first = first < 0 ? i : first;
-                last = i;
-            }
-        return first < 0 ? 0.0 : double(last - first + 1) / double(counts.size());
-    };
-    return {span(columns), span(rows)};
-}
 
 } // namespace
 
