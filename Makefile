@@ -1,6 +1,6 @@
 # The README's commands. `make demo` sets up a fresh Debian machine, builds the host program optimised and
-# writes the sample venue as the public map view shows it (a session on the virtual clock: loaded, its first
-# view settled) to build/demo/map.png. `make test` sets up a fresh Debian machine, checks the
+# writes the sample venue as the public map view shows it (a session on the virtual clock: loaded, its ground
+# floor explored) to build/demo/map.png. `make test` sets up a fresh Debian machine, checks the
 # modules' layering and the formatting, builds everything with AddressSanitizer + UndefinedBehaviorSanitizer
 # (warnings are errors) and runs every test. `make tsan` builds the test programs that hold the tests labelled
 # "threads" (tests/CMakeLists.txt) with ThreadSanitizer and runs those tests; any report of a race fails them
@@ -22,8 +22,10 @@ SOAK_DIR := build/soak
 FUZZ_DIR := build/fuzz
 FUZZ_SECONDS ?= 60
 DEMO_OUT := build/demo/map.png
-# Virtual seconds the demo lets pass after loading: the first view's camera move ends well within them.
-DEMO_SETTLE_SECONDS := 3
+# What the demo does once the map has loaded: the first view (the venue's two buildings from above) settles,
+# then the main building's ground floor is explored, as a visitor's first tap on it would, and its camera move
+# and floor fades end well within the seconds given. tests/apps/QxMapViewRenderTest.cpp runs the same steps.
+DEMO_STEPS := wait advance 1 explore main main-0 advance 3
 export CCACHE_BASEDIR := $(CURDIR)
 
 .PHONY: deps demo build test tsan bench soak fuzz check clean
@@ -37,7 +39,7 @@ demo: deps
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target qxmap
 	mkdir -p $(dir $(DEMO_OUT))
 	$(BUILD_DIR)/apps/qxmap/qxmap session --size 1024x768 --out-dir $(dir $(DEMO_OUT)) \
-		wait advance $(DEMO_SETTLE_SECONDS) screenshot $(basename $(notdir $(DEMO_OUT)))
+		$(DEMO_STEPS) screenshot $(basename $(notdir $(DEMO_OUT)))
 
 build: deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release

@@ -44,15 +44,15 @@ TEST(QxmapMapViewRender, DrawsWhatTheMapViewShows)
     EXPECT_TRUE(matchesPicture(render, session, 8, 0.01, "map-view-render"));
 }
 
-// The demo's picture: the explored floor fills most of it, the venue's outline spanning at least 60 % of
-// the picture's width or height. The framing is the camera manager's first view with the layer manager
-// showing the floor (until both are in the layer, the map view shows sky only and this fails): DISABLED_
-// until then; run it with --gtest_also_run_disabled_tests.
-TEST(QxmapMapViewRender, DISABLED_TheExploredFloorFillsMostOfTheDemoPicture)
+// The demo's picture, made by the Makefile's demo steps: the explored floor fills most of it, the venue's
+// outline spanning at least 60 % of the picture's width or height.
+TEST(QxmapMapViewRender, TheExploredFloorFillsMostOfTheDemoPicture)
 {
     REQUIRE_EGL_DEVICE();
     TempDir dir;
-    const QxmapRun run = runQxmap("render --out " + dir.file("map.png"), dir, "timeout 100 ");
+    const QxmapRun run = runQxmap("session --size 1024x768 --data-root " + dir.file("data") + " --out-dir " +
+                                      dir.file("") + " wait advance 1 explore main main-0 advance 3 screenshot map",
+                                  dir, "env LANGUAGE=en timeout 100 ");
     ASSERT_EQ(run.status, 0) << run.errors;
     platform::Image picture;
     platform::Error error;
