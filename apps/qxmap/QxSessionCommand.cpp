@@ -11,6 +11,7 @@
 #include "camera/ZQRSceneUpdate.h"
 #include "framework/ZQRLoadReport.h"
 #include "framework/ZQRMapView.h"
+#include "platform/Device.h"
 #include "platform/Appearance.h"
 #include "platform/Error.h"
 #include "platform/NotificationCenter.h"
@@ -90,7 +91,8 @@ constexpr StepForm mscSteps[] = {
     {"wait", 0, 0, nullptr},          {"advance", 1, 0, nullptr}, {"screenshot", 1, 0, nullptr},
     {"tap", 2, 0, nullptr},           {"drag", 4, 1, isNumber},   {"appearance", 1, 0, nullptr},
     {"explore", 1, 1, isNotStepName}, {"global", 0, 0, nullptr},  {"camera", 0, SIZE_MAX, isCameraSetting},
-    {"select", 1, 0, nullptr},        {"unload", 0, 0, nullptr},  {"load", 0, 0, nullptr}};
+    {"select", 1, 0, nullptr},        {"unload", 0, 0, nullptr},  {"load", 0, 0, nullptr},
+    {"orientation", 1, 0, nullptr}};
 
 bool isStepName(const std::string& word)
 {
@@ -119,6 +121,11 @@ std::string checkStep(const QxSessionCommand::Step& step)
         (!readNumber(a[0], number) || number < 0.0 || number > QxSessionCommand::mscLongestStep))
         return "advance needs a number of seconds from 0 to " +
                std::to_string(int(QxSessionCommand::mscLongestStep)) + ", not '" + a[0] + "'";
+    if (step.mName == "orientation" &&
+        (a[0].size() != 1 || a[0][0] < '0' || a[0][0] > char('0' + platform::Device::eFaceDown)))
+        return "orientation is a number from 0 to " + std::to_string(int(platform::Device::eFaceDown)) +
+               " (unknown, portrait, upside down, landscape left, landscape right, face up, face down), not '" +
+               a[0] + "'";
     if (step.mName == "appearance" && a[0] != "light" && a[0] != "dark")
         return "appearance is light or dark, not '" + a[0] + "'";
     // A name is a file of the output folder, never a path elsewhere.
@@ -471,6 +478,9 @@ int QxSessionCommand::run(std::ostream& out, std::ostream& err)
             loop.runUntilIdle();
         } else if (step.mName == "select") {
             view->showPlaceInfo(a[0]);
+            loop.runUntilIdle();
+        } else if (step.mName == "orientation") {
+            platform::Device::currentDevice().setOrientation(a[0][0] - '0');
             loop.runUntilIdle();
         } else if (step.mName == "unload") {
             view->unloadMap();

@@ -26,6 +26,8 @@
 //   camera [heading=DEGREES] [pitch=DEGREES] [target=PLACE]... [animated]
 //                              a camera update through the map interface, animated or at once
 //   select PLACE               the place's information (showPlaceInfo)
+//   orientation N              the device turned to orientation N (0 unknown, 1 portrait, 2 upside down,
+//                              3 landscape left, 4 landscape right, 5 face up, 6 face down)
 //   unload, load               unloads the map; loads it again
 //
 // Time: by default the run loop's virtual clock, which moves only as the steps move it: a wait advances it a

@@ -129,7 +129,7 @@ TEST(QxMapSession, TheVirtualClockMovesOnlyWithTheStepsAndRepeatsItsPictures)
     const std::string splashSteps = "--map-hash sample --server " + server.url() +
                                     " screenshot a advance 0.25 screenshot b drag 10 10 200 300 0.25 screenshot c";
     const std::string mapSteps = "wait explore main main-1 camera heading=90 pitch=-40 target=main-1 animated "
-                                 "advance 1 global select nothing drag 50 50 150 200 screenshot m";
+                                 "advance 1 global select nothing drag 50 50 150 200 orientation 3 screenshot m";
     const auto bytesOf = [&](const std::string& run, const char* name) {
         return readFile(dir.file(run + "/" + name + ".png"));
     };
@@ -207,6 +207,9 @@ TEST(QxMapSession, WrongOptionsAndStepsAreRefusedBeforeAnythingRuns)
                                             "camera pitch=steep",
                                             "camera target=",
                                             "camera heading=north",
+                                            "orientation 7",
+                                            "orientation up",
+                                            "orientation",
                                             "--clock fast wait",
                                             "--renderer metal wait"};
     for (const std::string& arguments : wrong) {
