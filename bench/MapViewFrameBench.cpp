@@ -4,7 +4,9 @@
 #include "application/QxIEngine.h"
 #include "camera/ZQRSceneUpdate.h"
 #include "framework/ZQRLoadReport.h"
+#include "framework/ZQRMapListener.h"
 #include "framework/ZQRMapView.h"
+#include "platform/DisplayLink.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
 #include "platform/Window.h"
@@ -50,6 +52,9 @@ struct MapViewScene
     std::shared_ptr<ZQRMapView> mView;
     int64_t mState = -1;
     std::string mError;
+    std::shared_ptr<ZQRMapListener> mMapListener = std::make_shared<ZQRMapListener>();
+    int mScenes = 0;
+    int64_t mLastViewMode = -1;
 
     MapViewScene()
     {
@@ -60,6 +65,11 @@ struct MapViewScene
                 if (const auto report = ZQRLoadReport::fromNotification(n))
                     mState = report->mNewState;
             });
+        mMapListener->mMapSceneDidUpdate = [this](ZQRMapView&, const ZQRSceneContext&, int64_t viewMode) {
+            ++mScenes;
+            mLastViewMode = viewMode;
+        };
+        mView->setMapListener(mMapListener);
         mView->setMapPath(std::filesystem::path(QX_GENERATED_BUNDLE_DIR).parent_path().string());
         mView->loadMap();
         platform::RunLoop& loop = platform::RunLoop::main();
@@ -74,7 +84,18 @@ struct MapViewScene
                 "the generated venue did not load through the map view (state " + std::to_string(mState) + ")";
             return;
         }
+        // Explore requests wait for the first view, which waits until the map has drawn and then rested a
+        // moment (frames forced one after the other would keep it from resting): the loop runs on its own
+        // until the first view is there, and again until the floor's.
+        if (!waitForScenes(1)) {
+            mError = "the generated venue's first view was not shown";
+            return;
+        }
         mView->updateScene(ZQRSceneUpdate::sceneUpdateForViewModeAndFloorID(ZQRViewMode::eFloor, scFloor));
+        if (!waitForScenes(2) || mLastViewMode != 1) {
+            mError = std::string("floor ") + scFloor + " was not explored";
+            return;
+        }
         settle();
     }
     ~MapViewScene()
@@ -115,14 +136,30 @@ struct MapViewScene
         int pendingTasks = 0, queuedRequests = 0, loadedRequests = 0, busyThreads = 0;
         return !loader()->getEngine()->isLoaded(pendingTasks, queuedRequests, loadedRequests, busyThreads);
     }
-    // Frames until the explore's camera move has ended and nothing is left to load, within the bound.
+    bool waitForScenes(int scenes)
+    {
+        return platform::RunLoop::main().runUntil(
+            [&] {
+                mWindow.layoutIfNeeded();
+                return mScenes >= scenes;
+            },
+            std::chrono::seconds(scLoadSeconds));
+    }
+    // The loop's own frames until the explore's camera move and floor fades have ended (the display link
+    // rests) and nothing is left to load, within the bound.
     void settle()
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(scLoadSeconds);
-        for (int i = 0; i < 120 || (isLoading() && std::chrono::steady_clock::now() < until); ++i) {
-            mWindow.layoutIfNeeded();
-            frame();
-        }
+        platform::RunLoop& loop = platform::RunLoop::main();
+        platform::DisplayLink* link = engineView()->getDisplayLink();
+        const platform::RunLoop::TimerId poll = loop.addTimer(std::chrono::milliseconds(100), [] {});
+        engineView()->requestRendering();
+        loop.runUntil(
+            [&] {
+                mWindow.layoutIfNeeded();
+                return link->isPaused() && !isLoading();
+            },
+            std::chrono::seconds(scLoadSeconds));
+        loop.removeTimer(poll);
     }
     size_t visibleLayers() const
     {
