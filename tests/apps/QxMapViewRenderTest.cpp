@@ -18,10 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-
-} // namespace
+namespace {} // namespace
 
 // The render is the map view's picture: the same as a session's screenshot of a window of that size once
 // the first view has settled (five virtual seconds after the map state).
@@ -50,9 +47,10 @@ TEST(QxmapMapViewRender, TheExploredFloorFillsMostOfTheDemoPicture)
 {
     REQUIRE_EGL_DEVICE();
     TempDir dir;
-    const QxmapRun run = runQxmap("session --size 1024x768 --data-root " + dir.file("data") + " --out-dir " +
-                                      dir.file("") + " wait advance 1 explore main main-0 advance 3 screenshot map",
-                                  dir, "env LANGUAGE=en timeout 100 ");
+    const QxmapRun run =
+        runQxmap("session --size 1024x768 --data-root " + dir.file("data") + " --out-dir " + dir.file("") +
+                     " wait advance 1 explore main main-0 advance 3 screenshot map",
+                 dir, "env LANGUAGE=en timeout 100 ");
     ASSERT_EQ(run.status, 0) << run.errors;
     platform::Image picture;
     platform::Error error;
