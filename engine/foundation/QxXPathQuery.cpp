@@ -16,8 +16,53 @@ const xmlChar* toXml(const std::string& text)
 
 QxXmlDocumentHolder::~QxXmlDocumentHolder()
 {
+    for (const auto& [xpath, compiled] : mCompiled)
+        xmlXPathFreeCompExpr(compiled);
+    if (mContext)
+        xmlXPathFreeContext(mContext);
     if (mDocument)
         xmlFreeDoc(mDocument);
+}
+
+_xmlXPathObject* QxXmlDocumentHolder::evaluate(_xmlNode* node, const std::string& xpath,
+                                               const QxXPathNamespaces& namespaces)
+{
+    if (!mDocument || !node)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(mContextMutex);
+    if (!mContext) {
+        mContext = xmlXPathNewContext(mDocument);
+        if (!mContext)
+            return nullptr;
+        mContext->error = dropXPathError;
+    }
+    if (namespaces != mContextNamespaces) {
+        xmlXPathRegisteredNsCleanup(mContext);
+        mContextNamespaces.clear();
+        for (const auto& [prefix, uri] : namespaces)
+            if (xmlXPathRegisterNs(mContext, toXml(prefix), toXml(uri)) == 0)
+                mContextNamespaces.emplace_back(prefix, uri);
+        // A prefix refused leaves the bindings unlike the query's: the next evaluation binds them again.
+        if (mContextNamespaces != namespaces)
+            mContextNamespaces.clear();
+    }
+    xmlXPathCompExprPtr compiled = nullptr;
+    const auto found = mCompiled.find(xpath);
+    if (found != mCompiled.end()) {
+        compiled = found->second;
+    } else {
+        compiled = xmlXPathCtxtCompile(mContext, toXml(xpath));
+        if (!compiled)
+            return nullptr;
+        if (mCompiled.size() < mscCompiledLimit)
+            mCompiled.emplace(xpath, compiled);
+    }
+    mContext->node = node;
+    xmlXPathObjectPtr result = xmlXPathCompiledEval(compiled, mContext);
+    mContext->node = nullptr;
+    if (found == mCompiled.end() && mCompiled.count(xpath) == 0)
+        xmlXPathFreeCompExpr(compiled);
+    return result;
 }
 
 QxXPathQuery::QxXPathQuery(const QxRefPtr<QxXmlDocumentHolder>& document, _xmlNode* contextNode,
@@ -26,14 +71,10 @@ QxXPathQuery::QxXPathQuery(const QxRefPtr<QxXmlDocumentHolder>& document, _xmlNo
 {
     if (!mDocument || !contextNode)
         return;
-    // A context weighs kilobytes (its function table): it lives only for the evaluation. A configuration
-    // keeps a handle per dataset and layer, and thousands of live contexts would outweigh the document.
-    xmlXPathContextPtr context = makeContext(contextNode);
-    if (!context)
-        return;
+    // A query keeps no context of its own: a configuration keeps a handle per dataset and layer, and
+    // thousands of live contexts (kilobytes each) would outweigh the document.
     mValid = true;
-    mResult = xmlXPathEvalExpression(toXml(xpath), context);
-    xmlXPathFreeContext(context);
+    mResult = mDocument->evaluate(contextNode, xpath, mNamespaces);
 }
 
 QxXPathQuery::~QxXPathQuery()
@@ -56,29 +97,9 @@ _xmlNode* QxXPathQuery::getCurrentNode() const
     return mResult->nodesetval->nodeTab[mCursor];
 }
 
-_xmlXPathContext* QxXPathQuery::makeContext(_xmlNode* node) const
-{
-    xmlXPathContextPtr context = xmlXPathNewContext(mDocument->mDocument);
-    if (!context)
-        return nullptr;
-    context->error = dropXPathError;
-    for (const auto& [prefix, uri] : mNamespaces)
-        xmlXPathRegisterNs(context, toXml(prefix), toXml(uri));
-    context->node = node;
-    return context;
-}
-
 _xmlXPathObject* QxXPathQuery::evaluate(const std::string& xpath) const
 {
-    xmlNodePtr node = getCurrentNode();
-    if (!node)
-        return nullptr;
-    xmlXPathContextPtr context = makeContext(node);
-    if (!context)
-        return nullptr;
-    xmlXPathObjectPtr result = xmlXPathEvalExpression(toXml(xpath), context);
-    xmlXPathFreeContext(context);
-    return result;
+    return mDocument ? mDocument->evaluate(getCurrentNode(), xpath, mNamespaces) : nullptr;
 }
 
 bool QxXPathQuery::registerNamespace(const std::string& prefix, const std::string& uri)
@@ -86,7 +107,7 @@ bool QxXPathQuery::registerNamespace(const std::string& prefix, const std::strin
     // Checked on a scratch context, as the queries selected from this one will use it.
     if (!mValid)
         return false;
-    xmlXPathContextPtr context = makeContext(nullptr);
+    xmlXPathContextPtr context = xmlXPathNewContext(mDocument->mDocument);
     const bool bound = context && xmlXPathRegisterNs(context, toXml(prefix), toXml(uri)) == 0;
     if (context)
         xmlXPathFreeContext(context);

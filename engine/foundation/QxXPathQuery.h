@@ -3,6 +3,9 @@
 #include "foundation/QxRefCounted.h"
 #include "foundation/QxRefPtr.h"
 
+#include <mutex>
+#include <unordered_map>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +16,9 @@ struct _xmlDoc;
 struct _xmlNode;
 struct _xmlXPathObject;
 struct _xmlXPathContext;
+struct _xmlXPathCompExpr;
+
+using QxXPathNamespaces = std::vector<std::pair<std::string, std::string>>;
 
 // A parsed libxml2 document, freed when the last document or query that uses it lets go: handles taken
 // from a document stay usable after the document object itself is gone.
@@ -24,10 +30,25 @@ public:
     QxXmlDocumentHolder& operator=(const QxXmlDocumentHolder&) = delete;
     ~QxXmlDocumentHolder() override;
 
-    _xmlDoc* mDocument;
-};
+    // Evaluates an expression at `node` with the namespaces bound, in the document's one evaluation context
+    // and with the expression compiled once. A context (kilobytes: its function table) and a compilation
+    // per evaluation cost more than the evaluation itself, and a configuration of thousands of datasets
+    // makes hundreds of thousands. Null when the evaluation fails; the caller frees the result
+    // (xmlXPathFreeObject). Any thread: evaluations take turns.
+    _xmlXPathObject* evaluate(_xmlNode* node, const std::string& xpath, const QxXPathNamespaces& namespaces);
 
-using QxXPathNamespaces = std::vector<std::pair<std::string, std::string>>;
+    _xmlDoc* mDocument;
+
+private:
+    std::mutex mContextMutex;
+    // Made at the first evaluation; its bound namespaces are mContextNamespaces.
+    _xmlXPathContext* mContext = nullptr;
+    QxXPathNamespaces mContextNamespaces;
+    // The expressions compiled so far, up to mscCompiledLimit (the program's own few; expressions made
+    // from data past the limit are compiled at each evaluation instead).
+    std::unordered_map<std::string, _xmlXPathCompExpr*> mCompiled;
+    static constexpr size_t mscCompiledLimit = 256;
+};
 
 // The result of one XPath expression evaluated at one context node, with a cursor over its node set
 // (-1 before the first node). A failed evaluation leaves no result: no node set, no current node.
@@ -58,9 +79,6 @@ public:
     int mCursor = -1;
 
 private:
-    // A new context on the document with this query's namespaces, at the given node.
-    _xmlXPathContext* makeContext(_xmlNode* node) const;
-
     QxRefPtr<QxXmlDocumentHolder> mDocument;
     _xmlXPathObject* mResult = nullptr;
     // The document and context node were there: the expression was evaluated (with or without a result).

@@ -1,3 +1,4 @@
+#include "support/LargestAllocation.h"
 #include "support/TempDir.h"
 
 #include "application/loading/QxConfig.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -402,4 +404,37 @@ TEST(Config, DatasetsAndLayersKeepTheirValuesWithoutAnEvaluationContextEach)
     EXPECT_TRUE(config.getDataset(mscDatasets - 1).mLayers[1].mNode.getString("@type", type, ""));
     EXPECT_EQ(type, "QxSimpleLayer");
 #endif
+}
+
+TEST(Config, EachDatasetCostsTheSameFewAllocationsHoweverManyThereAre)
+{
+    TempDir dir;
+    constexpr int mscDatasets = 20000;
+    std::string xml = "<qxconfig><datasets>";
+    for (int i = 0; i < mscDatasets; ++i)
+        xml += "<dataset name=\"d" + std::to_string(i) + "\" latitude=\"1\"><layer name=\"floors\"/></dataset>";
+    xml += "</datasets></qxconfig>";
+    const std::string path = dir.write("qx_config.xml", xml);
+    QxResourceAccessRegistry registry;
+    QxResourceAccessHolder holder;
+    holder.setRegistry(&registry);
+
+    const auto start = std::chrono::steady_clock::now();
+    size_t allocations = 0;
+    QxConfig config;
+    {
+        LargestAllocation watch;
+        ASSERT_EQ(config.load(path, &holder), QxConfig::eNoError);
+        allocations = watch.count();
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(config.getNumberOfDatasets(), mscDatasets);
+    EXPECT_EQ(config.getDataset(mscDatasets - 1).mName, "d" + std::to_string(mscDatasets - 1));
+    // An evaluation context and a compilation for each expression a dataset reads made about 900 blocks a
+    // dataset (12 to 17 s here in a sanitizer build); one context and one compilation of each expression per
+    // document leave about 160.
+    if (LargestAllocation::isWatching()) {
+        EXPECT_LT(allocations / mscDatasets, 300u) << allocations;
+    }
+    EXPECT_LT(seconds, 60.0);
 }

@@ -1,3 +1,4 @@
+#include "support/LargestAllocation.h"
 #include "support/TempDir.h"
 
 #include "application/loading/QxCachingAccessor.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -218,4 +220,37 @@ TEST(CachingAccessor, FetchesOnceAndServesTheStoredCopyAfter)
     QxDataBuffer direct;
     EXPECT_EQ(uncached.load("http://host/tiles/a.bin", 0, 512, direct), QxIResourceAccessor::eLoaded);
     EXPECT_EQ(fetches, 6);
+}
+
+TEST(DiskCache, EachIndexEntryCostsTheSameFewAllocationsHoweverManyThereAre)
+{
+    TempDir dir;
+    const std::string prefix = dir.file("");
+    constexpr int mscEntries = 50000;
+    std::string index = "<qxcache version=\"1\"><parameters maxCacheSize=\"-1\"/>";
+    for (int i = 0; i < mscEntries; ++i)
+        index += "<entry name=\"e" + std::to_string(i) + "\" start=\"0\" size=\"1\"/>";
+    index += "</qxcache>";
+    ASSERT_TRUE(writeTextFile(prefix + "cache.desc", index));
+    // Only the first and the last entries have their files; the others are read and dropped.
+    ASSERT_TRUE(writeTextFile(prefix + "e0.cache", "x"));
+    ASSERT_TRUE(writeTextFile(prefix + "e" + std::to_string(mscEntries - 1) + ".cache", "x"));
+
+    const auto start = std::chrono::steady_clock::now();
+    size_t allocations = 0;
+    std::unique_ptr<QxDiskCache> cache;
+    {
+        LargestAllocation watch;
+        cache = std::make_unique<QxDiskCache>(prefix);
+        allocations = watch.count();
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(names(*cache), (std::vector<std::string>{"e0", "e" + std::to_string(mscEntries - 1)}));
+    // An evaluation context and a compilation for each of an entry's three expressions made about 150
+    // blocks an entry (5 to 11 s in a sanitizer build); one context and one compilation of each expression
+    // per document leave about 40.
+    if (LargestAllocation::isWatching()) {
+        EXPECT_LT(allocations / mscEntries, 75u) << allocations;
+    }
+    EXPECT_LT(seconds, 60.0);
 }

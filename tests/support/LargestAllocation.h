@@ -28,6 +28,7 @@ public:
     LargestAllocation()
     {
         msLargest = 0;
+        msCount = 0;
         msWatching = true;
     }
     ~LargestAllocation() { msWatching = false; }
@@ -37,12 +38,15 @@ public:
     static bool isWatching() { return msHookInstalled; }
     // Bytes of the largest block allocated since construction.
     size_t get() const { return msLargest; }
+    // Heap blocks allocated since construction, for tests that bound the work per input item.
+    size_t count() const { return msCount; }
 
 private:
     static void onMalloc(const volatile void*, size_t size)
     {
         if (!msWatching)
             return;
+        msCount.fetch_add(1, std::memory_order_relaxed);
         size_t seen = msLargest.load(std::memory_order_relaxed);
         while (size > seen && !msLargest.compare_exchange_weak(seen, size, std::memory_order_relaxed)) {
         }
@@ -60,6 +64,7 @@ private:
     }
 
     static inline std::atomic<size_t> msLargest{0};
+    static inline std::atomic<size_t> msCount{0};
     static inline std::atomic<bool> msWatching{false};
     static inline const bool msHookInstalled = installHook();
 };
