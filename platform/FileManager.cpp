@@ -260,7 +260,7 @@ bool enumerateDirectory(const std::string& path, std::vector<std::string>& relat
     return true;
 }
 
-bool readFile(const std::string& path, Bytes& bytes, Error* error)
+bool readFile(const std::string& path, Bytes& bytes, Error* error, std::uint64_t maxBytes)
 {
     bytes.clear();
     // Non-blocking open, as in copyItem: a FIFO must not hang the reader.
@@ -273,6 +273,15 @@ bool readFile(const std::string& path, Bytes& bytes, Error* error)
         ::close(in);
         return fail(error, code, "Not a readable regular file:", path);
     }
+    const std::uint64_t limit = maxBytes > 0 ? maxBytes : UINT64_MAX;
+    const auto tooLarge = [&] {
+        ::close(in);
+        bytes.clear();
+        bytes.shrink_to_fit();
+        return fail(error, EFBIG, "Larger than the limit of " + std::to_string(limit) + " bytes:", path);
+    };
+    if (static_cast<std::uint64_t>(info.st_size) > limit)
+        return tooLarge();
     bytes.reserve(static_cast<size_t>(info.st_size));
     char buffer[65536];
     for (;;) {
@@ -287,6 +296,8 @@ bool readFile(const std::string& path, Bytes& bytes, Error* error)
         }
         if (got == 0)
             break;
+        if (static_cast<std::uint64_t>(got) > limit - bytes.size())
+            return tooLarge();
         bytes.insert(bytes.end(), buffer, buffer + got);
     }
     ::close(in);

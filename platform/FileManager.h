@@ -44,8 +44,10 @@ bool contentsOfDirectory(const std::string& path, std::vector<std::string>& name
 // their bytes, a folder followed at once by what it holds. Symbolic links are listed, never followed.
 bool enumerateDirectory(const std::string& path, std::vector<std::string>& relativePaths, Error* error = nullptr);
 
-// The whole content of a regular file.
-bool readFile(const std::string& path, Bytes& bytes, Error* error = nullptr);
+// The whole content of a regular file; anything else (a folder, a device, a FIFO, a socket) is refused at
+// once, without waiting for a writer. A file of more than maxBytes bytes (0: no limit) is refused (EFBIG)
+// before it is read, and so is one that grows past the limit while it is read.
+bool readFile(const std::string& path, Bytes& bytes, Error* error = nullptr, std::uint64_t maxBytes = 0);
 // Writes the bytes to a new file in the same folder and renames it over `path`, so that readers find the
 // old content or the new, never a part; the file gets exactly `mode` (the umask does not apply). A failed write
 // leaves `path` as it was.

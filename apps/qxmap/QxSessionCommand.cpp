@@ -14,6 +14,7 @@
 #include "platform/Appearance.h"
 #include "platform/Device.h"
 #include "platform/Error.h"
+#include "platform/FileManager.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
 #include "platform/Screen.h"
@@ -263,14 +264,13 @@ bool QxSessionCommand::Arguments::parse(const std::vector<std::string>& argument
             error = "give steps or --script FILE, not both";
             return false;
         }
-        std::ifstream in(script);
-        if (!in) {
-            error = "cannot read the script '" + script + "'";
+        platform::Bytes bytes;
+        platform::Error failure;
+        if (!platform::readFile(script, bytes, &failure, mMaxScriptBytes)) {
+            error = "cannot read the script '" + script + "': " + failure.mReason;
             return false;
         }
-        std::ostringstream text;
-        text << in.rdbuf();
-        return parseScript(text.str(), mSteps, error);
+        return parseScript(std::string(bytes.begin(), bytes.end()), mSteps, error);
     }
     return parseSteps(words, mSteps, error);
 }

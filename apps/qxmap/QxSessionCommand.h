@@ -3,6 +3,7 @@
 #include "QxMapSource.h"
 
 #include <chrono>
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -59,6 +60,8 @@ public:
         bool mVirtualClock = true;
         bool mVulkan = false;
         std::vector<Step> mSteps;
+        // The longest script read; a longer file is refused, as is anything but a regular file.
+        std::uint64_t mMaxScriptBytes = mscDefaultMaxScriptBytes;
 
         // Reads the arguments that follow the command's name; false with the reason for an unknown option or
         // step, a step without its arguments, a bad number, an unreadable script or an incomplete map source.
@@ -71,6 +74,8 @@ public:
     // A script: the words of every line, a "#" starting a comment to the end of its line.
     static bool parseScript(const std::string& text, std::vector<Step>& steps, std::string& error);
 
+    // Far above any script of steps (a long one takes kilobytes).
+    static constexpr std::uint64_t mscDefaultMaxScriptBytes = 4ull * 1024 * 1024;
     // How long a wait may take, a download included (wall time, whatever the clock).
     static constexpr int mscTimeoutSeconds = 120;
     static constexpr double mscDefaultDragSeconds = 0.5;

@@ -4,9 +4,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <atomic>
 #include <set>
 
 namespace {
+
+std::atomic<std::uint64_t> gMaxFileBytes{ZQRJson::mscDefaultMaxFileBytes};
 
 // Deeper documents are refused (see ZQRJson::parse).
 constexpr size_t cMaxNesting = 512;
@@ -47,15 +51,31 @@ nlohmann::json ZQRJson::parse(const platform::Bytes& bytes)
     return nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
 }
 
-nlohmann::json ZQRJson::initWithJsonFile(const std::string& path)
+nlohmann::json ZQRJson::initWithJsonFile(const std::string& path, platform::Error* error)
 {
     platform::Bytes bytes;
-    if (!platform::readFile(path, bytes))
+    if (!platform::readFile(path, bytes, error, getMaxFileBytes()))
         return nlohmann::json::object();
     nlohmann::json parsed = parse(bytes);
-    if (!parsed.is_object())
+    if (!parsed.is_object()) {
+        if (error)
+            *error = platform::Error{
+                "", 0,
+                "\"" + path + "\"" +
+                    (parsed.is_discarded() ? " is not JSON or nests too deep" : " does not hold a JSON object")};
         return nlohmann::json::object();
+    }
     return parsed;
+}
+
+std::uint64_t ZQRJson::getMaxFileBytes()
+{
+    return gMaxFileBytes.load();
+}
+
+void ZQRJson::setMaxFileBytes(std::uint64_t bytes)
+{
+    gMaxFileBytes.store(std::max<std::uint64_t>(bytes, 1));
 }
 
 nlohmann::json ZQRJson::dictionaryByMerging(const nlohmann::json& base, const nlohmann::json& overlay)

@@ -3,15 +3,28 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstdint>
 #include <string>
+
+namespace platform {
+struct Error;
+}
 
 // Reading JSON documents into objects and combining parsed JSON trees. Any thread.
 class ZQRJson
 {
 public:
-    // The file's top-level JSON object; an empty object when the file cannot be read, does not parse (see
-    // parse) or holds anything but an object at its top level. Never fails.
-    static nlohmann::json initWithJsonFile(const std::string& path);
+    // The file's top-level JSON object; an empty object when the file cannot be read (it is not a regular
+    // file, or longer than getMaxFileBytes()), does not parse (see parse) or holds anything but an object at
+    // its top level. Never fails; `error`, when given, says why an empty object came back, naming the file
+    // (its domain empty when the file was read).
+    static nlohmann::json initWithJsonFile(const std::string& path, platform::Error* error = nullptr);
+    // The longest file initWithJsonFile reads: every file the layer reads whole (parameters, venue layout,
+    // texts, theme, descriptors, custom data of up to 32 MiB) is far below the default of 64 MiB, and a
+    // parsed document weighs about five times its text. Any thread; at least 1.
+    static constexpr std::uint64_t mscDefaultMaxFileBytes = 64ull * 1024 * 1024;
+    static std::uint64_t getMaxFileBytes();
+    static void setMaxFileBytes(std::uint64_t bytes);
     // The document in the bytes; a discarded value (is_discarded()) when they do not parse or nest arrays and
     // objects more than 512 levels deep: files and replies come from the network, and every copy, comparison
     // or merge of a tree recurses once per level.

@@ -11,8 +11,10 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -176,6 +178,42 @@ TEST(QxMapSession, AScriptReloadsTheMapAndTheListenersHearBothLoads)
          {"listener mapReadyForPlaceUpdate:\n", "listener mapDidInitializeEngine:\n", "listener mapDidLoad:\n"})
         EXPECT_TRUE(contains(run.output, heard)) << heard;
     EXPECT_TRUE(std::filesystem::is_regular_file(dir.file("dark.png")));
+}
+
+// A script is a regular file of bounded size: an endless device, a FIFO without a writer, a folder and an
+// oversized file are each refused at once, naming the file and the reason, before anything runs.
+TEST(QxMapSession, AScriptThatIsNoFileOrTooLongIsRefusedAtOnce)
+{
+    TempDir dir;
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directories(dir.file("folder"));
+    // One byte over the default limit; every line a comment, so only its length is wrong.
+    std::string longScript;
+    while (longScript.size() <= 4u * 1024 * 1024)
+        longScript += "# a comment line that is long enough to fill the file faster than a short one\n";
+    std::ofstream(dir.file("long.txt")) << longScript;
+    struct Case
+    {
+        std::string path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"/dev/zero", "Not a readable regular file"},
+        {fifo, "Not a readable regular file"},
+        {dir.file("folder"), "Not a readable regular file"},
+        {dir.file("long.txt"), "Larger than the limit of 4194304 bytes"},
+    };
+    for (const Case& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        // The time-out only keeps a failing run from hanging the suite: a FIFO blocked, /dev/zero grew until
+        // the allocation failed, a folder was taken as an empty script.
+        const QxmapRun run = runQxmap("session --script " + c.path, dir, "timeout 60 ");
+        EXPECT_EQ(run.status, 2) << c.path << ": " << run.errors;
+        EXPECT_TRUE(contains(run.errors, "qxmap session: cannot read the script '" + c.path + "'")) << run.errors;
+        EXPECT_TRUE(contains(run.errors, c.reason)) << run.errors;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << c.path;
+    }
 }
 
 TEST(QxMapSession, WrongOptionsAndStepsAreRefusedBeforeAnythingRuns)

@@ -203,6 +203,43 @@ TEST(Utilities, JsonFilesGiveTheirTopObjectOrNothing)
               json::parse("{\"a\": \"" + std::string(1000, '[') + "\\\"\"}"));
 }
 
+// A JSON file is read whole only up to the setting's size; what is refused says which file and why.
+TEST(Utilities, JsonFilesOverTheLimitOrNotFilesAreRefusedNamingThem)
+{
+    TempDir dir;
+    EXPECT_EQ(ZQRJson::getMaxFileBytes(), ZQRJson::mscDefaultMaxFileBytes);
+    const std::string small = dir.write("small.json", R"({"a": 1})");
+    const std::string large = dir.write("large.json", R"({"a": ")" + std::string(100, 'x') + R"("})");
+    ZQRJson::setMaxFileBytes(64);
+    struct Case
+    {
+        std::string path;
+        bool read;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {small, true, ""},
+        {large, false, "Larger than the limit of 64 bytes"},
+        {"/dev/zero", false, "Not a readable regular file"},
+        {dir.file(""), false, "Not a readable regular file"},
+        {dir.write("list.json", "[1]"), false, "does not hold a JSON object"},
+        {dir.write("broken.json", "{"), false, "is not JSON"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        platform::Error error;
+        const json document = ZQRJson::initWithJsonFile(c.path, &error);
+        EXPECT_EQ(document.empty(), !c.read);
+        EXPECT_NE(error.mReason.find(c.reason), std::string::npos) << error.mReason;
+        if (!c.read) {
+            const std::string named = c.path.back() == '/' ? c.path.substr(0, c.path.size() - 1) : c.path;
+            EXPECT_NE(error.mReason.find(named), std::string::npos) << error.mReason;
+        }
+    }
+    ZQRJson::setMaxFileBytes(ZQRJson::mscDefaultMaxFileBytes);
+    EXPECT_EQ(ZQRJson::initWithJsonFile(large).size(), 1u);
+}
+
 TEST(Utilities, MathRoundsUpAndComparesWithinAPrecision)
 {
     struct Rounding

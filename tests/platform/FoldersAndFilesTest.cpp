@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -145,4 +147,36 @@ TEST(FileManager, AtomicWritesLeaveTheOldContentOnFailureAndGetTheirMode)
     EXPECT_FALSE(platform::readFile(dir.file("fifo"), bytes, &error));
     EXPECT_FALSE(platform::readFile(dir.file("blocked"), bytes, &error));
     EXPECT_TRUE(bytes.empty());
+}
+
+TEST(FileManager, ReadingRefusesAFileOverItsLimitNamingIt)
+{
+    TempDir dir;
+    const std::string path = dir.write("ten.bin", "0123456789");
+    struct Case
+    {
+        std::uint64_t limit;
+        bool read;
+    };
+    const Case cases[] = {{0, true}, {10, true}, {11, true}, {9, false}, {1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit);
+        platform::Bytes bytes = {1, 2, 3};
+        platform::Error error;
+        EXPECT_EQ(platform::readFile(path, bytes, &error, c.limit), c.read);
+        if (c.read) {
+            EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "0123456789");
+            continue;
+        }
+        EXPECT_TRUE(bytes.empty());
+        EXPECT_EQ(error.mCode, EFBIG);
+        EXPECT_NE(error.mReason.find("\"" + path + "\""), std::string::npos) << error.mReason;
+        EXPECT_NE(error.mReason.find("limit of " + std::to_string(c.limit) + " bytes"), std::string::npos)
+            << error.mReason;
+    }
+    // A device that never ends is no regular file, whatever the limit.
+    platform::Bytes bytes;
+    platform::Error error;
+    EXPECT_FALSE(platform::readFile("/dev/zero", bytes, &error, 1024));
+    EXPECT_NE(error.mReason.find("/dev/zero"), std::string::npos) << error.mReason;
 }
