@@ -90,9 +90,17 @@ struct CurlHttpTransport::Transfer
         long status = 0;
         curl_easy_getinfo(mHandle, CURLINFO_RESPONSE_CODE, &status);
         mToFile = !mDestination.empty() && status >= 200 && status < 300;
-        if (!mToFile)
-            mLimit = std::min(mLimit, mMemoryLimit);
-        return !mToFile || openTemporary();
+        if (mToFile)
+            return openTemporary();
+        mLimit = std::min(mLimit, mMemoryLimit);
+        // An announced length is taken at once (within the limit): growing by doubling holds the old block
+        // and the new one together, one and a half times the body at the last step.
+        curl_off_t announced = -1;
+        if (curl_easy_getinfo(mHandle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK &&
+            announced > 0)
+            mBody.reserve(
+                static_cast<size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(announced), mLimit)));
+        return true;
     }
 
     size_t receive(const char* data, size_t size)
@@ -204,10 +212,10 @@ void CurlHttpTransport::work()
         mJobs.pop_front();
         lock.unlock();
         // Requests still waiting when the transport stops are answered too, each exactly once.
-        const HttpResponse response =
+        HttpResponse response =
             mStopping.load() ? failure(eCancelled, "the transport was shut down") : perform(job.mRequest);
         if (job.mCompletion)
-            job.mCompletion(response);
+            job.mCompletion(std::move(response));
         lock.lock();
     }
 }
@@ -231,6 +239,11 @@ HttpResponse CurlHttpTransport::perform(const HttpRequest& request)
     char errorText[CURL_ERROR_SIZE] = {};
     CurlSetup::Policy policy = mLimits.mPolicy;
     policy.mMaxBodyBytes = static_cast<long long>(std::min<std::uint64_t>(transfer.mLimit, INT64_MAX));
+    if (request.mLowSpeedSeconds > 0 && request.mLowSpeedBytesPerSecond > 0) {
+        policy.mStallSeconds = request.mLowSpeedSeconds;
+        policy.mStallBytesPerSecond = request.mLowSpeedBytesPerSecond;
+    }
+    const long deadline = request.mDeadlineSeconds > 0 ? request.mDeadlineSeconds : mLimits.mDeadlineSeconds;
     curl_slist* headers = nullptr;
     bool ok = CurlSetup::configure(handle, policy, errorText);
     for (const auto& [name, value] : request.mHeaders) {
@@ -240,6 +253,8 @@ HttpResponse CurlHttpTransport::perform(const HttpRequest& request)
             headers = more;
     }
     ok = ok && curl_easy_setopt(handle, CURLOPT_URL, request.mUrl.c_str()) == CURLE_OK;
+    if (deadline > 0)
+        ok = ok && curl_easy_setopt(handle, CURLOPT_TIMEOUT, deadline) == CURLE_OK;
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Transfer::write);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);

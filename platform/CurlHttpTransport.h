@@ -25,6 +25,9 @@ public:
         // Bodies held in memory, and bodies written to a destination file, unless a request sets its own.
         std::uint64_t mMaxMemoryBody = 64ull * 1024 * 1024;
         std::uint64_t mMaxFileBody = 4ull * 1024 * 1024 * 1024;
+        // Seconds a request may take as a whole unless it sets its own deadline; 0: none. An hour lets a
+        // 4 GiB file come at 1.2 MB/s; the stall rule of the policy ends a dead connection long before.
+        long mDeadlineSeconds = 60 * 60;
         unsigned mWorkers = 4;
     };
 

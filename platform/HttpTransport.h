@@ -34,6 +34,14 @@ struct HttpRequest
     std::string mDestinationPath;
     // The most body bytes taken; more fail the request. 0: the transport's limit for the destination.
     std::uint64_t mMaxBodyBytes = 0;
+    // Seconds the whole request may take, from the connection to the body's last byte; a request still
+    // running then fails (eTransferFailed). 0: the transport's deadline.
+    long mDeadlineSeconds = 0;
+    // A transfer that moves fewer than mLowSpeedBytesPerSecond bytes per second for mLowSpeedSeconds
+    // seconds fails (eTransferFailed): a server that drips its answer is given up long before the deadline.
+    // 0 in both: the transport's own stall rule.
+    long mLowSpeedBytesPerSecond = 0;
+    long mLowSpeedSeconds = 0;
 };
 
 // What came back. A transport error (no answer, a broken or oversized one, a cancelled request) sets
@@ -58,8 +66,8 @@ public:
     static constexpr const char* mscErrorDomain = "HttpTransport";
     enum ErrorCode
     {
-        // No answer: host unreachable, refused or stalled connection, certificate refused, too many
-        // redirects. The reason is the transfer library's text.
+        // No answer: host unreachable, refused, stalled or too slow connection, past the deadline,
+        // certificate refused, too many redirects. The reason is the transfer library's text.
         eTransferFailed = 1,
         // The body was longer than the request's limit.
         eBodyTooLarge = 2,
@@ -71,7 +79,8 @@ public:
         eInvalidRequest = 5
     };
 
-    using Completion = std::function<void(const HttpResponse& response)>;
+    // The response is the completion's own: it may move the body out instead of copying it.
+    using Completion = std::function<void(HttpResponse response)>;
 
     // The process's transport (libcurl with the default limits), made at the first call and never destroyed.
     static HttpTransport& shared();

@@ -12,6 +12,7 @@
 #include "sdk/bundles/ZQRMapManifestCallback.h"
 #include "sdk/utilities/ZQRCryptography.h"
 #include "sdk/utilities/ZQRFiles.h"
+#include "sdk/utilities/ZQRHttpLimits.h"
 
 #include <chrono>
 #include <cstdio>
@@ -90,6 +91,7 @@ void ZQROnlineBundle::requestOnlineDescriptor()
     platform::HttpRequest request;
     request.mUrl = makeRequestURL(mMapServerURL, mMapHash, "descriptor.json");
     request.mMaxBodyBytes = mscMaxDescriptorBytes;
+    ZQRHttpLimits::apply(ZQRHttpLimits::eDescriptor, request);
     platform::HttpTransport::shared().send(std::move(request), [self](const platform::HttpResponse& response) {
         // The transport's thread: parse here, change state on the main loop.
         std::shared_ptr<ZQRMapDescriptor> descriptor;
@@ -167,6 +169,7 @@ void ZQROnlineBundle::cacheOnline()
     request.mUrl = makeRequestURL(mMapServerURL, mMapHash, descriptor->getZipFile());
     // Written beside and renamed into place once whole.
     request.mDestinationPath = archive;
+    ZQRHttpLimits::apply(ZQRHttpLimits::eArchive, request);
     const std::string cachePath = mCachePath;
     platform::HttpTransport::shared().send(
         std::move(request), [self, descriptor, archive, cachePath](const platform::HttpResponse& response) {

@@ -20,6 +20,7 @@
 #include "sdk/loading/ZQRMapLoadedSignal.h"
 #include "sdk/loading/ZQRSceneView.h"
 #include "sdk/utilities/ZQRColor.h"
+#include "sdk/utilities/ZQRHttpLimits.h"
 #include "sdk/utilities/ZQRImage.h"
 
 #include <algorithm>
@@ -264,6 +265,7 @@ void ZQRResourceManager::fetchImageFromURL(const std::string& name, ImageCallbac
     platform::HttpRequest http;
     http.mUrl = percentEncodeForQuery(name);
     http.mMaxBodyBytes = mscMaxDownloadBytes;
+    ZQRHttpLimits::apply(ZQRHttpLimits::ePicture, http);
     // The completion runs on the transport's worker: the picture is decoded there, and only the request's
     // number, the name and the picture go back to the main loop.
     platform::HttpTransport::shared().send(

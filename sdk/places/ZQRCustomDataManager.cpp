@@ -16,6 +16,7 @@
 #include "sdk/framework/ZQRNotificationCenter.h"
 #include "sdk/utilities/ZQRCryptography.h"
 #include "sdk/utilities/ZQRFiles.h"
+#include "sdk/utilities/ZQRHttpLimits.h"
 #include "sdk/utilities/ZQRJson.h"
 
 #include <nlohmann/json.hpp>
@@ -175,10 +176,11 @@ bool ZQRCustomDataManager::startFetch(SuccessBlock success, ErrorBlock failure)
     platform::HttpRequest request;
     request.mUrl = ZQROnlineBundle::makeRequestURL(fetch->mServerURL, fetch->mHash, "descriptor.json");
     request.mMaxBodyBytes = mscMaxDescriptorBytes;
-    platform::HttpTransport::shared().send(std::move(request), [fetch](const platform::HttpResponse& response) {
+    ZQRHttpLimits::apply(ZQRHttpLimits::eDescriptor, request);
+    platform::HttpTransport::shared().send(std::move(request), [fetch](platform::HttpResponse response) {
         // The transport's worker: only hand the reply over.
         platform::RunLoop::main().post(
-            [fetch, status = response.mStatus, failed = !response.succeeded(), body = response.mBody] {
+            [fetch, status = response.mStatus, failed = !response.succeeded(), body = std::move(response.mBody)] {
                 descriptorReplied(fetch, status, failed, body);
             });
     });
@@ -218,9 +220,13 @@ void ZQRCustomDataManager::download(const std::shared_ptr<Fetch>& fetch)
     platform::HttpRequest request;
     request.mUrl = ZQROnlineBundle::makeRequestURL(fetch->mServerURL, fetch->mHash, fetch->mDescriptor->getPath());
     request.mMaxBodyBytes = mscMaxCustomDataBytes;
-    platform::HttpTransport::shared().send(std::move(request), [fetch](const platform::HttpResponse& response) {
-        platform::RunLoop::main().post([fetch, status = response.mStatus, failed = !response.succeeded(),
-                                        body = response.mBody] { dataReplied(fetch, status, failed, body); });
+    ZQRHttpLimits::apply(ZQRHttpLimits::eCustomData, request);
+    platform::HttpTransport::shared().send(std::move(request), [fetch](platform::HttpResponse response) {
+        // The body is moved, not copied: it may weigh tens of megabytes.
+        platform::RunLoop::main().post(
+            [fetch, status = response.mStatus, failed = !response.succeeded(), body = std::move(response.mBody)] {
+                dataReplied(fetch, status, failed, body);
+            });
     });
 }
 

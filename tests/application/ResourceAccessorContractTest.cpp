@@ -15,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -276,6 +279,48 @@ TEST(HttpAccessor, KeepsNoMoreThanItsLimitOrTheRangeAsked)
     QxRefPtr<QxDataBuffer> next(new QxDataBuffer());
     EXPECT_EQ(accessor.load(server.url("data.bin"), *next), QxIResourceAccessor::eLoaded);
     EXPECT_EQ(contents(*next), bytes);
+}
+
+namespace {
+
+// Kilobytes of one "VmXXX:" line of the process's status.
+long statusKilobytes(const char* name)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(name, 0) == 0)
+            return std::atol(line.c_str() + std::strlen(name));
+    return -1;
+}
+
+} // namespace
+
+// A body of unknown length grows while it arrives; at its largest moment the process holds it about once,
+// not its old and new blocks together.
+TEST(HttpAccessor, AnUnannouncedBodyIsHeldOnceWhileItGrows)
+{
+    {
+        // The peak resident size starts again from the present one.
+        std::ofstream reset("/proc/self/clear_refs");
+        reset << "5";
+        if (!reset.flush())
+            GTEST_SKIP() << "the peak resident size cannot be reset here";
+    }
+    constexpr unsigned mscBody = 64u * 1024 * 1024;
+    QxHttpAccessor accessor;
+    accessor.setMaxBodySize(mscBody);
+    const long before = statusKilobytes("VmRSS:");
+    QxRefPtr<QxDataBuffer> buffer(new QxDataBuffer());
+    ASSERT_EQ(accessor.load(world().mServer.url("unsized/" + std::to_string(mscBody)), *buffer),
+              QxIResourceAccessor::eLoaded)
+        << contents(*buffer);
+    const long grown = statusKilobytes("VmHWM:") - before;
+    ASSERT_EQ(buffer->getSize(), mscBody);
+    EXPECT_EQ(buffer->getData()[mscBody - 1], (mscBody - 1) % 256);
+    // Blocks grown by doubling, each copied into the next, peaked at 145 MiB here (the sanitizer's
+    // quarantine keeps the freed ones); pages moved, never copied, peak at 73 MiB.
+    EXPECT_LT(grown, long(mscBody / 1024) * 5 / 4) << "kB";
 }
 
 TEST(HttpAccessor, IdentifiesItselfWithThePlatformText)

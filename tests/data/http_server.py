@@ -16,6 +16,7 @@ Paths:
   /loop              302 to itself, forever
   /slow              200 with 1024-byte pieces every 50 ms, for 10 s
   /endless           200 without a length: bytes 0, 1, ... 255, 0, 1, ... until the client goes
+  /unsized/<n>       200 without a length: n bytes 0, 1, ... 255, 0, 1, ..., then the connection closes
   /otherrange/<file>   a range answered with 206 and as many bytes from the start of the file, named so
   /overlong/<file>     a range answered with 206 naming the range asked, but 100 bytes more than it
   /shortrange/<file>   a range answered with 206 and the first half of it only, named so
@@ -23,6 +24,8 @@ Paths:
   /agent             200 with the request's User-Agent header as the body
   /echo              200 with a JSON object of the request: "method", "headers" (name -> value) and "body"
   /stall             200 announcing 1000 bytes, sends 10, then nothing for 60 s
+  .../drip/...       200 announcing 100000 bytes, sends 2 every half second, for 60 s (any path with a
+                     "drip" step)
   /tofile            302 to file:///etc/passwd
   /status/<n>        status <n> with the body "status <n>"
   /<dir>/.../<file>  a file in a subfolder of FOLDER (no ".." step), as a map server's tree has them
@@ -106,6 +109,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
             except (BrokenPipeError, ConnectionResetError):
                 pass
             return
+        if "drip" in path.split("/"):
+            self.send_response(200)
+            self.send_header("Content-Length", "100000")
+            self.end_headers()
+            try:
+                for _ in range(120):
+                    self.wfile.write(b"{ ")
+                    self.wfile.flush()
+                    time.sleep(0.5)
+            except (BrokenPipeError, ConnectionResetError):
+                pass
+            return
         if path == "/tofile":
             return self.send_body(302, b"", [("Location", "file:///etc/passwd")])
         if path.startswith("/status/"):
@@ -126,6 +141,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     self.wfile.write(b"s" * 1024)
                     self.wfile.flush()
                     time.sleep(0.05)
+            except (BrokenPipeError, ConnectionResetError):
+                pass
+            return
+        if path.startswith("/unsized/"):
+            count = int(path[len("/unsized/"):])
+            self.send_response(200)
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.close_connection = True
+            piece = bytes(range(256)) * 256
+            try:
+                while count > 0:
+                    self.wfile.write(piece[:count])
+                    count -= min(count, len(piece))
             except (BrokenPipeError, ConnectionResetError):
                 pass
             return

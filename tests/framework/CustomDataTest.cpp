@@ -13,6 +13,7 @@
 #include "sdk/framework/ZQRStateMachine.h"
 #include "sdk/places/ZQRCustomDataManager.h"
 #include "sdk/utilities/ZQRFiles.h"
+#include "sdk/utilities/ZQRHttpLimits.h"
 
 #include "support/LocalHttpServer.h"
 #include "support/TempDir.h"
@@ -329,6 +330,37 @@ TEST(CustomData, AHostFetchHearsOnceOnTheMainThread)
     unreachable.load();
     EXPECT_EQ(unreachable.mReady, Strings{kBundleID});
     EXPECT_EQ(unreachable.fetch(), "2 Network problem downloading descriptor");
+}
+
+// A server that drips its answers passes the transport's stall rule; each kind's deadline ends the request
+// and loading goes on.
+TEST(CustomData, ADrippingServerIsGivenUpAtTheKindsDeadline)
+{
+    CustomDataServer server;
+    for (const ZQRHttpLimits::Kind kind : {ZQRHttpLimits::eDescriptor, ZQRHttpLimits::eCustomData})
+        ZQRHttpLimits::set(kind, ZQRHttpLimits::Limit{1, 1, 1});
+    const struct
+    {
+        const char* mWhat;
+        std::string mServerURL;
+        std::string mOutcome;
+    } cases[] = {
+        {"the descriptor", server.url() + "drip", "2 Network problem downloading descriptor"},
+        {"the data", server.url(), "11 Network problem downloading json"},
+    };
+    server.serveDescriptorBody(
+        json{{"version", "1"}, {"maps", {{{"timestamp", 30}, {"path", "drip/data.json"}}}}}.dump());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mWhat);
+        Manager manager(c.mServerURL);
+        const auto start = std::chrono::steady_clock::now();
+        manager.load();
+        EXPECT_EQ(manager.mReady, Strings{kBundleID});
+        EXPECT_EQ(manager.fetch(), c.mOutcome);
+        // Each request ends after a second; without a deadline the first ran for the server's whole minute.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    }
+    ZQRHttpLimits::reset();
 }
 
 TEST(CustomData, OverlappingFetchesEachHearTheirOwnOutcome)

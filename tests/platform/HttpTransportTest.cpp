@@ -188,6 +188,67 @@ TEST(HttpTransport, RefusesWhatItMustNotFollowOrTake)
     }
 }
 
+// A server that drips its answer (2 bytes every half second) passes the stall rule of 1 byte a second; the
+// deadline and the lowest speed end it, and honest answers still come under the same limits.
+TEST(HttpTransport, DeadlinesAndTheLowestSpeedEndADrippingAnswer)
+{
+    TempDir dir;
+    dir.write("descriptor.json", R"({"maps": []})");
+    LocalHttpServer server(dir.file(""));
+    CurlHttpTransport::Limits limits;
+    limits.mPolicy.mStallSeconds = 1;
+    limits.mDeadlineSeconds = 0;
+    CurlHttpTransport transport(limits);
+    CurlHttpTransport::Limits shortDeadline = limits;
+    shortDeadline.mDeadlineSeconds = 2;
+    CurlHttpTransport deadlineTransport(shortDeadline);
+
+    struct Case
+    {
+        const char* name;
+        HttpTransport* transport;
+        std::string path;
+        long deadline;
+        long lowSpeedBytes;
+        long lowSpeedSeconds;
+        bool toFile;
+        bool succeeds;
+    };
+    const Case cases[] = {
+        {"the request's deadline", &transport, "drip/descriptor.json", 2, 0, 0, false, false},
+        {"the request's lowest speed", &transport, "drip/descriptor.json", 0, 100, 1, false, false},
+        {"the transport's deadline", &deadlineTransport, "drip/descriptor.json", 0, 0, 0, false, false},
+        {"a download's deadline", &transport, "drip/descriptor.json", 2, 0, 0, true, false},
+        {"an honest answer within both", &transport, "descriptor.json", 1, 100, 1, false, true},
+        {"an honest download within both", &transport, "descriptor.json", 1, 100, 1, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpRequest request = get(server.url(c.path));
+        request.mDeadlineSeconds = c.deadline;
+        request.mLowSpeedBytesPerSecond = c.lowSpeedBytes;
+        request.mLowSpeedSeconds = c.lowSpeedSeconds;
+        if (c.toFile)
+            request.mDestinationPath = dir.file("copy.json");
+        const auto start = std::chrono::steady_clock::now();
+        const Outcome outcome = sendAndWait(*c.transport, std::move(request));
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(outcome.mResponse.succeeded(), c.succeeds) << outcome.mResponse.mError.mReason;
+        if (c.succeeds) {
+            EXPECT_EQ(outcome.mResponse.mStatus, 200);
+            continue;
+        }
+        EXPECT_EQ(outcome.mResponse.mError.mCode, HttpTransport::eTransferFailed);
+        EXPECT_TRUE(outcome.mResponse.mBody.empty());
+        // Without these rules the answer ran for the server's whole minute.
+        EXPECT_GE(took, 900ms);
+        EXPECT_LT(took, 10s);
+    }
+    platform::Bytes copy;
+    ASSERT_TRUE(platform::readFile(dir.file("copy.json"), copy));
+    EXPECT_EQ(text(copy), R"({"maps": []})");
+}
+
 // An https peer whose certificate nobody vouches for is refused.
 TEST(HttpTransport, VerifiesCertificates)
 {

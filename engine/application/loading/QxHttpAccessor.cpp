@@ -15,6 +15,8 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 constexpr long mscTimeoutSeconds = 10;
@@ -148,9 +150,29 @@ struct QxHttpAccessor::State
     std::string mFailure;
     // Set instead of mFailure where nothing may throw (a callback's exception handler).
     const char* mCallbackFailure = nullptr;
-    std::unique_ptr<unsigned char[]> mBytes;
+    // The body kept: a block of exactly the announced size, or, for an answer of unknown length, an
+    // anonymous mapping that grows by moving its pages (mremap) rather than copying them, so that the
+    // largest moment holds the body once, not its old and new blocks together.
+    unsigned char* mBytes = nullptr;
+    bool mBytesMapped = false;
     unsigned long long mCapacity = 0;
     unsigned long long mWritten = 0;
+
+    State() = default;
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    ~State() { releaseBytes(); }
+
+    void releaseBytes()
+    {
+        if (mBytesMapped)
+            munmap(mBytes, mCapacity);
+        else
+            delete[] mBytes;
+        mBytes = nullptr;
+        mBytesMapped = false;
+        mCapacity = 0;
+    }
 
     bool isCancelled()
     {
@@ -180,8 +202,7 @@ struct QxHttpAccessor::State
         mStopAtLimit = false;
         mComplete = false;
         mStatusRefused = false;
-        mBytes.reset();
-        mCapacity = 0;
+        releaseBytes();
         mWritten = 0;
     }
 
@@ -200,20 +221,55 @@ struct QxHttpAccessor::State
     // An announced size is taken at once, so that a known answer is stored without copies.
     void reserve(unsigned long long size)
     {
-        if (size != mscUnknown && size > 0)
-            grow(std::min(size, mLimit));
+        if (size == mscUnknown || size == 0 || mBytes)
+            return;
+        mCapacity = std::min(size, mLimit);
+        mBytes = new unsigned char[mCapacity];
     }
 
+    static unsigned long long pageRounded(unsigned long long bytes)
+    {
+        const unsigned long long page = static_cast<unsigned long long>(sysconf(_SC_PAGESIZE));
+        return (bytes + page - 1) / page * page;
+    }
+
+    // Throws std::bad_alloc when the system has no room.
     void grow(unsigned long long needed)
     {
         assert(needed <= mLimit);
         const unsigned long long doubled = std::max(mCapacity * 2, mscFirstBlockSize);
-        const unsigned long long capacity = std::max(needed, std::min(doubled, mLimit));
-        std::unique_ptr<unsigned char[]> grown(new unsigned char[capacity]);
-        if (mWritten > 0)
-            std::memcpy(grown.get(), mBytes.get(), mWritten);
-        mBytes = std::move(grown);
+        const unsigned long long capacity = pageRounded(std::max(needed, std::min(doubled, mLimit)));
+        void* grown = MAP_FAILED;
+        if (mBytesMapped) {
+            grown = mremap(mBytes, mCapacity, capacity, MREMAP_MAYMOVE);
+        } else {
+            grown = mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            // A block of announced size that the answer outgrows (a length that lied) is copied once.
+            if (grown != MAP_FAILED && mWritten > 0)
+                std::memcpy(grown, mBytes, mWritten);
+            if (grown != MAP_FAILED)
+                delete[] mBytes;
+        }
+        if (grown == MAP_FAILED)
+            throw std::bad_alloc();
+        mBytes = static_cast<unsigned char*>(grown);
+        mBytesMapped = true;
         mCapacity = capacity;
+    }
+
+    // Gives the kept body to the buffer, which releases it as it was made (delete[] or unmapping).
+    void handOver(QxDataBuffer& buffer)
+    {
+        if (mBytesMapped) {
+            // Only the pages that hold the body stay mapped: the buffer unmaps its size's pages.
+            const unsigned long long kept = pageRounded(mWritten);
+            if (kept < mCapacity)
+                munmap(mBytes + kept, mCapacity - kept);
+        }
+        buffer.setData(mBytes, static_cast<unsigned>(mWritten), !mBytesMapped, mBytesMapped);
+        mBytes = nullptr;
+        mBytesMapped = false;
+        mCapacity = 0;
     }
 
     void store(const char* data, unsigned long long size)
@@ -222,7 +278,7 @@ struct QxHttpAccessor::State
             return;
         if (mWritten + size > mCapacity)
             grow(mWritten + size);
-        std::memcpy(mBytes.get() + mWritten, data, size);
+        std::memcpy(mBytes + mWritten, data, size);
         mWritten += size;
     }
 
@@ -385,6 +441,27 @@ struct QxHttpAccessor::State
         return true;
     }
 
+    // The outcome of a finished transfer, decided here alone: eLoaded, eLoadCancelled, or eLoadFailed with
+    // the reason (empty for an answer that is not a success). The answer is checked before any refusal is
+    // read, as the check itself may refuse it.
+    int judge(CURLcode code, std::string& reason)
+    {
+        if (consumeCancel())
+            return eLoadCancelled;
+        if (mCallbackFailure) {
+            reason = mCallbackFailure;
+            return eLoadFailed;
+        }
+        const bool accepted = mFailure.empty() && (mComplete || (code == CURLE_OK && checkAnswer()));
+        if (accepted)
+            return eLoaded;
+        if (!mFailure.empty())
+            reason = mFailure;
+        else if (code != CURLE_OK && !mStatusRefused)
+            reason.assign(mErrorText, strnlen(mErrorText, sizeof mErrorText));
+        return eLoadFailed;
+    }
+
     // eLoaded, eLoadFailed or eLoadCancelled.
     int perform(const std::string& url, const Request& request, QxDataBuffer& buffer)
     {
@@ -405,30 +482,16 @@ struct QxHttpAccessor::State
         if (status != 0)
             mStatus = status;
 
-        int result = eLoadFailed;
         std::string reason;
-        if (consumeCancel()) {
-            result = eLoadCancelled;
-        } else if (mCallbackFailure) {
-            reason = mCallbackFailure;
-        } else if (!mFailure.empty()) {
-            reason = mFailure;
-        } else if (mComplete || (code == CURLE_OK && checkAnswer())) {
-            result = eLoaded;
-        } else if (!mFailure.empty()) {
-            reason = mFailure;
-        } else if (code != CURLE_OK && !mStatusRefused) {
-            reason.assign(mErrorText, strnlen(mErrorText, sizeof mErrorText));
-        }
+        const int result = judge(code, reason);
         // An HTTP error status leaves the reason empty: nothing of an error page is kept.
         if (result == eLoadFailed) {
             buffer.copyData(reason.data(), static_cast<unsigned>(reason.size()));
         } else if (mWritten == 0) {
             buffer.copyData(nullptr, 0);
         } else {
-            // Handed over whole: the block is at most twice the bytes it holds, and a copy to trim it would
-            // hold the answer twice at the largest moment.
-            buffer.setData(mBytes.release(), static_cast<unsigned>(mWritten), true, false);
+            // Handed over without a copy, which would hold the answer twice at the largest moment.
+            handOver(buffer);
         }
         startAnswer();
         return result;
