@@ -300,6 +300,9 @@ long statusKilobytes(const char* name)
 // not its old and new blocks together.
 TEST(HttpAccessor, AnUnannouncedBodyIsHeldOnceWhileItGrows)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the thread sanitizer's shadow of every byte written weighs more than the bytes";
+#endif
     {
         // The peak resident size starts again from the present one.
         std::ofstream reset("/proc/self/clear_refs");
