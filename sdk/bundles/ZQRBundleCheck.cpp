@@ -21,8 +21,9 @@ bool fail(std::string& reason, std::string why)
     return false;
 }
 
-// The database as the engine reaches it (QxBundleDatabase): the configuration's first database element,
-// resolved inside the bundle, read whole and opened read-only from memory.
+// The database the engine would open (QxBundleDatabase): the configuration's first database element,
+// resolved inside the bundle. A plain file is opened read-only, which runs the database's integrity check;
+// an enciphered one (".qxe") must decipher, as it is opened from memory only by a started engine.
 bool databaseOpens(const QxConfig& config, QxResourceAccessHolder& access, std::string& reason)
 {
     const QxXmlNode* root = config.getRootNode();
@@ -37,11 +38,15 @@ bool databaseOpens(const QxConfig& config, QxResourceAccessHolder& access, std::
     std::string location;
     if (!config.resolveResource(0, resource, location))
         return fail(reason, "its map database \"" + resource + "\" is not a path inside the bundle");
-    QxRefPtr<QxDataBuffer> image(new QxDataBuffer());
-    if (!QxEngine::loadResource(location, image.get(), &access, false) || image->getSize() == 0)
-        return fail(reason, "its map database \"" + resource + "\" is missing or empty");
+    const std::string::size_type dot = location.rfind('.');
+    if (dot != std::string::npos && location.compare(dot, std::string::npos, ".qxe") == 0) {
+        QxRefPtr<QxDataBuffer> image(new QxDataBuffer());
+        if (!QxEngine::loadResource(location, image.get(), &access, false) || image->getSize() == 0)
+            return fail(reason, "its map database \"" + resource + "\" is missing or does not decipher");
+        return true;
+    }
     QxSQLiteDatabase database;
-    if (!database.openFromBuffer(image.get(), QxSQLiteDatabase::eReadOnly))
+    if (!database.open(location, QxSQLiteDatabase::eReadOnly))
         return fail(reason, "its map database \"" + resource + "\" does not open: " + database.getErrorMessage());
     return true;
 }

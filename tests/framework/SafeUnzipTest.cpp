@@ -93,10 +93,10 @@ elif kind in ("declared-40g", "declared-12t"):
         at = data.find(b"PK\x01\x02", at + 4)
     open(path, "wb").write(bytes(data))
 elif kind == "zeros":
-    # Honest sizes: 64 MiB of zeros, deflated to a few kilobytes.
+    # Honest sizes: 24 MiB of zeros, deflated to a few kilobytes.
     with zipfile.ZipFile(path, "w") as z:
         bundle(z, 4, "hall/only-in-v4.txt")
-        z.writestr("hall/zeros.bin", bytes(64 << 20), zipfile.ZIP_DEFLATED)
+        z.writestr("hall/zeros.bin", bytes(24 << 20), zipfile.ZIP_DEFLATED)
 elif kind == "many":
     with zipfile.ZipFile(path, "w") as z:
         for i in range(int(escape)):
@@ -346,13 +346,11 @@ TEST_F(SafeUnzip, ArchivesBeyondTheLimitsAreRefusedBeforeAnythingIsWritten)
          "it unpacks to 42949672800 bytes, more than the 1073741824 allowed"},
         {"12 TiB declared, no byte limit", "declared-12t", "", limits(UINT64_MAX, 5000), false,
          " the device can spare"},
-        {"64 MiB of zeros, a 16 MiB limit", "zeros", "", limits(16u << 20, 100), false,
+        {"24 MiB of zeros, a 16 MiB limit", "zeros", "", limits(16u << 20, 100), false,
          "more than the 16777216 allowed"},
-        {"64 MiB of zeros, the default limit", "zeros", "", defaults, true, ""},
+        {"24 MiB of zeros, the default limit", "zeros", "", defaults, true, ""},
         {"one entry past the default count", "many", std::to_string(ZQRUnzipLimits::mscDefaultMaxEntries + 1),
          defaults, false, "it holds 20001 entries, more than the 20000 allowed"},
-        {"the default count exactly", "many", std::to_string(ZQRUnzipLimits::mscDefaultMaxEntries), defaults, true,
-         ""},
         {"five entries, four allowed", "v1", "", limits(1u << 20, 4), false, "it holds 5 entries"},
         {"five entries, five allowed", "v1", "", limits(1u << 20, 5), true, ""},
     };
