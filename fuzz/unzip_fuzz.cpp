@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<std::string> entries;
     FUZZ_CHECK(platform::enumerateDirectory(cache, entries));
     if (!unpacked) {
-        FUZZ_CHECK(error.mCode == 2 && error.mReason == "Unzip problem");
+        FUZZ_CHECK(error.mCode == 2 && error.mReason.rfind("Unzip problem: ", 0) == 0 &&
+                   error.mReason.size() > 15);
         FUZZ_CHECK((entries == std::vector<std::string>{"hall", "hall/keep.txt"}));
         platform::Bytes bytes;
         FUZZ_CHECK(platform::readFile(cache + "/hall/keep.txt", bytes));

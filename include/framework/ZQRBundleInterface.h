@@ -24,6 +24,13 @@ public:
     virtual void setMapServerURL(const std::string& url) = 0;
     virtual bool getPromptUserToDownloadMap() const = 0;
     virtual void setPromptUserToDownloadMap(bool prompt) = 0;
+    // The most a downloaded map archive may unpack to, in bytes (as its entries declare), and the most
+    // entries it may hold; an archive beyond either, or beyond the space the device can spare, is refused
+    // before anything is written and the cached copy stays. Defaults: 1 GiB and 20,000 entries.
+    virtual uint64_t getMaxMapBytes() const = 0;
+    virtual void setMaxMapBytes(uint64_t bytes) = 0;
+    virtual uint64_t getMaxMapEntries() const = 0;
+    virtual void setMaxMapEntries(uint64_t entries) = 0;
     // The descriptor of the cached copy of that map, or null (no identifier, never downloaded, no valid
     // descriptor in its folder). Changes nothing.
     virtual std::shared_ptr<ZQRMapDescriptor> getCachedMapDescriptorWithIdentifier(const std::string& mapHash) = 0;

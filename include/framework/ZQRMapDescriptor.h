@@ -17,6 +17,8 @@ public:
 
     // All three rules below.
     bool isValid() const;
+    // Why the descriptor is not valid, in a few words for a message ("" when it is valid).
+    std::string whyInvalid() const;
     // The SDK type equals mscSDKType exactly.
     bool bundleSDKTypeSupported() const;
     // The minimum version is set and not newer than the SDK's data version.

@@ -108,7 +108,7 @@ public:
     ~ZQRMapView() override;
 
     // Clips its subviews, builds the machine and its components, and sets the map-source defaults (empty
-    // path and hash, code 0, the default map server, prompt before downloading).
+    // path and hash, code 0, the default map server, prompt before downloading, the default unzip limits).
     void load();
     void createMachineAndSetupComponents();
     // A new machine from the description, replacing (and releasing) the current one; when the description
@@ -136,6 +136,11 @@ public:
     void setMapServerURL(const std::string& url);
     bool getPromptUserToDownloadMap() const { return mPromptUserToDownloadMap; }
     void setPromptUserToDownloadMap(bool prompt);
+    // What a downloaded map archive may unpack to (ZQRBundleInterface): bytes and entries.
+    uint64_t getMaxMapBytes() const { return mMaxMapBytes; }
+    void setMaxMapBytes(uint64_t bytes);
+    uint64_t getMaxMapEntries() const { return mMaxMapEntries; }
+    void setMaxMapEntries(uint64_t entries);
 
     // The descriptor of the cached copy of that map; null without a bundle component.
     std::shared_ptr<ZQRMapDescriptor> getCachedMapDescriptorWithIdentifier(const std::string& mapHash);
@@ -313,6 +318,8 @@ private:
     int32_t mMapSecretCode = 0;
     std::string mMapServerURL;
     bool mPromptUserToDownloadMap = false;
+    uint64_t mMaxMapBytes = 0;
+    uint64_t mMaxMapEntries = 0;
 
     std::weak_ptr<ZQRMapListener> mMapListener;
     std::weak_ptr<ZQRLifeCycleListener> mLifeCycleListener;

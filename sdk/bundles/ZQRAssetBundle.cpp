@@ -43,7 +43,9 @@ std::string ZQRAssetBundle::getRootPath() const
 
 void ZQRAssetBundle::updateMapDescriptor()
 {
-    mMapDescriptor = readDescriptorBelow(getRootPath(), mMapDescriptor);
+    std::string why;
+    mMapDescriptor = readDescriptorBelow(getRootPath(), mMapDescriptor, &why);
+    mRefusal = why.empty() ? why : "the map shipped with the application cannot be used: " + why;
 }
 
 void ZQRAssetBundle::prepareMapDescriptor(std::weak_ptr<ZQRMapDescriptorCallback> receiver)

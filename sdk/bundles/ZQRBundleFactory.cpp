@@ -12,6 +12,7 @@
 #include "sdk/bundles/ZQROnlineBundle.h"
 #include "sdk/framework/ZQRComponentRegistry.h"
 #include "sdk/utilities/ZQRCryptography.h"
+#include "sdk/utilities/ZQRFiles.h"
 
 namespace {
 
@@ -39,14 +40,17 @@ void ZQRBundleFactory::load()
 
 std::shared_ptr<ZQRBundleFactory::BundleList> ZQRBundleFactory::getAvailableBundles()
 {
+    ZQRFiles::removeLeftovers();
     mAvailableBundles = std::make_shared<BundleList>();
     if (!mMapHash.empty())
         mAvailableBundles->push_back(std::make_shared<ZQRCacheBundle>(mMapHash, storedSecretCode(mMapHash)));
     if (!mMapPath.empty())
         mAvailableBundles->push_back(std::make_shared<ZQRAssetBundle>(mMapPath, mMapSecretCode));
-    if (!mMapHash.empty() && !mMapServerURL.empty())
-        mAvailableBundles->push_back(
-            std::make_shared<ZQROnlineBundle>(mMapHash, mMapServerURL, mPromptUserToDownloadMap));
+    if (!mMapHash.empty() && !mMapServerURL.empty()) {
+        auto online = std::make_shared<ZQROnlineBundle>(mMapHash, mMapServerURL, mPromptUserToDownloadMap);
+        online->setUnzipLimits(mUnzipLimits);
+        mAvailableBundles->push_back(std::move(online));
+    }
     return mAvailableBundles;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "framework/ZQRBundleInterface.h"
 #include "sdk/framework/ZQRComponent.h"
+#include "sdk/utilities/ZQRUnzipLimits.h"
 
 #include <cstdint>
 #include <memory>
@@ -42,13 +43,18 @@ public:
     void setMapServerURL(const std::string& url) override { mMapServerURL = url; }
     bool getPromptUserToDownloadMap() const override { return mPromptUserToDownloadMap; }
     void setPromptUserToDownloadMap(bool prompt) override { mPromptUserToDownloadMap = prompt; }
+    uint64_t getMaxMapBytes() const override { return mUnzipLimits.mMaxBytes; }
+    void setMaxMapBytes(uint64_t bytes) override { mUnzipLimits.mMaxBytes = bytes; }
+    uint64_t getMaxMapEntries() const override { return mUnzipLimits.mMaxEntries; }
+    void setMaxMapEntries(uint64_t entries) override { mUnzipLimits.mMaxEntries = entries; }
     std::shared_ptr<ZQRMapDescriptor> getCachedMapDescriptorWithIdentifier(const std::string& mapHash) override;
     bool deleteCachedMapWithIdentifier(const std::string& mapHash, ZQRError* error) override;
 
     // A new candidate list, which replaces the one kept: the cache copy when a map hash is set (whether or
     // not anything was downloaded; its access code is the stored manifest's, 0 when none), the shipped copy
     // when a map path is set (with the host's access code), the server copy when a map hash and a server URL
-    // are set. In that order.
+    // are set (with the unzip limits). In that order. First removes what interrupted downloads and unpacks
+    // of ended processes left on disk (ZQRFiles::removeLeftovers).
     std::shared_ptr<BundleList> getAvailableBundles();
     const std::shared_ptr<BundleList>& getMAvailableBundles() const { return mAvailableBundles; }
 
@@ -67,6 +73,7 @@ private:
     int32_t mMapSecretCode = 0;
     std::string mMapServerURL;
     bool mPromptUserToDownloadMap = true;
+    ZQRUnzipLimits mUnzipLimits;
     std::shared_ptr<BundleList> mAvailableBundles;
     std::shared_ptr<ZQRBundleManifest> mBundleManifest;
     std::shared_ptr<ZQRMapDescriptor> mMapDescriptor;

@@ -41,6 +41,7 @@ void ZQRBundleSelector::handleState(const ZQRStateSignal& signal)
     if (!mBundleFactory)
         mBundleFactory = std::dynamic_pointer_cast<ZQRBundleFactory>(getTopLevelComponent(mscFactoryID));
     mLatestBundle.reset();
+    mRefusals.clear();
     // Without a factory there is no map source: no candidate, the no-map error.
     mAvailableBundles =
         mBundleFactory ? mBundleFactory->getAvailableBundles() : std::make_shared<ZQRBundleFactory::BundleList>();
@@ -50,7 +51,7 @@ void ZQRBundleSelector::handleState(const ZQRStateSignal& signal)
 void ZQRBundleSelector::prepareMapDescriptors()
 {
     if (mAvailableBundles->empty()) {
-        postError(ZQRMapView::localizedString("BundleUpdater.NoHashNoAsset", ""));
+        postNoMap();
         return;
     }
     if (areAllAvailableBundlePrepared()) {
@@ -130,7 +131,7 @@ void ZQRBundleSelector::prepareMapAndNotifyWhenReady()
 {
     const std::shared_ptr<ZQRBundleStrategyInterface> latest = mLatestBundle.lock();
     if (!latest || !latest->getMapDescriptor()) {
-        postError(ZQRMapView::localizedString("BundleUpdater.NoHashNoAsset", ""));
+        postNoMap();
         return;
     }
     updateOnlineBundleIfNecessary();
@@ -143,6 +144,8 @@ void ZQRBundleSelector::mapManifestBundle(ZQRBundleStrategyInterface& bundle, co
         return;
     if (error) {
         // Refused, failed or unusable: fall back to the other copies.
+        if (!bundle.getRefusal().empty())
+            mRefusals.push_back(bundle.getRefusal());
         mAvailableBundles->erase(std::remove_if(mAvailableBundles->begin(), mAvailableBundles->end(),
                                                 [&](const auto& candidate) { return candidate.get() == &bundle; }),
                                  mAvailableBundles->end());
@@ -162,6 +165,24 @@ void ZQRBundleSelector::mapManifestBundle(ZQRBundleStrategyInterface& bundle, co
         ZQRNotificationCenter::postAsyncNotificationWithSignal(
             std::make_shared<ZQRBundleReadySignal>(bundle.getBundleManifest(), descriptor, bundle.getBundleID()),
             mapView);
+}
+
+void ZQRBundleSelector::postNoMap()
+{
+    std::vector<std::string> refusals = mRefusals;
+    for (const auto& candidate : *mAvailableBundles) {
+        if (!candidate->getRefusal().empty() &&
+            std::find(refusals.begin(), refusals.end(), candidate->getRefusal()) == refusals.end())
+            refusals.push_back(candidate->getRefusal());
+    }
+    if (refusals.empty()) {
+        postError(ZQRMapView::localizedString("BundleUpdater.NoHashNoAsset", ""));
+        return;
+    }
+    std::string message = ZQRMapView::localizedString("BundleUpdater.MapUnusable", "");
+    for (size_t i = 0; i < refusals.size(); ++i)
+        message += (i == 0 ? " " : "; ") + refusals[i];
+    postError(message + ".");
 }
 
 void ZQRBundleSelector::postError(const std::string& message)

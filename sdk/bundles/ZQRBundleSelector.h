@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class ZQRComponentRegistry;
 class ZQRStateSignal;
@@ -18,8 +19,12 @@ class ZQRStateSignal;
 // list on a tie (a cached copy as new as the server's is used without a download); have the chosen one
 // prepare its manifest (for the server copy: the prompt, the download and the unpack). A manifest error
 // drops that candidate and selects again among the others. It ends with exactly one of
-// ZQRLoadCustomDataSignal (the chosen map has custom data), ZQRBundleReadySignal, or the no-map
-// ZQRErrorSignal ("BundleUpdater.NoHashNoAsset"), posted asynchronously with the map view as sender.
+// ZQRLoadCustomDataSignal (the chosen map has custom data), ZQRBundleReadySignal, or a no-map
+// ZQRErrorSignal, posted asynchronously with the map view as sender. The no-map text is
+// "BundleUpdater.NoHashNoAsset" when no copy was there to use (none cached or shipped, the server out of
+// reach or the download refused by the user); when copies were there but unusable, it is
+// "BundleUpdater.MapUnusable" followed by each one's refusal (getRefusal), so that a damaged or refused map
+// is not reported as one never downloaded.
 //
 // The strategies hold the selector weakly: once the state machine releases it (unloadMap), nothing a
 // strategy still does reaches it. Answers from strategies of an earlier selection are ignored. Made with
@@ -56,9 +61,13 @@ private:
     size_t getNumberOfValidAvailableBundles() const;
     void updateOnlineBundleIfNecessary();
     void postError(const std::string& message);
+    // The no-map error with the refusals heard in this selection.
+    void postNoMap();
     bool isCandidate(const ZQRBundleStrategyInterface& bundle) const;
 
     std::shared_ptr<ZQRBundleFactory> mBundleFactory;
     std::shared_ptr<ZQRBundleFactory::BundleList> mAvailableBundles;
     std::weak_ptr<ZQRBundleStrategyInterface> mLatestBundle;
+    // The refusals of candidates dropped in this selection, in order.
+    std::vector<std::string> mRefusals;
 };

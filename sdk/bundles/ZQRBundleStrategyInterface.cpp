@@ -11,14 +11,19 @@
 
 std::shared_ptr<ZQRMapDescriptor>
 ZQRBundleStrategyInterface::readDescriptorBelow(const std::string& folder,
-                                                std::shared_ptr<ZQRMapDescriptor> current)
+                                                std::shared_ptr<ZQRMapDescriptor> current, std::string* reason)
 {
     if (folder.empty() || !ZQRFiles::pathExists(folder))
         return current;
     const std::optional<std::string> file = ZQRFiles::pathForResource("descriptor.json", folder);
     if (!file)
         return current;
-    return ZQRMapDescriptorList::initWithPath(*file).getFirstValidDescriptor();
+    std::string why;
+    std::shared_ptr<ZQRMapDescriptor> descriptor =
+        ZQRMapDescriptorList::initWithPath(*file).getFirstValidDescriptor(&why);
+    if (!descriptor && reason)
+        *reason = "its descriptor " + *file + " is not usable: " + why;
+    return descriptor;
 }
 
 void ZQRBundleStrategyInterface::answerDescriptor(bool found, ZQRBundleFetchMapDescriptorStateObject& state,

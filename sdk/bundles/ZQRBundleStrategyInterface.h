@@ -36,17 +36,25 @@ public:
     virtual std::shared_ptr<ZQRBundleManifest> getBundleManifest() const = 0;
     // Pending from creation until the descriptor preparation ends.
     virtual ZQRBundleFetchMapDescriptorStateObject getFetchMapDescriptorState() const = 0;
+    // Why a copy that exists was found unusable by the last preparation (a damaged descriptor, a refused
+    // archive), for the message that ends a selection without a map; "" when it was usable, or when there
+    // was no such copy to judge (nothing cached or shipped, the server out of reach, the download refused).
+    const std::string& getRefusal() const { return mRefusal; }
 
 protected:
     // What the strategies that read an unpacked bundle (cache, application) share.
     // The first valid descriptor of the first descriptor.json found below the folder (a recursive walk);
     // `current` when the folder or the file is missing, null when the file has no valid element.
+    // `reason` (when given) gets why a file that is there gives none.
     static std::shared_ptr<ZQRMapDescriptor> readDescriptorBelow(const std::string& folder,
-                                                                 std::shared_ptr<ZQRMapDescriptor> current);
+                                                                 std::shared_ptr<ZQRMapDescriptor> current,
+                                                                 std::string* reason = nullptr);
     // Ends a descriptor preparation with or without a descriptor: fetched, or failed with code 2 "No valid
     // descriptor"; the receiver, while it exists, hears it before this returns.
     void answerDescriptor(bool found, ZQRBundleFetchMapDescriptorStateObject& state,
                           const std::weak_ptr<ZQRMapDescriptorCallback>& receiver);
     // Ends a manifest preparation: without a manifest the error is code 2 "No manifest available".
     void answerManifest(const std::weak_ptr<ZQRMapManifestCallback>& receiver);
+
+    std::string mRefusal;
 };

@@ -26,7 +26,16 @@ void ZQRCacheBundle::load()
 
 void ZQRCacheBundle::updateMapDescriptor()
 {
-    mMapDescriptor = readDescriptorBelow(mCachePath, mMapDescriptor);
+    std::string why;
+    const std::string offered = platform::appendPathComponent(mCachePath, mscOfferedDescriptorFile);
+    if (!mCachePath.empty() && ZQRFiles::pathExists(offered)) {
+        mMapDescriptor = ZQRMapDescriptorList::initWithPath(offered).getFirstValidDescriptor(&why);
+        if (!mMapDescriptor)
+            why = "its record of the server's descriptor is not usable: " + why;
+    } else {
+        mMapDescriptor = readDescriptorBelow(mCachePath, mMapDescriptor, &why);
+    }
+    mRefusal = why.empty() ? why : "the cached copy of the map cannot be used: " + why;
 }
 
 std::shared_ptr<ZQRMapDescriptor> ZQRCacheBundle::getMapDescriptor()

@@ -8,6 +8,11 @@
 // The copy of a map that the server strategy unpacked earlier into the map's cache folder (persistent
 // folder + encrypt of the map hash), found by the map hash. Answers its receivers before returning. Main
 // thread.
+//
+// Its descriptor, and so its version, is the one the map server offered for the archive (kept by the
+// server strategy in the folder's mscOfferedDescriptorFile), not what the archive says of itself: an
+// archive stamped with a far future would otherwise win over every later copy on the server. Copies
+// unpacked before that record existed are read by their own descriptor.json.
 class ZQRCacheBundle : public ZQRBundleStrategyInterface
 {
 public:
@@ -26,8 +31,11 @@ public:
         return mFetchMapDescriptorState;
     }
 
-    // The first valid descriptor of the first descriptor.json below the cache folder; left as it was when
-    // the folder or the file is missing.
+    // The server's descriptor for the copy, as it was served, directly in the cache folder.
+    static constexpr const char* mscOfferedDescriptorFile = ".offered-descriptor.json";
+
+    // The first valid descriptor of the offered descriptor, or else of the first descriptor.json below the
+    // cache folder; left as it was when the folder or the file is missing.
     void updateMapDescriptor();
 
     int32_t getMSecretCode() const { return mSecretCode; }

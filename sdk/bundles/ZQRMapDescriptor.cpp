@@ -8,6 +8,23 @@ bool ZQRMapDescriptor::isValid() const
     return mWellFormed && bundleSDKTypeSupported() && bundleMinVersionSupported() && bundleVersionSupported();
 }
 
+std::string ZQRMapDescriptor::whyInvalid() const
+{
+    if (!mWellFormed)
+        return "its map element is malformed (not an object, or a timestamp or code that is no number)";
+    if (!bundleSDKTypeSupported())
+        return "its map is of SDK type \"" + mSDKType + "\", not \"" + mscSDKType + "\"";
+    if (!bundleMinVersionSupported())
+        return mSDKMinVersion.empty() ? std::string("its map names no SDK version")
+                                      : "its map needs data version " + mSDKMinVersion +
+                                            ", newer than this SDK's " + ZQRMapView::getDataSDKVersion();
+    if (!bundleVersionSupported())
+        return mSDKVersion.empty() ? std::string("its map names no SDK version")
+                                   : "its map is of data version " + mSDKVersion + ", older than the " +
+                                         ZQRMapView::getMinDataSDKVersion() + " this SDK reads";
+    return std::string();
+}
+
 bool ZQRMapDescriptor::bundleSDKTypeSupported() const
 {
     return mSDKType == mscSDKType;

@@ -1,5 +1,7 @@
 #include "sdk/bundles/ZQRMapDescriptorList.h"
 
+#include "framework/ZQRMapDescriptor.h"
+#include "platform/FileManager.h"
 #include "sdk/bundles/ZQRMapDescriptorReader.h"
 #include "sdk/utilities/ZQRFiles.h"
 #include "sdk/utilities/ZQRJson.h"
@@ -23,6 +25,12 @@ ZQRMapDescriptorList ZQRMapDescriptorList::initWithPath(const std::string& path)
     if (ZQRFiles::pathExists(path)) {
         const nlohmann::json document = ZQRJson::initWithJsonFile(path);
         list.load(&document);
+        platform::Bytes bytes;
+        // The reader answers an empty object for a damaged file: the reason tells the two apart.
+        if (!list.mBundleDescriptorList && platform::readFile(path, bytes) && ZQRJson::parse(bytes).is_discarded())
+            list.mProblem = "it does not parse as JSON";
+    } else {
+        list.mProblem = "it is missing";
     }
     return list;
 }
@@ -33,6 +41,8 @@ ZQRMapDescriptorList ZQRMapDescriptorList::initWithData(const platform::Bytes& d
     const nlohmann::json document = ZQRJson::parse(data);
     if (!document.is_discarded())
         list.load(&document);
+    else
+        list.mProblem = "it does not parse as JSON";
     return list;
 }
 
@@ -42,8 +52,10 @@ void ZQRMapDescriptorList::load(const nlohmann::json* document)
         return;
     mBundleDescriptorList.reset();
     mVersion.reset();
+    mProblem = "it is not a JSON object";
     if (!document->is_object())
         return;
+    mProblem = "it has no \"maps\" list";
     const auto maps = document->find("maps");
     if (maps != document->end() && maps->is_array())
         mBundleDescriptorList = copyOf(&*maps);
@@ -52,15 +64,23 @@ void ZQRMapDescriptorList::load(const nlohmann::json* document)
         mVersion = copyOf(&*version);
 }
 
-std::shared_ptr<ZQRMapDescriptor> ZQRMapDescriptorList::getFirstValidDescriptor() const
+std::shared_ptr<ZQRMapDescriptor> ZQRMapDescriptorList::getFirstValidDescriptor(std::string* reason) const
 {
-    if (!mBundleDescriptorList || !mBundleDescriptorList->is_array())
+    if (!mBundleDescriptorList || !mBundleDescriptorList->is_array()) {
+        if (reason)
+            *reason = mProblem;
         return nullptr;
+    }
+    std::string first;
     for (const nlohmann::json& element : *mBundleDescriptorList) {
         auto descriptor = std::make_shared<ZQRMapDescriptor>(ZQRMapDescriptorReader::read(&element));
         if (descriptor->isValid())
             return descriptor;
+        if (first.empty())
+            first = descriptor->whyInvalid();
     }
+    if (reason)
+        *reason = first.empty() ? std::string("its \"maps\" list is empty") : first;
     return nullptr;
 }
 

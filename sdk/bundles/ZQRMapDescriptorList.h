@@ -26,8 +26,8 @@ public:
     void load(const nlohmann::json* document);
 
     // The first element that makes a valid descriptor, in order; elements that do not are skipped. None
-    // when there is no "maps" or no valid element.
-    std::shared_ptr<ZQRMapDescriptor> getFirstValidDescriptor() const;
+    // when there is no "maps" or no valid element, with why in `reason` (when given).
+    std::shared_ptr<ZQRMapDescriptor> getFirstValidDescriptor(std::string* reason = nullptr) const;
     // The first element as a descriptor, valid or not; none when there is no "maps" or it is empty.
     std::shared_ptr<ZQRMapDescriptor> getFirstDescriptor() const;
 
@@ -38,6 +38,8 @@ public:
     void setMVersion(const nlohmann::json* version);
 
 private:
+    // Why the source gave no list, when it gave none.
+    std::string mProblem = "it holds no descriptor";
     std::shared_ptr<const nlohmann::json> mBundleDescriptorList;
     std::shared_ptr<const nlohmann::json> mVersion;
 };

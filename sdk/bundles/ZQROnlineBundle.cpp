@@ -6,7 +6,9 @@
 #include "platform/HttpTransport.h"
 #include "platform/Paths.h"
 #include "platform/RunLoop.h"
+#include "sdk/bundles/ZQRBundleCheck.h"
 #include "sdk/bundles/ZQRBundleManifest.h"
+#include "sdk/bundles/ZQRCacheBundle.h"
 #include "sdk/bundles/ZQRMapDescriptorCallback.h"
 #include "sdk/bundles/ZQRMapDescriptorList.h"
 #include "sdk/bundles/ZQRMapManifestCallback.h"
@@ -84,8 +86,9 @@ void ZQROnlineBundle::requestOnlineDescriptor()
     std::shared_ptr<ZQROnlineBundle> self = shared_from_this();
     if (mMapHash.empty() || mMapServerURL.empty()) {
         // Nothing to ask; the receiver still hears once, from the main loop like every answer of this class.
-        platform::RunLoop::main().post(
-            [self] { self->fireDescriptorCallbackOnMainThread(nullptr, ZQRError::sdk(2, "Network problem")); });
+        platform::RunLoop::main().post([self] {
+            self->fireDescriptorCallbackOnMainThread(nullptr, {}, ZQRError::sdk(2, "Network problem"), "");
+        });
         return;
     }
     platform::HttpRequest request;
@@ -96,25 +99,33 @@ void ZQROnlineBundle::requestOnlineDescriptor()
         // The transport's thread: parse here, change state on the main loop.
         std::shared_ptr<ZQRMapDescriptor> descriptor;
         std::optional<ZQRError> error;
+        std::string refusal;
         if (!response.succeeded()) {
             error = ZQRError::sdk(2, "Network problem");
         } else if (response.mStatus == 200) {
-            descriptor = ZQRMapDescriptorList::initWithData(response.mBody).getFirstValidDescriptor();
-            if (!descriptor)
+            std::string why;
+            descriptor = ZQRMapDescriptorList::initWithData(response.mBody).getFirstValidDescriptor(&why);
+            if (!descriptor) {
                 error = ZQRError::sdk(7, "No valid descriptor");
+                refusal = "the map server's descriptor is not usable: " + why;
+            }
         } else {
             error =
                 ZQRError::sdk(5, "Bad response from server, HTTP response: " + std::to_string(response.mStatus));
         }
-        platform::RunLoop::main().post(
-            [self, descriptor, error] { self->fireDescriptorCallbackOnMainThread(descriptor, error); });
+        platform::RunLoop::main().post([self, descriptor, body = response.mBody, error, refusal] {
+            self->fireDescriptorCallbackOnMainThread(descriptor, body, error, refusal);
+        });
     });
 }
 
 void ZQROnlineBundle::fireDescriptorCallbackOnMainThread(std::shared_ptr<ZQRMapDescriptor> descriptor,
-                                                         std::optional<ZQRError> error)
+                                                         platform::Bytes descriptorBody,
+                                                         std::optional<ZQRError> error, std::string refusal)
 {
     mMapDescriptor = std::move(descriptor);
+    mDescriptorBody = mMapDescriptor ? std::move(descriptorBody) : platform::Bytes();
+    mRefusal = std::move(refusal);
     mFetchMapDescriptorState = State(mMapDescriptor ? State::eFetched : State::eFailed);
     if (const auto callback = mMapDescriptorCallbackObj.lock())
         callback->mapDescriptorBundle(*this, error);
@@ -155,46 +166,67 @@ void ZQROnlineBundle::cacheOnline()
 {
     std::shared_ptr<ZQROnlineBundle> self = shared_from_this();
     const std::shared_ptr<ZQRMapDescriptor> descriptor = mMapDescriptor;
-    const std::string folder = ZQRFiles::tempDirectory();
+    const std::string folder = descriptor ? ZQRFiles::makeDownloadFolder() : std::string();
     if (!descriptor || folder.empty()) {
         platform::RunLoop::main().post([self, descriptor] {
-            self->fireManifestCallbackOnMainThread(nullptr, descriptor ? ZQRError::sdk(2, "Unzip problem")
-                                                                       : ZQRError::sdk(7, "No valid descriptor"));
+            self->fireManifestCallbackOnMainThread(
+                nullptr,
+                descriptor ? ZQRError::sdk(2, "Unzip problem: no download folder can be made")
+                           : ZQRError::sdk(7, "No valid descriptor"),
+                "");
         });
         return;
     }
     const std::string archive = platform::appendPathComponent(folder, mscArchiveFileName);
-    ZQRFiles::deletePath(archive);
     platform::HttpRequest request;
     request.mUrl = makeRequestURL(mMapServerURL, mMapHash, descriptor->getZipFile());
     // Written beside and renamed into place once whole.
     request.mDestinationPath = archive;
     ZQRHttpLimits::apply(ZQRHttpLimits::eArchive, request);
     const std::string cachePath = mCachePath;
+    const ZQRUnzipLimits limits = mUnzipLimits;
+    const platform::Bytes offered = mDescriptorBody;
     platform::HttpTransport::shared().send(
-        std::move(request), [self, descriptor, archive, cachePath](const platform::HttpResponse& response) {
+        std::move(request),
+        [self, descriptor, folder, archive, cachePath, limits, offered](const platform::HttpResponse& response) {
             // The transport's thread: unpack here, hand the result to the main loop.
             std::shared_ptr<ZQRBundleManifest> manifest;
             std::optional<ZQRError> error;
+            std::string refusal;
             if (!response.succeeded()) {
                 error = ZQRError{response.mError.mDomain, response.mError.mCode, response.mError.mReason};
             } else if (response.mStatus == 200) {
                 ZQRError unzipError;
-                if (ZQRFiles::safeUnzip(archive, cachePath, &unzipError))
-                    manifest = std::make_shared<ZQRBundleManifest>(cachePath, descriptor->getSecretCode());
-                else
+                platform::Error recordError;
+                if (!ZQRFiles::safeUnzip(archive, cachePath, &unzipError, limits, &ZQRBundleCheck::check)) {
                     error = unzipError;
+                    refusal = "the map server's archive " + descriptor->getZipFile() +
+                              " was refused: " + unzipError.mReason.substr(unzipError.mReason.find(": ") + 2);
+                } else if (!ZQRFiles::writeData(
+                               offered,
+                               platform::appendPathComponent(cachePath, ZQRCacheBundle::mscOfferedDescriptorFile),
+                               &recordError)) {
+                    error = ZQRError::sdk(2, "Unzip problem: the version of the unpacked map cannot be kept: " +
+                                                 recordError.mReason);
+                } else {
+                    manifest = std::make_shared<ZQRBundleManifest>(cachePath, descriptor->getSecretCode());
+                }
             } else {
                 error = ZQRError::sdk(6, "No valid manifest, HTTP response: " + std::to_string(response.mStatus));
             }
-            platform::RunLoop::main().post(
-                [self, manifest, error] { self->fireManifestCallbackOnMainThread(manifest, error); });
+            // Unpacked or refused, the archive has served.
+            ZQRFiles::deletePath(folder);
+            platform::RunLoop::main().post([self, manifest, error, refusal] {
+                self->fireManifestCallbackOnMainThread(manifest, error, refusal);
+            });
         });
 }
 
 void ZQROnlineBundle::fireManifestCallbackOnMainThread(std::shared_ptr<ZQRBundleManifest> manifest,
-                                                       std::optional<ZQRError> error)
+                                                       std::optional<ZQRError> error, std::string refusal)
 {
+    if (!refusal.empty())
+        mRefusal = std::move(refusal);
     if (manifest)
         mBundleManifest = std::move(manifest);
     if (const auto callback = mMapManifestCallbackObj.lock())

@@ -1,6 +1,8 @@
 #pragma once
 #include "framework/ZQRError.h"
+#include "platform/Bytes.h"
 #include "sdk/bundles/ZQRBundleStrategyInterface.h"
+#include "sdk/utilities/ZQRUnzipLimits.h"
 
 #include <memory>
 #include <optional>
@@ -8,8 +10,12 @@
 
 // A map kept on the map server. The descriptor step GETs "<server>/<hash>/descriptor.json?t=<time>"; when
 // the selector chooses this copy, the user is asked (unless the prompt is off), then
-// "<server>/<hash>/<zip_file>?t=<time>" is downloaded to the temporary folder's "mapbundle.zip" and unpacked
-// safely over the map's cache folder (ZQRFiles::safeUnzip), where the cache strategy finds it next time.
+// "<server>/<hash>/<zip_file>?t=<time>" is downloaded as "mapbundle.zip" into a download folder of its own
+// (ZQRFiles::makeDownloadFolder, so that downloads of several map views never share a file) and unpacked
+// safely over the map's cache folder (ZQRFiles::safeUnzip, within the unzip limits, the staged bundle
+// checked by ZQRBundleCheck), where the cache strategy finds it next time; the served descriptor is kept
+// beside it as the copy's version (ZQRCacheBundle::mscOfferedDescriptorFile). The download folder goes
+// once the unpack ends, whatever its outcome.
 //
 // Requests go through the platform's HTTP transport (certificates verified, redirects bounded, stalled
 // transfers ended, the descriptor's body bounded). Their completions run on the transport's threads, which
@@ -21,7 +27,7 @@ class ZQROnlineBundle : public ZQRBundleStrategyInterface, public std::enable_sh
 public:
     // The most bytes a descriptor reply may have.
     static constexpr std::uint64_t mscMaxDescriptorBytes = 1024 * 1024;
-    // The archive's file name in the temporary folder.
+    // The archive's file name in its download folder.
     static constexpr const char* mscArchiveFileName = "mapbundle.zip";
 
     ZQROnlineBundle(std::string mapHash, std::string mapServerURL, bool promptUserToDownloadMap);
@@ -42,6 +48,8 @@ public:
     void setOnlyBundleValid(bool only) { mOnlyBundleValid = only; }
     bool promptUserToDownloadMap() const { return mPromptUserToDownloadMap; }
     void setPromptUserToDownloadMap(bool prompt) { mPromptUserToDownloadMap = prompt; }
+    const ZQRUnzipLimits& getUnzipLimits() const { return mUnzipLimits; }
+    void setUnzipLimits(const ZQRUnzipLimits& limits) { mUnzipLimits = limits; }
 
     // The server URL, the hash and the file joined by exactly one "/" each (the server URL's scheme and host
     // unchanged), then "?t=" and the current time in seconds since 1970 with its fraction, all of it
@@ -55,12 +63,13 @@ public:
 private:
     void requestOnlineDescriptor();
     void fireDescriptorCallbackOnMainThread(std::shared_ptr<ZQRMapDescriptor> descriptor,
-                                            std::optional<ZQRError> error);
+                                            platform::Bytes descriptorBody, std::optional<ZQRError> error,
+                                            std::string refusal);
     // The prompt; its answer runs cacheOnline or refuses.
     void requestCacheOnline();
     void cacheOnline();
     void fireManifestCallbackOnMainThread(std::shared_ptr<ZQRBundleManifest> manifest,
-                                          std::optional<ZQRError> error);
+                                          std::optional<ZQRError> error, std::string refusal);
 
     std::string mMapHash;
     std::string mMapServerURL;
@@ -68,7 +77,10 @@ private:
     bool mOnlyBundleValid = false;
     std::string mCacheIdentifier;
     std::string mCachePath;
+    ZQRUnzipLimits mUnzipLimits;
     std::shared_ptr<ZQRMapDescriptor> mMapDescriptor;
+    // The descriptor reply as served, kept with the unpacked copy.
+    platform::Bytes mDescriptorBody;
     std::shared_ptr<ZQRBundleManifest> mBundleManifest;
     ZQRBundleFetchMapDescriptorStateObject mFetchMapDescriptorState;
     std::weak_ptr<ZQRMapDescriptorCallback> mMapDescriptorCallbackObj;

@@ -34,6 +34,7 @@
 #include "sdk/places/ZQRBuildingListenerSignal.h"
 #include "sdk/places/ZQRPlaceListenerSignal.h"
 #include "sdk/utilities/ZQRJson.h"
+#include "sdk/utilities/ZQRUnzipLimits.h"
 #include "sdk/utilities/ZQRVersionUtils.h"
 
 #include <nlohmann/json.hpp>
@@ -195,6 +196,8 @@ void ZQRMapView::setBundleUpdatePropertyDefaults()
     setMapHash("");
     setMapServerURL(defaultMapServerURL());
     setPromptUserToDownloadMap(true);
+    setMaxMapBytes(ZQRUnzipLimits::mscDefaultMaxBytes);
+    setMaxMapEntries(ZQRUnzipLimits::mscDefaultMaxEntries);
 }
 
 void ZQRMapView::loadMap()
@@ -243,6 +246,20 @@ void ZQRMapView::setPromptUserToDownloadMap(bool prompt)
     mPromptUserToDownloadMap = prompt;
     if (mBundleInterface)
         mBundleInterface->setPromptUserToDownloadMap(prompt);
+}
+
+void ZQRMapView::setMaxMapBytes(uint64_t bytes)
+{
+    mMaxMapBytes = bytes;
+    if (mBundleInterface)
+        mBundleInterface->setMaxMapBytes(bytes);
+}
+
+void ZQRMapView::setMaxMapEntries(uint64_t entries)
+{
+    mMaxMapEntries = entries;
+    if (mBundleInterface)
+        mBundleInterface->setMaxMapEntries(entries);
 }
 
 std::shared_ptr<ZQRMapDescriptor> ZQRMapView::getCachedMapDescriptorWithIdentifier(const std::string& mapHash)

@@ -6,7 +6,10 @@
 #include "sdk/utilities/ZQRZipUtils.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +18,27 @@
 namespace {
 
 const char* const mscFolderName = "Tolvane";
+// A staging folder is ".<target>" + this + "<pid>-XXXXXX"; earlier versions wrote ".<target>.unzip-XXXXXX".
+const char* const mscStagingMark = ".unzip-";
+// A download folder is this + "<pid>-XXXXXX".
+const char* const mscDownloadMark = "download-";
+const char* const mscLegacyArchiveName = "mapbundle.zip";
+
+// Whether the process that named a leftover (after `mark`, its pid and a "-") has ended. A name without a
+// pid was made by an earlier version, which left such folders behind on every interrupted unpack.
+bool ownerIsGone(const std::string& name, const char* mark)
+{
+    const std::string::size_type at = name.find(mark);
+    const std::string rest = name.substr(at + std::strlen(mark));
+    const std::string::size_type dash = rest.find('-');
+    if (dash == std::string::npos || dash == 0 || rest.find_first_not_of("0123456789") != dash)
+        return true;
+    const long pid = std::strtol(rest.substr(0, dash).c_str(), nullptr, 10);
+    if (pid <= 0)
+        return true;
+    // EPERM: a process of another user lives under that number.
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
 
 std::string lastComponent(const std::string& relativePath)
 {
@@ -82,7 +106,8 @@ bool ZQRFiles::writeData(const platform::Bytes& data, const std::string& path, p
     return platform::writeFileAtomically(path, data.data(), data.size(), 0644, error);
 }
 
-bool ZQRFiles::safeUnzip(const std::string& archivePath, const std::string& target, ZQRError* error)
+bool ZQRFiles::safeUnzip(const std::string& archivePath, const std::string& target, ZQRError* error,
+                         const ZQRUnzipLimits& limits, const StagedCheck& check)
 {
     if (error)
         *error = ZQRError();
@@ -92,22 +117,66 @@ bool ZQRFiles::safeUnzip(const std::string& archivePath, const std::string& targ
     const std::string::size_type slash = folder.rfind('/');
     const std::string name = slash == std::string::npos ? folder : folder.substr(slash + 1);
     bool unpacked = false;
+    std::string reason;
     // The target must name a folder of its own ("/", "." and ".." do not).
     if (!name.empty() && name != "." && name != "..") {
         const std::string parent = slash == std::string::npos ? std::string(".")
                                    : slash == 0               ? std::string("/")
                                                               : folder.substr(0, slash);
         // A hidden sibling: on the target's file system, so that moving the entries over is a rename.
-        std::string pattern = platform::appendPathComponent(parent, "." + name + ".unzip-XXXXXX");
-        if (ZQRZipUtils::makeDirectory(parent) && ::mkdtemp(pattern.data())) {
-            unpacked = ZQRZipUtils::unzipFileToDirectory(archivePath, pattern, true) &&
-                       ::chmod(pattern.c_str(), 0755) == 0 && moveOver(pattern, folder);
+        std::string pattern = platform::appendPathComponent(parent, "." + name + mscStagingMark +
+                                                                        std::to_string(::getpid()) + "-XXXXXX");
+        if (!ZQRZipUtils::makeDirectory(parent) || !::mkdtemp(pattern.data())) {
+            reason = "no staging folder can be made beside \"" + folder + "\": " + std::strerror(errno);
+        } else {
+            unpacked = ZQRZipUtils::unzipFileToDirectory(archivePath, pattern, true, limits, &reason) &&
+                       (!check || check(pattern, reason));
+            if (unpacked && (::chmod(pattern.c_str(), 0755) != 0 || !moveOver(pattern, folder))) {
+                unpacked = false;
+                reason = "the unpacked files cannot be moved into \"" + folder + "\": " + std::strerror(errno);
+            }
             platform::removeTree(pattern);
         }
+    } else {
+        reason = "\"" + target + "\" names no folder of its own";
     }
     if (!unpacked && error)
-        *error = ZQRError::sdk(2, "Unzip problem");
+        *error = ZQRError::sdk(2, "Unzip problem: " + reason);
     return unpacked;
+}
+
+std::string ZQRFiles::makeDownloadFolder()
+{
+    const std::string temp = tempDirectory();
+    if (temp.empty())
+        return std::string();
+    std::string pattern =
+        platform::appendPathComponent(temp, std::string(mscDownloadMark) + std::to_string(::getpid()) + "-XXXXXX");
+    return ::mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
+void ZQRFiles::removeLeftovers()
+{
+    const std::string temp = tempDirectory();
+    std::vector<std::string> names;
+    if (!temp.empty() && platform::contentsOfDirectory(temp, names)) {
+        for (const std::string& name : names) {
+            // Earlier versions downloaded every map to this one name, and the transport's partial files of
+            // those downloads lay beside it.
+            const bool legacy = name == mscLegacyArchiveName || name.rfind(".download-", 0) == 0;
+            if (legacy || (name.rfind(mscDownloadMark, 0) == 0 && ownerIsGone(name, mscDownloadMark)))
+                platform::removeTree(platform::appendPathComponent(temp, name));
+        }
+    }
+    const std::string persistent = persistentDirectory();
+    names.clear();
+    if (!persistent.empty() && platform::contentsOfDirectory(persistent, names)) {
+        for (const std::string& name : names) {
+            if (name.front() == '.' && name.find(mscStagingMark) != std::string::npos &&
+                ownerIsGone(name, mscStagingMark))
+                platform::removeTree(platform::appendPathComponent(persistent, name));
+        }
+    }
 }
 
 bool ZQRFiles::pathExists(const std::string& path)

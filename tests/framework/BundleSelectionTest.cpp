@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -61,6 +62,24 @@ if kind == "newer":
                 data = json.dumps(descriptor).encode()
             new.writestr(info.filename, data)
         new.writestr("config/only-in-2.txt", "2")
+elif kind == "variant":
+    # The sample's archive changed as a hostile or broken server would: its own descriptor claiming the
+    # far future, the configuration twice (the later garbage), a configuration or a database that is garbage.
+    source, target, change = sys.argv[2], sys.argv[3], sys.argv[4]
+    with zipfile.ZipFile(source) as old, zipfile.ZipFile(target, "w", zipfile.ZIP_DEFLATED) as new:
+        for info in old.infolist():
+            data = old.read(info.filename)
+            if info.filename.endswith("/descriptor.json") and change == "pinned":
+                descriptor = json.loads(data)
+                descriptor["maps"][0]["timestamp"] = 2**63 - 1
+                data = json.dumps(descriptor).encode()
+            if info.filename.endswith("/qx_config.xml") and change == "badconfig":
+                data = b"<qxconfig"
+            if info.filename.endswith("/map.db") and change == "baddb":
+                data = b"SQLite format 3\x00" + b"\xff" * 4096
+            new.writestr(info.filename, data)
+        if change == "twice":
+            new.writestr("config/qx_config.xml", b"\x00garbage" * 100)
 )PY";
 
 // What one selection announced, as the map view's notifications carried it.
@@ -115,6 +134,21 @@ public:
         editDescriptor([](json& map) {
             map["timestamp"] = 2;
             map["zip_file"] = kNewerArchive;
+        });
+    }
+    // Serves a variant of the sample's archive (the tool's "variant" kinds) under its own name, offered
+    // with this timestamp.
+    void serveVariant(const TempDir& dir, const std::string& change, int64_t timestamp)
+    {
+        const std::string name = kHash + "-" + change + ".zip";
+        const std::string tool = dir.write("archives.py", kArchiveTool);
+        ASSERT_EQ(std::system(("python3 " + tool + " variant " + folder() + "/" + kArchive + " " + folder() + "/" +
+                               name + " " + change)
+                                  .c_str()),
+                  0);
+        editDescriptor([&](json& map) {
+            map["timestamp"] = timestamp;
+            map["zip_file"] = name;
         });
     }
     // Path (without query) -> status.
@@ -684,4 +718,142 @@ TEST_F(BundleSelection, AnUnloadedSelectionAnnouncesNothing)
     platform::NotificationCenter::defaultCenter().removeObserver(&outcomes);
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(outcomes[0].mName, "BundleReady");
+}
+
+namespace {
+
+// Every file below a folder with its bytes.
+std::map<std::string, std::string> filesBelow(const std::string& root)
+{
+    std::map<std::string, std::string> files;
+    if (!fs::exists(root))
+        return files;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        files[fs::relative(entry.path(), root).string()] = entry.is_regular_file() ? readFile(entry.path()) : "/";
+    return files;
+}
+
+std::string errorText(const std::vector<Outcome>& outcomes)
+{
+    if (outcomes.size() != 1 || outcomes[0].mName != "Error")
+        return std::string();
+    const auto error = std::dynamic_pointer_cast<const ZQRErrorSignal>(outcomes[0].mSignal);
+    return error ? error->getMessage() : std::string();
+}
+
+int64_t announcedTimestamp(const std::vector<Outcome>& outcomes)
+{
+    if (outcomes.size() != 1)
+        return -2;
+    const auto ready = std::dynamic_pointer_cast<const ZQRBundleReadySignal>(outcomes[0].mSignal);
+    return ready && ready->getMMapDescriptor() ? ready->getMMapDescriptor()->getTimestamp() : -1;
+}
+
+} // namespace
+
+// A newer server copy that cannot be shown never replaces the cached copy that can: the archive is refused
+// (a name twice, too large for the setting) or its staged bundle fails the check (configuration, database),
+// the cached copy is announced, unchanged, and is still there for the next selection. Without a cached
+// copy, the no-map message says what was refused and why. The download never stays on disk.
+TEST_F(BundleSelection, ABrokenNewerCopyNeverReplacesAWorkingOne)
+{
+    struct Case
+    {
+        const char* change;
+        uint64_t maxBytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"twice", 0, "it holds \"config/qx_config.xml\" more than once"},
+        {"badconfig", 0, "its qx_config.xml does not load"},
+        {"baddb", 0, "its map database \"map.db\" does not open"},
+        {"pinned", 4096, "more than the 4096 allowed"},
+    };
+    MapServer server(mDir);
+    for (const Case& c : cases) {
+        for (const bool cached : {true, false}) {
+            SCOPED_TRACE(std::string(c.change) + (cached ? ", a cached copy" : ", nothing cached"));
+            TempDir roots;
+            platform::setApplicationSupportDirectory(roots.file("support"));
+            platform::setCachesDirectory(roots.file("caches"));
+            platform::setPreferencesDirectory(roots.file("preferences"));
+            server.reset();
+            server.serveVariant(mDir, c.change, 2);
+            if (cached)
+                seedCache(server.folder() + "/" + kArchive);
+            const std::map<std::string, std::string> before = filesBelow(cacheFolder());
+            const auto configure = [&](ZQRMapView& view) {
+                view.setMapHash(kHash);
+                view.setMapServerURL(server.url());
+                view.setPromptUserToDownloadMap(false);
+                if (c.maxBytes)
+                    view.setMaxMapBytes(c.maxBytes);
+            };
+            const std::vector<Outcome> outcomes = select(configure);
+            EXPECT_EQ(server.countRequests(kHash + "-" + c.change + ".zip"), 1u);
+            EXPECT_EQ(filesBelow(cacheFolder()), before);
+            EXPECT_EQ(filesBelow(ZQRFiles::tempDirectory()), (std::map<std::string, std::string>{}));
+            if (cached) {
+                EXPECT_EQ(announcedTimestamp(outcomes), 1);
+                server.script(json{{"/" + kHash + "/descriptor.json", 404}});
+                EXPECT_EQ(announcedTimestamp(select(configure)), 1) << "the cached copy still loads";
+            } else {
+                const std::string text = errorText(outcomes);
+                EXPECT_EQ(text.rfind(ZQRMapView::localizedString("BundleUpdater.MapUnusable") +
+                                         " the map server's archive " + kHash + "-" + c.change +
+                                         ".zip was refused: ",
+                                     0),
+                          0u)
+                    << text;
+                EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+            }
+        }
+    }
+}
+
+// The version of a cached copy is the one the server offered for it: an archive whose own descriptor
+// claims the far future does not pin the cache against the server's later copies.
+TEST_F(BundleSelection, AnArchiveCannotPinItsCachedCopy)
+{
+    MapServer server(mDir);
+    server.serveVariant(mDir, "pinned", 2);
+    const auto configure = [&](ZQRMapView& view) {
+        view.setMapHash(kHash);
+        view.setMapServerURL(server.url());
+        view.setPromptUserToDownloadMap(false);
+    };
+    EXPECT_EQ(announcedTimestamp(select(configure)), 2);
+    ZQRBundleFactory factory(nullptr, json::object());
+    ASSERT_TRUE(factory.getCachedMapDescriptorWithIdentifier(kHash));
+    EXPECT_EQ(factory.getCachedMapDescriptorWithIdentifier(kHash)->getTimestamp(), 2);
+
+    server.serveNewerCopy(mDir);
+    server.editDescriptor([](json& map) { map["timestamp"] = 3; });
+    EXPECT_EQ(announcedTimestamp(select(configure)), 3);
+    EXPECT_EQ(server.countRequests(kNewerArchive), 1u);
+    EXPECT_TRUE(ZQRFiles::pathExists(cacheFolder() + "/config/only-in-2.txt"));
+    // Unpacked and recorded: neither the archive nor its download folder stays.
+    EXPECT_EQ(filesBelow(ZQRFiles::tempDirectory()), (std::map<std::string, std::string>{}));
+}
+
+// A shipped map whose descriptor is damaged is reported as such, not as a map that was never shipped; the
+// no-map text stays for a source that names nothing.
+TEST_F(BundleSelection, ADamagedShippedDescriptorIsNamed)
+{
+    const fs::path shipped = mDir.file("shipped");
+    fs::copy(fs::path(QX_SAMPLE_BUNDLE_DIR).parent_path(), shipped, fs::copy_options::recursive);
+    const std::optional<std::string> descriptor = ZQRFiles::pathForResource("descriptor.json", shipped.string());
+    ASSERT_TRUE(descriptor);
+    std::ofstream(*descriptor, std::ios::trunc) << "{\"maps\": [{\"name\": ";
+    const std::string text = errorText(select([&](ZQRMapView& view) { view.setMapPath(shipped.string()); }));
+    EXPECT_EQ(text, ZQRMapView::localizedString("BundleUpdater.MapUnusable") +
+                        " the map shipped with the application cannot be used: its descriptor " + *descriptor +
+                        " is not usable: it does not parse as JSON.");
+
+    std::ofstream(*descriptor, std::ios::trunc) << "{\"maps\": [{\"name\": \"x\", \"sdk_type\": \"other\"}]}";
+    EXPECT_NE(errorText(select([&](ZQRMapView& view) {
+                  view.setMapPath(shipped.string());
+              })).find("its map is of SDK type \"other\", not \"qxmap\""),
+              std::string::npos);
+    EXPECT_EQ(errorText(select([&](ZQRMapView& view) { view.setMapPath(mDir.file("nowhere")); })), noMapText());
 }

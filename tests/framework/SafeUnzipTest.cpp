@@ -16,6 +16,7 @@
 #include <map>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -78,6 +79,35 @@ elif kind == "truncated":
     open(path, "wb").write(data[: len(data) * 2 // 3])
 elif kind == "garbage":
     open(path, "wb").write(b"PK\x03\x04 this is not a zip archive at all")
+elif kind in ("declared-40g", "declared-12t"):
+    # Tiny entries whose directory records declare just under 4 GiB each: what the archive says it will
+    # unpack to, with none of the data to do it.
+    count = 10 if kind == "declared-40g" else 3000
+    with zipfile.ZipFile(path, "w") as z:
+        for i in range(count):
+            z.writestr("hall/part-%d.bin" % i, "x", zipfile.ZIP_STORED)
+    data = bytearray(open(path, "rb").read())
+    at = data.find(b"PK\x01\x02")
+    while at >= 0:
+        data[at + 24:at + 28] = (0xFFFFFFF0).to_bytes(4, "little")
+        at = data.find(b"PK\x01\x02", at + 4)
+    open(path, "wb").write(bytes(data))
+elif kind == "zeros":
+    # Honest sizes: 24 MiB of zeros, deflated to a few kilobytes.
+    with zipfile.ZipFile(path, "w") as z:
+        bundle(z, 4, "hall/only-in-v4.txt")
+        z.writestr("hall/zeros.bin", bytes(24 << 20), zipfile.ZIP_DEFLATED)
+elif kind == "many":
+    with zipfile.ZipFile(path, "w") as z:
+        for i in range(int(escape)):
+            z.writestr("hall/e%d" % i, "", zipfile.ZIP_STORED)
+elif kind.startswith("twice"):
+    # The configuration twice, the later one garbage: unpacked in order, it would replace the good one.
+    with zipfile.ZipFile(path, "w") as z:
+        bundle(z, 5, "hall/only-in-v5.txt")
+        second = {"twice": "hall/qx_config.xml", "twice-dotted": "./hall//qx_config.xml",
+                  "twice-folder": "hall/qx_config.xml/"}[kind]
+        z.writestr(zipfile.ZipInfo(second), "" if second.endswith("/") else "\x00garbage\xff" * 50)
 )PY";
 
 // Everything below a folder: each entry's relative path with its kind and content (a link's target).
@@ -193,18 +223,28 @@ TEST_F(SafeUnzip, BrokenAndHostileArchivesChangeNothing)
     ASSERT_EQ(std::system(zipCommand.c_str()), 0);
 
     const std::map<std::string, std::string> before = snapshot(mDir.file("support"));
-    const std::string kinds[] = {"dotdot", "absolute", "climbing", "symlink", "crc", "truncated", "garbage"};
-    std::vector<std::string> archives;
-    for (const std::string& kind : kinds)
-        archives.push_back(archive(kind, escape));
-    archives.push_back(linkArchive);
-    archives.push_back(mDir.file("missing.zip"));
-    for (const std::string& path : archives) {
+    // Each archive with what its refusal must say.
+    const std::pair<std::string, std::string> kinds[] = {
+        {"dotdot", "entry \"../x\" climbs out of the folder"},
+        {"absolute", "entry \"" + escape + "\" has an absolute name"},
+        {"climbing", "entry \"a/../../x\" climbs out of the folder"},
+        {"symlink", "entry \"hall/link\" is a symbolic link"},
+        {"crc", "\"hall/descriptor.json\" does not match its CRC"},
+        {"truncated", "zip archive"},
+        {"garbage", "zip archive"},
+    };
+    std::vector<std::pair<std::string, std::string>> archives;
+    for (const auto& [kind, reason] : kinds)
+        archives.emplace_back(archive(kind, escape), reason);
+    archives.emplace_back(linkArchive, "is a symbolic link");
+    archives.emplace_back(mDir.file("missing.zip"), "is not a readable file");
+    for (const auto& [path, reason] : archives) {
         ZQRError error;
         EXPECT_FALSE(ZQRFiles::safeUnzip(path, mCache, &error)) << path;
         EXPECT_EQ(error.mDomain, ZQRError::sdkDomain()) << path;
         EXPECT_EQ(error.mCode, 2) << path;
-        EXPECT_EQ(error.mReason, "Unzip problem") << path;
+        EXPECT_EQ(error.mReason.rfind("Unzip problem: ", 0), 0u) << path;
+        EXPECT_NE(error.mReason.find(reason), std::string::npos) << path << ": " << error.mReason;
         // The cached copy, and everything around it, exactly as before.
         EXPECT_EQ(snapshot(mDir.file("support")), before) << path;
         EXPECT_FALSE(ZQRFiles::pathExists(escape)) << path;
@@ -276,4 +316,150 @@ TEST(ZipUtils, FolderHelpers)
     ASSERT_EQ(::unlink((root + "/a/b/link").c_str()), 0);
     EXPECT_TRUE(ZQRZipUtils::removeDirectory(root));
     EXPECT_FALSE(ZQRFiles::pathExists(root));
+}
+
+// An archive is measured by its directory before anything is written: sizes declared past the setting or
+// past the space the file system can spare, or more entries than allowed, refuse it whole with the reason,
+// and neither the cache nor anything beside it grows. Honest archives within the limits unpack.
+TEST_F(SafeUnzip, ArchivesBeyondTheLimitsAreRefusedBeforeAnythingIsWritten)
+{
+    ASSERT_TRUE(ZQRFiles::safeUnzip(archive("v1"), mCache, nullptr));
+    struct Case
+    {
+        const char* what;
+        std::string kind;
+        std::string extra;
+        ZQRUnzipLimits limits;
+        // Expected: unpacked, or refused with this in the reason.
+        bool unpacked;
+        std::string reason;
+    };
+    const ZQRUnzipLimits defaults;
+    const auto limits = [](std::uint64_t bytes, std::uint64_t entries) {
+        ZQRUnzipLimits l;
+        l.mMaxBytes = bytes;
+        l.mMaxEntries = entries;
+        return l;
+    };
+    const Case cases[] = {
+        {"40 GiB declared, the default limit", "declared-40g", "", defaults, false,
+         "it unpacks to 42949672800 bytes, more than the 1073741824 allowed"},
+        {"12 TiB declared, no byte limit", "declared-12t", "", limits(UINT64_MAX, 5000), false,
+         " the device can spare"},
+        {"24 MiB of zeros, a 16 MiB limit", "zeros", "", limits(16u << 20, 100), false,
+         "more than the 16777216 allowed"},
+        {"24 MiB of zeros, the default limit", "zeros", "", defaults, true, ""},
+        {"one entry past the default count", "many", std::to_string(ZQRUnzipLimits::mscDefaultMaxEntries + 1),
+         defaults, false, "it holds 20001 entries, more than the 20000 allowed"},
+        {"five entries, four allowed", "v1", "", limits(1u << 20, 4), false, "it holds 5 entries"},
+        {"five entries, five allowed", "v1", "", limits(1u << 20, 5), true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::map<std::string, std::string> before = snapshot(mDir.file("support"));
+        ZQRError error;
+        const bool unpacked = ZQRFiles::safeUnzip(archive(c.kind, c.extra), mCache, &error, c.limits);
+        EXPECT_EQ(unpacked, c.unpacked) << error.mReason;
+        if (c.unpacked) {
+            EXPECT_EQ(error.mCode, 0);
+            continue;
+        }
+        EXPECT_EQ(error.mCode, 2);
+        EXPECT_EQ(error.mReason.rfind("Unzip problem: ", 0), 0u) << error.mReason;
+        EXPECT_NE(error.mReason.find(c.reason), std::string::npos) << error.mReason;
+        EXPECT_EQ(snapshot(mDir.file("support")), before);
+    }
+}
+
+// Two entries that name one file (the later would win) refuse the archive, however the name is spelt;
+// a folder entry named twice is harmless and stays accepted.
+TEST_F(SafeUnzip, AnEntryNamedTwiceRefusesTheArchive)
+{
+    ASSERT_TRUE(ZQRFiles::safeUnzip(archive("v1"), mCache, nullptr));
+    const std::map<std::string, std::string> before = snapshot(mCache);
+    for (const std::string kind : {"twice", "twice-dotted", "twice-folder"}) {
+        ZQRError error;
+        EXPECT_FALSE(ZQRFiles::safeUnzip(archive(kind), mCache, &error)) << kind;
+        EXPECT_NE(error.mReason.find("more than once"), std::string::npos) << kind << ": " << error.mReason;
+        EXPECT_EQ(snapshot(mCache), before) << kind;
+    }
+    // The zip program writes a folder's entry once; Python's writer lets a test write it twice.
+    const std::string folders = ZQRFiles::tempDirectory() + "/folders.zip";
+    const std::string command = "python3 -c \"import zipfile; z = zipfile.ZipFile('" + folders +
+                                "', 'w'); [z.writestr(zipfile.ZipInfo('hall/resources/'), '') for _ in range(2)]; "
+                                "z.writestr('hall/resources/a.txt', 'a'); z.close()\"";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_TRUE(ZQRFiles::safeUnzip(folders, mCache, nullptr));
+}
+
+// A staged folder that the caller's check refuses replaces nothing, and the reason is the check's.
+TEST_F(SafeUnzip, ARefusedStagedFolderReplacesNothing)
+{
+    ASSERT_TRUE(ZQRFiles::safeUnzip(archive("v1"), mCache, nullptr));
+    const std::map<std::string, std::string> before = snapshot(mDir.file("support"));
+    std::string seen;
+    ZQRError error;
+    EXPECT_FALSE(ZQRFiles::safeUnzip(archive("v2"), mCache, &error, ZQRUnzipLimits(),
+                                     [&](const std::string& staged, std::string& reason) {
+                                         seen = readText(staged + "/hall/only-in-v2.txt");
+                                         reason = "not today";
+                                         return false;
+                                     }));
+    EXPECT_EQ(seen, "v2") << "the check sees the unpacked archive";
+    EXPECT_EQ(error.mReason, "Unzip problem: not today");
+    EXPECT_EQ(snapshot(mDir.file("support")), before);
+}
+
+// What interrupted unpacks and downloads left is removed once the process that made it is gone; what a
+// live process is writing, and everything else, stays. Each download has a folder of its own.
+TEST_F(SafeUnzip, LeftoversOfEndedProcessesAreRemoved)
+{
+    ASSERT_TRUE(ZQRFiles::safeUnzip(archive("v1"), mCache, nullptr));
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const std::string gone = std::to_string(child);
+    const std::string live = std::to_string(::getpid());
+    const std::string id = ZQRCryptography::encrypt("north-hall");
+    const std::string persistent = ZQRFiles::persistentDirectory();
+    const std::string temp = ZQRFiles::tempDirectory();
+    struct Item
+    {
+        std::string path;
+        bool folder;
+        bool stays;
+    };
+    const Item items[] = {
+        {persistent + "/." + id + ".unzip-Ab12Cd", true, false},
+        {persistent + "/." + id + ".unzip-" + gone + "-Ab12Cd", true, false},
+        {persistent + "/." + id + ".unzip-" + live + "-Ab12Cd", true, true},
+        {persistent + "/notes.txt", false, true},
+        {temp + "/mapbundle.zip", false, false},
+        {temp + "/.download-Zz9Yy8", false, false},
+        {temp + "/download-" + gone + "-Qq1Ww2", true, false},
+        {temp + "/download-" + live + "-Qq1Ww2", true, true},
+        {temp + "/other.zip", false, true},
+    };
+    for (const Item& item : items) {
+        ASSERT_TRUE(item.folder ? ZQRFiles::createPath(item.path)
+                                : platform::writeFileAtomically(item.path, "x", 1, 0644, nullptr));
+        if (item.folder) {
+            ASSERT_TRUE(platform::writeFileAtomically(item.path + "/big.bin", "x", 1, 0644, nullptr));
+        }
+    }
+    const std::map<std::string, std::string> cache = snapshot(mCache);
+    ZQRFiles::removeLeftovers();
+    for (const Item& item : items)
+        EXPECT_EQ(ZQRFiles::pathExists(item.path), item.stays) << item.path;
+    EXPECT_EQ(snapshot(mCache), cache);
+
+    const std::string first = ZQRFiles::makeDownloadFolder();
+    const std::string second = ZQRFiles::makeDownloadFolder();
+    ASSERT_FALSE(first.empty());
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first.rfind(temp + "/download-" + live + "-", 0), 0u) << first;
+    ZQRFiles::removeLeftovers();
+    EXPECT_TRUE(ZQRFiles::pathExists(first)) << "this process is still using it";
 }

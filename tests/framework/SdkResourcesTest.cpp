@@ -21,6 +21,7 @@ namespace {
 // Every key the layer reads from the table "Quistrel".
 const char* const mscKeys[] = {
     "BundleUpdater.NoHashNoAsset",
+    "BundleUpdater.MapUnusable",
     "BundleUpdater.DownloadMap",
     "BundleUpdater.DownloadConfirm",
     "BundleUpdater.UpdateConfirm",
