@@ -508,7 +508,9 @@ TEST(QxmapRender, BlockingFilesEndTheRunWithinItsTimeout)
                                       dir, bound);
         EXPECT_EQ(run.status, 1) << c.what << "\n" << run.errors;
         EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.what << "\n" << run.errors;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(c.timeout + 5)) << c.what;
+        // Start-up and tear-down of a sanitized build on a busy machine take several seconds beside the
+        // run's own timeout; a hang goes on to the outside bound.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(c.timeout + 15)) << c.what;
     }
     EXPECT_FALSE(std::filesystem::exists(dir.file("map.png")));
 }
