@@ -381,6 +381,12 @@ platform::Image QxEAGLBaseView::captureToImage()
     const bool preserved = preserveBackbuffer();
     setMultisample(false);
     setPreserveBackbuffer(true);
+    // Drawing continuously, the multisample setter drops the surface and leaves the frame to the next tick,
+    // and a back buffer already kept draws nothing: the picture needs its frame now.
+    if (multisampled && preserved && !mRenderOnDemand) {
+        requestRedraw(false);
+        renderSceneInternal();
+    }
     platform::Image picture = glToUIImage();
     setMultisample(multisampled);
     setPreserveBackbuffer(preserved);
