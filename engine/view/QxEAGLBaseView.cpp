@@ -501,6 +501,18 @@ QxEngine::QxIManipulatorManager* QxEAGLViewContextHandle::getManipulatorManager(
     return context ? context->getManipulatorManager() : nullptr;
 }
 
+void QxEAGLViewContextHandle::setOrientation(bool landscape, bool side)
+{
+    if (QxEngine::QxIEngineContext* context = target())
+        context->setOrientation(landscape, side);
+}
+
+void QxEAGLViewContextHandle::nextOrientation()
+{
+    if (QxEngine::QxIEngineContext* context = target())
+        context->nextOrientation();
+}
+
 QxEngine::QxPositionToolbox* QxEAGLViewContextHandle::getPositionToolbox()
 {
     QxEngine::QxIEngineContext* context = target();
