@@ -27,95 +27,48 @@ namespace {
 // Never decremented: the engine's start-up runs once per process.
 std::atomic<int> gApplicationCount{0};
 
-QxApplicationImpl::ModuleFactory& factoryOf(QxApplicationImpl::ModuleSlot slot)
+template <class T> using ModulePtr = QxApplicationImpl::ModulePtr<T>;
+template <class T> using ModuleFactory = QxApplicationImpl::ModuleFactory<T>;
+
+// The factories registered in place of the engine's own.
+struct RegisteredFactories
 {
-    static QxApplicationImpl::ModuleFactory factories[QxApplicationImpl::eModuleSlotCount];
-    return factories[slot];
+    ModuleFactory<QxBundleDatabase> mBundleDatabase;
+    ModuleFactory<QxIMapModule> mMapModule;
+    ModuleFactory<QxI3DModule> m3DModule;
+    ModuleFactory<QxIRoutingModule> mRoutingModule;
+    ModuleFactory<QxINavigationModule> mNavigationModule;
+};
+
+RegisteredFactories& registered()
+{
+    static RegisteredFactories factories;
+    return factories;
 }
 
-// The bundle database is the application's own: made unless a factory is registered in its slot.
-const QxApplicationImpl::ModuleFactory& builtInBundleDatabase()
+// The registered factory's module, else the engine's own (which goes with plain delete, through its
+// interface's virtual destructor); logged when there is none.
+template <class T>
+ModulePtr<T> make(QxApplicationImpl& application, const ModuleFactory<T>& factory,
+                  const std::function<T*(QxApplicationImpl&)>& builtIn, const char* name)
 {
-    static const QxApplicationImpl::ModuleFactory factory{
-        [](QxApplicationImpl& application) -> void* {
-            return new QxBundleDatabase(application.getEngineContext()->getViewer());
-        },
-        [](void* database) { delete static_cast<QxBundleDatabase*>(database); }, nullptr};
-    return factory;
+    ModulePtr<T> module =
+        factory ? factory(application) : ModulePtr<T>(builtIn(application), [](T* made) { delete made; });
+    if (!module) {
+        QxLogger logger(2);
+        QxLogStream message = logger.log(2);
+        message << "Module not available: " << name;
+        message.flush();
+    }
+    return module;
 }
 
-// So is the 3D module: the engine's own objects need nothing of another subsystem.
-const QxApplicationImpl::ModuleFactory& builtIn3DModule()
+// Empties the slot before the module goes, so that nothing finds it while it is being deleted.
+template <class T> void release(ModulePtr<T>& slot)
 {
-    static const QxApplicationImpl::ModuleFactory factory{
-        [](QxApplicationImpl& application) -> void* {
-            auto* engine = static_cast<QxEngine::QxEngineImpl*>(application.getEngine());
-            return static_cast<QxI3DModule*>(new Qx3DModule::Qx3DModuleImpl(engine));
-        },
-        [](void* module) { delete static_cast<QxI3DModule*>(module); },
-        {}};
-    return factory;
+    ModulePtr<T> module = std::move(slot);
+    slot = nullptr;
 }
-
-// And the map module, which reads the bundle database: a registered factory replaces it (an empty one
-// brings it back), so that the engine always has its map unless a host or test says otherwise.
-const QxApplicationImpl::ModuleFactory& builtInMapModule()
-{
-    static const QxApplicationImpl::ModuleFactory factory{
-        [](QxApplicationImpl& application) -> void* {
-            return static_cast<QxIMapModule*>(new QxMapModule::QxMapModuleImpl(&application));
-        },
-        [](void* module) { delete static_cast<QxIMapModule*>(module); },
-        [](void* module, const QxEngine::QxRefPtr<QxEngine::QxLayer>& layer) {
-            static_cast<QxIMapModule*>(module)->attachLayer(layer.get());
-        }};
-    return factory;
-}
-
-// And the navigation module, which finds the routing module (when there is one) through the module
-// provider: it is made after it.
-const QxApplicationImpl::ModuleFactory& builtInNavigationModule()
-{
-    static const QxApplicationImpl::ModuleFactory factory{
-        [](QxApplicationImpl& application) -> void* {
-            return static_cast<QxINavigationModule*>(
-                new QxNavigationModule::QxNavigationModuleImpl(&application, application.getBundleDatabase()));
-        },
-        [](void* module) { delete static_cast<QxINavigationModule*>(module); },
-        {}};
-    return factory;
-}
-
-// And the routing module, which reads the routing graph from the bundle database when first asked.
-const QxApplicationImpl::ModuleFactory& builtInRoutingModule()
-{
-    static const QxApplicationImpl::ModuleFactory factory{
-        [](QxApplicationImpl& application) -> void* {
-            return static_cast<QxIRoutingModule*>(new QxRoutingModule::QxRoutingModuleImpl(&application));
-        },
-        [](void* module) { delete static_cast<QxIRoutingModule*>(module); },
-        {}};
-    return factory;
-}
-
-const QxApplicationImpl::ModuleFactory& factoryFor(QxApplicationImpl::ModuleSlot slot)
-{
-    const QxApplicationImpl::ModuleFactory& factory = factoryOf(slot);
-    if (slot == QxApplicationImpl::eBundleDatabase && !factory.mCreate)
-        return builtInBundleDatabase();
-    if (slot == QxApplicationImpl::eMapModule && !factory.mCreate)
-        return builtInMapModule();
-    if (slot == QxApplicationImpl::e3DModule && !factory.mCreate)
-        return builtIn3DModule();
-    if (slot == QxApplicationImpl::eNavigationModule && !factory.mCreate)
-        return builtInNavigationModule();
-    if (slot == QxApplicationImpl::eRoutingModule && !factory.mCreate)
-        return builtInRoutingModule();
-    return factory;
-}
-
-const char* const mscModuleNames[QxApplicationImpl::eModuleSlotCount] = {"BundleDatabase", "Map", "3D", "Routing",
-                                                                         "Navigation"};
 
 QxIApplication* createChecked(int code, void* surface)
 {
@@ -151,10 +104,29 @@ QxIApplication* QxIApplication::createApplicationVulkan(void* surface)
     return createChecked(QxEngine::QxViewer::eRendererVulkan, surface);
 }
 
-void QxApplicationImpl::setModuleFactory(ModuleSlot slot, const ModuleFactory& factory)
+void QxApplicationImpl::setBundleDatabaseFactory(const ModuleFactory<QxBundleDatabase>& factory)
 {
-    if (slot >= 0 && slot < eModuleSlotCount)
-        factoryOf(slot) = factory;
+    registered().mBundleDatabase = factory;
+}
+
+void QxApplicationImpl::setMapModuleFactory(const ModuleFactory<QxIMapModule>& factory)
+{
+    registered().mMapModule = factory;
+}
+
+void QxApplicationImpl::set3DModuleFactory(const ModuleFactory<QxI3DModule>& factory)
+{
+    registered().m3DModule = factory;
+}
+
+void QxApplicationImpl::setRoutingModuleFactory(const ModuleFactory<QxIRoutingModule>& factory)
+{
+    registered().mRoutingModule = factory;
+}
+
+void QxApplicationImpl::setNavigationModuleFactory(const ModuleFactory<QxINavigationModule>& factory)
+{
+    registered().mNavigationModule = factory;
 }
 
 QxApplicationImpl::QxApplicationImpl(int rendererCode, void* surface)
@@ -190,35 +162,40 @@ QxEngine::QxIEngine* QxApplicationImpl::getEngine()
 
 QxIMapModule* QxApplicationImpl::getMapModule()
 {
-    return static_cast<QxIMapModule*>(mModules[eMapModule]);
+    return mMapModule.get();
 }
 
 QxI3DModule* QxApplicationImpl::get3DModule()
 {
-    return static_cast<QxI3DModule*>(mModules[e3DModule]);
+    return m3DModule.get();
 }
 
 QxIRoutingModule* QxApplicationImpl::getRoutingModule()
 {
-    return static_cast<QxIRoutingModule*>(mModules[eRoutingModule]);
+    return mRoutingModule.get();
 }
 
 QxINavigationModule* QxApplicationImpl::getNavigationModule()
 {
-    return static_cast<QxINavigationModule*>(mModules[eNavigationModule]);
+    return mNavigationModule.get();
 }
 
 QxBundleDatabase* QxApplicationImpl::getBundleDatabase() const
 {
-    return static_cast<QxBundleDatabase*>(mModules[eBundleDatabase]);
+    return mBundleDatabase.get();
 }
 
 void* QxApplicationImpl::getModule(const std::string& name)
 {
-    for (int slot = eMapModule; slot < eModuleSlotCount; ++slot) {
-        if (name == mscModuleNames[slot])
-            return mModules[slot];
-    }
+    // Each as a pointer to its interface, the type the callers of this untyped answer convert it back to.
+    if (name == "Map")
+        return static_cast<QxIMapModule*>(mMapModule.get());
+    if (name == "3D")
+        return static_cast<QxI3DModule*>(m3DModule.get());
+    if (name == "Routing")
+        return static_cast<QxIRoutingModule*>(mRoutingModule.get());
+    if (name == "Navigation")
+        return static_cast<QxINavigationModule*>(mNavigationModule.get());
     return nullptr;
 }
 
@@ -239,28 +216,46 @@ void QxApplicationImpl::runPostDrawCallbacks(QxEngine::QxIEngineContext* context
 
 void QxApplicationImpl::createModules()
 {
-    QxLogger logger(2);
-    for (int slot = 0; slot < eModuleSlotCount; ++slot) {
-        const ModuleFactory& factory = factoryFor(ModuleSlot(slot));
-        mModules[slot] = factory.mCreate ? factory.mCreate(*this) : nullptr;
-        if (!mModules[slot]) {
-            QxLogStream message = logger.log(2);
-            message << "Module not available: " << mscModuleNames[slot];
-            message.flush();
-        }
-    }
+    const RegisteredFactories& factories = registered();
+    mBundleDatabase = make<QxBundleDatabase>(
+        *this, factories.mBundleDatabase,
+        [](QxApplicationImpl& application) {
+            return new QxBundleDatabase(application.getEngineContext()->getViewer());
+        },
+        "BundleDatabase");
+    // The map module reads the bundle database.
+    mMapModule = make<QxIMapModule>(
+        *this, factories.mMapModule,
+        [](QxApplicationImpl& application) { return new QxMapModule::QxMapModuleImpl(&application); }, "Map");
+    // The engine's own objects need nothing of another subsystem.
+    m3DModule = make<QxI3DModule>(
+        *this, factories.m3DModule,
+        [](QxApplicationImpl& application) {
+            return new Qx3DModule::Qx3DModuleImpl(static_cast<QxEngine::QxEngineImpl*>(application.getEngine()));
+        },
+        "3D");
+    // Reads the routing graph from the bundle database when first asked.
+    mRoutingModule = make<QxIRoutingModule>(
+        *this, factories.mRoutingModule,
+        [](QxApplicationImpl& application) { return new QxRoutingModule::QxRoutingModuleImpl(&application); },
+        "Routing");
+    // Finds the routing module, when there is one, through the module provider: it is made after it.
+    mNavigationModule = make<QxINavigationModule>(
+        *this, factories.mNavigationModule,
+        [](QxApplicationImpl& application) {
+            return new QxNavigationModule::QxNavigationModuleImpl(&application, application.getBundleDatabase());
+        },
+        "Navigation");
 }
 
 void QxApplicationImpl::deleteModules()
 {
     // The modules first, in the order they were made, then the bundle database they read from.
-    for (int slot : {eMapModule, e3DModule, eRoutingModule, eNavigationModule, eBundleDatabase}) {
-        void* module = mModules[slot];
-        mModules[slot] = nullptr;
-        const ModuleFactory& factory = factoryFor(ModuleSlot(slot));
-        if (module && factory.mDestroy)
-            factory.mDestroy(module);
-    }
+    release(mMapModule);
+    release(m3DModule);
+    release(mRoutingModule);
+    release(mNavigationModule);
+    release(mBundleDatabase);
 }
 
 void QxApplicationImpl::chooseInitialMode()
@@ -295,12 +290,9 @@ void QxApplicationImpl::notify(unsigned code, QxEngine::QxSceneHost*)
         chooseInitialMode();
         break;
     case QxEngine::QxViewer::eDatasetLoaded:
-        if (void* map = mModules[eMapModule]) {
-            const ModuleFactory& factory = factoryFor(eMapModule);
-            if (factory.mAddLayer) {
-                for (const QxEngine::QxRefPtr<QxEngine::QxLayer>& layer : mEngine->getLayerManager()->editLayers())
-                    factory.mAddLayer(map, layer);
-            }
+        if (mMapModule) {
+            for (const QxEngine::QxRefPtr<QxEngine::QxLayer>& layer : mEngine->getLayerManager()->editLayers())
+                mMapModule->attachLayer(layer.get());
         }
         break;
     default:

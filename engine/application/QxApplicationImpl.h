@@ -24,12 +24,12 @@ namespace QxApplication {
 
 // The application object. It owns the engine context (which owns the viewer), the engine object, the
 // manipulator factory, and while a configuration is loaded the bundle database and the four modules,
-// which it creates through the factories that the module subsystems register (a module without a factory
-// is absent, null, and said so in the log; the bundle database, the map, 3D, routing and navigation modules
-// are the engine's own, made unless a factory is registered for them) when the viewer reports a loaded
-// configuration (5), and deletes them when it is unloading (6). When a dataset starts loading (10) and no mode is
-// current, it selects the configuration's initial mode ("default" registers its own camera mode first; a name that
-// no mode carries is logged); when the dataset has loaded (11) it hands every layer to the map module.
+// which it creates through the factories that the module subsystems register (the bundle database, the map,
+// 3D, routing and navigation modules are the engine's own, made unless a factory is registered for them; a
+// factory that makes nothing leaves its module absent, null, and said so in the log) when the viewer reports a
+// loaded configuration (5), and deletes them when it is unloading (6). When a dataset starts loading (10) and no
+// mode is current, it selects the configuration's initial mode ("default" registers its own camera mode first; a
+// name that no mode carries is logged); when the dataset has loaded (11) it hands every layer to the map module.
 //
 // The first application of the process runs the engine's start-up. Main thread only.
 class QxApplicationImpl : public QxIApplication,
@@ -38,28 +38,20 @@ class QxApplicationImpl : public QxIApplication,
                           public QxEngine::QxIEngineContextListener
 {
 public:
-    // How a module (or the bundle database) is made and destroyed; `addLayer`, for the map module, takes
-    // the layers of a loaded dataset.
-    struct ModuleFactory
-    {
-        std::function<void*(QxApplicationImpl&)> mCreate;
-        std::function<void(void*)> mDestroy;
-        std::function<void(void*, const QxEngine::QxRefPtr<QxEngine::QxLayer>&)> mAddLayer;
-    };
-    // The slots of the factories, in the order they are made.
-    enum ModuleSlot
-    {
-        eBundleDatabase = 0,
-        eMapModule = 1,
-        e3DModule = 2,
-        eRoutingModule = 3,
-        eNavigationModule = 4,
-        eModuleSlotCount = 5
-    };
+    // A module (or the bundle database) with the deleter of the factory that made it: it goes as it was
+    // made, whatever factory is registered by the time it goes.
+    template <class T> using ModulePtr = std::unique_ptr<T, std::function<void(T*)>>;
+    // Makes a module of kind T for the application, or null when it cannot.
+    template <class T> using ModuleFactory = std::function<ModulePtr<T>(QxApplicationImpl&)>;
 
-    // Process-wide; a module subsystem registers its factory before applications are made. An empty
-    // factory removes it.
-    static void setModuleFactory(ModuleSlot slot, const ModuleFactory& factory);
+    // Process-wide; a module subsystem or a test registers its factory before applications are made, and
+    // an empty factory gives the slot back to the engine's own module. The modules are made in this order
+    // (the navigation module finds the routing module made before it) when a configuration has loaded.
+    static void setBundleDatabaseFactory(const ModuleFactory<QxBundleDatabase>& factory);
+    static void setMapModuleFactory(const ModuleFactory<QxIMapModule>& factory);
+    static void set3DModuleFactory(const ModuleFactory<QxI3DModule>& factory);
+    static void setRoutingModuleFactory(const ModuleFactory<QxIRoutingModule>& factory);
+    static void setNavigationModuleFactory(const ModuleFactory<QxINavigationModule>& factory);
 
     // A code outside 1 to 5 counts as 0 (no renderer).
     QxApplicationImpl(int rendererCode, void* surface);
@@ -94,7 +86,12 @@ private:
     void chooseInitialMode();
 
     std::unique_ptr<QxEngine::QxEngineImpl> mEngine;
-    void* mModules[eModuleSlotCount] = {};
+    // Each module with its own deleter; empty while no configuration is loaded.
+    ModulePtr<QxBundleDatabase> mBundleDatabase;
+    ModulePtr<QxIMapModule> mMapModule;
+    ModulePtr<QxI3DModule> m3DModule;
+    ModulePtr<QxIRoutingModule> mRoutingModule;
+    ModulePtr<QxINavigationModule> mNavigationModule;
     std::unique_ptr<QxManipulatorFactory> mManipulatorFactory;
     std::unique_ptr<QxEngine::QxEngineContextImpl> mContext;
     std::unique_ptr<QxEngine::QxModeHandler> mDefaultMode;

@@ -2,6 +2,7 @@
 
 #include "application/QxIEngineContextListener.h"
 #include "application/QxModeHandler.h"
+#include "application/QxScreenOrientation.h"
 #include "application/QxViewer.h"
 #include "application/QxViewerOverlays.h"
 #include "application/loading/QxConfig.h"
@@ -10,6 +11,7 @@
 #include "foundation/QxPositionToolboxPrivate.h"
 #include "foundation/QxThread.h"
 #include "foundation/QxTimeHelpers.h"
+#include "renderer/QxRenderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -115,6 +117,16 @@ QxScreenTransform QxEngineContextImpl::getViewTransforms() const
     return mViewer->getScreen();
 }
 
+void QxEngineContextImpl::setOrientation(bool landscape, bool side)
+{
+    mViewer->getScreenOrientation()->deviceOrientation(landscape, side);
+}
+
+void QxEngineContextImpl::nextOrientation()
+{
+    mViewer->getScreenOrientation()->nextOrientation();
+}
+
 void QxEngineContextImpl::resize(unsigned width, unsigned height)
 {
     mViewer->updateProjection(width, height);
@@ -213,11 +225,14 @@ bool QxEngineContextImpl::render()
     if (mViewer->hasPendingWork())
         mViewer->runPendingTasks();
     if (mViewer->isRedrawRequested()) {
+        QxRenderer* renderer = mViewer->getRenderer();
+        renderer->checkError();
         dispatch(new QxInputEvent(QxInputEvent::eFrame));
         if (QxModeHandler* mode = mModeManager.getCurrentMode())
             mode->preRender();
         mViewer->draw();
         mViewer->getOverlays()->queueDatasetNotice();
+        renderer->checkError();
     }
     mViewer->endFrame();
     pace(start, mRenderPeriod);

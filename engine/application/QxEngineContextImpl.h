@@ -55,6 +55,8 @@ public:
     QxViewer* getViewer() override { return mViewer.get(); }
     QxIManipulatorManager* getManipulatorManager() override { return &mManipulators; }
     QxManipulatorSet& getManipulatorSet() { return mManipulators; }
+    void setOrientation(bool landscape, bool side) override;
+    void nextOrientation() override;
     QxModeManager* getModeManager() { return &mModeManager; }
     QxPickHandler& getPickHandler() { return mPickHandler; }
     // The map module's name for the pick handler.
@@ -70,8 +72,9 @@ public:
     // answer.
     bool update();
     // One render step: the main-thread work of the load threads; when a redraw was asked for, the eFrame
-    // event, the current mode's frame hook and the viewer's draw; the viewer's end of frame in any case;
-    // then the pacing sleep. Always true.
+    // event, the current mode's frame hook and the viewer's draw, between two error checks of the renderer
+    // (so that an error of the frame's own work is reported as the frame's, not the next one's); the
+    // viewer's end of frame in any case; then the pacing sleep. Always true.
     bool render();
     // The view's entry for touch events: dispatch through the handlers, then click synthesis. A null event
     // is ignored.

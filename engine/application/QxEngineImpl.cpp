@@ -7,6 +7,7 @@
 #include "application/QxFontManagerImpl.h"
 #include "application/QxIEngineContext.h"
 #include "application/QxIEnginePostDrawCallback.h"
+#include "application/QxImageProvider.h"
 #include "application/QxRenderOptions.h"
 #include "application/QxTextureManagerImpl.h"
 #include "application/QxViewer.h"
@@ -72,6 +73,7 @@ QxEngineImpl::QxEngineImpl(QxEngineContextImpl* context, QxApplication::QxIAppli
 QxEngineImpl::~QxEngineImpl()
 {
     mFileLoader.reset();
+    mImageProvider.reset();
     if (mContext)
         mContext->removeListener(QxIEngineContext::eContextDestroying, this);
     mLayerManager.reset();
@@ -88,6 +90,13 @@ QxFileLoader* QxEngineImpl::getFileLoader()
     if (!mFileLoader)
         mFileLoader = std::make_unique<QxFileLoader>(this);
     return mFileLoader.get();
+}
+
+QxImageProvider* QxEngineImpl::getImageProvider()
+{
+    if (!mImageProvider)
+        mImageProvider = std::make_unique<QxImageProvider>(mViewer);
+    return mImageProvider.get();
 }
 
 QxITextureManager* QxEngineImpl::getTextureManager()
@@ -291,6 +300,8 @@ void QxEngineImpl::notify(unsigned code, QxIEngineContext* context)
     // Reads still queued or running must not report into a viewer that is about to go.
     if (mFileLoader)
         mFileLoader->close();
+    if (mImageProvider)
+        mImageProvider->close();
     mContext = nullptr;
     mViewer = nullptr;
 }

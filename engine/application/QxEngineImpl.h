@@ -23,6 +23,7 @@ namespace QxEngine {
 class QxCameraImpl;
 class QxDatabaseImpl;
 class QxEngineContextImpl;
+class QxImageProvider;
 class QxIEngineContext;
 class QxIEnginePostDrawCallback;
 class QxTextureManagerImpl;
@@ -48,6 +49,8 @@ public:
     QxFontManager* getFontManager() override;
     QxITextureManager* getTextureManager() override;
     QxFileLoader* getFileLoader() override;
+    // The image provider, made on the first call and kept; closed when the engine context goes.
+    QxImageProvider* getImageProvider();
     QxInstanceFactory* getInstanceFactory() override { return mInstanceFactory.get(); }
     QxIAnimationManager* getAnimationManager() override;
     int getLastError() override { return mLastError; }
@@ -109,6 +112,7 @@ private:
     std::unique_ptr<QxFontManagerImpl> mFontManager;
     std::unique_ptr<QxTextureManagerImpl> mTextureManager;
     std::unique_ptr<QxFileLoader> mFileLoader;
+    std::unique_ptr<QxImageProvider> mImageProvider;
     std::unique_ptr<QxCameraAnimationManager> mAnimationManager;
 };
 

@@ -32,7 +32,9 @@ void QxScreenOrientation::deviceOrientation(bool landscape, bool side)
 {
     QX_ASSERT_MAIN_THREAD();
     const double now = mFrameClock();
-    if ((landscape == msLastLandscape && side == msLastSide) || now - msLastChange <= 0.5)
+    // A last change later than now was timed by an engine clock that has been restarted since.
+    const bool recent = now >= msLastChange && now - msLastChange <= 0.5;
+    if ((landscape == msLastLandscape && side == msLastSide) || recent)
         return;
     // nextOrientation steps one further.
     mIndex = landscape ? 2 * int(!side) : 1 + 2 * int(msLastSide);

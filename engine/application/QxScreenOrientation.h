@@ -32,7 +32,8 @@ public:
     // second after the last change, turns the screen to mode 0 (portrait), 2 (landscape, side) or 4
     // (landscape, other side) with a transition; other calls are ignored. The last reported pair and the
     // time of the last change are process-wide, as the device they describe is: every viewer shares them,
-    // and a viewer made later starts from what earlier ones were told.
+    // and a viewer made later starts from what earlier ones were told. A last change timed later than the
+    // frame clock says now (the engine clock was restarted) does not hold a turn back.
     void deviceOrientation(bool landscape, bool side);
     // The next mode of the list, with a transition of getTransitionDuration() seconds. A turn started during
     // a transition lasts as long as the running one had run: the screen turns back from where it was.

@@ -54,14 +54,20 @@ QxManipulator* QxManipulatorSet::getManipulator(unsigned index) const
 
 void QxManipulatorSet::setManipulator(unsigned index, QxManipulator* manipulator)
 {
+    // Taking the slot's own manipulator again would delete it while the slot still holds it.
+    if (index < mscSlotCount && manipulator && manipulator == mSlots[index].get())
+        return;
     std::unique_ptr<QxManipulator> owned(manipulator);
     if (index >= mscSlotCount)
         return;
-    const bool current = index == mCurrentIndex;
+    // The slot's manipulator may be current as the custom one (a flight hands back to the manipulator it
+    // left): it goes all the same, so its replacement takes over as the slot's.
+    const bool current = index == mCurrentIndex || (mCurrent && mCurrent == mSlots[index].get());
     if (current && mCurrent)
         mCurrent->deactivate();
     mSlots[index] = std::move(owned);
     if (current) {
+        mCurrentIndex = index;
         mCurrent = mSlots[index].get();
         if (mCurrent)
             mCurrent->activate();

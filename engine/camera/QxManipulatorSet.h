@@ -39,9 +39,10 @@ public:
     void setCustomManipulator(QxManipulator* manipulator);
     // Null for an empty slot and for indices above 6.
     QxManipulator* getManipulator(unsigned index) const override;
-    // Takes ownership; the slot's previous manipulator is deleted. When the slot is current, the old one is
-    // deactivated and the new one (which may be null) becomes current and is activated. Indices above 6 are
-    // refused and the manipulator deleted.
+    // Takes ownership; the slot's previous manipulator is deleted. When the slot is current, or its
+    // manipulator is current as the custom one, the old one is deactivated and the new one (which may be
+    // null) becomes current as the slot's and is activated. The slot's own manipulator again changes
+    // nothing. Indices above 6 are refused and the manipulator deleted.
     void setManipulator(unsigned index, QxManipulator* manipulator);
 
     // The current manipulator's answer; false without one.

@@ -20,3 +20,18 @@ QxRefPtr<QxEngine::QxImage> QxImageFileLoader::load(const std::string& uri)
         return nullptr;
     return reader->read(data.get());
 }
+
+QxRefPtr<QxEngine::QxImage> QxImageFileLoader::decode(const std::string& uri, const QxDataBuffer* data)
+{
+    if (!data)
+        return nullptr;
+    // Readers of their own: a decode may run on any load thread.
+    const std::string extension = QxStringToolbox::getExtension(uri);
+    QxJpegImageReader jpeg;
+    if (jpeg.acceptsExtension(extension))
+        return jpeg.read(data);
+    QxPngImageReader png;
+    if (png.acceptsExtension(extension))
+        return png.read(data);
+    return nullptr;
+}

@@ -6,6 +6,7 @@
 
 #include <string>
 
+class QxDataBuffer;
 class QxResourceAccessHolder;
 
 namespace QxEngine {
@@ -26,6 +27,8 @@ public:
     // Null for an extension neither reader takes (nothing is read then), a resource that does not load,
     // and bytes that are not a complete image of the extension's kind.
     QxRefPtr<QxEngine::QxImage> load(const std::string& uri);
+    // The image in bytes already read, decoded by the extension of `uri` as load does; any thread.
+    static QxRefPtr<QxEngine::QxImage> decode(const std::string& uri, const QxDataBuffer* data);
 
 private:
     QxResourceAccessHolder* mContext;

@@ -381,6 +381,12 @@ platform::Image QxEAGLBaseView::captureToImage()
     const bool preserved = preserveBackbuffer();
     setMultisample(false);
     setPreserveBackbuffer(true);
+    // Drawing continuously, the multisample setter drops the surface and leaves the frame to the next tick,
+    // and a back buffer already kept draws nothing: the picture needs its frame now.
+    if (multisampled && preserved && !mRenderOnDemand) {
+        requestRedraw(false);
+        renderSceneInternal();
+    }
     platform::Image picture = glToUIImage();
     setMultisample(multisampled);
     setPreserveBackbuffer(preserved);
@@ -493,6 +499,18 @@ QxEngine::QxIManipulatorManager* QxEAGLViewContextHandle::getManipulatorManager(
 {
     QxEngine::QxIEngineContext* context = target();
     return context ? context->getManipulatorManager() : nullptr;
+}
+
+void QxEAGLViewContextHandle::setOrientation(bool landscape, bool side)
+{
+    if (QxEngine::QxIEngineContext* context = target())
+        context->setOrientation(landscape, side);
+}
+
+void QxEAGLViewContextHandle::nextOrientation()
+{
+    if (QxEngine::QxIEngineContext* context = target())
+        context->nextOrientation();
 }
 
 QxEngine::QxPositionToolbox* QxEAGLViewContextHandle::getPositionToolbox()

@@ -27,6 +27,13 @@ public:
     // The viewer, as the modules below the engine context see it.
     virtual QxSceneHost* getViewer() = 0;
     virtual QxIManipulatorManager* getManipulatorManager() = 0;
+    // The device turned: portrait (landscape false), or landscape with the device's side (true for one side,
+    // false for the other). The screen turns, with a transition, to portrait or to one of the two landscape
+    // modes; the same pair again, or a change within half a second of the last, is ignored.
+    virtual void setOrientation(bool landscape, bool side) = 0;
+    // Turns the screen to the next mode of its list (portrait, landscape, portrait, landscape the other
+    // side), with a transition; nothing before a configuration is set up.
+    virtual void nextOrientation() = 0;
     virtual QxPositionToolbox* getPositionToolbox() = 0;
 };
 

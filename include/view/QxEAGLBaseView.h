@@ -187,6 +187,8 @@ public:
     void removeListener(unsigned code, QxEngine::QxIEngineContextListener* listener) override;
     QxEngine::QxSceneHost* getViewer() override;
     QxEngine::QxIManipulatorManager* getManipulatorManager() override;
+    void setOrientation(bool landscape, bool side) override;
+    void nextOrientation() override;
     QxEngine::QxPositionToolbox* getPositionToolbox() override;
 
 private:

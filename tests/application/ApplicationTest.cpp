@@ -7,8 +7,10 @@
 #include "application/QxManipulatorFactory.h"
 #include "application/QxModeHandler.h"
 #include "application/QxModeManager.h"
+#include "map/QxBundleDatabase.h"
 #include "routing/QxINavigationModule.h"
 #include "scene/QxEngineLayer.h"
+#include "support/FakeMapModule.h"
 
 #include <gtest/gtest.h>
 
@@ -18,44 +20,70 @@
 
 namespace {
 
-// A stand-in module made by a registered factory: it records its life and the layers it is handed.
-struct RecordedModule
+using Impl = QxApplication::QxApplicationImpl;
+
+// A stand-in map module that records the layers it is handed and says when it is deleted.
+class RecordedMapModule : public FakeMapModule
 {
-    std::string mName;
+public:
+    explicit RecordedMapModule(std::vector<std::string>& events) : mEvents(events) {}
+    ~RecordedMapModule() override { mEvents.push_back("map deleted"); }
+    void attachLayer(QxEngine::QxLayer* layer) override { mLayers.push_back(layer->getName()); }
+
+    std::vector<std::string>& mEvents;
     std::vector<std::string> mLayers;
 };
 
-// Registers factories for the slots it is given, for one test, and records what they do.
+// A stand-in 3D module.
+class Recorded3DModule : public QxI3DModule
+{
+public:
+    const std::string& getName() const override { return mName; }
+    Qx3DModule::QxModelManager* getModelManager() override { return nullptr; }
+
+    std::string mName = "stand-in 3D";
+};
+
+// Registers, for one test, factories of the bundle database (the engine's own, made and deleted with a
+// record), the map module and the 3D module (stand-ins), each recording what it makes and deletes.
 class ModuleFactories
 {
 public:
-    explicit ModuleFactories(std::vector<QxApplication::QxApplicationImpl::ModuleSlot> slots) : mSlots(slots)
+    ModuleFactories()
     {
-        for (auto slot : mSlots) {
-            QxApplication::QxApplicationImpl::ModuleFactory factory;
-            factory.mCreate = [this, slot](QxApplication::QxApplicationImpl&) -> void* {
-                mEvents.push_back("create " + std::to_string(slot));
-                return new RecordedModule{std::to_string(slot), {}};
-            };
-            factory.mDestroy = [this](void* module) {
-                auto* recorded = static_cast<RecordedModule*>(module);
-                mEvents.push_back("destroy " + recorded->mName);
-                delete recorded;
-            };
-            factory.mAddLayer = [](void* module, const QxEngine::QxRefPtr<QxEngine::QxLayer>& layer) {
-                static_cast<RecordedModule*>(module)->mLayers.push_back(layer->getName());
-            };
-            QxApplication::QxApplicationImpl::setModuleFactory(slot, factory);
-        }
+        Impl::setBundleDatabaseFactory([this](Impl& application) {
+            mEvents.push_back("create database");
+            return Impl::ModulePtr<QxBundleDatabase>(
+                new QxBundleDatabase(application.getEngineContext()->getViewer()),
+                [this](QxBundleDatabase* database) {
+                    mEvents.push_back("destroy database");
+                    delete database;
+                });
+        });
+        Impl::setMapModuleFactory([this](Impl&) {
+            mEvents.push_back("create map");
+            return Impl::ModulePtr<QxIMapModule>(new RecordedMapModule(mDeletions), [this](QxIMapModule* module) {
+                mEvents.push_back("destroy map");
+                delete module;
+            });
+        });
+        Impl::set3DModuleFactory([this](Impl&) {
+            mEvents.push_back("create 3D");
+            return Impl::ModulePtr<QxI3DModule>(new Recorded3DModule(), [this](QxI3DModule* module) {
+                mEvents.push_back("destroy 3D");
+                delete module;
+            });
+        });
     }
     ~ModuleFactories()
     {
-        for (auto slot : mSlots)
-            QxApplication::QxApplicationImpl::setModuleFactory(slot, {});
+        Impl::setBundleDatabaseFactory(nullptr);
+        Impl::setMapModuleFactory(nullptr);
+        Impl::set3DModuleFactory(nullptr);
     }
 
-    std::vector<QxApplication::QxApplicationImpl::ModuleSlot> mSlots;
     std::vector<std::string> mEvents;
+    std::vector<std::string> mDeletions;
 };
 
 // An application of the no-display renderer with a configuration of the given body.
@@ -113,8 +141,7 @@ TEST(Application, FactoriesMakeApplicationsOnlyForBuiltInRenderers)
 
 TEST(Application, ModulesLiveWhileAConfigurationIsLoaded)
 {
-    using Slot = QxApplication::QxApplicationImpl;
-    ModuleFactories factories({Slot::eBundleDatabase, Slot::eMapModule, Slot::e3DModule});
+    ModuleFactories factories;
     ApplicationFixture fixture;
     QxApplication::QxApplicationImpl& application = *fixture.mApplication;
     EXPECT_EQ(application.getMapModule(), nullptr);
@@ -126,7 +153,7 @@ TEST(Application, ModulesLiveWhileAConfigurationIsLoaded)
         testing::internal::CaptureStdout();
         ASSERT_EQ(fixture.configure(sOneDataset), 0);
         const std::string log = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(factories.mEvents, (std::vector<std::string>{"create 0", "create 1", "create 2"}));
+        EXPECT_EQ(factories.mEvents, (std::vector<std::string>{"create database", "create map", "create 3D"}));
         // Routing and navigation are the engine's own modules, as the map and 3D modules are.
         EXPECT_EQ(log.find("Module not available: Routing"), std::string::npos) << log;
         EXPECT_EQ(log.find("Module not available: Navigation"), std::string::npos) << log;
@@ -146,12 +173,13 @@ TEST(Application, ModulesLiveWhileAConfigurationIsLoaded)
         testing::internal::CaptureStdout();
         ASSERT_EQ(fixture.viewer().loadDataset(0), 0);
         testing::internal::GetCapturedStdout();
-        EXPECT_EQ(static_cast<RecordedModule*>(application.getModule("Map"))->mLayers,
-                  (std::vector<std::string>{"floors", "roofs"}));
+        EXPECT_EQ(
+            static_cast<RecordedMapModule*>(static_cast<QxIMapModule*>(application.getModule("Map")))->mLayers,
+            (std::vector<std::string>{"floors", "roofs"}));
 
         factories.mEvents.clear();
         fixture.viewer().unloadConfiguration();
-        EXPECT_EQ(factories.mEvents, (std::vector<std::string>{"destroy 1", "destroy 2", "destroy 0"}));
+        EXPECT_EQ(factories.mEvents, (std::vector<std::string>{"destroy map", "destroy 3D", "destroy database"}));
         EXPECT_EQ(application.getMapModule(), nullptr);
         EXPECT_EQ(application.getModule("Map"), nullptr);
         EXPECT_EQ(application.getNavigationModule(), nullptr);
@@ -163,7 +191,31 @@ TEST(Application, ModulesLiveWhileAConfigurationIsLoaded)
     ASSERT_EQ(fixture.configure(sOneDataset), 0);
     factories.mEvents.clear();
     fixture.mApplication.reset();
-    EXPECT_EQ(factories.mEvents, (std::vector<std::string>{"destroy 1", "destroy 2", "destroy 0"}));
+    EXPECT_EQ(factories.mEvents, (std::vector<std::string>{"destroy map", "destroy 3D", "destroy database"}));
+}
+
+// A module goes the way the factory that made it said, even when another factory (here the engine's own) is
+// registered by the time it goes: the deleter stays with the module.
+TEST(Application, AModuleIsDeletedByTheFactoryThatMadeItWhateverIsRegisteredLater)
+{
+    std::vector<std::string> events;
+    Impl::setMapModuleFactory([&events](Impl&) {
+        return Impl::ModulePtr<QxIMapModule>(new RecordedMapModule(events), [&events](QxIMapModule* module) {
+            events.push_back("its factory's deleter");
+            delete module;
+        });
+    });
+    ApplicationFixture fixture;
+    ASSERT_EQ(fixture.configure(sOneDataset), 0);
+    ASSERT_NE(dynamic_cast<RecordedMapModule*>(fixture.mApplication->getMapModule()), nullptr);
+    Impl::setMapModuleFactory(nullptr);
+    fixture.viewer().unloadConfiguration();
+    EXPECT_EQ(events, (std::vector<std::string>{"its factory's deleter", "map deleted"}));
+
+    // The next configuration has the engine's own map module.
+    ASSERT_EQ(fixture.configure(sOneDataset), 0);
+    EXPECT_EQ(dynamic_cast<RecordedMapModule*>(fixture.mApplication->getMapModule()), nullptr);
+    EXPECT_NE(fixture.mApplication->getMapModule(), nullptr);
 }
 
 TEST(Application, TheEnginesOwn3DModuleServesWhenNoneIsRegistered)
@@ -187,7 +239,7 @@ TEST(Application, TheEnginesOwn3DModuleServesWhenNoneIsRegistered)
 TEST(Application, InitialModeIsChosenWhenTheFirstDatasetLoads)
 {
     // A stand-in for the map module, which would make its own mode current first.
-    ModuleFactories factories({QxApplication::QxApplicationImpl::eMapModule});
+    ModuleFactories factories;
     struct Case
     {
         const char* what;

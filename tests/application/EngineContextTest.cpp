@@ -7,6 +7,7 @@
 #include "camera/QxInputEvent.h"
 #include "foundation/QxClock.h"
 #include "foundation/QxTimeHelpers.h"
+#include "renderer/QxRecordingRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -414,6 +415,141 @@ TEST(EngineContext, StepsSleepForWhatIsLeftOfTheirPeriod)
     viewer.postTask(task);
     EXPECT_GE(millisecondsOf([&] { context.render(); }), 22.0);
     EXPECT_TRUE(task->mRan);
+}
+
+namespace {
+
+// Writes "frame" into the renderer's record when the frame event passes, and keeps the screen it carried.
+class FrameMarker : public QxIEventHandler
+{
+public:
+    explicit FrameMarker(QxRecordingRenderer& renderer) : mRenderer(renderer) {}
+    bool handleEvent(QxInputEvent* event) override
+    {
+        if (event->mType == QxInputEvent::eFrame) {
+            mRenderer.mLog.push_back("frame");
+            mScreens.push_back(event->mWindowState.mOrientation);
+        }
+        return false;
+    }
+    QxRecordingRenderer& mRenderer;
+    std::vector<unsigned> mScreens;
+};
+
+// The first word of each line: the calls without their arguments.
+std::vector<std::string> callsOf(const QxRecordingRenderer::Log& log)
+{
+    std::vector<std::string> calls;
+    for (const std::string& line : log)
+        calls.push_back(line.substr(0, line.find(' ')));
+    return calls;
+}
+
+} // namespace
+
+// The renderer's errors are looked at before the frame's event and after the frame (its draw and the
+// dataset's notice), so that an error is reported with the frame that made it; a step without a frame
+// checks nothing but still ends the frame its pending work opened.
+TEST(EngineContext, AFrameIsDrawnBetweenTwoErrorChecks)
+{
+    TestEngine engine(datasetsXml({{"first", {"floors"}}}));
+    auto owned = std::make_unique<QxRecordingRenderer>();
+    QxRecordingRenderer& renderer = *owned;
+    engine.viewer().setRenderer(std::move(owned));
+    FrameMarker marker(renderer);
+    engine.context().getHandlerList().add(&marker);
+    // The tasks queued by construction and set-up run first.
+    engine.context().update();
+    engine.context().render();
+
+    renderer.clear();
+    engine.viewer().requestRedraw(false);
+    engine.context().render();
+    EXPECT_EQ(callsOf(renderer.lines({"checkError", "frame", "startFrame", "clearBuffers", "endFrame"})),
+              (std::vector<std::string>{"checkError", "frame", "checkError", "checkError", "startFrame",
+                                        "clearBuffers", "checkError", "endFrame"}));
+
+    renderer.clear();
+    engine.context().render();
+    EXPECT_EQ(renderer.lines({"checkError", "frame"}), QxRecordingRenderer::Log{});
+    engine.context().getHandlerList().remove(&marker);
+}
+
+// A host turns the screen through the context: the context reports the new mode at once, and the next frame
+// is drawn for it, with the full depth range while the turn lasts (a second) and the culled one after. The
+// device's last turn is process-wide: this fake clock starts the engine's anew, so a turn another test made
+// at a later time holds nothing back here, and the device is left in portrait, where it starts.
+TEST(EngineContext, TheScreenTurnsThroughTheContextAndTheNextFrameIsDrawnTurned)
+{
+    FakeClock clock;
+    TestEngine engine(datasetsXml({{"first", {"floors"}}}));
+    QxEngine::QxEngineContextImpl& context = engine.context();
+    QxEngine::QxViewer& viewer = engine.viewer();
+    auto owned = std::make_unique<QxRecordingRenderer>();
+    QxRecordingRenderer& renderer = *owned;
+    viewer.setRenderer(std::move(owned));
+    FrameMarker marker(renderer);
+    context.getHandlerList().add(&marker);
+    viewer.updateProjection(300, 200);
+    const float fullFar = viewer.getMaximumFar();
+    const float culledFar = viewer.getMinimumNear() * viewer.getFarToNearRatio();
+    ASSERT_NE(fullFar, culledFar);
+    // Through the handle a post-draw callback is given, as through the context itself.
+    QxEngine::QxIEngineContext& handle = context;
+
+    // What construction and set-up queued runs first.
+    FakeClock::set(39.0);
+    context.update();
+    context.render();
+
+    enum Action
+    {
+        eNone,
+        eDevice,
+        eNext
+    };
+    struct Case
+    {
+        const char* what;
+        double time;
+        Action action;
+        bool landscape;
+        bool side;
+        unsigned mode;
+        float far;
+    };
+    const Case cases[] = {
+        {"settled", 40.0, eNone, false, false, 0, culledFar},
+        {"the device turns to landscape", 41.0, eDevice, true, true, 2, fullFar},
+        {"within the turn", 41.5, eNone, false, false, 2, fullFar},
+        {"too soon after the last turn", 41.3, eDevice, true, false, 2, fullFar},
+        {"the last frame of the turn", 42.0, eNone, false, false, 2, fullFar},
+        {"after the turn", 42.1, eNone, false, false, 2, culledFar},
+        {"the other side", 43.0, eDevice, true, false, 4, fullFar},
+        {"the first frame past the end of that turn is still its last", 44.1, eNone, false, false, 4, fullFar},
+        {"the same again", 44.5, eDevice, true, false, 4, culledFar},
+        {"the host steps the list", 45.0, eNext, false, false, 0, fullFar},
+        {"and again", 46.5, eNext, false, false, 2, fullFar},
+        {"back to portrait", 48.0, eNext, false, false, 0, fullFar},
+        {"the device in portrait", 50.0, eDevice, false, false, 0, fullFar},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeClock::set(c.time);
+        context.update();
+        if (c.action == eDevice)
+            handle.setOrientation(c.landscape, c.side);
+        else if (c.action == eNext)
+            handle.nextOrientation();
+        EXPECT_EQ(context.getViewTransforms().mOrientation, c.mode);
+        marker.mScreens.clear();
+        // As a view drawing continuously asks at every tick.
+        viewer.requestRedraw(false);
+        context.render();
+        EXPECT_EQ(marker.mScreens, std::vector<unsigned>{c.mode});
+        EXPECT_FLOAT_EQ(viewer.getCamera()->getFrustum()[QxCamera2::eFar], c.far);
+    }
+    context.getHandlerList().remove(&marker);
 }
 
 TEST(InputEvent, TypesHaveTheirEnumeratorNames)

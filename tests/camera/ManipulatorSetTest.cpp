@@ -1,5 +1,6 @@
 #include "support/TestEngine.h"
 
+#include "camera/QxInputEvent.h"
 #include "camera/QxManipulator.h"
 #include "camera/QxManipulatorSet.h"
 
@@ -19,10 +20,23 @@ public:
     void configure(QxEngine::QxSceneHost*) override { mLog.push_back(mName + "?"); }
     void activate() override { mLog.push_back(mName + "+"); }
     void deactivate() override { mLog.push_back(mName + "-"); }
+    bool handleEvent(QxInputEvent*) override
+    {
+        mLog.push_back(mName + "!");
+        return true;
+    }
 
-private:
+protected:
     std::string mName;
     std::vector<std::string>& mLog;
+};
+
+// Also logs "<name>~" when deleted; the log must outlive the manipulator.
+class MortalManipulator : public LoggingManipulator
+{
+public:
+    using LoggingManipulator::LoggingManipulator;
+    ~MortalManipulator() override { mLog.push_back(mName + "~"); }
 };
 
 } // namespace
@@ -79,4 +93,58 @@ TEST(ManipulatorSet, EveryManipulatorReadsItsSettingsWhenADatasetIsSetUp)
     log.clear();
     ASSERT_EQ(engine.viewer().loadDataset(0), 0);
     EXPECT_EQ(log, (std::vector<std::string>{"two?", "five?"}));
+}
+
+// After a flight the manipulator it started from is current again as the custom manipulator (index 8) while
+// it still sits in its slot. Replacing that slot's manipulator then replaces the current one: the new one
+// takes over (current, active, handed the events), and nothing is left pointing at the one deleted.
+TEST(ManipulatorSet, ReplacingASlotsManipulatorThatIsCurrentAsTheCustomOneHandsOverToTheNewOne)
+{
+    std::vector<std::string> log;
+    QxManipulatorSet set;
+    set.setManipulator(0, new MortalManipulator("zero", log));
+    set.setManipulator(1, new MortalManipulator("one", log));
+    set.setCurrentManipulator(0);
+    QxManipulator* zero = set.getManipulator(0u);
+    // As a flight hands back.
+    zero->activate();
+    set.setCustomManipulator(zero);
+    ASSERT_EQ(set.getCurrentIndex(), QxManipulatorSet::mscCustomIndex);
+
+    struct Step
+    {
+        const char* what;
+        unsigned slot;
+        const char* name; // nullptr: the slot's own manipulator again
+        std::vector<std::string> expectedLog;
+        unsigned expectedIndex;
+        const char* expectedCurrent;
+    };
+    const Step steps[] = {
+        {"another slot changes nothing of the current one", 1, "uno", {"one~"}, 8, "zero"},
+        {"the current one's slot", 0, "fresh", {"zero-", "zero~", "fresh+"}, 0, "fresh"},
+        {"the slot's own manipulator again is kept, not deleted", 0, nullptr, {}, 0, "fresh"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        QxManipulator* before = set.getCurrentManipulator();
+        QxManipulator* replaced = set.getManipulator(step.slot);
+        log.clear();
+        set.setManipulator(step.slot, step.name ? new MortalManipulator(step.name, log) : replaced);
+        EXPECT_EQ(log, step.expectedLog);
+        EXPECT_EQ(set.getCurrentIndex(), step.expectedIndex);
+        QxManipulator* current = set.getCurrentManipulator();
+        // The manipulator deleted must not be reached again.
+        if (step.name && replaced == before) {
+            ASSERT_NE(current, before);
+        }
+        ASSERT_NE(current, nullptr);
+        EXPECT_EQ(current->getName(), step.expectedCurrent);
+        ASSERT_NE(set.getManipulator(step.slot), nullptr);
+        EXPECT_EQ(set.getManipulator(step.slot)->getName(), step.name ? step.name : step.expectedCurrent);
+    }
+    log.clear();
+    QxRefPtr<QxInputEvent> event(new QxInputEvent(QxInputEvent::eUpdate));
+    EXPECT_TRUE(set.handleEvent(event.get()));
+    EXPECT_EQ(log, std::vector<std::string>{"fresh!"});
 }

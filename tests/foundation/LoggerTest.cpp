@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -250,7 +255,39 @@ TEST(Trace, SourceTraceLinePadsOrCutsTheFileTo40Characters)
     EXPECT_EQ(text.substr(0, 49), "[" + std::string(39, ' ') + "f:     1]");
 }
 
-TEST(Trace, FreeMemoryIsPositive)
+namespace {
+
+// The host's free memory in bytes as the kernel reports it ("MemFree" of /proc/meminfo), or -1.
+double memFree()
 {
-    EXPECT_GT(qxReportMemory(), 0.0);
+    std::ifstream meminfo("/proc/meminfo");
+    std::string name;
+    double kilobytes = 0.0;
+    std::string unit;
+    while (meminfo >> name >> kilobytes >> unit) {
+        if (name == "MemFree:")
+            return kilobytes * 1024.0;
+    }
+    return -1.0;
+}
+
+} // namespace
+
+// The free memory is the host's free pages in bytes: whole pages, no more than the machine has, and what
+// the kernel reports as free at the same moment (within what other processes may take or give back
+// meanwhile).
+TEST(Trace, FreeMemoryIsTheHostsFreePagesInBytes)
+{
+    const double before = memFree();
+    const double reported = qxReportMemory();
+    const double after = memFree();
+    ASSERT_GT(before, 0.0);
+    ASSERT_GT(after, 0.0);
+    EXPECT_GT(reported, 0.0);
+    const double page = double(sysconf(_SC_PAGESIZE));
+    EXPECT_EQ(std::fmod(reported, page), 0.0) << reported;
+    EXPECT_LE(reported, double(sysconf(_SC_PHYS_PAGES)) * page);
+    const double slack = 64.0 * 1024.0 * 1024.0;
+    EXPECT_GE(reported, std::min(before, after) - slack);
+    EXPECT_LE(reported, std::max(before, after) + slack);
 }

@@ -76,14 +76,11 @@ public:
     {
         mTable.mAccess = std::move(access);
         mTable.mAttributes = std::move(attributes);
-        QxApplication::QxApplicationImpl::ModuleFactory factory;
         TableRoutingModule* table = &mTable;
-        factory.mCreate = [table](QxApplication::QxApplicationImpl&) -> void* {
-            return static_cast<QxIRoutingModule*>(new TableRoutingModule(*table));
-        };
-        factory.mDestroy = [](void* module) { delete static_cast<QxIRoutingModule*>(module); };
-        QxApplication::QxApplicationImpl::setModuleFactory(QxApplication::QxApplicationImpl::eRoutingModule,
-                                                           factory);
+        QxApplication::QxApplicationImpl::setRoutingModuleFactory([table](QxApplication::QxApplicationImpl&) {
+            return QxApplication::QxApplicationImpl::ModulePtr<QxIRoutingModule>(
+                new TableRoutingModule(*table), [](QxIRoutingModule* module) { delete module; });
+        });
 
         std::filesystem::create_directories(mDir.file("config/maps"));
         std::filesystem::create_directories(mDir.file("bundle"));
@@ -106,7 +103,7 @@ INSERT INTO floors VALUES (1, 'Ground', 0, 4), (2, 'First', 4, 8), (3, 'Annex', 
     ~NavigationFixture()
     {
         mApplication.reset();
-        QxApplication::QxApplicationImpl::setModuleFactory(QxApplication::QxApplicationImpl::eRoutingModule, {});
+        QxApplication::QxApplicationImpl::setRoutingModuleFactory(nullptr);
     }
 
     void configure()

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <string>
 
@@ -105,19 +106,82 @@ TEST(RoutingGraph, RowsWithIDsOutsideTheTablesEndTheLoadOrAreIgnored)
     }
 }
 
-// Random tables, ids and all, in the fashion of a fuzzer: every load ends, and every request over what was
-// loaded ends without a memory fault.
+namespace {
+
+// What the routing fuzz target asks of any graph: every outgoing use of a node names a used edge of the table
+// that starts at the node and ends where the use says, with the edge's length, and every place and access
+// link names a node of the graph.
+void expectConsistent(const QxRoutingGraph& graph)
+{
+    const uint32_t nodes = graph.getNodeCount();
+    ASSERT_LE(nodes, graph.mNodes.size());
+    ASSERT_LE(graph.getEdgeCount(), graph.mEdges.size());
+    for (uint32_t slot = 0; slot < nodes; ++slot) {
+        for (const QxRoutingAdjacency& use : graph.mNodes[slot].mOutgoing) {
+            ASSERT_LT(use.mEdge, graph.mEdges.size()) << "node " << slot;
+            const QxRoutingGraphEdge& edge = graph.mEdges[use.mEdge];
+            EXPECT_TRUE(edge.isUsed()) << "node " << slot << " edge " << use.mEdge;
+            EXPECT_EQ(edge.mSource, slot) << "edge " << use.mEdge;
+            EXPECT_EQ(use.mTarget, edge.mTarget) << "edge " << use.mEdge;
+            EXPECT_LT(use.mTarget, nodes) << "edge " << use.mEdge;
+            EXPECT_EQ(use.mLength, edge.mLength) << "edge " << use.mEdge;
+        }
+    }
+    for (const auto& [place, slot] : graph.mPlaceNodes)
+        EXPECT_LT(slot, nodes) << place;
+    for (const auto& [slot, place] : graph.mAccessPlaces)
+        EXPECT_LT(slot, nodes) << place;
+}
+
+// A route names only nodes of the graph, with finite, non-negative lengths.
+void expectSound(const QxRoutingGraph& graph, const QxRoutingModule::QxIRoute* found)
+{
+    const auto* route = dynamic_cast<const QxRoutingModule::QxRoute*>(found);
+    ASSERT_EQ(route != nullptr, found != nullptr);
+    if (!route)
+        return;
+    for (const QxRoutingModule::QxRouteLeg& leg : route->getLegs()) {
+        EXPECT_TRUE(std::isfinite(leg.mLength) && leg.mLength >= 0.0) << leg.mLength;
+        for (const QxRoutingModule::QxRouteSegment& segment : leg.mSegments) {
+            EXPECT_TRUE(segment.mNodeIndex >= 0 && uint32_t(segment.mNodeIndex) < graph.mNodes.size())
+                << segment.mNodeIndex;
+            EXPECT_TRUE(std::isfinite(segment.mLength) && segment.mLength >= 0.0f) << segment.mLength;
+        }
+    }
+}
+
+} // namespace
+
+// Random tables, ids and all, in the fashion of the routing fuzz target, with its checks: every load ends
+// with a consistent graph (or none), every route over it is sound, and a computation leaves the graph as it
+// found it (its temporary nodes and edges gone). Some tables load and some requests find a route, so that
+// the checks have something to look at.
 TEST(RoutingGraph, RandomTablesLoadAndRouteWithoutFaults)
 {
     std::mt19937 random(24);
     std::uniform_int_distribution<int> id(-3, 12);
     std::uniform_real_distribution<double> coordinate(-5, 5);
+    std::bernoulli_distribution rare(0.02);
+    int loaded = 0;
+    int routed = 0;
     for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        // Every other round keeps the node and edge IDs in their tables and only now and then lets an edge
+        // leave them, so that graphs load; the others draw every ID at random, so that loads end.
+        const bool wellFormed = round % 2 == 0;
         std::string sql = routingSchema() + "INSERT INTO attributes VALUES(0, 'virtual'), (1, 'access');";
         for (int i = 0; i < 8; ++i)
-            sql += sqlNode(id(random), coordinate(random), coordinate(random), 0, 1);
-        for (int i = 0; i < 10; ++i)
-            sql += sqlEdge(id(random), id(random), id(random), coordinate(random) + 4);
+            sql += sqlNode(wellFormed ? i : id(random), coordinate(random), coordinate(random), 0, 1);
+        const auto end = [&]() -> long long {
+            const int drawn = id(random);
+            if (!wellFormed)
+                return drawn;
+            return rare(random) ? drawn : std::uniform_int_distribution<int>(0, 7)(random);
+        };
+        for (int i = 0; i < 10; ++i) {
+            const long long start = end();
+            sql += sqlEdge(wellFormed ? i : id(random), start, end(), coordinate(random) + 4);
+        }
         for (int i = 0; i < 12; ++i) {
             sql += sqlUse(id(random), id(random) % 2, coordinate(random) + 5);
             sql += "INSERT INTO routingNodeAttributes VALUES(" + std::to_string(id(random)) + "," +
@@ -126,6 +190,11 @@ TEST(RoutingGraph, RandomTablesLoadAndRouteWithoutFaults)
                    std::to_string(id(random)) + ");";
         }
         RoutingFixture fixture(sql);
+        const QxRoutingGraph& graph = fixture.graph();
+        expectConsistent(graph);
+        const uint32_t nodes = graph.getNodeCount();
+        const uint32_t edges = graph.getEdgeCount();
+        loaded += nodes > 0 ? 1 : 0;
         testing::internal::CaptureStdout();
         for (int pair = 0; pair < 10; ++pair) {
             QxRoutingModule::QxIRouteRequestParameters request;
@@ -134,8 +203,15 @@ TEST(RoutingGraph, RandomTablesLoadAndRouteWithoutFaults)
             request.mDestinations.push_back(fixture.solver().getRoutingNodeForPlaceID("p" + std::to_string(pair)));
             if (!request.mDestinations.back())
                 request.mDestinations.pop_back();
-            fixture.solver().computeRoute(request);
+            const QxEngine::QxRefPtr<QxRoutingModule::QxIRoute> route = fixture.solver().computeRoute(request);
+            routed += route ? 1 : 0;
+            expectSound(graph, route.get());
+            EXPECT_EQ(graph.getNodeCount(), nodes);
+            EXPECT_EQ(graph.getEdgeCount(), edges);
+            expectConsistent(graph);
         }
         testing::internal::GetCapturedStdout();
     }
+    EXPECT_GT(loaded, 0);
+    EXPECT_GT(routed, 0);
 }

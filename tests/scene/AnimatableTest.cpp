@@ -220,15 +220,31 @@ TEST(AnimationStack, ComposesElementsInListOrderOnItsNode)
     EXPECT_TRUE(node->getUpdateBoundCallbacks().empty());
 }
 
+// The callbacks of a stack released without uninstall stay on the node but no longer act: the released
+// stack's changed translation is not composed into the node's transform, nor does it grow the node's bound.
 TEST(AnimationStack, AStackReplacedWithoutUninstallLeavesAHarmlessCallback)
 {
     QxRefPtr<QxSpatial> node(new QxSpatial());
     QxAnimationStack* stack = new QxAnimationStack();
-    stack->setElement(new QxStackedTranslate());
+    QxStackedTranslate* translate = new QxStackedTranslate();
+    translate->setName("position");
+    translate->getTarget()->setBaseValue(QxAnimationValue::fromVec3(QxVec3f(5.0f, 0.0f, 0.0f)));
+    stack->setElement(translate);
     node->setContext(QxSpatialTag(0), stack);
+    ASSERT_TRUE(translate->isChanged());
     // Replacing releases the stack without uninstall: its callbacks stay on the node.
     node->setContext(QxSpatialTag(0), new QxAnimationStack());
     ASSERT_EQ(node->getUpdateCallbacks().size(), 2u);
+    ASSERT_EQ(node->getUpdateBoundCallbacks().size(), 2u);
+
     node->runUpdateCallbacks(nullptr);
+    expectNear(QxTransform::transformPoint(node->getLocalTransform().getMatrix(), QxVec3f(1.0f, 0.0f, 0.0f)),
+               QxVec3f(1.0f, 0.0f, 0.0f), "no translation composed");
+
+    node->setBound(new QxBoundingSphere(QxVec3f(0.0f, 0.0f, 0.0f), 1.0f));
     node->runUpdateBoundCallbacks(nullptr);
+    const auto* bound = dynamic_cast<const QxBoundingSphere*>(node->getBound());
+    ASSERT_NE(bound, nullptr);
+    EXPECT_FLOAT_EQ(bound->getRadius(), 1.0f);
+    expectNear(bound->getCenter(), QxVec3f(0.0f, 0.0f, 0.0f), "bound not grown");
 }

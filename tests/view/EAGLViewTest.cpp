@@ -147,6 +147,46 @@ TEST(EAGLView, SurfacesFollowMultisamplingScaleAndLayout)
     engineOf(view).removePostDrawCallback(counter);
 }
 
+// A picture is of a frame drawn for it whatever the view's settings and mode: in particular a view drawing
+// continuously, multisampled and keeping its back buffer, whose multisampling is switched off for the
+// picture (which drops the surface) and whose back buffer is kept already (which draws nothing).
+TEST(EAGLView, APictureIsTakenInEveryModeAndLeavesTheSettingsAsTheyWere)
+{
+    REQUIRE_EGL_DEVICE();
+    struct Case
+    {
+        bool onDemand;
+        bool multisample;
+        bool preserve;
+    };
+    for (const Case& c : {Case{true, false, false}, Case{true, true, false}, Case{true, false, true},
+                          Case{true, true, true}, Case{false, false, false}, Case{false, true, false},
+                          Case{false, false, true}, Case{false, true, true}}) {
+        SCOPED_TRACE(std::string(c.onDemand ? "on demand" : "continuous") +
+                     (c.multisample ? ", multisampled" : "") + (c.preserve ? ", back buffer kept" : ""));
+        QxEAGLView view(platform::Rect{{0, 0}, {32, 24}}, QxEAGLView::mscColorFormatRGBA8,
+                        QxEAGLView::mscDepth24Stencil8, c.preserve);
+        view.setRenderOnDemand(c.onDemand);
+        view.setMultisample(c.multisample);
+        view.startAnimation();
+        ASSERT_NE(view.getApplication(), nullptr);
+        QxEngine::QxRefPtr<FrameCounter> counter(new FrameCounter());
+        engineOf(view).addPostDrawCallback(counter);
+        EXPECT_GE(settle(view, *counter), 1);
+
+        const platform::Image picture = view.captureToImage();
+        EXPECT_EQ(picture.mWidth, 32);
+        EXPECT_EQ(picture.mHeight, 24);
+        EXPECT_TRUE(allClearColour(picture));
+        EXPECT_EQ(view.multisample(), c.multisample);
+        EXPECT_EQ(view.preserveBackbuffer(), c.preserve);
+        // The view goes on drawing as before.
+        view.requestRendering();
+        EXPECT_GE(settle(view, *counter), 1);
+        engineOf(view).removePostDrawCallback(counter);
+    }
+}
+
 TEST(EAGLView, ASurfaceThatCannotBeMadeSkipsTheFrameSaysWhyOnceAndIsTriedAgain)
 {
     REQUIRE_EGL_DEVICE();
