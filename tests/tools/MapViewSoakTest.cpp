@@ -178,9 +178,10 @@ TEST_P(MapViewSoak, MapsLoadedAndUnloadedLeaveNoMemoryOrAddressSpaceBehind)
                 GetParam() == BackEnd::eVulkan ? "Vulkan" : "OpenGL ES 2", start.mExecutableKiB,
                 warm.mExecutableKiB, end.mExecutableKiB, executableGrowth);
     // The SDK keeps the driver's compiled pipelines in its cache folder for the next start.
-    if (GetParam() == BackEnd::eVulkan)
+    if (GetParam() == BackEnd::eVulkan) {
         EXPECT_TRUE(platform::fileExists(
             platform::appendPathComponent(ZQRFiles::tempDirectory(), ZQRMapLoader::mscPipelineCacheFile)));
+    }
     if (__sanitizer_get_current_allocated_bytes)
         return;
     EXPECT_LE(virtualGrowth, kVirtualTolerance);
