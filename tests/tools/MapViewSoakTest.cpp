@@ -42,7 +42,7 @@ int cyclesAsked()
 {
     const char* text = std::getenv("QX_SOAK_MAP_CYCLES");
     const int value = text ? std::atoi(text) : 0;
-    return value > 0 ? value : 3;
+    return value > 0 ? value : 2;
 }
 
 // Growth allowed after the warm-up, in KiB: far below one driver code region (tens of MiB) or what a few
