@@ -5,9 +5,10 @@
 # (warnings are errors) and runs every test. `make tsan` builds the test programs that hold the tests labelled
 # "threads" (tests/CMakeLists.txt) with ThreadSanitizer and runs those tests; any report of a race fails them
 # (only the uninstrumented GL driver's own calls are left out: tests/tsan.supp). `make bench` builds the
-# benchmarks optimised and runs them (never part of `make test`). `make soak` runs the GL object soak test (tests/tools/GLObjectSoakTest.cpp)
-# in its long form, optimised and without sanitizers, so that the process memory it watches is the engine's
-# and the driver's own; `make test` runs its short form.
+# benchmarks optimised and runs them (never part of `make test`). `make soak` runs the GL object soak test
+# (tests/tools/GLObjectSoakTest.cpp) and the map view's load and unload cycles on both back ends
+# (tests/tools/MapViewSoakTest.cpp) in their long form, optimised and without sanitizers, so that the process
+# memory they watch is the engine's and the driver's own; `make test` runs their short form.
 # With QX_REQUIRE_DEVICES=1 (.ci/run sets it for `make test` and `make tsan`) a test missing an EGL or Vulkan
 # device, the validation layer, a font or an outside tool fails instead of skipping.
 # `make fuzz` builds the fuzz targets of the readers of bundle data with clang and libFuzzer and runs each
@@ -71,7 +72,8 @@ bench: deps
 soak: deps
 	cmake -S . -B $(SOAK_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(SOAK_DIR) -j $(JOBS) --target test_tools
-	QX_SOAK_CYCLES=300 QX_SOAK_FRAMES=20000 $(SOAK_DIR)/tests/test_tools --gtest_filter='GLObjectSoak.*'
+	QX_SOAK_CYCLES=300 QX_SOAK_FRAMES=20000 QX_SOAK_MAP_CYCLES=100 $(SOAK_DIR)/tests/test_tools \
+		--gtest_filter='GLObjectSoak.*:*MapViewSoak.*'
 
 # Each fuzz target for FUZZ_SECONDS, from the seeds in fuzz/corpus and those written from the sample bundle;
 # inputs that crash, hang or use more than 512 MB land in fuzz/crashes/<target>/ (scripts/run-fuzz.sh).

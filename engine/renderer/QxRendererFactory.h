@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 class QxRenderer;
 class QxStatisticsManager;
@@ -47,6 +48,9 @@ void setContextSettings(const QxVkContextSettings* settings);
 void setViewTarget(bool offscreen, bool multisample);
 // Back to the first settings above.
 void clearViewTarget();
+// The file the Vulkan renderers made from now on load their device's pipeline cache from and save it to,
+// unless their settings name one ("" for none, the first setting). Main thread.
+void setPipelineCacheFile(const std::string& path);
 // The settings the next renderer's context is made with.
 QxVkContextSettings contextSettings();
 } // namespace QxVkBackEnd

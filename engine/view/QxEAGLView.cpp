@@ -106,6 +106,11 @@ void QxEAGLView::setRendererChoice(RendererChoice choice)
     gRendererChoice = choice;
 }
 
+void QxEAGLView::setVulkanPipelineCacheFile(const std::string& path)
+{
+    QxVkBackEnd::setPipelineCacheFile(path);
+}
+
 bool QxEAGLView::isVulkanAvailable()
 {
     return QxRendererFactory::canCreate(QxRenderer::eTypeVulkan);

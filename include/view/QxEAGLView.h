@@ -56,6 +56,10 @@ public:
     // where a display exists, an offscreen target otherwise.
     static bool getVulkanOffscreen();
     static void setVulkanOffscreen(bool offscreen);
+    // For Vulkan views made from now on: the file their device's compiled pipelines are kept in between runs
+    // (the host's cache folder), so that a later start compiles nothing it compiled before. "" (at first):
+    // kept in memory only.
+    static void setVulkanPipelineCacheFile(const std::string& path);
     // The level of views made without one; 3 at first.
     static int getDefaultOglesLevel();
     static void setDefaultOglesLevel(int level);

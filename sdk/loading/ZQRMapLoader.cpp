@@ -8,6 +8,7 @@
 #include "framework/ZQRLatLng.h"
 #include "framework/ZQRMapView.h"
 #include "map/QxIDatabase.h"
+#include "platform/Paths.h"
 #include "platform/Screen.h"
 #include "platform/WeakTimer.h"
 #include "scene/QxEngineLayer.h"
@@ -30,6 +31,7 @@
 #include "sdk/loading/ZQRSurfaceChangedSignal.h"
 #include "sdk/loading/ZQRSurfaceStableSignal.h"
 #include "sdk/utilities/NSWeakTimer.h"
+#include "sdk/utilities/ZQRFiles.h"
 #include "sdk/utilities/ZQRMath.h"
 
 #include <algorithm>
@@ -111,6 +113,11 @@ void ZQRMapLoader::loadConfiguration()
         return;
     }
 
+    // The driver's compiled pipelines are kept in the SDK's cache folder: a later start compiles nothing it
+    // compiled before.
+    const std::string caches = ZQRFiles::tempDirectory();
+    QxEAGLView::setVulkanPipelineCacheFile(
+        caches.empty() ? std::string() : platform::appendPathComponent(caches, mscPipelineCacheFile));
     mQxEAGLView->startAnimation();
     mQxApplication = mQxEAGLView->getApplication();
     QxEngine::QxIEngine* engine = getEngine();

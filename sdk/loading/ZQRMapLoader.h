@@ -46,6 +46,8 @@ class ZQRMapLoader : public ZQRComponent, public std::enable_shared_from_this<ZQ
 public:
     static constexpr std::string_view mscClassName = "ZQRMapLoader";
     static constexpr const char* mscConfigurationFile = "qx_config.xml";
+    // The Vulkan pipeline cache's file in the SDK's cache folder (ZQRFiles::tempDirectory).
+    static constexpr const char* mscPipelineCacheFile = "vulkan-pipelines.cache";
     static constexpr const char* mscNoMapViewError = "ERROR: Map view hasn't been created yet";
     // Followed by the path, " with error:" and the engine's text for its last error.
     static constexpr const char* mscConfigurationErrorPrefix = "ERROR: Failed to load qx config at path: ";

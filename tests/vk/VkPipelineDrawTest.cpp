@@ -131,7 +131,8 @@ protected:
 
         uint32_t offset = 0;
         void* mapped = nullptr;
-        ASSERT_TRUE(mRenderer->getModelBlocks().allocate(context().getFrameData().mInFlightFrame, offset, mapped));
+        ASSERT_TRUE(mRenderer->getModelBlocks().allocate(context(), context().getFrameData().mInFlightFrame,
+                                                         offset, mapped));
         float block[QxVkModelBlockRing::mscBlockSize / sizeof(float)] = {};
         for (int m : {0, 16, 36})
             for (int i = 0; i < 4; ++i)

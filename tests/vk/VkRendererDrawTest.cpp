@@ -4,6 +4,7 @@
 #include "application/loading/QxResourceAccessHolder.h"
 #include "application/loading/QxResourceAccessRegistry.h"
 #include "objects/QxVisual.h"
+#include "platform/FileManager.h"
 #include "renderer/QxGeometry.h"
 #include "renderer/QxIndexBuffer.h"
 #include "renderer/QxModel.h"
@@ -18,6 +19,9 @@
 #include "renderer/QxTextureSampler.h"
 #include "renderer/QxVertexBuffer.h"
 #include "renderer/QxVertexFormat.h"
+#include "renderer/vulkan/QxVkModelBlockRing.h"
+#include "renderer/vulkan/QxVkPipelineCacheHeader.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +130,30 @@ protected:
         mVisuals.push_back(new QxVisual(model.get()));
     }
 
+    // A renderer of `base`'s settings (validated) in place of the fixture's, with the fixture's clear colour
+    // and camera; the visuals and batches of the old one are dropped.
+    void remakeRenderer(const QxVkContextSettings& base)
+    {
+        mVisuals.clear();
+        mBatches.clear();
+        mRenderer->cleanup();
+        ASSERT_TRUE(mRenderer->errors().empty()) << mRenderer->firstError();
+        mRenderer = std::make_unique<VkTestRenderer>(mView.get(), base);
+        ASSERT_TRUE(mRenderer->getContext().isValid());
+        const float clear[4] = {0.0f, 64 / 255.0f, 128 / 255.0f, 1.0f};
+        mRenderer->setClearColor(clear);
+        mRenderer->setCamera(mCamera.get());
+    }
+
+    // The size of the renderer's pipeline cache data.
+    size_t pipelineCacheSize() const
+    {
+        size_t size = 0;
+        const QxVkContext& context = mRenderer->getContext();
+        vkGetPipelineCacheData(context.getDevice(), context.getPipelineCache(), &size, nullptr);
+        return size;
+    }
+
     // One frame of every visual, read back (top row first).
     void draw()
     {
@@ -229,6 +257,106 @@ TEST_F(VkRendererDraw, TwoDrawsOfOneStateSetKeepTheirOwnValues)
     EXPECT_TRUE(near(at(-0.5f, 0.0f), {255, 0, 0, 255}));
     EXPECT_TRUE(near(at(0.5f, 0.0f), {0, 0, 255, 255}));
     EXPECT_TRUE(near(at(0.0f, 0.0f), msBackground));
+}
+
+// A frame of more draws than a frame slot's model-block ring holds at first, drawn once (as a view that
+// draws only on demand does): the picture holds every draw, not only the first ring's worth. Each draw fills
+// one pixel of the left part of the picture with red.
+TEST_F(VkRendererDraw, AFrameOfMoreDrawsThanTheRingHoldsDrawsThemAll)
+{
+    const int columns = int(QxVkModelBlockRing::mscInitialBlocks) / mscHeight + 4;
+    ASSERT_LT(columns, mscWidth);
+    ASSERT_GT(uint32_t(columns * mscHeight), mRenderer->getModelBlocks().getCapacity(0));
+    const Rgba red = {255, 0, 0, 255};
+    QxRefPtr<QxRenderingTechniqueInstance> shared = technique("guiColored");
+    std::vector<QxRefPtr<QxGeometry>> cells;
+    for (int row = 0; row < mscHeight; ++row)
+        for (int column = 0; column < columns; ++column) {
+            const float x0 = -1.0f + 2.0f * float(column) / mscWidth;
+            const float y1 = 1.0f - 2.0f * float(row) / mscHeight;
+            const float x1 = x0 + 2.0f / mscWidth;
+            const float y0 = y1 - 2.0f / mscHeight;
+            cells.push_back(shape("P3fC4b", {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y0}, {x1, y1}, {x0, y1}}, red));
+            add(batch(cells.back().get(), shared.get()));
+        }
+    draw();
+    int missing = 0;
+    for (int row = 0; row < mscHeight; ++row)
+        for (int column = 0; column < mscWidth; ++column) {
+            const unsigned char* p = &mPixels[(size_t(row) * mscWidth + column) * 4];
+            const Rgba expected = column < columns ? red : msBackground;
+            missing += near({p[0], p[1], p[2], p[3]}, expected) ? 0 : 1;
+        }
+    EXPECT_EQ(missing, 0) << "pixels of " << columns * mscHeight << " draws in one frame";
+}
+
+// The device's pipeline cache is saved to the settings' file when the renderer goes and given to the next
+// renderer's device: the file starts with the header of this device and driver, the next renderer loads it
+// without a word and draws the same picture, and its cache holds at least what the file held. A file that is
+// not a cache of this device, or is larger than the limit, is refused with a line naming the file and why,
+// and the renderer draws all the same.
+TEST_F(VkRendererDraw, APipelineCacheIsSavedAndLoadedAgainOrRefusedWithAReason)
+{
+    TempDir folder;
+    QxVkContextSettings settings;
+    settings.mSurface = QxVkContextSettings::eSurfaceOffscreen;
+    settings.mPipelineCacheFile = folder.file("pipelines.cache");
+    const Rgba red = {255, 0, 0, 255};
+    const auto drawTriangle = [&] {
+        QxRefPtr<QxGeometry> triangle = shape("P3fC4b", {{-1, -1}, {1, -1}, {-1, 1}}, red);
+        add(batch(triangle.get(), technique("guiColored").get()));
+        draw();
+        mVisuals.clear();
+        EXPECT_TRUE(near(at(-0.9f, -0.9f), red));
+        EXPECT_TRUE(near(at(0.9f, 0.9f), msBackground));
+    };
+
+    remakeRenderer(settings);
+    VkPhysicalDeviceProperties properties{};
+    vkGetPhysicalDeviceProperties(mRenderer->getContext().getPhysicalDevice(), &properties);
+    drawTriangle();
+    const size_t written = pipelineCacheSize();
+    remakeRenderer(settings);
+    platform::Bytes saved;
+    ASSERT_TRUE(platform::readFile(settings.mPipelineCacheFile, saved));
+    EXPECT_EQ(saved.size(), written);
+    EXPECT_TRUE(QxVkPipelineCacheHeader::read(saved.data(), saved.size()).matches(properties));
+
+    testing::internal::CaptureStderr();
+    remakeRenderer(settings);
+    EXPECT_GE(pipelineCacheSize(), saved.size());
+    drawTriangle();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    platform::Bytes otherDevice = saved;
+    otherDevice[12] ^= 0xff;
+    const struct
+    {
+        const char* mName;
+        platform::Bytes mBytes;
+        size_t mLimit;
+        const char* mReason;
+    } refused[] = {
+        {"not a cache", platform::Bytes(40, 'x'), settings.mMaxPipelineCacheBytes, "pipeline cache header"},
+        {"another device", otherDevice, settings.mMaxPipelineCacheBytes, "another device"},
+        {"over the limit", saved, saved.size() - 1, "more than the limit"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.mName);
+        QxVkContextSettings limited = settings;
+        limited.mMaxPipelineCacheBytes = c.mLimit;
+        // The renderer that goes saves its cache: the file is written after.
+        mRenderer->cleanup();
+        ASSERT_TRUE(platform::writeFileAtomically(limited.mPipelineCacheFile, c.mBytes.data(), c.mBytes.size()));
+        testing::internal::CaptureStderr();
+        remakeRenderer(limited);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find(limited.mPipelineCacheFile), std::string::npos) << log;
+        EXPECT_NE(log.find(c.mReason), std::string::npos) << log;
+        drawTriangle();
+    }
+    // While the folder exists.
+    mRenderer->cleanup();
 }
 
 // Draws the device cannot make safely are refused with one log line each and draw nothing: indices of one

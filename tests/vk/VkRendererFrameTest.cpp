@@ -6,6 +6,7 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -114,43 +115,48 @@ TEST(VkRendererWithoutDevice, FramesAndObjectsAreHarmless)
     EXPECT_TRUE(renderer.errors().empty()) << renderer.firstError();
 }
 
-// Every draw gets a block of its own in its slot, at offsets the device accepts as dynamic offsets; a frame
-// that asks for more than its slot holds gets none for the excess, and each slot holds enough from its
-// next frame on.
-TEST_F(VkRendererFrame, ModelBlocksAreOnePerDrawAndGrowWithTheFrames)
+// Every draw gets a block of its own in its slot, at offsets the device accepts as dynamic offsets. A frame
+// that asks for more than its slot holds gets every block: the full buffer is retired (kept until the slot
+// comes round, when it goes) and the slot draws on from a larger one; each slot holds the whole demand from
+// its next frame on, without retiring anything.
+TEST_F(VkRendererFrame, ModelBlocksAreOnePerDrawAndGrowWithinTheFrame)
 {
+    QxVkContext& context = mRenderer->getContext();
     QxVkModelBlockRing& ring = mRenderer->getModelBlocks();
     ASSERT_EQ(ring.getSlotCount(), slotCount());
     VkPhysicalDeviceProperties properties{};
-    vkGetPhysicalDeviceProperties(mRenderer->getContext().getPhysicalDevice(), &properties);
+    vkGetPhysicalDeviceProperties(context.getPhysicalDevice(), &properties);
     EXPECT_EQ(ring.getStride() % properties.limits.minUniformBufferOffsetAlignment, 0u);
     EXPECT_GE(ring.getStride(), VkDeviceSize(QxVkModelBlockRing::mscBlockSize));
 
     const uint32_t capacity = ring.getCapacity(0);
     const uint32_t wanted = capacity + 5;
-    std::set<uint32_t> offsets;
-    uint32_t granted = 0;
+    std::set<std::pair<VkBuffer, uint32_t>> blocks;
+    uint32_t grownSlot = 0;
     frame([&] {
+        grownSlot = slot();
         for (uint32_t i = 0; i < wanted; ++i) {
             uint32_t offset = 0;
             void* mapped = nullptr;
-            if (!ring.allocate(slot(), offset, mapped))
-                continue;
-            ++granted;
-            offsets.insert(offset);
+            ASSERT_TRUE(ring.allocate(context, slot(), offset, mapped)) << "block " << i;
+            blocks.insert({ring.getBuffer(slot()), offset});
             EXPECT_NE(mapped, nullptr);
             EXPECT_LE(offset + QxVkModelBlockRing::mscBlockSize, ring.getStride() * ring.getCapacity(slot()));
         }
+        EXPECT_EQ(ring.getRetiredCount(slot()), 1u);
     });
-    EXPECT_EQ(granted, capacity);
-    EXPECT_EQ(offsets.size(), size_t(capacity));
+    EXPECT_EQ(blocks.size(), size_t(wanted));
     for (uint32_t i = 0; i < slotCount(); ++i) {
         frame([&] {
+            if (slot() == grownSlot) {
+                EXPECT_EQ(ring.getRetiredCount(slot()), 0u) << "the retired buffer outlived its frame";
+            }
             EXPECT_GE(ring.getCapacity(slot()), wanted);
             uint32_t offset = 0;
             void* mapped = nullptr;
             for (uint32_t n = 0; n < wanted; ++n)
-                EXPECT_TRUE(ring.allocate(slot(), offset, mapped));
+                EXPECT_TRUE(ring.allocate(context, slot(), offset, mapped));
+            EXPECT_EQ(ring.getRetiredCount(slot()), 0u);
         });
     }
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -47,6 +48,7 @@ struct ViewTarget
     bool mMultisample;
 };
 std::optional<ViewTarget> gViewTarget;
+std::string gPipelineCacheFile;
 
 } // namespace
 
@@ -82,6 +84,11 @@ void QxVkBackEnd::clearViewTarget()
     gViewTarget.reset();
 }
 
+void QxVkBackEnd::setPipelineCacheFile(const std::string& path)
+{
+    gPipelineCacheFile = path;
+}
+
 QxVkContextSettings QxVkBackEnd::contextSettings()
 {
     QxVkContextSettings settings;
@@ -91,6 +98,8 @@ QxVkContextSettings QxVkBackEnd::contextSettings()
         const char* validation = std::getenv("QX_VK_VALIDATION");
         settings.mValidation = validation && std::strcmp(validation, "1") == 0;
     }
+    if (settings.mPipelineCacheFile.empty())
+        settings.mPipelineCacheFile = gPipelineCacheFile;
     if (gViewTarget) {
         if (gViewTarget->mOffscreen)
             settings.mSurface = QxVkContextSettings::eSurfaceOffscreen;

@@ -1,9 +1,12 @@
 #include "renderer/vulkan/QxVkContext.h"
 
+#include "platform/FileManager.h"
 #include "platform/View.h"
 #include "renderer/QxGraphicsObject.h"
 #include "renderer/QxRenderCamera.h"
 #include "renderer/vulkan/QxVkCheckResult.h"
+#include "renderer/vulkan/QxVkDevicePool.h"
+#include "renderer/vulkan/QxVkPipelineCacheHeader.h"
 #include "renderer/vulkan/linux/QxVkXcbWindow.h"
 
 #include <algorithm>
@@ -106,8 +109,92 @@ VkExtent2D QxVkContext::getLayerExtent() const
 
 // ---- Device choice -----------------------------------------------------------------------------------------
 
+bool QxVkContext::adoptPooledDevice()
+{
+    mDeviceShared = true;
+    std::optional<QxVkDevicePool::Device> pooled = QxVkDevicePool::take();
+    if (!pooled)
+        return false;
+    mInstance = pooled->mInstance;
+    mPhysicalDevice = pooled->mPhysicalDevice;
+    mQueueFamilyIndices = pooled->mQueueFamilies;
+    mDevice = pooled->mDevice;
+    mDeviceFeatures = pooled->mFeatures;
+    mGraphicsQueue = pooled->mGraphicsQueue;
+    mPresentQueue = pooled->mPresentQueue;
+    mPipelineCache = pooled->mPipelineCache;
+    // Saved under this context's file from now on: one that names another file writes it anew.
+    mPipelineCacheSaved =
+        pooled->mPipelineCacheFile == mSettings.mPipelineCacheFile ? pooled->mPipelineCacheSaved : 0;
+    return true;
+}
+
+void QxVkContext::createPipelineCache()
+{
+    std::vector<unsigned char> data;
+    const std::string& file = mSettings.mPipelineCacheFile;
+    platform::Bytes bytes;
+    if (!file.empty() && platform::fileExists(file) && platform::readFile(file, bytes)) {
+        VkPhysicalDeviceProperties properties{};
+        vkGetPhysicalDeviceProperties(mPhysicalDevice, &properties);
+        const QxVkPipelineCacheHeader header = QxVkPipelineCacheHeader::read(bytes.data(), bytes.size());
+        if (bytes.size() > mSettings.mMaxPipelineCacheBytes)
+            logVkProblem("the pipeline cache " + file + " is not used: its " + std::to_string(bytes.size()) +
+                         " bytes are more than the limit of " + std::to_string(mSettings.mMaxPipelineCacheBytes));
+        else if (!header.matches(properties))
+            logVkProblem("the pipeline cache " + file + " is not used: " + header.mismatch(properties));
+        else
+            data.assign(bytes.begin(), bytes.end());
+    }
+    VkPipelineCacheCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_PIPELINE_CACHE_CREATE_INFO;
+    info.initialDataSize = data.size();
+    info.pInitialData = data.empty() ? nullptr : data.data();
+    if (checkVkResult(vkCreatePipelineCache(mDevice, &info, nullptr, &mPipelineCache), gFile, __LINE__,
+                      "createPipelineCache",
+                      "vkCreatePipelineCache(mDevice, &info, nullptr, &mPipelineCache)") != VK_SUCCESS) {
+        mPipelineCache = VK_NULL_HANDLE;
+        return;
+    }
+    mPipelineCacheSaved = data.size();
+}
+
+void QxVkContext::releaseDevice()
+{
+    QxVkDevicePool::Device device;
+    device.mInstance = mInstance;
+    device.mPhysicalDevice = mPhysicalDevice;
+    device.mQueueFamilies = mQueueFamilyIndices;
+    device.mDevice = mDevice;
+    device.mFeatures = mDeviceFeatures;
+    device.mGraphicsQueue = mGraphicsQueue;
+    device.mPresentQueue = mPresentQueue;
+    device.mPipelineCache = mPipelineCache;
+    device.mPipelineCacheFile = mSettings.mPipelineCacheFile;
+    device.mPipelineCacheSaved = mPipelineCacheSaved;
+    if (mDeviceShared) {
+        // The pool owns the instance from now on: nothing of this context's is left on it.
+        QxVkDevicePool::giveBack(std::move(device));
+        mInstance = VK_NULL_HANDLE;
+    } else {
+        QxVkDevicePool::savePipelineCache(device);
+        if (mPipelineCache != VK_NULL_HANDLE)
+            vkDestroyPipelineCache(mDevice, mPipelineCache, nullptr);
+        vkDestroyDevice(mDevice, nullptr);
+    }
+    mPipelineCache = VK_NULL_HANDLE;
+    mDevice = VK_NULL_HANDLE;
+    mGraphicsQueue = VK_NULL_HANDLE;
+    mPresentQueue = VK_NULL_HANDLE;
+}
+
 void QxVkContext::pickPhysicalDevice()
 {
+    // A device from the pool: its physical device was chosen when it was made.
+    if (mDevice != VK_NULL_HANDLE) {
+        mMsaaSamples = getMaxUsableSampleCount();
+        return;
+    }
     if (mInstance == VK_NULL_HANDLE || mSetupFailed)
         return;
     uint32_t count = 0;
@@ -202,6 +289,10 @@ VkSampleCountFlagBits QxVkContext::getMaxUsableSampleCount()
 
 void QxVkContext::createLogicalDevice()
 {
+    if (mDevice != VK_NULL_HANDLE) {
+        mAllocator.init(mPhysicalDevice, mDevice);
+        return;
+    }
     if (mPhysicalDevice == VK_NULL_HANDLE)
         return;
     mQueueFamilyIndices = findQueueFamilies(mPhysicalDevice, mSurface);
@@ -240,6 +331,7 @@ void QxVkContext::createLogicalDevice()
     vkGetDeviceQueue(mDevice, *mQueueFamilyIndices.graphicsFamily, 0, &mGraphicsQueue);
     vkGetDeviceQueue(mDevice, *mQueueFamilyIndices.presentFamily, 0, &mPresentQueue);
     mAllocator.init(mPhysicalDevice, mDevice);
+    createPipelineCache();
 }
 
 // ---- Device-level helpers ----------------------------------------------------------------------------------
@@ -1009,10 +1101,7 @@ void QxVkContext::cleanup()
         mSwapchain.resizeSlotLists(0);
         mAllocator.cleanup();
         vkDeviceWaitIdle(mDevice);
-        vkDestroyDevice(mDevice, nullptr);
-        mDevice = VK_NULL_HANDLE;
-        mGraphicsQueue = VK_NULL_HANDLE;
-        mPresentQueue = VK_NULL_HANDLE;
+        releaseDevice();
     }
     mFrameData = QxVkFrameData();
     destroyInstance();

@@ -58,6 +58,11 @@ struct QxVkFrameData
 // pass, the depth buffer, the camera uniform buffers, the blank image, the device-memory allocator and the
 // data of the frame being recorded.
 //
+// An offscreen context without the validation layer takes its instance and device from QxVkDevicePool when
+// one is kept idle there, and gives them back at cleanup instead of destroying them; everything else it makes
+// is its own and destroyed at cleanup. The device's pipeline cache (QxVkContextSettings::mPipelineCacheFile)
+// goes with the device.
+//
 // Set-up runs completely in the constructor. When a step fails (no device qualifies, no surface) the
 // context stays without a device: isValid() is false, every later step is skipped, acquireNextFrame never
 // gives a frame, and cleanup is safe. Nothing here throws.
@@ -103,6 +108,10 @@ public:
     VkPhysicalDevice getPhysicalDevice() const { return mPhysicalDevice; }
     const QxVkQueueFamilyIndices& getQueueFamilies() const { return mQueueFamilyIndices; }
     VkDevice getDevice() const { return mDevice; }
+    // The device's pipeline cache (null when it could not be made): every pipeline is made through it.
+    VkPipelineCache getPipelineCache() const { return mPipelineCache; }
+    // Whether the instance and device go back to QxVkDevicePool at cleanup; true also when they came from it.
+    bool isDeviceShared() const { return mDeviceShared; }
     // What the device was made with of the features the pipelines use (sample-rate shading, non-solid fill).
     const VkPhysicalDeviceFeatures& getEnabledFeatures() const { return mDeviceFeatures; }
     VkQueue getGraphicsQueue() const { return mGraphicsQueue; }
@@ -243,6 +252,14 @@ private:
     void createLogicalDevice();
     // Destroys the surface, the messenger and the instance, and closes the window (the Linux part).
     void destroyInstance();
+    // Takes the pool's idle instance and device when this context may share one (offscreen, no validation);
+    // true when it did, and the set-up steps that make them are skipped.
+    bool adoptPooledDevice();
+    // The device's pipeline cache, with the saved file's content when it is the device's own.
+    void createPipelineCache();
+    // After everything else made on the device is gone: the device (and its instance) back to the pool, or
+    // its pipeline cache saved and destroyed and the device destroyed.
+    void releaseDevice();
     int rateDeviceSuitability(VkPhysicalDevice device, VkSurfaceKHR surface);
     QxVkQueueFamilyIndices findQueueFamilies(VkPhysicalDevice device, VkSurfaceKHR surface);
     bool checkDeviceExtensionSupport(VkPhysicalDevice device);
@@ -287,6 +304,10 @@ private:
     VkPhysicalDevice mPhysicalDevice = VK_NULL_HANDLE;
     QxVkQueueFamilyIndices mQueueFamilyIndices;
     VkDevice mDevice = VK_NULL_HANDLE;
+    VkPipelineCache mPipelineCache = VK_NULL_HANDLE;
+    // The pipeline cache's size when it was loaded or last saved (QxVkDevicePool::Device::mPipelineCacheSaved).
+    size_t mPipelineCacheSaved = 0;
+    bool mDeviceShared = false;
     VkPhysicalDeviceFeatures mDeviceFeatures{};
     VkQueue mGraphicsQueue = VK_NULL_HANDLE;
     VkQueue mPresentQueue = VK_NULL_HANDLE;

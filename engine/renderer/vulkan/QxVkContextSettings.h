@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -35,4 +36,12 @@ struct QxVkContextSettings
     // The offscreen target's smallest image count, as a surface's minImageCount: the target makes one
     // image more, and that many frames can be in flight. At least 1.
     uint32_t mOffscreenMinImageCount = 2;
+
+    // Where the device's pipeline cache is loaded from when the device is made and saved to when it grew
+    // (when the context gives the device up): the driver's compiled pipelines, so that a later run compiles
+    // nothing it compiled before. Empty: the cache lives in memory only.
+    std::string mPipelineCacheFile;
+    // A saved cache larger than this many bytes is refused (logged, with the file) and the device starts
+    // with an empty cache.
+    size_t mMaxPipelineCacheBytes = size_t(64) << 20;
 };

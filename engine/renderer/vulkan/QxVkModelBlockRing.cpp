@@ -42,6 +42,13 @@ void QxVkModelBlockRing::destroySlotBuffer(QxVkContext& context, Slot& slot)
     slot.mUsed = 0;
 }
 
+void QxVkModelBlockRing::destroyRetired(QxVkContext& context, Slot& slot)
+{
+    for (Retired& retired : slot.mRetired)
+        context.destroyBuffer(retired.mBuffer, retired.mMemory);
+    slot.mRetired.clear();
+}
+
 void QxVkModelBlockRing::resize(QxVkContext& context, uint32_t slotCount)
 {
     if (context.getPhysicalDevice() != VK_NULL_HANDLE) {
@@ -52,6 +59,7 @@ void QxVkModelBlockRing::resize(QxVkContext& context, uint32_t slotCount)
         mStride = (mscBlockSize + alignment - 1) / alignment * alignment;
     }
     while (mSlots.size() > slotCount) {
+        destroyRetired(context, mSlots.back());
         destroySlotBuffer(context, mSlots.back());
         mSlots.pop_back();
     }
@@ -66,6 +74,7 @@ bool QxVkModelBlockRing::beginFrame(QxVkContext& context, uint32_t slot)
     if (slot >= mSlots.size())
         return false;
     Slot& current = mSlots[slot];
+    destroyRetired(context, current);
     current.mUsed = 0;
     current.mDemand = 0;
     if (current.mCapacity >= mWanted && current.mBuffer != VK_NULL_HANDLE)
@@ -76,7 +85,7 @@ bool QxVkModelBlockRing::beginFrame(QxVkContext& context, uint32_t slot)
     return true;
 }
 
-bool QxVkModelBlockRing::allocate(uint32_t slot, uint32_t& offset, void*& mapped)
+bool QxVkModelBlockRing::allocate(QxVkContext& context, uint32_t slot, uint32_t& offset, void*& mapped)
 {
     if (slot >= mSlots.size())
         return false;
@@ -84,8 +93,16 @@ bool QxVkModelBlockRing::allocate(uint32_t slot, uint32_t& offset, void*& mapped
     ++current.mDemand;
     if (current.mDemand > mWanted)
         mWanted = roundUpToPowerOfTwo(current.mDemand);
-    if (current.mBuffer == VK_NULL_HANDLE || current.mUsed >= current.mCapacity)
-        return false;
+    if (current.mBuffer == VK_NULL_HANDLE || current.mUsed >= current.mCapacity) {
+        // The frame's earlier draws read the full buffer: it lives until the slot's fence has signalled.
+        if (current.mBuffer != VK_NULL_HANDLE) {
+            current.mRetired.push_back({current.mBuffer, current.mMemory});
+            current.mBuffer = VK_NULL_HANDLE;
+            current.mMemory = QxVkAllocation();
+        }
+        if (!createSlotBuffer(context, current, std::max(mWanted, current.mCapacity * 2)))
+            return false;
+    }
     const VkDeviceSize byteOffset = mStride * current.mUsed;
     ++current.mUsed;
     offset = static_cast<uint32_t>(byteOffset);
@@ -108,9 +125,16 @@ uint32_t QxVkModelBlockRing::getUsed(uint32_t slot) const
     return slot < mSlots.size() ? mSlots[slot].mUsed : 0;
 }
 
+size_t QxVkModelBlockRing::getRetiredCount(uint32_t slot) const
+{
+    return slot < mSlots.size() ? mSlots[slot].mRetired.size() : 0;
+}
+
 void QxVkModelBlockRing::cleanup(QxVkContext& context)
 {
-    for (Slot& slot : mSlots)
+    for (Slot& slot : mSlots) {
+        destroyRetired(context, slot);
         destroySlotBuffer(context, slot);
+    }
     mSlots.clear();
 }

@@ -15,9 +15,12 @@ class QxVkContext;
 // set in a frame each read their own values. A slot's blocks are written while its frame is recorded and
 // read when it executes; they are reused only after the slot's fence has signalled (beginFrame).
 //
-// A frame that asks for more blocks than its slot holds gets none for the excess draws; the slot's buffer
-// grows (to at least the largest demand seen) when the slot next comes round, and beginFrame says so, since
-// descriptors that named the old buffer must be written again. Render thread only.
+// A frame that asks for more blocks than its slot holds never loses a draw: the slot gets a larger buffer at
+// once, the full one retired until the slot next comes round (the frame's commands read it), and the rest of
+// the frame's blocks come from the new buffer. Descriptor sets that name the slot's buffer see the change
+// (getBuffer differs from what they name) and take a fresh set, since one already bound in the frame may
+// not be written. Every other slot grows to the largest demand seen when it next comes round, and beginFrame
+// says so. Render thread only.
 class QxVkModelBlockRing
 {
 public:
@@ -39,35 +42,48 @@ public:
     // Gives every slot of the context (its frame-slot count) a buffer of the wanted size and drops the
     // buffers of slots that went. Call while no frame of a dropped slot is in flight (device idle).
     void resize(QxVkContext& context, uint32_t slotCount);
-    // At the start of the slot's frame, after its fence: empties the slot's ring and grows its buffer when an
-    // earlier frame asked for more blocks than it holds. True when the slot's buffer was replaced.
+    // At the start of the slot's frame, after its fence: destroys the buffers the slot retired in its last
+    // frame, empties the slot's ring and grows its buffer when an earlier frame asked for more blocks than it
+    // holds. True when the slot's buffer was replaced.
     bool beginFrame(QxVkContext& context, uint32_t slot);
-    // The next block of the slot: its offset in the slot's buffer and its mapped bytes. False when the slot has
-    // no buffer or no free block (counted, so that the slot grows).
-    bool allocate(uint32_t slot, uint32_t& offset, void*& mapped);
+    // The next block of the slot: its offset in the slot's buffer (getBuffer, which a full slot replaces here
+    // by a larger one) and its mapped bytes. False only when the slot does not exist or no buffer could be
+    // made.
+    bool allocate(QxVkContext& context, uint32_t slot, uint32_t& offset, void*& mapped);
 
     VkBuffer getBuffer(uint32_t slot) const;
     VkDeviceSize getStride() const { return mStride; }
     uint32_t getCapacity(uint32_t slot) const;
     uint32_t getUsed(uint32_t slot) const;
+    // Buffers the slot filled in its current frame and gave up for a larger one.
+    size_t getRetiredCount(uint32_t slot) const;
     uint32_t getSlotCount() const { return static_cast<uint32_t>(mSlots.size()); }
 
     // Destroys every buffer (device idle).
     void cleanup(QxVkContext& context);
 
 private:
+    struct Retired
+    {
+        VkBuffer mBuffer = VK_NULL_HANDLE;
+        QxVkAllocation mMemory;
+    };
+
     struct Slot
     {
         VkBuffer mBuffer = VK_NULL_HANDLE;
         QxVkAllocation mMemory;
         uint32_t mCapacity = 0;
         uint32_t mUsed = 0;
-        // Blocks asked for in the current frame, granted or not.
+        // Blocks asked for in the current frame.
         uint32_t mDemand = 0;
+        // Full buffers of the current frame, read by its commands until the slot's fence has signalled.
+        std::vector<Retired> mRetired;
     };
 
     bool createSlotBuffer(QxVkContext& context, Slot& slot, uint32_t capacity);
     void destroySlotBuffer(QxVkContext& context, Slot& slot);
+    void destroyRetired(QxVkContext& context, Slot& slot);
 
     std::vector<Slot> mSlots;
     VkDeviceSize mStride = 256;

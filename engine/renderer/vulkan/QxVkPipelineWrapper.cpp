@@ -349,11 +349,12 @@ bool QxVkPipelineWrapper::createPipeline(const QxVertexFormat& format)
     lPipelineInfo.subpass = 0;
     lPipelineInfo.basePipelineHandle = VK_NULL_HANDLE;
     lPipelineInfo.basePipelineIndex = -1;
-    if (checkVkResult(vkCreateGraphicsPipelines(mContext.getDevice(), VK_NULL_HANDLE, 1, &lPipelineInfo, nullptr,
-                                                &mVkPipeline),
-                      gFile, __LINE__, "QxVkPipelineWrapper",
-                      "vkCreateGraphicsPipelines(mContext.mDevice, VK_NULL_HANDLE, 1, &lPipelineInfo, NULL, "
-                      "&mVkPipeline)") != VK_SUCCESS) {
+    if (checkVkResult(
+            vkCreateGraphicsPipelines(mContext.getDevice(), mContext.getPipelineCache(), 1, &lPipelineInfo,
+                                      nullptr, &mVkPipeline),
+            gFile, __LINE__, "QxVkPipelineWrapper",
+            "vkCreateGraphicsPipelines(mContext.mDevice, mContext.mPipelineCache, 1, &lPipelineInfo, NULL, "
+            "&mVkPipeline)") != VK_SUCCESS) {
         mVkPipeline = VK_NULL_HANDLE;
         return false;
     }

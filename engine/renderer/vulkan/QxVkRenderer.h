@@ -92,7 +92,8 @@ public:
     // own model block (a fresh block of the slot's ring, bound by dynamic offset), its vertex buffer and, when
     // it has one, its index buffer. Refused, with one log line per cause and resource, outside a recording
     // frame, without a state set, a realised vertex buffer, a pipeline or a descriptor set, for an unknown
-    // primitive type, an index buffer that cannot be bound (not 2 or 4 bytes per index) and a full ring.
+    // primitive type, an index buffer that cannot be bound (not 2 or 4 bytes per index) and a model block
+    // that could not be had (a full ring grows within the frame; only a failed buffer refuses).
     void drawGeometry(const QxGeometry* geometry) override;
 
     bool supportsShaders() const override { return true; }

@@ -115,17 +115,16 @@ void QxVkRenderer::drawGeometry(const QxGeometry* geometry)
         warnOnce("draw without pipeline", "a draw is refused: no pipeline could be made for its state set");
         return;
     }
+    // The block first: a full ring gives the slot a new buffer, which the descriptor set must name.
+    uint32_t blockOffset = 0;
+    void* block = nullptr;
+    if (!mModelBlocks.allocate(mContext, slot, blockOffset, block)) {
+        warnOnce("no model block", "a draw is refused: no buffer for its model uniform block could be made");
+        return;
+    }
     const VkDescriptorSet descriptorSet = set->prepareDescriptorSet(mContext, *pipeline);
     if (descriptorSet == VK_NULL_HANDLE)
         return;
-    uint32_t blockOffset = 0;
-    void* block = nullptr;
-    if (!mModelBlocks.allocate(slot, blockOffset, block)) {
-        warnOnce("model blocks full",
-                 "draws are refused: a frame asked for more model blocks than its slot holds (more from the "
-                 "slot's next frame on)");
-        return;
-    }
     fillModelBlock(static_cast<unsigned char*>(block), getCurrentShaderParameters());
 
     keepForFrame(set);

@@ -86,6 +86,9 @@ void QxVkContext::createInstance()
         }
     }
 
+    if (!mWindow && !mSettings.mValidation && adoptPooledDevice())
+        return;
+
     VkApplicationInfo application{};
     application.sType = VK_STRUCTURE_TYPE_APPLICATION_INFO;
     application.pApplicationName = "Marnolt";

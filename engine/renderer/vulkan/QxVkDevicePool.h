@@ -1,0 +1,56 @@
+#pragma once
+
+#include "renderer/vulkan/QxVkDeviceChoice.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include <vulkan/vulkan.h>
+
+// The instance and device a context gives up when it is cleaned up, kept idle for the next context of the
+// process instead of being destroyed. A software driver keeps the code it compiled for a device's pipelines
+// mapped after the device is gone: a host that makes a renderer per map load would grow by that much with
+// every load if each renderer made its device anew. Reusing the device (and its pipeline cache, which holds
+// what was compiled) keeps the process flat.
+//
+// Only offscreen contexts without the validation layer share: a window surface picks its device by what can
+// present to it, and a validated device belongs to the test that made it, so that the layer reports at its
+// destruction what a renderer left behind. One device is kept idle; a second one given back while the first
+// waits is destroyed. Whatever the context made on the device must be destroyed before it gives it back.
+//
+// Threads: any; the pool is guarded by a mutex. At exit the idle device is destroyed (its pipeline cache
+// saved first); what is given back after that is destroyed at once.
+class QxVkDevicePool
+{
+public:
+    struct Device
+    {
+        VkInstance mInstance = VK_NULL_HANDLE;
+        VkPhysicalDevice mPhysicalDevice = VK_NULL_HANDLE;
+        QxVkQueueFamilyIndices mQueueFamilies;
+        VkDevice mDevice = VK_NULL_HANDLE;
+        VkPhysicalDeviceFeatures mFeatures{};
+        VkQueue mGraphicsQueue = VK_NULL_HANDLE;
+        VkQueue mPresentQueue = VK_NULL_HANDLE;
+        VkPipelineCache mPipelineCache = VK_NULL_HANDLE;
+        // Where the cache is saved ("" nowhere), and its size when it was last loaded or saved.
+        std::string mPipelineCacheFile;
+        size_t mPipelineCacheSaved = 0;
+    };
+
+    // The idle device, taken out of the pool; none when there is none.
+    static std::optional<Device> take();
+    // Keeps the device idle for the next context; when one is already kept, or the process is exiting, the
+    // device is destroyed instead. Its pipeline cache is saved first when it grew. Device idle.
+    static void giveBack(Device device);
+    // Saves the device's pipeline cache when it grew since it was last loaded or saved (platform file
+    // writes, atomically); false when the write failed (logged).
+    static bool savePipelineCache(Device& device);
+    // Saves the pipeline cache, destroys it, the device and the instance.
+    static void destroy(Device& device);
+    // Destroys the idle device now (tests; the exit does it too).
+    static void clear();
+    // Whether a device is kept idle.
+    static bool hasIdleDevice();
+};
