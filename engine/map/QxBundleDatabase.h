@@ -37,11 +37,14 @@ public:
     void open(QxEngine::QxViewer* viewer);
     // Null when no database is open. Borrowed: valid until close.
     QxSQLiteDatabase* getDatabase() const { return mDatabase.get(); }
+    // The resolved path the database was read from, for messages; "" when none is open.
+    const std::string& getLocation() const { return mLocation; }
     // The version the table `tableVersions` gives the table; 0 for a table without a row, and for every
     // table when there is no such table or no database.
     int32_t getTableVersion(const std::string& tableName) const;
     // The shared reader of the table `floors`, made on first demand; null without a database or when the
-    // floors table is not of version 1 (logged once per open). Borrowed: valid until close.
+    // floors table is not of version 1 (logged and reported as a load failure of the viewer once per open).
+    // Borrowed: valid until close.
     QxFloorDAO* getFloorDAO();
     // Back to no database: the floors reader and the connection go, and the image with them.
     void close();
@@ -50,6 +53,9 @@ private:
     void readTableVersions();
 
     std::unique_ptr<QxSQLiteDatabase> mDatabase;
+    std::string mLocation;
+    // The viewer the open database belongs to, for its load failures; null when none is open.
+    QxEngine::QxViewer* mViewer = nullptr;
     std::unique_ptr<QxFloorDAO> mFloorDAO;
     bool mVersionsRead = false;
     bool mNoFloorsLogged = false;
