@@ -11,8 +11,8 @@ struct QxInputLimits
     // before anything is allocated for its pixels.
     uint64_t mIconPixels = 1024u * 1024u;
     uint64_t mLogoPixels = 2048u * 2048u;
-    // One face of the sky; a cube's picture holds six.
-    uint64_t mSkyFacePixels = 4096u * 4096u;
+    // One face of the sky, which covers at most the screen; a cube's picture holds six.
+    uint64_t mSkyFacePixels = 2048u * 2048u;
     // Bytes of decoded pixels that the bundle's pictures (icons, logo, sky) take together.
     uint64_t mBundlePictureBytes = uint64_t(512) << 20;
 

@@ -114,8 +114,13 @@ void QxBundleDatabase::open(QxEngine::QxViewer* viewer)
     }
     mDatabase = std::move(database);
     mLocation = location;
-    mViewer = viewer;
     readTableVersions();
+    // Without floors nothing of the map can be placed: a database of another schema (or of none at all) is a
+    // failure of the bundle, not an empty map.
+    if (const int32_t version = getTableVersion("floors"); version != 1)
+        viewer->reportLoadFailure(
+            "the map database " + location + " has no floors table of version 1 (" +
+            (version == 0 ? std::string("no version") : "version " + std::to_string(version)) + ")");
 }
 
 void QxBundleDatabase::readTableVersions()
@@ -143,14 +148,6 @@ QxFloorDAO* QxBundleDatabase::getFloorDAO()
         message << "The map database has no floors table of version 1 (version " << getTableVersion("floors")
                 << "): no floors reader";
         message.flush();
-        // Without floors nothing of the map can be placed: a database of another schema (or none at all) is
-        // a failure of the bundle, not an empty map.
-        if (mViewer)
-            mViewer->reportLoadFailure("the map database " + mLocation + " has no floors table of version 1 (" +
-                                       (getTableVersion("floors") == 0
-                                            ? std::string("no version")
-                                            : "version " + std::to_string(getTableVersion("floors"))) +
-                                       ")");
     }
     return mFloorDAO.get();
 }
@@ -164,5 +161,4 @@ void QxBundleDatabase::close()
     mFloorDAO.reset();
     mDatabase.reset();
     mLocation.clear();
-    mViewer = nullptr;
 }

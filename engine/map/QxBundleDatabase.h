@@ -23,7 +23,8 @@ class QxViewer;
 // the configuration names: absolute paths and URLs, and ".." pieces that climb out, are refused (a bundle
 // served over HTTP still reads its database over HTTP, through its relative path). A database that is named
 // but refused, unreadable or damaged leaves no database, and the viewer's load failures say which and why;
-// a configuration without a database element or attribute has no database and no failure.
+// a configuration without a database element or attribute has no database and no failure. A database that
+// opens but has no floors table of version 1 stays open, and is reported as a failure all the same.
 class QxBundleDatabase
 {
 public:
@@ -43,8 +44,7 @@ public:
     // table when there is no such table or no database.
     int32_t getTableVersion(const std::string& tableName) const;
     // The shared reader of the table `floors`, made on first demand; null without a database or when the
-    // floors table is not of version 1 (logged and reported as a load failure of the viewer once per open).
-    // Borrowed: valid until close.
+    // floors table is not of version 1 (logged once per open). Borrowed: valid until close.
     QxFloorDAO* getFloorDAO();
     // Back to no database: the floors reader and the connection go, and the image with them.
     void close();
@@ -54,8 +54,6 @@ private:
 
     std::unique_ptr<QxSQLiteDatabase> mDatabase;
     std::string mLocation;
-    // The viewer the open database belongs to, for its load failures; null when none is open.
-    QxEngine::QxViewer* mViewer = nullptr;
     std::unique_ptr<QxFloorDAO> mFloorDAO;
     bool mVersionsRead = false;
     bool mNoFloorsLogged = false;
