@@ -1,6 +1,7 @@
 #include "QxMapRenderer.h"
 
 #include "QxEngineViews.h"
+#include "QxLoadFailureSummary.h"
 #include "QxRouteCommand.h"
 #include "QxRunWatchdog.h"
 #include "application/QxIApplication.h"
@@ -31,20 +32,6 @@ namespace {
 std::string sizeText(const QxRenderArguments& options)
 {
     return std::to_string(options.mWidth) + " x " + std::to_string(options.mHeight) + " pixels";
-}
-
-// What did not load; "" when everything did. A broken archive can fail in every tile: the first few say
-// enough.
-std::string describeFailures(QxEngine::QxIEngine& engine)
-{
-    const std::vector<std::string> all = engine.getLoadFailures();
-    const size_t shown = std::min<size_t>(all.size(), 5);
-    std::string text;
-    for (size_t i = 0; i < shown; ++i)
-        text += (i == 0 ? "" : "; ") + all[i];
-    if (all.size() > shown)
-        text += "; and " + std::to_string(all.size() - shown) + " more";
-    return text;
 }
 
 // The run's own checks report a timeout with more detail than the watchdog can: they get this long to.
@@ -150,7 +137,7 @@ bool QxMapRenderer::load(std::string& error)
         return fail(config.string() + ": " + lastError());
     startStep(loading + " (still opening the layers of its first dataset)");
     if (!database->selectDataset(0u)) {
-        const std::string missing = describeFailures(*engine);
+        const std::string missing = QxLoadFailureSummary::describe(*engine);
         return fail(config.string() + ": the first dataset does not load: " + lastError() +
                     (missing.empty() ? "" : " (" + missing + ")"));
     }
@@ -303,7 +290,7 @@ bool QxMapRenderer::settle(std::string& error)
     if (noSurface)
         return fail("no drawing surface of " + sizeText(mOptions) + " could be made");
     // A map with a floor or its textures missing is no picture of the bundle.
-    if (const std::string missing = describeFailures(*engine); !missing.empty())
+    if (const std::string missing = QxLoadFailureSummary::describe(*engine); !missing.empty())
         return fail("part of the map did not load: " + missing);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "QxRouteCommand.h"
 
 #include "QxCommandOptions.h"
+#include "QxLoadFailureSummary.h"
 #include "application/QxIApplication.h"
 #include "application/QxIEngine.h"
 #include "archive/QxInstanceFactory.h"
@@ -194,6 +195,10 @@ int QxRouteCommand::run(std::ostream& out, std::ostream& err)
         computeRoute(*application, mArguments.mFrom, mArguments.mTo, mArguments.mFastest, mArguments.mAccessible,
                      nameOf, problem);
     const QxRoutingModule::QxIRoute* route = found.get();
+    // A map database that did not load, or routing tables that were refused, are the bundle's fault: said
+    // as such rather than as a route that does not exist.
+    if (const std::string missing = QxLoadFailureSummary::describe(*engine); !missing.empty())
+        return fail("part of the map did not load: " + missing);
     if (!problem.empty())
         return fail(problem);
     if (!route)

@@ -1,5 +1,6 @@
 #include "application/QxLogoOverlay.h"
 
+#include "foundation/QxInputLimits.h"
 #include "objects/QxVisual.h"
 #include "renderer/QxGeometry.h"
 #include "renderer/QxGraphicsBuffer.h"
@@ -39,6 +40,7 @@ QxLogoOverlay::QxLogoOverlay(const std::string& fileName, const float position[2
     : mRatio(ratio), mAlpha(alpha), mScreenPosition{position[0], position[1]}, mSize(size)
 {
     QxRefPtr<QxTexture2D> texture(new QxTexture2D(QxGraphicsTexture::eFormatEncoded, fileName));
+    texture->setPictureUse("the logo", QxInputLimits::getCurrent().mLogoPixels);
 
     // The viewport is 2 units wide and high in normalised device coordinates.
     const float w = 0.7f * mSize;

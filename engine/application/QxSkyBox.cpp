@@ -2,6 +2,7 @@
 
 #include "application/loading/QxConfig.h"
 #include "camera/QxCamera2.h"
+#include "foundation/QxInputLimits.h"
 #include "objects/QxVisual.h"
 #include "renderer/QxGeometry.h"
 #include "renderer/QxGraphicsTexture.h"
@@ -159,6 +160,9 @@ void QxSkyBox::buildCubeForm(QxEngine::QxSceneHost& host, const QxRenderer& rend
 {
     if (QxTextureLibrary* textures = host.getTextureLibrary())
         mCubeTexture = textures->getTexture(QxModel::getTextureSlotName(QxModel::eSkyBox));
+    // The cube's picture is a strip of its six faces.
+    if (mCubeTexture && mCubeTexture->getPictureUse().empty())
+        mCubeTexture->setPictureUse("the sky", 6 * QxInputLimits::getCurrent().mSkyFacePixels);
     const bool shaders = renderer.supportsShaders();
     if (shaders) {
         mProjectionViewValue = new QxSkyProjectionViewValue(true);
@@ -216,6 +220,9 @@ void QxSkyBox::buildSixFaces(QxEngine::QxSceneHost& host, QxVertexBuffer* vertic
             new QxGeometry(QxGeometry::eTriangles, vertices, makeIndices(order, 6, indexUsage).get()));
         mModel->addRenderBatch(new QxRenderBatch(geometry.get(), instance.get()));
         mFaceTextures[face] = textures ? textures->getTexture(baseName + std::to_string(face)) : nullptr;
+        if (mFaceTextures[face] && mFaceTextures[face]->getPictureUse().empty())
+            mFaceTextures[face]->setPictureUse("face " + std::to_string(face) + " of the sky",
+                                               QxInputLimits::getCurrent().mSkyFacePixels);
         QxShaderParameters* parameters = firstPassParameters(instance.get());
         setDeclaredSampler(parameters, "sDiffuse", mFaceTextures[face].get());
         setDeclaredValue(parameters, "uPMatrix", mProjectionValue.get());

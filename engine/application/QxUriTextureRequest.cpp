@@ -4,6 +4,7 @@
 #include "application/loading/QxFileAccess.h"
 #include "archive/QxArchiveManager.h"
 #include "foundation/QxDataBuffer.h"
+#include "foundation/QxInputLimits.h"
 #include "foundation/QxScopedLock.h"
 #include "renderer/QxTexture2D.h"
 
@@ -31,17 +32,37 @@ void QxUriTextureRequest::run()
     QxRefPtr<QxGraphicsTexture> texture = getTexture();
     if (isCancelled() || !texture)
         return;
+    const std::string use = texture->getPictureUse();
+    const uint64_t maxPixels = texture->getMaxPixels();
+    std::string problem;
     QxRefPtr<QxDataBuffer> bytes(new QxDataBuffer());
     if (QxEngine::loadResource(mUri, bytes.get(), mHolder, false)) {
         mLoaded = true;
+        uint32_t width = 0, height = 0;
         // Frames may draw the target meanwhile: the image is decoded into a texture nobody else sees yet.
         QxRefPtr<QxGraphicsTexture> image(new QxTexture2D(QxGraphicsTexture::eFormatEncoded, 0, 0, 0));
-        if (image->loadImage(bytes.get())) {
+        if (bytes->getSize() == 0)
+            problem = "it is empty";
+        else if (maxPixels != 0 && QxGraphicsTexture::readEncodedSize(bytes.get(), width, height) &&
+                 uint64_t(width) * height > maxPixels)
+            problem = "its " + std::to_string(width) + " x " + std::to_string(height) +
+                      " pixels are more than the " + std::to_string(maxPixels) + " pixels it may have";
+        else if (!image->loadImage(bytes.get()))
+            problem = "it is no complete PNG or JPEG picture";
+        else if (!use.empty() && mViewer && !mViewer->chargePictureBytes(mUri, uint64_t(image->getSize())))
+            problem = "its " + std::to_string(image->getSize()) +
+                      " bytes of pixels would take the bundle's pictures past their budget of " +
+                      std::to_string(QxInputLimits::getCurrent().mBundlePictureBytes) + " bytes";
+        if (problem.empty()) {
             QxScopedLock lock(getMutex());
             if (!isCancelled())
                 mImage = image;
         }
+    } else {
+        problem = QxArchiveManager::describeUnreadable(mUri);
     }
+    if (!problem.empty() && !use.empty() && !isCancelled() && mViewer)
+        mViewer->reportLoadFailure(use + " does not load from " + mUri + ": " + problem);
     if (!isCancelled() && mViewer)
         mViewer->getArchiveManager()->addLoadedObject(QxRefPtr<QxLoadRequest>(this));
 }

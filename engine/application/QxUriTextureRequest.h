@@ -22,6 +22,11 @@ class QxViewer;
 // the next frame realises it, and asks for that frame. A resource that cannot be read or decoded leaves the
 // target without image and marks its load failed (QxGraphicsResource::isLoadFailed), so that frames do not
 // ask for it again; it is detached all the same.
+//
+// A bundle picture held to a budget (QxGraphicsTexture::setPictureUse) is measured from its header before
+// it is decoded: past its pixels, or past what the bundle's pictures may hold together (QxViewer::
+// chargePictureBytes), it is refused undecoded. Its failures and refusals are reported as the bundle's load
+// failures, naming what the picture is for, its file and why.
 class QxUriTextureRequest : public QxLoadRequest
 {
 public:

@@ -4,6 +4,7 @@
 #include "application/QxLoadFailureLog.h"
 #include "application/QxLoadThreadPool.h"
 #include "application/QxPendingTaskQueue.h"
+#include "application/QxPictureBudget.h"
 #include "application/QxRenderOptions.h"
 #include "application/QxResourceRequestFactory.h"
 #include "application/QxScreenOrientation.h"
@@ -24,6 +25,7 @@
 #include "archive/QxClassType.h"
 #include "camera/QxAnimationManager.h"
 #include "camera/QxCamera2.h"
+#include "foundation/QxInputLimits.h"
 #include "foundation/QxLogger.h"
 #include "foundation/QxStringToolbox.h"
 #include "foundation/QxThreadRole.h"
@@ -82,6 +84,7 @@ QxViewer::QxViewer(int rendererCode, void* surface) : mRendererCode(rendererCode
     mDataset = std::make_unique<QxViewerDataset>(*this, *mNotifications, *mViewVolume);
     mLogger = std::make_unique<QxLogger>(2);
     mLoadFailures = std::make_unique<QxLoadFailureLog>();
+    mPictureBudget = std::make_unique<QxPictureBudget>();
     mAnimationManager = std::make_unique<QxAnimationManager>();
     mErrorTexts.resize(eErrorTextCount);
     mErrorTexts[eArchiveError] = "Error Parsing Archive on loadDataset()";
@@ -432,6 +435,7 @@ void QxViewer::unloadConfiguration()
     mConfig.reset();
     mOverlaysReady = false;
     mLoadFailures->clear();
+    mPictureBudget->clear();
     notify(eConfigurationUnloaded);
 }
 
@@ -582,6 +586,16 @@ std::vector<std::string> QxViewer::getLoadFailures() const
 void QxViewer::reportLoadFailure(const std::string& message)
 {
     mLoadFailures->report(message);
+}
+
+bool QxViewer::chargePictureBytes(const std::string& file, uint64_t bytes)
+{
+    return mPictureBudget->charge(file, bytes, QxInputLimits::getCurrent().mBundlePictureBytes);
+}
+
+uint64_t QxViewer::getPictureBytes() const
+{
+    return mPictureBudget->getTotal();
 }
 
 bool QxViewer::getLoadingStatus(int& pendingTasks, int& queuedRequests, int& loadedObjects, int& busyThreads)

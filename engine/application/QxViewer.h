@@ -46,6 +46,7 @@ class QxViewerNotifications;
 class QxViewerStatistics;
 class QxViewerOverlays;
 class QxLoadFailureLog;
+class QxPictureBudget;
 class QxViewVolume;
 
 // The engine's core: it owns the scene root, the camera, the tag map, the render bins, the archive manager
@@ -246,6 +247,11 @@ public:
     std::vector<std::string> getLoadFailures() const;
     // Logs a failure once and keeps it for getLoadFailures. Any thread.
     void reportLoadFailure(const std::string& message) override;
+    // Counts the decoded bytes of a bundle picture (by its file) against the bundle's budget
+    // (QxInputLimits::mBundlePictureBytes); false, with nothing counted, when they would pass it. Kept until
+    // the configuration is unloaded. Any thread.
+    bool chargePictureBytes(const std::string& file, uint64_t bytes);
+    uint64_t getPictureBytes() const;
 
     // The frame, once per tick on the main thread, in this order: update(); runPendingTasks() when
     // hasPendingWork(); draw() when isRedrawRequested(); endFrame() in every tick.
@@ -387,6 +393,7 @@ private:
     // Made before the renderer, which counts into its manager, and destroyed after it.
     std::unique_ptr<QxViewerStatistics> mStatistics;
     std::unique_ptr<QxLoadFailureLog> mLoadFailures;
+    std::unique_ptr<QxPictureBudget> mPictureBudget;
     double mFrameTime = 0.0;
     double mLastDrawTime = 0.0;
     double mFrameInterval = 0.0;

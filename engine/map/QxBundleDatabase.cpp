@@ -5,11 +5,45 @@
 #include "application/loading/QxFileAccess.h"
 #include "archive/QxArchiveManager.h"
 #include "foundation/QxDataBuffer.h"
+#include "foundation/QxInputLimits.h"
 #include "foundation/QxLogger.h"
 #include "foundation/QxXmlNode.h"
 #include "map/QxFloorDAO.h"
 #include "map/QxSQLiteDatabase.h"
 #include "map/QxTableVersions.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+// The tables the map, routing and navigation readers query.
+const std::vector<std::string>& readTables()
+{
+    static const std::vector<std::string> msTables = {"tableVersions",
+                                                      "datasets",
+                                                      "floors",
+                                                      "pois",
+                                                      "points",
+                                                      "polygons",
+                                                      "viewpoints",
+                                                      "ranges",
+                                                      "mapLabelBBs",
+                                                      "mapImages",
+                                                      "mapShapes",
+                                                      "categories",
+                                                      "routingNodes",
+                                                      "routingNodeAttributes",
+                                                      "routingEdges",
+                                                      "routingEdgeAttributes",
+                                                      "routingEdgeModalities",
+                                                      "attributes",
+                                                      "modalities",
+                                                      "poiRoutingNodes"};
+    return msTables;
+}
+
+} // namespace
 
 QxBundleDatabase::QxBundleDatabase(QxEngine::QxViewer* viewer)
 {
@@ -43,20 +77,50 @@ void QxBundleDatabase::open(QxEngine::QxViewer* viewer)
         return;
     }
 
+    // The image is read whole into memory: a local file is measured first, anything else once read.
+    const uint64_t largest = QxInputLimits::getCurrent().mDatabaseBytes;
+    const auto tooLarge = [&](uint64_t size) {
+        if (size <= largest)
+            return false;
+        viewer->reportLoadFailure("the map database " + location + " is not read: its " + std::to_string(size) +
+                                  " bytes are more than the " + std::to_string(largest) +
+                                  " bytes a map database may take");
+        return true;
+    };
+    std::error_code unknown;
+    if (!QxEngine::isAbsolutePath(location) || location.starts_with("/")) {
+        const std::uintmax_t size = std::filesystem::file_size(location, unknown);
+        if (!unknown && tooLarge(size))
+            return;
+    }
     QxRefPtr<QxDataBuffer> image(new QxDataBuffer());
     QxResourceAccessHolder* access = viewer->getArchiveManager()->getResourceAccess();
-    if (!QxEngine::loadResource(location, image.get(), access, false) || image->getSize() == 0) {
+    if (!QxEngine::loadResource(location, image.get(), access, false)) {
         viewer->reportLoadFailure("the map database does not load from " + location);
         return;
     }
+    if (image->getSize() == 0) {
+        viewer->reportLoadFailure("the map database " + location + " does not open: it is empty");
+        return;
+    }
+    if (tooLarge(image->getSize()))
+        return;
     auto database = std::make_unique<QxSQLiteDatabase>();
+    database->setPlainTables(readTables());
     if (!database->openFromBuffer(image.get(), QxSQLiteDatabase::eReadOnly)) {
         viewer->reportLoadFailure("the map database " + location +
                                   " does not open: " + database->getErrorMessage());
         return;
     }
     mDatabase = std::move(database);
+    mLocation = location;
     readTableVersions();
+    // Without floors nothing of the map can be placed: a database of another schema (or of none at all) is a
+    // failure of the bundle, not an empty map.
+    if (const int32_t version = getTableVersion("floors"); version != 1)
+        viewer->reportLoadFailure(
+            "the map database " + location + " has no floors table of version 1 (" +
+            (version == 0 ? std::string("no version") : "version " + std::to_string(version)) + ")");
 }
 
 void QxBundleDatabase::readTableVersions()
@@ -96,4 +160,5 @@ void QxBundleDatabase::close()
     // The reader's statement goes before its connection.
     mFloorDAO.reset();
     mDatabase.reset();
+    mLocation.clear();
 }

@@ -23,7 +23,8 @@ class QxViewer;
 // the configuration names: absolute paths and URLs, and ".." pieces that climb out, are refused (a bundle
 // served over HTTP still reads its database over HTTP, through its relative path). A database that is named
 // but refused, unreadable or damaged leaves no database, and the viewer's load failures say which and why;
-// a configuration without a database element or attribute has no database and no failure.
+// a configuration without a database element or attribute has no database and no failure. A database that
+// opens but has no floors table of version 1 stays open, and is reported as a failure all the same.
 class QxBundleDatabase
 {
 public:
@@ -37,6 +38,8 @@ public:
     void open(QxEngine::QxViewer* viewer);
     // Null when no database is open. Borrowed: valid until close.
     QxSQLiteDatabase* getDatabase() const { return mDatabase.get(); }
+    // The resolved path the database was read from, for messages; "" when none is open.
+    const std::string& getLocation() const { return mLocation; }
     // The version the table `tableVersions` gives the table; 0 for a table without a row, and for every
     // table when there is no such table or no database.
     int32_t getTableVersion(const std::string& tableName) const;
@@ -50,6 +53,7 @@ private:
     void readTableVersions();
 
     std::unique_ptr<QxSQLiteDatabase> mDatabase;
+    std::string mLocation;
     std::unique_ptr<QxFloorDAO> mFloorDAO;
     bool mVersionsRead = false;
     bool mNoFloorsLogged = false;

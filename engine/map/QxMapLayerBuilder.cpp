@@ -7,6 +7,7 @@
 #include "application/loading/QxFileAccess.h"
 #include "archive/QxArchiveManager.h"
 #include "archive/QxInstanceFactory.h"
+#include "foundation/QxInputLimits.h"
 #include "foundation/QxLogger.h"
 #include "foundation/QxQuaternion.h"
 #include "map/QxMapDatabases.h"
@@ -340,8 +341,12 @@ void QxMapLayerBuilder::buildImages()
                 path = base + ".png";
             else if (QxEngine::resourceExists(base + ".qxe", access, false))
                 path = base + ".qxe";
-            if (!path.empty())
+            if (!path.empty()) {
                 texture = textures->getOrLoadTexture(record.mImageName, path, mscTextureGroup);
+                if (texture && texture->getPictureUse().empty())
+                    texture->setPictureUse("the icon '" + record.mImageName + "'",
+                                           QxInputLimits::getCurrent().mIconPixels);
+            }
         }
         if (!texture)
             continue;

@@ -1,6 +1,7 @@
 #include "map/QxSQLiteDatabase.h"
 
 #include "foundation/QxDataBuffer.h"
+#include "foundation/QxInputLimits.h"
 #include "map/QxMemoryVfs.h"
 #include "map/QxStatement.h"
 
@@ -8,6 +9,7 @@
 
 #include <atomic>
 #include <cassert>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -24,6 +26,44 @@ std::string nextImageName()
 {
     static std::atomic<unsigned> counter{0};
     return "buffer-" + std::to_string(counter.fetch_add(1) + 1);
+}
+
+// Whether a column default, as the schema pragmas give it (without its parentheses), is a value that needs no
+// computing: a number, a quoted text, a blob literal, NULL, TRUE, FALSE or the current time or date.
+bool isPlainDefault(const std::string& text)
+{
+    static const char* const scKeywords[] = {"NULL",         "TRUE",         "FALSE",
+                                             "CURRENT_TIME", "CURRENT_DATE", "CURRENT_TIMESTAMP"};
+    for (const char* keyword : scKeywords)
+        if (sqlite3_stricmp(text.c_str(), keyword) == 0)
+            return true;
+    size_t at = 0;
+    if (text.size() >= 3 && (text[0] == 'x' || text[0] == 'X') && text[1] == '\'') {
+        for (at = 2; at + 1 < text.size(); ++at)
+            if (!std::isxdigit(static_cast<unsigned char>(text[at])))
+                return false;
+        return text.back() == '\'';
+    }
+    if (!text.empty() && text[0] == '\'') {
+        // Quotes inside are doubled; a lone one ends the text, which must end the default.
+        for (at = 1; at < text.size(); ++at) {
+            if (text[at] != '\'')
+                continue;
+            if (at + 1 < text.size() && text[at + 1] == '\'')
+                ++at;
+            else
+                return at + 1 == text.size();
+        }
+        return false;
+    }
+    if (at < text.size() && (text[at] == '-' || text[at] == '+'))
+        ++at;
+    const size_t first = at;
+    while (at < text.size() &&
+           (std::isalnum(static_cast<unsigned char>(text[at])) || text[at] == '.' ||
+            ((text[at] == '-' || text[at] == '+') && (text[at - 1] == 'e' || text[at - 1] == 'E'))))
+        ++at;
+    return at > first && at == text.size() && std::isdigit(static_cast<unsigned char>(text[first]));
 }
 
 } // namespace
@@ -95,10 +135,23 @@ bool QxSQLiteDatabase::harden()
     sqlite3_db_config(mConnection, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_db_config(mConnection, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
     sqlite3_db_config(mConnection, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    // A value of hundreds of megabytes, or a schema of deep expressions or thousands of columns, costs time
+    // and memory out of all proportion to what any map holds; the limits make them errors instead.
+    const QxInputLimits limits = QxInputLimits::getCurrent();
+    sqlite3_limit(mConnection, SQLITE_LIMIT_LENGTH, limits.mDatabaseValueBytes);
+    sqlite3_limit(mConnection, SQLITE_LIMIT_EXPR_DEPTH, limits.mDatabaseExpressionDepth);
+    sqlite3_limit(mConnection, SQLITE_LIMIT_COLUMN, limits.mDatabaseColumns);
     int code =
         sqlite3_exec(mConnection, "PRAGMA mmap_size=0; PRAGMA cell_size_check=ON;", nullptr, nullptr, nullptr);
     if (code != SQLITE_OK)
         return failOpen(code);
+    // Before the integrity check, which would compute every generated column of every row.
+    if (const std::string refused = checkPlainTables(); !refused.empty()) {
+        close();
+        mLastResult = SQLITE_CORRUPT;
+        mClosedMessage = refused;
+        return false;
+    }
     // The whole image is checked before anything is read from it: a damaged one gives no partial data.
     sqlite3_stmt* check = nullptr;
     code = sqlite3_prepare_v2(mConnection, "PRAGMA quick_check(1);", -1, &check, nullptr);
@@ -121,7 +174,58 @@ bool QxSQLiteDatabase::harden()
         mClosedMessage = "the database failed its integrity check: " + verdict;
         return false;
     }
+    // The integrity check reads no value whole: one past the length limit would fail only the reader that
+    // meets it, which would stop there as if the table ended. Every row of the plain tables is read once.
+    for (const std::string& table : mPlainTables) {
+        sqlite3_stmt* rows = nullptr;
+        // A table the image lacks does not prepare, and is not read.
+        if (sqlite3_prepare_v2(mConnection, ("SELECT * FROM \"" + table + "\";").c_str(), -1, &rows, nullptr) !=
+            SQLITE_OK) {
+            sqlite3_finalize(rows);
+            continue;
+        }
+        while ((code = sqlite3_step(rows)) == SQLITE_ROW) {
+        }
+        sqlite3_finalize(rows);
+        if (code != SQLITE_DONE)
+            return failOpen(code);
+    }
     return true;
+}
+
+std::string QxSQLiteDatabase::checkPlainTables()
+{
+    for (const std::string& table : mPlainTables) {
+        // The pragma reads the schema only. Hidden kind 0 is a stored column; 1 (a virtual table's hidden
+        // column), 2 and 3 (generated columns) and any later kind are not.
+        sqlite3_stmt* columns = nullptr;
+        if (sqlite3_prepare_v2(mConnection, "SELECT name, hidden, dflt_value FROM pragma_table_xinfo(?1);", -1,
+                               &columns, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(columns);
+            return std::string("the schema cannot be read: ") + sqlite3_errmsg(mConnection);
+        }
+        sqlite3_bind_text(columns, 1, table.c_str(), int(table.size()), SQLITE_TRANSIENT);
+        std::string refused;
+        int step = SQLITE_ROW;
+        while (refused.empty() && (step = sqlite3_step(columns)) == SQLITE_ROW) {
+            const unsigned char* name = sqlite3_column_text(columns, 0);
+            const std::string column = name ? reinterpret_cast<const char*>(name) : "";
+            const int hidden = sqlite3_column_int(columns, 1);
+            const unsigned char* fallback = sqlite3_column_text(columns, 2);
+            if (hidden == 2 || hidden == 3)
+                refused = "the column '" + column + "' of the table '" + table + "' is generated";
+            else if (hidden != 0)
+                refused = "the column '" + column + "' of the table '" + table + "' is of an unknown kind";
+            else if (fallback && !isPlainDefault(reinterpret_cast<const char*>(fallback)))
+                refused = "the column '" + column + "' of the table '" + table + "' has a computed default";
+        }
+        if (refused.empty() && step != SQLITE_DONE)
+            refused = std::string("the schema cannot be read: ") + sqlite3_errmsg(mConnection);
+        sqlite3_finalize(columns);
+        if (!refused.empty())
+            return refused;
+    }
+    return "";
 }
 
 bool QxSQLiteDatabase::failOpen(int code)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 struct spmemvfs_db;
@@ -20,6 +21,11 @@ class QxStatement;
 // (a statement that reads a view fails to prepare), and the image must pass a quick integrity check before
 // the open succeeds. An image that fails the check does not open (result
 // SQLITE_CORRUPT or SQLITE_NOTADB, and a message saying why), so no partial data is ever read from it.
+// Their values, expressions and tables are bounded by SQLite's limits from QxInputLimits (a value past its
+// length fails to read with SQLITE_TOOBIG, a schema past the others fails to open); and the tables named
+// by setPlainTables must hold stored columns only, with defaults that are plain values: a generated
+// column or a computed default runs its expression on every read, the integrity check's included, so such
+// a schema is refused (SQLITE_CORRUPT) before any row is read.
 class QxSQLiteDatabase
 {
 public:
@@ -35,6 +41,10 @@ public:
     QxSQLiteDatabase& operator=(const QxSQLiteDatabase&) = delete;
     // Closes, then releases the source buffer. Every statement must have been deleted before.
     virtual ~QxSQLiteDatabase();
+
+    // The tables whose columns read-only opens check (see above); a table the image lacks is not checked.
+    // Applies to later opens.
+    void setPlainTables(const std::vector<std::string>& tables) { mPlainTables = tables; }
 
     // Opens an existing database file; a missing file fails in every mode (nothing is created). The object
     // must be closed. True when the result code is SQLITE_OK.
@@ -63,6 +73,8 @@ private:
     // Runs the hardening and the integrity check on a freshly opened read-only connection; false (with the
     // code and message kept) when the image must not be trusted.
     bool harden();
+    // "" when every column of the plain tables is a stored column with a plain default; else why not.
+    std::string checkPlainTables();
     // Keeps the code and the connection's message, then closes; always false.
     bool failOpen(int code);
 
@@ -74,4 +86,5 @@ private:
     bool mBorrowsImage = false;
     // What getErrorMessage answers while closed.
     std::string mClosedMessage;
+    std::vector<std::string> mPlainTables;
 };

@@ -3,6 +3,7 @@
 #include "application/loading/QxConfig.h"
 #include "application/loading/QxFileAccess.h"
 #include "application/loading/QxModelNodeDescription.h"
+#include "archive/QxArchiveInputStream.h"
 #include "archive/QxArchiveManager.h"
 #include "archive/QxArchiveManagerHost.h"
 #include "archive/QxClassType.h"
@@ -206,14 +207,19 @@ void QxModelManager::load(const QxXmlNode& models, const std::string& group)
         if (config && !config->resolveResource(resource.find('/') != std::string::npos ? 5 : 1, resource, path))
             continue;
 
+        // A model the configuration names but that does not load leaves a hole in the map: a load failure of
+        // the bundle, not a warning.
         QxRefPtr<QxDataBuffer> buffer(new QxDataBuffer());
         if (!QxEngine::loadResource(path, buffer.get(), mArchiveManager.getResourceAccess(), true)) {
-            warn("Cannot load: '" + path + "' in QxModelManager::load\n");
+            mArchiveManager.reportLoadFailure("the model '" + id + "' does not load from " + path + ": " +
+                                              QxArchiveManager::describeUnreadable(path));
             continue;
         }
-        QxRefPtr<QxSpatial> prototype = readModel(buffer);
+        std::string failure;
+        QxRefPtr<QxSpatial> prototype = readModel(buffer, &failure);
         if (!prototype) {
-            warn("The file : '" + path + "' does not contain a valid qsg4 model/spatial\n");
+            mArchiveManager.reportLoadFailure("the model '" + id + "' does not load from " + path + ": " +
+                                              failure);
             continue;
         }
         prototype->setName(id);
@@ -503,17 +509,26 @@ void QxModelManager::startAnimations(QxSpatial& root, const QxModelNodeDescripti
     }
 }
 
-QxRefPtr<QxSpatial> QxModelManager::readModel(const QxRefPtr<QxDataBuffer>& buffer)
+QxRefPtr<QxSpatial> QxModelManager::readModel(const QxRefPtr<QxDataBuffer>& buffer, std::string* failure)
 {
-    if (!buffer)
-        return nullptr;
-    QxBufferInputStream stream(buffer);
-    QxRefPtr<QxObject> object = mArchiveManager.deserialize(stream, "bin");
-    if (!object)
-        return nullptr;
-    if (object->getType()->isKindOf("QxSpatial"))
-        return QxRefPtr<QxSpatial>(static_cast<QxSpatial*>(object.get()));
-    if (object->getType()->isKindOf("QxModel"))
-        return QxRefPtr<QxSpatial>(new QxVisual(static_cast<QxModel*>(object.get())));
-    return nullptr;
+    std::string why;
+    QxRefPtr<QxSpatial> model;
+    if (!buffer || buffer->getSize() == 0) {
+        why = "it is empty";
+    } else {
+        QxBufferInputStream stream(buffer);
+        QxArchiveError error = QxArchiveError::eNone;
+        QxRefPtr<QxObject> object = mArchiveManager.deserialize(stream, "bin", &error);
+        if (!object)
+            why = error == QxArchiveError::eTruncated ? "it is cut short" : "it holds no readable archive";
+        else if (object->getType()->isKindOf("QxSpatial"))
+            model = static_cast<QxSpatial*>(object.get());
+        else if (object->getType()->isKindOf("QxModel"))
+            model = new QxVisual(static_cast<QxModel*>(object.get()));
+        else
+            why = "it holds no model";
+    }
+    if (failure)
+        *failure = why;
+    return model;
 }

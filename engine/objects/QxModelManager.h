@@ -53,8 +53,9 @@ public:
     // that id. The prototype is never changed: "eFlatten" bakes the placement into copies of the instance's
     // geometries.
     QxRefPtr<QxSpatial> instantiate(const QxModelNodeDescription& description);
-    // The spatial (or a new visual of the model) stored in a binary scene archive, or null.
-    QxRefPtr<QxSpatial> readModel(const QxRefPtr<QxDataBuffer>& buffer);
+    // The spatial (or a new visual of the model) stored in a binary scene archive, or null with why in
+    // `failure` ("it is cut short").
+    QxRefPtr<QxSpatial> readModel(const QxRefPtr<QxDataBuffer>& buffer, std::string* failure = nullptr);
 
     // "timetranslate(", "sinscale(" or "sintranslate(" found anywhere in the text (in that order of
     // preference) gives the mode; the text between the first "(" and the first ")" gives period, x, y and z

@@ -169,6 +169,12 @@ bool QxGraphicsTexture::loadImage(const QxDataBuffer* bytes)
     return true;
 }
 
+bool QxGraphicsTexture::readEncodedSize(const QxDataBuffer* bytes, uint32_t& width, uint32_t& height)
+{
+    return bytes &&
+           (QxPngImageReader::readSize(bytes, width, height) || QxJpegImageReader::readSize(bytes, width, height));
+}
+
 bool QxGraphicsTexture::takeImage(QxGraphicsTexture& decoded)
 {
     if (&decoded == this || !decoded.hasPixels())

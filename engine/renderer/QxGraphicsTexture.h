@@ -2,6 +2,9 @@
 
 #include "renderer/QxGraphicsResource.h"
 
+#include <cstdint>
+#include <string>
+
 class QxGraphicsObject;
 class QxTexture2D;
 class QxTextureCube;
@@ -94,6 +97,22 @@ public:
     // Whether the texture took the bytes. On a load thread, only into a texture that no frame draws (see
     // takeImage).
     bool loadImage(const QxDataBuffer* bytes);
+    // The width and height that PNG or JPEG bytes announce in their header, read without decoding; false
+    // for bytes of neither kind or without a readable header.
+    static bool readEncodedSize(const QxDataBuffer* bytes, uint32_t& width, uint32_t& height);
+
+    // A picture file of the bundle that is held to a budget: what it is for, as messages name it ("the
+    // logo"), and the most pixels its image may have. Its loads report their failures, refusals included,
+    // as load failures of the bundle. "" and 0 for every other texture. Set by the picture's owner before
+    // a frame draws it; read by load threads after.
+    void setPictureUse(const std::string& use, uint64_t maxPixels)
+    {
+        mPictureUse = use;
+        mMaxPixels = maxPixels;
+    }
+    const std::string& getPictureUse() const { return mPictureUse; }
+    uint64_t getMaxPixels() const { return mMaxPixels; }
+
     // Publishes an image that a load thread decoded into `decoded`, a texture only the caller holds: this
     // texture takes its pixels, format and level tables in one step, clears its failed-load mark, and
     // `decoded` is left without pixels. A `decoded` without pixels changes nothing. Whether the image was
@@ -120,4 +139,6 @@ protected:
     int mLevelOffsets[mscTableSize] = {};
     bool mAutoMipmap = false;
     int mAllocatedSize = 0;
+    std::string mPictureUse;
+    uint64_t mMaxPixels = 0;
 };

@@ -171,6 +171,41 @@ bool readScanlines(Decoder& decoder, Rows& rows, unsigned char* grey)
 
 } // namespace
 
+bool QxJpegImageReader::readSize(const QxDataBuffer* buffer, uint32_t& width, uint32_t& height)
+{
+    if (!buffer || !buffer->getData() || buffer->getSize() < 4)
+        return false;
+    const unsigned char* bytes = buffer->getData();
+    const size_t size = buffer->getSize();
+    if (bytes[0] != 0xFF || bytes[1] != 0xD8)
+        return false;
+    // After the start of image, segments: 0xFF, the marker, a big-endian length that counts itself.
+    size_t at = 2;
+    while (at + 4 <= size) {
+        if (bytes[at] != 0xFF)
+            return false;
+        const unsigned char marker = bytes[at + 1];
+        if (marker == 0xFF) {
+            ++at;
+            continue;
+        }
+        const size_t length = size_t(bytes[at + 2]) << 8 | bytes[at + 3];
+        // The frame headers: every SOFn but the colour table (C4), the arithmetic table (CC) and JPG (C8).
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (at + 9 > size || length < 7)
+                return false;
+            height = uint32_t(bytes[at + 5]) << 8 | bytes[at + 6];
+            width = uint32_t(bytes[at + 7]) << 8 | bytes[at + 8];
+            return true;
+        }
+        if (marker == 0xD9 || marker == 0xDA || length < 2)
+            return false;
+        at += 2 + length;
+    }
+    return false;
+}
+
 bool QxJpegImageReader::acceptsExtension(const std::string& extension) const
 {
     return extension == "jpg";

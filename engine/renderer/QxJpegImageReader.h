@@ -2,6 +2,8 @@
 
 #include "renderer/QxImageReader.h"
 
+#include <cstdint>
+
 // JPEG files through libjpeg. Colour pictures give 3 components; greyscale ones are expanded to 3 equal
 // components, so that every decoded JPEG can become an RGB texture. Other colour spaces (CMYK) and files
 // that end before their last scanline give no image. Memory follows the data, not the size the header
@@ -12,4 +14,8 @@ class QxJpegImageReader : public QxEngine::QxImageReader
 public:
     bool acceptsExtension(const std::string& extension) const override;
     QxRefPtr<QxEngine::QxImage> read(const QxDataBuffer* buffer) override;
+
+    // The width and height of the first frame header, found by walking the markers of the bytes alone
+    // (nothing is decoded or allocated); false when no frame header comes before the bytes end.
+    static bool readSize(const QxDataBuffer* buffer, uint32_t& width, uint32_t& height);
 };

@@ -118,6 +118,19 @@ bool readRows(Decoder& decoder, png_bytepp rows)
 
 } // namespace
 
+bool QxPngImageReader::readSize(const QxDataBuffer* buffer, uint32_t& width, uint32_t& height)
+{
+    static const unsigned char scStart[16] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A,
+                                              0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+    if (!buffer || !buffer->getData() || buffer->getSize() < 24 ||
+        std::memcmp(buffer->getData(), scStart, 16) != 0)
+        return false;
+    const unsigned char* at = buffer->getData() + 16;
+    width = uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | uint32_t(at[3]);
+    height = uint32_t(at[4]) << 24 | uint32_t(at[5]) << 16 | uint32_t(at[6]) << 8 | uint32_t(at[7]);
+    return true;
+}
+
 bool QxPngImageReader::acceptsExtension(const std::string& extension) const
 {
     return extension == "png";

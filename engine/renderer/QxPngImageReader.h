@@ -2,6 +2,8 @@
 
 #include "renderer/QxImageReader.h"
 
+#include <cstdint>
+
 // PNG files through libpng. Every picture is delivered as RGBA with 8-bit channels: palettes, greyscale
 // and low bit depths are expanded, 16-bit samples reduced, transparency chunks turned into alpha, and
 // pictures without alpha get opaque alpha bytes. Damaged or truncated files give no image; so does a picture
@@ -11,4 +13,8 @@ class QxPngImageReader : public QxEngine::QxImageReader
 public:
     bool acceptsExtension(const std::string& extension) const override;
     QxRefPtr<QxEngine::QxImage> read(const QxDataBuffer* buffer) override;
+
+    // The width and height the header announces, from the bytes alone (nothing is decoded or allocated);
+    // false when the bytes do not start with a PNG signature and header.
+    static bool readSize(const QxDataBuffer* buffer, uint32_t& width, uint32_t& height);
 };

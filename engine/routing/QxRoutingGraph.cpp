@@ -6,6 +6,7 @@
 #include "map/QxStatement.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -66,9 +67,16 @@ bool QxRoutingGraph::load(QxSQLiteDatabase* database, QxFloorDAO* floors)
     if (!readEdges(*database))
         return false;
     readEdgeAttributes(*database);
-    readEdgeModalities(*database);
+    if (!readEdgeModalities(*database))
+        return false;
     readPlaceNodes(*database);
     return true;
+}
+
+bool QxRoutingGraph::refuse(const std::string& problem)
+{
+    mLoadProblem = problem;
+    return false;
 }
 
 bool QxRoutingGraph::readCounts(QxSQLiteDatabase& database)
@@ -139,6 +147,10 @@ bool QxRoutingGraph::readNodes(QxSQLiteDatabase& database, QxFloorDAO* floors)
         statement->getFloat(xColumn, node.mX, 0.0f);
         statement->getFloat(yColumn, node.mY, 0.0f);
         statement->getFloat(zColumn, node.mZ, 0.0f);
+        // An infinite coordinate makes every distance and turn angle through the node meaningless: the
+        // route would be found but its instructions would not.
+        if (!std::isfinite(node.mX) || !std::isfinite(node.mY) || !std::isfinite(node.mZ))
+            return refuse("node " + std::to_string(id) + " has a coordinate that is not a finite number");
         if (floorColumn >= 0) {
             statement->getInt(floorColumn, node.mFloorID, mscNoFloor);
         } else if (node.mZ == lastZ) {
@@ -208,6 +220,8 @@ bool QxRoutingGraph::readEdges(QxSQLiteDatabase& database)
             message.flush();
             return false;
         }
+        if (std::isnan(length) || std::isinf(length))
+            return refuse("edge " + std::to_string(id) + " has a length that is not a finite number");
         if (!(length >= 0.0f)) {
             QxLogStream message = logger.log(2);
             message << "Edge " << id << " has negative length (skipping) " << length;
@@ -244,11 +258,11 @@ void QxRoutingGraph::readEdgeAttributes(QxSQLiteDatabase& database)
     }
 }
 
-void QxRoutingGraph::readEdgeModalities(QxSQLiteDatabase& database)
+bool QxRoutingGraph::readEdgeModalities(QxSQLiteDatabase& database)
 {
     std::unique_ptr<QxStatement> statement = prepare(database, "SELECT * FROM routingEdgeModalities;");
     if (!statement)
-        return;
+        return true;
     const int edgeColumn = statement->getColumnIndex("edgeID");
     const int modalityColumn = statement->getColumnIndex("modalityID");
     const int timeColumn = statement->getColumnIndex("time");
@@ -259,6 +273,8 @@ void QxRoutingGraph::readEdgeModalities(QxSQLiteDatabase& database)
         statement->getFloat(timeColumn, entry.mTime, 0.0f);
         if (!isGraphEdge(id))
             continue;
+        if (!std::isfinite(entry.mTime))
+            return refuse("the use of edge " + std::to_string(id) + " has a time that is not a finite number");
         const QxRoutingGraphEdge& edge = mEdges[size_t(id)];
         entry.mEdge = uint32_t(id);
         entry.mTarget = edge.mTarget;
@@ -267,6 +283,7 @@ void QxRoutingGraph::readEdgeModalities(QxSQLiteDatabase& database)
         if (entry.mTime != 0.0f)
             mSpeedFactor = std::max(mSpeedFactor, edge.mLength / entry.mTime);
     }
+    return true;
 }
 
 void QxRoutingGraph::readPlaceNodes(QxSQLiteDatabase& database)

@@ -68,9 +68,13 @@ public:
     static constexpr int32_t mscNoFloor = -1;
 
     // Reads the routing tables; false when the load ended early (empty or unreadable tables, an ID out of
-    // range). A null database leaves the graph empty; without floors (or a `floorID` column) nodes get no
-    // floor. Loads once: a graph already loaded is emptied first.
+    // range, a node coordinate, edge length or use time that is not a finite number). A null database leaves
+    // the graph empty; without floors (or a `floorID` column) nodes get no floor. Loads once: a graph already
+    // loaded is emptied first.
     bool load(QxSQLiteDatabase* database, QxFloorDAO* floors);
+    // Why the last load refused tables that are there ("edge 3 has a length that is not a finite number");
+    // "" after a load that succeeded or found no routing tables at all, which is no fault of the map.
+    const std::string& getLoadProblem() const { return mLoadProblem; }
 
     // The number of graph nodes a route may use: 0 when the node table could not be filled.
     uint32_t getNodeCount() const { return mNodes.empty() ? 0 : mNodeCount; }
@@ -103,7 +107,9 @@ private:
     void readNodeAttributes(QxSQLiteDatabase& database);
     bool readEdges(QxSQLiteDatabase& database);
     void readEdgeAttributes(QxSQLiteDatabase& database);
-    void readEdgeModalities(QxSQLiteDatabase& database);
+    bool readEdgeModalities(QxSQLiteDatabase& database);
+    // Keeps the reason of a refused load; always false.
+    bool refuse(const std::string& problem);
     void readPlaceNodes(QxSQLiteDatabase& database);
     // Whether the ID names a graph node (not a spare slot).
     bool isGraphNode(int64_t id) const
@@ -120,4 +126,5 @@ private:
     uint32_t mEdgeCount = 0;
     // The largest node ID read.
     int32_t mLargestNodeID = 0;
+    std::string mLoadProblem;
 };

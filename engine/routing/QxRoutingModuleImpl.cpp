@@ -1,7 +1,9 @@
 #include "routing/QxRoutingModuleImpl.h"
 
 #include "application/QxApplicationImpl.h"
+#include "application/QxEngineContextImpl.h"
 #include "application/QxEngineImpl.h"
+#include "application/QxViewer.h"
 #include "map/QxBundleDatabase.h"
 #include "routing/QxRouteConverterFactory.h"
 #include "routing/QxRoutingSolver.h"
@@ -31,6 +33,14 @@ QxRoutingSolver* QxRoutingModuleImpl::solver()
         QxBundleDatabase* bundle = mApplication ? mApplication->getBundleDatabase() : nullptr;
         mSolver = std::make_unique<QxRoutingSolver>(toolbox, bundle ? bundle->getDatabase() : nullptr,
                                                     bundle ? bundle->getFloorDAO() : nullptr);
+        // Damaged routing tables leave a map without routes: a failure of the bundle, not a route not found.
+        const std::string& problem = mSolver->getGraph().getLoadProblem();
+        QxEngine::QxViewer* viewer = mApplication && mApplication->getEngineContext()
+                                         ? mApplication->getEngineContext()->getViewer()
+                                         : nullptr;
+        if (!problem.empty() && viewer)
+            viewer->reportLoadFailure("the routing graph of the map database " + bundle->getLocation() +
+                                      " does not load: " + problem);
     }
     return mSolver.get();
 }

@@ -14,6 +14,7 @@
 #include "QxmapRun.h"
 #include "support/EglDevice.h"
 #include "support/ImageCompare.h"
+#include "support/ImageFiles.h"
 #include "support/TempDir.h"
 #include "support/TestFiles.h"
 
@@ -26,6 +27,7 @@
 #include <sys/wait.h>
 
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
@@ -594,5 +596,113 @@ TEST(QxmapRender, BrokenPartsOfTheBundleFailNamingTheFile)
             << run.errors;
         EXPECT_EQ(run.errors.find(message) != std::string::npos, c.fails) << c.what << "\n" << run.errors;
         EXPECT_EQ(std::filesystem::exists(out), !c.fails) << c.what;
+    }
+}
+
+// The pictures, models and map database of a bundle fail the run as its layers do: status 1, no picture,
+// and a message naming the file and why. A picture past the pixels of its use (a decompression bomb: 8192 x
+// 8192 zeros in a few hundred kilobytes) is refused from its header, within a bounded time.
+TEST(QxmapRender, BrokenPicturesModelsAndDatabasesFailNamingTheFile)
+{
+    REQUIRE_EGL_DEVICE();
+    TempDir dir;
+    const std::string bomb = dir.write("bomb.png", ImageFiles::makeZeroPng(8192, 8192));
+    const auto cutTo = [](const std::string& path, std::uintmax_t size) {
+        std::filesystem::resize_file(path, size);
+    };
+    // Replaces `from` in the bundle's configuration, which must hold it.
+    const auto configure = [](const std::string& bundle, const std::string& from, const std::string& to) {
+        std::ifstream in(bundle + "/qx_config.xml");
+        std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t at = xml.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        xml.replace(at, from.size(), to);
+        std::ofstream(bundle + "/qx_config.xml", std::ios::trunc) << xml;
+    };
+    const auto sky = [&](const std::string& bundle, const std::string& textures, const std::string& element) {
+        configure(bundle, "<backgroundClearColor", element + "<backgroundClearColor");
+        configure(bundle, "<resources>", "<resources><textures>" + textures + "</textures>");
+    };
+    const auto sql = [](const std::string& path, const std::string& statements) {
+        sqlite3* database = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &database), SQLITE_OK);
+        char* message = nullptr;
+        EXPECT_EQ(sqlite3_exec(database, statements.c_str(), nullptr, nullptr, &message), SQLITE_OK)
+            << (message ? message : "");
+        sqlite3_free(message);
+        sqlite3_close(database);
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void(const std::string& bundle)> breakIt;
+        // "{}" stands for the bundle's folder.
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a missing logo", [&](const std::string& b) { std::filesystem::remove(b + "/images/logo.png"); },
+         "the logo does not load from {}/images/logo.png: it does not exist"},
+        {"a truncated logo", [&](const std::string& b) { cutTo(b + "/images/logo.png", 200); },
+         "the logo does not load from {}/images/logo.png: it is no complete PNG or JPEG picture"},
+        {"a logo that is a FIFO",
+         [&](const std::string& b) {
+             std::filesystem::remove(b + "/images/logo.png");
+             ASSERT_EQ(mkfifo((b + "/images/logo.png").c_str(), 0600), 0);
+         },
+         "the logo does not load from {}/images/logo.png: it is not a regular file"},
+        {"a logo past its pixels",
+         [&](const std::string& b) {
+             std::filesystem::copy_file(bomb, b + "/images/logo.png",
+                                        std::filesystem::copy_options::overwrite_existing);
+         },
+         "the logo does not load from {}/images/logo.png: its 8192 x 8192 pixels are more than the 4194304 "
+         "pixels it may have"},
+        {"a missing sky",
+         [&](const std::string& b) {
+             sky(b, "<texture id='eSkyBox' resource='sky.png' type='eTextureCube'/>", "<sky/>");
+         },
+         "the sky does not load from {}/images/sky.png: it does not exist"},
+        {"a sky past its pixels",
+         [&](const std::string& b) {
+             std::filesystem::copy_file(bomb, b + "/images/sky.png");
+             sky(b, "<texture id='eSkyBox' resource='sky.png' type='eTextureCube'/>", "<sky/>");
+         },
+         "the sky does not load from {}/images/sky.png: its 8192 x 8192 pixels are more than the 25165824 pixels "
+         "it may have"},
+        {"a truncated model", [&](const std::string& b) { cutTo(b + "/models/tree.bin", 100); },
+         "the model 'tree' does not load from {}/models/tree.bin: it is cut short"},
+        {"an empty map database", [&](const std::string& b) { cutTo(b + "/map.db", 0); },
+         "the map database {}/map.db does not open: it is empty"},
+        {"a map database of another schema",
+         [&](const std::string& b) {
+             std::filesystem::remove(b + "/map.db");
+             sql(b + "/map.db", "CREATE TABLE notes(a TEXT); INSERT INTO notes VALUES('x');");
+         },
+         "the map database {}/map.db has no floors table of version 1 (no version)"},
+        {"a map database with a generated column",
+         [&](const std::string& b) {
+             sql(b + "/map.db", "ALTER TABLE pois ADD COLUMN big TEXT AS (printf('%.*c', 1000000, 'x'));");
+         },
+         "the map database {}/map.db does not open: the column 'big' of the table 'pois' is generated"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string bundle = dir.file("bundle-" + std::to_string(index) + "/config");
+        std::filesystem::create_directories(dir.file("bundle-" + std::to_string(index++)));
+        std::filesystem::copy(QX_SAMPLE_BUNDLE_DIR, bundle, std::filesystem::copy_options::recursive);
+        c.breakIt(bundle);
+        std::string message = c.message;
+        message.replace(message.find("{}"), 2, bundle);
+        const std::string out = dir.file("map-" + std::to_string(index) + ".png");
+        const auto start = std::chrono::steady_clock::now();
+        const QxmapRun run =
+            runQxmap("render --engine-only --size 64x48 --timeout 60 --bundle " + bundle + " --out " + out, dir,
+                     "timeout -k 5 90 ");
+        EXPECT_EQ(run.status, 1) << run.errors;
+        EXPECT_NE(run.errors.find("part of the map did not load: "), std::string::npos) << run.errors;
+        EXPECT_NE(run.errors.find(message), std::string::npos) << run.errors;
+        EXPECT_FALSE(std::filesystem::exists(out));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
     }
 }

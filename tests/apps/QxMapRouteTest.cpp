@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -80,5 +84,62 @@ TEST(QxmapRoute, WrongArgumentsAndPlacesEndWithAMessage)
         EXPECT_EQ(run.status, c.status) << c.arguments;
         EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.arguments << ": " << run.errors;
         EXPECT_TRUE(run.output.empty()) << c.arguments << ": " << run.output;
+    }
+}
+
+// A map database whose routing tables or values cannot be trusted ends the run with status 1 and the
+// database and the reason named, no route printed: an infinite length gave a route of "inf m", infinite
+// coordinates instructions without their turns, and a text cell of hundreds of megabytes a minute's work.
+TEST(QxmapRoute, DamagedMapDatabasesFailNamingTheDatabase)
+{
+    const auto sql = [](const std::string& path, const std::string& statements) {
+        sqlite3* database = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &database), SQLITE_OK);
+        char* message = nullptr;
+        EXPECT_EQ(sqlite3_exec(database, statements.c_str(), nullptr, nullptr, &message), SQLITE_OK)
+            << (message ? message : "");
+        sqlite3_free(message);
+        sqlite3_close(database);
+    };
+    struct Case
+    {
+        const char* what;
+        std::string statements;
+        // After "the map database <bundle>/map.db ".
+        std::string message;
+    };
+    const Case cases[] = {
+        {"an infinite length", "UPDATE routingEdges SET length = 1e999 WHERE ID = 7;",
+         "does not load: edge 7 has a length that is not a finite number"},
+        {"an infinite coordinate", "UPDATE routingNodes SET x = -1e999 WHERE ID = 3;",
+         "does not load: node 3 has a coordinate that is not a finite number"},
+        {"a text past the value limit",
+         "UPDATE pois SET name = printf('%.*c', 17000000, 'x') WHERE rowid = (SELECT max(rowid) FROM pois);",
+         "does not open: string or blob too big"},
+        {"a computed default",
+         "CREATE TABLE kept AS SELECT * FROM modalities; DROP TABLE modalities;"
+         "CREATE TABLE modalities(ID INTEGER PRIMARY KEY, name TEXT NOT NULL DEFAULT (lower('WALK')));"
+         "INSERT INTO modalities SELECT * FROM kept; DROP TABLE kept;",
+         "does not open: the column 'name' of the table 'modalities' has a computed default"},
+    };
+    TempDir dir;
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string bundle = dir.file("bundle-" + std::to_string(index) + "/config");
+        std::filesystem::create_directories(dir.file("bundle-" + std::to_string(index++)));
+        std::filesystem::copy(QX_SAMPLE_BUNDLE_DIR, bundle, std::filesystem::copy_options::recursive);
+        sql(bundle + "/map.db", c.statements);
+        const auto start = std::chrono::steady_clock::now();
+        const QxmapRun run = runQxmap("route --from 'Maison Mode' --to 'Pizzeria Napoli' --bundle " + bundle, dir,
+                                      "timeout -k 5 60 ");
+        EXPECT_EQ(run.status, 1) << run.errors;
+        EXPECT_NE(run.errors.find("qxmap route: part of the map did not load: "), std::string::npos) << run.errors;
+        const std::string database = "the map database " + bundle + "/map.db ";
+        EXPECT_TRUE(run.errors.find(database + c.message) != std::string::npos ||
+                    run.errors.find("the routing graph of " + database + c.message) != std::string::npos)
+            << run.errors;
+        EXPECT_EQ(withoutLogLines(run.output), "");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     }
 }

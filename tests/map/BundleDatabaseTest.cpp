@@ -1,5 +1,7 @@
 #include "application/QxApplicationImpl.h"
 #include "application/QxViewer.h"
+#include "application/loading/QxFileAccess.h"
+#include "foundation/QxInputLimits.h"
 #include "map/QxBundleDatabase.h"
 #include "map/QxFloorDAO.h"
 #include "map/QxMemoryVfs.h"
@@ -140,6 +142,89 @@ TEST_F(BundleDatabaseTest, OpensOnlyTheNamedDatabaseInsideTheBundle)
     }
 }
 
+// A database whose reading would cost out of proportion to the file is refused, with the database and the
+// reason named, before its rows are read: values past the length limit, schemas past the expression depth or
+// column limits, generated columns and computed defaults in the tables the readers use (their expressions
+// would run on every read, the open's integrity check included), and an image larger than a database may be.
+// Generated columns of tables no reader uses are left to the limits.
+TEST_F(BundleDatabaseTest, DatabasesThatWouldCostOutOfProportionAreRefused)
+{
+    const QxInputLimits saved = QxInputLimits::getCurrent();
+    QxInputLimits limits = saved;
+    limits.mDatabaseValueBytes = 64 << 10;
+    limits.mDatabaseBytes = 512 << 10;
+    QxInputLimits::setCurrent(limits);
+
+    std::string wide = "CREATE TABLE pois(poiID TEXT";
+    for (int i = 0; i < 120; ++i)
+        wide += ", c" + std::to_string(i) + " INTEGER";
+    wide += ");";
+    // A chain, not nested parentheses: those overflow the parser's stack before the depth counts.
+    std::string deep = "0";
+    for (int i = 0; i < 150; ++i)
+        deep += " + 1";
+    struct Case
+    {
+        const char* what;
+        std::string sql;
+        // "" when it opens.
+        std::string failure;
+    };
+    const Case cases[] = {
+        {"a value past the length limit",
+         sVenue + "CREATE TABLE pois(poiID TEXT, name TEXT);"
+                  "INSERT INTO pois VALUES('a', printf('%.*c', 200000, 'x'));",
+         "does not open: string or blob too big"},
+        {"a virtual generated column",
+         sVenue + "CREATE TABLE pois(poiID TEXT, big TEXT GENERATED ALWAYS AS (printf('%.*c', 60000, 'x')));"
+                  "INSERT INTO pois(poiID) VALUES('a');",
+         "does not open: the column 'big' of the table 'pois' is generated"},
+        {"a stored generated column",
+         sVenue + "CREATE TABLE routingEdges(ID INTEGER, length REAL AS (ID * 2) STORED);"
+                  "INSERT INTO routingEdges(ID) VALUES(1);",
+         "does not open: the column 'length' of the table 'routingEdges' is generated"},
+        {"a computed default",
+         sVenue + "CREATE TABLE points(ID INTEGER, name TEXT DEFAULT (printf('%.*c', 60000, 'x')));",
+         "does not open: the column 'name' of the table 'points' has a computed default"},
+        {"a default text that hides an expression",
+         sVenue + "CREATE TABLE points(ID INTEGER, name TEXT DEFAULT ('a' || printf('%.*c', 60000, 'x') || 'b'));",
+         "does not open: the column 'name' of the table 'points' has a computed default"},
+        {"plain defaults",
+         sVenue + "CREATE TABLE points(ID INTEGER DEFAULT -1, x REAL DEFAULT 1.5e-3, "
+                  "name TEXT DEFAULT 'it''s', data BLOB DEFAULT x'00ff', at DEFAULT CURRENT_TIME, "
+                  "none DEFAULT NULL);",
+         ""},
+        {"more columns than the limit", sVenue + wide,
+         "does not open: the schema cannot be read: malformed database schema (pois) - too many columns on pois"},
+        {"a deeper expression than the limit",
+         sVenue + "CREATE TABLE pois(poiID TEXT, x INTEGER CHECK (x < " + deep + "));",
+         "does not open: the schema cannot be read: malformed database schema (pois) - Expression tree is too "
+         "large (maximum depth 100)"},
+        {"a generated column of another table", sVenue + "CREATE TABLE notes(a TEXT, b TEXT AS (a || a));", ""},
+        {"an image past its limit",
+         sVenue + "CREATE TABLE pois(poiID TEXT, name TEXT);"
+                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20)"
+                  " INSERT INTO pois SELECT i, printf('%.*c', 40000, 'x') FROM n;",
+         "is not read: its "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BundleFixture bundle;
+        const std::string path = bundle.writeDatabase("config/venue.db", c.sql);
+        bundle.configure(databaseElement("venue.db"));
+        QxBundleDatabase database(&bundle.mViewer);
+        EXPECT_EQ(database.getDatabase() != nullptr, c.failure.empty());
+        const std::vector<std::string> failures = bundle.mViewer.getLoadFailures();
+        ASSERT_EQ(failures.size(), c.failure.empty() ? 0u : 1u);
+        if (!c.failure.empty()) {
+            EXPECT_NE(failures[0].find("the map database " + QxEngine::normalizePath(path) + " " + c.failure),
+                      std::string::npos)
+                << failures[0];
+        }
+    }
+    QxInputLimits::setCurrent(saved);
+}
+
 // A bundle served over HTTP reads its database over HTTP, by its relative path (the test server serves
 // every path from one folder).
 TEST_F(BundleDatabaseTest, ABundleOverHttpReadsItsDatabaseOverHttp)
@@ -156,7 +241,8 @@ TEST_F(BundleDatabaseTest, ABundleOverHttpReadsItsDatabaseOverHttp)
 }
 
 // Versions come from the first database element only; a table without a row has version 0 and a later
-// row of a table replaces an earlier one. The floors reader exists for floors of version 1 only, made once.
+// row of a table replaces an earlier one. The floors reader exists for floors of version 1 only, made once;
+// a database without one is a load failure of the bundle.
 TEST_F(BundleDatabaseTest, TableVersionsAndTheFloorsReader)
 {
     BundleFixture bundle;
@@ -201,7 +287,14 @@ TEST_F(BundleDatabaseTest, TableVersionsAndTheFloorsReader)
             EXPECT_TRUE(floors->getFloorByName("First", floor));
             EXPECT_EQ(floor.mID, 2);
         }
-        EXPECT_TRUE(bundle.mViewer.getLoadFailures().empty());
+        // Without floors nothing of the map can be placed: the bundle's failure, named once.
+        const std::vector<std::string> failures = bundle.mViewer.getLoadFailures();
+        ASSERT_EQ(failures.size(), c.floors ? 0u : 1u);
+        if (!c.floors) {
+            EXPECT_NE(failures[0].find("the map database " + bundle.file("config/maps/")), std::string::npos)
+                << failures[0];
+            EXPECT_NE(failures[0].find(" has no floors table of version 1"), std::string::npos) << failures[0];
+        }
 
         database.close();
         EXPECT_EQ(database.getDatabase(), nullptr);

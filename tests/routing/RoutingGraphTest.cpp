@@ -106,6 +106,54 @@ TEST(RoutingGraph, RowsWithIDsOutsideTheTablesEndTheLoadOrAreIgnored)
     }
 }
 
+// A length, coordinate or time that is not a finite number (SQLite stores 1e999 as infinity) is damage, not a
+// value: the load is refused with the row named, so that no route of infinite length or instructions of
+// meaningless turns come out of it. Values beyond a float's range are infinite once read.
+TEST(RoutingGraph, NonFiniteNumbersRefuseTheLoadNamingTheRow)
+{
+    struct Case
+    {
+        const char* name;
+        std::string rows;
+        std::string problem;
+    };
+    const std::string nodes = sqlNode(0, 0, 0, 0, 1) + sqlNode(1, 10, 0, 0, 1);
+    const std::string edge = sqlEdge(0, 0, 1, 10) + sqlUse(0, 0, 1);
+    const Case cases[] = {
+        {"infinite length", nodes + "INSERT INTO routingEdges VALUES(0, 0, 1, 1e999);" + sqlUse(0, 0, 1),
+         "edge 0 has a length that is not a finite number"},
+        {"length past a float", nodes + "INSERT INTO routingEdges VALUES(0, 0, 1, 1e300);" + sqlUse(0, 0, 1),
+         "edge 0 has a length that is not a finite number"},
+        {"negative infinite length", nodes + "INSERT INTO routingEdges VALUES(0, 0, 1, -1e999);" + sqlUse(0, 0, 1),
+         "edge 0 has a length that is not a finite number"},
+        {"infinite x", sqlNode(0, 0, 0, 0, 1) + "INSERT INTO routingNodes VALUES(1, 1e999, 0, 0, 1);" + edge,
+         "node 1 has a coordinate that is not a finite number"},
+        {"infinite height",
+         "INSERT INTO routingNodes VALUES(0, 0, 0, -1e999, 1);" + sqlNode(1, 10, 0, 0, 1) + edge,
+         "node 0 has a coordinate that is not a finite number"},
+        {"infinite time", nodes + sqlEdge(0, 0, 1, 10) + "INSERT INTO routingEdgeModalities VALUES(0, 0, 1e999);",
+         "the use of edge 0 has a time that is not a finite number"},
+    };
+    for (const Case& c : cases) {
+        RoutingFixture fixture(routingSchema() + c.rows);
+        EXPECT_FALSE(fixture.solver().loadGraph()) << c.name;
+        EXPECT_EQ(fixture.graph().getLoadProblem(), c.problem) << c.name;
+        QxRoutingModule::QxIRouteRequestParameters request;
+        request.mOrigin = RoutingFixture::at(0);
+        request.mDestinations.push_back(RoutingFixture::at(1));
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(fixture.solver().computeRoute(request)) << c.name;
+        testing::internal::GetCapturedStdout();
+    }
+    // Finite tables, and a map without routing tables, load without a problem to report.
+    RoutingFixture finite(routingSchema() + nodes + edge);
+    EXPECT_TRUE(finite.solver().loadGraph());
+    EXPECT_EQ(finite.graph().getLoadProblem(), "");
+    RoutingFixture none("CREATE TABLE floors(ID INTEGER);");
+    EXPECT_FALSE(none.solver().loadGraph());
+    EXPECT_EQ(none.graph().getLoadProblem(), "");
+}
+
 namespace {
 
 // What the routing fuzz target asks of any graph: every outgoing use of a node names a used edge of the table

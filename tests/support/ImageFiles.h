@@ -66,6 +66,30 @@ inline std::string makePng(const PngLayout& layout)
     return out;
 }
 
+// A PNG of `width` x `height` transparent black RGBA pixels, written a row at a time: a picture of hundreds of
+// megabytes costs the test one row of memory and its file a few hundred kilobytes (a decompression bomb).
+inline std::string makeZeroPng(int width, int height)
+{
+    std::string out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        throw std::runtime_error("PNG encoding failed");
+    }
+    png_set_write_fn(png, &out, &pngAppend, &pngFlush);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(png, 0, PNG_FILTER_NONE);
+    png_write_info(png, info);
+    const std::vector<uint8_t> row(size_t(width) * 4, 0);
+    for (int y = 0; y < height; ++y)
+        png_write_row(png, row.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
 // Top to bottom, `components` (1 or 3) bytes per pixel; baseline unless `progressive`.
 inline std::string makeJpeg(int width, int height, int components, const std::vector<uint8_t>& pixels,
                             bool progressive = false)

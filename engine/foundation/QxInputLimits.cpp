@@ -1,0 +1,32 @@
+#include "foundation/QxInputLimits.h"
+
+#include "foundation/QxMutex.h"
+#include "foundation/QxScopedLock.h"
+
+namespace {
+
+QxMutex& limitsMutex()
+{
+    static QxMutex mutex;
+    return mutex;
+}
+
+QxInputLimits& current()
+{
+    static QxInputLimits limits;
+    return limits;
+}
+
+} // namespace
+
+QxInputLimits QxInputLimits::getCurrent()
+{
+    QxScopedLock lock(&limitsMutex());
+    return current();
+}
+
+void QxInputLimits::setCurrent(const QxInputLimits& limits)
+{
+    QxScopedLock lock(&limitsMutex());
+    current() = limits;
+}
