@@ -36,13 +36,29 @@ inline std::string withoutLogLines(const std::string& output)
 
 // Runs `qxmap ARGUMENTS` with its output in `dir`; `prefix` goes in front of the command (a bound on its
 // time, for instance).
+//
+// In a sanitized build the program ends with the leak check, whose tracer can crash ("Tracer caught signal")
+// after the program did its work: such a run is repeated as tests/run-sanitized.sh repeats a test program,
+// once as it was, then with thread-local storage left out of the leak check. The commands run here write
+// into the test's own folder, so a repetition finds what the first run found.
 inline QxmapRun runQxmap(const std::string& arguments, const TempDir& dir, const std::string& prefix = "")
 {
     const std::string output = dir.file("stdout.txt");
     const std::string errors = dir.file("stderr.txt");
-    const int raw =
-        std::system((prefix + std::string(QX_QXMAP) + " " + arguments + " > " + output + " 2> " + errors).c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(output), readFile(errors)};
+    QxmapRun run;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::string leakCheck =
+            attempt < 2 ? ""
+                        : "env LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}use_tls=0:suppressions=" +
+                              testDataPath("../lsan-without-tls.supp") + "\" ";
+        const int raw = std::system(
+            (leakCheck + prefix + std::string(QX_QXMAP) + " " + arguments + " > " + output + " 2> " + errors)
+                .c_str());
+        run = {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(output), readFile(errors)};
+        if (run.status == 0 || run.errors.find("Tracer caught signal") == std::string::npos)
+            break;
+    }
+    return run;
 }
 
 // `qxmap render`'s options for the back end: none for OpenGL ES 2, the default, so that the README's commands
