@@ -7,8 +7,8 @@ set -euo pipefail
 packages=(
     # build tools
     build-essential cmake ninja-build ccache pkg-config clang-format
-    # the linker of every build (cmake/Warnings.cmake): much faster links of the test programs
-    mold
+    # the linker of every build (cmake/Linker.cmake): much faster links of the test programs
+    lld
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     # the routing benchmark's reference searches
