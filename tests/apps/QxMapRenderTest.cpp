@@ -15,6 +15,7 @@
 #include "support/EglDevice.h"
 #include "support/ImageCompare.h"
 #include "support/ImageFiles.h"
+#include "support/SqlDatabase.h"
 #include "support/TempDir.h"
 #include "support/TestFiles.h"
 
@@ -27,7 +28,6 @@
 #include <sys/wait.h>
 
 #include <nlohmann/json.hpp>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
@@ -623,15 +623,6 @@ TEST(QxmapRender, BrokenPicturesModelsAndDatabasesFailNamingTheFile)
         configure(bundle, "<backgroundClearColor", element + "<backgroundClearColor");
         configure(bundle, "<resources>", "<resources><textures>" + textures + "</textures>");
     };
-    const auto sql = [](const std::string& path, const std::string& statements) {
-        sqlite3* database = nullptr;
-        ASSERT_EQ(sqlite3_open(path.c_str(), &database), SQLITE_OK);
-        char* message = nullptr;
-        EXPECT_EQ(sqlite3_exec(database, statements.c_str(), nullptr, nullptr, &message), SQLITE_OK)
-            << (message ? message : "");
-        sqlite3_free(message);
-        sqlite3_close(database);
-    };
     struct Case
     {
         const char* what;
@@ -676,12 +667,13 @@ TEST(QxmapRender, BrokenPicturesModelsAndDatabasesFailNamingTheFile)
         {"a map database of another schema",
          [&](const std::string& b) {
              std::filesystem::remove(b + "/map.db");
-             sql(b + "/map.db", "CREATE TABLE notes(a TEXT); INSERT INTO notes VALUES('x');");
+             writeSqlDatabase(b + "/map.db", "CREATE TABLE notes(a TEXT); INSERT INTO notes VALUES('x');");
          },
          "the map database {}/map.db has no floors table of version 1 (no version)"},
         {"a map database with a generated column",
          [&](const std::string& b) {
-             sql(b + "/map.db", "ALTER TABLE pois ADD COLUMN big TEXT AS (printf('%.*c', 1000000, 'x'));");
+             writeSqlDatabase(b + "/map.db",
+                              "ALTER TABLE pois ADD COLUMN big TEXT AS (printf('%.*c', 1000000, 'x'));");
          },
          "the map database {}/map.db does not open: the column 'big' of the table 'pois' is generated"},
     };

@@ -2,10 +2,9 @@
 // the navigation instructions along it; wrong arguments and places end with a message and an exit status.
 
 #include "QxmapRun.h"
+#include "support/SqlDatabase.h"
 
 #include <gtest/gtest.h>
-
-#include <sqlite3.h>
 
 #include <chrono>
 #include <filesystem>
@@ -92,15 +91,6 @@ TEST(QxmapRoute, WrongArgumentsAndPlacesEndWithAMessage)
 // coordinates instructions without their turns, and a text cell of hundreds of megabytes a minute's work.
 TEST(QxmapRoute, DamagedMapDatabasesFailNamingTheDatabase)
 {
-    const auto sql = [](const std::string& path, const std::string& statements) {
-        sqlite3* database = nullptr;
-        ASSERT_EQ(sqlite3_open(path.c_str(), &database), SQLITE_OK);
-        char* message = nullptr;
-        EXPECT_EQ(sqlite3_exec(database, statements.c_str(), nullptr, nullptr, &message), SQLITE_OK)
-            << (message ? message : "");
-        sqlite3_free(message);
-        sqlite3_close(database);
-    };
     struct Case
     {
         const char* what;
@@ -129,7 +119,7 @@ TEST(QxmapRoute, DamagedMapDatabasesFailNamingTheDatabase)
         const std::string bundle = dir.file("bundle-" + std::to_string(index) + "/config");
         std::filesystem::create_directories(dir.file("bundle-" + std::to_string(index++)));
         std::filesystem::copy(QX_SAMPLE_BUNDLE_DIR, bundle, std::filesystem::copy_options::recursive);
-        sql(bundle + "/map.db", c.statements);
+        writeSqlDatabase(bundle + "/map.db", c.statements);
         const auto start = std::chrono::steady_clock::now();
         const QxmapRun run = runQxmap("route --from 'Maison Mode' --to 'Pizzeria Napoli' --bundle " + bundle, dir,
                                       "timeout -k 5 60 ");

@@ -17,6 +17,7 @@
 #include "sdk/utilities/ZQRCryptography.h"
 #include "sdk/utilities/ZQRFiles.h"
 
+#include "support/AppFolders.h"
 #include "support/LocalHttpServer.h"
 #include "support/TempDir.h"
 #include "support/TestFiles.h"
@@ -453,10 +454,7 @@ TEST_F(BundleSelection, TheNewestUsableCopyIsAnnouncedOnce)
     MapServer server(mDir);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TempDir roots;
-        platform::setApplicationSupportDirectory(roots.file("support"));
-        platform::setCachesDirectory(roots.file("caches"));
-        platform::setPreferencesDirectory(roots.file("preferences"));
+        const AppFolders roots;
         mAlerts.clear();
         mAnswers = c.answers;
         server.reset();
@@ -773,10 +771,7 @@ TEST_F(BundleSelection, ABrokenNewerCopyNeverReplacesAWorkingOne)
     for (const Case& c : cases) {
         for (const bool cached : {true, false}) {
             SCOPED_TRACE(std::string(c.change) + (cached ? ", a cached copy" : ", nothing cached"));
-            TempDir roots;
-            platform::setApplicationSupportDirectory(roots.file("support"));
-            platform::setCachesDirectory(roots.file("caches"));
-            platform::setPreferencesDirectory(roots.file("preferences"));
+            const AppFolders roots;
             server.reset();
             server.serveVariant(mDir, c.change, 2);
             if (cached)

@@ -69,6 +69,18 @@ std::string describeSelection(const ZQRSignal& signal)
 const Strings mscSelectionSignals = {"DidSelectPlace", "DidSelectPlaceMediatorRequest",
                                      "DidSelectPlaceMediatorReply", "PlaceConsumedMapRequest", "PlaceInfo"};
 
+// A machine of the dispatcher alone, handling its four inputs.
+json dispatcherMachine()
+{
+    return machineDescription(json::array({{{"class", "ZQRPlaceSelectedDispatcher"},
+                                            {"id", "placeSelectedDispatcher"},
+                                            {"handles",
+                                             {{{"signal", "MapLoaded"}},
+                                              {{"signal", "ParametersLoaded"}},
+                                              {{"signal", "PlaceDataLoaded"}},
+                                              {{"signal", "PositionUtilsReady"}}}}}}));
+}
+
 void post(std::shared_ptr<const ZQRSignal> signal, ZQRMapView& view)
 {
     ZQRNotificationCenter::postAsyncNotificationWithSignal(std::move(signal), &view);
@@ -226,14 +238,7 @@ TEST(PlaceSelection, TheEnginePlaceListenerIsRegisteredOnceWhateverTheOrderOfIts
     int orders = 0;
     do {
         module.mListeners.clear();
-        ZQRStateMachine machine(&view,
-                                machineDescription(json::array({{{"class", "ZQRPlaceSelectedDispatcher"},
-                                                                 {"id", "placeSelectedDispatcher"},
-                                                                 {"handles",
-                                                                  {{{"signal", "MapLoaded"}},
-                                                                   {{"signal", "ParametersLoaded"}},
-                                                                   {{"signal", "PlaceDataLoaded"}},
-                                                                   {{"signal", "PositionUtilsReady"}}}}}})));
+        ZQRStateMachine machine(&view, dispatcherMachine());
         std::string sequence;
         for (size_t step = 0; step < order.size(); ++step) {
             sequence += std::to_string(order[step]);
@@ -256,13 +261,7 @@ TEST(PlaceSelection, TheEnginePlaceListenerWaitsForInputsThatAreStillAlive)
 {
     platform::VirtualClock clock;
     ZQRMapView view(ZQRMapView::WithoutLoad{});
-    ZQRStateMachine machine(&view, machineDescription(json::array({{{"class", "ZQRPlaceSelectedDispatcher"},
-                                                                    {"id", "placeSelectedDispatcher"},
-                                                                    {"handles",
-                                                                     {{{"signal", "MapLoaded"}},
-                                                                      {{"signal", "ParametersLoaded"}},
-                                                                      {{"signal", "PlaceDataLoaded"}},
-                                                                      {{"signal", "PositionUtilsReady"}}}}}})));
+    ZQRStateMachine machine(&view, dispatcherMachine());
     auto venueLayout = std::make_shared<ZQRVenueLayout>(json::object(), json::object());
     auto positionUtils = std::make_shared<ZQRPositionUtils>(nullptr, venueLayout);
     FakeMapModule module;
@@ -279,13 +278,7 @@ TEST(PlaceSelection, TheEnginePlaceListenerWaitsForInputsThatAreStillAlive)
     }
     // A second dispatcher whose POI access goes before the other inputs arrive: nothing is registered.
     module.mListeners.clear();
-    ZQRStateMachine second(&view, machineDescription(json::array({{{"class", "ZQRPlaceSelectedDispatcher"},
-                                                                   {"id", "placeSelectedDispatcher"},
-                                                                   {"handles",
-                                                                    {{{"signal", "MapLoaded"}},
-                                                                     {{"signal", "ParametersLoaded"}},
-                                                                     {{"signal", "PlaceDataLoaded"}},
-                                                                     {{"signal", "PositionUtilsReady"}}}}}})));
+    ZQRStateMachine second(&view, dispatcherMachine());
     {
         auto gone = std::make_shared<FunctionPoiDao>([](const std::string&) { return nullptr; });
         post(std::make_shared<ZQRPlaceDataLoadedSignal>(nullptr, nullptr, gone), view);

@@ -9,6 +9,7 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -39,7 +40,8 @@ inline void pngAppend(png_structp png, png_bytep data, size_t length)
 
 inline void pngFlush(png_structp) {}
 
-inline std::string makePng(const PngLayout& layout)
+// The PNG that `write` describes between the encoder's set-up and its end (header, palette, rows).
+inline std::string encodePng(const std::function<void(png_structp, png_infop)>& write)
 {
     std::string out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -49,45 +51,43 @@ inline std::string makePng(const PngLayout& layout)
         throw std::runtime_error("PNG encoding failed");
     }
     png_set_write_fn(png, &out, &pngAppend, &pngFlush);
-    png_set_IHDR(png, info, png_uint_32(layout.width), png_uint_32(layout.height), layout.bitDepth,
-                 layout.colorType, layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!layout.palette.empty())
-        png_set_PLTE(png, info, layout.palette.data(), int(layout.palette.size()));
-    if (!layout.paletteAlpha.empty())
-        png_set_tRNS(png, info, layout.paletteAlpha.data(), int(layout.paletteAlpha.size()), nullptr);
-    png_write_info(png, info);
-    std::vector<png_bytep> rows;
-    for (const auto& row : layout.rows)
-        rows.push_back(const_cast<png_bytep>(row.data()));
-    png_write_image(png, rows.data());
+    write(png, info);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return out;
+}
+
+inline std::string makePng(const PngLayout& layout)
+{
+    return encodePng([&](png_structp png, png_infop info) {
+        png_set_IHDR(png, info, png_uint_32(layout.width), png_uint_32(layout.height), layout.bitDepth,
+                     layout.colorType, layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        if (!layout.palette.empty())
+            png_set_PLTE(png, info, layout.palette.data(), int(layout.palette.size()));
+        if (!layout.paletteAlpha.empty())
+            png_set_tRNS(png, info, layout.paletteAlpha.data(), int(layout.paletteAlpha.size()), nullptr);
+        png_write_info(png, info);
+        std::vector<png_bytep> rows;
+        for (const auto& row : layout.rows)
+            rows.push_back(const_cast<png_bytep>(row.data()));
+        png_write_image(png, rows.data());
+    });
 }
 
 // A PNG of `width` x `height` transparent black RGBA pixels, written a row at a time: a picture of hundreds of
 // megabytes costs the test one row of memory and its file a few hundred kilobytes (a decompression bomb).
 inline std::string makeZeroPng(int width, int height)
 {
-    std::string out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        throw std::runtime_error("PNG encoding failed");
-    }
-    png_set_write_fn(png, &out, &pngAppend, &pngFlush);
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_filter(png, 0, PNG_FILTER_NONE);
-    png_write_info(png, info);
-    const std::vector<uint8_t> row(size_t(width) * 4, 0);
-    for (int y = 0; y < height; ++y)
-        png_write_row(png, row.data());
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return out;
+    return encodePng([&](png_structp png, png_infop info) {
+        png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGBA,
+                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_set_filter(png, 0, PNG_FILTER_NONE);
+        png_write_info(png, info);
+        const std::vector<uint8_t> row(size_t(width) * 4, 0);
+        for (int y = 0; y < height; ++y)
+            png_write_row(png, row.data());
+    });
 }
 
 // Top to bottom, `components` (1 or 3) bytes per pixel; baseline unless `progressive`.
