@@ -126,15 +126,48 @@ private:
     size_t mCount = 0;
 };
 
+// The decompressor over the whole buffer, with this file's error handling and memory bound. False when
+// libjpeg could not make it (nothing to release then).
+bool create(Decoder& decoder, const QxDataBuffer* buffer)
+{
+    decoder.mInfo.err = jpeg_std_error(&decoder.mError.mPublic);
+    decoder.mError.mPublic.error_exit = &errorExit;
+    decoder.mError.mPublic.emit_message = &emitMessage;
+    decoder.mError.mPublic.output_message = &outputMessage;
+    if (setjmp(decoder.mError.mJump))
+        return false;
+    jpeg_create_decompress(&decoder.mInfo);
+    decoder.mInfo.mem->max_memory_to_use =
+        kLibraryAllowance + kCoefficientBytesPerFileByte * long(buffer->getSize());
+
+    decoder.mSource.next_input_byte = buffer->getData();
+    decoder.mSource.bytes_in_buffer = buffer->getSize();
+    decoder.mSource.init_source = &initSource;
+    decoder.mSource.fill_input_buffer = &fillInputBuffer;
+    decoder.mSource.skip_input_data = &skipInputData;
+    decoder.mSource.resync_to_restart = &jpeg_resync_to_restart;
+    decoder.mSource.term_source = &termSource;
+    decoder.mInfo.src = &decoder.mSource;
+    return true;
+}
+
+// The file's header, as the decoding reads it. False on any libjpeg error.
+bool readHeader(Decoder& decoder)
+{
+    if (setjmp(decoder.mError.mJump))
+        return false;
+    return jpeg_read_header(&decoder.mInfo, TRUE) == JPEG_HEADER_OK;
+}
+
 // Header and start of decompression. False on any libjpeg error, on a colour space other than grey or
 // RGB output, and on a picture too large for an image.
 bool start(Decoder& decoder)
 {
+    if (!readHeader(decoder))
+        return false;
     if (setjmp(decoder.mError.mJump))
         return false;
     jpeg_decompress_struct& info = decoder.mInfo;
-    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK)
-        return false;
     if (info.jpeg_color_space != JCS_GRAYSCALE)
         info.out_color_space = JCS_RGB;
     jpeg_calc_output_dimensions(&info);
@@ -173,37 +206,18 @@ bool readScanlines(Decoder& decoder, Rows& rows, unsigned char* grey)
 
 bool QxJpegImageReader::readSize(const QxDataBuffer* buffer, uint32_t& width, uint32_t& height)
 {
-    if (!buffer || !buffer->getData() || buffer->getSize() < 4)
+    if (!buffer || !buffer->getData() || buffer->getSize() == 0)
         return false;
-    const unsigned char* bytes = buffer->getData();
-    const size_t size = buffer->getSize();
-    if (bytes[0] != 0xFF || bytes[1] != 0xD8)
-        return false;
-    // After the start of image, segments: 0xFF, the marker, a big-endian length that counts itself.
-    size_t at = 2;
-    while (at + 4 <= size) {
-        if (bytes[at] != 0xFF)
-            return false;
-        const unsigned char marker = bytes[at + 1];
-        if (marker == 0xFF) {
-            ++at;
-            continue;
-        }
-        const size_t length = size_t(bytes[at + 2]) << 8 | bytes[at + 3];
-        // The frame headers: every SOFn but the colour table (C4), the arithmetic table (CC) and JPG (C8).
-        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (frame) {
-            if (at + 9 > size || length < 7)
-                return false;
-            height = uint32_t(bytes[at + 5]) << 8 | bytes[at + 6];
-            width = uint32_t(bytes[at + 7]) << 8 | bytes[at + 8];
-            return true;
-        }
-        if (marker == 0xD9 || marker == 0xDA || length < 2)
-            return false;
-        at += 2 + length;
+    Decoder decoder{};
+    if (!create(decoder, buffer))
+        return false; // nothing to release: the decompressor was not created
+    const bool read = readHeader(decoder);
+    if (read) {
+        width = decoder.mInfo.image_width;
+        height = decoder.mInfo.image_height;
     }
-    return false;
+    jpeg_destroy_decompress(&decoder.mInfo);
+    return read;
 }
 
 bool QxJpegImageReader::acceptsExtension(const std::string& extension) const
@@ -217,24 +231,8 @@ QxRefPtr<QxEngine::QxImage> QxJpegImageReader::read(const QxDataBuffer* buffer)
         return nullptr;
 
     Decoder decoder{};
-    decoder.mInfo.err = jpeg_std_error(&decoder.mError.mPublic);
-    decoder.mError.mPublic.error_exit = &errorExit;
-    decoder.mError.mPublic.emit_message = &emitMessage;
-    decoder.mError.mPublic.output_message = &outputMessage;
-    if (setjmp(decoder.mError.mJump))
+    if (!create(decoder, buffer))
         return nullptr; // nothing to release: the decompressor was not created
-    jpeg_create_decompress(&decoder.mInfo);
-    decoder.mInfo.mem->max_memory_to_use =
-        kLibraryAllowance + kCoefficientBytesPerFileByte * long(buffer->getSize());
-
-    decoder.mSource.next_input_byte = buffer->getData();
-    decoder.mSource.bytes_in_buffer = buffer->getSize();
-    decoder.mSource.init_source = &initSource;
-    decoder.mSource.fill_input_buffer = &fillInputBuffer;
-    decoder.mSource.skip_input_data = &skipInputData;
-    decoder.mSource.resync_to_restart = &jpeg_resync_to_restart;
-    decoder.mSource.term_source = &termSource;
-    decoder.mInfo.src = &decoder.mSource;
 
     QxRefPtr<QxEngine::QxImage> image;
     if (start(decoder)) {

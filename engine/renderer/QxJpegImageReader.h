@@ -15,7 +15,7 @@ public:
     bool acceptsExtension(const std::string& extension) const override;
     QxRefPtr<QxEngine::QxImage> read(const QxDataBuffer* buffer) override;
 
-    // The width and height of the first frame header, found by walking the markers of the bytes alone
-    // (nothing is decoded or allocated); false when no frame header comes before the bytes end.
+    // The width and height the file's header gives, read by the same decoder as read() reads them, before
+    // anything of the picture is decoded or allocated; false when read() would fail on the header.
     static bool readSize(const QxDataBuffer* buffer, uint32_t& width, uint32_t& height);
 };

@@ -63,6 +63,38 @@ uint64_t imageDataBytes(const unsigned char* bytes, size_t size)
     return total;
 }
 
+// The reading structures over the buffer; false (nothing to release) when the buffer cannot be a PNG file or
+// libpng could not make them.
+bool create(Decoder& decoder, const QxDataBuffer* buffer)
+{
+    if (!buffer || !buffer->getData() || buffer->getSize() <= 8)
+        return false;
+    decoder.mBytes = buffer->getData();
+    decoder.mSize = buffer->getSize();
+    decoder.mPng = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &errorHandler, &warningHandler);
+    if (!decoder.mPng)
+        return false;
+    decoder.mInfo = png_create_info_struct(decoder.mPng);
+    if (!decoder.mInfo) {
+        png_destroy_read_struct(&decoder.mPng, nullptr, nullptr);
+        return false;
+    }
+    png_set_read_fn(decoder.mPng, &decoder, &readBytes);
+    return true;
+}
+
+// The chunks before the image data, as the decoding reads them, and the picture's width and height. False on
+// any libpng error.
+bool readInfo(Decoder& decoder)
+{
+    if (setjmp(png_jmpbuf(decoder.mPng)))
+        return false;
+    png_read_info(decoder.mPng, decoder.mInfo);
+    decoder.mWidth = png_get_image_width(decoder.mPng, decoder.mInfo);
+    decoder.mHeight = png_get_image_height(decoder.mPng, decoder.mInfo);
+    return true;
+}
+
 // The header and the conversions to 8-bit RGBA. False on any libpng error, on a picture too large for an
 // image and on one larger than its image data can inflate to, which is refused before anything is
 // allocated for it.
@@ -70,11 +102,10 @@ bool readHeader(Decoder& decoder)
 {
     png_structp png = decoder.mPng;
     png_infop info = decoder.mInfo;
+    if (!readInfo(decoder))
+        return false;
     if (setjmp(png_jmpbuf(png)))
         return false;
-    png_read_info(png, info);
-    decoder.mWidth = png_get_image_width(png, info);
-    decoder.mHeight = png_get_image_height(png, info);
     if (decoder.mWidth > png_uint_32(QxEngine::QxImage::mscMaxSide) ||
         decoder.mHeight > png_uint_32(QxEngine::QxImage::mscMaxSide) ||
         QxEngine::QxImage::getByteCount(int(decoder.mWidth), int(decoder.mHeight), 4) == 0)
@@ -120,15 +151,16 @@ bool readRows(Decoder& decoder, png_bytepp rows)
 
 bool QxPngImageReader::readSize(const QxDataBuffer* buffer, uint32_t& width, uint32_t& height)
 {
-    static const unsigned char scStart[16] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A,
-                                              0,    0,   0,   13,  'I',  'H',  'D',  'R'};
-    if (!buffer || !buffer->getData() || buffer->getSize() < 24 ||
-        std::memcmp(buffer->getData(), scStart, 16) != 0)
+    Decoder decoder;
+    if (!create(decoder, buffer))
         return false;
-    const unsigned char* at = buffer->getData() + 16;
-    width = uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | uint32_t(at[3]);
-    height = uint32_t(at[4]) << 24 | uint32_t(at[5]) << 16 | uint32_t(at[6]) << 8 | uint32_t(at[7]);
-    return true;
+    const bool read = readInfo(decoder);
+    if (read) {
+        width = decoder.mWidth;
+        height = decoder.mHeight;
+    }
+    png_destroy_read_struct(&decoder.mPng, &decoder.mInfo, nullptr);
+    return read;
 }
 
 bool QxPngImageReader::acceptsExtension(const std::string& extension) const
@@ -138,20 +170,9 @@ bool QxPngImageReader::acceptsExtension(const std::string& extension) const
 
 QxRefPtr<QxEngine::QxImage> QxPngImageReader::read(const QxDataBuffer* buffer)
 {
-    if (!buffer || !buffer->getData() || buffer->getSize() <= 8)
-        return nullptr;
     Decoder decoder;
-    decoder.mBytes = buffer->getData();
-    decoder.mSize = buffer->getSize();
-    decoder.mPng = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &errorHandler, &warningHandler);
-    if (!decoder.mPng)
+    if (!create(decoder, buffer))
         return nullptr;
-    decoder.mInfo = png_create_info_struct(decoder.mPng);
-    if (!decoder.mInfo) {
-        png_destroy_read_struct(&decoder.mPng, nullptr, nullptr);
-        return nullptr;
-    }
-    png_set_read_fn(decoder.mPng, &decoder, &readBytes);
 
     QxRefPtr<QxEngine::QxImage> image;
     if (readHeader(decoder)) {

@@ -14,7 +14,7 @@ public:
     bool acceptsExtension(const std::string& extension) const override;
     QxRefPtr<QxEngine::QxImage> read(const QxDataBuffer* buffer) override;
 
-    // The width and height the header announces, from the bytes alone (nothing is decoded or allocated);
-    // false when the bytes do not start with a PNG signature and header.
+    // The width and height the header gives, read by the same decoder as read() reads them, before anything
+    // of the picture is decoded or allocated; false when read() would fail on the chunks before the pixels.
     static bool readSize(const QxDataBuffer* buffer, uint32_t& width, uint32_t& height);
 };

@@ -67,8 +67,12 @@ TEST(BundlePictureBudget, PicturesPastTheirUseOrThatDoNotLoadAreLoadFailuresNami
     const std::string fifo = dir.file("fifo.png");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::string missing = dir.file("missing.png");
-    const std::string jpeg =
-        dir.write("wide.jpg", ImageFiles::makeJpeg(1100, 1000, 1, std::vector<uint8_t>(size_t(1100) * 1000, 128)));
+    const std::string jpegBytes =
+        ImageFiles::makeJpeg(1100, 1000, 1, std::vector<uint8_t>(size_t(1100) * 1000, 128));
+    const std::string jpeg = dir.write("wide.jpg", jpegBytes);
+    // A stray byte after the start of image, which the decoder skips with a warning: the size must come from
+    // the same reading of the header, not from a walk of the markers that gives up there.
+    const std::string strayByte = dir.write("stray.jpg", jpegBytes.substr(0, 2) + '\0' + jpegBytes.substr(2));
 
     struct Case
     {
@@ -92,6 +96,8 @@ TEST(BundlePictureBudget, PicturesPastTheirUseOrThatDoNotLoadAreLoadFailuresNami
         {"a JPEG past the icon's pixels", jpeg, "the icon 'info'", limits.mIconPixels,
          "its 1100 x 1000 pixels are more than the 1048576 pixels it may have"},
         {"a JPEG within the logo's pixels", jpeg, "the logo", limits.mLogoPixels, ""},
+        {"a JPEG with a stray byte past the icon's pixels", strayByte, "the icon 'info'", limits.mIconPixels,
+         "its 1100 x 1000 pixels are more than the 1048576 pixels it may have"},
         {"a missing logo", missing, "the logo", limits.mLogoPixels, "it does not exist"},
         {"a truncated logo", cut, "the logo", limits.mLogoPixels, "it is no complete PNG or JPEG picture"},
         {"an empty sky", empty, "the sky", 6 * limits.mSkyFacePixels, "it is empty"},
