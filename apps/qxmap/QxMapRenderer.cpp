@@ -81,6 +81,14 @@ void QxMapRenderer::startStep(const std::string& message)
         mWatchdog->setMessage("qxmap render: " + message);
 }
 
+std::chrono::steady_clock::duration QxMapRenderer::timeLeft() const
+{
+    const auto left = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                          std::chrono::duration<double>(mOptions.mTimeout)) -
+                      (std::chrono::steady_clock::now() - mStarted);
+    return std::max(left, std::chrono::steady_clock::duration::zero());
+}
+
 std::string QxMapRenderer::timeoutText() const
 {
     std::ostringstream text;
@@ -184,10 +192,12 @@ bool QxMapRenderer::loadThroughMapView(std::string& error)
             });
     // The map state comes before the first view: that waits until the map has drawn and rested, and only
     // then are the floors shown and the camera put in front of them. A picture taken in between is sky.
-    bool explored = false;
+    // Shared with the listener, which the map view may still call after this function has returned (a load
+    // that timed out goes on until the renderer unloads it).
+    const auto explored = std::make_shared<bool>(false);
     const auto mapListener = std::make_shared<ZQRMapListener>();
-    mapListener->mMapSceneDidUpdate = [&explored](ZQRMapView&, const ZQRSceneContext&, int64_t) {
-        explored = true;
+    mapListener->mMapSceneDidUpdate = [explored](ZQRMapView&, const ZQRSceneContext&, int64_t) {
+        *explored = true;
     };
     mMapView->setMapListener(mapListener);
     std::error_code failed;
@@ -195,15 +205,12 @@ bool QxMapRenderer::loadThroughMapView(std::string& error)
     mMapView->setMapPath(failed ? mOptions.mBundle : bundle.lexically_normal().string());
     startStep("the map did not finish loading within " + timeoutText() + " (still loading through the map view)");
     mMapView->loadMap();
-    const auto timeout = std::chrono::duration_cast<platform::RunLoop::Clock::duration>(
-                             std::chrono::duration<double>(mOptions.mTimeout)) -
-                         (std::chrono::steady_clock::now() - mStarted);
     platform::RunLoop::main().runUntil(
         [&] {
             mWindow->layoutIfNeeded();
             return settled.has_value();
         },
-        std::max(timeout, platform::RunLoop::Clock::duration::zero()));
+        timeLeft());
     platform::NotificationCenter::defaultCenter().removeObserver(this);
     if (!settled)
         return fail("the map did not finish loading within " + timeoutText() + " (the map view is still loading)");
@@ -214,12 +221,9 @@ bool QxMapRenderer::loadThroughMapView(std::string& error)
     const bool firstView = platform::RunLoop::main().runUntil(
         [&] {
             mWindow->layoutIfNeeded();
-            return explored;
+            return *explored;
         },
-        std::max(std::chrono::duration_cast<platform::RunLoop::Clock::duration>(
-                     std::chrono::duration<double>(mOptions.mTimeout)) -
-                     (std::chrono::steady_clock::now() - mStarted),
-                 platform::RunLoop::Clock::duration::zero()));
+        timeLeft());
     mMapView->setMapListener(nullptr);
     if (!firstView)
         return fail("the map did not finish loading within " + timeoutText() + " (the first view was not shown)");
@@ -238,10 +242,7 @@ bool QxMapRenderer::loadThroughMapView(std::string& error)
             mWindow->layoutIfNeeded();
             return mEngineView->hasVulkanLayer() || mEngineView->hasSurface();
         },
-        std::max(std::chrono::duration_cast<platform::RunLoop::Clock::duration>(
-                     std::chrono::duration<double>(mOptions.mTimeout)) -
-                     (std::chrono::steady_clock::now() - mStarted),
-                 platform::RunLoop::Clock::duration::zero()));
+        timeLeft());
     startStep("the map did not finish loading within " + timeoutText() + " (still waiting for its layers)");
     return settle(error);
 }
@@ -273,11 +274,7 @@ bool QxMapRenderer::settle(std::string& error)
     // cancelled on its load thread) wakes nothing: a slow timer keeps the question coming.
     platform::RunLoop& loop = platform::RunLoop::main();
     const platform::RunLoop::TimerId poll = loop.addTimer(std::chrono::milliseconds(100), [] {});
-    // The timeout counts from the start of the run; what the set-up took is gone from it.
-    const auto timeout = std::chrono::duration_cast<platform::RunLoop::Clock::duration>(
-                             std::chrono::duration<double>(mOptions.mTimeout)) -
-                         (std::chrono::steady_clock::now() - mStarted);
-    const bool finished = loop.runUntil(loaded, std::max(timeout, platform::RunLoop::Clock::duration::zero()));
+    const bool finished = loop.runUntil(loaded, timeLeft());
     loop.removeTimer(poll);
     if (!finished) {
         engine->isLoaded(pendingTasks, queuedRequests, loadedRequests, busyThreads);

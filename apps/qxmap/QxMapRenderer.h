@@ -72,6 +72,8 @@ private:
     bool settle(std::string& error);
     // "<timeout> s".
     std::string timeoutText() const;
+    // What is left of the timeout, which counts from the start of the run; zero once it has passed.
+    std::chrono::steady_clock::duration timeLeft() const;
 
     QxRenderArguments mOptions;
     std::chrono::steady_clock::time_point mStarted;
