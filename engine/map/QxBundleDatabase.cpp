@@ -3,6 +3,7 @@
 #include "application/QxViewer.h"
 #include "application/loading/QxConfig.h"
 #include "application/loading/QxFileAccess.h"
+#include "application/loading/QxResourceAccessRegistry.h"
 #include "archive/QxArchiveManager.h"
 #include "foundation/QxDataBuffer.h"
 #include "foundation/QxInputLimits.h"
@@ -15,10 +16,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace {
-
-// The tables the map, routing and navigation readers query.
-const std::vector<std::string>& readTables()
+const std::vector<std::string>& QxBundleDatabase::readTables()
 {
     static const std::vector<std::string> msTables = {"tableVersions",
                                                       "datasets",
@@ -43,7 +41,43 @@ const std::vector<std::string>& readTables()
     return msTables;
 }
 
-} // namespace
+bool QxBundleDatabase::findDatabase(const QxConfig& config, std::string& resource, std::string& location)
+{
+    const QxXmlNode* root = config.getRootNode();
+    if (!root)
+        return false;
+    QxXmlNode element = root->select("./resources/databases/database");
+    if (!element.hasNext())
+        return false;
+    element.next();
+    if (!element.exists("@resource"))
+        return false;
+    element.getString("@resource", resource, "");
+    if (!config.resolveResource(0, resource, location))
+        location.clear();
+    return true;
+}
+
+std::string QxBundleDatabase::whyTooLarge(uint64_t bytes)
+{
+    const uint64_t largest = QxInputLimits::getCurrent().mDatabaseBytes;
+    if (bytes <= largest)
+        return "";
+    return "its " + std::to_string(bytes) + " bytes are more than the " + std::to_string(largest) +
+           " bytes a map database may take";
+}
+
+bool QxBundleDatabase::measureLocalFile(const std::string& location, uint64_t& bytes)
+{
+    if (QxResourceAccessRegistry::getKindForPath(location, false) != QxResourceAccessRegistry::eLocalFile)
+        return false;
+    std::error_code unknown;
+    const std::uintmax_t size = std::filesystem::file_size(location, unknown);
+    if (unknown)
+        return false;
+    bytes = size;
+    return true;
+}
 
 QxBundleDatabase::QxBundleDatabase(QxEngine::QxViewer* viewer)
 {
@@ -59,40 +93,25 @@ void QxBundleDatabase::open(QxEngine::QxViewer* viewer)
 {
     close();
     const QxConfig* config = viewer ? viewer->getConfig() : nullptr;
-    const QxXmlNode* root = config ? config->getRootNode() : nullptr;
-    if (!root)
-        return;
-    QxXmlNode element = root->select("./resources/databases/database");
-    if (!element.hasNext())
-        return;
-    element.next();
-    if (!element.exists("@resource"))
-        return;
     std::string resource;
-    element.getString("@resource", resource, "");
     std::string location;
-    if (!config->resolveResource(0, resource, location)) {
+    if (!config || !findDatabase(*config, resource, location))
+        return;
+    if (location.empty()) {
         viewer->reportLoadFailure("the map database is not read: its resource '" + resource +
                                   "' is not a path inside the bundle");
         return;
     }
 
     // The image is read whole into memory: a local file is measured first, anything else once read.
-    const uint64_t largest = QxInputLimits::getCurrent().mDatabaseBytes;
     const auto tooLarge = [&](uint64_t size) {
-        if (size <= largest)
-            return false;
-        viewer->reportLoadFailure("the map database " + location + " is not read: its " + std::to_string(size) +
-                                  " bytes are more than the " + std::to_string(largest) +
-                                  " bytes a map database may take");
-        return true;
+        const std::string why = whyTooLarge(size);
+        if (!why.empty())
+            viewer->reportLoadFailure("the map database " + location + " is not read: " + why);
+        return !why.empty();
     };
-    std::error_code unknown;
-    if (!QxEngine::isAbsolutePath(location) || location.starts_with("/")) {
-        const std::uintmax_t size = std::filesystem::file_size(location, unknown);
-        if (!unknown && tooLarge(size))
-            return;
-    }
+    if (uint64_t size = 0; measureLocalFile(location, size) && tooLarge(size))
+        return;
     QxRefPtr<QxDataBuffer> image(new QxDataBuffer());
     QxResourceAccessHolder* access = viewer->getArchiveManager()->getResourceAccess();
     if (!QxEngine::loadResource(location, image.get(), access, false)) {

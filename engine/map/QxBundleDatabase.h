@@ -4,7 +4,9 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+class QxConfig;
 class QxFloorDAO;
 class QxSQLiteDatabase;
 
@@ -48,6 +50,17 @@ public:
     QxFloorDAO* getFloorDAO();
     // Back to no database: the floors reader and the connection go, and the image with them.
     void close();
+
+    // The database element of `config` as open() reads it: false when the configuration names no database;
+    // otherwise its resource name and the location it resolves to inside the bundle ("" when it does not).
+    static bool findDatabase(const QxConfig& config, std::string& resource, std::string& location);
+    // Why a database image of `bytes` is not read ("its N bytes are more than ..."); "" within the limit.
+    static std::string whyTooLarge(uint64_t bytes);
+    // The size of a database at a local path, before it is read; false for any other kind of path or a file
+    // that cannot be measured (the image is then measured once read).
+    static bool measureLocalFile(const std::string& location, uint64_t& bytes);
+    // The tables the map, routing and navigation readers query, held to the plain-table checks on opening.
+    static const std::vector<std::string>& readTables();
 
 private:
     void readTableVersions();

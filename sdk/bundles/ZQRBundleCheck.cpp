@@ -5,12 +5,14 @@
 #include "application/loading/QxResourceAccessHolder.h"
 #include "application/loading/QxResourceAccessRegistry.h"
 #include "foundation/QxDataBuffer.h"
-#include "foundation/QxXmlNode.h"
+#include "map/QxBundleDatabase.h"
 #include "map/QxSQLiteDatabase.h"
+#include "map/QxTableVersions.h"
 #include "platform/FileManager.h"
 #include "sdk/bundles/ZQRMapDescriptorList.h"
 #include "sdk/utilities/ZQRFiles.h"
 
+#include <map>
 #include <optional>
 
 namespace {
@@ -21,33 +23,38 @@ bool fail(std::string& reason, std::string why)
     return false;
 }
 
-// The database the engine would open (QxBundleDatabase): the configuration's first database element,
-// resolved inside the bundle. A plain file is opened read-only, which runs the database's integrity check;
-// an enciphered one (".qxe") must decipher, as it is opened from memory only by a started engine.
+// The database the engine would open (QxBundleDatabase), held to what the engine holds it to: found inside
+// the bundle, within the size limit, opened read-only (which runs the integrity check) with the readers'
+// tables checked, and a floors table of version 1. An enciphered one (".qxe") must decipher, as it is opened
+// from memory only by a started engine.
 bool databaseOpens(const QxConfig& config, QxResourceAccessHolder& access, std::string& reason)
 {
-    const QxXmlNode* root = config.getRootNode();
-    QxXmlNode element = root->select("./resources/databases/database");
-    if (!element.hasNext())
-        return true;
-    element.next();
-    if (!element.exists("@resource"))
-        return true;
     std::string resource;
-    element.getString("@resource", resource, "");
     std::string location;
-    if (!config.resolveResource(0, resource, location))
-        return fail(reason, "its map database \"" + resource + "\" is not a path inside the bundle");
+    if (!QxBundleDatabase::findDatabase(config, resource, location))
+        return true;
+    const std::string named = "its map database \"" + resource + "\"";
+    if (location.empty())
+        return fail(reason, named + " is not a path inside the bundle");
+    if (uint64_t size = 0; QxBundleDatabase::measureLocalFile(location, size)) {
+        if (const std::string why = QxBundleDatabase::whyTooLarge(size); !why.empty())
+            return fail(reason, named + " is not read: " + why);
+    }
     const std::string::size_type dot = location.rfind('.');
     if (dot != std::string::npos && location.compare(dot, std::string::npos, ".qxe") == 0) {
         QxRefPtr<QxDataBuffer> image(new QxDataBuffer());
         if (!QxEngine::loadResource(location, image.get(), &access, false) || image->getSize() == 0)
-            return fail(reason, "its map database \"" + resource + "\" is missing or does not decipher");
+            return fail(reason, named + " is missing or does not decipher");
         return true;
     }
     QxSQLiteDatabase database;
+    database.setPlainTables(QxBundleDatabase::readTables());
     if (!database.open(location, QxSQLiteDatabase::eReadOnly))
-        return fail(reason, "its map database \"" + resource + "\" does not open: " + database.getErrorMessage());
+        return fail(reason, named + " does not open: " + database.getErrorMessage());
+    const std::map<std::string, uint32_t> versions = qxReadTableVersions(database);
+    const auto floors = versions.find("floors");
+    if (floors == versions.end() || floors->second != 1)
+        return fail(reason, named + " has no floors table of version 1");
     return true;
 }
 

@@ -65,7 +65,8 @@ if kind == "newer":
         new.writestr("config/only-in-2.txt", "2")
 elif kind == "variant":
     # The sample's archive changed as a hostile or broken server would: its own descriptor claiming the
-    # far future, the configuration twice (the later garbage), a configuration or a database that is garbage.
+    # far future, the configuration twice (the later garbage), a configuration or a database that is garbage,
+    # a database of another schema.
     source, target, change = sys.argv[2], sys.argv[3], sys.argv[4]
     with zipfile.ZipFile(source) as old, zipfile.ZipFile(target, "w", zipfile.ZIP_DEFLATED) as new:
         for info in old.infolist():
@@ -78,6 +79,17 @@ elif kind == "variant":
                 data = b"<qxconfig"
             if info.filename.endswith("/map.db") and change == "baddb":
                 data = b"SQLite format 3\x00" + b"\xff" * 4096
+            if info.filename.endswith("/map.db") and change == "nofloors":
+                import os, sqlite3, tempfile
+                handle, path = tempfile.mkstemp()
+                os.close(handle)
+                connection = sqlite3.connect(path)
+                connection.execute("CREATE TABLE notes(a TEXT)")
+                connection.commit()
+                connection.close()
+                with open(path, "rb") as database:
+                    data = database.read()
+                os.remove(path)
             new.writestr(info.filename, data)
         if change == "twice":
             new.writestr("config/qx_config.xml", b"\x00garbage" * 100)
@@ -765,6 +777,7 @@ TEST_F(BundleSelection, ABrokenNewerCopyNeverReplacesAWorkingOne)
         {"twice", 0, "it holds \"config/qx_config.xml\" more than once"},
         {"badconfig", 0, "its qx_config.xml does not load"},
         {"baddb", 0, "its map database \"map.db\" does not open"},
+        {"nofloors", 0, "its map database \"map.db\" has no floors table of version 1"},
         {"pinned", 4096, "more than the 4096 allowed"},
     };
     MapServer server(mDir);
