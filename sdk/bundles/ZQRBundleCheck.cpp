@@ -73,8 +73,8 @@ bool ZQRBundleCheck::check(const std::string& folder, std::string& reason)
     if (!configFile)
         return fail(reason, "it has no qx_config.xml");
     // The configuration's own search would go on to other folders when the bundle's file is empty.
-    platform::Bytes bytes;
-    if (!platform::readFile(*configFile, bytes) || bytes.empty())
+    platform::FileAttributes attributes;
+    if (!platform::getAttributes(*configFile, attributes) || attributes.mIsDirectory || attributes.mSize == 0)
         return fail(reason, "its qx_config.xml is empty or unreadable");
     QxResourceAccessRegistry registry;
     QxResourceAccessHolder access;

@@ -26,8 +26,10 @@ ZQRMapDescriptorList ZQRMapDescriptorList::initWithPath(const std::string& path)
         const nlohmann::json document = ZQRJson::initWithJsonFile(path);
         list.load(&document);
         platform::Bytes bytes;
-        // The reader answers an empty object for a damaged file: the reason tells the two apart.
-        if (!list.mBundleDescriptorList && platform::readFile(path, bytes) && ZQRJson::parse(bytes).is_discarded())
+        // The reader answers an empty object for a damaged file: the reason tells the two apart. Read again
+        // only on that failure, and within the same limit.
+        if (!list.mBundleDescriptorList && platform::readFile(path, bytes, nullptr, ZQRJson::getMaxFileBytes()) &&
+            ZQRJson::parse(bytes).is_discarded())
             list.mProblem = "it does not parse as JSON";
     } else {
         list.mProblem = "it is missing";
