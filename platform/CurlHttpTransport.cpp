@@ -243,7 +243,7 @@ HttpResponse CurlHttpTransport::perform(const HttpRequest& request)
         policy.mStallSeconds = request.mLowSpeedSeconds;
         policy.mStallBytesPerSecond = request.mLowSpeedBytesPerSecond;
     }
-    const long deadline = request.mDeadlineSeconds > 0 ? request.mDeadlineSeconds : mLimits.mDeadlineSeconds;
+    policy.mDeadlineSeconds = request.mDeadlineSeconds > 0 ? request.mDeadlineSeconds : mLimits.mDeadlineSeconds;
     curl_slist* headers = nullptr;
     bool ok = CurlSetup::configure(handle, policy, errorText);
     for (const auto& [name, value] : request.mHeaders) {
@@ -253,8 +253,6 @@ HttpResponse CurlHttpTransport::perform(const HttpRequest& request)
             headers = more;
     }
     ok = ok && curl_easy_setopt(handle, CURLOPT_URL, request.mUrl.c_str()) == CURLE_OK;
-    if (deadline > 0)
-        ok = ok && curl_easy_setopt(handle, CURLOPT_TIMEOUT, deadline) == CURLE_OK;
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Transfer::write);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);

@@ -55,6 +55,8 @@ bool CurlSetup::configure(void* handle, const Policy& policy, char* errorBuffer)
         set(curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, policy.mStallSeconds));
         set(curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, std::max(policy.mStallBytesPerSecond, 1L)));
     }
+    if (policy.mDeadlineSeconds > 0)
+        set(curl_easy_setopt(curl, CURLOPT_TIMEOUT, policy.mDeadlineSeconds));
     if (policy.mMaxBodyBytes > 0)
         set(curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(policy.mMaxBodyBytes)));
     return ok;

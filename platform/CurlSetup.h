@@ -17,6 +17,8 @@ public:
         // stalled and fails.
         long mStallSeconds = 30;
         long mStallBytesPerSecond = 1;
+        // Seconds the whole transfer may take, however fast it moves.
+        long mDeadlineSeconds = 0;
         // Redirects followed, each within http and https; more fail the transfer.
         long mMaxRedirects = 5;
         // An answer that announces more bytes than this fails before its body is read; the caller's write

@@ -519,13 +519,13 @@ QxHttpAccessor::QxHttpAccessor() : mState(std::make_unique<State>())
     platform::CurlSetup::Policy policy;
     policy.mConnectTimeoutSeconds = mscTimeoutSeconds;
     policy.mStallSeconds = 0;
+    policy.mDeadlineSeconds = mscTimeoutSeconds;
     policy.mMaxRedirects = mscMaxRedirects;
     platform::CurlSetup::configure(handle, policy, mState->mErrorText);
     const std::string* agent = qxGetDevKitPlatformPath();
     curl_easy_setopt(handle, CURLOPT_USERAGENT, agent ? agent->c_str() : "");
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &State::write);
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &State::header);
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT, mscTimeoutSeconds);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, mState.get());
     curl_easy_setopt(handle, CURLOPT_HEADERDATA, mState.get());
 }
