@@ -4,28 +4,26 @@
 #include "foundation/QxDataBuffer.h"
 #include "foundation/QxStringToolbox.h"
 #include "renderer/QxImage.h"
+#include "renderer/QxJpegImageReader.h"
+#include "renderer/QxPngImageReader.h"
 
 QxRefPtr<QxEngine::QxImage> QxImageFileLoader::load(const std::string& uri)
 {
+    // Nothing is read for a kind no reader takes.
     const std::string extension = QxStringToolbox::getExtension(uri);
-    QxEngine::QxImageReader* reader = nullptr;
-    if (mJpegReader.acceptsExtension(extension))
-        reader = &mJpegReader;
-    else if (mPngReader.acceptsExtension(extension))
-        reader = &mPngReader;
-    if (!reader)
+    if (!QxJpegImageReader().acceptsExtension(extension) && !QxPngImageReader().acceptsExtension(extension))
         return nullptr;
     QxRefPtr<QxDataBuffer> data(new QxDataBuffer());
     if (!QxEngine::loadResource(uri, data.get(), mContext, false))
         return nullptr;
-    return reader->read(data.get());
+    return decode(uri, data.get());
 }
 
 QxRefPtr<QxEngine::QxImage> QxImageFileLoader::decode(const std::string& uri, const QxDataBuffer* data)
 {
     if (!data)
         return nullptr;
-    // Readers of their own: a decode may run on any load thread.
+    // Readers keep no state: one of its own for each decode, which may run on any load thread.
     const std::string extension = QxStringToolbox::getExtension(uri);
     QxJpegImageReader jpeg;
     if (jpeg.acceptsExtension(extension))

@@ -1,8 +1,6 @@
 #pragma once
 
 #include "foundation/QxRefPtr.h"
-#include "renderer/QxJpegImageReader.h"
-#include "renderer/QxPngImageReader.h"
 
 #include <string>
 
@@ -32,6 +30,4 @@ public:
 
 private:
     QxResourceAccessHolder* mContext;
-    QxJpegImageReader mJpegReader;
-    QxPngImageReader mPngReader;
 };
