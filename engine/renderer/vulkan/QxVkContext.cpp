@@ -131,32 +131,35 @@ bool QxVkContext::adoptPooledDevice()
 
 void QxVkContext::createPipelineCache()
 {
-    std::vector<unsigned char> data;
     const std::string& file = mSettings.mPipelineCacheFile;
     platform::Bytes bytes;
-    if (!file.empty() && platform::fileExists(file) && platform::readFile(file, bytes)) {
-        VkPhysicalDeviceProperties properties{};
-        vkGetPhysicalDeviceProperties(mPhysicalDevice, &properties);
-        const QxVkPipelineCacheHeader header = QxVkPipelineCacheHeader::read(bytes.data(), bytes.size());
-        if (bytes.size() > mSettings.mMaxPipelineCacheBytes)
-            logVkProblem("the pipeline cache " + file + " is not used: its " + std::to_string(bytes.size()) +
+    bool accepted = false;
+    platform::FileAttributes attributes;
+    // Measured before it is read: a file past the limit is never read.
+    if (!file.empty() && platform::getAttributes(file, attributes) && !attributes.mIsDirectory) {
+        if (attributes.mSize > mSettings.mMaxPipelineCacheBytes) {
+            logVkProblem("the pipeline cache " + file + " is not used: its " + std::to_string(attributes.mSize) +
                          " bytes are more than the limit of " + std::to_string(mSettings.mMaxPipelineCacheBytes));
-        else if (!header.matches(properties))
-            logVkProblem("the pipeline cache " + file + " is not used: " + header.mismatch(properties));
-        else
-            data.assign(bytes.begin(), bytes.end());
+        } else if (platform::readFile(file, bytes, nullptr, mSettings.mMaxPipelineCacheBytes)) {
+            VkPhysicalDeviceProperties properties{};
+            vkGetPhysicalDeviceProperties(mPhysicalDevice, &properties);
+            const QxVkPipelineCacheHeader header = QxVkPipelineCacheHeader::read(bytes.data(), bytes.size());
+            accepted = header.matches(properties);
+            if (!accepted)
+                logVkProblem("the pipeline cache " + file + " is not used: " + header.mismatch(properties));
+        }
     }
     VkPipelineCacheCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_PIPELINE_CACHE_CREATE_INFO;
-    info.initialDataSize = data.size();
-    info.pInitialData = data.empty() ? nullptr : data.data();
+    info.initialDataSize = accepted ? bytes.size() : 0;
+    info.pInitialData = accepted && !bytes.empty() ? bytes.data() : nullptr;
     if (checkVkResult(vkCreatePipelineCache(mDevice, &info, nullptr, &mPipelineCache), gFile, __LINE__,
                       "createPipelineCache",
                       "vkCreatePipelineCache(mDevice, &info, nullptr, &mPipelineCache)") != VK_SUCCESS) {
         mPipelineCache = VK_NULL_HANDLE;
         return;
     }
-    mPipelineCacheSaved = data.size();
+    mPipelineCacheSaved = info.initialDataSize;
 }
 
 void QxVkContext::releaseDevice()
@@ -177,10 +180,9 @@ void QxVkContext::releaseDevice()
         QxVkDevicePool::giveBack(std::move(device));
         mInstance = VK_NULL_HANDLE;
     } else {
-        QxVkDevicePool::savePipelineCache(device);
-        if (mPipelineCache != VK_NULL_HANDLE)
-            vkDestroyPipelineCache(mDevice, mPipelineCache, nullptr);
-        vkDestroyDevice(mDevice, nullptr);
+        // The instance stays this context's, destroyed with it.
+        device.mInstance = VK_NULL_HANDLE;
+        QxVkDevicePool::destroy(device);
     }
     mPipelineCache = VK_NULL_HANDLE;
     mDevice = VK_NULL_HANDLE;
