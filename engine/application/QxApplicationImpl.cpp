@@ -63,13 +63,6 @@ ModulePtr<T> make(QxApplicationImpl& application, const ModuleFactory<T>& factor
     return module;
 }
 
-// Empties the slot before the module goes, so that nothing finds it while it is being deleted.
-template <class T> void release(ModulePtr<T>& slot)
-{
-    ModulePtr<T> module = std::move(slot);
-    slot = nullptr;
-}
-
 QxIApplication* createChecked(int code, void* surface)
 {
     if (!QxEngine::QxViewer::isRendererCompiledIn(code))
@@ -250,12 +243,13 @@ void QxApplicationImpl::createModules()
 
 void QxApplicationImpl::deleteModules()
 {
-    // The modules first, in the order they were made, then the bundle database they read from.
-    release(mMapModule);
-    release(m3DModule);
-    release(mRoutingModule);
-    release(mNavigationModule);
-    release(mBundleDatabase);
+    // The modules first, in the order they were made, then the bundle database they read from. A reset
+    // empties the slot before the module goes, so nothing finds a module while it is being deleted.
+    mMapModule.reset();
+    m3DModule.reset();
+    mRoutingModule.reset();
+    mNavigationModule.reset();
+    mBundleDatabase.reset();
 }
 
 void QxApplicationImpl::chooseInitialMode()

@@ -385,7 +385,9 @@ void QxFirstPersonManipulator::releaseSteps(QxInputEvent* event)
 bool QxFirstPersonManipulator::updateStep(QxInputEvent* event)
 {
     const double now = Qx::getElapsedSeconds();
-    const float interval = mLastUpdateTime < 0.0 ? 0.0f : float(now - mLastUpdateTime);
+    // The engine's seconds may be negative (its start is a wall-clock reading) and go back with the wall
+    // clock: no update yet, or time gone back, moves nothing.
+    const float interval = std::isnan(mLastUpdateTime) ? 0.0f : float(std::max(0.0, now - mLastUpdateTime));
     mLastUpdateTime = now;
     bool changed = false;
     const float clamped = clampTo(mPitch, mMinPitch, mMaxPitch);

@@ -6,6 +6,7 @@
 #include "scene/QxSpatialTag.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <set>
 
@@ -194,5 +195,6 @@ private:
     int32_t mTwoFingerMode = 0;
     QxSpatialTag mLayoutTag;
     // Engine seconds of the last update event, for the altitude rate's interval; negative before the first.
-    double mLastUpdateTime = -1.0;
+    // NaN until the first update.
+    double mLastUpdateTime = std::numeric_limits<double>::quiet_NaN();
 };

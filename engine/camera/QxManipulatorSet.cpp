@@ -1,5 +1,6 @@
 #include "camera/QxManipulatorSet.h"
 
+#include "camera/QxInterpolationManipulator.h"
 #include "camera/QxManipulator.h"
 #include "scene/QxSceneHost.h"
 
@@ -54,15 +55,37 @@ QxManipulator* QxManipulatorSet::getManipulator(unsigned index) const
 
 void QxManipulatorSet::setManipulator(unsigned index, QxManipulator* manipulator)
 {
+    unsigned heldBy = mscNoIndex;
+    for (unsigned slot = 0; manipulator && slot < mscSlotCount; ++slot)
+        if (mSlots[slot].get() == manipulator)
+            heldBy = slot;
     // Taking the slot's own manipulator again would delete it while the slot still holds it.
-    if (index < mscSlotCount && manipulator && manipulator == mSlots[index].get())
+    if (heldBy == index)
         return;
+    if (index >= mscSlotCount) {
+        // One that another slot owns stays there: deleting it would leave that slot holding nothing.
+        if (heldBy == mscNoIndex)
+            delete manipulator;
+        return;
+    }
+    // A manipulator another slot owns moves here, so that one slot owns it and it is deleted once; when it
+    // was current as that slot's, it stays current (and active) as this one's.
+    bool movedCurrent = false;
+    if (heldBy != mscNoIndex) {
+        (void)mSlots[heldBy].release();
+        movedCurrent = heldBy == mCurrentIndex;
+    }
     std::unique_ptr<QxManipulator> owned(manipulator);
-    if (index >= mscSlotCount)
-        return;
+    QxManipulator* old = mSlots[index].get();
+    // A flight flies back to the manipulator it left: when that one goes, the flight hands over to its
+    // replacement instead of activating a deleted one.
+    for (const std::unique_ptr<QxManipulator>& slot : mSlots)
+        if (auto* flight = dynamic_cast<QxInterpolationManipulator*>(slot.get()))
+            if (old && flight->getNextManipulator() == old)
+                flight->setNextManipulator(manipulator);
     // The slot's manipulator may be current as the custom one (a flight hands back to the manipulator it
     // left): it goes all the same, so its replacement takes over as the slot's.
-    const bool current = index == mCurrentIndex || (mCurrent && mCurrent == mSlots[index].get());
+    const bool current = index == mCurrentIndex || (mCurrent && mCurrent == old);
     if (current && mCurrent)
         mCurrent->deactivate();
     mSlots[index] = std::move(owned);
@@ -71,6 +94,8 @@ void QxManipulatorSet::setManipulator(unsigned index, QxManipulator* manipulator
         mCurrent = mSlots[index].get();
         if (mCurrent)
             mCurrent->activate();
+    } else if (movedCurrent) {
+        mCurrentIndex = index;
     }
 }
 

@@ -42,7 +42,9 @@ public:
     // Takes ownership; the slot's previous manipulator is deleted. When the slot is current, or its
     // manipulator is current as the custom one, the old one is deactivated and the new one (which may be
     // null) becomes current as the slot's and is activated. The slot's own manipulator again changes
-    // nothing. Indices above 6 are refused and the manipulator deleted.
+    // nothing; one another slot owns moves here (that slot is left empty). A flight that would hand back to
+    // the deleted one hands back to the new one. Indices above 6 are refused and the manipulator deleted,
+    // unless a slot owns it.
     void setManipulator(unsigned index, QxManipulator* manipulator);
 
     // The current manipulator's answer; false without one.

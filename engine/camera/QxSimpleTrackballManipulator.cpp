@@ -381,7 +381,7 @@ bool QxSimpleTrackballManipulator::handleEvent(QxInputEvent* event)
 
 bool QxSimpleTrackballManipulator::handleUpdate(QxInputEvent*, double time)
 {
-    const double dt = mLastUpdateTime >= 0.0 ? time - mLastUpdateTime : 0.0;
+    const double dt = std::isnan(mLastUpdateTime) ? 0.0 : std::max(0.0, time - mLastUpdateTime);
     mLastUpdateTime = time;
     bool applied = false;
 
@@ -429,7 +429,7 @@ void QxSimpleTrackballManipulator::deactivate()
     mRotationTracker.reset();
     mTwoFingerMode = eUndecided;
     mPanAnchorSet = false;
-    mLastUpdateTime = -1.0;
+    mLastUpdateTime = std::numeric_limits<double>::quiet_NaN();
 }
 
 void QxSimpleTrackballManipulator::activate()
@@ -459,7 +459,7 @@ void QxSimpleTrackballManipulator::activate()
         mPose.mOrientation = orientation;
     }
     mPose.mOrientationChanged = true;
-    mLastUpdateTime = -1.0;
+    mLastUpdateTime = std::numeric_limits<double>::quiet_NaN();
     applyModifiers();
 }
 

@@ -5,6 +5,7 @@
 #include "camera/QxTwoFingerRotationTracker.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <set>
 
@@ -142,7 +143,8 @@ private:
     float mAltitudeScale = 500.0f;
     float mMinPitch;
     float mMaxPitch;
-    double mLastUpdateTime = -1.0;
+    // NaN until the first update.
+    double mLastUpdateTime = std::numeric_limits<double>::quiet_NaN();
     QxVec3f mSceneBoxMin;
     QxVec3f mSceneBoxMax;
     std::set<std::uint32_t> mPickTags;

@@ -48,19 +48,20 @@ _xmlXPathObject* QxXmlDocumentHolder::evaluate(_xmlNode* node, const std::string
     }
     xmlXPathCompExprPtr compiled = nullptr;
     const auto found = mCompiled.find(xpath);
-    if (found != mCompiled.end()) {
+    bool kept = found != mCompiled.end();
+    if (kept) {
         compiled = found->second;
     } else {
         compiled = xmlXPathCtxtCompile(mContext, toXml(xpath));
         if (!compiled)
             return nullptr;
         if (mCompiled.size() < mscCompiledLimit)
-            mCompiled.emplace(xpath, compiled);
+            kept = mCompiled.emplace(xpath, compiled).second;
     }
     mContext->node = node;
     xmlXPathObjectPtr result = xmlXPathCompiledEval(compiled, mContext);
     mContext->node = nullptr;
-    if (found == mCompiled.end() && mCompiled.count(xpath) == 0)
+    if (!kept)
         xmlXPathFreeCompExpr(compiled);
     return result;
 }

@@ -8,6 +8,7 @@
 #include "camera/QxIEventHandler.h"
 #include "camera/QxManipulatorSet.h"
 #include "foundation/QxPosition.h"
+#include "foundation/QxTimeHelpers.h"
 #include "renderer/QxRenderBinRegistry.h"
 #include "renderer/QxUnsortedRenderBin.h"
 #include "scene/QxSpatialTagMap.h"
@@ -611,6 +612,9 @@ TEST(FirstPersonWheelAndAltitude, TheAltitudeRateClimbsFasterHighUp)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.height) + " at " + std::to_string(c.rate));
+        // The engine's start read from the wall clock, after the rig's clock reading: its seconds are
+        // negative, as after the wall clock is set back, and must still measure the step.
+        qxGetTimeOfDay();
         FirstPersonRig rig("<firstPersonManipulator features=\"eSingleTouch\" collisionType=\"None\"/>");
         rig.place(QxVec3f(3, 4, c.height), mscNorth, mscUp);
         rig.mManipulator->setAltitudeRate(c.rate);

@@ -99,3 +99,21 @@ TEST_F(InterpolationManipulatorTest, FliesToTheTargetPoseAndHandsTheCameraBack)
     expectVec(camera().getDirection(), QxVec3f(1, 0, 0), "second flight's direction");
     EXPECT_EQ(set().getCurrentIndex(), 3u);
 }
+
+// The manipulator a flight started from may be replaced while the flight lasts (a map mode's switch puts a
+// new one in its slot): at the end the flight hands the camera to the replacement, never to the deleted one.
+TEST_F(InterpolationManipulatorTest, AFlightWhoseStarterIsReplacedHandsBackToTheReplacement)
+{
+    ASSERT_NE(
+        QxInterpolationManipulator::flyTo(*mStarter, QxVec3f(0, 100, 50), QxVec3f(0, 1, 0), QxVec3f(0, 0, 1), 0.5),
+        nullptr);
+    EXPECT_TRUE(update(250));
+    auto* replacement = new Starter(&mEngine.application());
+    set().setManipulator(1, replacement);
+    mStarter = nullptr;
+    EXPECT_TRUE(update(300));
+    EXPECT_EQ(set().getCurrentIndex(), QxManipulatorSet::mscCustomIndex);
+    EXPECT_EQ(set().getCurrentManipulator(), replacement);
+    mFeed.send(QxInputEvent::eTouchPointPress, {QxVec2f(0.5f, 0.5f)});
+    EXPECT_EQ(replacement->mLog, std::vector<std::string>{"single begin"});
+}

@@ -148,3 +148,37 @@ TEST(ManipulatorSet, ReplacingASlotsManipulatorThatIsCurrentAsTheCustomOneHandsO
     EXPECT_TRUE(set.handleEvent(event.get()));
     EXPECT_EQ(log, std::vector<std::string>{"fresh!"});
 }
+
+// A manipulator is owned by one slot at a time: handing a set one that another slot owns moves it (it is
+// deleted once, with the set, and stays current when it was), and a refused index leaves it where it is.
+TEST(ManipulatorSet, AManipulatorAnotherSlotOwnsMovesInsteadOfBeingOwnedTwice)
+{
+    std::vector<std::string> log;
+    {
+        QxManipulatorSet set;
+        set.setManipulator(0, new MortalManipulator("zero", log));
+        set.setManipulator(1, new MortalManipulator("one", log));
+        set.setCurrentManipulator(0);
+        QxManipulator* zero = set.getManipulator(0u);
+        QxManipulator* one = set.getManipulator(1u);
+        log.clear();
+
+        set.setManipulator(2, zero);
+        EXPECT_EQ(log, std::vector<std::string>{}) << "moved, not deleted, deactivated or activated again";
+        EXPECT_EQ(set.getManipulator(0u), nullptr);
+        EXPECT_EQ(set.getManipulator(2u), zero);
+        EXPECT_EQ(set.getCurrentIndex(), 2u);
+        EXPECT_EQ(set.getCurrentManipulator(), zero);
+
+        set.setManipulator(7, one);
+        EXPECT_EQ(log, std::vector<std::string>{}) << "a refused index deletes nothing a slot owns";
+        EXPECT_EQ(set.getManipulator(1u), one);
+
+        set.setManipulator(2, one);
+        EXPECT_EQ(log, (std::vector<std::string>{"zero-", "zero~", "one+"}));
+        EXPECT_EQ(set.getManipulator(1u), nullptr);
+        EXPECT_EQ(set.getCurrentManipulator(), one);
+        log.clear();
+    }
+    EXPECT_EQ(log, std::vector<std::string>{"one~"}) << "each manipulator deleted once";
+}
