@@ -5,10 +5,9 @@
 #include "foundation/QxMutex.h"
 #include "foundation/QxThread.h"
 #include "foundation/QxTimeHelpers.h"
+#include "foundation/QxXmlDocument.h"
 #include "map/QxMemoryVfs.h"
 #include "scene/QxGlobalSettings.h"
-
-#include <libxml/parser.h>
 
 void qxEngineStartUp()
 {
@@ -19,7 +18,7 @@ void qxEngineStartUp()
     settings->setEnabled(QxGlobalSettings::eDrawDebugVisuals, false);
     settings->setEnabled(QxGlobalSettings::eDrawDebugUpdateVisuals, true);
     settings->setEnabled(QxGlobalSettings::eDrawDebugWorldBoundVisuals, false);
-    xmlInitParser();
+    QxXmlDocument::initParser();
     qxGetDevKitPlatformPath();
     QxThread::initThreadKey();
     QxHttpAccessor::globalInit();

@@ -1,5 +1,7 @@
 #include "archive/QxXmlDomNode.h"
 
+#include "foundation/QxXmlDocument.h"
+
 #include <climits>
 #include <istream>
 #include <iterator>
@@ -12,12 +14,6 @@ namespace {
 const xmlChar* xml(const std::string& text)
 {
     return reinterpret_cast<const xmlChar*>(text.c_str());
-}
-
-void initParser()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { xmlInitParser(); });
 }
 
 } // namespace
@@ -55,7 +51,7 @@ QxXmlDomElement::~QxXmlDomElement()
 
 QxRefPtr<QxXmlDomElement> QxXmlDomElement::parse(std::istream& input)
 {
-    initParser();
+    QxXmlDocument::initParser();
     const std::string text((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
     if (text.empty() || text.size() > static_cast<size_t>(INT_MAX))
         return nullptr;

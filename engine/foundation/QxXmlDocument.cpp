@@ -31,6 +31,12 @@ bool QxXmlDocument::isValid() const
     return mDocument.valid();
 }
 
+void QxXmlDocument::initParser()
+{
+    static std::once_flag initialised;
+    std::call_once(initialised, [] { xmlInitParser(); });
+}
+
 void QxXmlDocument::parse(const char* text, unsigned size)
 {
     setQuery(nullptr);
@@ -38,10 +44,8 @@ void QxXmlDocument::parse(const char* text, unsigned size)
     if (!text || size == 0 || size > unsigned(INT_MAX))
         return;
 
-    // The engine's start-up initialises the parser as well; doing it here keeps documents usable
-    // without an engine. Initialising twice is harmless.
-    static std::once_flag initialised;
-    std::call_once(initialised, [] { xmlInitParser(); });
+    // Documents stay usable without an engine.
+    initParser();
 
     // Not in recovery mode; errors and warnings are dropped. No network access and no external entity
     // substitution: a document cannot make the engine fetch or read other resources.

@@ -23,6 +23,10 @@ public:
 
     bool isValid() const;
 
+    // Initialises the XML library once for the process, whichever thread parses first; every user of the
+    // library calls this before it (the library's own initialisation is not safe to run twice at once).
+    static void initParser();
+
 private:
     void parse(const char* text, unsigned size);
 
