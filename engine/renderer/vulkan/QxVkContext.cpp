@@ -112,7 +112,7 @@ VkExtent2D QxVkContext::getLayerExtent() const
 bool QxVkContext::adoptPooledDevice()
 {
     mDeviceShared = true;
-    std::optional<QxVkDevicePool::Device> pooled = QxVkDevicePool::take();
+    std::optional<QxVkDevicePool::Device> pooled = QxVkDevicePool::take(mWindow != nullptr);
     if (!pooled)
         return false;
     mInstance = pooled->mInstance;
@@ -126,7 +126,24 @@ bool QxVkContext::adoptPooledDevice()
     // Saved under this context's file from now on: one that names another file writes it anew.
     mPipelineCacheSaved =
         pooled->mPipelineCacheFile == mSettings.mPipelineCacheFile ? pooled->mPipelineCacheSaved : 0;
-    return true;
+    if (!mWindow)
+        return true;
+    // The kept device was chosen for another window: it serves this one only if its present queue can
+    // present to this window's surface; otherwise it goes back and this context makes its own.
+    createSurface(nullptr);
+    VkBool32 supported = VK_FALSE;
+    if (mSurface != VK_NULL_HANDLE)
+        vkGetPhysicalDeviceSurfaceSupportKHR(mPhysicalDevice, *mQueueFamilyIndices.presentFamily, mSurface,
+                                             &supported);
+    if (supported && QxVkSwapchainWrapper::querySwapChainSupport(mPhysicalDevice, mSurface).formats.size() > 0)
+        return true;
+    mSetupFailed = false;
+    releaseDevice();
+    mPhysicalDevice = VK_NULL_HANDLE;
+    mQueueFamilyIndices = QxVkQueueFamilyIndices();
+    mDeviceFeatures = VkPhysicalDeviceFeatures{};
+    mPipelineCacheSaved = 0;
+    return false;
 }
 
 void QxVkContext::createPipelineCache()
@@ -175,8 +192,12 @@ void QxVkContext::releaseDevice()
     device.mPipelineCache = mPipelineCache;
     device.mPipelineCacheFile = mSettings.mPipelineCacheFile;
     device.mPipelineCacheSaved = mPipelineCacheSaved;
+    device.mPresents = mWindow != nullptr;
     if (mDeviceShared) {
         // The pool owns the instance from now on: nothing of this context's is left on it.
+        if (mSurface != VK_NULL_HANDLE)
+            vkDestroySurfaceKHR(mInstance, mSurface, nullptr);
+        mSurface = VK_NULL_HANDLE;
         QxVkDevicePool::giveBack(std::move(device));
         mInstance = VK_NULL_HANDLE;
     } else {

@@ -252,8 +252,9 @@ private:
     void createLogicalDevice();
     // Destroys the surface, the messenger and the instance, and closes the window (the Linux part).
     void destroyInstance();
-    // Takes the pool's idle instance and device when this context may share one (offscreen, no validation);
-    // true when it did, and the set-up steps that make them are skipped.
+    // Takes the pool's idle instance and device of this context's kind (offscreen or presenting; contexts
+    // without validation share); true when it did, and the set-up steps that make them are skipped. A window's
+    // context makes its surface on the kept instance and gives the device back when it cannot present there.
     bool adoptPooledDevice();
     // The device's pipeline cache, with the saved file's content when it is the device's own.
     void createPipelineCache();

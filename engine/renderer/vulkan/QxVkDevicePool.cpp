@@ -13,7 +13,8 @@ namespace {
 struct Pool
 {
     std::mutex mMutex;
-    std::optional<QxVkDevicePool::Device> mIdle;
+    // Offscreen, then presenting.
+    std::optional<QxVkDevicePool::Device> mIdle[2];
     bool mClosed = false;
 };
 
@@ -23,14 +24,16 @@ Pool& pool()
     static Pool* sPool = [] {
         auto* made = new Pool();
         std::atexit([] {
-            std::optional<QxVkDevicePool::Device> idle;
+            std::optional<QxVkDevicePool::Device> idle[2];
             {
                 std::lock_guard<std::mutex> lock(pool().mMutex);
                 pool().mClosed = true;
-                idle.swap(pool().mIdle);
+                idle[0].swap(pool().mIdle[0]);
+                idle[1].swap(pool().mIdle[1]);
             }
-            if (idle)
-                QxVkDevicePool::destroy(*idle);
+            for (std::optional<QxVkDevicePool::Device>& device : idle)
+                if (device)
+                    QxVkDevicePool::destroy(*device);
         });
         return made;
     }();
@@ -39,12 +42,12 @@ Pool& pool()
 
 } // namespace
 
-std::optional<QxVkDevicePool::Device> QxVkDevicePool::take()
+std::optional<QxVkDevicePool::Device> QxVkDevicePool::take(bool presents)
 {
     Pool& shared = pool();
     std::lock_guard<std::mutex> lock(shared.mMutex);
     std::optional<Device> idle;
-    idle.swap(shared.mIdle);
+    idle.swap(shared.mIdle[presents]);
     return idle;
 }
 
@@ -58,8 +61,9 @@ void QxVkDevicePool::giveBack(Device device)
     Pool& shared = pool();
     {
         std::lock_guard<std::mutex> lock(shared.mMutex);
-        if (!shared.mClosed && !shared.mIdle) {
-            shared.mIdle = std::move(device);
+        std::optional<Device>& idle = shared.mIdle[device.mPresents];
+        if (!shared.mClosed && !idle) {
+            idle = std::move(device);
             return;
         }
     }
@@ -105,13 +109,14 @@ void QxVkDevicePool::destroy(Device& device)
 
 void QxVkDevicePool::clear()
 {
-    if (std::optional<Device> idle = take())
-        destroy(*idle);
+    for (bool presents : {false, true})
+        if (std::optional<Device> idle = take(presents))
+            destroy(*idle);
 }
 
-bool QxVkDevicePool::hasIdleDevice()
+bool QxVkDevicePool::hasIdleDevice(bool presents)
 {
     Pool& shared = pool();
     std::lock_guard<std::mutex> lock(shared.mMutex);
-    return shared.mIdle.has_value();
+    return shared.mIdle[presents].has_value();
 }

@@ -14,10 +14,12 @@
 // every load if each renderer made its device anew. Reusing the device (and its pipeline cache, which holds
 // what was compiled) keeps the process flat.
 //
-// Only offscreen contexts without the validation layer share: a window surface picks its device by what can
-// present to it, and a validated device belongs to the test that made it, so that the layer reports at its
-// destruction what a renderer left behind. One device is kept idle; a second one given back while the first
-// waits is destroyed. Whatever the context made on the device must be destroyed before it gives it back.
+// Contexts without the validation layer share (a validated device belongs to the test that made it, so that
+// the layer reports at its destruction what a renderer left behind). Devices that present to windows (made
+// with the surface and swapchain extensions) and offscreen ones are kept apart: one of each is kept idle, and
+// a second one of a kind given back while the first waits is destroyed. A window's context checks that the
+// kept device can present to its surface before it uses it. Whatever the context made on the device and
+// instance (a surface included) must be destroyed before it gives them back.
 //
 // Threads: any; the pool is guarded by a mutex. At exit the idle device is destroyed (its pipeline cache
 // saved first); what is given back after that is destroyed at once.
@@ -37,10 +39,12 @@ public:
         // Where the cache is saved ("" nowhere), and its size when it was last loaded or saved.
         std::string mPipelineCacheFile;
         size_t mPipelineCacheSaved = 0;
+        // Made with the window extensions (surface on the instance, swapchain on the device).
+        bool mPresents = false;
     };
 
-    // The idle device, taken out of the pool; none when there is none.
-    static std::optional<Device> take();
+    // The idle device of the kind, taken out of the pool; none when there is none.
+    static std::optional<Device> take(bool presents = false);
     // Keeps the device idle for the next context; when one is already kept, or the process is exiting, the
     // device is destroyed instead. Its pipeline cache is saved first when it grew. Device idle.
     static void giveBack(Device device);
@@ -51,6 +55,6 @@ public:
     static void destroy(Device& device);
     // Destroys the idle device now (tests; the exit does it too).
     static void clear();
-    // Whether a device is kept idle.
-    static bool hasIdleDevice();
+    // Whether a device of the kind is kept idle.
+    static bool hasIdleDevice(bool presents = false);
 };

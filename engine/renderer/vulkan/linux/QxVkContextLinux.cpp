@@ -86,7 +86,7 @@ void QxVkContext::createInstance()
         }
     }
 
-    if (!mWindow && !mSettings.mValidation && adoptPooledDevice())
+    if (!mSettings.mValidation && adoptPooledDevice())
         return;
 
     VkApplicationInfo application{};
@@ -123,8 +123,9 @@ void QxVkContext::createInstance()
 
 void QxVkContext::createSurface(void*)
 {
-    // The layer (the host's view) only gives the size, which the window already has.
-    if (!mWindow || mInstance == VK_NULL_HANDLE)
+    // The layer (the host's view) only gives the size, which the window already has. A context on a kept
+    // device made its surface when it checked the device against it.
+    if (!mWindow || mInstance == VK_NULL_HANDLE || mSurface != VK_NULL_HANDLE)
         return;
     if (checkVkResult(mWindow->createSurface(mInstance, mSurface), "engine/renderer/vulkan/linux/QxVkContextLinux",
                       __LINE__, "createSurface",
