@@ -239,32 +239,50 @@ protected:
     // Runs one selection on a new map view with these settings, and waits for its announcement.
     std::vector<Outcome> select(const std::function<void(ZQRMapView&)>& configure)
     {
-        std::vector<Outcome> outcomes;
-        ZQRMapView view(platform::Rect{{0, 0}, {320, 480}});
-        // The state the components last heard of: errors of the loading that follows a ready bundle (state 1
-        // on) are not the selection's.
-        int64_t state = ZQRStateClass::eUpdateBundle;
-        platform::NotificationCenter::defaultCenter().addObserver(
-            &outcomes, "State", static_cast<const void*>(&view), [&state](const platform::Notification& n) {
+        return selectTogether(configure, 1)[0];
+    }
+    // Runs selections on `count` new map views with these settings at once, and waits for each one's
+    // announcement.
+    std::vector<std::vector<Outcome>> selectTogether(const std::function<void(ZQRMapView&)>& configure,
+                                                     size_t count)
+    {
+        std::vector<std::vector<Outcome>> outcomes(count);
+        // The state each view's components last heard of: errors of the loading that follows a ready bundle
+        // (state 1 on) are not the selection's.
+        std::vector<int64_t> states(count, ZQRStateClass::eUpdateBundle);
+        std::vector<std::unique_ptr<ZQRMapView>> views;
+        platform::NotificationCenter& centre = platform::NotificationCenter::defaultCenter();
+        for (size_t i = 0; i < count; ++i) {
+            views.push_back(std::make_unique<ZQRMapView>(platform::Rect{{0, 0}, {320, 480}}));
+            const void* view = views.back().get();
+            int64_t& state = states[i];
+            std::vector<Outcome>& heard = outcomes[i];
+            centre.addObserver(&outcomes, "State", view, [&state](const platform::Notification& n) {
                 if (const auto signal =
                         std::dynamic_pointer_cast<const ZQRStateSignal>(ZQRSignal::getSignal(n.mUserInfo)))
                     state = signal->getNewState();
             });
-        for (const char* name : {"BundleReady", "LoadCustomData", "Error"})
-            platform::NotificationCenter::defaultCenter().addObserver(
-                &outcomes, name, static_cast<const void*>(&view),
-                [&outcomes, &state](const platform::Notification& n) {
+            for (const char* name : {"BundleReady", "LoadCustomData", "Error"})
+                centre.addObserver(&outcomes, name, view, [&heard, &state](const platform::Notification& n) {
                     if (n.mName == "Error" && state != ZQRStateClass::eUpdateBundle)
                         return;
-                    outcomes.push_back({n.mName, ZQRSignal::getSignal(n.mUserInfo)});
+                    heard.push_back({n.mName, ZQRSignal::getSignal(n.mUserInfo)});
                 });
-        configure(view);
-        view.loadMap();
+        }
+        for (const std::unique_ptr<ZQRMapView>& view : views) {
+            configure(*view);
+            view->loadMap();
+        }
         platform::RunLoop& loop = platform::RunLoop::main();
-        loop.runUntil([&] { return !outcomes.empty(); }, std::chrono::seconds(30));
-        // Anything else it would announce is posted by then; let it arrive.
+        loop.runUntil(
+            [&] {
+                return std::all_of(outcomes.begin(), outcomes.end(),
+                                   [](const std::vector<Outcome>& heard) { return !heard.empty(); });
+            },
+            std::chrono::seconds(30));
+        // Anything else they would announce is posted by then; let it arrive.
         loop.runUntilIdle();
-        platform::NotificationCenter::defaultCenter().removeObserver(&outcomes);
+        centre.removeObserver(&outcomes);
         return outcomes;
     }
 
@@ -864,4 +882,33 @@ TEST_F(BundleSelection, ADamagedShippedDescriptorIsNamed)
               })).find("its map is of SDK type \"other\", not \"qxmap\""),
               std::string::npos);
     EXPECT_EQ(errorText(select([&](ZQRMapView& view) { view.setMapPath(mDir.file("nowhere")); })), noMapText());
+}
+
+// Two map views downloading the same map at once each download into a folder of their own and each gets a
+// copy that loads; what stays in the cache is one whole copy, and no download is left on disk.
+TEST_F(BundleSelection, TwoViewsDownloadingAtOnceBothGetTheMap)
+{
+    MapServer server(mDir);
+    const std::vector<std::vector<Outcome>> outcomes = selectTogether(
+        [&](ZQRMapView& view) {
+            view.setMapHash(kHash);
+            view.setMapServerURL(server.url());
+            view.setPromptUserToDownloadMap(false);
+        },
+        2);
+    for (const std::vector<Outcome>& heard : outcomes) {
+        ASSERT_EQ(heard.size(), 1u);
+        const auto ready = std::dynamic_pointer_cast<const ZQRBundleReadySignal>(heard[0].mSignal);
+        ASSERT_TRUE(ready) << heard[0].mName << ": " << errorText(heard);
+        EXPECT_EQ(ready->getMBundleManifest()->getMBundlePath(), cacheFolder());
+    }
+    EXPECT_EQ(server.countRequests(kArchive), 2u);
+    EXPECT_EQ(filesBelow(ZQRFiles::tempDirectory()), (std::map<std::string, std::string>{}));
+    // The copy left in the cache is whole: the next selection, with the server gone, loads it.
+    server.script(json{{"/" + kHash + "/descriptor.json", 404}});
+    EXPECT_EQ(announcedTimestamp(select([&](ZQRMapView& view) {
+                  view.setMapHash(kHash);
+                  view.setMapServerURL(server.url());
+              })),
+              1);
 }
