@@ -1,6 +1,7 @@
 #include "QxVenueDescription.h"
 
 #include "QxMapSymbols.h"
+#include "QxUtf8Check.h"
 #include "QxVenueModelBuilder.h"
 
 #include "foundation/QxProjectionXform.h"
@@ -980,10 +981,16 @@ bool QxVenueDescription::parse(const std::string& text, const std::string& sourc
     *this = QxVenueDescription();
     // nlohmann reports syntax errors by exception; this is the one place the builder meets them.
     json root;
+    bool masked = false;
     try {
-        root = json::parse(text);
+        root = json::parse(QxUtf8Check::mask(text, masked));
     } catch (const json::parse_error& e) {
         error = sourceName + ": not valid JSON: " + e.what();
+        return false;
+    }
+    if (masked) {
+        const std::string where = QxUtf8Check::findMasked(root);
+        error = sourceName + ": " + (where.empty() ? std::string() : where + ": ") + "holds bytes that are not UTF-8";
         return false;
     }
     if (!root.is_object()) {

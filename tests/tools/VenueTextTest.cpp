@@ -1,0 +1,107 @@
+// The description's texts reach the bundle as UTF-8: valid text passes byte for byte, anything else is
+// refused with the entry that holds it.
+#include "QxUtf8Check.h"
+#include "QxVenueDescription.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+using json = nlohmann::json;
+
+namespace {
+
+// The office description with `bytes` in place of the text that `place` sets to "@@": the JSON library
+// writes only UTF-8, so ill-formed bytes go in after it.
+std::string officeWith(const std::function<void(json&)>& place, const std::string& bytes)
+{
+    json venue = json::parse(readFile(QX_OFFICE_VENUE));
+    place(venue);
+    std::string text = venue.dump();
+    const std::size_t at = text.find("@@");
+    return text.replace(at, 2, bytes);
+}
+
+std::string officeFolder()
+{
+    return std::filesystem::path(QX_OFFICE_VENUE).parent_path().string();
+}
+
+} // namespace
+
+TEST(VenueText, TextsInAnyScriptPassAsTheyStand)
+{
+    const std::string copyright = "\xC2\xA9 \xD0\x9F\xD1\x80\xD0\xB8\xD0\xBC\xD0\xB5\xD1\x80\xD0\xBD\xD0\xB0\xD1\x8F "
+                                  "\xD1\x83\xD0\xBB\xD0\xB8\xD1\x86\xD0\xB0"; // "© Примерная улица"
+    const std::string logo = "\xE6\x9D\xB1\xE4\xBA\xAC \xF0\x9F\x8F\xA2";  // two ideographs, an emoji
+    const std::string room = "Caf\xC3\xA9 \xCE\xB1\xCE\xB2";               // Latin-1, Greek
+    json venue = json::parse(readFile(QX_OFFICE_VENUE));
+    venue["copyright"] = copyright;
+    venue["logo"] = logo;
+    venue["buildings"][0]["floors"][0]["rooms"][0]["name"] = room;
+    QxVenueDescription description;
+    std::string error;
+    ASSERT_TRUE(description.parse(venue.dump(), "venue.json", officeFolder(), error)) << error;
+    EXPECT_EQ(description.mCopyright, copyright);
+    EXPECT_EQ(description.mLogo, logo);
+    EXPECT_EQ(description.mBuildings[0].mFloors[0].mRooms[0].mName, room);
+}
+
+TEST(VenueText, BytesThatAreNotUtf8AreRefusedWithTheirEntry)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(json&)> place;
+        std::string bytes;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Latin-1 in the copyright", [](json& v) { v["copyright"] = "@@"; }, "\xA9 Someone",
+         "venue.json: copyright: holds bytes that are not UTF-8"},
+        {"a lead byte without its continuation", [](json& v) { v["logo"] = "@@"; }, "Caf\xC3(",
+         "venue.json: logo: holds bytes that are not UTF-8"},
+        {"an overlong slash in a room's name",
+         [](json& v) { v["buildings"][0]["floors"][0]["rooms"][1]["name"] = "@@"; }, "a\xC0\xAF" "b",
+         "venue.json: buildings[0].floors[0].rooms[1].name: holds bytes that are not UTF-8"},
+        {"an encoded surrogate in a floor's name",
+         [](json& v) { v["buildings"][0]["floors"][1]["name"] = "@@"; }, "\xED\xA0\x80",
+         "venue.json: buildings[0].floors[1].name: holds bytes that are not UTF-8"},
+        {"a sequence cut at the end", [](json& v) { v["name"] = "@@"; }, "Hall \xE2\x82",
+         "venue.json: name: holds bytes that are not UTF-8"},
+        {"a code point past U+10FFFF", [](json& v) { v["copyright"] = "@@"; }, "\xF4\x90\x80\x80",
+         "venue.json: copyright: holds bytes that are not UTF-8"},
+    };
+    for (const Case& c : cases) {
+        QxVenueDescription description;
+        std::string error;
+        EXPECT_FALSE(description.parse(officeWith(c.place, c.bytes), "venue.json", officeFolder(), error))
+            << c.what;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+    }
+}
+
+TEST(VenueText, TheCheckFindsTheFirstIllFormedByte)
+{
+    struct Case
+    {
+        std::string text;
+        std::size_t first;
+    };
+    const Case cases[] = {
+        {"", std::string::npos},
+        {"plain", std::string::npos},
+        {"\xC2\xA9\xE2\x82\xAC\xF0\x9F\x8F\xA2\xF4\x8F\xBF\xBF", std::string::npos},
+        {"ab\x80", 2},
+        {"\xC1\xBF", 0},
+        {"x\xE0\x9F\x80", 1},
+        {"\xF5\x80\x80\x80", 0},
+        {"\xC2\xA9\xFF", 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QxUtf8Check::findInvalid(c.text), c.first) << c.text;
+}
