@@ -1,13 +1,18 @@
 // The description's texts reach the bundle as UTF-8: valid text passes byte for byte, anything else is
 // refused with the entry that holds it.
+#include "QxMapSymbols.h"
 #include "QxUtf8Check.h"
 #include "QxVenueDescription.h"
+#include "support/TempDir.h"
 #include "support/TestFiles.h"
+
+#include "platform/Image.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -31,14 +36,46 @@ std::string officeFolder()
     return std::filesystem::path(QX_OFFICE_VENUE).parent_path().string();
 }
 
+// The columns from the first to the last that the badge's white text touches.
+int inkWidth(const std::string& text)
+{
+    std::string error;
+    const std::vector<unsigned char> png = QxMapSymbols::drawLogo(text, {0, 0, 128, 255}, error);
+    TempDir dir;
+    std::ofstream(dir.file("logo.png"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    platform::Image image;
+    if (!platform::readPng(dir.file("logo.png"), image))
+        return -1;
+    int first = int(image.mWidth), last = -1;
+    for (int y = 0; y < int(image.mHeight); ++y)
+        for (int x = 0; x < int(image.mWidth); ++x)
+            if (image.pixel(x, y)[0] > 100) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    return last - first + 1;
+}
+
 } // namespace
+
+TEST(VenueText, TheLogoBadgeDrawsEachCodePointAsOneGlyph)
+{
+    // Two letters, accented or not, Cyrillic, or a sign of three bytes: as wide as two plain letters, not the
+    // glyphs of their bytes.
+    const int plain = inkWidth("HH");
+    ASSERT_GT(plain, 10);
+    for (const char* text : {"\xC3\x89\xC3\x89", "\xD0\x9F\xD0\x9F", "\xE2\x82\xAC\xE2\x82\xAC"})
+        EXPECT_NEAR(inkWidth(text), plain, plain / 4) << text;
+}
 
 TEST(VenueText, TextsInAnyScriptPassAsTheyStand)
 {
-    const std::string copyright = "\xC2\xA9 \xD0\x9F\xD1\x80\xD0\xB8\xD0\xBC\xD0\xB5\xD1\x80\xD0\xBD\xD0\xB0\xD1\x8F "
-                                  "\xD1\x83\xD0\xBB\xD0\xB8\xD1\x86\xD0\xB0"; // "© Примерная улица"
-    const std::string logo = "\xE6\x9D\xB1\xE4\xBA\xAC \xF0\x9F\x8F\xA2";  // two ideographs, an emoji
-    const std::string room = "Caf\xC3\xA9 \xCE\xB1\xCE\xB2";               // Latin-1, Greek
+    const std::string copyright =
+        "\xC2\xA9 \xD0\x9F\xD1\x80\xD0\xB8\xD0\xBC\xD0\xB5\xD1\x80\xD0\xBD\xD0\xB0\xD1\x8F "
+        "\xD1\x83\xD0\xBB\xD0\xB8\xD1\x86\xD0\xB0";                       // "© Примерная улица"
+    const std::string logo = "\xE6\x9D\xB1\xE4\xBA\xAC \xF0\x9F\x8F\xA2"; // two ideographs, an emoji
+    const std::string room = "Caf\xC3\xA9 \xCE\xB1\xCE\xB2";              // Latin-1, Greek
     json venue = json::parse(readFile(QX_OFFICE_VENUE));
     venue["copyright"] = copyright;
     venue["logo"] = logo;
@@ -66,11 +103,12 @@ TEST(VenueText, BytesThatAreNotUtf8AreRefusedWithTheirEntry)
         {"a lead byte without its continuation", [](json& v) { v["logo"] = "@@"; }, "Caf\xC3(",
          "venue.json: logo: holds bytes that are not UTF-8"},
         {"an overlong slash in a room's name",
-         [](json& v) { v["buildings"][0]["floors"][0]["rooms"][1]["name"] = "@@"; }, "a\xC0\xAF" "b",
+         [](json& v) { v["buildings"][0]["floors"][0]["rooms"][1]["name"] = "@@"; },
+         "a\xC0\xAF"
+         "b",
          "venue.json: buildings[0].floors[0].rooms[1].name: holds bytes that are not UTF-8"},
-        {"an encoded surrogate in a floor's name",
-         [](json& v) { v["buildings"][0]["floors"][1]["name"] = "@@"; }, "\xED\xA0\x80",
-         "venue.json: buildings[0].floors[1].name: holds bytes that are not UTF-8"},
+        {"an encoded surrogate in a floor's name", [](json& v) { v["buildings"][0]["floors"][1]["name"] = "@@"; },
+         "\xED\xA0\x80", "venue.json: buildings[0].floors[1].name: holds bytes that are not UTF-8"},
         {"a sequence cut at the end", [](json& v) { v["name"] = "@@"; }, "Hall \xE2\x82",
          "venue.json: name: holds bytes that are not UTF-8"},
         {"a code point past U+10FFFF", [](json& v) { v["copyright"] = "@@"; }, "\xF4\x90\x80\x80",

@@ -1,5 +1,7 @@
 #include "QxMapSymbols.h"
 
+#include "QxUtf8Check.h"
+
 #include "QxPngEncoder.h"
 
 #include <cairo.h>
@@ -163,10 +165,12 @@ bool drawText(const std::string& text, double margin, std::vector<unsigned char>
         error = std::string("the logo's font cannot be opened: ") + QX_LOGO_FONT;
         return false;
     }
+    // The description's texts are UTF-8 (QxVenueDescription checks them).
+    const std::u32string codes = QxUtf8Check::decode(text);
     auto advanceOf = [&](unsigned pixels) {
         FT_Set_Pixel_Sizes(face, 0, pixels);
         long advance = 0;
-        for (unsigned char c : text)
+        for (char32_t c : codes)
             if (FT_Load_Char(face, c, FT_LOAD_DEFAULT) == 0)
                 advance += face->glyph->advance.x;
         return advance >> 6;
@@ -178,7 +182,7 @@ bool drawText(const std::string& text, double margin, std::vector<unsigned char>
     long penX = (width - textWidth) / 2;
     const long ascent = face->size->metrics.ascender >> 6, descent = -(face->size->metrics.descender >> 6);
     const long baseline = (height + ascent - descent) / 2;
-    for (unsigned char c : text) {
+    for (char32_t c : codes) {
         if (FT_Load_Char(face, c, FT_LOAD_RENDER) != 0)
             continue;
         const FT_GlyphSlot glyph = face->glyph;

@@ -79,6 +79,28 @@ std::size_t QxUtf8Check::findInvalid(const std::string& text)
     return std::string::npos;
 }
 
+std::u32string QxUtf8Check::decode(const std::string& text)
+{
+    std::u32string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = sequenceLength(text, i);
+        if (length == 0) {
+            out += U'\uFFFD';
+            ++i;
+            continue;
+        }
+        // The lead byte keeps 7, 5, 4 or 3 bits; each continuation byte 6.
+        static const unsigned char scLeadMask[5] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+        char32_t code = static_cast<unsigned char>(text[i]) & scLeadMask[length];
+        for (std::size_t k = 1; k < length; ++k)
+            code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        out += code;
+        i += length;
+    }
+    return out;
+}
+
 std::string QxUtf8Check::mask(const std::string& text, bool& masked)
 {
     masked = findInvalid(text) != std::string::npos;

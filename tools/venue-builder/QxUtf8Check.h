@@ -14,6 +14,8 @@ public:
     // The offset of the first byte that does not start a well-formed UTF-8 sequence (overlong forms,
     // surrogates and code points beyond U+10FFFF are ill-formed); npos when the text is UTF-8.
     static std::size_t findInvalid(const std::string& text);
+    // The code points of the text, each ill-formed byte as U+FFFD.
+    static std::u32string decode(const std::string& text);
     // The text with each ill-formed sequence replaced by U+FFFF, a noncharacter that no text of a venue
     // holds; `masked` tells whether there was any.
     static std::string mask(const std::string& text, bool& masked);

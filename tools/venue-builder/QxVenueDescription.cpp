@@ -990,7 +990,8 @@ bool QxVenueDescription::parse(const std::string& text, const std::string& sourc
     }
     if (masked) {
         const std::string where = QxUtf8Check::findMasked(root);
-        error = sourceName + ": " + (where.empty() ? std::string() : where + ": ") + "holds bytes that are not UTF-8";
+        error =
+            sourceName + ": " + (where.empty() ? std::string() : where + ": ") + "holds bytes that are not UTF-8";
         return false;
     }
     if (!root.is_object()) {
