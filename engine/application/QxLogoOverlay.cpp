@@ -23,6 +23,7 @@
 #include "scene/QxIntContext.h"
 #include "scene/QxSpatialTagMap.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -42,24 +43,12 @@ QxLogoOverlay::QxLogoOverlay(const std::string& fileName, const float position[2
     QxRefPtr<QxTexture2D> texture(new QxTexture2D(QxGraphicsTexture::eFormatEncoded, fileName));
     texture->setPictureUse("the logo", QxInputLimits::getCurrent().mLogoPixels);
 
-    // The viewport is 2 units wide and high in normalised device coordinates.
-    const float w = 0.7f * mSize;
-    const float h = w * mRatio;
-    const float cx = 2.0f * mScreenPosition[0] - 1.0f;
-    const float cy = 2.0f * mScreenPosition[1] - 1.0f;
-    const float corners[4][5] = {
-        {cx - w / 2, cy + h / 2, 0.0f, 0.0f, 1.0f},
-        {cx - w / 2, cy - h / 2, 0.0f, 0.0f, 0.0f},
-        {cx + w / 2, cy + h / 2, 0.0f, 1.0f, 1.0f},
-        {cx + w / 2, cy - h / 2, 0.0f, 1.0f, 0.0f},
-    };
+    // Rewritten in place when the viewport changes, so drawn from memory like the text overlay's.
     QxRefPtr<QxVertexFormat> format(QxVertexFormat::fromString("P3fT02f"));
-    QxRefPtr<QxVertexBuffer> vertices(new QxVertexBuffer(format.get(), 4, QxGraphicsBuffer::eUsageStatic));
-    QxVertexCursor cursor(vertices.get());
-    for (int i = 0; i < 4; ++i) {
-        std::memcpy(cursor.mPosition + i * cursor.mStride, corners[i], sizeof(float) * 3);
-        std::memcpy(cursor.mTexCoord[0] + i * cursor.mStride, corners[i] + 3, sizeof(float) * 2);
-    }
+    mVertices = new QxVertexBuffer(format.get(), 4, QxGraphicsBuffer::eUsageMemory);
+    // Until the viewport is known, a square one: there the configured shape is the drawn shape.
+    setViewport(1, 1);
+    QxRefPtr<QxVertexBuffer> vertices(mVertices);
     QxRefPtr<QxGeometry> geometry(new QxGeometry(QxGeometry::eTriangleStrip, vertices.get(), nullptr));
 
     QxRefPtr<QxRenderingTechniqueInstance> instance(techniques ? techniques->createInstance("guiTextured")
@@ -94,6 +83,43 @@ QxLogoOverlay::QxLogoOverlay(const std::string& fileName, const float position[2
 }
 
 QxLogoOverlay::~QxLogoOverlay() = default;
+
+void QxLogoOverlay::setViewport(unsigned width, unsigned height)
+{
+    if (width == 0 || height == 0 || !mVertices)
+        return;
+    const float viewW = static_cast<float>(width), viewH = static_cast<float>(height);
+    // In pixels: 0.35 x size of the width wide, ratio times that high, so that the picture keeps its shape
+    // whatever the viewport's; centred at the configured fractions of the viewport, y from the bottom.
+    float w = 0.35f * mSize * viewW;
+    float h = w * mRatio;
+    const float cx = mScreenPosition[0] * viewW;
+    const float cy = mScreenPosition[1] * viewH;
+    // Shrunk about its centre, shape kept, until it lies inside the viewport.
+    const float roomX = std::min(cx, viewW - cx), roomY = std::min(cy, viewH - cy);
+    float scale = 1.0f;
+    if (w > 0.0f && h > 0.0f)
+        scale = std::max(0.0f, std::min({1.0f, 2.0f * roomX / w, 2.0f * roomY / h}));
+    w *= scale;
+    h *= scale;
+    // Normalised device coordinates: the viewport is 2 units wide and high.
+    const float left = 2.0f * (cx - w / 2) / viewW - 1.0f, right = 2.0f * (cx + w / 2) / viewW - 1.0f;
+    const float bottom = 2.0f * (cy - h / 2) / viewH - 1.0f, top = 2.0f * (cy + h / 2) / viewH - 1.0f;
+    const float corners[4][5] = {
+        {left, top, 0.0f, 0.0f, 1.0f},
+        {left, bottom, 0.0f, 0.0f, 0.0f},
+        {right, top, 0.0f, 1.0f, 1.0f},
+        {right, bottom, 0.0f, 1.0f, 0.0f},
+    };
+    QxVertexCursor cursor(mVertices.get());
+    if (!cursor.mPosition)
+        return;
+    for (int i = 0; i < 4; ++i) {
+        std::memcpy(cursor.mPosition + i * cursor.mStride, corners[i], sizeof(float) * 3);
+        if (cursor.mTexCoord[0])
+            std::memcpy(cursor.mTexCoord[0] + i * cursor.mStride, corners[i] + 3, sizeof(float) * 2);
+    }
+}
 
 QxRefPtr<QxVisual> QxLogoOverlay::getNode() const
 {

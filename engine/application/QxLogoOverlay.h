@@ -8,13 +8,15 @@ class QxRenderBatch;
 class QxRenderBinRegistry;
 class QxRenderingTechniqueLibrary;
 class QxSpatialTagMap;
+class QxVertexBuffer;
 class QxVisual;
 
 // A configured picture over the map at a fixed place of the viewport, semi-transparent, in the "overlay" bin
 // (the configuration's "logo" element). Placement is in viewport fractions, so the logo keeps its place and
-// its share of the viewport when the viewport changes size: in a W x H viewport it is 0.35 x size x W wide
-// and 0.35 x size x ratio x H high, centred at position x x W from the left and position y x H from the
-// bottom. It never changes after construction. Main thread only.
+// its share of the viewport's width when the viewport changes size, and its shape whatever the viewport's:
+// in a W x H viewport it is 0.35 x size x W pixels wide and ratio times that high (the shape it has in a
+// square viewport), centred at position x x W from the left and position y x H from the bottom, and made
+// smaller about that centre, shape kept, where it would leave the viewport. Main thread only.
 class QxLogoOverlay
 {
 public:
@@ -28,6 +30,10 @@ public:
     // The owner detaches the node from its parent first.
     ~QxLogoOverlay();
 
+    // Places the quad for a viewport of that many pixels; the owner calls it whenever the viewport changes.
+    // Until then the quad is placed for a square viewport. Nothing for an empty viewport.
+    void setViewport(unsigned width, unsigned height);
+
     // The visual named "Logo": a triangle strip of four vertices in normalised device coordinates.
     QxRefPtr<QxVisual> getNode() const;
     QxRenderBatch* getBatch() const { return mBatch.get(); }
@@ -37,6 +43,7 @@ private:
     float mAlpha;
     float mScreenPosition[2];
     float mSize;
+    QxRefPtr<QxVertexBuffer> mVertices;
     QxRefPtr<QxRenderBatch> mBatch;
     QxRefPtr<QxVisual> mNode;
 };

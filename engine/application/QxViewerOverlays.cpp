@@ -9,6 +9,9 @@
 #include "renderer/QxTextStyleCommand.h"
 #include "scene/QxNode.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace QxEngine {
 
 QxViewerOverlays::QxViewerOverlays(QxViewer& viewer) : mViewer(viewer) {}
@@ -45,8 +48,11 @@ void QxViewerOverlays::attach()
         updateScales(screen.mWidth, screen.mHeight);
         root->addChild(mTextOverlay.get());
     }
-    if (QxRefPtr<QxVisual> logo = mLogo ? mLogo->getNode() : nullptr; logo && !logo->getParent())
+    if (QxRefPtr<QxVisual> logo = mLogo ? mLogo->getNode() : nullptr; logo && !logo->getParent()) {
+        const QxScreenTransform screen = mViewer.getScreen();
+        mLogo->setViewport(screen.mWidth, screen.mHeight);
         root->addChild(logo.get());
+    }
 }
 
 void QxViewerOverlays::release()
@@ -70,8 +76,14 @@ void QxViewerOverlays::buildText()
 
 void QxViewerOverlays::updateScales(unsigned width, unsigned height)
 {
+    if (width == 0 || height == 0)
+        return;
+    mWidth = width;
+    mHeight = height;
+    if (mLogo)
+        mLogo->setViewport(width, height);
     QxOverlayFont* font = mTextOverlay ? mTextOverlay->getFont() : nullptr;
-    if (!font || width == 0 || height == 0)
+    if (!font)
         return;
     // 512 / height and 512 / width: a line (line height / 16 in device units) is 16 pixels high, and a
     // glyph of width w (in units of the 256-pixel atlas) advances 256 x w pixels.
@@ -85,11 +97,26 @@ void QxViewerOverlays::queueDatasetNotice()
     if (!mTextOverlay || !config || !config->hasSelectedDataset())
         return;
     const std::string& notice = config->getSelectedDataset().mCopyright;
-    if (notice.empty())
+    QxOverlayFont* font = mTextOverlay->getFont();
+    if (notice.empty() || !font)
         return;
-    auto style = std::make_unique<QxTextStyleCommand>();
-    style->setLeftAligned(true).setPosition(-0.1f, -0.9f).setColor(0.0f, 0.0f, 0.0f, 0.5f);
-    mTextOverlay->addText(notice + "\n", std::move(style));
+    // Normalised device units of the safe margin (none before the viewport's size is known) and of one line.
+    const float marginX = mWidth ? 2.0f * mscNoticeMargin / static_cast<float>(mWidth) : 0.0f;
+    const float marginY = mHeight ? 2.0f * mscNoticeMargin / static_cast<float>(mHeight) : 0.0f;
+    const float lineHeight = font->getLineHeight() * 0.0625f;
+    const std::vector<std::string> lines = font->wrapLine(notice, 2.0f - 2.0f * marginX);
+    if (lines.empty())
+        return;
+    // The last line's top at -0.9, or higher where the line would cross the bottom margin; the lines above it.
+    float top = std::max(-0.9f, -1.0f + marginY + lineHeight) + lineHeight * static_cast<float>(lines.size() - 1);
+    for (const std::string& line : lines) {
+        auto style = std::make_unique<QxTextStyleCommand>();
+        // Centred; a line wider than the safe width (one character too wide for it) starts at its margin.
+        const float left = std::max(-1.0f + marginX, -0.5f * font->measureLine(line));
+        style->setLeftAligned(true).setPosition(left, top).setColor(0.0f, 0.0f, 0.0f, 0.5f);
+        mTextOverlay->addText(line + "\n", std::move(style));
+        top -= lineHeight;
+    }
 }
 
 void QxViewerOverlays::queuePerformanceText(const std::string& text)

@@ -19,6 +19,9 @@ class QxViewer;
 class QxViewerOverlays
 {
 public:
+    // Pixels between the notice and the viewport's sides and bottom.
+    static constexpr float mscNoticeMargin = 8.0f;
+
     explicit QxViewerOverlays(QxViewer& viewer);
     QxViewerOverlays(const QxViewerOverlays&) = delete;
     QxViewerOverlays& operator=(const QxViewerOverlays&) = delete;
@@ -35,11 +38,14 @@ public:
     void release();
     // The frame, before the renderer's frame starts: lays out the text queued since the last frame.
     void buildText();
-    // The viewport changed: the font's scales follow, so that a line stays 16 pixels high.
+    // The viewport changed: the font's scales follow, so that a line stays 16 pixels high, and the logo keeps
+    // its shape.
     void updateScales(unsigned width, unsigned height);
-    // After a drawn frame: queues the selected dataset's notice ("@copyright") for the next frame, in black
-    // at half opacity, starting at (-0.1, -0.9) in normalised device coordinates. Nothing without a
-    // configuration, a dataset, a notice or a text overlay.
+    // After a drawn frame: queues the selected dataset's notice ("@copyright", UTF-8) for the next frame, in
+    // black at half opacity, centred, the top of its line at -0.9 in normalised device coordinates. It
+    // stays mscNoticeMargin pixels inside the viewport's edges: a notice wider than that is broken into
+    // lines (at spaces where it can), stacked upwards from the last, and a line that would reach into the
+    // bottom margin is raised. Nothing without a configuration, a dataset, a notice or a text overlay.
     void queueDatasetNotice();
     // Queues the statistics' performance text (empty in their display mode 0: nothing shown) for this frame,
     // from the top-left corner in dark grey so it reads over the venue's light floors.
@@ -52,6 +58,9 @@ private:
     QxViewer& mViewer;
     QxRefPtr<QxTextOverlay> mTextOverlay;
     std::unique_ptr<QxLogoOverlay> mLogo;
+    // The viewport in pixels, as last given to updateScales.
+    unsigned mWidth = 0;
+    unsigned mHeight = 0;
 };
 
 } // namespace QxEngine

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 QxOverlayFont::QxOverlayFont() = default;
 
@@ -48,6 +49,48 @@ namespace {
 bool isVisible(unsigned char c)
 {
     return c != 0 && c != '\t' && c != '\n' && c != ' ';
+}
+
+// The code point of the UTF-8 sequence at `i`, which moves past it. A byte that does not start a
+// well-formed sequence (RFC 3629: no overlong forms, surrogates or values past U+10FFFF) is U+FFFD and
+// moves one byte.
+uint32_t nextCodePoint(const std::string& text, size_t& i)
+{
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    if (lead < 0x80) {
+        ++i;
+        return lead;
+    }
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    uint32_t code = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code = lead & 0x0F;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code = lead & 0x07;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    }
+    bool valid = length > 0 && i + length <= text.size();
+    for (size_t k = 1; valid && k < length; ++k) {
+        const unsigned char next = byte(i + k);
+        valid = next >= (k == 1 ? low : 0x80) && next <= (k == 1 ? high : 0xBF);
+        code = (code << 6) | (next & 0x3F);
+    }
+    if (!valid) {
+        ++i;
+        return 0xFFFD;
+    }
+    i += length;
+    return code;
 }
 
 // Truncated toward zero; out-of-range values (and NaN) stop at the ends of the byte.
@@ -160,25 +203,84 @@ void QxOverlayFont::writeGlyph(QxTextLayoutState& state, unsigned char glyph, fl
     state.mVertexCount += 6;
 }
 
+int QxOverlayFont::glyphOf(uint32_t codePoint)
+{
+    // The cells are Latin-1, which is the first 256 code points.
+    return codePoint < static_cast<uint32_t>(mscNbGlyphs) ? static_cast<int>(codePoint) : mscReplacementGlyph;
+}
+
+float QxOverlayFont::measureLine(const std::string& text) const
+{
+    float width = 0.0f;
+    for (size_t i = 0; i < text.size();) {
+        const uint32_t code = nextCodePoint(text, i);
+        if (code != '\n')
+            width += mGlyphWidths[glyphOf(code)] * mScaleX;
+    }
+    return width;
+}
+
+std::vector<std::string> QxOverlayFont::wrapLine(const std::string& text, float maxWidth) const
+{
+    std::vector<std::string> lines;
+    std::string line;
+    float lineWidth = 0.0f;
+    // The line up to its last space, and its width there: where the line breaks when a word overflows it.
+    size_t lastSpace = std::string::npos;
+    float widthAtSpace = 0.0f;
+    for (size_t i = 0; i < text.size();) {
+        const size_t start = i;
+        const uint32_t code = nextCodePoint(text, i);
+        if (code == '\n')
+            continue;
+        const float advance = mGlyphWidths[glyphOf(code)] * mScaleX;
+        if (code == ' ') {
+            lastSpace = line.size();
+            widthAtSpace = lineWidth;
+        } else if (lineWidth + advance > maxWidth && !line.empty()) {
+            if (lastSpace != std::string::npos && lastSpace > 0) {
+                lines.push_back(line.substr(0, lastSpace));
+                line.erase(0, lastSpace + 1);
+                lineWidth -= widthAtSpace + mGlyphWidths[' '] * mScaleX;
+            } else {
+                // A word wider than the line breaks between its characters.
+                lines.push_back(line);
+                line.clear();
+                lineWidth = 0.0f;
+            }
+            lastSpace = std::string::npos;
+        }
+        if (line.empty() && code == ' ')
+            continue;
+        line.append(text, start, i - start);
+        lineWidth += advance;
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    return lines;
+}
+
 void QxOverlayFont::layoutLeftAligned(QxTextLayoutState& state, const std::string& text) const
 {
-    for (char byte : text) {
-        const auto c = static_cast<unsigned char>(byte);
-        if (c == 0)
+    for (size_t i = 0; i < text.size();) {
+        const uint32_t code = nextCodePoint(text, i);
+        if (code == 0)
             continue;
-        if (c == '\n') {
+        if (code == '\n') {
             state.mPenX = state.mLineStartX;
             state.mPenY -= mLineHeight * 0.0625f;
             continue;
         }
-        if (c != '\t' && c != ' ')
-            writeGlyph(state, c, state.mPenX, state.mPenY);
-        state.mPenX += mGlyphWidths[c] * mScaleX;
+        const int glyph = glyphOf(code);
+        if (code != '\t' && code != ' ')
+            writeGlyph(state, static_cast<unsigned char>(glyph), state.mPenX, state.mPenY);
+        state.mPenX += mGlyphWidths[glyph] * mScaleX;
     }
 }
 
 void QxOverlayFont::layoutRightAligned(QxTextLayoutState& state, const std::string& text) const
 {
+    std::vector<uint32_t> codes;
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find('\n', start);
@@ -186,13 +288,17 @@ void QxOverlayFont::layoutRightAligned(QxTextLayoutState& state, const std::stri
             end = text.size();
         // Empty lines (newlines in a row, at the start or at the end) are dropped.
         if (end > start) {
-            for (size_t i = end; i-- > start;) {
-                const auto c = static_cast<unsigned char>(text[i]);
-                if (c == 0)
+            codes.clear();
+            for (size_t i = start; i < end;)
+                codes.push_back(nextCodePoint(text, i));
+            for (size_t i = codes.size(); i-- > 0;) {
+                const uint32_t code = codes[i];
+                if (code == 0)
                     continue;
-                const float w = mGlyphWidths[c] * mScaleX;
-                if (c != '\t' && c != ' ')
-                    writeGlyph(state, c, state.mPenX - w, state.mPenY);
+                const int glyph = glyphOf(code);
+                const float w = mGlyphWidths[glyph] * mScaleX;
+                if (code != '\t' && code != ' ')
+                    writeGlyph(state, static_cast<unsigned char>(glyph), state.mPenX - w, state.mPenY);
                 state.mPenX -= w;
             }
             state.mPenX = state.mLineStartX;

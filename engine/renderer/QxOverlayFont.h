@@ -3,8 +3,10 @@
 #include "archive/QxObject.h"
 #include "renderer/QxOverlayTextEntry.h"
 
+#include <cstdint>
 #include <list>
 #include <string>
+#include <vector>
 
 class QxByteArray;
 class QxGraphicsTexture;
@@ -25,6 +27,9 @@ public:
     static constexpr int mscNbGlyphs = 256;
     // Corner order: top-left, bottom-left, top-right, bottom-right.
     static constexpr int mscNbCorners = 4;
+    // The cell drawn for a code point that has none and for bytes that are not UTF-8: the control code
+    // SUB, which no text shows, holds U+FFFD in the engine's font (tools/overlay-font).
+    static constexpr int mscReplacementGlyph = 0x1A;
 
     // No image, all coordinates and widths 0, both scales 1.
     QxOverlayFont();
@@ -47,16 +52,27 @@ public:
 
     // Lays out the text overlay's queued entries, in order, into the first batch of its model and empties the
     // queue: each entry's command is applied (then deleted) and its text laid out left or right aligned as
-    // the layout state then says. Every byte but 0, tab, newline and space is one quad (six vertices, six 32-bit
-    // indices) of its glyph cell, coloured by the layout colour; tab and space only move the pen. Left aligned,
-    // glyphs go rightwards from the pen and a newline takes the pen back to the line start x, one line down. Right
-    // aligned, each non-empty line of the text ends at the pen and grows leftwards, and every line (the
-    // last included) is followed by the line start x one line down. Each frame starts white, left aligned,
-    // at the top-left corner (-1, 1). The buffers grow to the frame's quads and are kept; indices beyond
-    // the frame's quads are 0. The atlas is made from the image file at the first call that has one and
-    // bound to the batch's sampler 0 (untextured without image). A model without batch, technique or
+    // the layout state then says. Every code point but 0, tab, newline and space is one quad (six vertices, six
+    // 32-bit indices) of its glyph cell, coloured by the layout colour; tab and space only move the pen. Left
+    // aligned, glyphs go rightwards from the pen and a newline takes the pen back to the line start x, one line
+    // down. Right aligned, each non-empty line of the text ends at the pen and grows leftwards, and every line
+    // (the last included) is followed by the line start x one line down. Each frame starts white, left aligned, at
+    // the top-left corner (-1, 1). The buffers grow to the frame's quads and are kept; indices beyond the frame's
+    // quads are 0. The atlas is made from the image file at the first call that has one and bound to the batch's
+    // sampler 0 (untextured without image). Text is UTF-8 (see glyphOf). A model without batch, technique or
     // geometry (or no model) is left as it is, entries included.
     void buildText(QxModel* model, std::list<QxOverlayTextEntry>& entries);
+
+    // The cell that draws a code point: text is UTF-8 and the cells are its first 256 code points
+    // (Latin-1); any other code point is mscReplacementGlyph.
+    static int glyphOf(uint32_t codePoint);
+    // The advance of a line of UTF-8 text, newlines ignored, in normalised device units at the current
+    // scale x.
+    float measureLine(const std::string& text) const;
+    // The line broken into lines no wider than `maxWidth` (normalised device units): at spaces, which the
+    // breaks drop, and between characters within a word wider than a line. Newlines are ignored. A line
+    // holds one character at least, so a narrow width never loses text.
+    std::vector<std::string> wrapLine(const std::string& text, float maxWidth) const;
 
     // Layout width = advance width x scale x; one line is line height / 16 high. Set from the viewport:
     // the viewer gives 512 / width and 512 / height in pixels.

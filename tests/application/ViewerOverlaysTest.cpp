@@ -8,18 +8,25 @@
 #include "application/QxViewerOverlays.h"
 #include "application/loading/QxConfig.h"
 #include "objects/QxVisual.h"
+#include "renderer/QxGeometry.h"
 #include "renderer/QxGraphicsTexture.h"
+#include "renderer/QxIndexBuffer.h"
+#include "renderer/QxModel.h"
 #include "renderer/QxOverlayFont.h"
 #include "renderer/QxRenderBatch.h"
 #include "renderer/QxRenderingTechniqueInstance.h"
 #include "renderer/QxShaderParameters.h"
 #include "renderer/QxStateSet.h"
 #include "renderer/QxTextureSampler.h"
+#include "renderer/QxVertexBuffer.h"
+#include "renderer/QxVertexCursor.h"
 #include "scene/QxNode.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -33,7 +40,123 @@ std::vector<std::string> childNames(const QxNode& root)
     return names;
 }
 
+// One glyph quad of the text overlay's last frame: its cell and its box in pixels from the viewport's
+// top-left corner.
+struct DrawnGlyph
+{
+    int mCell;
+    float mLeft, mTop, mRight, mBottom;
+};
+
+std::vector<DrawnGlyph> drawnGlyphs(QxTextOverlay& overlay, unsigned width, unsigned height)
+{
+    QxGeometry* geometry = overlay.getModel()->getRenderBatches().front()->getGeometry();
+    const auto* indices = reinterpret_cast<const std::uint32_t*>(geometry->getIndexBuffer()->getData()->getData());
+    const int count = geometry->getIndexBuffer()->getNbIndices();
+    QxVertexCursor cursor(geometry->getVertexBuffer());
+    std::vector<DrawnGlyph> glyphs;
+    // A quad's six indices are its own six vertices; the spare indices are 0.
+    for (int q = 0; (q + 1) * 6 <= count && indices[q * 6 + 5] == std::uint32_t(q * 6 + 5); ++q) {
+        float topLeft[3], bottomRight[3], uv[2];
+        std::memcpy(topLeft, cursor.mPosition + size_t(q * 6) * cursor.mStride, sizeof topLeft);
+        std::memcpy(bottomRight, cursor.mPosition + size_t(q * 6 + 5) * cursor.mStride, sizeof bottomRight);
+        std::memcpy(uv, cursor.mTexCoord[0] + size_t(q * 6) * cursor.mStride, sizeof uv);
+        const float w = float(width), h = float(height);
+        glyphs.push_back({int(std::lround(uv[0] * 16.0f)) % 16 + 16 * int(std::lround((1.0f - uv[1]) * 16.0f)),
+                          (topLeft[0] + 1) / 2 * w, (1 - topLeft[1]) / 2 * h, (bottomRight[0] + 1) / 2 * w,
+                          (1 - bottomRight[1]) / 2 * h});
+    }
+    return glyphs;
+}
+
+// The built-in font's cell of a code point below 256 (the atlas is 16 cells a row).
+int cellAt(const QxOverlayFont& font, int code)
+{
+    return int(std::lround(font.getGlyphU(code, 0) * 16.0f)) % 16 +
+           16 * int(std::lround((1.0f - font.getGlyphV(code, 0)) * 16.0f));
+}
+
 } // namespace
+
+// The notice is UTF-8: each code point one glyph, centred on the viewport and kept inside it by a margin,
+// at any window shape; a notice wider than the viewport is broken into lines above the last.
+TEST(ViewerOverlays, TheNoticeIsCentredOneGlyphACodePointAndStaysInsideTheViewport)
+{
+    struct Case
+    {
+        const char* what;
+        std::string notice;
+        unsigned width, height;
+        size_t lines;
+    };
+    const std::string sample = "\xC2\xA9 \xD0\x9F\xD1\x80\xD0\xB8\xD0\xBC\xD0\xB5\xD1\x80\xD0\xBD\xD0\xB0\xD1\x8F "
+                               "\xD1\x83\xD0\xBB\xD0\xB8\xD1\x86\xD0\xB0"; // "© Примерная улица"
+    const std::string longer = "\xC2\xA9 2024 Office Building Company Ltd., floor plans \xC2\xA9 "
+                               "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xBC\xD0\xB5\xD1\x80 contributors";
+    const Case cases[] = {
+        {"portrait phone", sample, 390, 844, 1},
+        {"4:3", sample, 1600, 1200, 1},
+        {"landscape", sample, 1024, 768, 1},
+        {"a long notice on a phone", longer, 390, 844, 2},
+        {"a long notice on a narrow strip", longer, 120, 600, 6},
+        {"a long notice on a wide screen", longer, 1600, 1200, 1},
+    };
+    for (const Case& c : cases) {
+        TestEngine engine("<dataset name='d' copyright='" + c.notice +
+                          "'><layer name='a' type='QxEmptyLayer'/></dataset>");
+        QxEngine::QxViewer& viewer = engine.viewer();
+        ASSERT_EQ(viewer.loadDataset(0), 0);
+        viewer.runPendingTasks();
+        viewer.endFrame();
+        viewer.updateProjection(c.width, c.height);
+        viewer.requestRedraw(false);
+        engine.context().render();
+        viewer.draw();
+        QxTextOverlay& overlay = *viewer.getOverlays()->getTextOverlay();
+        const std::vector<DrawnGlyph> glyphs = drawnGlyphs(overlay, c.width, c.height);
+
+        // One glyph for each code point but spaces: none of the Latin-1 letters that UTF-8's bytes would be
+        // (the "Â" of "©", the "Ð" and "Ñ" of Cyrillic).
+        size_t codePoints = 0;
+        for (unsigned char byte : c.notice)
+            codePoints += (byte & 0xC0) != 0x80 && byte != ' ' ? 1 : 0;
+        EXPECT_EQ(glyphs.size(), codePoints) << c.what;
+        const QxOverlayFont& font = *viewer.getOverlayFont();
+        for (const DrawnGlyph& glyph : glyphs)
+            for (int mojibake : {0xC2, 0xD0, 0xD1})
+                EXPECT_NE(glyph.mCell, cellAt(font, mojibake)) << c.what;
+        EXPECT_EQ(std::count_if(glyphs.begin(), glyphs.end(),
+                                [&](const DrawnGlyph& g) { return g.mCell == cellAt(font, 0xA9); }),
+                  std::count(c.notice.begin(), c.notice.end(), '\xA9'))
+            << c.what << ": every \"\xC2\xA9\" is the copyright sign";
+
+        // Each line centred to a pixel, inside the 8-pixel margin, the last line's top at 5 % of the height
+        // above the bottom (where that leaves the margin below it).
+        std::vector<std::pair<float, float>> lines; // left and right of each line, by its top
+        std::vector<float> tops;
+        for (const DrawnGlyph& glyph : glyphs) {
+            EXPECT_GE(glyph.mLeft, 8.0f - 1e-3f) << c.what;
+            EXPECT_LE(glyph.mRight, float(c.width) - 8.0f + 1e-3f) << c.what;
+            EXPECT_LE(glyph.mBottom, float(c.height) - 8.0f + 1e-3f) << c.what;
+            auto at =
+                std::find_if(tops.begin(), tops.end(), [&](float t) { return std::abs(t - glyph.mTop) < 0.5f; });
+            if (at == tops.end()) {
+                tops.push_back(glyph.mTop);
+                lines.push_back({glyph.mLeft, glyph.mRight});
+            } else {
+                auto& line = lines[size_t(at - tops.begin())];
+                line.first = std::min(line.first, glyph.mLeft);
+                line.second = std::max(line.second, glyph.mRight);
+            }
+        }
+        ASSERT_EQ(lines.size(), c.lines) << c.what;
+        for (const auto& [left, right] : lines)
+            EXPECT_NEAR((left + right) / 2, float(c.width) / 2, 8.0f) << c.what;
+        EXPECT_NEAR(*std::max_element(tops.begin(), tops.end()),
+                    std::min(0.95f * float(c.height), float(c.height) - 24.0f), 0.5f)
+            << c.what;
+    }
+}
 
 TEST(ViewerOverlays, TextOverlayLogoAndNoticeComeWithTheConfigurationAndGoWithIt)
 {

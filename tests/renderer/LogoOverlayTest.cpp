@@ -1,5 +1,6 @@
-// The logo overlay drawn by the OpenGL ES 2 renderer on Mesa: its place and size follow the viewport in
-// fractions of it. The image is replaced by a black pixel: a texture whose file has not loaded is not drawn.
+// The logo overlay drawn by the OpenGL ES 2 renderer on Mesa: its place and width follow the viewport in
+// fractions of it, and it keeps its shape whatever the viewport's. The image is replaced by a black pixel: a
+// texture whose file has not loaded is not drawn.
 #include "support/EglDevice.h"
 
 #include "application/QxLogoOverlay.h"
@@ -80,7 +81,7 @@ Box drawnBox(QxLogoOverlay& logo, QxShaderConstantTable& constants, int width, i
 
 } // namespace
 
-TEST(LogoOverlay, KeepsItsPlaceAndShareOfTheViewportAcrossViewportSizes)
+TEST(LogoOverlay, KeepsItsPlaceShareOfTheWidthAndShapeAcrossViewportSizes)
 {
     REQUIRE_EGL_DEVICE();
     QxResourceAccessRegistry registry;
@@ -94,8 +95,6 @@ TEST(LogoOverlay, KeepsItsPlaceAndShareOfTheViewportAcrossViewportSizes)
     bins.addBin("overlay", new QxUnsortedRenderBin());
     QxSpatialTagMap tags;
 
-    // 0.35 x size of the width, 0.35 x size x ratio of the height, centred at (0.25, 0.75) of the
-    // width and height from the bottom-left.
     const float position[2] = {0.25f, 0.75f};
     QxLogoOverlay logo("no-such-logo.png", position, &techniques, &bins, &tags, 1.0f, 0.5f, 1.0f);
     const QxRefPtr<QxVisual> node = logo.getNode();
@@ -115,12 +114,36 @@ TEST(LogoOverlay, KeepsItsPlaceAndShareOfTheViewportAcrossViewportSizes)
         int mWidth, mHeight;
         Box mExpected;
     };
-    // 200 x 100: 70 x 17.5 pixels around (50, 25); 400 x 300: 140 x 52.5 around (100, 75).
-    for (const Size& size : {Size{200, 100, {15, 16, 85, 34}}, Size{400, 300, {30, 49, 170, 102}}}) {
+    // 0.35 of the width wide and half that high (the ratio), centred at a quarter of the width and three
+    // quarters of the height from the bottom. 200 x 100: 70 x 35 around (50, 25); 400 x 300: 140 x 70
+    // around (100, 75); portrait 390 x 844: 136.5 x 68.25 around (97.5, 211); 1600 x 1200: 560 x 280
+    // around (400, 300).
+    const Size sizes[] = {Size{200, 100, {15, 8, 85, 43}}, Size{400, 300, {30, 40, 170, 110}},
+                          Size{390, 844, {29, 177, 166, 245}}, Size{1600, 1200, {120, 160, 680, 440}}};
+    for (const Size& size : sizes) {
+        logo.setViewport(unsigned(size.mWidth), unsigned(size.mHeight));
         const Box box = drawnBox(logo, constants, size.mWidth, size.mHeight);
         EXPECT_NEAR(box.mLeft, size.mExpected.mLeft, 1) << size.mWidth;
         EXPECT_NEAR(box.mTop, size.mExpected.mTop, 1) << size.mWidth;
         EXPECT_NEAR(box.mRight, size.mExpected.mRight, 1) << size.mWidth;
         EXPECT_NEAR(box.mBottom, size.mExpected.mBottom, 1) << size.mWidth;
+        // The picture's shape, whatever the viewport's.
+        EXPECT_NEAR(double(box.mRight - box.mLeft) / (box.mBottom - box.mTop), 2.0, 0.05) << size.mWidth;
     }
+
+    // Where the logo would leave the viewport it is made smaller about its centre, its shape kept: centred
+    // at (200, 9) from the top-left of a 400 x 300 viewport, 140 x 70 would reach 26 pixels above the top;
+    // 9 pixels of room above the centre leave 36 x 18.
+    const float nearTop[2] = {0.5f, 0.97f};
+    QxLogoOverlay high("no-such-logo.png", nearTop, &techniques, &bins, &tags, 1.0f, 0.5f, 1.0f);
+    QxShaderParameters* highParameters =
+        high.getBatch()->getTechnique()->getPassStateSet(0)->getShaderParameters();
+    highParameters->editSampler(highParameters->getSamplerIndex("sDiffuse"))
+        ->setTexture(QxTexture2D::createColorTexture(0, 0, 0, 1).get());
+    high.setViewport(400, 300);
+    const Box box = drawnBox(high, constants, 400, 300);
+    EXPECT_NEAR(box.mTop, 0, 1);
+    EXPECT_NEAR(box.mBottom, 18, 1);
+    EXPECT_NEAR(box.mLeft, 182, 1);
+    EXPECT_NEAR(box.mRight, 218, 1);
 }

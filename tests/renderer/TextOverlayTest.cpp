@@ -192,7 +192,16 @@ TEST(TextOverlay, LaysEntriesOutLeftOrRightAlignedWithTheirCommands)
         {"bytes outside the font: 0 is skipped, tab and space only move the pen",
          {{scPlain, std::string("a\tb c\0d", 7)}},
          "a@0,0 b@16,0 c@32,0 d@40,0"},
-        {"bytes from 128 use the upper cells; control bytes are glyphs", {{scPlain, "\xc8\x01"}}, "200@0,0 1@8,0"},
+        {"UTF-8: a code point below 256 is its Latin-1 cell; control codes are glyphs",
+         {{scPlain, "\xc3\x88\x01\xc2\xa9"}},
+         "200@0,0 1@8,0 169@16,0"},
+        {"a code point the cells lack, or a byte that is not UTF-8, is one replacement glyph, never its bytes",
+         {{scPlain, "\xd0\x96\xc8z\xe2\x82\xac\xf0\x9f\x8f\xa2"}},
+         "26@0,0 26@8,0 z@16,0 26@24,0 26@32,0"},
+        {"right aligned, a line of code points from its last",
+         {{scRightAt256, "\xc2\xa9\xd0\x96"
+                         "a"}},
+         "a@248,100 26@240,100 169@232,100"},
     };
     Techniques techniques;
     QxRefPtr<QxOverlayFont> font = testFont();
@@ -278,7 +287,8 @@ TEST(TextOverlay, IsAnOverlayVisualDrawnWithoutCullingWhoseCloneIsAPlainVisual)
 }
 
 // The engine's own font: a binary archive of one overlay font whose atlas decodes to 256 x 256 pixels, one
-// 16-pixel cell per byte, with glyphs where Latin-1 has characters and empty cells for control bytes.
+// 16-pixel cell per code point below 256, with glyphs where Latin-1 has characters and empty cells for
+// control codes but SUB, which holds the replacement character.
 TEST(TextOverlay, TheBuiltInFontHas256CellsOfItsAtlas)
 {
     QxSpatialTagMap tags;
@@ -320,7 +330,10 @@ TEST(TextOverlay, TheBuiltInFontHas256CellsOfItsAtlas)
         if (printable && c != 0xad) {
             EXPECT_GT(coverage(c), 0) << c;
         }
-        if (c < 32 || (c >= 127 && c < 160)) {
+        // SUB holds the replacement character.
+        if (c == QxOverlayFont::mscReplacementGlyph) {
+            EXPECT_GT(coverage(c), 0) << c;
+        } else if (c < 32 || (c >= 127 && c < 160)) {
             EXPECT_EQ(coverage(c), 0) << c;
         }
         ++cells;

@@ -90,7 +90,9 @@ QxRefPtr<QxOverlayFont> QxOverlayFontRasteriser::rasterise(const std::string& fo
         const int cellX = (code % columns) * mscCellSize;
         const int cellY = (code / columns) * mscCellSize;
         int advance = spaceAdvance;
-        if (!isControl(code) && FT_Load_Char(face, static_cast<FT_ULong>(code), FT_LOAD_RENDER) == 0) {
+        const bool replacement = code == QxOverlayFont::mscReplacementGlyph;
+        const FT_ULong character = replacement ? 0xFFFD : static_cast<FT_ULong>(code);
+        if ((!isControl(code) || replacement) && FT_Load_Char(face, character, FT_LOAD_RENDER) == 0) {
             advance = static_cast<int>((face->glyph->advance.x + 32) >> 6);
             drawGlyph(face->glyph, cellX, cellY, baseline, atlas);
         }

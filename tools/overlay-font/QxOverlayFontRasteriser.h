@@ -6,10 +6,11 @@
 
 class QxOverlayFont;
 
-// Makes the engine's overlay font from a TrueType font: 256 cells of 16 x 16 pixels (one per byte value, read
-// as Latin-1) in a 256 x 256 atlas, white glyphs whose alpha is their coverage, kept in the font as a PNG
-// file. Control bytes (0-31, 127-159) get empty cells one space wide. Cells are 16 pixels high and the atlas
-// 256 pixels wide, which is what the overlay font's layout scales expect.
+// Makes the engine's overlay font from a TrueType font: 256 cells of 16 x 16 pixels (code points 0 to 255,
+// Latin-1) in a 256 x 256 atlas, white glyphs whose alpha is their coverage, kept in the font as a PNG
+// file. Control codes (0-31, 127-159) get empty cells one space wide, but for SUB, whose cell holds the
+// replacement character U+FFFD that the overlay draws for what it has no glyph for. Cells are 16 pixels high and
+// the atlas 256 pixels wide, which is what the overlay font's layout scales expect.
 class QxOverlayFontRasteriser
 {
 public:
