@@ -2,6 +2,7 @@
 // refused with the entry that holds it.
 #include "QxMapSymbols.h"
 #include "QxUtf8Check.h"
+#include "QxVenueBundleWriter.h"
 #include "QxVenueDescription.h"
 #include "support/TempDir.h"
 #include "support/TestFiles.h"
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <string>
 
 using json = nlohmann::json;
@@ -142,4 +144,17 @@ TEST(VenueText, TheCheckFindsTheFirstIllFormedByte)
     };
     for (const Case& c : cases)
         EXPECT_EQ(QxUtf8Check::findInvalid(c.text), c.first) << c.text;
+}
+
+// The logo keeps the shape its configuration gives it at any window shape: the builder gives the badge's.
+TEST(VenueText, TheConfiguredLogoHasTheBadgesShape)
+{
+    const std::filesystem::path bundle = QX_SAMPLE_BUNDLE_DIR;
+    const std::string config = readFile((bundle / "qx_config.xml").string());
+    std::smatch ratio;
+    ASSERT_TRUE(std::regex_search(config, ratio, std::regex("<logo [^>]*ratio=\"([0-9.]+)\"")));
+    platform::Image badge;
+    ASSERT_TRUE(platform::readPng(
+        (bundle / QxVenueBundleWriter::mscImageFolder / QxVenueBundleWriter::mscLogoFile).string(), badge));
+    EXPECT_NEAR(std::stod(ratio[1]), double(badge.mHeight) / badge.mWidth, 0.001);
 }

@@ -508,9 +508,12 @@ std::string makeConfig(const QxVenueDescription& venue)
     xml << "<qxconfig>\n";
     // The engine's own camera mode, until a map module brings its mode.
     xml << "  <init mode=\"default\"/>\n";
+    // The ratio is the badge's own shape, which the logo keeps whatever the window's.
     if (!venue.mLogo.empty())
         xml << "  <logo resource=\"" << QxVenueBundleWriter::mscLogoFile
-            << "\" size=\"0.8\" positionX=\"0.84\" positionY=\"0.92\" ratio=\"0.333\" alpha=\"0.85\"/>\n";
+            << "\" size=\"0.8\" positionX=\"0.84\" positionY=\"0.92\" ratio=\""
+            << number(double(QxMapSymbols::mscLogoHeight) / QxMapSymbols::mscLogoWidth, 3)
+            << "\" alpha=\"0.85\"/>\n";
     xml << "  <datasets>\n";
     // Every layer tags its drawables "layer": a tap on the venue picks what it hit.
     xml << "    <dataset pickTags=\"layer\" name=\"" << escapeXml(venue.mName) << "\" latitude=\""
