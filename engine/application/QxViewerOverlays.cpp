@@ -4,6 +4,7 @@
 #include "application/QxTextOverlay.h"
 #include "application/QxViewer.h"
 #include "application/loading/QxConfig.h"
+#include "objects/QxTextLabelManager.h"
 #include "objects/QxVisual.h"
 #include "renderer/QxOverlayFont.h"
 #include "renderer/QxTextStyleCommand.h"
@@ -44,6 +45,8 @@ void QxViewerOverlays::attach()
         mTextOverlay =
             new QxTextOverlay(font, mViewer.getTechniques(), mViewer.getRenderBins(), mViewer.getTagMap());
         mTextOverlay->setName("textOverlay");
+        // What the font's Latin-1 cells lack is drawn from the label font.
+        font->setGlyphSource(mViewer.getTextLabelManager());
         const QxScreenTransform screen = mViewer.getScreen();
         updateScales(screen.mWidth, screen.mHeight);
         root->addChild(mTextOverlay.get());
@@ -58,6 +61,8 @@ void QxViewerOverlays::attach()
 void QxViewerOverlays::release()
 {
     if (mTextOverlay) {
+        if (QxOverlayFont* font = mTextOverlay->getFont())
+            font->setGlyphSource(nullptr);
         mTextOverlay->detachFromParent();
         mTextOverlay = nullptr;
     }

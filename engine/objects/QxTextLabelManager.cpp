@@ -37,6 +37,7 @@
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
 #include FT_OUTLINE_H
+#include FT_SIZES_H
 #include FT_STROKER_H
 #include <hb-ft.h>
 #include <hb.h>
@@ -204,6 +205,7 @@ int QxTextLabelManager::loadFont(const std::string& name, unsigned resolution)
         hb_font_destroy(mHbFont);
     if (mFace)
         FT_Done_Face(mFace);
+    mOverlaySize = nullptr;
     mFace = face;
     mHbFont = font;
     mFontName = name;
@@ -243,9 +245,51 @@ void QxTextLabelManager::unloadFont()
         FT_Done_Face(mFace);
     mHbFont = nullptr;
     mFace = nullptr;
+    mOverlaySize = nullptr;
     mFontData = nullptr;
     mFontName.clear();
     fontChangedLocked();
+}
+
+bool QxTextLabelManager::rasteriseGlyph(std::uint32_t codePoint, int pixelSize, int cellSize, unsigned char* cell,
+                                        int& advance)
+{
+    QxScopedLock lock(&mMutex);
+    if (!mFace || pixelSize <= 0 || cellSize <= 0)
+        return false;
+    const FT_UInt glyph = FT_Get_Char_Index(mFace, codePoint);
+    if (glyph == 0)
+        return false;
+    FT_Size labels = mFace->size;
+    if (!mOverlaySize && FT_New_Size(mFace, &mOverlaySize) != 0) {
+        mOverlaySize = nullptr;
+        return false;
+    }
+    bool drawn = false;
+    if (FT_Activate_Size(mOverlaySize) == 0 &&
+        (mOverlayPixelSize == pixelSize || FT_Set_Pixel_Sizes(mFace, 0, FT_UInt(pixelSize)) == 0)) {
+        mOverlayPixelSize = pixelSize;
+        // The baseline as the overlay font's own cells have it: the ascent, rounded up, below the top.
+        const int baseline = int((mFace->size->metrics.ascender + 63) >> 6);
+        if (FT_Load_Glyph(mFace, glyph, FT_LOAD_RENDER) == 0 &&
+            mFace->glyph->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+            const FT_GlyphSlot slot = mFace->glyph;
+            for (unsigned row = 0; row < slot->bitmap.rows; ++row) {
+                const int y = baseline - slot->bitmap_top + int(row);
+                if (y < 0 || y >= cellSize)
+                    continue;
+                for (unsigned column = 0; column < slot->bitmap.width; ++column) {
+                    const int x = slot->bitmap_left + int(column);
+                    if (x >= 0 && x < cellSize)
+                        cell[y * cellSize + x] = slot->bitmap.buffer[long(row) * slot->bitmap.pitch + column];
+                }
+            }
+            advance = int((slot->advance.x + 32) >> 6);
+            drawn = true;
+        }
+    }
+    FT_Activate_Size(labels);
+    return drawn;
 }
 
 void QxTextLabelManager::fontChangedLocked()

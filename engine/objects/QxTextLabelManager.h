@@ -2,6 +2,7 @@
 
 #include "foundation/QxMutex.h"
 #include "foundation/QxRefPtr.h"
+#include "renderer/QxOverlayGlyphSource.h"
 #include "scene/QxIViewerListener.h"
 #include "scene/QxSpatialTag.h"
 
@@ -23,6 +24,7 @@ class QxVertexFormat;
 class QxVisual;
 struct FT_FaceRec_;
 struct FT_LibraryRec_;
+struct FT_SizeRec_;
 struct hb_font_t;
 
 // The engine's font cache and text label manager in one: its only producer of text images. It keeps one
@@ -46,7 +48,7 @@ struct hb_font_t;
 // Threads: fonts load, and labels are built, on the main thread; load threads render text textures. Every
 // use of the face and the shaping font (loading, sizing, layout, measuring, rasterising) is under
 // mMutex, which each public call takes itself: no call may be made with it held.
-class QxTextLabelManager : public QxEngine::QxIViewerListener
+class QxTextLabelManager : public QxEngine::QxIViewerListener, public QxOverlayGlyphSource
 {
 public:
     // Results of loadFont and setResolution.
@@ -129,6 +131,12 @@ public:
     // is loaded.
     QxBoundingBox measureText(const std::string& text, bool outline);
 
+    // The overlay font's glyphs beyond Latin-1, from the label font at the overlay's size (a size of the
+    // face of its own: the labels' size stays as it is). False without a loaded font, or when the font has
+    // no glyph for the code point. Any thread.
+    bool rasteriseGlyph(std::uint32_t codePoint, int pixelSize, int cellSize, unsigned char* cell,
+                        int& advance) override;
+
     // Labels (main thread).
     // A unit quad drawn with `technique` (whose first pass gets its own depth state, not writable, and
     // "uAlphaTexture" = !outline where it declares it), carrying the text's layout under "fontLabelInfo",
@@ -188,6 +196,9 @@ private:
     // The face reads its bytes from here for as long as it lives.
     QxRefPtr<QxDataBuffer> mFontData;
     FT_FaceRec_* mFace = nullptr;
+    // The face's size for rasteriseGlyph, made at its first call; the face frees it. Under mMutex.
+    FT_SizeRec_* mOverlaySize = nullptr;
+    int mOverlayPixelSize = 0;
     std::string mFontName;
     hb_font_t* mHbFont = nullptr;
     // Counts font loads and size changes: layouts of an older serial are laid out again before use.

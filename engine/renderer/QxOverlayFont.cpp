@@ -6,6 +6,7 @@
 #include "renderer/QxGraphicsTexture.h"
 #include "renderer/QxIndexBuffer.h"
 #include "renderer/QxModel.h"
+#include "renderer/QxOverlayGlyphSource.h"
 #include "renderer/QxRenderBatch.h"
 #include "renderer/QxRenderingTechniqueInstance.h"
 #include "renderer/QxShaderParameters.h"
@@ -99,6 +100,11 @@ uint8_t toByte(float value)
     return value > 0.0f ? (value < 255.0f ? static_cast<uint8_t>(value) : 255) : 0;
 }
 
+// The archive's atlas: 256 pixels a side, 16 cells of 16 pixels a row (tools/overlay-font).
+constexpr int scAtlasSide = 256;
+constexpr int scCellSide = 16;
+constexpr int scCellsARow = scAtlasSide / scCellSide;
+
 // Past this many glyphs in one frame the rest is not drawn: the buffers' bytes must fit 31 bits.
 constexpr int64_t scMaxGlyphs = 1 << 22;
 
@@ -113,10 +119,22 @@ void QxOverlayFont::buildText(QxModel* model, std::list<QxOverlayTextEntry>& ent
     if (!instance || !geometry)
         return;
 
+    // Every code point's cell is known before the layout starts, so that the atlas the layout's texture
+    // coordinates refer to is the one drawn.
     int64_t glyphs = 0;
-    for (const QxOverlayTextEntry& entry : entries)
-        for (char c : entry.mText)
-            glyphs += isVisible(static_cast<unsigned char>(c)) ? 1 : 0;
+    for (const QxOverlayTextEntry& entry : entries) {
+        for (size_t i = 0; i < entry.mText.size();) {
+            const uint32_t code = nextCodePoint(entry.mText, i);
+            if (code < 256) {
+                glyphs += isVisible(static_cast<unsigned char>(code)) ? 1 : 0;
+            } else {
+                glyphOf(code);
+                ++glyphs;
+            }
+        }
+    }
+    if (mExtraChanged)
+        rebuildExtendedAtlas();
     // Indices are 32-bit: a frame may hold more than the 65,536 vertices a 16-bit index reaches.
     const int count = static_cast<int>(std::min(glyphs, scMaxGlyphs) * 6);
     QxRefPtr<QxIndexBuffer> indices(geometry->getIndexBuffer());
@@ -178,11 +196,102 @@ void QxOverlayFont::bindTexture(QxRenderingTechniqueInstance* instance)
         sampler->setTexture(mTexture.get());
 }
 
-void QxOverlayFont::writeGlyph(QxTextLayoutState& state, unsigned char glyph, float x, float y) const
+float QxOverlayFont::advanceOf(int glyph) const
+{
+    return glyph < mscNbGlyphs ? mGlyphWidths[glyph] : mExtraWidths[static_cast<size_t>(glyph - mscNbGlyphs)];
+}
+
+int QxOverlayFont::glyphOf(uint32_t codePoint)
+{
+    // The cells are Latin-1, which is the first 256 code points.
+    if (codePoint < static_cast<uint32_t>(mscNbGlyphs))
+        return static_cast<int>(codePoint);
+    if (auto found = mExtraGlyphs.find(codePoint); found != mExtraGlyphs.end())
+        return mscNbGlyphs + found->second;
+    if (!mGlyphSource || mExtraWidths.size() >= static_cast<size_t>(mscNbExtraGlyphs) || !mTextureFile ||
+        mTextureFile->getNbElements() <= 0)
+        return mscReplacementGlyph;
+    if (mBasePixels.empty()) {
+        // The archive's atlas, decoded once to be copied into each extended atlas.
+        QxRefPtr<QxDataBuffer> bytes(new QxDataBuffer(
+            mTextureFile->getData(), static_cast<unsigned>(mTextureFile->getNbElements()), false, false));
+        QxRefPtr<QxTexture2D> base(new QxTexture2D(QxGraphicsTexture::eFormatEncoded, 0, 0, 0));
+        if (!base->loadImage(bytes.get()) || base->getFormat() != QxGraphicsTexture::eRGBA8888 ||
+            base->getLevelWidth(0) != scAtlasSide || base->getLevelHeight(0) != scAtlasSide ||
+            !base->getLevelData(0)) {
+            // An atlas of another kind is drawn as it is, without extra cells.
+            mGlyphSource = nullptr;
+            return mscReplacementGlyph;
+        }
+        const unsigned char* pixels = base->getLevelData(0);
+        mBasePixels.assign(pixels, pixels + scAtlasSide * scAtlasSide * 4);
+        mExtraCoverage.assign(scAtlasSide * scAtlasSide, 0);
+    }
+    const int index = static_cast<int>(mExtraWidths.size());
+    unsigned char cell[scCellSide * scCellSide] = {};
+    int advance = 0;
+    if (!mGlyphSource->rasteriseGlyph(codePoint, mscExtraPixelSize, scCellSide, cell, advance))
+        return mscReplacementGlyph;
+    const int column = index % scCellsARow, row = index / scCellsARow;
+    for (int y = 0; y < scCellSide; ++y)
+        std::memcpy(
+            &mExtraCoverage[static_cast<size_t>((row * scCellSide + y) * scAtlasSide + column * scCellSide)],
+            cell + y * scCellSide, scCellSide);
+    mExtraWidths.push_back(static_cast<float>(std::clamp(advance, 0, scCellSide)) / scAtlasSide);
+    mExtraGlyphs.emplace(codePoint, index);
+    mExtraChanged = true;
+    return mscNbGlyphs + index;
+}
+
+void QxOverlayFont::rebuildExtendedAtlas()
+{
+    mExtraChanged = false;
+    if (mBasePixels.empty())
+        return;
+    // The archive's atlas in the upper half, the extra cells below it. Rows are stored bottom row first.
+    QxRefPtr<QxTexture2D> atlas(new QxTexture2D(QxGraphicsTexture::eRGBA8888, scAtlasSide, 2 * scAtlasSide, 1));
+    unsigned char* pixels = atlas->getLevelData(0);
+    if (!pixels)
+        return;
+    const size_t half = static_cast<size_t>(scAtlasSide) * scAtlasSide * 4;
+    std::memcpy(pixels + half, mBasePixels.data(), half);
+    for (int y = 0; y < scAtlasSide; ++y) {
+        // Coverage row y from the top of the extra cells is stored row scAtlasSide - 1 - y.
+        unsigned char* out = pixels + static_cast<size_t>(scAtlasSide - 1 - y) * scAtlasSide * 4;
+        const unsigned char* in = &mExtraCoverage[static_cast<size_t>(y) * scAtlasSide];
+        for (int x = 0; x < scAtlasSide; ++x) {
+            // White everywhere, as the archive's atlas: filtering at a glyph's edge fades only its alpha.
+            out[x * 4] = out[x * 4 + 1] = out[x * 4 + 2] = 255;
+            out[x * 4 + 3] = in[x];
+        }
+    }
+    mTexture = atlas.get();
+    mExtended = true;
+}
+
+void QxOverlayFont::writeGlyph(QxTextLayoutState& state, int glyph, float x, float y) const
 {
     if (state.mVertexCount + 6 > state.mVertexLimit || !state.mCursor->mPosition)
         return;
-    const float w = mGlyphWidths[glyph] * mScaleX;
+    // The cell's corners in the atlas drawn: the archive's, moved into the upper half of an extended atlas,
+    // or an extra cell's in the lower half.
+    float coords[mscNbCorners][2];
+    if (glyph < mscNbGlyphs) {
+        for (int corner = 0; corner < mscNbCorners; ++corner) {
+            coords[corner][0] = mGlyphCoords[glyph][corner][0];
+            coords[corner][1] =
+                mExtended ? 0.5f + 0.5f * mGlyphCoords[glyph][corner][1] : mGlyphCoords[glyph][corner][1];
+        }
+    } else {
+        const int index = glyph - mscNbGlyphs;
+        const float left = static_cast<float>(index % scCellsARow * scCellSide) / scAtlasSide;
+        const float right = left + mExtraWidths[static_cast<size_t>(index)];
+        const float top = 0.5f - static_cast<float>(index / scCellsARow * scCellSide) / (2 * scAtlasSide);
+        const float bottom = top - static_cast<float>(scCellSide) / (2 * scAtlasSide);
+        const float corners[mscNbCorners][2] = {{left, top}, {left, bottom}, {right, top}, {right, bottom}};
+        std::memcpy(coords, corners, sizeof coords);
+    }
+    const float w = advanceOf(glyph) * mScaleX;
     const float h = mLineHeight * 0.0625f;
     static const int scCorners[6] = {0, 1, 2, 2, 1, 3};
     const uint8_t colour[4] = {toByte(state.mColor[0] * 255.0f), toByte(state.mColor[1] * 255.0f),
@@ -195,7 +304,7 @@ void QxOverlayFont::writeGlyph(QxTextLayoutState& state, unsigned char glyph, fl
         const size_t offset = static_cast<size_t>(state.mVertexCount + i) * static_cast<size_t>(cursor.mStride);
         std::memcpy(cursor.mPosition + offset, position, sizeof position);
         if (cursor.mTexCoord[0])
-            std::memcpy(cursor.mTexCoord[0] + offset, mGlyphCoords[glyph][corner], sizeof(float) * 2);
+            std::memcpy(cursor.mTexCoord[0] + offset, coords[corner], sizeof(float) * 2);
         if (cursor.mColorPtr)
             std::memcpy(cursor.mColorPtr + offset, colour, sizeof colour);
         *state.mIndexOut++ = static_cast<uint32_t>(state.mVertexCount + i);
@@ -203,24 +312,18 @@ void QxOverlayFont::writeGlyph(QxTextLayoutState& state, unsigned char glyph, fl
     state.mVertexCount += 6;
 }
 
-int QxOverlayFont::glyphOf(uint32_t codePoint)
-{
-    // The cells are Latin-1, which is the first 256 code points.
-    return codePoint < static_cast<uint32_t>(mscNbGlyphs) ? static_cast<int>(codePoint) : mscReplacementGlyph;
-}
-
-float QxOverlayFont::measureLine(const std::string& text) const
+float QxOverlayFont::measureLine(const std::string& text)
 {
     float width = 0.0f;
     for (size_t i = 0; i < text.size();) {
         const uint32_t code = nextCodePoint(text, i);
         if (code != '\n')
-            width += mGlyphWidths[glyphOf(code)] * mScaleX;
+            width += advanceOf(glyphOf(code)) * mScaleX;
     }
     return width;
 }
 
-std::vector<std::string> QxOverlayFont::wrapLine(const std::string& text, float maxWidth) const
+std::vector<std::string> QxOverlayFont::wrapLine(const std::string& text, float maxWidth)
 {
     std::vector<std::string> lines;
     std::string line;
@@ -233,7 +336,7 @@ std::vector<std::string> QxOverlayFont::wrapLine(const std::string& text, float 
         const uint32_t code = nextCodePoint(text, i);
         if (code == '\n')
             continue;
-        const float advance = mGlyphWidths[glyphOf(code)] * mScaleX;
+        const float advance = advanceOf(glyphOf(code)) * mScaleX;
         if (code == ' ') {
             lastSpace = line.size();
             widthAtSpace = lineWidth;
@@ -260,7 +363,7 @@ std::vector<std::string> QxOverlayFont::wrapLine(const std::string& text, float 
     return lines;
 }
 
-void QxOverlayFont::layoutLeftAligned(QxTextLayoutState& state, const std::string& text) const
+void QxOverlayFont::layoutLeftAligned(QxTextLayoutState& state, const std::string& text)
 {
     for (size_t i = 0; i < text.size();) {
         const uint32_t code = nextCodePoint(text, i);
@@ -273,12 +376,12 @@ void QxOverlayFont::layoutLeftAligned(QxTextLayoutState& state, const std::strin
         }
         const int glyph = glyphOf(code);
         if (code != '\t' && code != ' ')
-            writeGlyph(state, static_cast<unsigned char>(glyph), state.mPenX, state.mPenY);
-        state.mPenX += mGlyphWidths[glyph] * mScaleX;
+            writeGlyph(state, glyph, state.mPenX, state.mPenY);
+        state.mPenX += advanceOf(glyph) * mScaleX;
     }
 }
 
-void QxOverlayFont::layoutRightAligned(QxTextLayoutState& state, const std::string& text) const
+void QxOverlayFont::layoutRightAligned(QxTextLayoutState& state, const std::string& text)
 {
     std::vector<uint32_t> codes;
     size_t start = 0;
@@ -296,9 +399,9 @@ void QxOverlayFont::layoutRightAligned(QxTextLayoutState& state, const std::stri
                 if (code == 0)
                     continue;
                 const int glyph = glyphOf(code);
-                const float w = mGlyphWidths[glyph] * mScaleX;
+                const float w = advanceOf(glyph) * mScaleX;
                 if (code != '\t' && code != ' ')
-                    writeGlyph(state, static_cast<unsigned char>(glyph), state.mPenX - w, state.mPenY);
+                    writeGlyph(state, glyph, state.mPenX - w, state.mPenY);
                 state.mPenX -= w;
             }
             state.mPenX = state.mLineStartX;

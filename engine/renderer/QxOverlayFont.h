@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <list>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class QxByteArray;
 class QxGraphicsTexture;
 class QxModel;
+class QxOverlayGlyphSource;
 class QxRenderingTechniqueInstance;
 struct QxTextLayoutState;
 
@@ -63,16 +65,31 @@ public:
     // geometry (or no model) is left as it is, entries included.
     void buildText(QxModel* model, std::list<QxOverlayTextEntry>& entries);
 
-    // The cell that draws a code point: text is UTF-8 and the cells are its first 256 code points
-    // (Latin-1); any other code point is mscReplacementGlyph.
-    static int glyphOf(uint32_t codePoint);
+    // Cells past the 256 of the archive, for code points the source draws: 16 x 16 cells below the atlas,
+    // made the first time text needs one (never for Latin-1 text). When they are used up, further code
+    // points draw mscReplacementGlyph.
+    static constexpr int mscNbExtraGlyphs = 256;
+    // The pixel size the extra glyphs are drawn at: the size of the engine's font (tools/overlay-font).
+    static constexpr int mscExtraPixelSize = 13;
+
+    // Not owned; null for none, the default. The owner clears it before the source goes away. Glyphs
+    // already drawn stay.
+    void setGlyphSource(QxOverlayGlyphSource* source) { mGlyphSource = source; }
+
+    // The cell that draws a code point: text is UTF-8 and the first 256 cells are its first 256 code
+    // points (Latin-1); another code point has an extra cell once the glyph source has drawn it, or is
+    // mscReplacementGlyph. Asks the source for a code point it has not drawn (a code point it has no
+    // glyph for is asked again next time: the source's font may come later).
+    int glyphOf(uint32_t codePoint);
+    // Extra cells drawn so far.
+    int getExtraGlyphCount() const { return static_cast<int>(mExtraWidths.size()); }
     // The advance of a line of UTF-8 text, newlines ignored, in normalised device units at the current
     // scale x.
-    float measureLine(const std::string& text) const;
+    float measureLine(const std::string& text);
     // The line broken into lines no wider than `maxWidth` (normalised device units): at spaces, which the
     // breaks drop, and between characters within a word wider than a line. Newlines are ignored. A line
     // holds one character at least, so a narrow width never loses text.
-    std::vector<std::string> wrapLine(const std::string& text, float maxWidth) const;
+    std::vector<std::string> wrapLine(const std::string& text, float maxWidth);
 
     // Layout width = advance width x scale x; one line is line height / 16 high. Set from the viewport:
     // the viewer gives 512 / width and 512 / height in pixels.
@@ -82,11 +99,15 @@ public:
     void setLineHeight(float lineHeight) { mLineHeight = lineHeight; }
 
 private:
-    void layoutLeftAligned(QxTextLayoutState& state, const std::string& text) const;
-    void layoutRightAligned(QxTextLayoutState& state, const std::string& text) const;
-    // The quad of the byte with its top-left corner at (x, y).
-    void writeGlyph(QxTextLayoutState& state, unsigned char glyph, float x, float y) const;
+    void layoutLeftAligned(QxTextLayoutState& state, const std::string& text);
+    void layoutRightAligned(QxTextLayoutState& state, const std::string& text);
+    // The quad of the cell (below 256 + getExtraGlyphCount()) with its top-left corner at (x, y).
+    void writeGlyph(QxTextLayoutState& state, int glyph, float x, float y) const;
     void bindTexture(QxRenderingTechniqueInstance* instance);
+    // Advance width of any cell, in texture-width units.
+    float advanceOf(int glyph) const;
+    // A new atlas of the archive's image over the extra cells, when cells were added since the last.
+    void rebuildExtendedAtlas();
 
     QxRefPtr<QxGraphicsTexture> mTexture;
     QxRefPtr<QxByteArray> mTextureFile;
@@ -94,4 +115,17 @@ private:
     float mGlyphWidths[mscNbGlyphs] = {};
     float mScaleX = 1.0f;
     float mLineHeight = 1.0f;
+
+    QxOverlayGlyphSource* mGlyphSource = nullptr;
+    // Code point -> extra cell (index from 0); the widths of the extra cells in texture-width units.
+    std::unordered_map<uint32_t, int> mExtraGlyphs;
+    std::vector<float> mExtraWidths;
+    // The extra cells' coverage, 256 x 256 bytes, rows from the top; empty before the first.
+    std::vector<unsigned char> mExtraCoverage;
+    // The archive's atlas decoded (RGBA rows from the bottom), kept once extra cells exist.
+    std::vector<unsigned char> mBasePixels;
+    // Whether mTexture lacks extra cells that were drawn.
+    bool mExtraChanged = false;
+    // Whether the atlas is the extended one: the archive's cells then lie in its upper half.
+    bool mExtended = false;
 };
