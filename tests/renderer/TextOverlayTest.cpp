@@ -13,6 +13,7 @@
 #include "renderer/QxIndexBuffer.h"
 #include "renderer/QxModel.h"
 #include "renderer/QxOverlayFont.h"
+#include "renderer/QxOverlayGlyphSource.h"
 #include "renderer/QxRenderBatch.h"
 #include "renderer/QxRenderBinRegistry.h"
 #include "renderer/QxRenderContext.h"
@@ -29,7 +30,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -341,4 +344,101 @@ TEST(TextOverlay, TheBuiltInFontHas256CellsOfItsAtlas)
     EXPECT_EQ(cells, 256);
     EXPECT_GT(font->getGlyphWidth('M') * 256, 6.0f);
     EXPECT_EQ(coverage(' '), 0);
+}
+
+namespace {
+
+// Draws a full cell for the code points it knows, each as wide as its table says, and counts the requests.
+class FakeGlyphSource : public QxOverlayGlyphSource
+{
+public:
+    bool rasteriseGlyph(std::uint32_t codePoint, int pixelSize, int cellSize, unsigned char* cell,
+                        int& advance) override
+    {
+        ++mRequests;
+        EXPECT_EQ(pixelSize, QxOverlayFont::mscExtraPixelSize);
+        if (codePoint < 0x400 || codePoint >= 0x600)
+            return false;
+        std::fill(cell, cell + cellSize * cellSize, 255);
+        advance = codePoint == 0x416 ? 12 : 40;
+        return true;
+    }
+    int mRequests = 0;
+};
+
+} // namespace
+
+// Code points past Latin-1 come from the glyph source, each drawn once into an extra cell of an atlas that
+// grows below the archive's: the archive's cells move into its upper half, the extra ones fill its lower
+// half from the top-left. What the source lacks, and what comes after the extra cells are used up, is the
+// replacement glyph, asked for again the next time.
+TEST(TextOverlay, CodePointsPastLatin1AreDrawnOnceFromTheGlyphSource)
+{
+    QxSpatialTagMap tags;
+    QxArchiveManager archives(&tags, nullptr, 2);
+    archives.createResourceAccessRegistry();
+    QxRefPtr<QxObject> loaded = archives.loadFile("internal://LucidaMono.qxf", "bin");
+    ASSERT_TRUE(loaded && loaded->getType()->isKindOf("QxOverlayFont"));
+    auto* font = static_cast<QxOverlayFont*>(loaded.get());
+    font->setLineHeight(512.0f / scViewport);
+    font->setScaleX(512.0f / scViewport);
+    Techniques techniques;
+    FakeGlyphSource source;
+
+    // Without a source: the replacement glyph, the atlas as the archive has it.
+    EXPECT_EQ(font->glyphOf(0x416), QxOverlayFont::mscReplacementGlyph);
+    font->setGlyphSource(&source);
+    QxRefPtr<QxTextOverlay> overlay(new QxTextOverlay(font, techniques.get(), nullptr, nullptr));
+    // "Ж", "a", "Ж" again, "Я", an ideograph the source lacks.
+    overlay->addText("\xD0\x96"
+                     "a\xD0\x96\xD0\xAF\xE4\xB8\x80",
+                     nullptr);
+    font->buildText(overlay->getModel(), overlay->getEntries());
+    EXPECT_EQ(font->getExtraGlyphCount(), 2);
+    EXPECT_EQ(font->glyphOf(0x416), QxOverlayFont::mscNbGlyphs);
+    EXPECT_EQ(font->glyphOf(0x42F), QxOverlayFont::mscNbGlyphs + 1);
+    const int requests = source.mRequests;
+    EXPECT_EQ(font->glyphOf(0x4E00), QxOverlayFont::mscReplacementGlyph);
+    EXPECT_EQ(source.mRequests, requests + 1);
+
+    QxGeometry* geometry = overlay->getModel()->getRenderBatches().front()->getGeometry();
+    QxVertexCursor cursor(geometry->getVertexBuffer());
+    auto corner = [&](int quad, int vertex, int axis) {
+        float values[2];
+        std::memcpy(values, cursor.mTexCoord[0] + size_t(quad * 6 + vertex) * cursor.mStride, sizeof values);
+        return values[axis];
+    };
+    auto left = [&](int quad) {
+        float position[3];
+        std::memcpy(position, cursor.mPosition + size_t(quad * 6) * cursor.mStride, sizeof position);
+        return (position[0] + 1.0f) / 2.0f * scViewport;
+    };
+    // "Ж" in the first extra cell: the top-left of the lower half, 12 pixels of 256 wide, 16 of 512 high.
+    EXPECT_FLOAT_EQ(corner(0, 0, 0), 0.0f);
+    EXPECT_FLOAT_EQ(corner(0, 0, 1), 0.5f);
+    EXPECT_FLOAT_EQ(corner(0, 5, 0), 12.0f / 256.0f);
+    EXPECT_FLOAT_EQ(corner(0, 5, 1), 0.5f - 16.0f / 512.0f);
+    // "a" from its archive cell, moved into the upper half.
+    EXPECT_FLOAT_EQ(corner(1, 0, 1), 0.5f + 0.5f * font->getGlyphV('a', 0));
+    EXPECT_FLOAT_EQ(corner(1, 0, 0), font->getGlyphU('a', 0));
+    // The pen moves by each glyph's own advance; an advance wider than a cell is a cell.
+    EXPECT_NEAR(left(1) - left(0), 12.0f, 1e-3f);
+    EXPECT_NEAR(left(3) - left(2), 12.0f, 1e-3f);
+    EXPECT_NEAR(left(4) - left(3), 16.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(corner(3, 0, 0), 16.0f / 256.0f);
+    // The atlas drawn is the extended one: the archive's above, white cells below.
+    QxTexture2D* atlas = static_cast<QxTexture2D*>(font->getTexture());
+    ASSERT_TRUE(atlas && atlas->getLevelData(0));
+    EXPECT_EQ(atlas->getLevelWidth(0), 256);
+    EXPECT_EQ(atlas->getLevelHeight(0), 512);
+    // Stored bottom row first: the extra cells' top row is row 255.
+    EXPECT_EQ(atlas->getLevelData(0)[(255 * 256 + 0) * 4 + 3], 255);
+    EXPECT_EQ(atlas->getLevelData(0)[(255 * 256 + 40) * 4 + 3], 0);
+
+    // When the extra cells are used up, further code points are the replacement glyph.
+    for (std::uint32_t code = 0x400; font->getExtraGlyphCount() < QxOverlayFont::mscNbExtraGlyphs; ++code)
+        font->glyphOf(code);
+    EXPECT_EQ(font->glyphOf(0x5FF), QxOverlayFont::mscReplacementGlyph);
+    EXPECT_EQ(font->glyphOf(0x416), QxOverlayFont::mscNbGlyphs);
+    font->setGlyphSource(nullptr);
 }
