@@ -288,15 +288,16 @@ TEST_P(QxmapRenderBackEnds, DrawsTheFloorsWhereTheStartCameraSeesThem)
     ASSERT_EQ(picture.mHeight, height);
 
     // What is drawn over the map is left out, with a pixel to spare: the logo of the bundle's configuration
-    // (0.35 x size of the width, 0.35 x size x ratio of the height, centred at (positionX, 1 - positionY)
-    // from the top-left) and the notice line (16 pixels from 0.95 of the height down, from 0.45 of the width).
-    const double logoSize = 0.8, logoRatio = 1.0 / 3.0, logoX = 0.84, logoY = 0.92;
+    // (0.35 x size of the width wide, ratio times that high, centred at (positionX, 1 - positionY) from the
+    // top-left) and the notice line (16 pixels from 0.95 of the height down, raised to stay 8 pixels above
+    // the bottom, centred).
+    const double logoSize = 0.8, logoRatio = 0.25, logoX = 0.84, logoY = 0.92;
     const double logoHalfWidth = 0.175 * logoSize * width + 1,
-                 logoHalfHeight = 0.175 * logoSize * logoRatio * height + 1;
+                 logoHalfHeight = 0.175 * logoSize * logoRatio * width + 1;
     auto overlaid = [&](int x, int y) {
         const bool logo = std::fabs(x + 0.5 - logoX * width) <= logoHalfWidth &&
                           std::fabs(y + 0.5 - (1.0 - logoY) * height) <= logoHalfHeight;
-        return logo || (y >= 0.95 * height - 1 && x >= 0.45 * width - 1);
+        return logo || y >= std::min(0.95 * height, height - 24.0) - 1;
     };
     long venuePixels = 0, skyPixels = 0, wrongVenue = 0, wrongSky = 0;
     std::string firstWrongVenue, firstWrongSky;
