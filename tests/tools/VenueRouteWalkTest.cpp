@@ -238,7 +238,8 @@ TEST(VenueRouteWalk, RoutesWalkLikePeople)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mWhat);
         const Walk found = walk(c.mVenue, c.mFrom, c.mTo, c.mFastest);
-        ASSERT_TRUE(found.mFound);
-        c.mCheck(found);
+        EXPECT_TRUE(found.mFound);
+        if (found.mFound)
+            c.mCheck(found);
     }
 }
