@@ -1,5 +1,6 @@
 #include "QxVenueDatabaseWriter.h"
 #include "QxVenueDescription.h"
+#include "QxVenueRoutingGraph.h"
 #include "support/TempDir.h"
 #include "support/TestFiles.h"
 
@@ -297,6 +298,49 @@ TEST(VenueRouting, FootpathsBecomeAGraphOfNodesWhereLinesMeetAndPlacesJoinTheirN
         EXPECT_EQ(graph.placeNodes.at(place).size(), 2u);
         EXPECT_EQ(graph.nodesAt("a", where.second.first, where.second.second), std::vector<long long>{access});
     }
+}
+
+// Walls stand between a place and its nearest footpath point. Footpaths y = 8 and x = 24. "Walled" (centre
+// 15, 15) has a wall on its south side only: its nearest point (15, 8) is behind it, (24, 15) is reached
+// past the wall's end. "Sealed" (33, 15) is walled all round: it is linked to its nearest point (33, 8) all
+// the same, and named for it. "Open" (5, 15) has a wall off to its side that hides nothing.
+TEST(VenueRouting, APlaceWithoutDoorsIsLinkedToTheNearestFootpathPointItReachesPastTheWalls)
+{
+    const char* const description = R"({
+      "name": "Walls", "anchor": {"latitude": 46.5, "longitude": 6.6},
+      "buildings": [{"id": "house", "floors": [
+        {"id": "a", "color": "#ffffff", "outline": [0, 0, 40, 40],
+         "rooms": [{"name": "Walled", "rect": [10, 10, 20, 20]}, {"name": "Sealed", "rect": [30, 12, 36, 18]},
+                   {"name": "Open", "rect": [3, 13, 7, 17]}],
+         "areas": [{"kind": "wall", "rect": [10, 9.9, 20, 10.1]},
+                   {"kind": "wall", "rect": [30, 11.9, 36, 12.1]}, {"kind": "wall", "rect": [30, 17.9, 36, 18.1]},
+                   {"kind": "wall", "rect": [29.9, 12, 30.1, 18]}, {"kind": "wall", "rect": [35.9, 12, 36.1, 18]},
+                   {"kind": "wall", "rect": [0, 12, 2, 12.2]}],
+         "paths": [[[0, 8], [40, 8]], [[24, 8], [24, 30]]]}]}]
+    })";
+    QxVenueDescription venue;
+    std::string error;
+    ASSERT_TRUE(venue.parse(description, "venue.json", "", error)) << error;
+    std::vector<std::vector<QxVenueDescription::Point>> points(1);
+    for (const QxVenueDescription::Room& room : venue.getFloors()[0]->mRooms)
+        points[0].push_back(
+            {(room.mRect.mMinX + room.mRect.mMaxX) / 2, (room.mRect.mMinY + room.mRect.mMaxY) / 2});
+    QxVenueRoutingGraph graph;
+    graph.build(venue, points);
+
+    const std::map<std::string, QxVenueDescription::Point> expected = {
+        {"a.1", {24, 15}}, {"a.2", {33, 8}}, {"a.3", {5, 8}}};
+    std::map<std::string, std::vector<QxVenueDescription::Point>> accesses;
+    for (const QxVenueRoutingGraph::PlaceLink& link : graph.mPlaceLinks)
+        if (graph.mNodes[link.mNode].mAccess)
+            accesses[link.mPlaceId].push_back({graph.mNodes[link.mNode].mX, graph.mNodes[link.mNode].mY});
+    for (const auto& [place, at] : expected) {
+        SCOPED_TRACE(place);
+        ASSERT_EQ(accesses[place].size(), 1u);
+        EXPECT_NEAR(accesses[place][0].mX, at.mX, 1e-9);
+        EXPECT_NEAR(accesses[place][0].mY, at.mY, 1e-9);
+    }
+    EXPECT_EQ(graph.mPlacesLinkedThroughWalls, std::vector<std::string>{"a.2"});
 }
 
 // The sample venue: every place reaches every other, also with stairs and escalators avoided (through the
