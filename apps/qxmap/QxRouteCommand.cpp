@@ -243,8 +243,14 @@ int QxRouteCommand::run(std::ostream& out, std::ostream& err)
                 << step->getLayerName() << "), ";
         }
         out << action;
+        // An arrival names where it arrives: a route ends inside its place, where the nearest landmark may be
+        // another place or none.
+        const int32_t reached = step->getDestinationIndex();
+        const QxManeuverType type = step->getManeuverType();
         const std::vector<QxNavigationModule::QxNearPlace> near = step->getNearPlaces();
-        if (!near.empty())
+        if ((type == eEnd || type == eWaypoint) && reached >= 0 && reached < int32_t(destinations.size()))
+            out << " at " << destinations[size_t(reached)];
+        else if (!near.empty())
             out << " near " << nameOf(near.front().mPlaceID);
         out << "\n";
     }

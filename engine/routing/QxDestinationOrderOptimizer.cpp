@@ -85,6 +85,10 @@ bool QxDestinationOrderOptimizer::getLegCost(uint32_t from, uint32_t to, float& 
         message.flush();
         return false;
     }
+    // A stop given twice, one copy right after the other, is no order to choose, although the search now
+    // answers a stop to itself with a route of no length.
+    if (mStops[from] == mStops[to])
+        return false;
     Cell& cell = mCosts[size_t(from) * mStops.size() + to];
     if (!cell.mComputed) {
         cell.mComputed = true;

@@ -134,8 +134,14 @@ void QxInstructionBuilder::buildSection(const std::vector<QxNavigationSection>& 
         const double angle = QxNavigation::turnAngle(back, (b - c).normalized());
         bool turn;
         if (merged) {
-            const bool decision = points[k - 1].mIntersection || (k == 2 && turnsAtLegStarts && legStart);
-            turn = decision && std::fabs(angle) > straightAngle;
+            // Between intersections a path still turns where it is drawn to: a corridor's corner is as much
+            // a turn for the walker as a crossing is, and one footpath line may have several. A leg's first
+            // corner is left to the request, like its first intersection: the walker's heading there is not
+            // known.
+            const bool legStartPoint = k == 2 && legStart;
+            const bool decision = points[k - 1].mIntersection || (legStartPoint && turnsAtLegStarts);
+            const bool corner = !legStartPoint || turnsAtLegStarts;
+            turn = decision ? std::fabs(angle) > straightAngle : corner && std::fabs(angle) >= straightAngle;
         } else {
             // Two equal points give NaN, which is no deviation: a straight stretch.
             const float deviation = (a - c).length() * back.cross((a - c).normalized()).length();
@@ -169,7 +175,9 @@ void QxInstructionBuilder::closeSection(const std::vector<QxNavigationSection>& 
     const QxNavigationSectionPoint& last = section.mPoints.back();
     current->mManeuverType = eGoStraight;
     QxEngine::QxRefPtr<QxNavigationInstruction> transition = current;
-    if (planarLength > 0.0f) {
+    // A stretch too short to walk (between a landing and the footpath a few millimetres away, say) is no
+    // step of its own: the transition takes it, rather than a "go straight" over nothing.
+    if (planarLength > mscNegligibleLength) {
         const std::vector<QxVec3f>& p = current->mPlanarPoints;
         current->mNearPlacesDirection = p.size() >= 2 ? (p[p.size() - 2] - p.back()).normalized() : QxVec3f();
         current->mNearPlacesTurnAngle = 0.0;
@@ -178,7 +186,8 @@ void QxInstructionBuilder::closeSection(const std::vector<QxNavigationSection>& 
         transition = open(section, last, eTurn, middleHeight);
     }
     transition->mSectionBoundary = true;
-    if (mNavigation.getRequestParameters().mSkipTransitionInstructions && (!merged || planarLength > 0.0f))
+    if (mNavigation.getRequestParameters().mSkipTransitionInstructions &&
+        (!merged || planarLength > mscNegligibleLength))
         return;
 
     if (index + 1 == sections.size()) {

@@ -21,9 +21,12 @@ class QxNavigationInstruction;
 //
 // The plain builder finds turns by geometry: a point off the line through the two before it by more than
 // the modality's maximum deviation, turning by at least the straight angle, after at least the minimum
-// instruction length. The merged builder turns only at decision points (routing nodes marked as
-// intersections, and optionally the second point of the route and of each leg), by more than the
-// straight angle.
+// instruction length. The merged builder turns at decision points (routing nodes marked as
+// intersections, and optionally the second point of the route and of each leg) by more than the straight
+// angle, and at any other point of the path by the straight angle or more, without the plain builder's
+// deviation and length tests (so a corner of one footpath line is announced; a leg's second point only
+// when the request turns at leg starts). A section whose walk is negligible (mscNegligibleLength) ends with
+// its transition alone.
 class QxInstructionBuilder
 {
 public:
@@ -37,6 +40,9 @@ public:
     static std::vector<QxNavigationSection> splitRoute(const QxRoutingModule::QxRoute& route);
 
 private:
+    // Metres: a section's stretch at most this long gets no instruction of its own.
+    static constexpr float mscNegligibleLength = 0.05f;
+
     enum OpeningKind
     {
         eSectionStart,

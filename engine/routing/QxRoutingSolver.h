@@ -56,7 +56,8 @@ public:
 
     // One search from the start slot to the goal slot (both valid slots): a route of one leg, or null when
     // the goal cannot be reached or the path has fewer than two segments. Virtual start and goal nodes are
-    // centred among their neighbours, which stays.
+    // centred among their neighbours, which stays. A start that is the goal is a route of no length
+    // (makeStandingRoute): being there already is no failure to get there.
     QxEngine::QxRefPtr<QxRoutingModule::QxRoute> findPath(uint32_t start, uint32_t goal,
                                                           const QxRouteSearchOptions& options);
     // The weight of the straight-line heuristic: 1 for the shortest search, 1 / speed factor for the fastest,
@@ -82,6 +83,9 @@ public:
     static QxRoutingNode* asNode(QxRoutingModule::QxIRoutingNode* node);
 
 private:
+    // A leg of two segments at the node, of no length and no time.
+    QxEngine::QxRefPtr<QxRoutingModule::QxRoute> makeStandingRoute(uint32_t node,
+                                                                   const QxRouteSearchOptions& options);
     QxEngine::QxRefPtr<QxRoutingModule::QxRoute> computeLegs(QxRoutingModule::QxIRouteRequestParameters& request,
                                                              QxRouteSearchOptions& options);
     QxEngine::QxRefPtr<QxRoutingModule::QxRoute> buildLegsInOrder(QxRoutingNode* origin,

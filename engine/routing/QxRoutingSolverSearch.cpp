@@ -130,6 +130,30 @@ float QxRoutingSolver::computeEndPieceRadius(QxRoutingGraphNode& node, bool outg
     return radius;
 }
 
+QxEngine::QxRefPtr<QxRoutingModule::QxRoute>
+QxRoutingSolver::makeStandingRoute(uint32_t node, const QxRouteSearchOptions& options)
+{
+    const QxRoutingGraphNode& at = mGraph.mNodes[node];
+    QxEngine::QxRefPtr<QxRoutingModule::QxRoute> route(
+        new QxRoutingModule::QxRoute(mGraph.mModalityNames, mGraph.mAttributeNames));
+    route->getLegs().emplace_back();
+    QxRoutingModule::QxRouteLeg& leg = route->getLegs().back();
+    leg.mIndex = options.mLegIndex;
+    QxRoutingModule::QxRouteSegment segment;
+    segment.mNodeIndex = int32_t(node);
+    segment.mPosition = QxEngine::QxPosition(
+        at.mX, at.mY, at.mZ, mToolbox ? mToolbox->getSceneSRS() : QxEngine::QxConstRefPtr<QxEngine::QxSRS>());
+    // The way one would leave the node, so that the instructions name a modality the node has.
+    if (!at.mOutgoing.empty())
+        segment.mModalityID = reportedModality(at.mOutgoing.front().mModalityID, options);
+    else if (!mGraph.mModalityNames.empty())
+        segment.mModalityID = reportedModality(mGraph.mModalityNames.begin()->first, options);
+    segment.mFloorID = at.mFloorID;
+    segment.mIntersection = at.mIntersection;
+    leg.mSegments.assign(2, segment);
+    return route;
+}
+
 QxEngine::QxRefPtr<QxRoutingModule::QxRoute> QxRoutingSolver::findPath(uint32_t start, uint32_t goal,
                                                                        const QxRouteSearchOptions& options)
 {
@@ -137,6 +161,8 @@ QxEngine::QxRefPtr<QxRoutingModule::QxRoute> QxRoutingSolver::findPath(uint32_t 
     const std::vector<QxRoutingGraphEdge>& edges = mGraph.mEdges;
     if (start >= nodes.size() || goal >= nodes.size())
         return {};
+    if (start == goal)
+        return makeStandingRoute(start, options);
     const float weight = getHeuristicWeight(options.mByTime);
     // Taken before the goal may be centred below.
     const float goalX = nodes[goal].mX, goalY = nodes[goal].mY, goalZ = nodes[goal].mZ;

@@ -38,8 +38,8 @@ TEST(QxmapRoute, PrintsTheLegsAndInstructionsOfARouteBetweenPlaces)
     EXPECT_LT(first, second) << run.output;
     EXPECT_EQ(count(run.output, "go up"), 1u) << run.output;
     EXPECT_EQ(count(run.output, "go down"), 1u) << run.output;
-    EXPECT_NE(run.output.find("Destination reached near Pizzeria Napoli"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("Arrive near Cafe du Lac"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Destination reached at Pizzeria Napoli\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Arrive at Cafe du Lac\n"), std::string::npos) << run.output;
 
     struct Case
     {
@@ -56,8 +56,21 @@ TEST(QxmapRoute, PrintsTheLegsAndInstructionsOfARouteBetweenPlaces)
         ASSERT_EQ(run.status, 0) << c.options << ": " << run.errors;
         EXPECT_EQ(run.output.rfind(c.heading, 0), 0u) << run.output;
         EXPECT_EQ(run.output.find("(lift, ") != std::string::npos, c.byLift) << c.options << "\n" << run.output;
-        EXPECT_NE(run.output.find("Arrive near Pizzeria Napoli"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("Arrive at Pizzeria Napoli\n"), std::string::npos) << run.output;
     }
+}
+
+// A place asked as its own destination is reached where one stands: a route of no length and its arrival
+// (it was "no route").
+TEST(QxmapRoute, APlaceToItselfIsAnArrival)
+{
+    TempDir dir;
+    const QxmapRun run = runQxmap("route --from 'Maison Mode' --to 'Maison Mode'", dir);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(withoutLogLines(run.output), "Shortest route: 0.0 m, 0 s\n"
+                                           "Leg 1 to Maison Mode: 0.0 m, 0 s, 2 points\n"
+                                           "Instructions:\n"
+                                           "   1. Arrive at Maison Mode\n");
 }
 
 TEST(QxmapRoute, WrongArgumentsAndPlacesEndWithAMessage)

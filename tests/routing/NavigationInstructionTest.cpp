@@ -146,24 +146,26 @@ TEST(NavigationInstructions, AStraightRouteGoesStraightThenArrives)
     expectSeen(seen(navigate(fixture, legs, ePlain, true)), {{eGoStraight, path, true}});
 }
 
-// A right angle between stretches longer than the maximum deviation: the plain builder turns there; the
-// merged builder only where the corner is a decision point.
+// A right angle between stretches longer than the maximum deviation: both builders turn there, the merged
+// one whether or not the corner is a decision point (a corridor's corner is a turn without a crossing).
 TEST(NavigationInstructions, ARightAngleTurnsWhereTheBuilderDecides)
 {
     NavigationFixture fixture;
     const std::vector<std::pair<double, double>> before{{0, 0}, {0, 10}, {0, 20}};
     const std::vector<std::pair<double, double>> after{{0, 20}, {10, 20}, {20, 20}};
-    const std::vector<std::pair<double, double>> whole{{0, 0}, {0, 10}, {0, 20}, {10, 20}, {20, 20}};
     const std::vector<Seen> turning{
         {eTurnRight, before, true}, {eGoStraight, after, false}, {eEnd, {{20, 20}}, true}};
-    const std::vector<Seen> straight{{eGoStraight, whole, true}, {eEnd, {{20, 20}}, true}};
     const auto legs = [](bool intersection) {
         return std::vector<std::vector<RoutePoint>>{
             {{0, 0}, {0, 10}, {0, 20, 1, 0, intersection}, {10, 20}, {20, 20}}};
     };
     expectSeen(seen(navigate(fixture, legs(false), ePlain)), turning);
-    expectSeen(seen(navigate(fixture, legs(false), eMerged)), straight);
+    expectSeen(seen(navigate(fixture, legs(false), eMerged)), turning);
     expectSeen(seen(navigate(fixture, legs(true), eMerged)), turning);
+    // A bend under the straight angle is no turn in either.
+    const std::vector<std::vector<RoutePoint>> bend{{{0, 0}, {0, 10}, {0, 20}, {5, 30}, {10, 40}}};
+    for (int32_t mode : {ePlain, eMerged})
+        EXPECT_EQ(navigate(fixture, bend, mode)->getNumberOfInstructions(), 2u) << mode;
 
     // Left, at the route's second point: the merged builder turns there only when asked to turn at leg starts.
     const std::vector<std::vector<RoutePoint>> early{{{0, 0}, {0, 10}, {-10, 10}, {-20, 10}}};
@@ -178,6 +180,48 @@ TEST(NavigationInstructions, ARightAngleTurnsWhereTheBuilderDecides)
     const std::vector<std::vector<RoutePoint>> back{{{0, 0}, {0, 10}, {0, 20, 1, 0, true}, {0, 5}}};
     EXPECT_EQ(seen(navigate(fixture, back, eMerged))[0].mType, eTurnSharpRight);
     EXPECT_EQ(seen(navigate(fixture, back, ePlain))[0].mType, eGoStraight);
+}
+
+// One line of a floor's footpaths with three right-angle corners, no crossing on it (so no decision point): each
+// corner is a turn, in both builders; the walk once read as one "go straight" of 50 m.
+TEST(NavigationInstructions, EachCornerOfOneLineIsATurn)
+{
+    NavigationFixture fixture;
+    const std::vector<std::vector<RoutePoint>> legs{
+        {{0, 0}, {0, 10}, {0, 20}, {10, 20}, {20, 20}, {20, 10}, {20, 0}, {10, 0}}};
+    const std::vector<Seen> expected{
+        {eTurnRight, {{0, 0}, {0, 10}, {0, 20}}, true},
+        {eTurnRight, {{0, 20}, {10, 20}, {20, 20}}, false},
+        {eTurnRight, {{20, 20}, {20, 10}, {20, 0}}, false},
+        {eGoStraight, {{20, 0}, {10, 0}}, false},
+        {eEnd, {{10, 0}}, true},
+    };
+    for (int32_t mode : {ePlain, eMerged}) {
+        SCOPED_TRACE(mode);
+        QxEngine::QxRefPtr<QxINavigation> navigation = navigate(fixture, legs, mode);
+        expectSeen(seen(navigation), expected);
+        if (navigation->getNumberOfInstructions() == expected.size()) {
+            EXPECT_NEAR(navigation->getInstruction(0)->getLength(), 20.0, 1e-4);
+            EXPECT_NEAR(navigation->getInstruction(1)->getLength(), 20.0, 1e-4);
+        }
+    }
+}
+
+// A floor crossed over a stretch too short to walk (landings a few millimetres from the footpath) gets no
+// "go straight" of its own: its transition follows the one before.
+TEST(NavigationInstructions, ANegligibleStretchIsNoStep)
+{
+    NavigationFixture fixture;
+    const std::vector<std::vector<RoutePoint>> legs{
+        {{0, 0, 1}, {0, 10, 1}, {0, 10, 2}, {0, 10.004, 2}, {0, 10.004, 4}, {0, 20, 4}}};
+    for (int32_t mode : {ePlain, eMerged}) {
+        SCOPED_TRACE(mode);
+        const std::vector<Seen> found = seen(navigate(fixture, legs, mode));
+        std::vector<QxManeuverType> types;
+        for (const Seen& instruction : found)
+            types.push_back(instruction.mType);
+        EXPECT_EQ(types, (std::vector<QxManeuverType>{eGoStraight, eGoUp, eGoUp, eGoStraight, eEnd}));
+    }
 }
 
 // At exactly the straight angle the plain builder turns and the merged builder goes on.

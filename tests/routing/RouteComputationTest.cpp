@@ -199,7 +199,7 @@ TEST(RouteComputation, InvalidRequestsFailAndTellTheCallback)
     };
     const Case cases[] = {
         {"no destination", {}, 0, false},          {"bad end node", {1000}, 0, false},
-        {"origin as destination", {0}, 0, false},  {"bad order", {1, 2}, 7, false},
+        {"origin as destination", {0}, 0, true},   {"bad order", {1, 2}, 7, false},
         {"the same stop twice", {5, 5}, 1, false}, {"good", {5, 9}, 1, true},
     };
     testing::internal::CaptureStdout();

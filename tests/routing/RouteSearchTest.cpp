@@ -29,7 +29,7 @@ TEST(RouteSearch, CostEqualsDijkstrasOnRandomVenues)
                 request.mExcludedModalities = {"ride"};
             QxEngine::QxRefPtr<QxRoutingModule::QxIRoute> route = fixture.solver().computeRoute(request);
             const double expected = venue.cheapest(a, b, byTime, noStairs, noRide);
-            if (a == b || std::isinf(expected)) {
+            if (std::isinf(expected)) {
                 EXPECT_FALSE(route) << seed << ": " << a << " -> " << b;
                 unreachable += std::isinf(expected);
                 continue;
@@ -68,6 +68,59 @@ TEST(RouteSearch, WithoutTimedUsesTheFastestSearchHasNoHeuristic)
     ASSERT_TRUE(route);
     EXPECT_EQ(route->getLegs().front().mSegments.size(), 3u);
     EXPECT_EQ(route->getLength(), 20.0);
+}
+
+// From a node to itself, a virtual one (a place) or not, in both searches and as any leg of a route: a route
+// of no length, its two segments at the node on its floor, which the navigation takes as an arrival there.
+// Without it a place asked as its own destination had "no route".
+TEST(RouteSearch, AStartThatIsTheGoalIsARouteOfNoLength)
+{
+    const std::string sql =
+        routingSchema() + "INSERT INTO modalities VALUES(0, 'walk'), (1, 'lift');" +
+        "INSERT INTO attributes VALUES(0, 'virtual');" + sqlNode(0, 0, 0, 0, 1) + sqlNode(1, 10, 0, 0, 1) +
+        sqlNode(2, 10, 0, 5, 2) + "INSERT INTO routingNodeAttributes VALUES(0, 0);" + sqlEdge(0, 0, 1, 10) +
+        sqlEdge(1, 1, 0, 10) + sqlEdge(2, 1, 2, 5) + sqlUse(0, 0, 10) + sqlUse(1, 0, 10) + sqlUse(2, 1, 35);
+    RoutingFixture fixture(sql);
+    struct Case
+    {
+        uint32_t mNode;
+        bool mByTime;
+        int32_t mModality;
+    };
+    const Case cases[] = {{0, false, 0}, {1, true, 0}, {2, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mNode);
+        QxRouteSearchOptions options;
+        options.mByTime = c.mByTime;
+        options.mLegIndex = 3;
+        QxEngine::QxRefPtr<QxRoutingModule::QxRoute> route = fixture.solver().findPath(c.mNode, c.mNode, options);
+        ASSERT_TRUE(route);
+        EXPECT_EQ(route->getLength(), 0.0);
+        EXPECT_EQ(route->getDuration(), 0.0);
+        ASSERT_EQ(route->getLegs().size(), 1u);
+        EXPECT_EQ(route->getLegs()[0].mIndex, 3);
+        const auto& segments = route->getLegs()[0].mSegments;
+        ASSERT_EQ(segments.size(), 2u);
+        const QxRoutingGraphNode& node = fixture.graph().mNodes[c.mNode];
+        for (const auto& segment : segments) {
+            EXPECT_EQ(segment.mNodeIndex, int32_t(c.mNode));
+            EXPECT_EQ(segment.mPosition.mXOrLongitude, node.mX);
+            EXPECT_EQ(segment.mFloorID, node.mFloorID);
+            EXPECT_EQ(segment.mLength, 0.0f);
+            EXPECT_EQ(segment.mTime, 0.0f);
+            EXPECT_EQ(segment.mModalityID, c.mModality);
+        }
+    }
+
+    // A route that comes back to where it started: the second leg is of no length, the route whole.
+    QxRoutingModule::QxIRouteRequestParameters request;
+    request.mDestinationsOrder = QxRoutingModule::QxIRouteRequestParameters::eInOrder;
+    request.mOrigin = RoutingFixture::at(1);
+    request.mDestinations = {RoutingFixture::at(2), RoutingFixture::at(2)};
+    QxEngine::QxRefPtr<QxRoutingModule::QxIRoute> twice = fixture.solver().computeRoute(request);
+    ASSERT_TRUE(twice);
+    EXPECT_EQ(twice->getLegs().size(), 2u);
+    EXPECT_NEAR(twice->getLength(), 5.0, 1e-6);
 }
 
 // Virtual start and goal nodes are centred among their neighbours in the direction searched; one without

@@ -1,5 +1,6 @@
 #include "QxVenueDatabaseWriter.h"
 #include "QxVenueDescription.h"
+#include "QxVenueRoutingGraph.h"
 #include "support/TempDir.h"
 #include "support/TestFiles.h"
 
@@ -104,12 +105,13 @@ struct TableGraph
         sqlite3_close(db);
     }
 
-    // The nodes at a point of a floor.
-    std::vector<long long> nodesAt(const std::string& floor, double x, double y) const
+    // The nodes at a point of a floor; without the "virtual" ones when `walked`.
+    std::vector<long long> nodesAt(const std::string& floor, double x, double y, bool walked = false) const
     {
         std::vector<long long> found;
         for (const auto& [id, node] : nodes)
-            if (node.floor == floorIds.at(floor) && std::abs(node.x - x) < 1e-4 && std::abs(node.y - y) < 1e-4)
+            if (node.floor == floorIds.at(floor) && std::abs(node.x - x) < 1e-4 && std::abs(node.y - y) < 1e-4 &&
+                !(walked && node.attributes.count("virtual")))
                 found.push_back(id);
         return found;
     }
@@ -252,8 +254,8 @@ TEST(VenueRouting, FootpathsBecomeAGraphOfNodesWhereLinesMeetAndPlacesJoinTheirN
     };
     for (const Expected& e : expected) {
         SCOPED_TRACE(e.what);
-        const std::vector<long long> from = graph.nodesAt(e.fromFloor, e.fromX, e.fromY);
-        const std::vector<long long> to = graph.nodesAt(e.toFloor, e.toX, e.toY);
+        const std::vector<long long> from = graph.nodesAt(e.fromFloor, e.fromX, e.fromY, true);
+        const std::vector<long long> to = graph.nodesAt(e.toFloor, e.toX, e.toY, true);
         ASSERT_EQ(from.size(), 1u);
         ASSERT_EQ(to.size(), 1u);
         const auto there = graph.edgesBetween(from[0], to[0]);
@@ -272,8 +274,9 @@ TEST(VenueRouting, FootpathsBecomeAGraphOfNodesWhereLinesMeetAndPlacesJoinTheirN
     // The cut line is gone: no edge runs past the access node.
     EXPECT_TRUE(graph.edgesBetween(graph.nodesAt("a", 30, 10)[0], graph.nodesAt("a", 30, 20)[0]).empty());
 
-    // Each place: a "virtual" node at its centre and an "access" node, both linked; the corridor, no place,
-    // has none.
+    // Each place: a "virtual" node at its centre, joined by edges of no length to an ordinary node there, from
+    // which the walk to the place's "access" node starts; the virtual and the access node linked to the
+    // place. The corridor, no place, has none.
     EXPECT_EQ(graph.placeNodes.size(), 2u);
     const std::map<std::string, std::pair<std::pair<double, double>, std::pair<double, double>>> places = {
         {"a.1", {{27, 15}, {30, 15}}}, {"a.2", {{4, 14}, {4, 10}}}};
@@ -283,9 +286,61 @@ TEST(VenueRouting, FootpathsBecomeAGraphOfNodesWhereLinesMeetAndPlacesJoinTheirN
         const long long access = graph.placeNode(place, "access");
         ASSERT_GE(virtualNode, 0);
         ASSERT_GE(access, 0);
-        EXPECT_EQ(graph.nodesAt("a", where.first.first, where.first.second), std::vector<long long>{virtualNode});
+        const std::vector<long long> inside = graph.nodesAt("a", where.first.first, where.first.second, true);
+        ASSERT_EQ(inside.size(), 1u);
+        EXPECT_EQ(graph.nodesAt("a", where.first.first, where.first.second),
+                  (std::vector<long long>{virtualNode, inside[0]}));
+        for (const auto& [start, end] : {std::pair{virtualNode, inside[0]}, std::pair{inside[0], virtualNode}}) {
+            const auto joined = graph.edgesBetween(start, end);
+            ASSERT_EQ(joined.size(), 1u);
+            EXPECT_EQ(joined[0]->length, 0.0);
+        }
+        EXPECT_EQ(graph.placeNodes.at(place).size(), 2u);
         EXPECT_EQ(graph.nodesAt("a", where.second.first, where.second.second), std::vector<long long>{access});
     }
+}
+
+// Walls stand between a place and its nearest footpath point. Footpaths y = 8 and x = 24. "Walled" (centre
+// 15, 15) has a wall on its south side only: its nearest point (15, 8) is behind it, (24, 15) is reached
+// past the wall's end. "Sealed" (33, 15) is walled all round: it is linked to its nearest point (33, 8) all
+// the same, and named for it. "Open" (5, 15) has a wall off to its side that hides nothing.
+TEST(VenueRouting, APlaceWithoutDoorsIsLinkedToTheNearestFootpathPointItReachesPastTheWalls)
+{
+    const char* const description = R"({
+      "name": "Walls", "anchor": {"latitude": 46.5, "longitude": 6.6},
+      "buildings": [{"id": "house", "floors": [
+        {"id": "a", "color": "#ffffff", "outline": [0, 0, 40, 40],
+         "rooms": [{"name": "Walled", "rect": [10, 10, 20, 20]}, {"name": "Sealed", "rect": [30, 12, 36, 18]},
+                   {"name": "Open", "rect": [3, 13, 7, 17]}],
+         "areas": [{"kind": "wall", "rect": [10, 9.9, 20, 10.1]},
+                   {"kind": "wall", "rect": [30, 11.9, 36, 12.1]}, {"kind": "wall", "rect": [30, 17.9, 36, 18.1]},
+                   {"kind": "wall", "rect": [29.9, 12, 30.1, 18]}, {"kind": "wall", "rect": [35.9, 12, 36.1, 18]},
+                   {"kind": "wall", "rect": [0, 12, 2, 12.2]}],
+         "paths": [[[0, 8], [40, 8]], [[24, 8], [24, 30]]]}]}]
+    })";
+    QxVenueDescription venue;
+    std::string error;
+    ASSERT_TRUE(venue.parse(description, "venue.json", "", error)) << error;
+    std::vector<std::vector<QxVenueDescription::Point>> points(1);
+    for (const QxVenueDescription::Room& room : venue.getFloors()[0]->mRooms)
+        points[0].push_back(
+            {(room.mRect.mMinX + room.mRect.mMaxX) / 2, (room.mRect.mMinY + room.mRect.mMaxY) / 2});
+    QxVenueRoutingGraph graph;
+    graph.build(venue, points);
+
+    const std::map<std::string, QxVenueDescription::Point> expected = {
+        {"a.1", {24, 15}}, {"a.2", {33, 8}}, {"a.3", {5, 8}}};
+    std::map<std::string, std::vector<QxVenueDescription::Point>> accesses;
+    for (const QxVenueRoutingGraph::PlaceLink& link : graph.mPlaceLinks)
+        if (graph.mNodes[link.mNode].mAccess)
+            accesses[link.mPlaceId].push_back({graph.mNodes[link.mNode].mX, graph.mNodes[link.mNode].mY});
+    for (const auto& [place, at] : expected) {
+        SCOPED_TRACE(place);
+        ASSERT_EQ(accesses[place].size(), 1u);
+        EXPECT_NEAR(accesses[place][0].mX, at.mX, 1e-9);
+        EXPECT_NEAR(accesses[place][0].mY, at.mY, 1e-9);
+    }
+    EXPECT_EQ(graph.mPlacesLinkedThroughWalls, std::vector<std::string>{"a.2"});
 }
 
 // The sample venue: every place reaches every other, also with stairs and escalators avoided (through the
@@ -298,7 +353,15 @@ TEST(VenueRouting, EveryPlaceOfTheSampleVenueReachesEveryOtherAccessiblyToo)
     const std::set<long long> passage = {graph.floorIds.at("main-0"), graph.floorIds.at("annex-0")};
     std::map<std::string, long long> places;
     for (const auto& [place, nodes] : graph.placeNodes) {
-        ASSERT_EQ(nodes.size(), 2u) << place;
+        // One virtual node, and access nodes for the rest: the stairs and lifts have their landings too.
+        size_t virtuals = 0, accesses = 0;
+        for (long long node : nodes) {
+            virtuals += graph.nodes.at(node).attributes.count("virtual");
+            accesses += graph.nodes.at(node).attributes.count("access");
+        }
+        ASSERT_EQ(virtuals, 1u) << place;
+        ASSERT_GE(accesses, 1u) << place;
+        ASSERT_EQ(virtuals + accesses, nodes.size()) << place;
         places[place] = graph.placeNode(place, "virtual");
         ASSERT_GE(places[place], 0) << place;
         ASSERT_GE(graph.placeNode(place, "access"), 0) << place;

@@ -6,6 +6,8 @@
 #include <cassert>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -84,6 +86,23 @@ public:
         }
     }
 
+    // Every segment in a cell the box reaches, some more than once.
+    template <typename Visit>
+    void forEachInBox(double minX, double minY, double maxX, double maxY, Visit visit) const
+    {
+        if (mSegments.empty())
+            return;
+        const int64_t x0 = std::max(cellOf(minX), mMinCell.first), x1 = std::min(cellOf(maxX), mMaxCell.first);
+        const int64_t y0 = std::max(cellOf(minY), mMinCell.second), y1 = std::min(cellOf(maxY), mMaxCell.second);
+        for (int64_t x = x0; x <= x1; ++x)
+            for (int64_t y = y0; y <= y1; ++y) {
+                const auto cell = mCells.find(cellKey(x, y));
+                if (cell != mCells.end())
+                    for (uint32_t i : cell->second)
+                        visit(i);
+            }
+    }
+
     // The segment nearest to p (the first of equally near ones) and the fraction of the way along it where
     // its nearest point lies. False without segments.
     bool findNearest(const Point& p, uint32_t& segment, double& t, double& distance) const
@@ -119,9 +138,6 @@ public:
         return found;
     }
 
-private:
-    int64_t cellOf(double v) const { return int64_t(std::floor(v / mCell)); }
-
     double distanceTo(const Point& p, uint32_t i, double& t) const
     {
         const auto& [a, b] = mSegments[i];
@@ -131,10 +147,133 @@ private:
         return std::hypot(a.mX + t * dx - p.mX, a.mY + t * dy - p.mY);
     }
 
+private:
+    int64_t cellOf(double v) const { return int64_t(std::floor(v / mCell)); }
+
     const std::vector<std::pair<Point, Point>>& mSegments;
     double mCell = 1.0;
     std::pair<int64_t, int64_t> mMinCell, mMaxCell;
     std::unordered_map<uint64_t, std::vector<uint32_t>> mCells;
+};
+
+using Room = QxVenueDescription::Room;
+
+// Each ring's edges, the closing one included.
+template <typename Visit> void forEachEdge(const QxVenueDescription::Polygon& polygon, Visit visit)
+{
+    for (const std::vector<Point>& ring : polygon.mRings)
+        for (size_t i = 0; i < ring.size(); ++i)
+            visit(ring[i], ring[(i + 1) % ring.size()]);
+}
+
+// Even-odd over every ring, so that a hole is outside.
+bool contains(const QxVenueDescription::Polygon& polygon, const Point& p)
+{
+    bool inside = false;
+    forEachEdge(polygon, [&](const Point& a, const Point& b) {
+        if ((a.mY > p.mY) != (b.mY > p.mY) && p.mX < a.mX + (p.mY - a.mY) * (b.mX - a.mX) / (b.mY - a.mY))
+            inside = !inside;
+    });
+    return inside;
+}
+
+bool boxesMeet(const QxVenueDescription::Rect& a, const QxVenueDescription::Rect& b, double margin)
+{
+    return a.mMinX - margin <= b.mMaxX && b.mMinX - margin <= a.mMaxX && a.mMinY - margin <= b.mMaxY &&
+           b.mMinY - margin <= a.mMaxY;
+}
+
+double pointToSegment(const Point& p, const Point& a, const Point& b)
+{
+    const double dx = b.mX - a.mX, dy = b.mY - a.mY;
+    const double squared = dx * dx + dy * dy;
+    const double t =
+        squared > 0.0 ? std::clamp(((p.mX - a.mX) * dx + (p.mY - a.mY) * dy) / squared, 0.0, 1.0) : 0.0;
+    return std::hypot(a.mX + t * dx - p.mX, a.mY + t * dy - p.mY);
+}
+
+// Where segment ab crosses segment cd, each passing strictly from one side of the other to its other side:
+// a walk that only touches a wall or runs along its face does not cross it.
+bool crossing(const Point& a, const Point& b, const Point& c, const Point& d, Point& at)
+{
+    const double rx = b.mX - a.mX, ry = b.mY - a.mY, sx = d.mX - c.mX, sy = d.mY - c.mY;
+    const double c1 = cross(rx, ry, c.mX - a.mX, c.mY - a.mY), c2 = cross(rx, ry, d.mX - a.mX, d.mY - a.mY);
+    const double c3 = cross(sx, sy, a.mX - c.mX, a.mY - c.mY), c4 = cross(sx, sy, b.mX - c.mX, b.mY - c.mY);
+    if (!((c1 < 0.0 && c2 > 0.0) || (c1 > 0.0 && c2 < 0.0)) || !((c3 < 0.0 && c4 > 0.0) || (c3 > 0.0 && c4 < 0.0)))
+        return false;
+    const double t = c3 / (c3 - c4);
+    at = {a.mX + t * rx, a.mY + t * ry};
+    return true;
+}
+
+// A door opens the room it crosses: an edge of the door comes within this many metres of the room's outline
+// (drawn to a wall's middle or to its face, the door across the wall's thickness).
+constexpr double kDoorReach = 0.1;
+
+bool opensInto(const Room& door, const Room& room)
+{
+    if (!boxesMeet(door.mRect, room.mRect, kDoorReach))
+        return false;
+    bool opens = false;
+    forEachEdge(door.mPolygon, [&](const Point& a, const Point& b) {
+        forEachEdge(room.mPolygon, [&](const Point& c, const Point& d) {
+            Point at;
+            opens = opens || crossing(a, b, c, d, at) || pointToSegment(a, c, d) <= kDoorReach ||
+                    pointToSegment(b, c, d) <= kDoorReach || pointToSegment(c, a, b) <= kDoorReach ||
+                    pointToSegment(d, a, b) <= kDoorReach;
+        });
+    });
+    return opens;
+}
+
+// The walls of a floor (areas of kind "wall"), asked whether a straight walk between two points goes
+// through one. The walk may pass where a door (an area of kind "door") lies: doors are cut out of walls.
+class WallIndex
+{
+public:
+    explicit WallIndex(const QxVenueDescription::Floor& floor)
+    {
+        for (const Room& area : floor.mRooms) {
+            if (area.mKind == QxVenueDescription::eWall)
+                forEachEdge(area.mPolygon, [&](const Point& a, const Point& b) { mEdges.emplace_back(a, b); });
+            else if (area.mKind == QxVenueDescription::eDoor)
+                mDoors.push_back(&area);
+        }
+        if (!mEdges.empty())
+            mGrid = std::make_unique<SegmentGrid>(mEdges);
+    }
+
+    bool blocks(const Point& a, const Point& b) const
+    {
+        if (!mGrid)
+            return false;
+        bool blocked = false;
+        mGrid->forEachInBox(std::min(a.mX, b.mX), std::min(a.mY, b.mY), std::max(a.mX, b.mX), std::max(a.mY, b.mY),
+                            [&](uint32_t i) {
+                                Point at;
+                                blocked = blocked ||
+                                          (crossing(a, b, mEdges[i].first, mEdges[i].second, at) && !inDoor(at));
+                            });
+        return blocked;
+    }
+
+    const std::vector<const Room*>& getDoors() const { return mDoors; }
+
+private:
+    bool inDoor(const Point& p) const
+    {
+        for (const Room* door : mDoors) {
+            const QxVenueDescription::Rect& box = door->mRect;
+            if (p.mX >= box.mMinX && p.mX <= box.mMaxX && p.mY >= box.mMinY && p.mY <= box.mMaxY &&
+                contains(door->mPolygon, p))
+                return true;
+        }
+        return false;
+    }
+
+    std::vector<std::pair<Point, Point>> mEdges;
+    std::vector<const Room*> mDoors;
+    std::unique_ptr<SegmentGrid> mGrid;
 };
 
 // Builds the graph floor by floor into the graph's lists.
@@ -147,7 +286,9 @@ public:
     // from; nothing on a floor without footpaths.
     void buildFloor(size_t floorIndex, const QxVenueDescription::Floor& floor,
                     const std::vector<Point>& placePoints,
-                    const std::vector<const QxVenueDescription::Stop*>& stops, std::vector<uint32_t>& stopNodes)
+                    const std::vector<const QxVenueDescription::Stop*>& stops,
+                    const std::vector<QxVenueDescription::ConnectorKind>& stopKinds,
+                    std::vector<uint32_t>& stopNodes)
     {
         mFloor = floorIndex;
         mZ = floor.mElevation;
@@ -169,9 +310,8 @@ public:
         const SegmentGrid grid(pieceLines);
         std::vector<std::vector<std::pair<double, uint32_t>>> cuts(pieces.size());
         std::vector<std::pair<uint32_t, uint32_t>> links;
-        // The node at the footpaths' nearest point to p, and its distance. A place gets a node of its own
-        // there, its access, even at a node of the footpaths; a stop takes a node of the footpaths there.
-        const auto join = [&](const Point& p, bool own) {
+        // The node at the footpaths' nearest point to p (one of the footpaths' own there), and its distance.
+        const auto join = [&](const Point& p) {
             uint32_t piece = 0;
             double t = 0.0, distance = 0.0;
             const bool found = grid.findNearest(p, piece, t, distance);
@@ -180,34 +320,140 @@ public:
             const Point& a = pieceLines[piece].first;
             const Point& b = pieceLines[piece].second;
             const double length = std::hypot(b.mX - a.mX, b.mY - a.mY);
-            if (!own && t * length <= QxVenueRoutingGraph::mscMergeDistance)
+            if (t * length <= QxVenueRoutingGraph::mscMergeDistance)
                 return std::make_pair(pieces[piece].first, distance);
-            if (!own && (1.0 - t) * length <= QxVenueRoutingGraph::mscMergeDistance)
+            if ((1.0 - t) * length <= QxVenueRoutingGraph::mscMergeDistance)
                 return std::make_pair(pieces[piece].second, distance);
             const uint32_t foot = addNode({a.mX + t * (b.mX - a.mX), a.mY + t * (b.mY - a.mY)});
             cuts[piece].emplace_back(t, foot);
             return std::make_pair(foot, distance);
         };
+        const auto footOf = [&](uint32_t piece, double t) {
+            const Point& a = pieceLines[piece].first;
+            const Point& b = pieceLines[piece].second;
+            return Point{a.mX + t * (b.mX - a.mX), a.mY + t * (b.mY - a.mY)};
+        };
+        // The footpaths' nearest point to p that a straight walk from p reaches without going through a
+        // wall; false, with the nearest point, when walls hide every one.
+        const WallIndex walls(floor);
+        const auto findReachable = [&](const Point& p, uint32_t& piece, double& t) {
+            double distance = 0.0;
+            grid.findNearest(p, piece, t, distance);
+            if (!walls.blocks(p, footOf(piece, t)))
+                return true;
+            // Nearest first: each piece's nearest point, and its ends and points a metre apart between them,
+            // for the part of a footpath that shows through an opening.
+            std::vector<std::tuple<double, uint32_t, double>> candidates;
+            for (uint32_t i = 0; i < pieceLines.size(); ++i) {
+                double along = 0.0;
+                candidates.emplace_back(grid.distanceTo(p, i, along), i, along);
+                const Point& a = pieceLines[i].first;
+                const Point& b = pieceLines[i].second;
+                const int steps = int(std::clamp(std::ceil(std::hypot(b.mX - a.mX, b.mY - a.mY)), 1.0, 1000.0));
+                for (int k = 0; k <= steps; ++k) {
+                    const Point q = footOf(i, double(k) / steps);
+                    candidates.emplace_back(std::hypot(q.mX - p.mX, q.mY - p.mY), i, double(k) / steps);
+                }
+            }
+            std::sort(candidates.begin(), candidates.end());
+            for (const auto& [d, i, along] : candidates) {
+                if (!walls.blocks(p, footOf(i, along))) {
+                    piece = i, t = along;
+                    return true;
+                }
+            }
+            return false;
+        };
+        // A place is walked to from its point: "virtual" node V there, an ordinary node R there for each way
+        // out (V's edges count for no length, R's do), R to the room's door when it has one, and on to the
+        // footpaths' "access" node. Each way has its own R, so that no route passes through the room.
+        std::vector<uint32_t> placeNodes(floor.mRooms.size(), 0);
+        const auto wayOut = [&](size_t r, uint32_t place) {
+            const uint32_t inside = addNode(placePoints[r]);
+            links.emplace_back(place, inside);
+            return inside;
+        };
+        const auto linkAccess = [&](const std::string& id, uint32_t access) {
+            mGraph.mNodes[access].mAccess = true;
+            mGraph.mPlaceLinks.push_back({id, access});
+        };
+        const auto joinAccess = [&](const std::string& id, const Point& from, uint32_t node) {
+            uint32_t piece = 0;
+            double t = 0.0;
+            if (!findReachable(from, piece, t) &&
+                (mGraph.mPlacesLinkedThroughWalls.empty() || mGraph.mPlacesLinkedThroughWalls.back() != id))
+                mGraph.mPlacesLinkedThroughWalls.push_back(id);
+            const uint32_t foot = addNode(footOf(piece, t));
+            cuts[piece].emplace_back(t, foot);
+            links.emplace_back(node, foot);
+            linkAccess(id, foot);
+        };
         for (size_t r = 0; r < floor.mRooms.size(); ++r) {
-            if (!floor.mRooms[r].isPlace())
+            const Room& room = floor.mRooms[r];
+            if (!room.isPlace())
                 continue;
             const uint32_t place = addNode(placePoints[r]);
-            const uint32_t access = join(placePoints[r], true).first;
+            placeNodes[r] = place;
             mGraph.mNodes[place].mVirtual = true;
-            mGraph.mNodes[access].mAccess = true;
-            links.emplace_back(place, access);
             const std::string id = QxVenueDatabaseWriter::makePlaceId(floor, r);
             mGraph.mPlaceLinks.push_back({id, place});
-            mGraph.mPlaceLinks.push_back({id, access});
+            bool doors = false;
+            for (const Room* door : walls.getDoors()) {
+                if (!opensInto(*door, room))
+                    continue;
+                doors = true;
+                const Point at{(door->mRect.mMinX + door->mRect.mMaxX) * 0.5,
+                               (door->mRect.mMinY + door->mRect.mMaxY) * 0.5};
+                const uint32_t doorway = addNode(at);
+                links.emplace_back(wayOut(r, place), doorway);
+                joinAccess(id, at, doorway);
+            }
+            if (!doors)
+                joinAccess(id, placePoints[r], wayOut(r, place));
         }
-        for (const QxVenueDescription::Stop* stop : stops) {
-            const auto [foot, distance] = join(stop->mPoint, false);
+        const size_t firstStop = stopNodes.size();
+        for (size_t s = 0; s < stops.size(); ++s) {
+            const Point& at = stops[s]->mPoint;
+            // Landings at one point are one landing (stairs drawn flight by flight meet there): a climb goes
+            // on from flight to flight without a walk to the footpath and back.
+            const auto same = std::find_if(stops.begin(), stops.begin() + long(s), [&](const auto* other) {
+                return std::hypot(other->mPoint.mX - at.mX, other->mPoint.mY - at.mY) <=
+                       QxVenueRoutingGraph::mscMergeDistance;
+            });
+            if (same != stops.begin() + long(s)) {
+                stopNodes.push_back(stopNodes[firstStop + size_t(same - stops.begin())]);
+                continue;
+            }
+            const auto [foot, distance] = join(at);
             uint32_t node = foot;
             if (distance > QxVenueRoutingGraph::mscMergeDistance) {
-                node = addNode(stop->mPoint);
+                node = addNode(at);
                 links.emplace_back(node, foot);
             }
             stopNodes.push_back(node);
+        }
+        // Stairs and lifts are also reached at the landings of their kind inside them, which names the flight
+        // or the lift a route takes after the place.
+        for (size_t r = 0; r < floor.mRooms.size(); ++r) {
+            const Room& room = floor.mRooms[r];
+            const QxVenueDescription::ConnectorKind kind = room.mKind == QxVenueDescription::eStairs
+                                                               ? QxVenueDescription::eConnectorStairs
+                                                               : QxVenueDescription::eConnectorLift;
+            if (!room.isPlace() ||
+                (room.mKind != QxVenueDescription::eStairs && room.mKind != QxVenueDescription::eLift))
+                continue;
+            std::vector<uint32_t> landings;
+            for (size_t s = 0; s < stops.size(); ++s) {
+                const Point& at = stops[s]->mPoint;
+                const uint32_t landing = stopNodes[firstStop + s];
+                if (stopKinds[s] != kind || at.mX < room.mRect.mMinX || at.mX > room.mRect.mMaxX ||
+                    at.mY < room.mRect.mMinY || at.mY > room.mRect.mMaxY || !contains(room.mPolygon, at) ||
+                    std::find(landings.begin(), landings.end(), landing) != landings.end())
+                    continue;
+                landings.push_back(landing);
+                links.emplace_back(wayOut(r, placeNodes[r]), landing);
+                linkAccess(QxVenueDatabaseWriter::makePlaceId(floor, r), landing);
+            }
         }
 
         for (size_t i = 0; i < pieces.size(); ++i) {
@@ -385,6 +631,7 @@ void QxVenueRoutingGraph::build(const QxVenueDescription& venue,
     mNodes.clear();
     mEdges.clear();
     mPlaceLinks.clear();
+    mPlacesLinkedThroughWalls.clear();
     const std::vector<const QxVenueDescription::Floor*> floors = venue.getFloors();
     assert(placePoints.size() == floors.size());
     // Each connector stop's node, by connector and stop.
@@ -394,15 +641,17 @@ void QxVenueRoutingGraph::build(const QxVenueDescription& venue,
     Builder builder(*this);
     for (size_t f = 0; f < floors.size(); ++f) {
         std::vector<const QxVenueDescription::Stop*> stops;
+        std::vector<QxVenueDescription::ConnectorKind> kinds;
         std::vector<std::pair<size_t, size_t>> where;
         for (size_t c = 0; c < venue.mConnectors.size(); ++c)
             for (size_t s = 0; s < venue.mConnectors[c].mStops.size(); ++s)
                 if (venue.mConnectors[c].mStops[s].mFloor == f) {
                     stops.push_back(&venue.mConnectors[c].mStops[s]);
+                    kinds.push_back(venue.mConnectors[c].mKind);
                     where.emplace_back(c, s);
                 }
         std::vector<uint32_t> nodes;
-        builder.buildFloor(f, *floors[f], placePoints[f], stops, nodes);
+        builder.buildFloor(f, *floors[f], placePoints[f], stops, kinds, nodes);
         // A stop's floor has footpaths (the description checks it), so every stop has its node.
         assert(nodes.size() == stops.size() || floors[f]->mPaths.empty());
         for (size_t i = 0; i < nodes.size(); ++i)

@@ -11,10 +11,18 @@
 // - per floor, the footpath lines are cut where they cross, touch or share a point: every point where lines
 //   meet is one node, and each piece between two nodes an edge both ways, walked;
 // - each place (QxVenueDescription::Room::isPlace) gets a "virtual" node at its point, which routes may
-//   start or end at but never pass through, and an "access" node at the nearest point of its floor's
-//   footpaths, which cuts the footpath there; the two are joined both ways. Both are linked to the place;
+//   start or end at but never pass through (the solver counts no length on its edges), joined both ways to
+//   an ordinary node at the same point for each way out of the place, from which the way is walked: through
+//   each door (an area of kind door crossing the place's outline) when it has doors, to a node at the door's
+//   centre and on to an "access" node at the nearest point of the footpaths reachable from there; without
+//   doors, straight to an "access" node at the nearest point of the footpaths reachable from its point.
+//   Reachable means without crossing a wall (an area of kind wall) other than where a door lies; when walls
+//   hide every point, the nearest. An access node is the place's own and cuts the footpath there. Stairs
+//   and lifts are also reached at the landings inside them of connectors of their kind, which become
+//   access nodes too. The virtual node and the access nodes are linked to the place;
 // - each connector stop gets a node at its point, joined both ways to the nearest point of its floor's
-//   footpaths (the same node when the stop lies on a footpath); stairs, escalators and lifts join the stops
+//   footpaths (the same node when the stop lies on a footpath, and one node for the stops of one floor at
+//   one point); stairs, escalators and lifts join the stops
 //   (QxVenueDescription::Connector) with edges of their modality and their attribute, so that a route can
 //   avoid them;
 // - a node where three footpath edges or more meet is an "intersection".
@@ -96,6 +104,9 @@ public:
 
     std::vector<Node> mNodes;
     std::vector<Edge> mEdges;
-    // Each place's "virtual" node, then its "access" node.
+    // Each place's "virtual" node, then its "access" nodes.
     std::vector<PlaceLink> mPlaceLinks;
+    // The places (their IDs, in graph order) that no footpath point can be reached from without going
+    // through a wall: each is linked to its nearest footpath point all the same.
+    std::vector<std::string> mPlacesLinkedThroughWalls;
 };
