@@ -170,15 +170,16 @@ TEST(QxmapStartView, TheSampleVenueFillsEveryWindowShape)
 }
 
 // The configuration's start camera, which the engine draws before any fit (an application of the engine
-// alone keeps it): the slanted block lies across a window of 320 x 240 pixels and whole inside it.
+// alone keeps it): the slanted block lies across a window of 400 x 400 pixels, the engine's reference
+// window for its field of view, and whole inside it.
 TEST(QxmapStartView, TheEnginesStartCameraHoldsTheVenueAcrossTheWindow)
 {
     REQUIRE_EGL_DEVICE();
     TempDir dir;
     const std::string config = buildStartVenue(longBlock(30.0), dir, "slanted");
     const platform::Image picture =
-        renderStartView("--engine-only --bundle " + config + " --size 320x240", dir, "engine");
-    ASSERT_EQ(picture.mWidth, 320);
+        renderStartView("--engine-only --bundle " + config + " --size 400x400", dir, "engine");
+    ASSERT_EQ(picture.mWidth, 400);
     expectStartFramed(picture, 0, picture.mHeight, "engine");
     EXPECT_NEAR(drawnAxis(picture, 0, picture.mHeight), 0.0, 3.0);
     // Whole: sky all around the border.

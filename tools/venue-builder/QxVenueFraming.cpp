@@ -3,21 +3,8 @@
 #include "foundation/QxAngles.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <utility>
-
-namespace {
-
-struct Vec
-{
-    double mX, mY, mZ;
-    Vec operator-(const Vec& o) const { return {mX - o.mX, mY - o.mY, mZ - o.mZ}; }
-    Vec operator*(double k) const { return {mX * k, mY * k, mZ * k}; }
-    double dot(const Vec& o) const { return mX * o.mX + mY * o.mY + mZ * o.mZ; }
-};
-
-} // namespace
 
 QxVenueFraming::QxVenueFraming(const QxVenueDescription& venue)
 {
@@ -55,50 +42,20 @@ QxVenueFraming::QxVenueFraming(const QxVenueDescription& venue)
 QxVenueFraming::StartView QxVenueFraming::computeStartView() const
 {
     const double heading = qxToRadians(mHeading), pitch = qxToRadians(mscStartPitch);
-    // The engine's axes for that heading and pitch: clockwise from north, down below the horizon.
-    const Vec ahead{std::sin(heading) * std::cos(pitch), std::cos(heading) * std::cos(pitch), std::sin(pitch)};
-    const Vec right{std::cos(heading), -std::sin(heading), 0.0};
-    const Vec up{-std::sin(heading) * std::sin(pitch), -std::cos(heading) * std::sin(pitch), std::cos(pitch)};
-    const Vec centre{mRectangle.mCentre.mX, mRectangle.mCentre.mY, 0.5 * (mLowestSlab + mHighestSlab)};
-    const double c = std::cos(mRectangle.mAngle), s = std::sin(mRectangle.mAngle);
-    const double halfLength = std::max(0.5 * mRectangle.mLength, 1.0),
-                 halfWidth = std::max(0.5 * mRectangle.mWidth, 1.0);
-    std::array<Vec, 8> box;
-    for (size_t i = 0; i < box.size(); ++i) {
-        const double u = (i & 1) ? halfLength : -halfLength, v = (i & 2) ? halfWidth : -halfWidth;
-        box[i] = {centre.mX + u * c - v * s, centre.mY + u * s + v * c, (i & 4) ? mHighestSlab : mLowestSlab};
-    }
-    // The engine's field of view: 52 degrees over 400 pixels, one pixel's tangent the same across and up.
-    const double pixel = std::tan(qxToRadians(26.0)) / 200.0;
-    // A twentieth of the window stays free around the venue.
-    const double spanX = 0.95 * 0.5 * mscReferenceWidth * pixel, spanY = 0.95 * 0.5 * mscReferenceHeight * pixel;
-    const auto fits = [&](double distance) {
-        const Vec eye = centre - ahead * distance;
-        for (const Vec& corner : box) {
-            const Vec v = corner - eye;
-            const double depth = v.dot(ahead);
-            if (!(depth > 0.0) || std::fabs(v.dot(right)) > spanX * depth || std::fabs(v.dot(up)) > spanY * depth)
-                return false;
-        }
-        return true;
-    };
-    double near = 0.0, far = 1.0;
-    while (!fits(far) && far < 1e7)
-        far *= 2.0;
-    for (int i = 0; i < 48; ++i) {
-        const double middle = 0.5 * (near + far);
-        (fits(middle) ? far : near) = middle;
-    }
-    const Vec eye = centre - ahead * far;
+    // The engine's view direction for that heading and pitch: clockwise from north, down below the horizon.
+    const double aheadX = std::sin(heading) * std::cos(pitch), aheadY = std::cos(heading) * std::cos(pitch),
+                 aheadZ = std::sin(pitch);
+    const double depth = mHighestSlab - mLowestSlab;
+    const double radius = 0.5 * std::sqrt(mRectangle.mLength * mRectangle.mLength +
+                                          mRectangle.mWidth * mRectangle.mWidth + depth * depth);
+    // A tenth more leaves a margin around the venue.
+    const double distance = 1.1 * std::max(radius, 1.0) / std::sin(qxToRadians(mscHalfFieldOfView));
     StartView view;
-    view.mX = eye.mX;
-    view.mY = eye.mY;
-    view.mHeight = eye.mZ;
+    view.mX = mRectangle.mCentre.mX - distance * aheadX;
+    view.mY = mRectangle.mCentre.mY - distance * aheadY;
+    view.mHeight = 0.5 * (mLowestSlab + mHighestSlab) - distance * aheadZ;
     view.mHeading = mHeading;
     view.mPitch = mscStartPitch;
-    double radius = 0.0;
-    for (const Vec& corner : box)
-        radius = std::max(radius, std::sqrt((corner - centre).dot(corner - centre)));
-    view.mReach = far + radius;
+    view.mReach = distance + radius;
     return view;
 }
