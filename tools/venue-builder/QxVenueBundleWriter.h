@@ -28,12 +28,13 @@ class QxVenueDescription;
 // - "descriptor.json": the map's descriptor (QxVenueServerWriter);
 // - "qx_config.xml": the initial mode "default", the dataset with its clip distances, its clear colour, a
 //   camera looking down at 45 degrees across the venue's main axis at the centre of its floors, from where
-//   the default field of view holds them all (QxVenueFraming), limits that give the dataset an extent holding
-//   every outline, and one "layer" element per floor (a simple layer over the floor's archive, with the library
-//   when the floor uses a texture, translated to the floor's elevation, with a "model" element per piece of the
-//   floor's furniture, placed in scene metres), the model library of the furniture's models, and the map database
-//   as the bundle's database resource. The renderers' built-in techniques draw every tile and the engine looks for
-//   its own overlay font, so the bundle carries no other resource.
+//   the default field of view holds them all (QxVenueFraming), limits that give the dataset an extent
+//   holding every outline, and one
+//   "layer" element per floor (a simple layer over the floor's archive, with the library when the floor
+//   uses a texture, translated to the floor's elevation, with a "model" element per piece of the floor's
+//   furniture, placed in scene metres), the model library of the furniture's models, and the
+//   map database as the bundle's database resource. The renderers' built-in techniques draw every
+//   tile and the engine looks for its own overlay font, so the bundle carries no other resource.
 // Written last, so a bundle with its configuration is whole. The same description always gives the same
 // bytes.
 class QxVenueBundleWriter
