@@ -24,9 +24,9 @@
 //   coordinates); its outer ring as a geofence ("x y" corners as the description gives them, a rectangle's
 //   counter-clockwise from the south-west, scene coordinates); a camera straight above it from where the
 //   default field of view holds it, turned as the venue's start camera; a label box of priority 1 within
-//   it, along its longer side (angle 90
-//   when it is taller than wide), centred on the label point on its top in the floor's layer, its level of
-//   detail by its size (computeLabelLevel), its text black or, on a dark room, white;
+//   it, along its longer side (angle 90 when it is taller than wide), centred on the label point on its top
+//   in the floor's layer, its level of detail by its size (computeLabelLevel), its text black or, on a
+//   dark room, white;
 // - after the rooms' places, the places that are no rooms (type 0, no label, image, viewpoint or route): each
 //   floor and the site, its ID the floor's id, its outline's outer ring a geofence; each building, its ID
 //   the building's id, its footprint a geofence, on the site (without one, on its ground floor); and
