@@ -4,6 +4,7 @@
 #include "QxPngEncoder.h"
 #include "QxVenueDatabaseWriter.h"
 #include "QxVenueDescription.h"
+#include "QxVenueFraming.h"
 #include "QxVenueModelBuilder.h"
 #include "QxVenueServerWriter.h"
 #include "QxVenueTileBuilder.h"
@@ -221,35 +222,6 @@ VenueBox computeVenueBox(const QxVenueDescription& venue)
         first = false;
     }
     return box;
-}
-
-// Where the dataset's camera starts: south of the venue, looking north and down at 45 degrees at the
-// centre of its box, from far enough that the sphere around the box fits the default field of view (52
-// degrees vertically in the reference window of 400 pixels; taller windows see more).
-struct StartView
-{
-    double mX = 0.0, mY = 0.0, mHeight = 0.0;
-    // Degrees; a negative pitch looks down.
-    double mPitch = 0.0;
-    // Metres from the camera to the far side of the venue.
-    double mReach = 0.0;
-};
-
-StartView computeStartView(const VenueBox& box)
-{
-    const double dx = box.mMaxX - box.mMinX, dy = box.mMaxY - box.mMinY, dz = box.mMaxZ - box.mMinZ;
-    const double radius = 0.5 * std::sqrt(dx * dx + dy * dy + dz * dz);
-    constexpr double halfFieldOfView = qxToRadians(26.0);
-    constexpr double lookDown = 45.0;
-    // A tenth more leaves a margin around the venue.
-    const double distance = 1.1 * std::max(radius, 1.0) / std::sin(halfFieldOfView);
-    StartView view;
-    view.mX = 0.5 * (box.mMinX + box.mMaxX);
-    view.mY = 0.5 * (box.mMinY + box.mMaxY) - distance * std::cos(qxToRadians(lookDown));
-    view.mHeight = 0.5 * (box.mMinZ + box.mMaxZ) + distance * std::sin(qxToRadians(lookDown));
-    view.mPitch = -lookDown;
-    view.mReach = distance + radius;
-    return view;
 }
 
 // The "limits" element: a geographic box from whose two corners the viewer's dataset extent (the corners
@@ -500,7 +472,7 @@ bool writeModels(QxArchiveManager& manager, const QxVenueDescription& venue, con
 std::string makeConfig(const QxVenueDescription& venue)
 {
     const VenueBox box = computeVenueBox(venue);
-    const StartView view = computeStartView(box);
+    const QxVenueFraming::StartView view = QxVenueFraming(venue).computeStartView();
     // The far plane leaves room to step back from the start view; the near plane follows what is visible.
     const double farDistance = std::ceil(10.0 * view.mReach / 1000.0) * 1000.0;
     std::ostringstream xml;
@@ -524,7 +496,8 @@ std::string makeConfig(const QxVenueDescription& venue)
     xml << ">\n";
     xml << "      <backgroundClearColor color=\"" << QxVenueBundleWriter::mscClearColour << "\"/>\n";
     xml << "      <camera x=\"" << number(view.mX, 2) << "\" y=\"" << number(view.mY, 2) << "\" height=\""
-        << number(view.mHeight, 2) << "\" yaw=\"0\" pitch=\"" << number(view.mPitch, 2) << "\" roll=\"0\"/>\n";
+        << number(view.mHeight, 2) << "\" yaw=\"" << number(view.mHeading, 2) << "\" pitch=\""
+        << number(view.mPitch, 2) << "\" roll=\"0\"/>\n";
     // The first-person camera's usual gestures, and a double tap that flies half-way to the tapped point.
     xml << "      <firstPersonManipulator features=\"eGuardMinAltitude,eGuardDatasetBox,eSticky,eMultiTouch,"
            "eSingleTouch,ePinch,eDoubleFingerPitch,eDoubleTap\"/>\n";

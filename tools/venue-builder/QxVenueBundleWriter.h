@@ -27,8 +27,9 @@ class QxVenueDescription;
 //   "<language>/qx_localized.json" per language of the description, and "qx_app_theme.json" (version 2);
 // - "descriptor.json": the map's descriptor (QxVenueServerWriter);
 // - "qx_config.xml": the initial mode "default", the dataset with its clip distances, its clear colour, a
-//   camera south of the venue looking down at 45 degrees at the centre of its floors from where the default
-//   field of view holds them all, limits that give the dataset an extent holding every outline, and one
+//   camera looking down at 45 degrees across the venue's main axis at the centre of its floors, from where
+//   the default field of view holds them all (QxVenueFraming), limits that give the dataset an extent
+//   holding every outline, and one
 //   "layer" element per floor (a simple layer over the floor's archive, with the library when the floor
 //   uses a texture, translated to the floor's elevation, with a "model" element per piece of the floor's
 //   furniture, placed in scene metres), the model library of the furniture's models, and the

@@ -1,5 +1,6 @@
 #include "QxVenueDatabaseWriter.h"
 
+#include "QxVenueFraming.h"
 #include "QxVenueGeometry.h"
 #include "QxVenueRoutingGraph.h"
 #include "QxVenueTileBuilder.h"
@@ -177,7 +178,8 @@ int64_t textColourOn(const QxVenueDescription::Colour& colour)
 class Writer
 {
 public:
-    Writer(sqlite3* db, const QxVenueDescription& venue) : mDb(db), mVenue(venue), mTiles(venue)
+    Writer(sqlite3* db, const QxVenueDescription& venue)
+        : mDb(db), mVenue(venue), mHeading(QxVenueFraming(venue).getHeading()), mTiles(venue)
     {
         for (const Floor* floor : venue.getFloors())
             mPlacePoints.emplace_back(floor->mRooms.size());
@@ -263,10 +265,10 @@ private:
     {
         Insert poi(mDb, "INSERT INTO pois (poiID, floorID, type, name, url) VALUES (?, ?, ?, ?, '')");
         Insert point(mDb,
-                     "INSERT INTO points (ID, poiID, x, y, height, headingInDegrees) VALUES (?, ?, ?, ?, ?, 0)");
+                     "INSERT INTO points (ID, poiID, x, y, height, headingInDegrees) VALUES (?, ?, ?, ?, ?, ?)");
         Insert polygon(mDb, "INSERT INTO polygons (ID, poiID, points, isGeofence) VALUES (?, ?, ?, 1)");
         Insert viewpoint(mDb, "INSERT INTO viewpoints (ID, poiID, x, y, z, pitchInDegrees, rollInDegrees, "
-                              "headingInDegrees, isForMap) VALUES (?, ?, ?, ?, ?, -90, 0, 0, 1)");
+                              "headingInDegrees, isForMap) VALUES (?, ?, ?, ?, ?, -90, 0, ?, 1)");
         Insert label(mDb, "INSERT INTO mapLabelBBs (ID, poiID, floorID, lod, type, centerX, centerY, altitude, "
                           "width, height, priority, fontColor, angleInDegrees) "
                           "VALUES (?, ?, ?, ?, 'name', ?, ?, ?, ?, ?, 1, ?, ?)");
@@ -307,9 +309,10 @@ private:
                     (1.0 - 2.0 * kLabelMargin) * std::min(std::min(width, depth), 2.0 * radius);
                 const int64_t category = int64_t(room.mCategory) + 1;
                 if (!poi.run({id, floorId, category, mVenue.getPlaceName(room)}) ||
-                    !point.run({place, id, centre.mX, centre.mY, floor.mElevation + top}) ||
+                    !point.run({place, id, centre.mX, centre.mY, floor.mElevation + top, mHeading}) ||
                     !polygon.run({place, id, outline}) ||
-                    !viewpoint.run({place, id, centre.mX, centre.mY, floor.mElevation + top + cameraHeight}) ||
+                    !viewpoint.run(
+                        {place, id, centre.mX, centre.mY, floor.mElevation + top + cameraHeight, mHeading}) ||
                     !label.run({place, id, floorId, lod, centre.mX, centre.mY, top, labelLength, labelThickness,
                                 textColourOn(room.mColour), turned ? 90.0 : 0.0}))
                     return false;
@@ -333,7 +336,7 @@ private:
     {
         Insert poi(mDb, "INSERT INTO pois (poiID, floorID, type, name, url) VALUES (?, ?, 0, ?, '')");
         Insert point(mDb,
-                     "INSERT INTO points (ID, poiID, x, y, height, headingInDegrees) VALUES (?, ?, ?, ?, ?, 0)");
+                     "INSERT INTO points (ID, poiID, x, y, height, headingInDegrees) VALUES (?, ?, ?, ?, ?, ?)");
         Insert polygon(mDb, "INSERT INTO polygons (ID, poiID, points, isGeofence) VALUES (?, ?, ?, ?)");
         const std::vector<const Floor*> floors = mVenue.getFloors();
         const auto numberOf = [&floors](const Floor& floor) {
@@ -351,7 +354,7 @@ private:
             const Centre centre = centreOf(box);
             ++mPlaceCount;
             return poi.run({id, numberOf(floor), name.empty() ? id : name}) &&
-                   point.run({mPlaceCount, id, centre.mX, centre.mY, floor.mElevation}) &&
+                   point.run({mPlaceCount, id, centre.mX, centre.mY, floor.mElevation, mHeading}) &&
                    polygon.run({mPlaceCount, id, outline, int64_t(geofence ? 1 : 0)});
         };
         for (const Floor* floor : floors)
@@ -455,6 +458,9 @@ private:
 
     sqlite3* mDb;
     const QxVenueDescription& mVenue;
+    // Degrees, every place's heading and its viewpoint's: the camera keeps its bearing along the venue's
+    // main axis from place to place.
+    double mHeading;
     // Where each place stands (its label point), by floor and room, for its routing node.
     std::vector<std::vector<QxVenueDescription::Point>> mPlacePoints;
     // Places written so far: the number of the last one's point and polygon.

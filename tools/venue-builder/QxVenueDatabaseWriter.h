@@ -23,14 +23,17 @@
 //   centre of the largest circle inside it) on its top, the surface or a raised room's height (scene
 //   coordinates); its outer ring as a geofence ("x y" corners as the description gives them, a rectangle's
 //   counter-clockwise from the south-west, scene coordinates); a camera straight above it from where the
-//   default field of view holds it; a label box of priority 1 within it, along its longer side (angle 90
-//   when it is taller than wide), centred on the label point on its top in the floor's layer, its level of
-//   detail by its size (computeLabelLevel), its text black or, on a dark room, white;
+//   default field of view holds it, turned as the venue's start camera; a label box of priority 1 within
+//   it, along its longer side (angle 90 when it is taller than wide), centred on the label point on its top
+//   in the floor's layer, its level of detail by its size (computeLabelLevel), its text black or, on a
+//   dark room, white;
 // - after the rooms' places, the places that are no rooms (type 0, no label, image, viewpoint or route): each
 //   floor and the site, its ID the floor's id, its outline's outer ring a geofence; each building, its ID
 //   the building's id, its footprint a geofence, on the site (without one, on its ground floor); and
 //   QxVenueDescription::mscLimitsPlaceId on the site (else the first floor), the box around every outline,
 //   no geofence: where the camera may go. Each has a point at its box's centre on its slab;
+// - every point carries the heading of the venue's start camera (QxVenueFraming::getHeading), which the
+//   map view's camera takes when it frames a place, so that the main axis runs across the screen;
 // - "ranges": per floor, one visibility range per level of detail (mscLabelReach);
 // - "mapImages": one image per place with an icon (its own, else its category's): the icon by name,
 //   standing north of its label point (a quarter of a rectangle), with the place's level of detail;

@@ -214,6 +214,54 @@ QxVenueGeometry::Point QxVenueGeometry::findLabelPoint(const Polygon& polygon, d
     return centre;
 }
 
+QxVenueGeometry::OrientedRect QxVenueGeometry::computeMinimumRectangle(const std::vector<Point>& points) const
+{
+    OrientedRect rect;
+    if (points.empty())
+        return rect;
+    rect.mCentre = points.front();
+    std::vector<GEOSGeometry*> parts;
+    parts.reserve(points.size());
+    for (const Point& point : points)
+        if (GEOSGeometry* part = GEOSGeom_createPointFromXY_r(mContext, point.mX, point.mY))
+            parts.push_back(part);
+    // The collection owns its parts from here, also when it cannot be made.
+    Geometry cloud = own(mContext, GEOSGeom_createCollection_r(mContext, GEOS_MULTIPOINT, parts.data(),
+                                                               static_cast<unsigned>(parts.size())));
+    Geometry smallest = own(mContext, cloud ? GEOSMinimumRotatedRectangle_r(mContext, cloud.get()) : nullptr);
+    if (!smallest)
+        return rect;
+    // A polygon's outer ring, or the line that points in a row give: its corners in order.
+    const GEOSGeometry* line = GEOSGeomTypeId_r(mContext, smallest.get()) == GEOS_POLYGON
+                                   ? GEOSGetExteriorRing_r(mContext, smallest.get())
+                                   : smallest.get();
+    const GEOSCoordSequence* sequence = line ? GEOSGeom_getCoordSeq_r(mContext, line) : nullptr;
+    unsigned size = 0;
+    if (!sequence || !GEOSCoordSeq_getSize_r(mContext, sequence, &size) || size < 2)
+        return rect;
+    std::vector<double> xy(2 * size);
+    if (!GEOSCoordSeq_copyToBuffer_r(mContext, sequence, xy.data(), 0, 0))
+        return rect;
+    const Point a{xy[0], xy[1]}, b{xy[2], xy[3]};
+    const Point c = size >= 3 ? Point{xy[4], xy[5]} : b;
+    const double first = std::hypot(b.mX - a.mX, b.mY - a.mY), second = std::hypot(c.mX - b.mX, c.mY - b.mY);
+    const bool firstLonger = first >= second;
+    const Point& from = firstLonger ? a : b;
+    const Point& to = firstLonger ? b : c;
+    double angle = std::atan2(to.mY - from.mY, to.mX - from.mX);
+    // A side has no direction: it is taken pointing east of north-south.
+    if (angle > M_PI / 2)
+        angle -= M_PI;
+    else if (angle <= -M_PI / 2)
+        angle += M_PI;
+    rect.mAngle = angle;
+    rect.mLength = std::max(first, second);
+    rect.mWidth = std::min(first, second);
+    rect.mCentre = size >= 3 ? Point{0.5 * (a.mX + c.mX), 0.5 * (a.mY + c.mY)}
+                             : Point{0.5 * (a.mX + b.mX), 0.5 * (a.mY + b.mY)};
+    return rect;
+}
+
 double QxVenueGeometry::computeRingArea2(const std::vector<Point>& ring)
 {
     double sum = 0.0;

@@ -20,6 +20,16 @@ public:
     using Polygon = QxVenueDescription::Polygon;
     using Rect = QxVenueDescription::Rect;
 
+    // A rectangle at any angle: its centre, the angle of its longer side (radians from x towards y, in
+    // (-pi/2, pi/2]) and its sides, the longer first (metres).
+    struct OrientedRect
+    {
+        Point mCentre;
+        double mAngle = 0.0;
+        double mLength = 0.0;
+        double mWidth = 0.0;
+    };
+
     // Corners counter-clockwise seen from above.
     struct Triangle
     {
@@ -45,6 +55,9 @@ public:
     // A point well inside a valid polygon, where its label goes: the centre of the largest circle inside it
     // (to a centimetre), with that circle's radius.
     Point findLabelPoint(const Polygon& polygon, double& radius) const;
+    // The rectangle of least area around the points. Points on a line give a rectangle of no width along
+    // it; a single point (or none) gives a rectangle of no size there (at the origin).
+    OrientedRect computeMinimumRectangle(const std::vector<Point>& points) const;
 
     // Area of a polygon whose rings are oriented as above (outer less holes).
     static double computeArea(const Polygon& polygon);
