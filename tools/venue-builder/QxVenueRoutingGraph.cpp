@@ -188,6 +188,7 @@ public:
             cuts[piece].emplace_back(t, foot);
             return std::make_pair(foot, distance);
         };
+        const std::vector<std::string> ids = QxVenueDatabaseWriter::makePlaceIds(floor);
         for (size_t r = 0; r < floor.mRooms.size(); ++r) {
             if (!floor.mRooms[r].isPlace())
                 continue;
@@ -196,9 +197,8 @@ public:
             mGraph.mNodes[place].mVirtual = true;
             mGraph.mNodes[access].mAccess = true;
             links.emplace_back(place, access);
-            const std::string id = QxVenueDatabaseWriter::makePlaceId(floor, r);
-            mGraph.mPlaceLinks.push_back({id, place});
-            mGraph.mPlaceLinks.push_back({id, access});
+            mGraph.mPlaceLinks.push_back({ids[r], place});
+            mGraph.mPlaceLinks.push_back({ids[r], access});
         }
         for (const QxVenueDescription::Stop* stop : stops) {
             const auto [foot, distance] = join(stop->mPoint, false);
