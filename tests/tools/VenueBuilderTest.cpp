@@ -1932,3 +1932,50 @@ TEST(VenueBuilder, OnlyPlacesAreCountedAndNoNameIsMadeUp)
     EXPECT_EQ(data["b0.3"]["name"], "");
     EXPECT_EQ(data["b0.5"]["name"], "Archive");
 }
+
+namespace {
+
+// The JSON block that follows the marker `<!-- NAME -->` in the README.
+json readmeBlock(const std::string& readme, const std::string& name)
+{
+    const size_t marker = readme.find("<!-- " + name + " -->");
+    const size_t start = readme.find("```json\n", marker);
+    const size_t end = readme.find("\n```", start + 8);
+    if (marker == std::string::npos || start == std::string::npos || end == std::string::npos) {
+        ADD_FAILURE() << "the README has no block " << name;
+        return json();
+    }
+    return json::parse(readme.substr(start + 8, end - start - 8));
+}
+
+} // namespace
+
+// The README's worked example of a converted level: every feature of the GeoJSON level is in the
+// description it becomes (a polygon an area or the outline, a line a footpath), which builds without a
+// warning into the places the README names.
+TEST(VenueBuilder, TheReadmesWorkedExampleBuildsAsDescribed)
+{
+    const std::string readme = readFile((fs::path(QX_SAMPLE_VENUE).parent_path() / "README.md").string());
+    const json level = readmeBlock(readme, "worked example: level");
+    const json description = readmeBlock(readme, "worked example: description");
+    ASSERT_TRUE(level.is_object() && description.is_object());
+    const json& floor = description["buildings"][0]["floors"][0];
+    for (const json& feature : level["features"]) {
+        const json& coordinates = feature["geometry"]["coordinates"];
+        bool found = floor["outline"] == coordinates;
+        for (const json& area : floor["areas"])
+            found = found || area["polygon"] == coordinates;
+        for (const json& path : floor["paths"])
+            found = found || path == coordinates;
+        EXPECT_TRUE(found) << feature.dump();
+    }
+
+    TempDir dir;
+    const std::string path = dir.write("library.json", description.dump());
+    const BuilderRun run = runBuilder(path + " " + dir.file("out"), dir);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.errors, "");
+    MapDatabase db(dir.file("out/map.db"));
+    EXPECT_EQ(db.query("SELECT poiID, name FROM pois WHERE poiID LIKE 'g0.%' ORDER BY poiID"),
+              (std::vector<MapDatabase::Row>{{"g0.1", "Reading Room"}, {"g0.2", ""}}));
+}
