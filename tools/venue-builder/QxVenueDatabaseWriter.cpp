@@ -76,6 +76,9 @@ CREATE INDEX poiRoutingNodesByPlace ON poiRoutingNodes (poiID);
 // for want of footpaths, and each other place that no route reaches from most of the venue (no footpath
 // leads to it, or its footpaths are cut off from the part of the network that holds the most places). The
 // graph's edges are taken both ways: an escalator up cuts no place off.
+// Beyond this many, the places no route reaches are only counted: a venue cut in two names thousands.
+constexpr size_t kMaxPlaceWarnings = 100;
+
 void warnUnreachable(const QxVenueDescription& venue, const QxVenueRoutingGraph& graph,
                      std::vector<std::string>& warnings)
 {
@@ -103,6 +106,7 @@ void warnUnreachable(const QxVenueDescription& venue, const QxVenueRoutingGraph&
             main = part;
             most = count;
         }
+    size_t unreached = 0;
     for (const Floor* floor : venue.getFloors()) {
         const std::vector<std::string> ids = QxVenueDatabaseWriter::makePlaceIds(*floor);
         const size_t places =
@@ -115,17 +119,24 @@ void warnUnreachable(const QxVenueDescription& venue, const QxVenueRoutingGraph&
         for (size_t r = 0; r < ids.size(); ++r) {
             if (ids[r].empty())
                 continue;
+            const auto part = partOf.find(ids[r]);
+            if (part != partOf.end() && part->second == main)
+                continue;
+            if (++unreached > kMaxPlaceWarnings)
+                continue;
             const std::string place =
                 "place " + ids[r] +
                 (floor->mRooms[r].mName.empty() ? "" : " (\"" + floor->mRooms[r].mName + "\")");
-            const auto part = partOf.find(ids[r]);
             if (part == partOf.end())
                 warnings.push_back(place + ": no footpath of floor \"" + floor->mId + "\" leads to it");
-            else if (part->second != main)
+            else
                 warnings.push_back(place + ": its footpaths on floor \"" + floor->mId +
                                    "\" are cut off from the rest, no route reaches it from most places");
         }
     }
+    if (unreached > kMaxPlaceWarnings)
+        warnings.push_back("and " + std::to_string(unreached - kMaxPlaceWarnings) +
+                           " more places that no route reaches");
 }
 
 // Half the default field of view (a window of 400 pixels), degrees.
