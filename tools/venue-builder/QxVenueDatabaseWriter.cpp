@@ -72,13 +72,14 @@ CREATE TABLE poiRoutingNodes (poiID TEXT NOT NULL, routingNodeID INTEGER NOT NUL
 CREATE INDEX poiRoutingNodesByPlace ON poiRoutingNodes (poiID);
 )";
 
-// What a user converting a venue needs to hear of its routing: each floor whose places no route can reach
-// for want of footpaths, and each other place that no route reaches from most of the venue (no footpath
-// leads to it, or its footpaths are cut off from the part of the network that holds the most places). The
-// graph's edges are taken both ways: an escalator up cuts no place off.
 // Beyond this many, the places no route reaches are only counted: a venue cut in two names thousands.
 constexpr size_t kMaxPlaceWarnings = 100;
 
+// What a user converting a venue needs to hear of its routing: each floor whose places no route can reach
+// for want of footpaths, and each other place that no route reaches from most of the venue (no footpath
+// leads to it, or its footpaths are cut off from the part of the network that holds the most places). The
+// graph's edges are taken both ways: an escalator up cuts no place off. Reads only the graph's nodes, edges
+// and place links, whatever the way places are joined to the footpaths.
 void warnUnreachable(const QxVenueDescription& venue, const QxVenueRoutingGraph& graph,
                      std::vector<std::string>& warnings)
 {

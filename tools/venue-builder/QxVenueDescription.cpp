@@ -47,7 +47,7 @@ public:
         return false;
     }
     bool hasFailed() const { return mFailures > 0; }
-    // One line per failure, in the order of the file.
+    // One line per failure, in the order they were found.
     std::string getError() const
     {
         std::string text;

@@ -236,8 +236,9 @@ public:
     // A venue, not a country: beyond this the scene's single-precision coordinates lose centimetres.
     static constexpr double mscMaxReach = 20000.0;
 
-    // Reads and checks the file; texture files are read relative to its folder. False with a message that
-    // names the file and the offending entry ("venue.json: buildings[0].floors[1].rooms[2].rect: ...").
+    // Reads and checks the file; texture files are read relative to its folder. False with a message of one
+    // line per bad entry, each naming the file and the entry ("venue.json: buildings[0].floors[1].rooms[2].rect:
+    // ..."): the whole description is checked, not only up to its first fault.
     bool load(const std::string& path, std::string& error);
     // The same for text already read; `sourceName` prefixes messages, texture paths are relative to
     // `folder`.
