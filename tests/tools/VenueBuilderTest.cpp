@@ -1400,11 +1400,16 @@ TEST_F(SampleBundle, TheShoppingCentreHasPlacesInCategoriesWithIconsAndRaisedSho
             EXPECT_EQ(categories.count(needed), 1u) << floor[1] << " has no " << needed;
         EXPECT_GE(categories.size(), 8u) << floor[1];
         everywhere.insert(categories.begin(), categories.end());
-        EXPECT_EQ(db.value("SELECT COUNT(*) FROM pois WHERE floorID = ? AND poiID LIKE '%.%' AND (type = 0 OR "
-                           "name = '')",
+        EXPECT_EQ(
+            db.value("SELECT COUNT(*) FROM pois WHERE floorID = ? AND poiID LIKE '%.%' AND type = 0", {floor[0]}),
+            "0")
+            << floor[1] << ": every room's place is in a category";
+        // The toilets are unnamed in the description, and so in the map.
+        EXPECT_EQ(db.value("SELECT GROUP_CONCAT(c.categoryID) FROM pois p JOIN categories c ON c.ID = p.type "
+                           "WHERE p.floorID = ? AND p.name = ''",
                            {floor[0]}),
-                  "0")
-            << floor[1] << ": every room's place is named and in a category";
+                  "toilets")
+            << floor[1] << ": every other place is named";
     }
     for (const char* needed : {"cafe", "restaurant", "fashion", "electronics", "pharmacy"})
         EXPECT_EQ(everywhere.count(needed), 1u) << needed;
