@@ -288,6 +288,18 @@ struct Progress
 
 int QxSessionCommand::run(std::ostream& out, std::ostream& err)
 {
+    // Made before anything loads: a folder that cannot be written would otherwise fail the first screenshot,
+    // after a load that may have taken minutes.
+    platform::Error failure;
+    if (!platform::createDirectory(mArguments.mOutDir, true, &failure)) {
+        err << "qxmap session: cannot make the output folder '" << mArguments.mOutDir << "': " << failure.mReason
+            << "\n";
+        return 1;
+    }
+    if (!platform::isWritableFile(mArguments.mOutDir)) {
+        err << "qxmap session: cannot write in the output folder '" << mArguments.mOutDir << "'\n";
+        return 1;
+    }
     useDataRoot(mArguments.mDataRoot);
     platform::Screen::setMainScale(mArguments.mScale);
     // Made before the view, whose timers and engine read it, and gone after it.

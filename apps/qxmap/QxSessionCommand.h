@@ -90,8 +90,9 @@ public:
     explicit QxSessionCommand(const Arguments& arguments) : mArguments(arguments) {}
 
     // 0 when every step succeeded; 1 at the first that failed (a wait that ended in the error state or timed
-    // out, a screenshot that could not be written, a tap or drag that no view took), or without the chosen
-    // back end's device, its reason to `err`.
+    // out, a screenshot that could not be written, a tap or drag that no view took), or before loading when
+    // the output folder cannot be made (with its parents) or written in, or without the chosen back end's
+    // device, its reason to `err`.
     int run(std::ostream& out, std::ostream& err);
 
 private:

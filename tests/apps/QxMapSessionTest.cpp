@@ -216,6 +216,30 @@ TEST(QxMapSession, AScriptThatIsNoFileOrTooLongIsRefusedAtOnce)
     }
 }
 
+// The output folder is made, with its parents, before the map loads, so that the first screenshot does not
+// fail after the load; one that cannot be made is refused with its reason before anything loads.
+TEST(QxMapSession, TheOutputFolderIsMadeBeforeLoadingOrRefusedWithItsReason)
+{
+    TempDir dir;
+    std::ofstream(dir.file("file")) << "not a folder";
+    const std::string nested = dir.file("shots/of/today");
+    QxmapRun run = runQxmap("session --size 320x480 --data-root " + dir.file("data") + " --out-dir " + nested +
+                                " wait screenshot map",
+                            dir, "env LANGUAGE=en timeout 100 ");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_TRUE(std::filesystem::is_regular_file(nested + "/map.png")) << run.output;
+
+    run = runQxmap("session --size 320x480 --data-root " + dir.file("data") + " --out-dir " +
+                       dir.file("file/shots") + " wait screenshot map",
+                   dir, "env LANGUAGE=en timeout 100 ");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(
+        contains(run.errors, "qxmap session: cannot make the output folder '" + dir.file("file/shots") + "'"))
+        << run.errors;
+    EXPECT_TRUE(contains(run.errors, "Not a directory")) << run.errors;
+    EXPECT_FALSE(contains(run.output, "state ")) << "loaded before refusing: " << run.output;
+}
+
 TEST(QxMapSession, WrongOptionsAndStepsAreRefusedBeforeAnythingRuns)
 {
     TempDir dir;

@@ -230,7 +230,10 @@ TEST(MapLayerBuilder, TheSampleVenueGetsALabelPerLabelBoxAndAnIconPerImageInItsF
 
     std::unique_ptr<QxStatement> boxes(scene.database()->prepare(
         "SELECT mapLabelBBs.poiID, floors.name FROM mapLabelBBs JOIN pois ON pois.poiID = mapLabelBBs.poiID "
-        "JOIN floors ON floors.ID = pois.floorID WHERE priority = 1"));
+        "JOIN floors ON floors.ID = pois.floorID WHERE priority = 1 AND pois.name <> ''"));
+    // A place without a name (the sample's toilets) has no text to show: its box gives no label, its image
+    // (below) marks it.
+    EXPECT_TRUE(scene.builder().getPlaceLabels("main-0.14").empty());
     ASSERT_TRUE(boxes);
     size_t count = 0;
     while (boxes->step()) {

@@ -86,8 +86,8 @@ TEST_F(SamplePlaceData, TheBundlesShopsAndCategoriesAreInTheAnnouncedStores)
         {"main-0.6", "Cafe du Lac", "cafe", {"cafe"}},
         // A category that the builder has no symbol for has no icon.
         {"main-0.1", "Stairs West", "", {"stairs"}},
-        // Unnamed in the description: its category's name.
-        {"main-0.14", "Toilets", "toilets", {"toilets"}},
+        // Unnamed in the description: no name (its category and icon say what it is).
+        {"main-0.14", "", "toilets", {"toilets"}},
         {"main-0.11", "Cash Point", "atm", {"atm"}},
     };
     for (const auto& shop : shops) {

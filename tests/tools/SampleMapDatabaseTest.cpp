@@ -43,15 +43,12 @@ TEST(SampleMapDatabase, EveryFloorPlaceAndShapeOfTheDescriptionComesBackThroughT
 {
     const std::string config = std::string(QX_SAMPLE_BUNDLE_DIR) + "/qx_config.xml";
     // The floors of the description in order, with their places' names: the rooms, and the areas of kinds
-    // that are places, an unnamed one taking its category's name; the layers of the configuration.
+    // that are places, an unnamed one without a name (none is made up); the layers of the configuration.
     // The site comes after the buildings' floors, and holds the places of the buildings and of the limits;
     // every floor and the site is a place of its own too, named like it.
     std::vector<std::vector<std::string>> floors;
     std::vector<double> elevations;
     const nlohmann::json venue = nlohmann::json::parse(readText(QX_SAMPLE_VENUE));
-    std::map<std::string, std::string> categoryNames;
-    for (const auto& category : venue.value("categories", nlohmann::json::array()))
-        categoryNames[category["id"]] = category["name"];
     const std::set<std::string> placeKinds = {"room", "stairs", "lift", "toilets"};
     std::vector<nlohmann::json> floorEntries;
     for (const auto& building : venue["buildings"])
@@ -67,8 +64,7 @@ TEST(SampleMapDatabase, EveryFloorPlaceAndShapeOfTheDescriptionComesBackThroughT
             floors.back().push_back(room["name"].get<std::string>());
         for (const auto& area : floor.value("areas", nlohmann::json::array()))
             if (placeKinds.count(area.value("kind", "room")))
-                floors.back().push_back(area.contains("name") ? area["name"].get<std::string>()
-                                                              : categoryNames.at(area["category"]));
+                floors.back().push_back(area.value("name", ""));
         floors.back().push_back(floor["name"].get<std::string>());
         ++regions;
     }

@@ -1400,11 +1400,16 @@ TEST_F(SampleBundle, TheShoppingCentreHasPlacesInCategoriesWithIconsAndRaisedSho
             EXPECT_EQ(categories.count(needed), 1u) << floor[1] << " has no " << needed;
         EXPECT_GE(categories.size(), 8u) << floor[1];
         everywhere.insert(categories.begin(), categories.end());
-        EXPECT_EQ(db.value("SELECT COUNT(*) FROM pois WHERE floorID = ? AND poiID LIKE '%.%' AND (type = 0 OR "
-                           "name = '')",
+        EXPECT_EQ(
+            db.value("SELECT COUNT(*) FROM pois WHERE floorID = ? AND poiID LIKE '%.%' AND type = 0", {floor[0]}),
+            "0")
+            << floor[1] << ": every room's place is in a category";
+        // The toilets are unnamed in the description, and so in the map.
+        EXPECT_EQ(db.value("SELECT GROUP_CONCAT(c.categoryID) FROM pois p JOIN categories c ON c.ID = p.type "
+                           "WHERE p.floorID = ? AND p.name = ''",
                            {floor[0]}),
-                  "0")
-            << floor[1] << ": every room's place is named and in a category";
+                  "toilets")
+            << floor[1] << ": every other place is named";
     }
     for (const char* needed : {"cafe", "restaurant", "fashion", "electronics", "pharmacy"})
         EXPECT_EQ(everywhere.count(needed), 1u) << needed;
@@ -1622,9 +1627,10 @@ TEST_F(SampleBundle, APickedTriangleFindsItsRoomsPlaceAndAColouredShapeWritesOnl
         ASSERT_GT(rooms.size(), 2u) << tile;
         const std::string prefix = "main-0/" + std::to_string(tile) + "/";
 
+        const std::vector<std::string> ids = QxVenueDatabaseWriter::makePlaceIds(floor);
         for (const TileRoom& room : rooms) {
             const bool place = room.mName != "slab" && floor.mRooms[room.mShape.mRoom].isPlace();
-            const std::string expected = place ? QxVenueDatabaseWriter::makePlaceId(floor, room.mShape.mRoom) : "";
+            const std::string expected = place ? ids[room.mShape.mRoom] : "";
             for (uint32_t t = room.mShape.mFirstIndex / 3; t <= room.mShape.mLastIndex / 3; ++t) {
                 const std::string key = prefix + std::to_string(room.mShape.mElement) + "/" + std::to_string(t);
                 QxPoiDAO::Poi poi;
@@ -1792,4 +1798,189 @@ TEST(VenueBuilder, TheResourcesFolderHoldsTheSdksFilesFromTheDescription)
     EXPECT_EQ(french["locale"]["fr"]["venueLayout"]["main-0"]["name"].get<std::string>(), "Rez-de-chauss\xc3\xa9"
                                                                                           "e");
     EXPECT_FALSE(french["locale"]["fr"]["venueLayout"]["main-0"].contains("description"));
+}
+
+namespace {
+
+// One level of a building converted from an indoor-mapping tool: walls, a door and a window, a corridor with
+// its footpath, rooms without names and with, toilets and stairs without names, and "Archive" whose own short
+// footpath touches no other; above it a level drawn without footpaths.
+json convertedVenue()
+{
+    return json::parse(R"({"name": "Converted", "anchor": {"latitude": 46.2, "longitude": 6.1},
+        "buildings": [{"id": "b", "floors": [
+            {"id": "b0", "outline": [0, 0, 40, 20], "color": "#eeeeee",
+             "areas": [
+                {"kind": "wall", "rect": [0, 7.9, 40, 8.1]},
+                {"kind": "door", "rect": [4, 7.8, 6, 8.2]},
+                {"kind": "window", "rect": [12, 7.8, 16, 8.2]},
+                {"kind": "corridor", "rect": [0, 8.1, 40, 11.9]},
+                {"rect": [0, 0, 10, 7.9]},
+                {"name": "Office 2", "rect": [10, 0, 20, 7.9]},
+                {"kind": "toilets", "rect": [20, 0, 25, 7.9]},
+                {"kind": "inaccessible", "rect": [10, 12, 20, 20]},
+                {"kind": "stairs", "rect": [0, 12, 5, 20]},
+                {"name": "Archive", "rect": [30, 12, 40, 20]}],
+             "paths": [[[1, 10], [39, 10]], [[33, 18], [37, 18]]]},
+            {"id": "b1", "elevation": 4, "outline": [0, 0, 40, 20], "color": "#eeeeee",
+             "areas": [{"name": "Meeting", "rect": [0, 0, 10, 8]}, {"kind": "wall", "rect": [0, 8, 40, 8.2]}]}]}]})");
+}
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+} // namespace
+
+// A converted venue is wrong in many places at once: every bad entry is reported in one run, one line each,
+// naming where it is, and a connector or a room that is fine between them is not reported.
+TEST(VenueBuilder, EveryBadEntryIsReportedInOneRun)
+{
+    TempDir dir;
+    json venue = officeVenue();
+    // The office has no footpaths: a connector between its floors cannot join them.
+    venue["connectors"] = json::parse(R"([
+        {"kind": "stairs", "stops": [{"floor": "main-0", "at": [1, 1]}, {"floor": "main-1", "at": [1, 1]}]},
+        {"kind": "lift", "stops": [{"floor": "main-0", "at": [1, 1]}, {"floor": "roof", "at": [1, 1]}]},
+        {"kind": "bridge", "stops": [{"floor": "main-0", "at": [1, 1]}, {"floor": "main-1", "at": [1, 1]}]}])");
+    venue["buildings"][0]["floors"][1]["rooms"][1]["color"] = "#12345";
+    venue["buildings"][0]["floors"][2]["rooms"][0]["rect"] = {5, 0, 5, 3};
+    fs::copy(fs::path(QX_OFFICE_VENUE).parent_path() / "textures", dir.file("textures"));
+    fs::copy(fs::path(QX_OFFICE_VENUE).parent_path() / "icons", dir.file("icons"));
+    const std::string path = dir.write("office.json", venue.dump(2));
+
+    const BuilderRun run = runBuilder(path + " " + dir.file("out"), dir);
+    EXPECT_EQ(run.status, 1);
+    const std::vector<std::string> expected = {
+        "venue-builder: error: office.json: buildings[0].floors[1].rooms[1].color: expected \"#rrggbb\"",
+        "venue-builder: error: office.json: buildings[0].floors[2].rooms[0].rect: min must be below max",
+        "venue-builder: error: office.json: connectors[0].stops[0].floor: \"main-0\" has no paths to join",
+        "venue-builder: error: office.json: connectors[0].stops[1].floor: \"main-1\" has no paths to join",
+        "venue-builder: error: office.json: connectors[1].stops[0].floor: \"main-0\" has no paths to join",
+        "venue-builder: error: office.json: connectors[1].stops[1].floor: no floor is named \"roof\"",
+        "venue-builder: error: office.json: connectors[2].kind: \"bridge\" is no connector kind",
+    };
+    const std::vector<std::string> lines = linesOf(run.errors);
+    ASSERT_EQ(lines.size(), expected.size()) << run.errors;
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i].rfind(expected[i], 0), 0u) << lines[i];
+    EXPECT_FALSE(fs::exists(dir.file("out/qx_config.xml")));
+
+    // A flood of failures is cut short, with their count.
+    json flooded = officeVenue();
+    for (int i = 0; i < 150; ++i)
+        flooded["buildings"][0]["floors"][0]["rooms"].push_back({{"name", "x"}, {"rect", {1, 1, 1, 1}}});
+    QxVenueDescription description;
+    std::string error;
+    EXPECT_FALSE(description.parse(flooded.dump(), "venue.json", fs::path(QX_OFFICE_VENUE).parent_path(), error));
+    const std::vector<std::string> floodLines = linesOf(error);
+    ASSERT_EQ(floodLines.size(), 101u);
+    EXPECT_EQ(floodLines.back(), "venue.json: and 50 more");
+}
+
+// What the bundle lacks for routing is warned of, one line each, and the bundle is written all the same: a
+// floor of places without footpaths, and a place whose footpath is cut off from the rest. The places that
+// routes reach are not named.
+TEST(VenueBuilder, FloorsWithoutFootpathsAndPlacesNoRouteReachesAreWarnedOf)
+{
+    TempDir dir;
+    const std::string path = dir.write("converted.json", convertedVenue().dump());
+    const BuilderRun run = runBuilder(path + " " + dir.file("out"), dir);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_TRUE(fs::exists(dir.file("out/qx_config.xml")));
+    EXPECT_EQ(
+        linesOf(run.errors),
+        (std::vector<std::string>{
+            "venue-builder: warning: place b0.5 (\"Archive\"): its footpaths on floor \"b0\" are cut off from "
+            "the rest, no route reaches it from most places",
+            "venue-builder: warning: floor \"b1\" has no footpaths: no route reaches its 1 place"}))
+        << run.errors;
+
+    // The sample venue's routes reach every place: it builds without a word.
+    const BuilderRun sample = runBuilder(std::string(QX_SAMPLE_VENUE) + " " + dir.file("sample"), dir);
+    EXPECT_EQ(sample.status, 0);
+    EXPECT_EQ(sample.errors, "");
+}
+
+// Walls, doors, windows, corridors and inaccessible areas are drawn only; unnamed rooms, toilets and stairs
+// are places without a name (not "Room", "Toilets" and "Stairs" many times over); place IDs count the places
+// of their floor only, so that they follow the order of the rooms a user sees. The database, the places'
+// texts and the routing links agree.
+TEST(VenueBuilder, OnlyPlacesAreCountedAndNoNameIsMadeUp)
+{
+    TempDir dir;
+    QxVenueDescription venue;
+    std::string error;
+    ASSERT_TRUE(venue.parse(convertedVenue().dump(), "converted.json", dir.file(""), error)) << error;
+    ASSERT_TRUE(QxVenueBundleWriter::write(venue, dir.file("out"), error)) << error;
+
+    MapDatabase db(dir.file("out/map.db"));
+    const std::vector<MapDatabase::Row> places =
+        db.query("SELECT poiID, name FROM pois WHERE poiID LIKE 'b_.%' ORDER BY floorID, poiID");
+    const std::vector<MapDatabase::Row> expected = {{"b0.1", ""}, {"b0.2", "Office 2"}, {"b0.3", ""},
+                                                    {"b0.4", ""}, {"b0.5", "Archive"},  {"b1.1", "Meeting"}};
+    EXPECT_EQ(places, expected);
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM poiRoutingNodes WHERE poiID NOT IN (SELECT poiID FROM pois)"), "0");
+    EXPECT_EQ(db.value("SELECT COUNT(DISTINCT poiID) FROM poiRoutingNodes"), "5");
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM mapShapes WHERE poiID NOT IN (SELECT poiID FROM pois)"), "0");
+
+    const json texts = json::parse(readFile(dir.file("out/resources/default/qx_localized.json")));
+    const json& data = texts["locale"]["default"]["places"];
+    ASSERT_TRUE(data.is_object()) << texts.dump();
+    EXPECT_EQ(data.size(), 6u);
+    EXPECT_EQ(data["b0.1"]["name"], "");
+    EXPECT_EQ(data["b0.3"]["name"], "");
+    EXPECT_EQ(data["b0.5"]["name"], "Archive");
+}
+
+namespace {
+
+// The JSON block that follows the marker `<!-- NAME -->` in the README.
+json readmeBlock(const std::string& readme, const std::string& name)
+{
+    const size_t marker = readme.find("<!-- " + name + " -->");
+    const size_t start = readme.find("```json\n", marker);
+    const size_t end = readme.find("\n```", start + 8);
+    if (marker == std::string::npos || start == std::string::npos || end == std::string::npos) {
+        ADD_FAILURE() << "the README has no block " << name;
+        return json();
+    }
+    return json::parse(readme.substr(start + 8, end - start - 8));
+}
+
+} // namespace
+
+// The README's worked example of a converted level: every feature of the GeoJSON level is in the
+// description it becomes (a polygon an area or the outline, a line a footpath), which builds without a
+// warning into the places the README names.
+TEST(VenueBuilder, TheReadmesWorkedExampleBuildsAsDescribed)
+{
+    const std::string readme = readFile((fs::path(QX_SAMPLE_VENUE).parent_path() / "README.md").string());
+    const json level = readmeBlock(readme, "worked example: level");
+    const json description = readmeBlock(readme, "worked example: description");
+    ASSERT_TRUE(level.is_object() && description.is_object());
+    const json& floor = description["buildings"][0]["floors"][0];
+    for (const json& feature : level["features"]) {
+        const json& coordinates = feature["geometry"]["coordinates"];
+        bool found = floor["outline"] == coordinates;
+        for (const json& area : floor["areas"])
+            found = found || area["polygon"] == coordinates;
+        for (const json& path : floor["paths"])
+            found = found || path == coordinates;
+        EXPECT_TRUE(found) << feature.dump();
+    }
+
+    TempDir dir;
+    const std::string path = dir.write("library.json", description.dump());
+    const BuilderRun run = runBuilder(path + " " + dir.file("out"), dir);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.errors, "");
+    MapDatabase db(dir.file("out/map.db"));
+    EXPECT_EQ(db.query("SELECT poiID, name FROM pois WHERE poiID LIKE 'g0.%' ORDER BY poiID"),
+              (std::vector<MapDatabase::Row>{{"g0.1", "Reading Room"}, {"g0.2", ""}}));
 }

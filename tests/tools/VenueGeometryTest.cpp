@@ -178,8 +178,9 @@ TEST(VenueTileBuilder, RaisedAreasAreBlocksOfTheirHeightWithGroundAndBodyColours
                 {"name": "Shop", "height": 2.5, "color": "#808080",
                  "polygon": [[0, 0], [8, 0], [8, 2], [2, 2], [2, 6], [0, 6], [0, 0]]},
                 {"name": "Kiosk", "color": "#404040", "polygon": [[-10, -10], [-6, -10], [-8, -7]]},
-                {"kind": "wall", "height": 3, "polygon": [[[-15, -15], [-5, -15], [-5, -14.8], [-15, -14.8]]]},
-                {"kind": "door", "polygon": [[[-11, -15.5], [-10, -15.5], [-10, -14.3], [-11, -14.3]]]}
+                {"kind": "wall", "name": "Wall", "height": 3,
+                 "polygon": [[[-15, -15], [-5, -15], [-5, -14.8], [-15, -14.8]]]},
+                {"kind": "door", "name": "Door", "polygon": [[[-11, -15.5], [-10, -15.5], [-10, -14.3], [-11, -14.3]]]}
             ]}]}]})";
     QxVenueDescription venue;
     std::string error;

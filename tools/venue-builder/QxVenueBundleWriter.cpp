@@ -373,7 +373,8 @@ nlohmann::json makePlaceTexts(const QxVenueDescription& venue)
         return icon >= 0 ? venue.mIcons[size_t(icon)].mName : std::string();
     };
     nlohmann::json places = nlohmann::json::object();
-    for (const QxVenueDescription::Floor* floor : venue.getFloors())
+    for (const QxVenueDescription::Floor* floor : venue.getFloors()) {
+        const std::vector<std::string> ids = QxVenueDatabaseWriter::makePlaceIds(*floor);
         for (size_t r = 0; r < floor->mRooms.size(); ++r) {
             const QxVenueDescription::Room& room = floor->mRooms[r];
             if (!room.isPlace())
@@ -381,10 +382,11 @@ nlohmann::json makePlaceTexts(const QxVenueDescription& venue)
             nlohmann::json categories = nlohmann::json::array();
             if (room.mCategory >= 0)
                 categories.push_back(venue.mCategories[size_t(room.mCategory)].mId);
-            places[QxVenueDatabaseWriter::makePlaceId(*floor, r)] = {{"name", venue.getPlaceName(room)},
-                                                                     {"icon", iconName(venue.getRoomIcon(room))},
-                                                                     {"categories", categories}};
+            places[ids[r]] = {{"name", venue.getPlaceName(room)},
+                              {"icon", iconName(venue.getRoomIcon(room))},
+                              {"categories", categories}};
         }
+    }
     nlohmann::json categories = nlohmann::json::object();
     for (const QxVenueDescription::Category& category : venue.mCategories)
         categories[category.mId] = {{"name", category.mName}, {"icon", iconName(category.mIcon)}};
@@ -562,7 +564,8 @@ std::string QxVenueBundleWriter::makeProjectionDescriptor(const QxVenueDescripti
            "&yoffset=" + number(projection.mYOffset, 3);
 }
 
-bool QxVenueBundleWriter::write(const QxVenueDescription& venue, const std::string& folder, std::string& error)
+bool QxVenueBundleWriter::write(const QxVenueDescription& venue, const std::string& folder, std::string& error,
+                                std::vector<std::string>* warnings)
 {
     const std::filesystem::path base(folder);
     std::error_code failure;
@@ -592,7 +595,7 @@ bool QxVenueBundleWriter::write(const QxVenueDescription& venue, const std::stri
         !writeBuildingModels(manager, venue, base / mscModelFolder, error) ||
         !writeResources(venue, base / mscResourceFolder, error) ||
         !writeIcons(venue, base / mscImageFolder, error) || !writeLogo(venue, base / mscImageFolder, error) ||
-        !QxVenueDatabaseWriter::write(venue, (base / mscDatabaseFile).string(), error) ||
+        !QxVenueDatabaseWriter::write(venue, (base / mscDatabaseFile).string(), error, warnings) ||
         !QxVenueServerWriter::writeDescriptor(venue.mMap, folder, error))
         return false;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class QxVenueDescription;
 
@@ -64,8 +65,10 @@ public:
     // The dataset's background, RRGGBBAA: a pale sky, apart from the greys of the slabs.
     static constexpr const char* mscClearColour = "0xa9c8e8ff";
 
-    // False with a message when the folder or a file cannot be written.
-    static bool write(const QxVenueDescription& venue, const std::string& folder, std::string& error);
+    // False with a message when the folder or a file cannot be written. With `warnings`, adds what a user
+    // should hear of a bundle that is written all the same (QxVenueDatabaseWriter::write).
+    static bool write(const QxVenueDescription& venue, const std::string& folder, std::string& error,
+                      std::vector<std::string>* warnings = nullptr);
 
     // "name=utm&zone=..&north=..&xoffset=..&yoffset=..": the UTM zone of the anchor, offset so that the
     // anchor is the scene's origin. Empty when the projection cannot be made.

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <variant>
 
 namespace {
@@ -71,6 +72,74 @@ CREATE TABLE modalities (ID INTEGER PRIMARY KEY, name TEXT NOT NULL);
 CREATE TABLE poiRoutingNodes (poiID TEXT NOT NULL, routingNodeID INTEGER NOT NULL);
 CREATE INDEX poiRoutingNodesByPlace ON poiRoutingNodes (poiID);
 )";
+
+// Beyond this many, the places no route reaches are only counted: a venue cut in two names thousands.
+constexpr size_t kMaxPlaceWarnings = 100;
+
+// What a user converting a venue needs to hear of its routing: each floor whose places no route can reach
+// for want of footpaths, and each other place that no route reaches from most of the venue (no footpath
+// leads to it, or its footpaths are cut off from the part of the network that holds the most places). The
+// graph's edges are taken both ways: an escalator up cuts no place off. Reads only the graph's nodes, edges
+// and place links, whatever the way places are joined to the footpaths.
+void warnUnreachable(const QxVenueDescription& venue, const QxVenueRoutingGraph& graph,
+                     std::vector<std::string>& warnings)
+{
+    std::vector<uint32_t> parent(graph.mNodes.size());
+    for (uint32_t n = 0; n < parent.size(); ++n)
+        parent[n] = n;
+    const auto root = [&parent](uint32_t n) {
+        while (parent[n] != n)
+            n = parent[n] = parent[parent[n]];
+        return n;
+    };
+    for (const QxVenueRoutingGraph::Edge& edge : graph.mEdges)
+        parent[root(edge.mStart)] = root(edge.mEnd);
+    // A place's part of the network: that of its nodes (its virtual node is joined to its access node).
+    std::map<std::string, uint32_t> partOf;
+    for (const QxVenueRoutingGraph::PlaceLink& link : graph.mPlaceLinks)
+        partOf[link.mPlaceId] = root(link.mNode);
+    std::map<uint32_t, size_t> placesIn;
+    for (const auto& [id, part] : partOf)
+        ++placesIn[part];
+    uint32_t main = 0;
+    size_t most = 0;
+    for (const auto& [part, count] : placesIn)
+        if (count > most) {
+            main = part;
+            most = count;
+        }
+    size_t unreached = 0;
+    for (const Floor* floor : venue.getFloors()) {
+        const std::vector<std::string> ids = QxVenueDatabaseWriter::makePlaceIds(*floor);
+        const size_t places =
+            size_t(std::count_if(ids.begin(), ids.end(), [](const auto& id) { return !id.empty(); }));
+        if (places > 0 && floor->mPaths.empty()) {
+            warnings.push_back("floor \"" + floor->mId + "\" has no footpaths: no route reaches its " +
+                               std::to_string(places) + (places == 1 ? " place" : " places"));
+            continue;
+        }
+        for (size_t r = 0; r < ids.size(); ++r) {
+            if (ids[r].empty())
+                continue;
+            const auto part = partOf.find(ids[r]);
+            if (part != partOf.end() && part->second == main)
+                continue;
+            if (++unreached > kMaxPlaceWarnings)
+                continue;
+            const std::string place =
+                "place " + ids[r] +
+                (floor->mRooms[r].mName.empty() ? "" : " (\"" + floor->mRooms[r].mName + "\")");
+            if (part == partOf.end())
+                warnings.push_back(place + ": no footpath of floor \"" + floor->mId + "\" leads to it");
+            else
+                warnings.push_back(place + ": its footpaths on floor \"" + floor->mId +
+                                   "\" are cut off from the rest, no route reaches it from most places");
+        }
+    }
+    if (unreached > kMaxPlaceWarnings)
+        warnings.push_back("and " + std::to_string(unreached - kMaxPlaceWarnings) +
+                           " more places that no route reaches");
+}
 
 // Half the default field of view (a window of 400 pixels), degrees.
 constexpr double kHalfFieldOfView = 26.0;
@@ -178,8 +247,8 @@ int64_t textColourOn(const QxVenueDescription::Colour& colour)
 class Writer
 {
 public:
-    Writer(sqlite3* db, const QxVenueDescription& venue)
-        : mDb(db), mVenue(venue), mHeading(QxVenueFraming(venue).getHeading()), mTiles(venue)
+    Writer(sqlite3* db, const QxVenueDescription& venue, std::vector<std::string>* warnings)
+        : mDb(db), mVenue(venue), mHeading(QxVenueFraming(venue).getHeading()), mWarnings(warnings), mTiles(venue)
     {
         for (const Floor* floor : venue.getFloors())
             mPlacePoints.emplace_back(floor->mRooms.size());
@@ -283,12 +352,13 @@ private:
         for (size_t f = 0; f < floors.size(); ++f) {
             const Floor& floor = *floors[f];
             const int64_t floorId = int64_t(f) + 1;
+            const std::vector<std::string> ids = QxVenueDatabaseWriter::makePlaceIds(floor);
             for (size_t r = 0; r < floor.mRooms.size(); ++r) {
                 const Room& room = floor.mRooms[r];
                 if (!room.isPlace())
                     continue;
                 const QxVenueDescription::Rect& rect = room.mRect;
-                const std::string id = QxVenueDatabaseWriter::makePlaceId(floor, r);
+                const std::string& id = ids[r];
                 double radius = 0.0;
                 const Centre centre = findLabelPoint(room, radius);
                 mPlacePoints[f][r] = {centre.mX, centre.mY};
@@ -381,6 +451,7 @@ private:
         const unsigned tileCount = QxQuadtreeLayout::getTileCount(mVenue.mTileDepth);
         std::vector<QxVenueTileBuilder::TileShape> shapes;
         for (const Floor* floor : mVenue.getFloors()) {
+            const std::vector<std::string> ids = QxVenueDatabaseWriter::makePlaceIds(*floor);
             for (unsigned tile = 0; tile < tileCount; ++tile) {
                 if (!mTiles.getTileShapes(*floor, tile, shapes))
                     continue;
@@ -397,8 +468,7 @@ private:
                     const std::string reference = prefix + std::to_string(piece.mElement) + "/" +
                                                   std::to_string(piece.mFirstIndex) + "-" +
                                                   std::to_string(piece.mLastIndex);
-                    if (!shape.run({QxVenueDatabaseWriter::makePlaceId(*floor, piece.mRoom), int64_t(level),
-                                    mVenue.getPlaceName(room), reference}))
+                    if (!shape.run({ids[piece.mRoom], int64_t(level), mVenue.getPlaceName(room), reference}))
                         return false;
                 }
             }
@@ -412,6 +482,8 @@ private:
     {
         QxVenueRoutingGraph graph;
         graph.build(mVenue, mPlacePoints);
+        if (mWarnings)
+            warnUnreachable(mVenue, graph, *mWarnings);
         Insert attribute(mDb, "INSERT INTO attributes (ID, name) VALUES (?, ?)");
         for (int a = 0; a < QxVenueRoutingGraph::eAttributeCount; ++a)
             if (!attribute.run(
@@ -461,6 +533,7 @@ private:
     // Degrees, every place's heading and its viewpoint's: the camera keeps its bearing along the venue's
     // main axis from place to place.
     double mHeading;
+    std::vector<std::string>* mWarnings;
     // Where each place stands (its label point), by floor and room, for its routing node.
     std::vector<std::vector<QxVenueDescription::Point>> mPlacePoints;
     // Places written so far: the number of the last one's point and polygon.
@@ -478,9 +551,14 @@ std::vector<std::pair<std::string, int>> QxVenueDatabaseWriter::getTableVersions
             {"mapLabelBBs", 5}, {"mapImages", 3}, {"mapShapes", 1},  {"categories", 1}};
 }
 
-std::string QxVenueDatabaseWriter::makePlaceId(const QxVenueDescription::Floor& floor, size_t roomIndex)
+std::vector<std::string> QxVenueDatabaseWriter::makePlaceIds(const QxVenueDescription::Floor& floor)
 {
-    return floor.mId + "." + std::to_string(roomIndex + 1);
+    std::vector<std::string> ids(floor.mRooms.size());
+    size_t places = 0;
+    for (size_t r = 0; r < floor.mRooms.size(); ++r)
+        if (floor.mRooms[r].isPlace())
+            ids[r] = floor.mId + "." + std::to_string(++places);
+    return ids;
 }
 
 unsigned QxVenueDatabaseWriter::computeLabelLevel(const QxVenueDescription::Room& room)
@@ -489,7 +567,8 @@ unsigned QxVenueDatabaseWriter::computeLabelLevel(const QxVenueDescription::Room
     return side < 16.0 ? 0u : side < 32.0 ? 1u : 2u;
 }
 
-bool QxVenueDatabaseWriter::write(const QxVenueDescription& venue, const std::string& path, std::string& error)
+bool QxVenueDatabaseWriter::write(const QxVenueDescription& venue, const std::string& path, std::string& error,
+                                  std::vector<std::string>* warnings)
 {
     const std::filesystem::path target(path);
     const std::filesystem::path partial(path + ".partial");
@@ -503,7 +582,7 @@ bool QxVenueDatabaseWriter::write(const QxVenueDescription& venue, const std::st
     written = written &&
               sqlite3_exec(db, "PRAGMA page_size=4096; PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN;",
                            nullptr, nullptr, nullptr) == SQLITE_OK;
-    written = written && Writer(db, venue).writeAll() &&
+    written = written && Writer(db, venue, warnings).writeAll() &&
               sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK;
     if (!written)
         error = path + ": the map database could not be written: " + (db ? sqlite3_errmsg(db) : "out of memory");

@@ -16,8 +16,8 @@
 // - "categories": one row per category of the description, ID its number (1 upwards), its id, name and the
 //   name of its icon's image (empty without one);
 // - "pois": one place per room and per area of a place's kind (QxVenueDescription::Room::isPlace), its ID
-//   makePlaceId(), its floor, as type its category's number (0 without one), its name
-//   (QxVenueDescription::getPlaceName) and no URL;
+//   makePlaceIds(), its floor, as type its category's number (0 without one), its name (the room's own,
+//   empty when it has none: no name is made up for it) and no URL;
 // - "points", "polygons", "viewpoints", "mapLabelBBs": one row per place, ID the place's number in
 //   description order (1 upwards): the place's label point (a rectangle's centre; in another polygon the
 //   centre of the largest circle inside it) on its top, the surface or a raised room's height (scene
@@ -63,11 +63,15 @@ public:
     // up under "dataset", so the table is listed under that name as well as its own.
     static std::vector<std::pair<std::string, int>> getTableVersions();
 
-    // False with a message naming the file when it cannot be written.
-    static bool write(const QxVenueDescription& venue, const std::string& path, std::string& error);
+    // False with a message naming the file when it cannot be written. With `warnings`, adds what the
+    // venue's routing lacks, one line each: a floor of places without footpaths, a place no route reaches.
+    static bool write(const QxVenueDescription& venue, const std::string& path, std::string& error,
+                      std::vector<std::string>* warnings = nullptr);
 
-    // "<floor id>.<n>", n counting the floor's rooms from 1: unique, since a floor id holds no '.'.
-    static std::string makePlaceId(const QxVenueDescription::Floor& floor, size_t roomIndex);
+    // The place ID of each room of the floor, by its index, empty for one that is no place: "<floor id>.<n>",
+    // n counting the floor's places from 1 in description order (walls, doors and corridors are not
+    // counted, so adding one leaves the IDs as they were). Unique, since a floor id holds no '.'.
+    static std::vector<std::string> makePlaceIds(const QxVenueDescription::Floor& floor);
     // 0 for rooms whose longer side is under 16 m, 1 under 32 m, else 2: bigger rooms are named from farther.
     static unsigned computeLabelLevel(const QxVenueDescription::Room& room);
 };

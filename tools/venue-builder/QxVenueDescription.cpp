@@ -23,11 +23,16 @@ using json = nlohmann::json;
 
 namespace {
 
-// Reads one description, remembering the first failure with the path of the entry that caused it. Every
-// getter answers false once something failed, so callers stop at the first error.
+// Reads one description, remembering every failure with the path of the entry that caused it. A reader of
+// one entry stops at its first failure; the lists of entries go on with the next one, so that a user converting
+// a venue sees every bad entry in one run. Entries that others name (images, categories, floors, buildings)
+// are kept even when something in them failed, so that what names them does not fail as well.
 class Reader
 {
 public:
+    // Beyond this many, failures are only counted: a converted file can be wrong thousands of times over.
+    static constexpr size_t mscMaxMessages = 100;
+
     explicit Reader(const std::string& sourceName) : mSourceName(sourceName) {}
 
     // From here on, points are WGS84 longitude and latitude, converted through the projection (whose
@@ -37,11 +42,22 @@ public:
 
     bool fail(const std::string& where, const std::string& what)
     {
-        if (mError.empty())
-            mError = mSourceName + ": " + (where.empty() ? std::string() : where + ": ") + what;
+        if (mErrors.size() < mscMaxMessages)
+            mErrors.push_back(mSourceName + ": " + (where.empty() ? std::string() : where + ": ") + what);
+        ++mFailures;
         return false;
     }
-    const std::string& getError() const { return mError; }
+    bool hasFailed() const { return mFailures > 0; }
+    // One line per failure, in the order they were found.
+    std::string getError() const
+    {
+        std::string text;
+        for (const std::string& error : mErrors)
+            text += (text.empty() ? "" : "\n") + error;
+        if (mFailures > mErrors.size())
+            text += "\n" + mSourceName + ": and " + std::to_string(mFailures - mErrors.size()) + " more";
+        return text;
+    }
 
     const json* member(const json& object, const std::string& where, const char* key, bool required)
     {
@@ -210,7 +226,8 @@ public:
 
 private:
     std::string mSourceName;
-    std::string mError;
+    std::vector<std::string> mErrors;
+    size_t mFailures = 0;
     QxRefPtr<QxProjectionXform> mProjection;
 };
 
@@ -247,6 +264,7 @@ const KindDefaults kKinds[QxVenueDescription::eKindCount] = {
     {"wall", {0x8c, 0x86, 0x7e, 0xff}, 1.2},    {"door", {0xf4, 0xf1, 0xea, 0xff}, 0.0},
     {"stairs", {0xc0, 0xc0, 0xc0, 0xff}, 0.0},  {"lift", {0xb8, 0xc4, 0xd0, 0xff}, 0.0},
     {"toilets", {0xa7, 0xc6, 0xda, 0xff}, 0.0}, {"inaccessible", {0xb4, 0xae, 0xa6, 0xff}, 0.0},
+    {"window", {0xa9, 0xcf, 0xe6, 0xff}, 1.2},
 };
 
 // Areas are at most this high: a wall of a storey.
@@ -338,8 +356,41 @@ bool readTileDepth(Reader& reader, const json& root, unsigned& tileDepth)
     return true;
 }
 
-// The image files listed under `key`, read relative to `folder`. Icons name files of the bundle, so their
-// names must be ids; an icon may be a map symbol ("symbol", with the badge's "color") instead of a file.
+// One image of the list under `key`: a file read relative to `folder`, or for an icon a map symbol ("symbol",
+// with the badge's "color"). Icons name files of the bundle, so their names must be ids. `texture` keeps its
+// name when only its image failed, so that what names it is not refused as well.
+bool readImage(Reader& reader, const json& entry, const std::string& where, bool icons, const std::string& folder,
+               std::set<std::string>& names, Texture& texture)
+{
+    if (!entry.is_object())
+        return reader.fail(where, "expected an object");
+    std::string symbol;
+    if (!reader.string(entry, where, "name", true, texture.mName) ||
+        (icons && !reader.string(entry, where, "symbol", false, symbol)) ||
+        !reader.string(entry, where, "file", symbol.empty(), texture.mFile))
+        return false;
+    if (!names.insert(texture.mName).second)
+        return reader.fail(where + ".name", "\"" + texture.mName + "\" is used twice");
+    if (icons && !QxVenueDescription::isId(texture.mName))
+        return reader.fail(where + ".name",
+                           "\"" + texture.mName + "\" may hold only letters, digits, '-' and '_'");
+    if (!symbol.empty()) {
+        QxVenueDescription::Colour colour = {0x00, 0x73, 0xb0, 0xff};
+        std::string error;
+        if (!reader.colour(entry, where, colour, false))
+            return false;
+        texture.mBytes = QxMapSymbols::drawIcon(QxMapSymbols::getFolder(), symbol, colour, error);
+        if (texture.mBytes.empty())
+            return reader.fail(where + ".symbol", error);
+        return true;
+    }
+    const std::filesystem::path file = std::filesystem::path(folder) / texture.mFile;
+    if (!readFile(file, texture.mBytes) || texture.mBytes.empty())
+        return reader.fail(where + ".file", "cannot read \"" + file.string() + "\"");
+    return true;
+}
+
+// The image files listed under `key`.
 bool readImages(Reader& reader, const json& root, const char* key, const std::string& folder,
                 std::vector<Texture>& textures)
 {
@@ -350,39 +401,15 @@ bool readImages(Reader& reader, const json& root, const char* key, const std::st
         return reader.fail(key, "expected an array");
     const bool icons = std::string(key) == "icons";
     std::set<std::string> names;
+    bool ok = true;
     for (size_t i = 0; i < entries->size(); ++i) {
-        const json& entry = (*entries)[i];
-        const std::string where = Reader::index(key, i);
-        if (!entry.is_object())
-            return reader.fail(where, "expected an object");
         Texture texture;
-        std::string symbol;
-        if (!reader.string(entry, where, "name", true, texture.mName) ||
-            (icons && !reader.string(entry, where, "symbol", false, symbol)) ||
-            !reader.string(entry, where, "file", symbol.empty(), texture.mFile))
-            return false;
-        if (!names.insert(texture.mName).second)
-            return reader.fail(where + ".name", "\"" + texture.mName + "\" is used twice");
-        if (icons && !QxVenueDescription::isId(texture.mName))
-            return reader.fail(where + ".name",
-                               "\"" + texture.mName + "\" may hold only letters, digits, '-' and '_'");
-        if (!symbol.empty()) {
-            QxVenueDescription::Colour colour = {0x00, 0x73, 0xb0, 0xff};
-            std::string error;
-            if (!reader.colour(entry, where, colour, false))
-                return false;
-            texture.mBytes = QxMapSymbols::drawIcon(QxMapSymbols::getFolder(), symbol, colour, error);
-            if (texture.mBytes.empty())
-                return reader.fail(where + ".symbol", error);
+        if (!readImage(reader, (*entries)[i], Reader::index(key, i), icons, folder, names, texture))
+            ok = false;
+        if (!texture.mName.empty())
             textures.push_back(std::move(texture));
-            continue;
-        }
-        const std::filesystem::path file = std::filesystem::path(folder) / texture.mFile;
-        if (!readFile(file, texture.mBytes) || texture.mBytes.empty())
-            return reader.fail(where + ".file", "cannot read \"" + file.string() + "\"");
-        textures.push_back(std::move(texture));
     }
-    return true;
+    return ok;
 }
 
 // The index in `textures` of the entry's optional image under `key`; `out` unchanged without one.
@@ -404,6 +431,37 @@ bool readImageIndex(Reader& reader, const json& object, const std::string& where
 
 // Categories: an id, a name, the colour of their areas and an icon, named or, without one, the symbol of the
 // category's id in QxMapSymbols' table (an icon named after the category, added to the icons).
+bool readCategory(Reader& reader, const json& entry, const std::string& where, QxVenueDescription& venue,
+                  std::set<std::string>& ids, QxVenueDescription::Category& category)
+{
+    if (!entry.is_object())
+        return reader.fail(where, "expected an object");
+    if (!reader.id(entry, where, ids, category.mId) ||
+        !reader.string(entry, where, "name", false, category.mName) ||
+        !reader.colour(entry, where, category.mColour, false, &category.mHasColour) ||
+        !readImageIndex(reader, entry, where, "icon", venue.mIcons, category.mIcon))
+        return false;
+    if (category.mName.empty())
+        category.mName = category.mId;
+    const QxMapSymbols::Entry* symbol =
+        category.mIcon < 0 ? QxMapSymbols::findCategorySymbol(category.mId) : nullptr;
+    if (!symbol)
+        return true;
+    const auto named = [&](const Texture& icon) { return icon.mName == category.mId; };
+    if (std::any_of(venue.mIcons.begin(), venue.mIcons.end(), named))
+        return reader.fail(where + ".icon",
+                           "an icon is named \"" + category.mId + "\" like the category: name it as its icon");
+    std::string error;
+    Texture icon;
+    icon.mName = category.mId;
+    icon.mBytes = QxMapSymbols::drawIcon(QxMapSymbols::getFolder(), symbol->mSymbol, symbol->mColour, error);
+    if (icon.mBytes.empty())
+        return reader.fail(where, error);
+    category.mIcon = static_cast<int>(venue.mIcons.size());
+    venue.mIcons.push_back(std::move(icon));
+    return true;
+}
+
 bool readCategories(Reader& reader, const json& root, QxVenueDescription& venue)
 {
     const json* entries = reader.member(root, "", "categories", false);
@@ -412,39 +470,15 @@ bool readCategories(Reader& reader, const json& root, QxVenueDescription& venue)
     if (!entries->is_array())
         return reader.fail("categories", "expected an array");
     std::set<std::string> ids;
+    bool ok = true;
     for (size_t i = 0; i < entries->size(); ++i) {
-        const json& entry = (*entries)[i];
-        const std::string where = Reader::index("categories", i);
-        if (!entry.is_object())
-            return reader.fail(where, "expected an object");
         QxVenueDescription::Category category;
-        if (!reader.id(entry, where, ids, category.mId) ||
-            !reader.string(entry, where, "name", false, category.mName) ||
-            !reader.colour(entry, where, category.mColour, false, &category.mHasColour) ||
-            !readImageIndex(reader, entry, where, "icon", venue.mIcons, category.mIcon))
-            return false;
-        if (category.mName.empty())
-            category.mName = category.mId;
-        const QxMapSymbols::Entry* symbol =
-            category.mIcon < 0 ? QxMapSymbols::findCategorySymbol(category.mId) : nullptr;
-        if (symbol) {
-            const auto named = [&](const Texture& icon) { return icon.mName == category.mId; };
-            if (std::any_of(venue.mIcons.begin(), venue.mIcons.end(), named))
-                return reader.fail(where + ".icon", "an icon is named \"" + category.mId +
-                                                        "\" like the category: name it as its icon");
-            std::string error;
-            Texture icon;
-            icon.mName = category.mId;
-            icon.mBytes =
-                QxMapSymbols::drawIcon(QxMapSymbols::getFolder(), symbol->mSymbol, symbol->mColour, error);
-            if (icon.mBytes.empty())
-                return reader.fail(where, error);
-            category.mIcon = static_cast<int>(venue.mIcons.size());
-            venue.mIcons.push_back(std::move(icon));
-        }
-        venue.mCategories.push_back(std::move(category));
+        if (!readCategory(reader, (*entries)[i], Reader::index("categories", i), venue, ids, category))
+            ok = false;
+        if (!category.mId.empty())
+            venue.mCategories.push_back(std::move(category));
     }
-    return true;
+    return ok;
 }
 
 // A room ("rooms": a name required, kind room) or an area ("areas": any kind, the name optional); its shape
@@ -465,8 +499,8 @@ bool readRoom(Reader& reader, const json& entry, const std::string& where, const
                 found = k;
         if (found < 0)
             return reader.fail(where + ".kind", "\"" + kind +
-                                                    "\" is no kind: room, corridor, wall, door, stairs, lift, "
-                                                    "toilets or inaccessible");
+                                                    "\" is no kind: room, corridor, wall, door, window, stairs, "
+                                                    "lift, toilets or inaccessible");
         room.mKind = static_cast<QxVenueDescription::Kind>(found);
     }
     if (entry.contains("polygon")) {
@@ -569,24 +603,29 @@ bool readPaths(Reader& reader, const json& entry, const std::string& where, Floo
     const std::string at = where + ".paths";
     if (!paths->is_array())
         return reader.fail(at, "expected an array of lines: [[[x, y], [x, y], ...], ...]");
+    bool ok = true;
     for (size_t l = 0; l < paths->size(); ++l) {
         const json& line = (*paths)[l];
         const std::string lineAt = Reader::index(at, l);
-        if (!line.is_array())
-            return reader.fail(lineAt, "expected a line of [x, y] points");
+        if (!line.is_array()) {
+            ok = reader.fail(lineAt, "expected a line of [x, y] points");
+            continue;
+        }
         std::vector<QxVenueDescription::Point> points;
-        for (size_t p = 0; p < line.size(); ++p) {
+        bool read = true;
+        for (size_t p = 0; read && p < line.size(); ++p) {
             QxVenueDescription::Point point;
-            if (!readLinePoint(reader, line[p], Reader::index(lineAt, p), floor, point))
-                return false;
-            if (points.empty() || points.back().mX != point.mX || points.back().mY != point.mY)
+            read = readLinePoint(reader, line[p], Reader::index(lineAt, p), floor, point);
+            if (read && (points.empty() || points.back().mX != point.mX || points.back().mY != point.mY))
                 points.push_back(point);
         }
-        if (points.size() < 2)
-            return reader.fail(lineAt, "a line needs two different points or more");
-        floor.mPaths.push_back(std::move(points));
+        if (read && points.size() < 2)
+            read = reader.fail(lineAt, "a line needs two different points or more");
+        if (read)
+            floor.mPaths.push_back(std::move(points));
+        ok = ok && read;
     }
-    return true;
+    return ok;
 }
 
 // An optional integer within +-1000.
@@ -643,30 +682,35 @@ bool readFloor(Reader& reader, const json& entry, const std::string& where, cons
     if (!reader.colour(entry, where, floor.mColour) ||
         !readImageIndex(reader, entry, where, "texture", venue.mTextures, floor.mTexture))
         return false;
+    // Each room, line and piece of furniture on its own: one that fails leaves the others to be checked.
+    bool ok = true;
     for (const char* key : {"rooms", "areas"}) {
         const json* rooms = reader.member(entry, where, key, false);
-        if (rooms && !rooms->is_array())
-            return reader.fail(where + "." + key, "expected an array");
+        if (rooms && !rooms->is_array()) {
+            ok = reader.fail(where + "." + key, "expected an array");
+            continue;
+        }
         for (size_t r = 0; rooms && r < rooms->size(); ++r) {
             Room room;
-            if (!readRoom(reader, (*rooms)[r], Reader::index(where + "." + key, r), venue, floor,
-                          std::string(key) == "areas", room))
-                return false;
-            floor.mRooms.push_back(std::move(room));
+            if (readRoom(reader, (*rooms)[r], Reader::index(where + "." + key, r), venue, floor,
+                         std::string(key) == "areas", room))
+                floor.mRooms.push_back(std::move(room));
+            else
+                ok = false;
         }
     }
-    if (!readPaths(reader, entry, where, floor))
-        return false;
+    ok = readPaths(reader, entry, where, floor) && ok;
     const json* furniture = reader.member(entry, where, "furniture", false);
     if (furniture && !furniture->is_array())
         return reader.fail(where + ".furniture", "expected an array");
     for (size_t f = 0; furniture && f < furniture->size(); ++f) {
         QxVenueDescription::Furniture piece;
-        if (!readFurniture(reader, (*furniture)[f], Reader::index(where + ".furniture", f), floor, piece))
-            return false;
-        floor.mFurniture.push_back(std::move(piece));
+        if (readFurniture(reader, (*furniture)[f], Reader::index(where + ".furniture", f), floor, piece))
+            floor.mFurniture.push_back(std::move(piece));
+        else
+            ok = false;
     }
-    return true;
+    return ok;
 }
 
 // Floor ids are unique across buildings.
@@ -690,14 +734,15 @@ bool readBuilding(Reader& reader, const json& entry, const std::string& where, c
     if (!floors->is_array() || floors->empty())
         return reader.fail(where + ".floors", "expected a non-empty array");
     std::set<std::int64_t> levels;
+    bool ok = true;
     for (size_t f = 0; f < floors->size(); ++f) {
         Floor floor;
         floor.mLevel = std::int64_t(f);
         const std::string at = Reader::index(where + ".floors", f);
-        if (!readFloor(reader, (*floors)[f], at, venue, floorIds, floor))
-            return false;
+        // Kept when it failed, so that connectors and texts naming it are checked against it.
+        ok = readFloor(reader, (*floors)[f], at, venue, floorIds, floor) && ok;
         if (!levels.insert(floor.mLevel).second)
-            return reader.fail(at + ".level", "level " + std::to_string(floor.mLevel) + " is used twice");
+            ok = reader.fail(at + ".level", "level " + std::to_string(floor.mLevel) + " is used twice");
         building.mFloors.push_back(std::move(floor));
     }
     // The footprint: as written, else the box around the floors.
@@ -720,7 +765,7 @@ bool readBuilding(Reader& reader, const json& entry, const std::string& where, c
         building.mOutline = box;
         building.mOutlinePolygon = QxVenueDescription::makeRectangle(box);
     }
-    return true;
+    return ok;
 }
 
 bool readBuildings(Reader& reader, const json& root, const QxVenueDescription& venue,
@@ -733,14 +778,15 @@ bool readBuildings(Reader& reader, const json& root, const QxVenueDescription& v
         return reader.fail("buildings", "expected a non-empty array");
     std::set<std::string> buildingIds;
     std::set<std::string> floorIds;
+    bool ok = true;
     for (size_t b = 0; b < entries->size(); ++b) {
         Building building;
-        if (!readBuilding(reader, (*entries)[b], Reader::index("buildings", b), venue, buildingIds, floorIds,
-                          building))
-            return false;
+        ok = readBuilding(reader, (*entries)[b], Reader::index("buildings", b), venue, buildingIds, floorIds,
+                          building) &&
+             ok;
         buildings.push_back(std::move(building));
     }
-    return true;
+    return ok;
 }
 
 // The outside around the buildings: a floor of no building, its id unique among the floors.
@@ -752,12 +798,11 @@ bool readSite(Reader& reader, const json& root, QxVenueDescription& venue)
     std::set<std::string> floorIds;
     for (const Floor* floor : venue.getFloors())
         floorIds.insert(floor->mId);
-    if (!readFloor(reader, *entry, "site", venue, floorIds, venue.mSite))
-        return false;
+    bool ok = readFloor(reader, *entry, "site", venue, floorIds, venue.mSite);
     if (!venue.mSite.mConnectedFloors.empty())
-        return reader.fail("site.connectedFloors", "the site is no building's floor");
+        ok = reader.fail("site.connectedFloors", "the site is no building's floor");
     venue.mHasSite = true;
-    return true;
+    return ok;
 }
 
 // Ids that name places of their own in the map database (the site, buildings, floors and "limits") are
@@ -769,25 +814,28 @@ bool checkIds(Reader& reader, const QxVenueDescription& venue)
     for (const QxVenueDescription::Building& building : venue.mBuildings)
         for (const Floor& floor : building.mFloors)
             buildingFloors.insert(floor.mId);
+    // A floor id that repeats another floor's was refused as it was read; an empty one was never read.
+    std::set<std::string> floorIds;
+    bool ok = true;
     for (size_t b = 0; b < venue.mBuildings.size(); ++b) {
         const QxVenueDescription::Building& building = venue.mBuildings[b];
         const std::string where = Reader::index("buildings", b);
-        if (!ids.insert(building.mId).second)
-            return reader.fail(where + ".id", "\"" + building.mId + "\" names a floor or place already");
+        if (!building.mId.empty() && !ids.insert(building.mId).second)
+            ok = reader.fail(where + ".id", "\"" + building.mId + "\" names a floor or place already");
         for (size_t f = 0; f < building.mFloors.size(); ++f) {
             const Floor& floor = building.mFloors[f];
             const std::string at = Reader::index(where + ".floors", f);
-            if (!ids.insert(floor.mId).second)
-                return reader.fail(at + ".id", "\"" + floor.mId + "\" names a building or place already");
+            if (!floor.mId.empty() && floorIds.insert(floor.mId).second && !ids.insert(floor.mId).second)
+                ok = reader.fail(at + ".id", "\"" + floor.mId + "\" names a building or place already");
             for (size_t c = 0; c < floor.mConnectedFloors.size(); ++c)
                 if (!buildingFloors.count(floor.mConnectedFloors[c]) || floor.mConnectedFloors[c] == floor.mId)
-                    return reader.fail(Reader::index(at + ".connectedFloors", c),
-                                       "\"" + floor.mConnectedFloors[c] + "\" is no other floor of a building");
+                    ok = reader.fail(Reader::index(at + ".connectedFloors", c),
+                                     "\"" + floor.mConnectedFloors[c] + "\" is no other floor of a building");
         }
     }
-    if (venue.mHasSite && !ids.insert(venue.mSite.mId).second)
-        return reader.fail("site.id", "\"" + venue.mSite.mId + "\" names a building or place already");
-    return true;
+    if (venue.mHasSite && !floorIds.count(venue.mSite.mId) && !ids.insert(venue.mSite.mId).second)
+        ok = reader.fail("site.id", "\"" + venue.mSite.mId + "\" names a building or place already");
+    return ok;
 }
 
 // Texts in other languages: {"<language>": {"<id>": {"name", "shortName", "description"}}}.
@@ -806,31 +854,41 @@ bool readLanguages(Reader& reader, const json& root, QxVenueDescription& venue)
     }
     if (venue.mHasSite)
         ids.insert(venue.mSite.mId);
+    bool ok = true;
     for (const auto& [language, texts] : entry->items()) {
         const std::string where = "languages." + language;
         // A folder of the bundle's resources, beside "default" and "media".
         if (!QxVenueDescription::isId(language) || language.size() > 35 || language == "default" ||
-            language == "media")
-            return reader.fail(where, "expected a language such as \"fr\" or \"de-CH\"");
-        if (!texts.is_object())
-            return reader.fail(where, "expected an object of texts by id");
+            language == "media") {
+            ok = reader.fail(where, "expected a language such as \"fr\" or \"de-CH\"");
+            continue;
+        }
+        if (!texts.is_object()) {
+            ok = reader.fail(where, "expected an object of texts by id");
+            continue;
+        }
         auto& out = venue.mLanguages[language];
         for (const auto& [id, fields] : texts.items()) {
             const std::string at = where + "." + id;
-            if (!ids.count(id))
-                return reader.fail(at, "names no building, floor or site");
-            if (!fields.is_object())
-                return reader.fail(at, "expected {\"name\", \"shortName\", \"description\"}");
+            if (!ids.count(id)) {
+                ok = reader.fail(at, "names no building, floor or site");
+                continue;
+            }
+            if (!fields.is_object()) {
+                ok = reader.fail(at, "expected {\"name\", \"shortName\", \"description\"}");
+                continue;
+            }
             for (const auto& [key, text] : fields.items()) {
                 if (key != "name" && key != "shortName" && key != "description")
-                    return reader.fail(at + "." + key, "expected \"name\", \"shortName\" or \"description\"");
-                if (!text.is_string())
-                    return reader.fail(at + "." + key, "expected a string");
-                out[id][key] = text.get<std::string>();
+                    ok = reader.fail(at + "." + key, "expected \"name\", \"shortName\" or \"description\"");
+                else if (!text.is_string())
+                    ok = reader.fail(at + "." + key, "expected a string");
+                else
+                    out[id][key] = text.get<std::string>();
             }
         }
     }
-    return true;
+    return ok;
 }
 
 // The application parameters, an object kept as the bundle's JSON text.
@@ -864,14 +922,16 @@ bool readTheme(Reader& reader, const json& root, QxVenueDescription& venue)
     if (!colours->is_object())
         return reader.fail("theme.colors", "expected an object of colours by key");
     const std::vector<std::string>& keys = QxVenueDescription::getThemeKeys();
+    bool ok = true;
     for (const auto& [key, text] : colours->items()) {
         if (!std::binary_search(keys.begin(), keys.end(), key))
-            return reader.fail("theme.colors." + key, "is no theme key");
-        if (!text.is_string())
-            return reader.fail("theme.colors." + key, "expected a string");
-        venue.mThemeColours[key] = text.get<std::string>();
+            ok = reader.fail("theme.colors." + key, "is no theme key");
+        else if (!text.is_string())
+            ok = reader.fail("theme.colors." + key, "expected a string");
+        else
+            venue.mThemeColours[key] = text.get<std::string>();
     }
-    return true;
+    return ok;
 }
 
 // The map's names on a map server: {"hash", "name", "timestamp", "secretCode"}, each optional.
@@ -913,6 +973,67 @@ bool readMap(Reader& reader, const json& root, QxVenueDescription& venue)
 const char* const kConnectorKinds[QxVenueDescription::eConnectorKindCount] = {"stairs", "escalator", "lift",
                                                                               "passage"};
 
+// One connector; each of its stops is checked, a bad one does not hide the others.
+bool readConnector(Reader& reader, const json& entry, const std::string& where,
+                   const std::vector<const Floor*>& floors, QxVenueDescription::Connector& connector)
+{
+    if (!entry.is_object())
+        return reader.fail(where, "expected an object");
+    std::string kind;
+    if (!reader.string(entry, where, "kind", true, kind))
+        return false;
+    const auto named = std::find(std::begin(kConnectorKinds), std::end(kConnectorKinds), kind);
+    if (named == std::end(kConnectorKinds))
+        return reader.fail(where + ".kind",
+                           "\"" + kind + "\" is no connector kind: stairs, escalator, lift or passage");
+    connector.mKind = static_cast<QxVenueDescription::ConnectorKind>(named - std::begin(kConnectorKinds));
+    const json* stops = reader.member(entry, where, "stops", true);
+    if (!stops)
+        return false;
+    if (!stops->is_array() || stops->size() < 2)
+        return reader.fail(where + ".stops",
+                           "expected two stops or more: [{\"floor\": ..., \"at\": [x, y]}, ...]");
+    bool ok = true;
+    for (size_t s = 0; s < stops->size(); ++s) {
+        const json& stopEntry = (*stops)[s];
+        const std::string stopAt = Reader::index(where + ".stops", s);
+        if (!stopEntry.is_object()) {
+            ok = reader.fail(stopAt, "expected an object");
+            continue;
+        }
+        std::string floorId;
+        if (!reader.string(stopEntry, stopAt, "floor", true, floorId)) {
+            ok = false;
+            continue;
+        }
+        QxVenueDescription::Stop stop;
+        stop.mFloor = floors.size();
+        for (size_t f = 0; f < floors.size(); ++f)
+            if (floors[f]->mId == floorId)
+                stop.mFloor = f;
+        if (stop.mFloor == floors.size()) {
+            ok = reader.fail(stopAt + ".floor", "no floor is named \"" + floorId + "\"");
+            continue;
+        }
+        const auto same = [&](const QxVenueDescription::Stop& other) { return other.mFloor == stop.mFloor; };
+        if (std::any_of(connector.mStops.begin(), connector.mStops.end(), same)) {
+            ok = reader.fail(stopAt + ".floor", "\"" + floorId + "\" has a stop already");
+            continue;
+        }
+        if (floors[stop.mFloor]->mPaths.empty()) {
+            ok = reader.fail(stopAt + ".floor", "\"" + floorId + "\" has no paths to join");
+            continue;
+        }
+        const json* point = reader.member(stopEntry, stopAt, "at", true);
+        if (!point || !readLinePoint(reader, *point, stopAt + ".at", *floors[stop.mFloor], stop.mPoint)) {
+            ok = false;
+            continue;
+        }
+        connector.mStops.push_back(stop);
+    }
+    return ok;
+}
+
 // Connectors between floors: {"kind", "stops": [{"floor": id, "at": [x, y]}, ...]}, read once every floor
 // is known.
 bool readConnectors(Reader& reader, const json& root, QxVenueDescription& venue)
@@ -923,54 +1044,15 @@ bool readConnectors(Reader& reader, const json& root, QxVenueDescription& venue)
     if (!entries->is_array())
         return reader.fail("connectors", "expected an array");
     const std::vector<const Floor*> floors = venue.getFloors();
+    bool ok = true;
     for (size_t i = 0; i < entries->size(); ++i) {
-        const json& entry = (*entries)[i];
-        const std::string where = Reader::index("connectors", i);
-        if (!entry.is_object())
-            return reader.fail(where, "expected an object");
         QxVenueDescription::Connector connector;
-        std::string kind;
-        if (!reader.string(entry, where, "kind", true, kind))
-            return false;
-        const auto named = std::find(std::begin(kConnectorKinds), std::end(kConnectorKinds), kind);
-        if (named == std::end(kConnectorKinds))
-            return reader.fail(where + ".kind",
-                               "\"" + kind + "\" is no connector kind: stairs, escalator, lift or passage");
-        connector.mKind = static_cast<QxVenueDescription::ConnectorKind>(named - std::begin(kConnectorKinds));
-        const json* stops = reader.member(entry, where, "stops", true);
-        if (!stops)
-            return false;
-        if (!stops->is_array() || stops->size() < 2)
-            return reader.fail(where + ".stops",
-                               "expected two stops or more: [{\"floor\": ..., \"at\": [x, y]}, ...]");
-        for (size_t s = 0; s < stops->size(); ++s) {
-            const json& stopEntry = (*stops)[s];
-            const std::string stopAt = Reader::index(where + ".stops", s);
-            if (!stopEntry.is_object())
-                return reader.fail(stopAt, "expected an object");
-            std::string floorId;
-            if (!reader.string(stopEntry, stopAt, "floor", true, floorId))
-                return false;
-            QxVenueDescription::Stop stop;
-            stop.mFloor = floors.size();
-            for (size_t f = 0; f < floors.size(); ++f)
-                if (floors[f]->mId == floorId)
-                    stop.mFloor = f;
-            if (stop.mFloor == floors.size())
-                return reader.fail(stopAt + ".floor", "no floor is named \"" + floorId + "\"");
-            for (const QxVenueDescription::Stop& other : connector.mStops)
-                if (other.mFloor == stop.mFloor)
-                    return reader.fail(stopAt + ".floor", "\"" + floorId + "\" has a stop already");
-            if (floors[stop.mFloor]->mPaths.empty())
-                return reader.fail(stopAt + ".floor", "\"" + floorId + "\" has no paths to join");
-            const json* point = reader.member(stopEntry, stopAt, "at", true);
-            if (!point || !readLinePoint(reader, *point, stopAt + ".at", *floors[stop.mFloor], stop.mPoint))
-                return false;
-            connector.mStops.push_back(stop);
-        }
-        venue.mConnectors.push_back(std::move(connector));
+        if (readConnector(reader, (*entries)[i], Reader::index("connectors", i), floors, connector))
+            venue.mConnectors.push_back(std::move(connector));
+        else
+            ok = false;
     }
-    return true;
+    return ok;
 }
 
 } // namespace
@@ -999,20 +1081,30 @@ bool QxVenueDescription::parse(const std::string& text, const std::string& sourc
         return false;
     }
 
-    // Each step stops at the first failure, which the reader keeps.
+    // Every step runs, each reporting what it finds, except that points cannot be read without knowing
+    // where the anchor is and how they are written.
     Reader reader(sourceName);
-    const bool ok =
-        reader.string(root, "", "name", true, mName) && reader.string(root, "", "copyright", false, mCopyright) &&
-        reader.string(root, "", "logo", false, mLogo) && readAnchor(reader, root, mAnchor) &&
-        readCoordinates(reader, root, mAnchor) && readTileDepth(reader, root, mTileDepth) &&
-        readImages(reader, root, "textures", folder, mTextures) &&
-        readImages(reader, root, "icons", folder, mIcons) && readCategories(reader, root, *this) &&
-        readBuildings(reader, root, *this, mBuildings) && readSite(reader, root, *this) &&
-        checkIds(reader, *this) && readConnectors(reader, root, *this) && readLanguages(reader, root, *this) &&
-        readAppParams(reader, root, *this) && readTheme(reader, root, *this) && readMap(reader, root, *this);
-    if (!ok)
+    reader.string(root, "", "name", true, mName);
+    reader.string(root, "", "copyright", false, mCopyright);
+    reader.string(root, "", "logo", false, mLogo);
+    const bool frame = readAnchor(reader, root, mAnchor) && readCoordinates(reader, root, mAnchor);
+    readTileDepth(reader, root, mTileDepth);
+    readImages(reader, root, "textures", folder, mTextures);
+    readImages(reader, root, "icons", folder, mIcons);
+    readCategories(reader, root, *this);
+    if (frame) {
+        readBuildings(reader, root, *this, mBuildings);
+        readSite(reader, root, *this);
+        checkIds(reader, *this);
+        readConnectors(reader, root, *this);
+        readLanguages(reader, root, *this);
+    }
+    readAppParams(reader, root, *this);
+    readTheme(reader, root, *this);
+    readMap(reader, root, *this);
+    if (reader.hasFailed())
         error = reader.getError();
-    return ok;
+    return !reader.hasFailed();
 }
 
 std::string QxVenueDescription::makeDefaultMapHash(const std::string& name)
@@ -1202,14 +1294,7 @@ bool QxVenueDescription::computeSceneProjection(const Anchor& anchor, int& zone,
 
 std::string QxVenueDescription::getPlaceName(const Room& room) const
 {
-    if (!room.mName.empty())
-        return room.mName;
-    if (room.mCategory >= 0)
-        return mCategories[size_t(room.mCategory)].mName;
-    std::string name = getKindName(room.mKind);
-    if (!name.empty())
-        name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
-    return name;
+    return room.mName;
 }
 
 int QxVenueDescription::getRoomIcon(const Room& room) const

@@ -49,6 +49,8 @@ public:
     };
 
     // What an area is. Rooms, stairs, lifts and toilets are places of the map; the others are drawn only.
+    // Doors and windows open the walls they cross; a window fills its opening with a pane of glass as high
+    // as a wall. A kind the builder does not know is refused, the entry named.
     enum Kind
     {
         eRoom,
@@ -59,6 +61,7 @@ public:
         eLift,
         eToilets,
         eInaccessible,
+        eWindow,
         eKindCount
     };
 
@@ -87,7 +90,8 @@ public:
     // A room or another area of a floor ("rooms" and "areas" of the description, in that order).
     struct Room
     {
-        // May be empty for an area; a place then takes its category's or its kind's name (getPlaceName).
+        // May be empty for an area; a place then has no name (getPlaceName): a name made up from its kind or
+        // category ("Toilets") would name many places alike, and a search for it would find any of them.
         std::string mName;
         // The polygon's bounding box.
         Rect mRect;
@@ -232,8 +236,9 @@ public:
     // A venue, not a country: beyond this the scene's single-precision coordinates lose centimetres.
     static constexpr double mscMaxReach = 20000.0;
 
-    // Reads and checks the file; texture files are read relative to its folder. False with a message that
-    // names the file and the offending entry ("venue.json: buildings[0].floors[1].rooms[2].rect: ...").
+    // Reads and checks the file; texture files are read relative to its folder. False with a message of one
+    // line per bad entry, each naming the file and the entry ("venue.json: buildings[0].floors[1].rooms[2].rect:
+    // ..."): the whole description is checked, not only up to its first fault.
     bool load(const std::string& path, std::string& error);
     // The same for text already read; `sourceName` prefixes messages, texture paths are relative to
     // `folder`.
@@ -247,7 +252,7 @@ public:
     static std::string makeDefaultMapHash(const std::string& name);
     // The four corners of a rectangle, counter-clockwise from (minX, minY).
     static Polygon makeRectangle(const Rect& rect);
-    // "room", "corridor", "wall", "door", "stairs", "lift", "toilets", "inaccessible".
+    // "room", "corridor", "wall", "door", "stairs", "lift", "toilets", "inaccessible", "window".
     static const char* getKindName(Kind kind);
     // "stairs", "escalator", "lift", "passage".
     static const char* getConnectorKindName(ConnectorKind kind);
@@ -264,7 +269,8 @@ public:
     std::vector<std::string> getFurnitureModels() const;
     // Every floor of every building, in description order, then the site when there is one.
     std::vector<const Floor*> getFloors() const;
-    // The name a place shows: the room's, else its category's, else its kind's ("Stairs").
+    // The name a place shows: the room's own, empty when it has none (the map then shows the place's icon
+    // alone, and the SDK's place data carries an empty name, which it allows).
     std::string getPlaceName(const Room& room) const;
     // The image that marks a room: its own, else its category's; -1 for none.
     int getRoomIcon(const Room& room) const;

@@ -388,6 +388,7 @@ public:
             links.emplace_back(node, foot);
             linkAccess(id, foot);
         };
+        const std::vector<std::string> ids = QxVenueDatabaseWriter::makePlaceIds(floor);
         for (size_t r = 0; r < floor.mRooms.size(); ++r) {
             const Room& room = floor.mRooms[r];
             if (!room.isPlace())
@@ -395,7 +396,7 @@ public:
             const uint32_t place = addNode(placePoints[r]);
             placeNodes[r] = place;
             mGraph.mNodes[place].mVirtual = true;
-            const std::string id = QxVenueDatabaseWriter::makePlaceId(floor, r);
+            const std::string& id = ids[r];
             mGraph.mPlaceLinks.push_back({id, place});
             bool doors = false;
             for (const Room* door : walls.getDoors()) {
@@ -452,7 +453,7 @@ public:
                     continue;
                 landings.push_back(landing);
                 links.emplace_back(wayOut(r, placeNodes[r]), landing);
-                linkAccess(QxVenueDatabaseWriter::makePlaceId(floor, r), landing);
+                linkAccess(ids[r], landing);
             }
         }
 

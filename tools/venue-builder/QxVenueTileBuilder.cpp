@@ -237,7 +237,7 @@ const QxVenueTileBuilder::PreparedFloor& QxVenueTileBuilder::prepare(const QxVen
     prepared.mAreas.reserve(floor.mRooms.size());
     for (const QxVenueDescription::Room& room : floor.mRooms)
         prepared.mAreas.push_back(mGeometry->repair(room.mPolygon));
-    // Doors open the walls they cross.
+    // Doors and windows open the walls they cross; a window's pane fills the opening.
     for (size_t w = 0; w < floor.mRooms.size(); ++w) {
         if (floor.mRooms[w].mKind != QxVenueDescription::eWall)
             continue;
@@ -245,8 +245,9 @@ const QxVenueTileBuilder::PreparedFloor& QxVenueTileBuilder::prepare(const QxVen
         for (size_t d = 0; d < floor.mRooms.size(); ++d) {
             const Rect& a = floor.mRooms[w].mRect;
             const Rect& b = floor.mRooms[d].mRect;
-            if (floor.mRooms[d].mKind == QxVenueDescription::eDoor && a.mMinX < b.mMaxX && b.mMinX < a.mMaxX &&
-                a.mMinY < b.mMaxY && b.mMinY < a.mMaxY)
+            const QxVenueDescription::Kind kind = floor.mRooms[d].mKind;
+            if ((kind == QxVenueDescription::eDoor || kind == QxVenueDescription::eWindow) && a.mMinX < b.mMaxX &&
+                b.mMinX < a.mMaxX && a.mMinY < b.mMaxY && b.mMinY < a.mMaxY)
                 for (const Polygon& door : prepared.mAreas[d])
                     doors.push_back(&door);
         }

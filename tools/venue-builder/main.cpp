@@ -4,18 +4,22 @@
 // Writes the map bundle of a venue description (see samples/venue/README.md), or of a large venue generated
 // from its size and a seed (QxVenueGenerator; one building unless --buildings); with --server-dir also the venue's
 // map-server tree (QxVenueServerWriter), in the folder of the map hash (--map-hash, else the description's). Exit
-// status: 0 written, 1 the description or the output is wrong (the message says where), 2 wrong arguments.
+// status: 0 written, 1 the description or the output is wrong (the message says where, one line per bad entry
+// of the description), 2 wrong arguments. What the bundle lacks for routing is warned of on stderr, one line
+// each ("venue-builder: warning: ..."), and the bundle is written all the same.
 
 #include "QxVenueBundleWriter.h"
 #include "QxVenueDescription.h"
 #include "QxVenueGenerator.h"
 #include "QxVenueServerWriter.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -26,6 +30,17 @@ int usage()
                  "       venue-builder --generate FLOORS ROOMS-PER-FLOOR SEED OUTPUT-FOLDER [--buildings N]\n"
                  "                     [--server-dir DIR] [--map-hash HASH]\n");
     return 2;
+}
+
+// Each line of the message on its own line, so that every one says where it comes from.
+void report(const char* kind, const std::string& message)
+{
+    size_t start = 0;
+    while (start <= message.size()) {
+        const size_t end = std::min(message.find('\n', start), message.size());
+        std::fprintf(stderr, "venue-builder: %s: %s\n", kind, message.substr(start, end - start).c_str());
+        start = end + 1;
+    }
 }
 
 // Decimal digits only, within 32 bits.
@@ -90,7 +105,7 @@ int main(int argc, char** argv)
         folder = argv[5];
     } else if (argc == 3 && argv[1][0] != '-' && !buildings) {
         if (!venue.load(argv[1], error)) {
-            std::fprintf(stderr, "venue-builder: error: %s\n", error.c_str());
+            report("error", error);
             return 1;
         }
         folder = argv[2];
@@ -99,10 +114,13 @@ int main(int argc, char** argv)
     }
     if (mapHash)
         venue.mMap.mHash = mapHash;
-    if (!QxVenueBundleWriter::write(venue, folder, error) ||
+    std::vector<std::string> warnings;
+    if (!QxVenueBundleWriter::write(venue, folder, error, &warnings) ||
         (serverDir && !QxVenueServerWriter::writeServerTree(venue.mMap, folder, serverDir, error))) {
-        std::fprintf(stderr, "venue-builder: error: %s\n", error.c_str());
+        report("error", error);
         return 1;
     }
+    for (const std::string& warning : warnings)
+        report("warning", warning);
     return 0;
 }
