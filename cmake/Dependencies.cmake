@@ -54,6 +54,9 @@ pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 # The view tree paints with cairo and lays out text with pango (through pangocairo); both stay inside the
 # platform's sources.
 pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo cairo)
+# The labels' font when a bundle carries none: the text label manager asks fontconfig for the system's file.
+# Its header stays inside the text label manager's source.
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 # The venue builder alone: GEOS (its C API) clips and triangulates the venue's polygons, librsvg draws the
 # SVG map symbols of openstreetmap-carto-common into the bundle's icons. Nothing of the engine links them.
 pkg_check_modules(GEOS REQUIRED IMPORTED_TARGET geos)

@@ -20,8 +20,8 @@ packages=(
     libssl-dev libminizip-dev
     # LZMA of the mesh codec: the SDK's C sources, compiled by the build
     lzma-dev
-    # the labels' default font
-    fonts-dejavu-core
+    # the labels' default font, and fontconfig, through which the builder and the engine find it
+    fonts-dejavu-core libfontconfig-dev
     # the view tree's painting and text (DejaVu Sans above)
     libcairo2-dev libpango1.0-dev
     # the venue builder only: polygon clipping and triangulation, SVG map symbols and their rasteriser

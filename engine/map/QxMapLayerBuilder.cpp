@@ -7,9 +7,11 @@
 #include "application/loading/QxFileAccess.h"
 #include "archive/QxArchiveManager.h"
 #include "archive/QxInstanceFactory.h"
+#include "camera/QxCamera2.h"
 #include "foundation/QxInputLimits.h"
 #include "foundation/QxLogger.h"
 #include "foundation/QxQuaternion.h"
+#include "foundation/QxScreenTransform.h"
 #include "map/QxMapDatabases.h"
 #include "map/QxMapImageColumns.h"
 #include "map/QxMapImageDAO.h"
@@ -42,6 +44,7 @@
 #include "renderer/QxTexture2D.h"
 #include "renderer/QxTextureBinding.h"
 #include "renderer/QxTextureLibrary.h"
+#include "scene/QxBoundingBox.h"
 #include "scene/QxEngineLayer.h"
 #include "scene/QxHostedLayerPrivate.h"
 #include "scene/QxLayer.h"
@@ -51,6 +54,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <numbers>
 
@@ -61,6 +65,8 @@ using GeometryMap = std::unordered_multimap<std::string, GeometryRef>;
 
 // Points stand this far above their box or image, clear of the surface they label.
 constexpr float mscLift = 0.1f;
+// A name shown only as near as it reads fades out over the last tenth of that distance.
+constexpr float mscReachFade = 1.1f;
 const char* const mscTextureGroup = "dataset";
 const char* const mscDebugTechnique = "sceneTexturedWithTransform";
 
@@ -121,6 +127,28 @@ void removeFromLayers(GeometryMap& geometries)
     geometries.clear();
 }
 
+// The first `count` code points of UTF-8 text, then "…"; spaces, dashes and commas before the cut go.
+std::string cutText(const std::string& text, size_t count)
+{
+    size_t end = 0;
+    for (size_t seen = 0; end < text.size(); ++end) {
+        if ((static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            continue;
+        if (seen++ == count)
+            break;
+    }
+    std::string cut = text.substr(0, end);
+    while (!cut.empty() && (cut.back() == ' ' || cut.back() == '-' || cut.back() == ','))
+        cut.pop_back();
+    return cut + "\xE2\x80\xA6";
+}
+
+size_t codePointCount(const std::string& text)
+{
+    return size_t(std::count_if(text.begin(), text.end(),
+                                [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
 std::vector<GeometryRef> placeEntries(const GeometryMap& geometries, const std::string& placeID)
 {
     std::vector<GeometryRef> found;
@@ -143,6 +171,12 @@ struct QxMapLayerBuilder::State
     std::map<int64_t, std::string> mLayerNames;
     // Debug rectangles and the nodes they hang under.
     std::vector<std::pair<::QxRefPtr<QxNode>, ::QxRefPtr<QxVisual>>> mDebugBoxes;
+    // The camera as the layers were built, the dataset's start view, where every name must be legible: its
+    // eye, and a pixel's height over its distance (0 when the window has no height). Kept for the places'
+    // rebuilds, so that a name set later is judged at the same view.
+    QxVec3f mStartEye;
+    QxVec3f mStartDirection;
+    float mStartPixelSpread = 0.0f;
 
     std::unique_ptr<QxStatement> mRangesQuery;
     std::unique_ptr<QxStatement> mFloorList;
@@ -228,6 +262,17 @@ void QxMapLayerBuilder::buildMapLayers()
         return;
     // A second build replaces the first rather than doubling every point.
     clearMapLayers();
+    State& s = *mState;
+    QxEngine::QxViewer* viewer = viewerOf(application);
+    const QxScreenTransform screen = viewer->getScreen();
+    const QxCamera2* camera = viewer->getCamera();
+    s.mStartPixelSpread = camera && screen.mHeight > 0
+                              ? 2.0f * std::tan(0.5f * viewer->getVerticalFov()) / float(screen.mHeight)
+                              : 0.0f;
+    if (camera) {
+        s.mStartEye = camera->getPosition();
+        s.mStartDirection = camera->getDirection();
+    }
     buildRamps();
     readLayerNames();
     buildImages();
@@ -531,6 +576,7 @@ void QxMapLayerBuilder::buildPlaceLabel(const QxMapLabelBBRecordV3& record, cons
     }
 
     QxEngine::QxRefPtr<Qx3DModule::QxPointDescriptor> descriptor = Qx3DModule::QxPointDescriptor::create();
+    const bool fitted = !image && mFlags.mLabelSizePolicy == QxEngine::eFitRectangle;
     if (image) {
         descriptor->mOrientationConstraints = QxEngine::QxOrientationConstraints{2, 2, 2};
         descriptor->mForceFrontFace = false;
@@ -548,18 +594,31 @@ void QxMapLayerBuilder::buildPlaceLabel(const QxMapLabelBBRecordV3& record, cons
             descriptor->mForceFrontFace = true;
             break;
         }
-        if (version >= 5)
-            descriptor->mOrientation.mFirst = record.mAngleInDegrees;
-        else if (version >= 3)
-            descriptor->mOrientation.mFirst = -record.mAngleInDegrees;
-        else
-            descriptor->mOrientation.mFirst = record.mHeight > record.mWidth ? 90.0f : 0.0f;
+        float heading = record.mHeight > record.mWidth ? 90.0f : 0.0f;
+        if (version >= 3) {
+            // A box turned by half a turn is the same box: the turn that reads left to right, or upwards.
+            heading = std::remainder(version >= 5 ? record.mAngleInDegrees : -record.mAngleInDegrees, 180.0f);
+            if (heading <= -90.0f)
+                heading += 180.0f;
+        }
+        descriptor->mOrientation.mFirst = heading;
+    }
+    QxEngine::QxVisibilityRamp ramp = ramps->second[size_t(record.mLod)];
+    if (fitted && !label.empty()) {
+        float reach = std::numeric_limits<float>::infinity();
+        label = fitLegibly(record, *layer, descriptor->mOrientation.mFirst, label, halfWidth * 2.0f,
+                           halfHeight * 2.0f, reach);
+        // Shown only as near as it reads, fading out before: farther, the place's icon stands alone.
+        ramp.mFullyInvisible = std::min(ramp.mFullyInvisible, reach);
+        ramp.mStartInvisible = std::min(ramp.mStartInvisible, reach / mscReachFade);
+        if (label.empty() || !(ramp.mStartInvisible > ramp.mFullyVisible))
+            return;
     }
     descriptor->mPosition =
         QxEngine::QxPosition(record.mCenterX, record.mCenterY, record.mAltitude + mscLift, layer->getSRS());
     descriptor->mAltitudeMode = QxEngine::eAbsolute;
     descriptor->mAnchorMode = QxEngine::eCenter;
-    setRamp(*descriptor, ramps->second[size_t(record.mLod)]);
+    setRamp(*descriptor, ramp);
     descriptor->mZIndex = 0;
     descriptor->mDrawOnTop = true;
     descriptor->mID = record.mPoiID;
@@ -589,6 +648,75 @@ void QxMapLayerBuilder::buildPlaceLabel(const QxMapLabelBBRecordV3& record, cons
         return;
     point->setLayer(layer, true);
     s.mLabels.emplace(record.mPoiID, point);
+}
+
+std::string QxMapLayerBuilder::fitLegibly(const QxMapLabelBBRecordV3& record, QxEngine::QxLayer& layer,
+                                          float heading, const std::string& text, float width, float height,
+                                          float& reach)
+{
+    const State& s = *mState;
+    QxTextLabelManager* fonts = viewerOf(mOwner.getApplication())->getTextLabelManager();
+    if (!(s.mStartPixelSpread > 0.0f) || !fonts || !(width > 0.0f) || !(height > 0.0f))
+        return text;
+    // The label in the scene: its layer's node carries the floor's elevation.
+    QxVec3f position(record.mCenterX, record.mCenterY, record.mAltitude + mscLift);
+    QxEngine::QxHostedLayerPrivate* hosted = layer.getHostedPrivate();
+    if (const QxNode* node = hosted && hosted->getLayer() ? hosted->getLayer()->getNode() : nullptr)
+        position = QxTransform::transformPoint(node->getLocalTransform().getMatrix(), position);
+    QxVec3f ray = position - s.mStartEye;
+    const float distance = ray.length();
+    // Behind the start view nothing is seen, so nothing can be judged.
+    if (!(distance > 0.0f) || !(ray.dot(s.mStartDirection) > 0.0f))
+        return text;
+    ray /= distance;
+    // A label lying face up is seen foreshortened across its lines.
+    float foreshortening = 1.0f;
+    if (mFlags.mLabelOrientation == 0) {
+        const float turn = heading * std::numbers::pi_v<float> / 180.0f;
+        const float along = -std::sin(turn) * ray[0] + std::cos(turn) * ray[1];
+        foreshortening = std::sqrt(std::max(0.0f, 1.0f - along * along));
+    }
+    if (!(foreshortening > 0.0f))
+        return text;
+    const float metresPerPixel = distance * s.mStartPixelSpread / foreshortening;
+
+    // Measured lines are in units of 20 pixels at the font's size of mscCharacterSize.
+    const float emPixels =
+        float(QxTextLabelManager::mscCharacterSize) / 64.0f * float(fonts->getResolution()) / 72.0f;
+    const bool outline = mFlags.mOutlineFont;
+    const auto aspectOf = [&](const std::string& line, float& emShare) {
+        const QxBoundingBox box = fonts->measureText(line, outline);
+        const QxVec3f extent = box.isValid() ? box.getExtent() : QxVec3f();
+        emShare = extent[1] > 0.0f ? emPixels / (40.0f * extent[1]) : 0.0f;
+        return extent[1] > 0.0f ? extent[0] / extent[1] : 0.0f;
+    };
+    float emShare = 0.0f;
+    const float aspect = aspectOf(text, emShare);
+    if (!(aspect > 0.0f) || !(emShare > 0.0f))
+        return text;
+    // The line height whose letters stand mscLegiblePixels tall at the start view.
+    const float legible = float(mscLegiblePixels) * metresPerPixel / emShare;
+    if (std::min(height, width / aspect) >= legible)
+        return text;
+    // Too small to read. With an icon, the icon names the place until the camera comes near enough for the
+    // name; in a box too thin for legible letters no shorter name would stand taller, so the name waits
+    // likewise; otherwise it is cut where it still reads.
+    if (height < legible || !placeEntries(s.mImages, record.mPoiID).empty()) {
+        reach = distance * std::min(height, width / aspect) / legible;
+        return text;
+    }
+    const float widest = width / legible;
+    size_t low = 0;
+    size_t high = codePointCount(text) - 1;
+    while (low < high) {
+        const size_t middle = (low + high + 1) / 2;
+        float share = 0.0f;
+        if (aspectOf(cutText(text, middle), share) <= widest)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return low > 0 ? cutText(text, low) : std::string();
 }
 
 void QxMapLayerBuilder::clearMapLayers()

@@ -22,6 +22,10 @@ namespace QxMapModule {
 class QxPlaceIconDescriptor;
 }
 
+namespace QxEngine {
+class QxLayer;
+}
+
 // The map databases' scene side: when a dataset has been loaded it turns the map data into scene objects in
 // the dataset's layers (a visibility ramp per level of detail of every floor, an icon point per map image,
 // a place-name label per label box of priority 1), takes them out again before the dataset goes, and
@@ -36,9 +40,17 @@ class QxPlaceIconDescriptor;
 // climb out of it (absolute, "..", a URL or drive) skips its image with a warning. A record whose floor has no
 // ramp for its level of detail is skipped with a warning, labels as images: a point without a ramp would show
 // at every distance and bury the map under the labels of every level at once.
+//
+// Name labels without an icon read left to right: a box's angle is taken modulo half a turn into (-90, 90]
+// degrees. A name fitted into its box (eFitRectangle) that would stand smaller than mscLegiblePixels at the
+// start view gives way to the place's map image, or waits in a box too thin for it (it shows only from as
+// near as it reads: its ramp ends there), or is cut with an ellipsis (fitLegibly): every bundle's boxes, not
+// only the builder's, are drawn that way.
 class QxMapLayerBuilder
 {
 public:
+    // Pixels: the smallest letters (the font's em) a name label is drawn with at the start view.
+    static constexpr int mscLegiblePixels = 11;
     // The map's configuration flags that decide how labels look (read with the map data).
     struct Flags
     {
@@ -109,6 +121,15 @@ private:
     // Builds the label of one kept label box, with `text` (when not null) in place of the place's name.
     void buildPlaceLabel(const QxMapLabelBBRecordV3& record, const std::string* text);
     void addDebugBox(const QxMapLabelBBRecordV3& record);
+    // The text of a name label fitted into its box (width and height in metres, turned by `heading`
+    // degrees in `layer`): unchanged when its letters stand mscLegiblePixels tall at the start view (the
+    // camera as the layers were built), or when that cannot be told (no window height, no font, an empty
+    // box, a box behind the camera). Unchanged too when the place has a map image or no cut would help (the
+    // box is too thin for legible letters): `reach` is then set to the camera distance (metres) within
+    // which the name reads, so that farther out the image names the place alone. Else cut with an
+    // ellipsis to what still reads ("" when not even one letter does). `reach` is left alone otherwise.
+    std::string fitLegibly(const QxMapLabelBBRecordV3& record, QxEngine::QxLayer& layer, float heading,
+                           const std::string& text, float width, float height, float& reach);
     // The layer name of a record: its own, else its floor's (or dataset's) by ID.
     std::string layerNameOf(const std::string& name, int64_t id) const;
     QxEngine::QxRefPtr<Qx3DModule::QxIGeometry>

@@ -33,6 +33,7 @@
 #include "scene/QxSpatialTagMap.h"
 #include "scene/QxTransform.h"
 
+#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
@@ -126,6 +127,32 @@ void scaleLabel(QxSpatial& label, const QxTextLayout& layout, float scale)
     label.setBoundDirty(true, true);
 }
 
+// The file fontconfig gives for the default font's family (its nearest match when the family is not
+// installed); "" when it gives none. The name's file stem ("DejaVuSans") is no family fontconfig knows,
+// hence the family itself. Through fontconfig's current configuration, which the process shares (the
+// platform's painter uses it too) and builds once: a bundle without a font costs a match, not a scan of
+// the system's fonts.
+std::string findSystemFont()
+{
+    if (!FcInit())
+        return std::string();
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(QxTextLabelManager::mscDefaultFontFamily));
+    if (!pattern)
+        return std::string();
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcChar8* file = nullptr;
+    std::string path;
+    if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
+        path = reinterpret_cast<const char*>(file);
+    if (match)
+        FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+    return path;
+}
+
 } // namespace
 
 QxTextLabelManager::QxTextLabelManager(QxEngine::QxSceneHost* viewer) : mViewer(viewer)
@@ -153,7 +180,7 @@ void QxTextLabelManager::notify(unsigned code, QxEngine::QxSceneHost* /*viewer*/
         mFontFolder = config ? config->getResourcePath(mscFontFolderKind) : std::string();
         mResourceAccess = mViewer->getArchiveManager()->getResourceAccess();
         if (!isFontLoaded())
-            loadFont(mscDefaultFontName, mResolution);
+            loadDefaultFont();
     } else if (code == QxEngine::QxSceneHost::eConfigurationUnloading) {
         mFontFolder.clear();
         mResourceAccess = nullptr;
@@ -212,6 +239,21 @@ int QxTextLabelManager::loadFont(const std::string& name, unsigned resolution)
     mFontData = data;
     fontChangedLocked();
     return eOk;
+}
+
+void QxTextLabelManager::loadDefaultFont()
+{
+    const int status = loadFont(mscDefaultFontName, mResolution);
+    if (status == eOk || status == eUnavailable)
+        return;
+    // A bundle need not carry the font: the system's copy draws the same letters.
+    const std::string system = findSystemFont();
+    if (!system.empty() && loadFont(system, mResolution) == eOk)
+        return;
+    // Without a font every place name is silently left out of the map: the host must be able to tell.
+    if (QxArchiveManager* archives = mViewer->getArchiveManager())
+        archives->reportLoadFailure("the labels' font " + std::string(mscDefaultFontName) + " is neither in " +
+                                    mFontFolder + " nor found through fontconfig: place names are not drawn");
 }
 
 int QxTextLabelManager::setResolution(unsigned dpi)

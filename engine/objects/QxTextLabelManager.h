@@ -36,10 +36,11 @@ struct hb_font_t;
 // (QxTextTextureJob), or at once.
 //
 // The viewer owns it and tells it when a configuration is taken into use (5: the fonts folder and the
-// resource access become known, and the default font is loaded when none is) and dropped (6: the font is
-// unloaded, and the shared quad let go). Once a label has been built with deferred rendering, the font and the
-// resolution are fixed for the manager's life: layouts held by labels and queued jobs must keep meaning what they
-// meant.
+// resource access become known, and the default font is loaded when none is: from the fonts folder, else the
+// file fontconfig finds for its family, else none, which is reported once as a load failure) and dropped (6: the
+// font is unloaded, and the shared quad let go). Once a label has been built with deferred rendering, the font and
+// the resolution are fixed for the manager's life: layouts held by labels and queued jobs must keep meaning what
+// they meant.
 //
 // Text from the bundle and the host may be any bytes: invalid UTF-8 is shaped as U+FFFD, and a line
 // wider than a texture may be (mscMaxTextureSide) is cut at a cluster boundary and ended with "…". No
@@ -65,6 +66,8 @@ public:
 
     static constexpr unsigned mscDefaultResolution = 96;
     static constexpr const char* mscDefaultFontName = "DejaVuSans.ttf";
+    // The family of mscDefaultFontName, which fontconfig is asked for when the fonts folder lacks the file.
+    static constexpr const char* mscDefaultFontFamily = "DejaVu Sans";
     // 26.6 fixed point: 20 points.
     static constexpr long mscCharacterSize = 20 * 64;
     // Pixels; the largest side of a text texture.
@@ -165,6 +168,9 @@ public:
     QxVertexBuffer* getQuadBuffer() const { return mQuadBuffer.get(); }
 
 private:
+    // mscDefaultFontName from the fonts folder, else through fontconfig; a load failure naming it when
+    // neither opens.
+    void loadDefaultFont();
     // Sets the face's character size at `dpi` in both directions; false on a library error.
     static bool sizeFace(FT_FaceRec_* face, unsigned dpi);
     // The parts that need mMutex held.

@@ -80,9 +80,11 @@ TEST(FontManager, TheConfigurationLoadsTheDefaultFontFromItsFontsFolderAndUnload
     EXPECT_FALSE(engine.fonts().loadFont(mscSystemFont));
     EXPECT_EQ(engine.engine().getLastError(), 204);
 
-    // A bundle without the default font loads none and reports nothing.
+    // A bundle without the default font draws with the system's, found through fontconfig, and reports
+    // nothing.
     FontEngine bare;
-    EXPECT_FALSE(bare.cache().isFontLoaded());
+    EXPECT_TRUE(bare.cache().isFontLoaded());
+    EXPECT_TRUE(std::filesystem::path(bare.cache().getFontName()).is_absolute()) << bare.cache().getFontName();
     EXPECT_EQ(bare.engine().getLastError(), 0);
 }
 

@@ -15,6 +15,8 @@
 #include "application/QxViewer.h"
 #include "archive/QxArchiveManager.h"
 #include "archive/QxInstanceFactory.h"
+#include "camera/QxCamera2.h"
+#include "foundation/QxScreenTransform.h"
 #include "map/QxBundleDatabase.h"
 #include "map/QxMapDatabases.h"
 #include "map/QxMapLayerBuilder.h"
@@ -28,6 +30,7 @@
 #include "objects/QxTextMarkerDescriptor.h"
 #include "renderer/QxTexture2D.h"
 #include "renderer/QxTextureBinding.h"
+#include "scene/QxBoundingBox.h"
 #include "scene/QxEngineLayer.h"
 #include "scene/QxLayerRegistry.h"
 
@@ -155,6 +158,15 @@ public:
     {
         prepare();
         builder().buildMapLayers();
+    }
+
+    // The camera straight above (x, y), `height` metres up: the start view the layers are built for, where
+    // names must be legible.
+    void lookDownAt(float x, float y, float height)
+    {
+        QxCamera2& camera = *viewer().getCamera();
+        camera.setOrientation(QxVec3f(0, 0, -1), QxVec3f(0, 1, 0), QxVec3f(1, 0, 0));
+        camera.setPosition(QxVec3f(x, y, height));
     }
 
     // Builds and returns what the log said meanwhile.
@@ -679,6 +691,8 @@ TEST(MapLayerBuilder, LabelsTakeTheirLayerShapeHeadingAndColourFromTheirBoxLayou
         ASSERT_TRUE(scene.hasFont());
         scene.readNames();
         scene.builder().getFlags().mDebugLabelBBoxes = true;
+        // Near enough for the name to read in its small box.
+        scene.lookDownAt(11, 17.5f, 6);
         const std::string log = scene.buildLogged();
         EXPECT_TRUE(warningsOf(log).empty()) << log;
 
@@ -753,6 +767,8 @@ TEST(MapLayerBuilder, LabelOrientationSizeAndMarkersFollowTheFlagsAndThePlacesIc
                      floorMap(3, {}, 5, {"'P1', 1, 0, 'name', 11, 17.5, 1, 2, 5, 1, 4278190335, 30"}));
     REQUIRE_LABEL_FONT(QX_TEST_FONT);
     ASSERT_TRUE(scene.hasFont());
+    // Near enough for the name to read in its small box.
+    scene.lookDownAt(11, 17.5f, 6);
     QxEngine::QxRefPtr<QxEngine::QxITexture> image(
         new QxEngine::QxTextureBinding(new QxTexture2D(QxGraphicsTexture::eRGBA8888, 2, 2, 1)));
     for (const Case& c : cases) {
@@ -859,4 +875,143 @@ TEST(MapLayerBuilder, ANewNameOrIconRebuildsThatPlacesLabelsOnly)
     EXPECT_TRUE(scene.builder().getPlaceName(renamed, name));
     EXPECT_EQ(name, "Back");
     EXPECT_FALSE(scene.builder().getPlaceName("nowhere", name));
+}
+
+namespace {
+
+// The em of a name fitted into a `width` x `height` box at (x, y, z), in pixels of the viewer's window seen
+// from its camera, the box lying face up along the x axis.
+float emPixels(QxEngine::QxViewer& viewer, const std::string& text, float width, float height, const QxVec3f& at)
+{
+    QxTextLabelManager& fonts = *viewer.getTextLabelManager();
+    const QxBoundingBox line = fonts.measureText(text, false);
+    const QxVec3f extent = line.getExtent();
+    const float lineMetres = std::min(height, width * extent[1] / extent[0]);
+    const float emShare = (20.0f * float(fonts.getResolution()) / 72.0f) / (40.0f * extent[1]);
+    const QxCamera2& camera = *viewer.getCamera();
+    QxVec3f ray = at - camera.getPosition();
+    const float distance = ray.length();
+    ray /= distance;
+    const float across = std::sqrt(1.0f - ray[1] * ray[1]);
+    const float pixel =
+        distance * 2.0f * std::tan(0.5f * viewer.getVerticalFov()) / float(viewer.getScreen().mHeight);
+    return lineMetres * emShare * across / pixel;
+}
+
+} // namespace
+
+// A name fitted into its box that would be smaller than legible at the start view (the camera as the layers
+// are built) is cut with an ellipsis to what still reads, Latin or Cyrillic, or, with an icon or in a box too
+// thin for legible letters, is shown only once the camera comes near enough; a name that reads stays whole.
+TEST(MapLayerBuilder, NamesTooSmallToReadAtTheStartViewAreCutOrGiveWayToTheIcon)
+{
+    const std::string latin = "International Conference and Exhibition Centre Registration Desk";
+    const std::string cyrillic = "\xD0\x9A\xD0\xBE\xD0\xBD\xD1\x84\xD0\xB5\xD1\x80\xD0\xB5\xD0\xBD\xD1\x86-"
+                                 "\xD0\xB7\xD0\xB0\xD0\xBB \xD0\x94\xD0\xBC\xD0\xB8\xD1\x82\xD1\x80\xD0\xB8"
+                                 "\xD1\x8F \xD0\x9C\xD0\xB5\xD0\xBD\xD0\xB4\xD0\xB5\xD0\xBB\xD0\xB5\xD0\xB5"
+                                 "\xD0\xB2\xD0\xB0";
+    const std::string ellipsis = "\xE2\x80\xA6";
+    struct Case
+    {
+        const char* mName;
+        std::string mText;
+        // Box width and height, metres; the camera's distance from the box.
+        float mWidth;
+        float mHeight;
+        float mDistance;
+        // Whether P7 has a map image.
+        bool mIcon;
+        // "whole", "cut", "near" (shown only closer than the start view) or "none".
+        std::string mOutcome;
+    };
+    const Case cases[] = {
+        {"a short name reads", "Bakery", 10, 2, 20, false, "whole"},
+        {"a long name is cut", latin, 10, 2, 20, false, "cut"},
+        {"a long Cyrillic name is cut", cyrillic, 10, 2, 20, false, "cut"},
+        {"a long name reads from close by", latin, 10, 2, 3, false, "whole"},
+        {"a long name gives way to the icon", latin, 10, 2, 20, true, "near"},
+        {"a thin box waits for the camera", latin, 10, 0.3f, 20, false, "near"},
+        {"a box too thin to read within its range", latin, 10, 0.02f, 20, false, "none"},
+    };
+    REQUIRE_LABEL_FONT(QX_TEST_FONT);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        const std::string box = "'P7', 7, 0, 'name', 0, 0, 1, " + std::to_string(c.mWidth) + ", " +
+                                std::to_string(c.mHeight) + ", 1, 255, 0";
+        const std::vector<std::string> images = {"'P7', 7, 0, 'facing', 'cafe', 0, 3, 1, 2, 2, 0, 'venue'"};
+        LayerScene scene({"F1", "F7"}, {"cafe"},
+                         floorMap(3, c.mIcon ? images : std::vector<std::string>(), 5, {box}));
+        ASSERT_TRUE(scene.hasFont());
+        scene.builder().getNames()["P7"] = c.mText;
+        QxEngine::QxViewer& viewer = scene.viewer();
+        viewer.updateProjection(400, 400);
+        // From the south, 45 degrees down, at the distance given.
+        const float step = c.mDistance / std::sqrt(2.0f);
+        QxCamera2& camera = *viewer.getCamera();
+        camera.setOrientation(QxVec3f(0, std::sqrt(0.5f), -std::sqrt(0.5f)),
+                              QxVec3f(0, std::sqrt(0.5f), std::sqrt(0.5f)), QxVec3f(1, 0, 0));
+        camera.setPosition(QxVec3f(0, -step, 1.1f + step));
+        scene.build();
+
+        std::vector<std::string> texts;
+        std::vector<DescriptorRef> labels;
+        for (const MadePoint& made : scene.madeFor("P7"))
+            if (const Qx3DModule::QxTextMarkerDescriptor* text = textOf(*made.mDescriptor)) {
+                texts.push_back(text->mText);
+                labels.push_back(made.mDescriptor);
+            }
+        if (c.mOutcome == "none") {
+            EXPECT_TRUE(texts.empty()) << "the floor's ramp shows nothing as near as the name would read";
+            continue;
+        }
+        ASSERT_EQ(texts.size(), 1u);
+        if (c.mOutcome == "near") {
+            // Whole, shown only from where it reads: at the start view the icon, if any, stands alone.
+            EXPECT_EQ(texts[0], c.mText);
+            EXPECT_EQ(scene.builder().getPlaceImages("P7").size(), c.mIcon ? 1u : 0u);
+            const Qx3DModule::QxPointDescriptor& d = *labels[0];
+            EXPECT_LT(d.mFullyInvisible, c.mDistance);
+            EXPECT_GT(d.mStartInvisible, d.mFullyVisible);
+            EXPECT_LE(d.mStartInvisible, d.mFullyInvisible);
+            const float reach = float(d.mFullyInvisible);
+            // Where it appears, its letters are as tall as the start view's would be that much nearer.
+            EXPECT_NEAR(emPixels(viewer, c.mText, c.mWidth, c.mHeight, QxVec3f(0, 0, 1.1f)) * c.mDistance / reach,
+                        float(QxMapLayerBuilder::mscLegiblePixels), 0.5f);
+            continue;
+        }
+        if (c.mOutcome == "whole") {
+            EXPECT_EQ(texts[0], c.mText);
+            continue;
+        }
+        const std::string& cut = texts[0];
+        ASSERT_GT(cut.size(), ellipsis.size());
+        EXPECT_EQ(cut.substr(cut.size() - ellipsis.size()), ellipsis);
+        const std::string kept = cut.substr(0, cut.size() - ellipsis.size());
+        EXPECT_EQ(c.mText.compare(0, kept.size(), kept), 0) << "a beginning of the name, whole letters: " << cut;
+        EXPECT_NE(static_cast<unsigned char>(c.mText[kept.size()]) & 0xC0, 0x80u) << "cut between letters";
+        const QxVec3f at(0, 0, 1.1f);
+        EXPECT_GE(emPixels(viewer, cut, c.mWidth, c.mHeight, at), float(QxMapLayerBuilder::mscLegiblePixels));
+        EXPECT_LT(emPixels(viewer, c.mText, c.mWidth, c.mHeight, at), float(QxMapLayerBuilder::mscLegiblePixels));
+    }
+}
+
+// A box's angle turns a name without an icon, taken modulo half a turn into (-90, 90]: a name never reads
+// upside down or downwards, whatever angle a bundle gives.
+TEST(MapLayerBuilder, NamesReadLeftToRightOrUpwardsWhateverTheBoxsAngle)
+{
+    const float angles[][2] = {{30, 30}, {90, 90},   {-90, 90}, {120, -60},
+                               {180, 0}, {-150, 30}, {270, 90}, {-95, 85}};
+    REQUIRE_LABEL_FONT(QX_TEST_FONT);
+    for (const auto& [angle, heading] : angles) {
+        SCOPED_TRACE(angle);
+        LayerScene scene(
+            {"F1", "F7"}, {},
+            floorMap(3, {}, 5, {"'P1', 1, 0, 'name', 11, 17.5, 1, 2, 5, 1, 255, " + std::to_string(angle)}));
+        ASSERT_TRUE(scene.hasFont());
+        scene.readNames();
+        scene.lookDownAt(11, 17.5f, 6);
+        scene.build();
+        ASSERT_EQ(scene.mMade.size(), 1u);
+        EXPECT_FLOAT_EQ(scene.mMade[0].mDescriptor->mOrientation.mFirst, heading);
+    }
 }

@@ -1,7 +1,8 @@
 // The sample venue drawn through the OpenGL ES 2 renderer on Mesa (headless EGL), by a view as a host has it,
 // before and after its map layers are built: the labels' texts and the images' icons appear inside the
 // screen boxes of their points, and the picture changes nowhere else. The camera looks straight down on the
-// whole venue, near enough for the labels of every level of detail to show.
+// whole venue, where the names are too small to read and only the icons show, and on one shop from near
+// enough for its name to read.
 #include "support/EglDevice.h"
 
 #include "application/QxApplicationImpl.h"
@@ -113,6 +114,21 @@ public:
         return mView->captureToImage();
     }
 
+    // Whether the camera is nearer a geometry than its ramp starts to hide it.
+    bool withinReach(const Qx3DModule::QxIGeometry& geometry)
+    {
+        std::vector<QxEngine::QxPosition> corners;
+        geometry.getBoundingPositions(corners);
+        if (corners.empty())
+            return false;
+        QxVec3f centre;
+        for (const QxEngine::QxPosition& corner : corners)
+            centre += QxVec3f(float(corner.mXOrLongitude), float(corner.mYOrLatitude), float(corner.mZOrAltitude));
+        centre /= float(corners.size());
+        return (centre - viewer().getCamera()->getPosition()).length() <
+               geometry.getVisibilityRamp().mStartInvisible;
+    }
+
     // The screen box of a geometry's world bounding box.
     ScreenBox boxOf(const Qx3DModule::QxIGeometry& geometry)
     {
@@ -164,12 +180,38 @@ bool near(const platform::Image& image, int x, int y, const int rgb[3])
 
 } // namespace
 
+namespace {
+// Draws the sample venue looking straight down on (x, y) from `height` metres before and after its map layers are
+// built there: at least the numbers of labels and icons wanted are drawn in sight, each inside its box.
+void drawsInsideBoxes(float x, float y, float height, int labelsWanted, int iconsWanted);
+} // namespace
+
 TEST(OGLES2MapLayerPixels, LabelsAndIconsAreDrawnInsideTheirScreenBoxes)
 {
     REQUIRE_EGL_DEVICE();
+    // From high over the whole venue, where the icons stand alone (the names would be too small to read
+    // there), and from low over a shop on the ground floor, where its name reads.
+    const struct
+    {
+        float mX;
+        float mY;
+        float mHeight;
+        int mLabels;
+        int mIcons;
+    } views[] = {{0.0f, 0.0f, 130.0f, 0, 11}, {-23.5f, -22.5f, 18.0f, 1, 0}};
+    for (const auto& view : views) {
+        SCOPED_TRACE(view.mHeight);
+        drawsInsideBoxes(view.mX, view.mY, view.mHeight, view.mLabels, view.mIcons);
+    }
+}
+
+namespace {
+
+void drawsInsideBoxes(float x, float y, float height, int labelsWanted, int iconsWanted)
+{
     VenuePicture picture;
     ASSERT_TRUE(picture.ready());
-    picture.lookDown(0.0f, 0.0f, 130.0f);
+    picture.lookDown(x, y, height);
     const platform::Image before = picture.draw();
     picture.build();
     ASSERT_TRUE(picture.builder().isMapLayersBuilt());
@@ -198,8 +240,10 @@ TEST(OGLES2MapLayerPixels, LabelsAndIconsAreDrawnInsideTheirScreenBoxes)
         places->getText(0, place, "");
         places->getUInt(1, colour, 0);
         const int rgb[3] = {int(colour >> 24), int((colour >> 16) & 0xff), int((colour >> 8) & 0xff)};
+        // A name shows only as near as it reads at the view the layers were built for (its ramp ends there).
         for (const auto& label : picture.builder().getPlaceLabels(place))
-            drawn.push_back({place, true, true, {rgb[0], rgb[1], rgb[2]}, picture.boxOf(*label)});
+            drawn.push_back(
+                {place, true, picture.withinReach(*label), {rgb[0], rgb[1], rgb[2]}, picture.boxOf(*label)});
         // The icons stand on their floors, under the floors above: only the top floor's are all in sight.
         for (const auto& image : picture.builder().getPlaceImages(place))
             drawn.push_back(
@@ -225,8 +269,8 @@ TEST(OGLES2MapLayerPixels, LabelsAndIconsAreDrawnInsideTheirScreenBoxes)
         }
         (d.mLabel ? labelsSeen : iconsSeen) += 1;
     }
-    EXPECT_GT(labelsSeen, 10);
-    EXPECT_GT(iconsSeen, 10);
+    EXPECT_GE(labelsSeen, labelsWanted);
+    EXPECT_GE(iconsSeen, iconsWanted);
 
     // Nothing changed outside the boxes, but for a pixel of rounding at their edges.
     int outside = 0, inside = 0;
@@ -247,3 +291,5 @@ TEST(OGLES2MapLayerPixels, LabelsAndIconsAreDrawnInsideTheirScreenBoxes)
     EXPECT_GT(inside, 0);
     EXPECT_EQ(outside, 0);
 }
+
+} // namespace

@@ -419,6 +419,9 @@ TEST_F(PointTest, WhatCannotBeMadeIsNullAndLogged)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // The configuration has no font of its own, so the engine took the system's: without it, no font.
+        if (std::string(c.what) == "a text without font engine")
+            viewer().getTextLabelManager()->unloadFont();
         if (c.techniquesMissing) {
             ASSERT_TRUE(viewer().getTechniques()->clearAndLoadFile(
                 otherTechniques, viewer().getArchiveManager()->getResourceAccess(), nullptr, nullptr));

@@ -579,11 +579,11 @@ TEST(VenueBuilder, TheSameDescriptionGivesTheSameBytes)
         ASSERT_EQ(runBuilder(std::string(QX_SAMPLE_VENUE) + " " + dir.file(out), dir).status, 0);
     const auto first = filesOf(dir.file("a"));
     // Seven layer archives (six floors and the site), the map database, the configuration, the descriptor,
-    // the logo, the three models of the furniture and the two of the buildings, the five files of the SDK and
-    // the icon of each category that a place shows.
+    // the labels' font, the logo, the three models of the furniture and the two of the buildings, the five files
+    // of the SDK and the icon of each category that a place shows.
     const std::string icons =
         MapDatabase(dir.file("a/map.db")).value("SELECT COUNT(DISTINCT imageName) FROM mapImages");
-    EXPECT_EQ(first.size(), 21u + std::stoul(icons));
+    EXPECT_EQ(first.size(), 22u + std::stoul(icons));
     for (const char* file : {"models/bench.bin", "models/kiosk.bin", "models/tree.bin", "models/building-main.bin",
                              "models/building-annex.bin", "site.bin", "resources/qx_app_params.json",
                              "resources/qx_venue_layout.json", "resources/default/qx_localized.json",
@@ -591,10 +591,7 @@ TEST(VenueBuilder, TheSameDescriptionGivesTheSameBytes)
         EXPECT_EQ(first.count(file), 1u) << file;
     EXPECT_GE(std::stoul(icons), 20u);
     EXPECT_TRUE(first == filesOf(dir.file("b")));
-    // The build adds the labels' default font beside what the builder writes (tools/venue-builder).
-    auto built = filesOf(kBundle);
-    built.erase("DejaVuSans.ttf");
-    EXPECT_TRUE(first == built) << "the build's bundle is the one the description gives";
+    EXPECT_TRUE(first == filesOf(kBundle)) << "the build's bundle is the one the description gives";
 }
 
 namespace {
@@ -1352,12 +1349,12 @@ TEST(VenueGenerator, TheSameSeedGivesTheSameBundleQuickly)
         ASSERT_EQ(runBuilder(std::string("--generate 2 60 7 ") + dir.file(out), dir).status, 0);
     ASSERT_EQ(runBuilder(std::string("--generate 2 60 8 ") + dir.file("c"), dir).status, 0);
     const auto first = filesOf(dir.file("a"));
-    // Two layer archives, the map database, the configuration, the descriptor, the four files of the SDK (no
-    // second language) and the icon of each category that a place shows; no texture library, and no site,
-    // so no building models.
+    // Two layer archives, the map database, the configuration, the descriptor, the labels' font, the four
+    // files of the SDK (no second language) and the icon of each category that a place shows; no texture library,
+    // and no site, so no building models.
     const std::string icons =
         MapDatabase(dir.file("a/map.db")).value("SELECT COUNT(DISTINCT imageName) FROM mapImages");
-    EXPECT_EQ(first.size(), 9u + std::stoul(icons));
+    EXPECT_EQ(first.size(), 10u + std::stoul(icons));
     EXPECT_GE(std::stoul(icons), 5u) << "shops of several trades, places to eat and services";
     EXPECT_TRUE(first == filesOf(dir.file("b")));
     const auto other = filesOf(dir.file("c"));

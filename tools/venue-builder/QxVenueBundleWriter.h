@@ -21,6 +21,8 @@ class QxVenueDescription;
 // - "models/building-<id>.bin" for each building when the venue has a site: the building's walls
 //   (QxVenueModelBuilder::buildShell), which the site's layer places with the building's id as its "ID";
 // - "map.db": the map database (QxVenueDatabaseWriter);
+// - "DejaVuSans.ttf": the labels' default font, the file fontconfig finds for its family, in the
+//   configuration's fonts folder (the bundle's own), where the engine reads it first;
 // - "resources/": "qx_app_params.json" (the description's "appParams"), "qx_venue_layout.json" (the site's
 //   layer as the global layer; per building its display index and per floor its layer, level, stack heights
 //   and connected floors), "default/qx_localized.json" (the description's names of the site, buildings
@@ -36,6 +38,7 @@ class QxVenueDescription;
 //   furniture, placed in scene metres), the model library of the furniture's models, and the
 //   map database as the bundle's database resource. The renderers' built-in techniques draw every
 //   tile and the engine looks for its own overlay font, so the bundle carries no other resource.
+// A machine without the labels' font builds no bundle (error).
 // Written last, so a bundle with its configuration is whole. The same description always gives the same
 // bytes.
 class QxVenueBundleWriter
@@ -50,6 +53,9 @@ public:
     static constexpr const char* mscModelFolder = "models";
     // The logo badge, in the image folder, when the description has a logo.
     static constexpr const char* mscLogoFile = "logo.png";
+    // The engine's default label font (QxTextLabelManager::mscDefaultFontName) and its family.
+    static constexpr const char* mscLabelFontFile = "DejaVuSans.ttf";
+    static constexpr const char* mscLabelFontFamily = "DejaVu Sans";
     // The SDK's files of the bundle, in this folder (the first of its name in the bundle).
     static constexpr const char* mscResourceFolder = "resources";
     static constexpr const char* mscAppParamsFile = "qx_app_params.json";

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <variant>
 
@@ -238,6 +239,73 @@ std::vector<std::pair<double, double>> computeFloorBands(const QxVenueDescriptio
 }
 
 // Black on light rooms, white on dark ones.
+// The sides and direction of the smallest rectangle around a ring, at any angle: a room's long axis,
+// whichever way the building is turned. `angle` is the long side's direction in degrees counter-clockwise
+// from east, in (-90, 90]: text along it reads left to right, and a room whose long side runs north reads
+// upwards rather than upside down.
+struct Extent
+{
+    double mLength = 0.0;
+    double mThickness = 0.0;
+    double mAngle = 0.0;
+};
+
+Extent measureRing(const std::vector<QxVenueDescription::Point>& ring)
+{
+    // The convex hull (monotone chain): the smallest rectangle has a side along one of its edges.
+    std::vector<QxVenueDescription::Point> points(ring);
+    std::sort(points.begin(), points.end(),
+              [](const auto& a, const auto& b) { return a.mX < b.mX || (a.mX == b.mX && a.mY < b.mY); });
+    const auto cross = [](const auto& o, const auto& a, const auto& b) {
+        return (a.mX - o.mX) * (b.mY - o.mY) - (a.mY - o.mY) * (b.mX - o.mX);
+    };
+    std::vector<QxVenueDescription::Point> hull;
+    for (int pass = 0; pass < 2; ++pass) {
+        const size_t start = hull.size();
+        for (const QxVenueDescription::Point& p : points) {
+            while (hull.size() >= start + 2 && cross(hull[hull.size() - 2], hull.back(), p) <= 0.0)
+                hull.pop_back();
+            hull.push_back(p);
+        }
+        hull.pop_back();
+        std::reverse(points.begin(), points.end());
+    }
+    Extent best;
+    double bestArea = std::numeric_limits<double>::infinity();
+    for (size_t i = 0; i < hull.size(); ++i) {
+        const QxVenueDescription::Point& a = hull[i];
+        const QxVenueDescription::Point& b = hull[(i + 1) % hull.size()];
+        const double length = std::hypot(b.mX - a.mX, b.mY - a.mY);
+        if (!(length > 0.0))
+            continue;
+        const double ux = (b.mX - a.mX) / length, uy = (b.mY - a.mY) / length;
+        double minU = std::numeric_limits<double>::infinity(), maxU = -minU, minV = minU, maxV = -minU;
+        for (const QxVenueDescription::Point& p : hull) {
+            const double u = p.mX * ux + p.mY * uy, v = -p.mX * uy + p.mY * ux;
+            minU = std::min(minU, u);
+            maxU = std::max(maxU, u);
+            minV = std::min(minV, v);
+            maxV = std::max(maxV, v);
+        }
+        const double along = maxU - minU, across = maxV - minV;
+        // A thousandth of a square metre settles ties (an upright rectangle's two sides) the same way always.
+        if (!(along * across < bestArea - 1e-3))
+            continue;
+        bestArea = along * across;
+        const bool alongIsLong = along >= across;
+        best.mLength = std::max(along, across);
+        best.mThickness = std::min(along, across);
+        double angle = qxToDegrees(alongIsLong ? std::atan2(uy, ux) : std::atan2(ux, -uy));
+        // A line has two directions: the one that reads left to right.
+        while (angle > 90.0 + 1e-9)
+            angle -= 180.0;
+        while (angle <= -90.0 + 1e-9)
+            angle += 180.0;
+        best.mAngle = std::round(angle * 1e6) / 1e6;
+    }
+    return best;
+}
+
 int64_t textColourOn(const QxVenueDescription::Colour& colour)
 {
     const double luminance = 0.299 * colour.mRed + 0.587 * colour.mGreen + 0.114 * colour.mBlue;
@@ -371,12 +439,13 @@ private:
                 for (const QxVenueDescription::Point& corner : room.mPolygon.mRings.at(0))
                     outline += (outline.empty() ? "" : ",") + number(corner.mX) + " " + number(corner.mY);
                 const double cameraHeight = cameraFactor * 0.5 * std::hypot(width, depth);
-                // Along the longer side: a tall room's label turns a quarter. Within the largest circle
-                // inside the room across it.
-                const bool turned = depth > width;
-                const double labelLength = (1.0 - 2.0 * kLabelMargin) * std::max(width, depth);
+                // Along the room's long axis, within the largest circle inside the room across it, and no
+                // taller than a name needs to be.
+                const Extent extent = measureRing(room.mPolygon.mRings.at(0));
+                const double labelLength = (1.0 - 2.0 * kLabelMargin) * extent.mLength;
                 const double labelThickness =
-                    (1.0 - 2.0 * kLabelMargin) * std::min(std::min(width, depth), 2.0 * radius);
+                    std::min(QxVenueDatabaseWriter::mscLabelMaxHeight,
+                             (1.0 - 2.0 * kLabelMargin) * std::min(extent.mThickness, 2.0 * radius));
                 const int64_t category = int64_t(room.mCategory) + 1;
                 if (!poi.run({id, floorId, category, mVenue.getPlaceName(room)}) ||
                     !point.run({place, id, centre.mX, centre.mY, floor.mElevation + top, mHeading}) ||
@@ -384,7 +453,7 @@ private:
                     !viewpoint.run(
                         {place, id, centre.mX, centre.mY, floor.mElevation + top + cameraHeight, mHeading}) ||
                     !label.run({place, id, floorId, lod, centre.mX, centre.mY, top, labelLength, labelThickness,
-                                textColourOn(room.mColour), turned ? 90.0 : 0.0}))
+                                textColourOn(room.mColour), extent.mAngle}))
                     return false;
                 const int icon = mVenue.getRoomIcon(room);
                 if (icon < 0)

@@ -23,10 +23,12 @@
 //   centre of the largest circle inside it) on its top, the surface or a raised room's height (scene
 //   coordinates); its outer ring as a geofence ("x y" corners as the description gives them, a rectangle's
 //   counter-clockwise from the south-west, scene coordinates); a camera straight above it from where the
-//   default field of view holds it, turned as the venue's start camera; a label box of priority 1 within
-//   it, along its longer side (angle 90 when it is taller than wide), centred on the label point on its top
-//   in the floor's layer, its level of detail by its size (computeLabelLevel), its text black or, on a
-//   dark room, white;
+//   default field of view holds it, turned as the venue's start camera; a label box of priority 1 within it, along
+//   the long side of the smallest rectangle around its outer ring at any angle (angleInDegrees counter-clockwise
+//   from east, in
+//   (-90, 90], so that the text reads left to right or upwards), at most mscLabelMaxHeight tall, centred on
+//   the label point on its top in the floor's layer, its level of detail by its size (computeLabelLevel),
+//   its text black or, on a dark room, white;
 // - after the rooms' places, the places that are no rooms (type 0, no label, image, viewpoint or route): each
 //   floor and the site, its ID the floor's id, its outline's outer ring a geofence; each building, its ID
 //   the building's id, its footprint a geofence, on the site (without one, on its ground floor); and
@@ -55,6 +57,9 @@ public:
     static constexpr double mscFloorBandBelow = 0.5;
     // Height of the top floor of a building: its band ends this far above its slab, less mscFloorBandBelow.
     static constexpr double mscStoreyHeight = 4.0;
+    // Metres: the tallest label box. The engine fits a name's line into its box, so a hall's name would
+    // otherwise stand as tall as the hall is deep.
+    static constexpr double mscLabelMaxHeight = 4.0;
     // Camera distance at which a label of each level of detail is still shown (its range is 0 to this).
     static constexpr double mscLabelReach[] = {150.0, 300.0, 600.0};
     static constexpr unsigned mscLabelLevels = sizeof mscLabelReach / sizeof mscLabelReach[0];
