@@ -44,7 +44,7 @@ endif()
 set(QX_INSTALLED_SANITIZER_LIBS ${QX_INSTALLED_SANITIZER_FLAGS})
 if(QX_SANITIZE)
     # What qxplatform's link options say, for pkg-config: the leak checker's suppressions come along.
-    string(APPEND QX_INSTALLED_SANITIZER_LIBS " -Wl,--undefined=__lsan_default_suppressions")
+    string(APPEND QX_INSTALLED_SANITIZER_LIBS " -Wl,--undefined=__lsan_default_suppressions -Wl,--undefined=__lsan_default_options")
 endif()
 
 # A host built against the installed package finds the SDK's resource bundles there (ZQRMapView.h).

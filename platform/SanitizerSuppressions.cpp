@@ -10,4 +10,11 @@ extern "C" const char* __lsan_default_suppressions()
     return "leak:libfontconfig.so\n"
            "leak:libvulkan_lvp.so\n";
 }
+
+// The checker's list of the suppressions it used goes to standard error at exit; programs whose error
+// output is part of what they do (the venue builder's messages) would carry it too.
+extern "C" const char* __lsan_default_options()
+{
+    return "print_suppressions=0";
+}
 #endif

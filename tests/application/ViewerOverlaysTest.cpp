@@ -40,11 +40,11 @@ std::vector<std::string> childNames(const QxNode& root)
     return names;
 }
 
-// One glyph quad of the text overlay's last frame: its cell and its box in pixels from the viewport's
-// top-left corner.
+// One glyph quad of the text overlay's last frame: its cell's texture coordinates (top-left) and its box in
+// pixels from the viewport's top-left corner.
 struct DrawnGlyph
 {
-    int mCell;
+    float mU, mV;
     float mLeft, mTop, mRight, mBottom;
 };
 
@@ -62,18 +62,20 @@ std::vector<DrawnGlyph> drawnGlyphs(QxTextOverlay& overlay, unsigned width, unsi
         std::memcpy(bottomRight, cursor.mPosition + size_t(q * 6 + 5) * cursor.mStride, sizeof bottomRight);
         std::memcpy(uv, cursor.mTexCoord[0] + size_t(q * 6) * cursor.mStride, sizeof uv);
         const float w = float(width), h = float(height);
-        glyphs.push_back({int(std::lround(uv[0] * 16.0f)) % 16 + 16 * int(std::lround((1.0f - uv[1]) * 16.0f)),
-                          (topLeft[0] + 1) / 2 * w, (1 - topLeft[1]) / 2 * h, (bottomRight[0] + 1) / 2 * w,
-                          (1 - bottomRight[1]) / 2 * h});
+        glyphs.push_back({uv[0], uv[1], (topLeft[0] + 1) / 2 * w, (1 - topLeft[1]) / 2 * h,
+                          (bottomRight[0] + 1) / 2 * w, (1 - bottomRight[1]) / 2 * h});
     }
     return glyphs;
 }
 
-// The built-in font's cell of a code point below 256 (the atlas is 16 cells a row).
-int cellAt(const QxOverlayFont& font, int code)
+// Whether the glyph is drawn from the font's cell of a code point below 256. Compared by texture coordinates:
+// when text needs glyphs of the label font the atlas grows as tall again, cells drawn below the built-in
+// ones, which then take its upper half.
+bool isCell(const DrawnGlyph& glyph, const QxOverlayFont& font, int code)
 {
-    return int(std::lround(font.getGlyphU(code, 0) * 16.0f)) % 16 +
-           16 * int(std::lround((1.0f - font.getGlyphV(code, 0)) * 16.0f));
+    const float v = font.getGlyphV(code, 0);
+    return std::fabs(glyph.mU - font.getGlyphU(code, 0)) < 1e-4f &&
+           (std::fabs(glyph.mV - v) < 1e-4f || std::fabs(glyph.mV - (0.5f + 0.5f * v)) < 1e-4f);
 }
 
 } // namespace
@@ -124,9 +126,9 @@ TEST(ViewerOverlays, TheNoticeIsCentredOneGlyphACodePointAndStaysInsideTheViewpo
         const QxOverlayFont& font = *viewer.getOverlayFont();
         for (const DrawnGlyph& glyph : glyphs)
             for (int mojibake : {0xC2, 0xD0, 0xD1})
-                EXPECT_NE(glyph.mCell, cellAt(font, mojibake)) << c.what;
+                EXPECT_FALSE(isCell(glyph, font, mojibake)) << c.what;
         EXPECT_EQ(std::count_if(glyphs.begin(), glyphs.end(),
-                                [&](const DrawnGlyph& g) { return g.mCell == cellAt(font, 0xA9); }),
+                                [&](const DrawnGlyph& g) { return isCell(g, font, 0xA9); }),
                   std::count(c.notice.begin(), c.notice.end(), '\xA9'))
             << c.what << ": every \"\xC2\xA9\" is the copyright sign";
 

@@ -95,7 +95,11 @@ TEST_P(MapPicture, TheSampleVenueWithAColouredShopIconsAndLabels)
 
     platform::Image expected;
     platform::Error error;
-    EXPECT_TRUE(platform::readPng(testDataPath("demo/sample-venue-coloured.png"), expected, &error))
+    // One picture a back end: they rasterise the bottom edges of raised shops a pixel apart, and the labels
+    // leave too few other pixels for the tolerance to hold both.
+    EXPECT_TRUE(platform::readPng(
+        testDataPath(vulkan ? "demo/sample-venue-coloured-vulkan.png" : "demo/sample-venue-coloured.png"),
+        expected, &error))
         << error.mReason;
     EXPECT_TRUE(matchesPicture(coloured, expected, scThreshold, scFraction,
                                vulkan ? "sample-venue-coloured-vulkan" : "sample-venue-coloured", !vulkan));
