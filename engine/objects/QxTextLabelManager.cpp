@@ -127,16 +127,17 @@ void scaleLabel(QxSpatial& label, const QxTextLayout& layout, float scale)
     label.setBoundDirty(true, true);
 }
 
-// The file fontconfig gives for the default font's family (its nearest match when the family is not
-// installed); "" when it gives none. The name's file stem ("DejaVuSans") is no family fontconfig knows,
-// hence the family itself. Through fontconfig's current configuration, which the process shares (the
-// platform's painter uses it too) and builds once: a bundle without a font costs a match, not a scan of
-// the system's fonts.
-std::string findSystemFont()
+} // namespace
+
+// Through fontconfig's current configuration, which the process shares (the platform's painter uses it too)
+// and builds once: a bundle without a font costs a match, not a scan of the system's fonts. The name's file
+// stem ("DejaVuSans") is no family fontconfig knows, hence the family itself.
+std::string QxTextLabelManager::findSystemFont(const char* family, bool familyOnly)
 {
     if (!FcInit())
         return std::string();
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(QxTextLabelManager::mscDefaultFontFamily));
+    const auto* name = reinterpret_cast<const FcChar8*>(family);
+    FcPattern* pattern = FcNameParse(name);
     if (!pattern)
         return std::string();
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
@@ -144,16 +145,18 @@ std::string findSystemFont()
     FcResult result = FcResultNoMatch;
     FcPattern* match = FcFontMatch(nullptr, pattern, &result);
     FcChar8* file = nullptr;
+    FcChar8* found = nullptr;
     std::string path;
-    if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
+    const bool sameFamily =
+        !familyOnly || (match && FcPatternGetString(match, FC_FAMILY, 0, &found) == FcResultMatch && found &&
+                        FcStrCmpIgnoreCase(found, name) == 0);
+    if (match && sameFamily && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
         path = reinterpret_cast<const char*>(file);
     if (match)
         FcPatternDestroy(match);
     FcPatternDestroy(pattern);
     return path;
 }
-
-} // namespace
 
 QxTextLabelManager::QxTextLabelManager(QxEngine::QxSceneHost* viewer) : mViewer(viewer)
 {
@@ -247,7 +250,7 @@ void QxTextLabelManager::loadDefaultFont()
     if (status == eOk || status == eUnavailable)
         return;
     // A bundle need not carry the font: the system's copy draws the same letters.
-    const std::string system = findSystemFont();
+    const std::string system = findSystemFont(mscDefaultFontFamily, false);
     if (!system.empty() && loadFont(system, mResolution) == eOk)
         return;
     // Without a font every place name is silently left out of the map: the host must be able to tell.

@@ -164,6 +164,10 @@ public:
     // not a label.
     QxBoundingBox getLocalBounds(const QxSpatial* label) const;
 
+    // The file fontconfig gives for a font family: its nearest match, or with `familyOnly` only a font of
+    // that family (a look-alike under another font's file name would draw other letters); "" for none.
+    static std::string findSystemFont(const char* family, bool familyOnly);
+
     // The shared quad, "P3fT02f" triangle strip, made with the first label; null before.
     QxVertexBuffer* getQuadBuffer() const { return mQuadBuffer.get(); }
 

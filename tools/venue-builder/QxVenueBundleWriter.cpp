@@ -13,6 +13,7 @@
 #include "archive/QxByteArray.h"
 #include "foundation/QxAngles.h"
 #include "foundation/QxProjectionXform.h"
+#include "objects/QxTextLabelManager.h"
 #include "objects/QxVisual.h"
 #include "scene/QxDataLayoutWriter.h"
 #include "scene/QxLibraryLayout.h"
@@ -20,7 +21,6 @@
 #include "scene/QxQuadtreeLayout.h"
 #include "scene/QxSpatialTagMap.h"
 
-#include <fontconfig/fontconfig.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -161,40 +161,13 @@ bool writeIcons(const QxVenueDescription& venue, const std::filesystem::path& fo
     return true;
 }
 
-// The logo badge with the venue's logo text, when it has one.
-// The file of the labels' font as this machine has it: fontconfig's match for its family, taken only when it
-// is that family (a look-alike under the default font's file name would draw other letters than the
-// engine's own copy); "" otherwise.
-std::string findLabelFont()
-{
-    if (!FcInit())
-        return std::string();
-    const auto* family = reinterpret_cast<const FcChar8*>(QxVenueBundleWriter::mscLabelFontFamily);
-    FcPattern* pattern = FcNameParse(family);
-    if (!pattern)
-        return std::string();
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcChar8* file = nullptr;
-    FcChar8* found = nullptr;
-    std::string path;
-    if (match && FcPatternGetString(match, FC_FAMILY, 0, &found) == FcResultMatch && found &&
-        FcStrCmpIgnoreCase(found, family) == 0 && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
-        file)
-        path = reinterpret_cast<const char*>(file);
-    if (match)
-        FcPatternDestroy(match);
-    FcPatternDestroy(pattern);
-    return path;
-}
-
 // The engine reads the labels' font from the configuration's fonts folder, which is the bundle's own: a
 // bundle without it draws icons and no names on a system that lacks the font.
 bool writeLabelFont(const std::filesystem::path& folder, std::string& error)
 {
-    const std::string font = findLabelFont();
+    // Only the family itself: a look-alike under the engine's file name would draw other letters than the
+    // engine's own copy.
+    const std::string font = QxTextLabelManager::findSystemFont(QxVenueBundleWriter::mscLabelFontFamily, true);
     if (font.empty()) {
         error = std::string("the labels' font ") + QxVenueBundleWriter::mscLabelFontFamily +
                 " is not installed (fonts-dejavu-core): fontconfig does not find it";
@@ -211,6 +184,7 @@ bool writeLabelFont(const std::filesystem::path& folder, std::string& error)
     return true;
 }
 
+// The logo badge with the venue's logo text, when it has one.
 bool writeLogo(const QxVenueDescription& venue, const std::filesystem::path& folder, std::string& error)
 {
     if (venue.mLogo.empty())
