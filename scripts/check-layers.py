@@ -51,6 +51,9 @@ MODULES = [
     ("sdk/selection", "sdk/selection", "sdk-selection"),
     ("sdk/interaction", "sdk/interaction", "sdk-interaction"),
     ("sdk/selector", "sdk/selector", "sdk-selector"),
+    ("sdk/compass", "sdk/compass", "sdk-compass"),
+    ("sdk/location", "sdk/location", "sdk-location"),
+    ("sdk/statistics", "sdk/statistics", "sdk-statistics"),
     ("sdk/mapview", "sdk/mapview", "sdk-mapview"),
     ("apps", None, "apps"),
     ("examples", None, "examples"),
@@ -121,6 +124,14 @@ LAYERS = [
     # shown (layer and building managers, building pins), place and building selection with its pin, the
     # map's touches and the host's camera calls, the building and floor selector.
     ["sdk-floors", "sdk-selection", "sdk-interaction", "sdk-selector"],
+    # The compass: the device heading's source, its button turning with the camera, its parameters and signals.
+    ["sdk-compass"],
+    # The user's location fed by the host: its placement on floors, acceptance, tracking modes (which switch
+    # the compass), the overlay and the tracker button, with the location values, parameters and signals.
+    ["sdk-location"],
+    # Usage statistics: their parameters, the host's switches, the manager that records what happens on the
+    # map (locations included) and the store that keeps and uploads the records.
+    ["sdk-statistics"],
     # The public map view's implementation, the host listeners' mediators and the component class list: they
     # reach every area.
     ["sdk-mapview"],
@@ -151,6 +162,18 @@ UPWARD = {
     ("application", "routing"): "the application makes, as its built-in module factories, the routing and "
                                 "navigation modules",
     ("application", "view"): "the engine context embeds the view's touch normaliser as its second input handler",
+    ("sdk-parameters", "sdk-compass"): "the application parameters read every section of the bundle's parameter "
+                                       "file, the compass's among them, whose class lives with the compass",
+    ("sdk-parameters", "sdk-location"): "the application parameters read the location section, whose class lives "
+                                        "with the location",
+    ("sdk-parameters", "sdk-statistics"): "the application parameters read the statistics section, whose class "
+                                          "lives with the statistics",
+    ("sdk-views", "sdk-compass"): "the choreographer shows the compass button only when the compass parameters "
+                                  "switch it on",
+    ("sdk-views", "sdk-location"): "the choreographer shows the tracker button only when the location parameters "
+                                   "switch it on",
+    ("sdk-cameracontrol", "sdk-compass"): "the camera manager turns the camera with the device heading when the "
+                                          "compass parameters ask it to",
 }
 
 # What hosts and tools may include besides their own directory. The host program uses what any host may

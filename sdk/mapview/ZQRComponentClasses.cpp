@@ -2,8 +2,8 @@
 
 #include "sdk/bundles/ZQRBundleFactory.h"
 #include "sdk/bundles/ZQRBundleSelector.h"
-#include "sdk/camera/ZQRCompassView.h"
-#include "sdk/camera/ZQRLocationTrackerView.h"
+#include "sdk/compass/ZQRCompassView.h"
+#include "sdk/location/ZQRLocationTrackerView.h"
 #include "sdk/cameracontrol/ZQRCameraListenerMediator.h"
 #include "sdk/cameracontrol/ZQRCameraManager.h"
 #include "sdk/cameracontrol/ZQRExploreSolver.h"

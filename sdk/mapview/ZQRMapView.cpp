@@ -23,7 +23,7 @@
 #include "platform/Localization.h"
 #include "platform/StringsTable.h"
 #include "sdk/camera/ZQRCameraListenerSignal.h"
-#include "sdk/camera/ZQRLocationTrackingModeListenerSignal.h"
+#include "sdk/location/ZQRLocationTrackingModeListenerSignal.h"
 #include "sdk/framework/ZQRComponent.h"
 #include "sdk/framework/ZQRNotificationCenter.h"
 #include "sdk/framework/ZQRStateMachine.h"

@@ -1,10 +1,10 @@
 #include "sdk/parameters/ZQRAppParams.h"
 
 #include "sdk/camera/ZQRCameraDrivenExplorerParams.h"
-#include "sdk/camera/ZQRCompassParams.h"
+#include "sdk/compass/ZQRCompassParams.h"
 #include "sdk/camera/ZQRExploreParams.h"
-#include "sdk/camera/ZQRLocationParams.h"
-#include "sdk/camera/ZQRStatisticsParams.h"
+#include "sdk/location/ZQRLocationParams.h"
+#include "sdk/statistics/ZQRStatisticsParams.h"
 #include "sdk/parameters/ZQRLocatePlaceParams.h"
 #include "sdk/parameters/ZQRNavigationParams.h"
 #include "sdk/parameters/ZQRRoutingParams.h"

@@ -19,7 +19,7 @@
 #include "scene/QxICamera.h"
 #include "sdk/camera/ZQRCameraConfig.h"
 #include "sdk/camera/ZQRCameraViewpoint.h"
-#include "sdk/camera/ZQRCompassDataSignal.h"
+#include "sdk/compass/ZQRCompassDataSignal.h"
 #include "sdk/camera/ZQRExploreSignal.h"
 #include "sdk/cameracontrol/ZQRCameraManager.h"
 #include "sdk/cameracontrol/ZQRCameraReadySignal.h"

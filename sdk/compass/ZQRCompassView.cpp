@@ -1,4 +1,4 @@
-#include "sdk/camera/ZQRCompassView.h"
+#include "sdk/compass/ZQRCompassView.h"
 
 #include "platform/LayoutConstraint.h"
 #include "platform/View.h"

@@ -1,4 +1,4 @@
-#include "sdk/camera/ZQRLocationTrackerView.h"
+#include "sdk/location/ZQRLocationTrackerView.h"
 
 #include "platform/LayoutConstraint.h"
 #include "platform/View.h"

@@ -1,4 +1,4 @@
-#include "sdk/camera/ZQRStatisticsParams.h"
+#include "sdk/statistics/ZQRStatisticsParams.h"
 
 #include "sdk/utilities/ZQRAccessors.h"
 

@@ -1,4 +1,4 @@
-#include "sdk/camera/ZQRLocationParams.h"
+#include "sdk/location/ZQRLocationParams.h"
 
 #include "sdk/utilities/ZQRAccessors.h"
 

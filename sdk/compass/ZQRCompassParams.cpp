@@ -1,4 +1,4 @@
-#include "sdk/camera/ZQRCompassParams.h"
+#include "sdk/compass/ZQRCompassParams.h"
 
 #include "sdk/utilities/ZQRAccessors.h"
 
