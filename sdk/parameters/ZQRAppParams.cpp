@@ -1,13 +1,13 @@
 #include "sdk/parameters/ZQRAppParams.h"
 
 #include "sdk/camera/ZQRCameraDrivenExplorerParams.h"
-#include "sdk/compass/ZQRCompassParams.h"
 #include "sdk/camera/ZQRExploreParams.h"
+#include "sdk/compass/ZQRCompassParams.h"
 #include "sdk/location/ZQRLocationParams.h"
-#include "sdk/statistics/ZQRStatisticsParams.h"
 #include "sdk/parameters/ZQRLocatePlaceParams.h"
 #include "sdk/parameters/ZQRNavigationParams.h"
 #include "sdk/parameters/ZQRRoutingParams.h"
+#include "sdk/statistics/ZQRStatisticsParams.h"
 #include "sdk/utilities/ZQRAccessors.h"
 
 #include <nlohmann/json.hpp>
