@@ -286,6 +286,10 @@ void QxQuadtreeLayout::reexpressIn(QxSpatial& object, const QxSpatial& group)
         const QxVec3f after = QxTransform::transformPoint(inverseMatrix, before);
         if (after != before) {
             position->setValue(QxAnimationValue::fromVec3(after));
+            // The stack applies the value at the next update; until then the object's position (what its
+            // handle reports, where the next re-hosting starts from) would add the group's offset twice.
+            object.editLocalTransform().setTranslation(after);
+            object.setWorldTransformDirty(true, true);
             object.setBoundDirty(true, true);
         }
         return;

@@ -52,11 +52,14 @@
 #include "renderer/QxTextureBinding.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxEngineLayer.h"
+#include "scene/QxHostedLayerPrivate.h"
 #include "scene/QxLayer.h"
+#include "scene/QxLayerDescriptor.h"
 #include "scene/QxLayerManager.h"
 #include "scene/QxLayerRegistry.h"
 #include "scene/QxNode.h"
 #include "scene/QxPickableContext.h"
+#include "scene/QxQuadtreeLayoutDescriptor.h"
 #include "scene/QxSpatialTagMap.h"
 #include "scene/QxUpdateVisitor.h"
 
@@ -493,6 +496,43 @@ TEST_F(PointTest, GeographicPositionsAreConvertedAndMetricOnesTakenAsTheyAre)
             EXPECT_NEAR(valueOf(nodeOf(point), "position")[i], c.expected[i], 1e-2) << i;
         }
     }
+}
+
+// In a layer with a spatial layout, a point is filed in the tile that holds it, and its translation becomes
+// one of that tile's frame. Moved there again and again, it reports and keeps the position it was given
+// straight away, not only after the next frame's update, so that what is read of it before that frame (where
+// a move starts from, where a layer change keeps it) is where it stands.
+TEST_F(PointTest, APointMovedInATiledLayerIsWhereItWasPutAtOnce)
+{
+    QxEngine::QxRefPtr<QxEngine::QxLayer> tiled = factory.instantiate(new QxEngine::QxLayerDescriptor(
+        "tiled", std::make_shared<QxEngine::QxQuadtreeLayoutDescriptor>(512.0f, 3)));
+    ASSERT_TRUE(tiled);
+    QxEngine::QxRefPtr<QxPoint> point = make(pointWith({icon()}));
+    ASSERT_TRUE(point);
+    point->setLayer(tiled, true);
+    const auto update = [&] {
+        QxUpdateVisitor visitor(tags(), viewer().getCamera());
+        visitor.setCullingEnabled(false);
+        visitor.beginFrame();
+        viewer().getSceneRoot()->accept(visitor);
+    };
+    update();
+    for (const QxPosition& to : {scene(100, -100, 0), scene(100, -100, 0), scene(-37, 12, 4)}) {
+        SCOPED_TRACE(to.mXOrLongitude);
+        point->setPosition(to, true);
+        for (const char* when : {"at once", "after an update"}) {
+            SCOPED_TRACE(when);
+            const QxPosition at = point->getPosition();
+            EXPECT_NEAR(at.mXOrLongitude, to.mXOrLongitude, 1e-3);
+            EXPECT_NEAR(at.mYOrLatitude, to.mYOrLatitude, 1e-3);
+            EXPECT_NEAR(at.mZOrAltitude, to.mZOrAltitude, 1e-3);
+            update();
+        }
+    }
+    EXPECT_NE(nodeOf(point).getParent(),
+              tiled->getHostedPrivate()->getLayer()->getHostNodes().at(5000.0).mNode.get())
+        << "filed in a tile below the host";
+    point->setLayer(nullptr, true);
 }
 
 // A relative altitude stands on the ground once, however often the mode is switched: switching converts the
