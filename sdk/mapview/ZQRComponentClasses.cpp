@@ -16,6 +16,7 @@
 #include "sdk/loading/ZQRMapLoader.h"
 #include "sdk/loading/ZQRResourceManager.h"
 #include "sdk/loading/ZQRSceneView.h"
+#include "sdk/location/ZQRLocationOverlay.h"
 #include "sdk/location/ZQRLocationTrackerView.h"
 #include "sdk/mapview/ZQRLifeCycleListenerMediator.h"
 #include "sdk/mapview/ZQRMapListenerMediator.h"
@@ -70,6 +71,7 @@ void ZQRComponentRegistry::addLayerClasses(ZQRComponentRegistry& registry)
     ZQRLifeCycleListenerMediator::registerClass(registry);
     ZQRLocatePlaceButtonView::registerClass(registry);
     ZQRLocatePlaceView::registerClass(registry);
+    ZQRLocationOverlay::registerClass(registry);
     ZQRLocationTrackerView::registerClass(registry);
     ZQRManipulator::registerClass(registry);
     ZQRMapAPIBridge::registerClass(registry);
