@@ -37,6 +37,7 @@
 #include "sdk/positions/ZQRPositionUtils.h"
 #include "sdk/positions/ZQRPositionUtilsReadySignal.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -74,7 +75,7 @@ markerDescriptor(bool pin, int zIndex, const QxEngine::QxRefPtr<QxEngine::QxITex
     return descriptor;
 }
 
-// The move of every marker from `from` to `to`, at constant speed.
+// A marker's move from `from` to `to` over the whole duration, at constant speed.
 QxEngine::QxRefPtr<QxEngine::QxAnimationDescriptor> moveDescriptor(const QxEngine::QxPosition& from,
                                                                    const QxEngine::QxPosition& to)
 {
@@ -99,34 +100,31 @@ QxEngine::QxPosition minus(QxEngine::QxPosition position, const QxEngine::QxPosi
     return position;
 }
 
-// Hosts the marker in the layer, then moves it to `to` (scene coordinates in the layer's frame): gliding from
-// `from` (the same frame) when there is one, else at once. In that order: a geometry changing layers keeps
-// where it is drawn, so on a floor lifted or lowered apart from the one it leaves it would stand off its
-// floor, while a position set in a layer is one of that layer's frame.
+// Hosts the marker in the layer and puts it on `from` when it glides from there, else on `to` (scene
+// coordinates in the layer's frame), then binds the glide to `to`. Layer first: a geometry changing layers
+// keeps where it is drawn, so on a floor lifted or lowered apart from the one it leaves it would stand off its
+// floor, while a position set in a layer is one of that layer's frame. A glide drives the node's translation,
+// which the layer's spatial layout keeps in the frame of the tile it filed the node under: both ends are
+// shifted as the start was when it was set.
 void place(Qx3DModule::QxPoint& marker, const QxEngine::QxRefPtr<QxEngine::QxLayer>& layer,
            const QxEngine::QxPosition& to, const std::optional<QxEngine::QxPosition>& from,
            QxEngine::QxInstanceFactory* factory)
 {
-    // A move still under way ends where it is.
-    if (const QxEngine::QxRefPtr<QxEngine::QxAnimation> running =
-            marker.editAnimation(ZQRLocationOverlay::mscAnimationName))
-        if (running->isPlaying())
-            running->stop();
+    QxEngine::QxRefPtr<QxEngine::QxAnimation> move = marker.editAnimation(ZQRLocationOverlay::mscAnimationName);
+    // A glide still under way ends where it is; no earlier one stays bound, which would hold the marker.
+    if (move && move->isPlaying())
+        move->stop();
+    move = nullptr;
+    marker.setAnimation(ZQRLocationOverlay::mscAnimationName, move);
     marker.setLayer(layer, true);
-    QxEngine::QxRefPtr<QxEngine::QxAnimation> move;
-    if (from && factory) {
-        // The move drives the marker's node, whose frame is its layer's shifted by wherever the layer filed
-        // it (a tile of its spatial layout): the same shift applies to both ends.
-        const QxEngine::QxPosition shift =
-            minus(minus(marker.getPosition(), marker.getLocalPosition()), layer->getPosition());
-        move = factory->instantiate(moveDescriptor(minus(*from, shift), minus(to, shift)));
-    }
-    // Without a move, a finished one must not hold the marker where it ended.
+    marker.setPosition(from ? *from : to, true);
+    if (!from || !factory)
+        return;
+    const QxEngine::QxPosition shift = minus(*from, marker.getLocalPosition());
+    move = factory->instantiate(moveDescriptor(minus(*from, shift), minus(to, shift)));
     marker.setAnimation(ZQRLocationOverlay::mscAnimationName, move);
     if (move)
         move->start(0.0f, -1.0f, -1.0f, -1.0f);
-    else
-        marker.setPosition(to, true);
 }
 
 } // namespace
@@ -239,14 +237,24 @@ void ZQRLocationOverlay::updateLocationOverlay(const ZQRLocation& location)
         return;
     // Scene coordinates, taken in the layer's frame as setPosition takes them.
     toolbox->convert(target, toolbox->getSceneSRS());
+    // Where the pin stands on its floor now, as this overlay put it there: read back from the engine it would
+    // be where the floor was last drawn, which a hidden floor's offset has not reached.
     std::optional<QxEngine::QxPosition> from;
     const QxEngine::QxRefPtr<QxEngine::QxLayer> current = mPin->getLayer();
-    if (current && current.get() == layer.get()) {
-        // The pin reports where it is drawn, which the layer's offset (a floor stacked or lifted away) moves.
-        const QxEngine::QxPosition old = minus(mPin->getPosition(), layer->getPosition());
-        if (mPositionUtils->computeDistanceFromA(old, target) >= mscMinimumAnimatedDistance)
-            from = old;
+    if (current && current.get() == layer.get() && mPinAt) {
+        QxEngine::QxPosition now = *mPinAt;
+        const QxEngine::QxRefPtr<QxEngine::QxAnimation> move = mPin->editAnimation(mscAnimationName);
+        if (mGlideFrom && move && move->isPlaying()) {
+            const double t = std::clamp(move->getCursor() / mscAnimationDuration, 0.0f, 1.0f);
+            now.mXOrLongitude = mGlideFrom->mXOrLongitude + t * (now.mXOrLongitude - mGlideFrom->mXOrLongitude);
+            now.mYOrLatitude = mGlideFrom->mYOrLatitude + t * (now.mYOrLatitude - mGlideFrom->mYOrLatitude);
+            now.mZOrAltitude = mGlideFrom->mZOrAltitude + t * (now.mZOrAltitude - mGlideFrom->mZOrAltitude);
+        }
+        if (mPositionUtils->computeDistanceFromA(now, target) >= mscMinimumAnimatedDistance)
+            from = now;
     }
+    mPinAt = target;
+    mGlideFrom = from;
 
     QxEngine::QxInstanceFactory* factory = engine->getInstanceFactory();
     place(*mPin, layer, target, from, factory);
@@ -261,6 +269,8 @@ void ZQRLocationOverlay::updateLocationOverlay(const ZQRLocation& location)
 
 void ZQRLocationOverlay::removeLocationOverlay()
 {
+    mPinAt.reset();
+    mGlideFrom.reset();
     removeMarker(mPin);
     removeMarker(mHeading);
     removeMarker(mAccuracy);

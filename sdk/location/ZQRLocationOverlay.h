@@ -1,9 +1,11 @@
 #pragma once
+#include "foundation/QxPosition.h"
 #include "foundation/QxReferenced.h"
 #include "framework/ZQRLocationOverlayInterface.h"
 #include "sdk/framework/ZQRComponent.h"
 
 #include <memory>
+#include <optional>
 #include <string_view>
 
 class ZQRAppParams;
@@ -111,6 +113,10 @@ private:
     QxEngine::QxRefPtr<Qx3DModule::QxPoint> mPin;
     QxEngine::QxRefPtr<Qx3DModule::QxPoint> mAccuracy;
     QxEngine::QxRefPtr<Qx3DModule::QxPoint> mHeading;
+    // Where the pin was last put, and where its glide there started (none: it jumped), in scene coordinates
+    // of its layer's frame.
+    std::optional<QxEngine::QxPosition> mPinAt;
+    std::optional<QxEngine::QxPosition> mGlideFrom;
     bool mHeadingVisible = true;
     // The pin's failure is logged once per overlay, not once per location.
     bool mMissingPinLogged = false;

@@ -222,7 +222,8 @@ TEST_F(LocationOverlayTest, MovesOnTheFloorGlideAndTinyOnesJump)
         EXPECT_TRUE(standsAt(marker, expectedAt("main-0", 15.05)));
 }
 
-// A location on another floor puts every marker on that floor's layer at once, however far it moved.
+// A location on another floor puts every marker on that floor's layer at once, however far it moved; the
+// offset at which the layer manager stands a floor is no move on it.
 TEST_F(LocationOverlayTest, AnotherFloorJumpsAndChangesLayer)
 {
     showFloor("main-0");
@@ -230,8 +231,17 @@ TEST_F(LocationOverlayTest, AnotherFloorJumpsAndChangesLayer)
     post(std::make_shared<ZQRCompassDataSignal>(0.0));
     ASSERT_TRUE(overlay->getMPin() && overlay->getMAccuracy() && overlay->getMHeading());
 
+    // Another floor shown: the markers' floor stands lowered under it, which is no move of theirs; 5 cm on
+    // their floor still jumps.
     showFloor("main-1");
+    ASSERT_LT(layer("main-0")->getPosition().mZOrAltitude, -1.0);
+    feed(locationAt("main-0", 0.05, 3.0));
+    map.advance(0.02);
+    EXPECT_FALSE(moving(overlay->getMPin()));
+    EXPECT_TRUE(standsAt(overlay->getMPin(), expectedAt("main-0", 0.05), 0.005));
+
     feed(locationAt("main-1", 5.0, 3.0));
+    map.advance(0.02);
     for (const PointRef& marker : {overlay->getMPin(), overlay->getMAccuracy(), overlay->getMHeading()}) {
         EXPECT_EQ(layerOf(marker), "main-1");
         EXPECT_FALSE(moving(marker));
