@@ -21,28 +21,6 @@
 
 #include <cmath>
 
-namespace {
-
-// The outline as closed rings, as the position utilities' containment test reads it: the map module gives a
-// place's outline as one ring without its first point repeated, which would count for nothing there.
-std::vector<QxEngine::QxPosition> closedRings(const std::vector<QxEngine::QxPosition>& outline)
-{
-    std::vector<QxEngine::QxPosition> rings;
-    size_t ringStart = 0;
-    for (const QxEngine::QxPosition& point : outline) {
-        rings.push_back(point);
-        const QxEngine::QxPosition& first = rings[ringStart];
-        if (rings.size() - ringStart >= 3 && point.mXOrLongitude == first.mXOrLongitude &&
-            point.mYOrLatitude == first.mYOrLatitude)
-            ringStart = rings.size();
-    }
-    if (rings.size() - ringStart >= 3)
-        rings.push_back(QxEngine::QxPosition(rings[ringStart]));
-    return rings;
-}
-
-} // namespace
-
 ZQRMapInteractionDispatcher::ZQRMapInteractionDispatcher(ZQRMapView* mapView, const nlohmann::json& element)
     : ZQRComponent(mapView, element), mGestureRecognizer(std::make_shared<ZQRTouchGestureRecognizer>()),
       mScene(ZQRSceneContext::initOutside())
@@ -178,7 +156,7 @@ std::optional<ZQRPosition> ZQRMapInteractionDispatcher::getTouchGeographicPositi
     const std::optional<std::string>& buildingID = mScene->getBuildingID();
     if (poiDao && buildingID) {
         const std::shared_ptr<ZQRPoi> building = poiDao->get(*buildingID);
-        if (building && mPositionUtils->isInside2D(picked, closedRings(building->getBoundingPositions())))
+        if (building && mPositionUtils->isInside2D(picked, building->getBoundingRings()))
             layerName = venueLayout->getLayerNameForSceneContext(*mScene).value_or("");
     }
     // The position even when the utilities call it invalid: the host hears where the finger was. Only a

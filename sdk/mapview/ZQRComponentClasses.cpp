@@ -2,6 +2,7 @@
 
 #include "sdk/bundles/ZQRBundleFactory.h"
 #include "sdk/bundles/ZQRBundleSelector.h"
+#include "sdk/cameracontrol/ZQRCameraDrivenExplorer.h"
 #include "sdk/cameracontrol/ZQRCameraListenerMediator.h"
 #include "sdk/cameracontrol/ZQRCameraManager.h"
 #include "sdk/cameracontrol/ZQRExploreSolver.h"
@@ -60,6 +61,7 @@ void ZQRComponentRegistry::addLayerClasses(ZQRComponentRegistry& registry)
     ZQRBuildingOverlay::registerClass(registry);
     ZQRBundleFactory::registerClass(registry);
     ZQRBundleSelector::registerClass(registry);
+    ZQRCameraDrivenExplorer::registerClass(registry);
     ZQRCameraListenerMediator::registerClass(registry);
     ZQRCameraManager::registerClass(registry);
     ZQRCompassView::registerClass(registry);

@@ -22,6 +22,10 @@ public:
     {
         return mDescriptor.mBoundingPositions;
     }
+    // The outline as closed rings, as ZQRPositionUtils::isInside2D reads them: the map module gives an
+    // outline as one ring without its first point repeated, which would count for nothing there. Rings that
+    // are already closed stay as they are; fewer than three points at the end make no ring.
+    std::vector<QxEngine::QxPosition> getBoundingRings() const;
 
 private:
     QxMapModule::QxPOIDescriptor mDescriptor;

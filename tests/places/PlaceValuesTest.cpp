@@ -1,5 +1,5 @@
 // Places and categories made from their data: what missing or mistyped values become, and when two places
-// are the same.
+// are the same; a place's outline as the closed rings that containment tests read.
 #include "framework/ZQRCategory.h"
 #include "framework/ZQRPlace.h"
 #include "framework/ZQRPlaceOrientationFacing.h"
@@ -12,6 +12,7 @@
 #include "sdk/places/ZQRPlaceDataPositionSignal.h"
 #include "sdk/places/ZQRPlaceDataRemovedSignal.h"
 #include "sdk/places/ZQRPlaceDataUpdatedSignal.h"
+#include "sdk/places/ZQRPoi.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -135,6 +136,38 @@ TEST(PlaceValues, PlaceDataSignalsTravelUnderTheirShortNamesWithTheirPlace)
     EXPECT_EQ(updated.getMPlace(), place);
     EXPECT_EQ(moved.getMPlace(), place);
     EXPECT_EQ(moved.getMPosition().getLatitude(), 46.5);
+}
+
+// The map module gives an outline as one ring without its first point repeated; containment reads only
+// closed rings. Each ring is closed once, a closed one stays, and a trailing pair of points is no ring.
+TEST(PlaceValues, AnOutlineBecomesClosedRings)
+{
+    using Points = std::vector<std::pair<double, double>>;
+    const struct
+    {
+        const char* what;
+        Points outline;
+        Points expected;
+    } cases[] = {
+        {"open", {{0, 0}, {1, 0}, {1, 1}}, {{0, 0}, {1, 0}, {1, 1}, {0, 0}}},
+        {"closed", {{0, 0}, {1, 0}, {1, 1}, {0, 0}}, {{0, 0}, {1, 0}, {1, 1}, {0, 0}}},
+        {"closed, then open",
+         {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {5, 5}, {6, 5}, {6, 6}},
+         {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {5, 5}, {6, 5}, {6, 6}, {5, 5}}},
+        {"a first point met again too early", {{0, 0}, {0, 0}, {1, 1}}, {{0, 0}, {0, 0}, {1, 1}, {0, 0}}},
+        {"two points", {{0, 0}, {1, 0}}, {{0, 0}, {1, 0}}},
+        {"empty", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QxMapModule::QxPOIDescriptor descriptor;
+        for (const auto& [x, y] : c.outline)
+            descriptor.mBoundingPositions.emplace_back(x, y, 0.0);
+        Points rings;
+        for (const QxEngine::QxPosition& point : ZQRPoi(descriptor).getBoundingRings())
+            rings.emplace_back(point.mXOrLongitude, point.mYOrLatitude);
+        EXPECT_EQ(rings, c.expected);
+    }
 }
 
 } // namespace
