@@ -153,6 +153,29 @@ TEST(QxMapSession, TheVirtualClockMovesOnlyWithTheStepsAndRepeatsItsPictures)
     EXPECT_NE(bytesOf("1", "b"), bytesOf("1", "c")) << "the indicator did not turn with the drag";
 }
 
+// A user's drag explores by itself: on the centre's floor, a short drag stays on the floor; a long one that
+// takes the point looked at off the building, close to the ground, leaves for the global view.
+TEST(QxMapSession, ADragOffTheBuildingExploredLeavesForTheGlobalView)
+{
+    TempDir dir;
+    const QxmapRun run =
+        runQxmap("session --size 320x480 --data-root " + dir.file("data") + " --out-dir " + dir.file("") +
+                     " wait advance 1 explore main main-0 advance 2 drag 160 240 170 250 "
+                     "advance 2 drag 160 100 160 450 advance 2",
+                 dir, "env LANGUAGE=en timeout 100 ");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const std::string& out = run.output;
+    const size_t onFloor = out.find("listener map:sceneDidUpdate:withMode: 1\n");
+    ASSERT_NE(onFloor, std::string::npos) << out;
+    const size_t firstDrag = out.find("listener map:didReceiveTapGesture:", onFloor);
+    ASSERT_NE(firstDrag, std::string::npos) << out;
+    const size_t secondDrag = out.find("listener map:didReceiveTapGesture:", firstDrag + 1);
+    ASSERT_NE(secondDrag, std::string::npos) << out;
+    const size_t global = out.find("listener map:sceneDidUpdate:withMode: 0\n", secondDrag);
+    EXPECT_NE(global, std::string::npos) << out;
+    EXPECT_EQ(out.find("listener map:sceneDidUpdate:", onFloor + 1), global) << out;
+}
+
 // A script drives the same view through an appearance change, a tap, an unload and a second load; the host's
 // listeners, handed over again after the unload, hear both loads.
 TEST(QxMapSession, AScriptReloadsTheMapAndTheListenersHearBothLoads)
