@@ -27,7 +27,6 @@
 #include "sdk/places/ZQRVenueLayout.h"
 #include "sdk/positions/ZQRPositionUtils.h"
 #include "sdk/positions/ZQRPositionUtilsReadySignal.h"
-#include "sdk/utilities/ZQRMath.h"
 
 #include <algorithm>
 #include <optional>
@@ -95,11 +94,6 @@ bool ZQRCameraDrivenExplorer::isEnabled() const
     return params && params->getMEnabled() && venueLayout && venueLayout->isGlobalModeAvailable();
 }
 
-double ZQRCameraDrivenExplorer::focusDistance(const QxEngine::QxIViewPoint& viewPoint)
-{
-    return viewPoint.mPosition.mZOrAltitude / ZQRMath::groundSightSine(viewPoint.mPitch);
-}
-
 QxEngine::QxICamera* ZQRCameraDrivenExplorer::getCamera() const
 {
     QxEngine::QxIEngine* engine = mQxApplication ? mQxApplication->getEngine() : nullptr;
@@ -130,7 +124,7 @@ void ZQRCameraDrivenExplorer::computeDistances()
             // distance says nothing about the building.
             if (!poi || !camera->computeViewpoint(poi->getBoundingPositions(), 0, 0, 0, 0, pitch, 0.0, framing))
                 continue;
-            mMaxViewpointDistance = std::max(mMaxViewpointDistance, focusDistance(framing));
+            mMaxViewpointDistance = std::max(mMaxViewpointDistance, ZQRPositionUtils::focusDistance(framing));
         }
     }
     mMaxViewpointDistance *= 2.0;
@@ -166,7 +160,9 @@ void ZQRCameraDrivenExplorer::handleMapDragGesture(const ZQRMapDragGestureSignal
     if (!camera)
         return;
     const QxEngine::QxIViewPoint viewPoint = camera->getViewpoint();
-    const double distance = focusDistance(viewPoint);
+    // Distances come from the position utilities' rule, whose sine of the pitch has a floor: a level camera
+    // is far, not at an infinite or undefined distance.
+    const double distance = ZQRPositionUtils::focusDistance(viewPoint);
     const std::string underFocus = getBuildingUnderFocus(viewPoint);
     const bool mayLeave = mFocusedBuilding->getMExploreFrom();
     const bool inBasement = mFocusedFloor->getMLevelIndex() < 0;

@@ -75,9 +75,6 @@ public:
 
     // The parameter section's switch, and a global layer in the venue.
     bool isEnabled() const;
-    // Metres from the viewpoint to the ground point it looks at; the pitch's sine is floored as ZQRMath's
-    // groundSightSine does, so that a level camera gives a long but finite distance.
-    static double focusDistance(const QxEngine::QxIViewPoint& viewPoint);
     // Whether the geographic or scene position lies inside the outline of the place; false for a place
     // that the POI access does not know, or without position utilities.
     bool isPositionWithinPlace(const QxEngine::QxPosition& position, const std::string& placeID) const;

@@ -177,7 +177,7 @@ std::vector<QxEngine::QxPosition> ZQRPositionUtils::boundingPositionsFromMinPos(
             geographic(west, south, 0.0), geographic(west, north, 0.0)};
 }
 
-double ZQRPositionUtils::focusDistance(const QxEngine::QxIViewPoint& viewPoint) const
+double ZQRPositionUtils::focusDistance(const QxEngine::QxIViewPoint& viewPoint)
 {
     return viewPoint.mPosition.mZOrAltitude / ZQRMath::groundSightSine(viewPoint.mPitch);
 }

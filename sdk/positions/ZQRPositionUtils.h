@@ -67,8 +67,8 @@ public:
     std::vector<QxEngine::QxPosition> boundingPositionsFromMinPos(QxEngine::QxPosition& minPos,
                                                                   QxEngine::QxPosition& maxPos) const;
     // Metres from the viewpoint to the ground point it looks at: altitude / |sin pitch|, the sine taken no
-    // smaller than that of 1 degree (ZQRMath::groundSightSine).
-    double focusDistance(const QxEngine::QxIViewPoint& viewPoint) const;
+    // smaller than that of 1 degree (ZQRMath::groundSightSine). Needs no loaded map.
+    static double focusDistance(const QxEngine::QxIViewPoint& viewPoint);
     // The viewpoint's position moved by the focus distance along its heading and pitch.
     QxEngine::QxPosition focusPositionFromViewPoint(const QxEngine::QxIViewPoint& viewPoint) const;
     QxEngine::QxPosition geoConvertToWGS84(const QxEngine::QxPosition& position) const;
