@@ -179,6 +179,11 @@ protected:
         camera()->setViewpoint(above);
         msMap->component<ZQRMapLoader>()->getMQxEAGLView()->requestRendering();
         msMap->advance(0.1);
+        const QxEngine::QxPosition focus = msMap->component<ZQRCameraManager>()->getLatestFocusedPosition();
+        const QxEngine::QxPosition below = utils()->geoConvertToWGS84(camera()->getPosition());
+        EXPECT_NEAR(focus.mXOrLongitude, below.mXOrLongitude, 1e-6) << "the frame drawn tells the point looked at";
+        EXPECT_NEAR(focus.mYOrLatitude, below.mYOrLatitude, 1e-6) << "the frame drawn tells the point looked at";
+        EXPECT_NEAR(camera()->getPosition().mZOrAltitude, height, 0.01) << "nothing moved the camera since";
     }
     // One drag, and every explore request heard until the loop has nothing left to do, described.
     static Strings drag()
