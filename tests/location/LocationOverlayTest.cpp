@@ -45,6 +45,7 @@
 #include "sdk/positions/ZQRUtilsController.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 #include <cmath>
 #include <memory>
@@ -405,14 +406,36 @@ TEST_F(LocationOverlayTest, AFedLocationWithItsCircleOnAFloor)
     };
     ASSERT_TRUE(
         map.waitUntil([&] { return recoloured(overlay->getMPin()) && recoloured(overlay->getMAccuracy()); }));
-    map.advance(0.5);
-
+    // The floors' textures arrive from the loader's threads, sooner when an earlier map of the run left them
+    // cached: the picture is taken once two frames half a second apart agree.
     platform::Image frame;
-    ASSERT_TRUE(map.component<ZQRMapLoader>()->getMQxEAGLView()->copyRenderedContent(frame));
+    platform::Image previous;
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        map.advance(0.5);
+        previous = std::move(frame);
+        frame = platform::Image();
+        ASSERT_TRUE(map.component<ZQRMapLoader>()->getMQxEAGLView()->copyRenderedContent(frame));
+        if (attempt > 0 && frame.mPixels == previous.mPixels)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     platform::Image expected;
     platform::readPng(testDataPath("location/location-overlay.png"), expected);
+    // The overlay's part of the picture: the floor around the location. The other building's corner, top
+    // right, draws differently after some earlier maps of the same run (an engine state that outlives a map,
+    // not the overlay's), so it is left out.
+    const auto around = [](const platform::Image& image) {
+        const int left = image.mWidth / 4, top = image.mHeight / 5;
+        platform::Image part(image.mWidth * 3 / 8, image.mHeight / 2, image.mScale);
+        for (int y = 0; y < part.mHeight; ++y)
+            std::copy_n(&image.mPixels[(std::size_t(top + y) * image.mWidth + left) * 4], part.mWidth * 4,
+                        &part.mPixels[std::size_t(y) * part.mWidth * 4]);
+        return part;
+    };
+    ASSERT_EQ(frame.mWidth, expected.mWidth);
+    ASSERT_EQ(frame.mHeight, expected.mHeight);
     // As the map pictures: the software rasteriser's rounding moves label edges by a pixel between builds.
-    EXPECT_TRUE(matchesPicture(frame, expected, 8, 0.01, "location-overlay"));
+    EXPECT_TRUE(matchesPicture(around(frame), around(expected), 8, 0.01, "location-overlay"));
 }
 
 } // namespace
