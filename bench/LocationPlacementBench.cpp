@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -27,12 +28,17 @@
 // - aboveEveryFloor: the same fixes far above every floor: the floor query finds no floor, and the building
 //   placement asks every layer's geofences before the default placement answers (the dearest fix).
 // - altitudeUnmeasured: vertical accuracy -1: the default placement alone.
+//
+// The counter "first fixes, s" is the time of the warm-up that places each fix once on its floor and once above
+// every floor, while the map module reads the geofences of each floor it is asked about for the first time.
 
 namespace {
 
 std::unique_ptr<SampleVenueMap> gMap;
 std::vector<platform::Location> gFixes;
 size_t gLayers = 0;
+// Seconds the first placements took, reading every floor's geofences.
+double gWarmUp = 0.0;
 
 // Up to 64 rooms spread over the venue, each a fix at its centre, at its floor's middle height.
 bool loadedMap()
@@ -65,6 +71,15 @@ bool loadedMap()
         fix.horizontalAccuracy = 5.0;
         gFixes.push_back(fix);
     }
+    // The map module reads a floor's geofences at the floor's first query and keeps them: warmed here, so that
+    // the figures are those of a host feeding fixes, not of the first one on each floor (timed apart, once).
+    const auto start = std::chrono::steady_clock::now();
+    for (platform::Location fix : gFixes) {
+        gMap->view().createLocationFromLocation(fix);
+        fix.altitude = 10000.0;
+        gMap->view().createLocationFromLocation(fix);
+    }
+    gWarmUp = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return !gFixes.empty();
 }
 
@@ -87,6 +102,7 @@ void place(benchmark::State& state, double altitude, double verticalAccuracy)
     if (placed != index)
         state.SkipWithError("a fix inside the venue was not placed");
     state.counters["layers"] = double(gLayers);
+    state.counters["first fixes, s"] = gWarmUp;
 }
 
 void onAFloor(benchmark::State& state)
