@@ -13,6 +13,8 @@ namespace {
 // orders them; the offset, in nanoseconds, is read and moved by any thread.
 std::atomic<bool> gActive{false};
 std::atomic<std::int64_t> gOffset{0};
+// How far the wall reading was stepped apart from the steady one, in nanoseconds.
+std::atomic<std::int64_t> gWallStep{0};
 VirtualClock::SteadyClock::time_point gSteadyBase;
 VirtualClock::WallClock::time_point gWallBase;
 std::mutex gInstallMutex;
@@ -29,6 +31,7 @@ VirtualClock::VirtualClock()
     gSteadyBase = SteadyClock::now();
     gWallBase = WallClock::now();
     gOffset.store(0);
+    gWallStep.store(0);
     gActive.store(true);
     mInstalled = true;
 }
@@ -57,7 +60,8 @@ VirtualClock::WallClock::time_point VirtualClock::wallNow()
 {
     if (!gActive.load())
         return WallClock::now();
-    return gWallBase + std::chrono::duration_cast<WallClock::duration>(std::chrono::nanoseconds(gOffset.load()));
+    return gWallBase + std::chrono::duration_cast<WallClock::duration>(
+                           std::chrono::nanoseconds(gOffset.load() + gWallStep.load()));
 }
 
 void VirtualClock::advance(SteadyClock::duration step)
@@ -75,6 +79,13 @@ void VirtualClock::advanceTo(SteadyClock::time_point time)
     std::int64_t current = gOffset.load();
     while (wanted > current && !gOffset.compare_exchange_weak(current, wanted)) {
     }
+}
+
+void VirtualClock::stepWall(WallClock::duration step)
+{
+    if (!gActive.load())
+        return;
+    gWallStep.fetch_add(std::chrono::duration_cast<std::chrono::nanoseconds>(step).count());
 }
 
 } // namespace platform

@@ -36,6 +36,9 @@ public:
     static void advance(SteadyClock::duration step);
     // Moves virtual time forward to `time` when that lies ahead; earlier times are ignored.
     static void advanceTo(SteadyClock::time_point time);
+    // Moves the wall reading alone by `step`, either way, as a clock set by hand or by time synchronisation does;
+    // the steady reading, and with it every timer, stays. Ignored without a virtual clock.
+    static void stepWall(WallClock::duration step);
 
 private:
     bool mInstalled = false;

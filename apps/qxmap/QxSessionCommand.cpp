@@ -9,7 +9,10 @@
 #include "camera/ZQRCameraUpdate.h"
 #include "camera/ZQRCameraUpdateBuilder.h"
 #include "camera/ZQRSceneUpdate.h"
+#include "framework/PlatformLocation.h"
 #include "framework/ZQRLoadReport.h"
+#include "framework/ZQRLocation.h"
+#include "framework/ZQRLocationTrackingMode.h"
 #include "framework/ZQRMapView.h"
 #include "platform/Appearance.h"
 #include "platform/Device.h"
@@ -82,18 +85,35 @@ bool isNotStepName(const std::string& word)
     return !isStepName(word);
 }
 
+bool isLocationSetting(const std::string& word)
+{
+    for (const char* key : {"alt=", "accuracy=", "vertical=", "course="})
+        if (word.rfind(key, 0) == 0)
+            return true;
+    return false;
+}
+
 bool isCameraSetting(const std::string& word)
 {
     return word == "animated" || word.rfind("heading=", 0) == 0 || word.rfind("pitch=", 0) == 0 ||
            word.rfind("target=", 0) == 0;
 }
 
-constexpr StepForm mscSteps[] = {
-    {"wait", 0, 0, nullptr},          {"advance", 1, 0, nullptr}, {"screenshot", 1, 0, nullptr},
-    {"tap", 2, 0, nullptr},           {"drag", 4, 1, isNumber},   {"appearance", 1, 0, nullptr},
-    {"explore", 1, 1, isNotStepName}, {"global", 0, 0, nullptr},  {"camera", 0, SIZE_MAX, isCameraSetting},
-    {"select", 1, 0, nullptr},        {"unload", 0, 0, nullptr},  {"load", 0, 0, nullptr},
-    {"orientation", 1, 0, nullptr}};
+constexpr StepForm mscSteps[] = {{"wait", 0, 0, nullptr},
+                                 {"advance", 1, 0, nullptr},
+                                 {"screenshot", 1, 0, nullptr},
+                                 {"tap", 2, 0, nullptr},
+                                 {"drag", 4, 1, isNumber},
+                                 {"appearance", 1, 0, nullptr},
+                                 {"explore", 1, 1, isNotStepName},
+                                 {"global", 0, 0, nullptr},
+                                 {"camera", 0, SIZE_MAX, isCameraSetting},
+                                 {"select", 1, 0, nullptr},
+                                 {"unload", 0, 0, nullptr},
+                                 {"load", 0, 0, nullptr},
+                                 {"orientation", 1, 0, nullptr},
+                                 {"location", 2, 4, isLocationSetting},
+                                 {"tracking", 1, 0, nullptr}};
 
 bool isStepName(const std::string& word)
 {
@@ -133,6 +153,16 @@ std::string checkStep(const QxSessionCommand::Step& step)
     if (step.mName == "screenshot" &&
         (a[0].empty() || a[0].find('/') != std::string::npos || a[0] == "." || a[0] == ".."))
         return "a screenshot's name is a plain file name, not '" + a[0] + "'";
+    if (step.mName == "location") {
+        if (!readNumber(a[0], number) || !readNumber(a[1], number))
+            return "location needs a latitude and a longitude, not '" + a[0] + " " + a[1] + "'";
+        for (size_t i = 2; i < a.size(); ++i)
+            if (!readNumber(a[i].substr(a[i].find('=') + 1), number))
+                return "location takes alt=METRES, accuracy=METRES, vertical=METRES and course=DEGREES, not '" +
+                       a[i] + "'";
+    }
+    if (step.mName == "tracking" && a[0] != "none" && a[0] != "custom" && a[0] != "follow")
+        return "tracking is none, custom or follow, not '" + a[0] + "'";
     if (step.mName == "camera") {
         for (const std::string& setting : a) {
             const size_t equals = setting.find('=');
@@ -493,6 +523,30 @@ int QxSessionCommand::run(std::ostream& out, std::ostream& err)
             loop.runUntilIdle();
         } else if (step.mName == "orientation") {
             platform::Device::currentDevice().setOrientation(a[0][0] - '0');
+            loop.runUntilIdle();
+        } else if (step.mName == "location") {
+            // A fix as a host's positioning gives it; what the map makes of it (its building and floor, or
+            // nothing off the map) is fed in as the user's location.
+            platform::Location fix;
+            fix.latitude = std::stod(a[0]);
+            fix.longitude = std::stod(a[1]);
+            for (size_t i = 2; i < a.size(); ++i) {
+                const size_t equals = a[i].find('=');
+                const std::string key = a[i].substr(0, equals);
+                const double value = std::stod(a[i].substr(equals + 1));
+                (key == "alt"        ? fix.altitude
+                 : key == "accuracy" ? fix.horizontalAccuracy
+                 : key == "vertical" ? fix.verticalAccuracy
+                                     : fix.course) = value;
+            }
+            const std::shared_ptr<ZQRLocation> location = view->createLocationFromLocation(fix);
+            out << "location " << (location ? location->description() : std::string("(none)")) << std::endl;
+            view->updateLocation(location);
+            loop.runUntilIdle();
+        } else if (step.mName == "tracking") {
+            view->setLocationTrackingMode(a[0] == "follow"   ? ZQRLocationTrackingModeFollow
+                                          : a[0] == "custom" ? ZQRLocationTrackingModeCustom
+                                                             : ZQRLocationTrackingModeNone);
             loop.runUntilIdle();
         } else if (step.mName == "unload") {
             view->unloadMap();

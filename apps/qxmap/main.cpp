@@ -52,9 +52,11 @@ void printUsage(std::ostream& stream)
            "           host listener call. Steps: wait (until the map or the error state), advance SECONDS,\n"
            "           screenshot NAME (OUT-DIR/NAME.png), tap X Y, drag X1 Y1 X2 Y2 [SECONDS],\n"
            "           appearance light|dark, explore BUILDING [FLOOR], global, camera [heading=H] [pitch=P]\n"
-           "           [target=PLACE]... [animated], select PLACE, orientation N (0-6), unload, load. A script\n"
-           "           holds the steps, '#' starting a comment. Time is the run loop's virtual clock (moved by\n"
-           "           the steps) unless --clock real\n";
+           "           [target=PLACE]... [animated], select PLACE, orientation N (0-6), unload, load,\n"
+           "           location LAT LON [alt=A] [accuracy=H] [vertical=V] [course=C] (a fix placed on the map\n"
+           "           and fed as the user's location), tracking none|custom|follow. A script holds the steps,\n"
+           "           '#' starting a comment. Time is the run loop's virtual clock (moved by the steps) unless\n"
+           "           --clock real\n";
 }
 
 } // namespace

@@ -299,25 +299,100 @@ bool QxMapModuleImpl::getGeofencePlacesForPosition(const QxEngine::QxPosition& p
 bool QxMapModuleImpl::findGeofencesOnFloor(const QxEngine::QxPosition& position, int32_t floorID,
                                            std::vector<std::string>& places)
 {
+    QxEngine::QxPositionToolbox* toolbox = mApplication->getEngine()->getPositionToolbox();
+    const std::vector<FloorGeofence>* geofences = toolbox ? floorGeofences(floorID) : nullptr;
+    if (!geofences)
+        return false;
+    // Into the scene's system once; the outlines are there already, so the containment test converts nothing.
+    QxEngine::QxPosition point = position;
+    toolbox->geoConvert(point, toolbox->getSceneSRS());
+    bool appended = false;
+    for (const FloorGeofence& geofence : *geofences) {
+        // Outside the box is outside the outline: the crossing test counts no edge for such a point.
+        if (point.mXOrLongitude < geofence.mMinX || point.mXOrLongitude > geofence.mMaxX ||
+            point.mYOrLatitude < geofence.mMinY || point.mYOrLatitude > geofence.mMaxY ||
+            !toolbox->isInside2D(point, geofence.mPoints))
+            continue;
+        // What the caller put there before counts too: a place is listed once.
+        if (std::find(places.begin(), places.end(), geofence.mPoiID) != places.end())
+            continue;
+        places.push_back(geofence.mPoiID);
+        appended = true;
+    }
+    return appended;
+}
+
+const std::vector<QxMapModuleImpl::FloorGeofence>* QxMapModuleImpl::floorGeofences(int32_t floorID)
+{
+    QxSQLiteDatabase* database = mMapDatabases->getDatabase();
+    if (database != mFloorGeofencesDatabase || !mFloorGeofencesRead) {
+        mFloorGeofences.clear();
+        mFloorGeofencesDatabase = database;
+        mFloorGeofencesRead = true;
+        mFloorGeofencesFromMapData = readFloorGeofencesFromMapData();
+    }
+    if (const auto kept = mFloorGeofences.find(floorID); kept != mFloorGeofences.end())
+        return &kept->second;
+    if (mFloorGeofencesFromMapData) {
+        static const std::vector<FloorGeofence> scNone;
+        return &scNone;
+    }
+    // No map data to read them from: the floor's own from the database, each vertex converted.
     QxPolygonDAO* polygons = mMapDatabases->createPolygonDAO();
     QxEngine::QxPositionToolbox* toolbox = mApplication->getEngine()->getPositionToolbox();
     std::vector<int32_t> polygonIDs;
     if (!polygons || !toolbox || !polygons->getGeofenceIDsOnFloor(floorID, polygonIDs))
-        return false;
+        return nullptr;
     const QxEngine::QxConstRefPtr<QxEngine::QxSRS> scene = toolbox->getSceneSRS();
-    bool appended = false;
+    std::vector<FloorGeofence>& geofences = mFloorGeofences[floorID];
     for (int32_t polygonID : polygonIDs) {
         QxPolygonDAO::Polygon polygon;
-        if (!polygons->getPolygon(static_cast<uint32_t>(polygonID), scene, polygon) ||
-            !toolbox->isInside2D(position, polygon.mPoints))
-            continue;
-        // What the caller put there before counts too: a place is listed once.
-        if (std::find(places.begin(), places.end(), polygon.mPoiID) != places.end())
-            continue;
-        places.push_back(polygon.mPoiID);
-        appended = true;
+        if (polygons->getPolygon(static_cast<uint32_t>(polygonID), scene, polygon))
+            addFloorGeofence(std::move(polygon), geofences);
     }
-    return appended;
+    return &geofences;
+}
+
+bool QxMapModuleImpl::readFloorGeofencesFromMapData()
+{
+    // The outlines and places the map data read with the configuration, the outlines in the scene's system:
+    // one pass for every floor, where asking the database for each floor's geofences scans the polygons and
+    // places again (seven seconds for the 300 floors of a large venue).
+    const QxMapData& data = mMapDatabases->getMapData();
+    if (data.mPolygons.empty() || data.mPois.empty())
+        return false;
+    for (const auto& [id, polygon] : data.mPolygons) {
+        if (!polygon.mIsGeofence)
+            continue;
+        const auto poi = data.mPois.find(polygon.mPoiID);
+        if (poi != data.mPois.end())
+            addFloorGeofence(polygon, mFloorGeofences[static_cast<int32_t>(poi->second.mFloorID)]);
+    }
+    return true;
+}
+
+void QxMapModuleImpl::addFloorGeofence(QxPolygonDAO::Polygon polygon, std::vector<FloorGeofence>& geofences)
+{
+    QxEngine::QxPositionToolbox* toolbox = mApplication->getEngine()->getPositionToolbox();
+    if (polygon.mPoints.empty() || !toolbox)
+        return;
+    const QxEngine::QxConstRefPtr<QxEngine::QxSRS> scene = toolbox->getSceneSRS();
+    // The containment test converts nothing only when the outline is in this very system.
+    for (QxEngine::QxPosition& vertex : polygon.mPoints)
+        if (vertex.mSRS.get() != scene.get())
+            toolbox->geoConvert(vertex, scene);
+    FloorGeofence geofence;
+    geofence.mPoiID = std::move(polygon.mPoiID);
+    geofence.mMinX = geofence.mMaxX = polygon.mPoints.front().mXOrLongitude;
+    geofence.mMinY = geofence.mMaxY = polygon.mPoints.front().mYOrLatitude;
+    for (const QxEngine::QxPosition& vertex : polygon.mPoints) {
+        geofence.mMinX = std::min(geofence.mMinX, vertex.mXOrLongitude);
+        geofence.mMaxX = std::max(geofence.mMaxX, vertex.mXOrLongitude);
+        geofence.mMinY = std::min(geofence.mMinY, vertex.mYOrLatitude);
+        geofence.mMaxY = std::max(geofence.mMaxY, vertex.mYOrLatitude);
+    }
+    geofence.mPoints = std::move(polygon.mPoints);
+    geofences.push_back(std::move(geofence));
 }
 
 bool QxMapModuleImpl::getPOIDescriptor(const std::string& placeID, QxPOIDescriptor& descriptor)

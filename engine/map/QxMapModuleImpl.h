@@ -1,9 +1,14 @@
 #pragma once
 
+#include "foundation/QxPosition.h"
 #include "map/QxIMapModule.h"
 #include "map/QxMapLayerVisitor.h"
+#include "map/QxPolygonDAO.h"
 
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 class QxMapDatabases;
 class QxMapModeHandler;
@@ -80,9 +85,26 @@ private:
     // `allowViewpoint`: a place the map data does not describe may be described around its viewpoint (not
     // when the viewpoint itself asks for the description).
     bool describePlace(const std::string& placeID, QxPOIDescriptor& descriptor, bool allowViewpoint);
+    // A geofence of a floor as the position queries test it: its place, its outline in the scene's system
+    // and that outline's box.
+    struct FloorGeofence
+    {
+        std::string mPoiID;
+        std::vector<QxEngine::QxPosition> mPoints;
+        double mMinX = 0.0, mMinY = 0.0, mMaxX = 0.0, mMaxY = 0.0;
+    };
+
     // The geofences of one floor that contain the position, appended to `places` unless there already.
     bool findGeofencesOnFloor(const QxEngine::QxPosition& position, int32_t floorID,
                               std::vector<std::string>& places);
+    // The floor's geofences, ascending by polygon ID, gathered for every floor at the first query and kept: a
+    // fix is placed by asking up to every floor, and reading the outlines from SQLite for each query took a
+    // third of a second on a venue of 300 floors. Null when the polygons cannot be read.
+    const std::vector<FloorGeofence>* floorGeofences(int32_t floorID);
+    // Every floor's geofences from the map data; false when it holds no polygons or places (then each floor's
+    // are read from the database when asked for).
+    bool readFloorGeofencesFromMapData();
+    void addFloorGeofence(QxPolygonDAO::Polygon polygon, std::vector<FloorGeofence>& geofences);
     // Made by the first getViewPoint, whether or not it prepares.
     void prepareViewpointStatement(unsigned floorsVersion);
     unsigned tableVersion(const char* table) const;
@@ -112,6 +134,11 @@ private:
     std::unique_ptr<QxPlaceCallback> mPlaceCallback;
     std::vector<QxEngine::QxRefPtr<QxIPlaceListener>> mPlaceListeners;
     QxMapLayerVisitor mLayerVisitor;
+    std::map<int32_t, std::vector<FloorGeofence>> mFloorGeofences;
+    // The connection the kept geofences were read from: another map database in the module's life empties them.
+    QxSQLiteDatabase* mFloorGeofencesDatabase = nullptr;
+    bool mFloorGeofencesRead = false;
+    bool mFloorGeofencesFromMapData = false;
     std::unique_ptr<QxStatement> mViewpointStatement;
     bool mViewpointStatementMade = false;
     // The connection the statement was prepared on.

@@ -17,8 +17,12 @@
 #include "sdk/loading/ZQRMapLoader.h"
 #include "sdk/loading/ZQRResourceManager.h"
 #include "sdk/loading/ZQRSceneView.h"
+#include "sdk/location/ZQRLocationAPIBridge.h"
 #include "sdk/location/ZQRLocationOverlay.h"
+#include "sdk/location/ZQRLocationTracker.h"
 #include "sdk/location/ZQRLocationTrackerView.h"
+#include "sdk/location/ZQRLocationTrackingModeAPIBridge.h"
+#include "sdk/location/ZQRLocationTrackingModeListenerMediator.h"
 #include "sdk/mapview/ZQRLifeCycleListenerMediator.h"
 #include "sdk/mapview/ZQRMapListenerMediator.h"
 #include "sdk/parameters/ZQRParametersLoader.h"
@@ -73,8 +77,12 @@ void ZQRComponentRegistry::addLayerClasses(ZQRComponentRegistry& registry)
     ZQRLifeCycleListenerMediator::registerClass(registry);
     ZQRLocatePlaceButtonView::registerClass(registry);
     ZQRLocatePlaceView::registerClass(registry);
+    ZQRLocationAPIBridge::registerClass(registry);
     ZQRLocationOverlay::registerClass(registry);
+    ZQRLocationTracker::registerClass(registry);
     ZQRLocationTrackerView::registerClass(registry);
+    ZQRLocationTrackingModeAPIBridge::registerClass(registry);
+    ZQRLocationTrackingModeListenerMediator::registerClass(registry);
     ZQRManipulator::registerClass(registry);
     ZQRMapAPIBridge::registerClass(registry);
     ZQRMapInteractionDispatcher::registerClass(registry);

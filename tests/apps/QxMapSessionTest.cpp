@@ -121,6 +121,34 @@ TEST(QxMapSession, TheSplashTheMapAFloorASelectedShopAndTheErrorScreenAreDrawn)
     }
 }
 
+// Following the user: with tracking follow, each fed fix (placed on main's ground floor, then on its first
+// floor with a course east) moves the camera onto it, from 10 to 100 metres, turned to the course; the scene
+// follows the fix's floor, the host hears the mode, and the tracker button shows follow. A fix off the map is
+// placed nowhere: it is fed as no valid location.
+TEST(QxMapSession, FollowModeMovesTheCameraOntoEachFedLocation)
+{
+    TempDir dir;
+    const std::string out = dir.file("follow");
+    std::filesystem::create_directories(out);
+    const QxmapRun run = runQxmap("session --size 320x480 --data-root " + dir.file("data") + " --out-dir " + out +
+                                      " wait advance 1 tracking follow"
+                                      " location 46.51892 6.6323 alt=2 vertical=3 accuracy=5 advance 2"
+                                      " location 46.51895 6.6325 alt=7 vertical=3 accuracy=5 course=90 advance 2"
+                                      " screenshot follow location 1 1 advance 2",
+                                  dir, "env LANGUAGE=en timeout 100 ");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_TRUE(contains(run.output, "listener map:didUpdateLocationTrackingMode: 2\n")) << run.output;
+    EXPECT_TRUE(contains(run.output,
+                         "location Pos: Lat:46.518920 Lon:6.632300 Alt:0.000000 Scene:{Building ID:main, "
+                         "Floor ID:main-0} Accuracy: 5.000000 Bearing: -1.000000\n"))
+        << run.output;
+    EXPECT_TRUE(contains(run.output, "Scene:{Building ID:main, Floor ID:main-1} Accuracy: 5.000000 Bearing: "
+                                     "90.000000\nlistener map:sceneDidUpdate:withMode: 1\n"))
+        << run.output;
+    EXPECT_TRUE(contains(run.output, "location (none)\n")) << run.output;
+    EXPECT_TRUE(looksLike(out + "/follow.png", "follow"));
+}
+
 // On the virtual clock only the steps move time: the same steps give the same pictures byte for byte, and
 // the splash's indicator turns as far for an advance as for a drag of the same time (a drag's finger moves a
 // frame at a time). On a map that has loaded, scene and camera updates go through the map interface.
@@ -188,7 +216,8 @@ TEST(QxMapSession, AScriptReloadsTheMapAndTheListenersHearBothLoads)
                                       dir.file("") + " --script " + script,
                                   dir, "env LANGUAGE=en timeout 100 ");
     EXPECT_EQ(run.status, 0) << run.errors;
-    const std::string load = "state 0 updateBundle\nstate 1 loadMap\nstate 2 loadParameters\n";
+    // The tracking-mode listener hears its first mode between the first two states.
+    const std::string load = "state 1 loadMap\nstate 2 loadParameters\n";
     const size_t first = run.output.find(load);
     ASSERT_NE(first, std::string::npos) << run.output;
     EXPECT_NE(run.output.find(load, first + 1), std::string::npos) << run.output;
@@ -295,6 +324,12 @@ TEST(QxMapSession, WrongOptionsAndStepsAreRefusedBeforeAnythingRuns)
                                             "orientation 7",
                                             "orientation up",
                                             "orientation",
+                                            "location 46.5",
+                                            "location north 6.6",
+                                            "location 46.5 6.6 alt=high",
+                                            "location 46.5 6.6 course=",
+                                            "tracking",
+                                            "tracking sideways",
                                             "--clock fast wait",
                                             "--renderer metal wait"};
     for (const std::string& arguments : wrong) {

@@ -1,0 +1,12 @@
+#include "sdk/location/ZQRLocationUpdateAcceptanceFrequency.h"
+
+#include "platform/RunLoop.h"
+
+bool ZQRLocationUpdateAcceptanceFrequency::accept(const ZQRLocation&)
+{
+    const std::chrono::steady_clock::time_point now = platform::RunLoop::now();
+    if (mAcceptedLocationUpdateTime && now - *mAcceptedLocationUpdateTime <= mscMinimumInterval)
+        return false;
+    mAcceptedLocationUpdateTime = now;
+    return true;
+}
