@@ -295,6 +295,12 @@ TEST(QxMapSession, WrongOptionsAndStepsAreRefusedBeforeAnythingRuns)
                                             "orientation 7",
                                             "orientation up",
                                             "orientation",
+                                            "heading",
+                                            "heading 360",
+                                            "heading east",
+                                            "heading 90 true",
+                                            "authorize 5",
+                                            "authorize yes",
                                             "--clock fast wait",
                                             "--renderer metal wait"};
     for (const std::string& arguments : wrong) {
