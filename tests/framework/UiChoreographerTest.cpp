@@ -382,6 +382,7 @@ TEST(UiChoreographer, ShowingTheViewsAgainLeavesNoConstraintsBehind)
     screen.state(5);
     const size_t mapConstraints = screen.mapView->getConstraints().size();
     const size_t compassConstraints = screen.view("compassView")->getConstraints().size();
+    const size_t trackerConstraints = screen.view("locationTrackerView")->getConstraints().size();
     EXPECT_GT(mapConstraints, 0u);
     for (int round = 0; round < 3; ++round) {
         screen.state(9);
@@ -390,6 +391,6 @@ TEST(UiChoreographer, ShowingTheViewsAgainLeavesNoConstraintsBehind)
     }
     EXPECT_EQ(screen.mapView->getConstraints().size(), mapConstraints);
     EXPECT_EQ(screen.view("compassView")->getConstraints().size(), compassConstraints);
-    EXPECT_EQ(screen.view("locationTrackerView")->getConstraints().size(), compassConstraints);
+    EXPECT_EQ(screen.view("locationTrackerView")->getConstraints().size(), trackerConstraints);
     EXPECT_EQ(screen.view("compassView")->getFrame(), kCornerAboveSelector);
 }
