@@ -111,6 +111,9 @@ void ZQRCompassView::setCompassImage(bool enabled)
 
 void ZQRCompassView::updateCompassView(double degrees)
 {
+    if (mShownDegrees == degrees)
+        return;
+    mShownDegrees = degrees;
     const std::shared_ptr<platform::Button> button = mCompassButton;
     platform::ViewAnimation::animate(mscRotationSeconds, 0.0, platform::ViewAnimation::Curve::eLinear, [&] {
         button->setTransform(platform::AffineTransform::rotation(degrees * kNegativeRadiansPerDegree));

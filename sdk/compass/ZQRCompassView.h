@@ -2,6 +2,7 @@
 #include "sdk/framework/ZQRContainerViewComponent.h"
 
 #include <memory>
+#include <optional>
 
 class ZQRCameraContextUpdateSignal;
 class ZQRCameraManager;
@@ -64,6 +65,9 @@ public:
 private:
     std::shared_ptr<platform::Button> mCompassButton;
     bool mIsCompassEnabled = false;
+    // The heading the icon last turned to, degrees: a camera that moves without turning (a pan, every
+    // frame of it) starts no animation.
+    std::optional<double> mShownDegrees;
     // Weak: the camera manager belongs to the state machine, and holds the engine's objects.
     std::weak_ptr<ZQRCameraManager> mCameraManager;
     std::weak_ptr<ZQRThemeLoader> mThemeLoader;

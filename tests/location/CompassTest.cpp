@@ -350,10 +350,17 @@ TEST(CompassView, TheIconTurnsAgainstTheHeadingAndATapAsksForTheOppositeState)
         advance(0.05);
         EXPECT_NEAR(turnOf(button), turn.mTo, 0.01);
     }
+    // The same heading again does not start the turn anew.
+    post(std::make_shared<ZQRCompassDataSignal>(180.0));
+    advance(0.05);
+    EXPECT_NEAR(std::fabs(turnOf(button)), 105.0, 0.01);
+    post(std::make_shared<ZQRCompassDataSignal>(180.0));
+    advance(0.05);
+    EXPECT_NEAR(std::fabs(turnOf(button)), 180.0, 0.01);
     // Without a camera manager a camera move leaves the icon where it is.
     post(std::make_shared<ZQRCameraContextUpdateSignal>());
     advance(0.2);
-    EXPECT_NEAR(turnOf(button), 30.0, 0.01);
+    EXPECT_NEAR(std::fabs(turnOf(button)), 180.0, 0.01);
 
     SignalLog requests(&view, {"CompassRequest"}, [](const ZQRSignal& signal) {
         return static_cast<const ZQRCompassRequestSignal&>(signal).getMEnable() ? "on" : "off";
