@@ -51,7 +51,11 @@ void ZQRCompassView::load()
     platform::View& container = *getView();
     mCompassButton = std::make_shared<platform::Button>();
     mCompassButton->setTranslatesAutoresizingMaskIntoConstraints(false);
-    mCompassButton->addAction([this](platform::Button&) { toggleCompassMode(); });
+    mSelf = std::make_shared<ZQRCompassView*>(this);
+    mCompassButton->addAction([self = std::weak_ptr<ZQRCompassView*>(mSelf)](platform::Button&) {
+        if (const std::shared_ptr<ZQRCompassView*> compass = self.lock())
+            (*compass)->toggleCompassMode();
+    });
     mCompassButton->setEnabled(ZQRCompassDataSource::isCompassAvailable());
     container.addSubview(mCompassButton);
     platform::LayoutConstraint::activate({

@@ -64,6 +64,9 @@ public:
 
 private:
     std::shared_ptr<platform::Button> mCompassButton;
+    // What the button's action reaches the component through: the window keeps the view a touch began on,
+    // so the button may outlive the component while a finger is down.
+    std::shared_ptr<ZQRCompassView*> mSelf;
     bool mIsCompassEnabled = false;
     // The heading the icon last turned to, degrees: a camera that moves without turning (a pan, every
     // frame of it) starts no animation.

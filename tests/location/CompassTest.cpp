@@ -380,6 +380,21 @@ TEST(CompassView, TheIconTurnsAgainstTheHeadingAndATapAsksForTheOppositeState)
     EXPECT_EQ(requests.take(), (Strings{"CompassRequest on", "CompassRequest on", "CompassRequest off"}));
     EXPECT_TRUE(compass->getMIsCompassEnabled());
 
+    // A finger lifted after the component has gone (the window keeps the button it went down on) asks for
+    // nothing.
+    auto gone = std::make_unique<ZQRStateMachine>(
+        &view, machineDescription(json::array({{{"class", "ZQRCompassView"}, {"id", "compassView"}}})));
+    auto goneCompass = std::dynamic_pointer_cast<ZQRCompassView>(gone->getComponent("compassView"));
+    ASSERT_NE(goneCompass, nullptr);
+    goneCompass->addView(&window, {});
+    window.layoutIfNeeded();
+    window.sendTouch(platform::Window::TouchPhase::eBegan, {22.0, 22.0});
+    goneCompass.reset();
+    gone.reset();
+    window.sendTouch(platform::Window::TouchPhase::eEnded, {22.0, 22.0});
+    RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(requests.take().empty());
+
     HeadingSource::setHeadingAvailable(false);
     ZQRStateMachine withoutCompass(
         &view, machineDescription(json::array({{{"class", "ZQRCompassView"}, {"id", "compassView"}}})));
