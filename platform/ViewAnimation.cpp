@@ -63,6 +63,7 @@ struct Track
     Values mTo{};
     RunLoop::Clock::time_point mStart;
     double mDuration = 0.0;
+    ViewAnimation::Curve mCurve = ViewAnimation::Curve::eEaseInOut;
     std::shared_ptr<Group> mGroup;
 };
 
@@ -257,7 +258,8 @@ public:
             }
             const double elapsed = std::chrono::duration<double>(now - track.mStart).count();
             const double fraction = track.mDuration > 0.0 ? elapsed / track.mDuration : 1.0;
-            const double eased = easeInOut(fraction);
+            const double eased = track.mCurve == ViewAnimation::Curve::eLinear ? std::clamp(fraction, 0.0, 1.0)
+                                                                               : easeInOut(fraction);
             Values values;
             for (size_t i = 0; i < values.size(); ++i)
                 values[i] = track.mFrom[i] + (track.mTo[i] - track.mFrom[i]) * eased;
@@ -305,6 +307,12 @@ void ViewAnimation::animate(double duration, const Animations& animations, Compl
 }
 
 void ViewAnimation::animate(double duration, double delay, const Animations& animations, Completion completion)
+{
+    animate(duration, delay, Curve::eEaseInOut, animations, std::move(completion));
+}
+
+void ViewAnimation::animate(double duration, double delay, Curve curve, const Animations& animations,
+                            Completion completion)
 {
     Animator& animator = Animator::shared();
     const std::vector<Noted> before = note();
@@ -369,6 +377,7 @@ void ViewAnimation::animate(double duration, double delay, const Animations& ani
             continue;
         track.mStart = start;
         track.mDuration = duration;
+        track.mCurve = curve;
         track.mGroup = group;
         Animator::apply(track, track.mFrom);
         constants = constants || track.mProperty == Property::eConstant;

@@ -10,24 +10,33 @@ class View;
 // the frame, alpha, transform and background colour of every view in a window (below the window itself)
 // and the constant of every constraint those views keep are noted; after it, each value that changed is
 // put back and moves to its target over `duration` seconds, starting `delay` seconds from now, on an
-// ease-in-out curve, set anew at every display tick of the main run loop (virtual time under a
-// VirtualClock). So reading a property, painting and hit testing all see the in-flight value. Views whose
-// constraints place them (getTranslatesAutoresizingMaskIntoConstraints false) follow their constraints'
+// ease-in-out curve (or the curve asked for), set anew at every display tick of the main run loop (virtual
+// time under a VirtualClock). So reading a property, painting and hit testing all see the in-flight value. Views
+// whose constraints place them (getTranslatesAutoresizingMaskIntoConstraints false) follow their constraints'
 // constants through layout rather than animating their frames. Views outside a window take the values
 // at once.
 //
 // The completion runs once every animation of its block has ended: with true when all reached their
 // targets, with false when one was replaced by a later block's animation of the same property (which
 // starts from the in-flight value) or removed. A block that changes nothing completes with true in a later
-// turn of the loop. A duration that is not positive sets the values at once. Main thread only.
+// turn of the loop. A duration that is not positive sets the values at once. Touches reach views while they
+// animate (as with the platform's option that allows user interaction). Main thread only.
 class ViewAnimation
 {
 public:
     using Animations = std::function<void()>;
     using Completion = std::function<void(bool finished)>;
+    // How the values move from the start to the target over the duration.
+    enum class Curve
+    {
+        eEaseInOut,
+        eLinear
+    };
 
     static void animate(double duration, const Animations& animations, Completion completion = {});
     static void animate(double duration, double delay, const Animations& animations, Completion completion = {});
+    static void animate(double duration, double delay, Curve curve, const Animations& animations,
+                        Completion completion = {});
 
     // Ends the view's animations and those of the constraints whose first item it is: their values jump to
     // their targets, and their completions hear false.

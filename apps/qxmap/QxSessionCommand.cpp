@@ -18,6 +18,7 @@
 #include "platform/Device.h"
 #include "platform/Error.h"
 #include "platform/FileManager.h"
+#include "platform/HeadingSource.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
 #include "platform/Screen.h"
@@ -93,6 +94,11 @@ bool isLocationSetting(const std::string& word)
     return false;
 }
 
+bool isMagnetic(const std::string& word)
+{
+    return word == "magnetic";
+}
+
 bool isCameraSetting(const std::string& word)
 {
     return word == "animated" || word.rfind("heading=", 0) == 0 || word.rfind("pitch=", 0) == 0 ||
@@ -113,7 +119,9 @@ constexpr StepForm mscSteps[] = {{"wait", 0, 0, nullptr},
                                  {"load", 0, 0, nullptr},
                                  {"orientation", 1, 0, nullptr},
                                  {"location", 2, 4, isLocationSetting},
-                                 {"tracking", 1, 0, nullptr}};
+                                 {"tracking", 1, 0, nullptr},
+                                 {"heading", 1, 1, isMagnetic},
+                                 {"authorize", 1, 0, nullptr}};
 
 bool isStepName(const std::string& word)
 {
@@ -146,6 +154,12 @@ std::string checkStep(const QxSessionCommand::Step& step)
         (a[0].size() != 1 || a[0][0] < '0' || a[0][0] > char('0' + platform::Device::eFaceDown)))
         return "orientation is a number from 0 to " + std::to_string(int(platform::Device::eFaceDown)) +
                " (unknown, portrait, upside down, landscape left, landscape right, face up, face down), not '" +
+               a[0] + "'";
+    if (step.mName == "heading" && (!readNumber(a[0], number) || number < 0.0 || number >= 360.0))
+        return "a heading is a number of degrees from 0 to below 360, not '" + a[0] + "'";
+    if (step.mName == "authorize" && (a[0].size() != 1 || a[0][0] < '0' || a[0][0] > '4'))
+        return "authorize takes a status from 0 to 4 (not determined, restricted, denied, always, when in use), "
+               "not '" +
                a[0] + "'";
     if (step.mName == "appearance" && a[0] != "light" && a[0] != "dark")
         return "appearance is light or dark, not '" + a[0] + "'";
@@ -375,6 +389,13 @@ int QxSessionCommand::run(std::ostream& out, std::ostream& err)
         platform::NotificationCenter::defaultCenter().removeObserver(&progress);
     };
     QxSessionListeners listeners(*view, out);
+    // The device's side of the compass: the user is asked in the output, and answers with an authorize step.
+    platform::HeadingSource::setAuthorizationPrompt(
+        [&out] { out << "compass authorization requested" << std::endl; });
+    struct PromptReset
+    {
+        ~PromptReset() { platform::HeadingSource::setAuthorizationPrompt({}); }
+    } promptReset;
 
     const auto load = [&] {
         progress = {};
@@ -547,6 +568,16 @@ int QxSessionCommand::run(std::ostream& out, std::ostream& err)
             view->setLocationTrackingMode(a[0] == "follow"   ? ZQRLocationTrackingModeFollow
                                           : a[0] == "custom" ? ZQRLocationTrackingModeCustom
                                                              : ZQRLocationTrackingModeNone);
+            loop.runUntilIdle();
+        } else if (step.mName == "heading") {
+            platform::Heading heading;
+            heading.mHeadingAccuracy = mscHeadingAccuracy;
+            heading.mMagneticHeading = std::stod(a[0]);
+            heading.mTrueHeading = a.size() > 1 ? -1.0 : heading.mMagneticHeading;
+            platform::HeadingSource::deliverHeading(heading);
+            loop.runUntilIdle();
+        } else if (step.mName == "authorize") {
+            platform::HeadingSource::setAuthorizationStatus(a[0][0] - '0');
             loop.runUntilIdle();
         } else if (step.mName == "unload") {
             view->unloadMap();

@@ -29,6 +29,11 @@
 //   select PLACE               the place's information (showPlaceInfo)
 //   orientation N              the device turned to orientation N (0 unknown, 1 portrait, 2 upside down,
 //                              3 landscape left, 4 landscape right, 5 face up, 6 face down)
+//   heading DEGREES [magnetic] the device's compass reads that heading (from true north; from magnetic north
+//                              alone with "magnetic", the true heading unknown)
+//   authorize N                the user's location authorisation becomes N (0 not determined, 1 restricted,
+//                              2 denied, 3 always, 4 when in use); a request for it prints "compass
+//                              authorization requested"
 //   unload, load               unloads the map; loads it again
 //
 // Time: by default the run loop's virtual clock, which moves only as the steps move it: a wait advances it a
@@ -79,6 +84,8 @@ public:
     // How long a wait may take, a download included (wall time, whatever the clock).
     static constexpr int mscTimeoutSeconds = 120;
     static constexpr double mscDefaultDragSeconds = 0.5;
+    // The error of a fed heading, degrees.
+    static constexpr double mscHeadingAccuracy = 5.0;
     // A frame of the display link: the step by which a wait moves virtual time, and a drag its finger.
     static constexpr std::chrono::microseconds mscFrame{16667};
     // What a screenshot lets pass first on wall time, seconds: the display link draws the engine at a size

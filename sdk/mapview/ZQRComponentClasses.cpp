@@ -7,6 +7,7 @@
 #include "sdk/cameracontrol/ZQRCameraManager.h"
 #include "sdk/cameracontrol/ZQRExploreSolver.h"
 #include "sdk/cameracontrol/ZQRManipulator.h"
+#include "sdk/compass/ZQRCompassDataSource.h"
 #include "sdk/compass/ZQRCompassView.h"
 #include "sdk/floors/ZQRBuildingManager.h"
 #include "sdk/floors/ZQRBuildingOverlay.h"
@@ -68,6 +69,7 @@ void ZQRComponentRegistry::addLayerClasses(ZQRComponentRegistry& registry)
     ZQRCameraDrivenExplorer::registerClass(registry);
     ZQRCameraListenerMediator::registerClass(registry);
     ZQRCameraManager::registerClass(registry);
+    ZQRCompassDataSource::registerClass(registry);
     ZQRCompassView::registerClass(registry);
     ZQRCustomDataManager::registerClass(registry);
     ZQRDeviceOrientationDispatcher::registerClass(registry);

@@ -330,6 +330,12 @@ TEST(QxMapSession, WrongOptionsAndStepsAreRefusedBeforeAnythingRuns)
                                             "location 46.5 6.6 course=",
                                             "tracking",
                                             "tracking sideways",
+                                            "heading",
+                                            "heading 360",
+                                            "heading east",
+                                            "heading 90 true",
+                                            "authorize 5",
+                                            "authorize yes",
                                             "--clock fast wait",
                                             "--renderer metal wait"};
     for (const std::string& arguments : wrong) {

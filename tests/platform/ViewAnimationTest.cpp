@@ -97,6 +97,19 @@ TEST(ViewAnimation, TheCurveEasesInAndOut)
     EXPECT_GT(1.0 - scene.mView->getAlpha(), 0.95);
 }
 
+// The linear curve: equal steps in equal times (within the frame the display link last ticked).
+TEST(ViewAnimation, TheLinearCurveMovesEvenly)
+{
+    Scene scene;
+    ViewAnimation::animate(1.0, 0.0, ViewAnimation::Curve::eLinear, [&] { scene.mView->setAlpha(0.0); });
+    for (const double part : {0.25, 0.5, 0.75}) {
+        scene.advance(250);
+        EXPECT_NEAR(1.0 - scene.mView->getAlpha(), part, 0.02) << part;
+    }
+    scene.advance(300);
+    EXPECT_EQ(scene.mView->getAlpha(), 0.0);
+}
+
 // A delay holds the start value; nothing of the view moves that the block did not set.
 TEST(ViewAnimation, ADelayHoldsTheStartValue)
 {
