@@ -170,23 +170,32 @@ TEST(QxmapStartView, TheSampleVenueFillsEveryWindowShape)
 }
 
 // The configuration's start camera, which the engine draws before any fit (an application of the engine
-// alone keeps it): the slanted block lies across a window of 400 x 400 pixels, the engine's reference
-// window for its field of view, and whole inside it.
-TEST(QxmapStartView, TheEnginesStartCameraHoldsTheVenueAcrossTheWindow)
+// alone keeps it): the slanted block lies across the window and whole inside it, at the engine's reference
+// window for its field of view (400 x 400 pixels) and in larger landscape and portrait windows, whose width
+// spans the same angle.
+TEST(QxmapStartView, TheEnginesStartCameraHoldsTheVenueAcrossEveryWindow)
 {
     REQUIRE_EGL_DEVICE();
     TempDir dir;
     const std::string config = buildStartVenue(longBlock(30.0), dir, "slanted");
-    const platform::Image picture =
-        renderStartView("--engine-only --bundle " + config + " --size 400x400", dir, "engine");
-    ASSERT_EQ(picture.mWidth, 400);
-    expectStartFramed(picture, 0, picture.mHeight, "engine");
-    EXPECT_NEAR(drawnAxis(picture, 0, picture.mHeight), 0.0, 3.0);
-    // Whole: sky all around the border.
-    for (int x = 0; x < picture.mWidth; ++x)
-        for (int y : {0, picture.mHeight - 1})
-            ASSERT_TRUE(isSky(picture.pixel(x, y))) << x << ", " << y;
-    for (int y = 0; y < picture.mHeight; ++y)
-        for (int x : {0, picture.mWidth - 1})
-            ASSERT_TRUE(isSky(picture.pixel(x, y))) << x << ", " << y;
+    for (const WindowShape& shape : {WindowShape{400, 400, "reference"}, WindowShape{1024, 768, "landscape"},
+                                     WindowShape{1600, 1200, "large"}, WindowShape{390, 844, "portrait"}}) {
+        const std::string name = std::string("engine-") + shape.mName;
+        const platform::Image picture =
+            renderStartView("--engine-only --bundle " + config + " --size " + std::to_string(shape.mWidth) + "x" +
+                                std::to_string(shape.mHeight),
+                            dir, name);
+        ASSERT_EQ(picture.mWidth, shape.mWidth) << name;
+        expectStartFramed(picture, 0, picture.mHeight, name);
+        EXPECT_NEAR(drawnAxis(picture, 0, picture.mHeight), 0.0, 3.0) << name;
+        // Whole: sky all around the border.
+        int drawnOnBorder = 0;
+        for (int x = 0; x < picture.mWidth; ++x)
+            for (int y : {0, picture.mHeight - 1})
+                drawnOnBorder += isSky(picture.pixel(x, y)) ? 0 : 1;
+        for (int y = 0; y < picture.mHeight; ++y)
+            for (int x : {0, picture.mWidth - 1})
+                drawnOnBorder += isSky(picture.pixel(x, y)) ? 0 : 1;
+        EXPECT_EQ(drawnOnBorder, 0) << name;
+    }
 }
