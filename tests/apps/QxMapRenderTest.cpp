@@ -623,7 +623,7 @@ TEST(QxmapRender, BrokenPicturesModelsAndDatabasesFailNamingTheFile)
     };
     const auto sky = [&](const std::string& bundle, const std::string& textures, const std::string& element) {
         configure(bundle, "<backgroundClearColor", element + "<backgroundClearColor");
-        configure(bundle, "<resources>", "<resources><textures>" + textures + "</textures>");
+        configure(bundle, "<databases>", "<textures>" + textures + "</textures><databases>");
     };
     struct Case
     {

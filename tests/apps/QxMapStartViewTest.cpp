@@ -67,12 +67,13 @@ json longBlock(double degrees)
             {"buildings", json::array({{{"id", "block"}, {"name", "Block"}, {"floors", floors}}})}};
 }
 
-// The bundle's configuration folder of the venue, built by the builder's program into `dir`.
-std::string buildStartVenue(const json& description, const TempDir& dir, const std::string& name)
+// The bundle's folder of the venue, built by the builder's program into `dir`: "<name>/<folder>".
+std::string buildStartVenue(const json& description, const TempDir& dir, const std::string& name,
+                            const std::string& folder = "config")
 {
     const std::string path = dir.file(name + ".json");
     std::ofstream(path) << description.dump(1);
-    const std::string config = dir.file(name + "/config");
+    const std::string config = dir.file(name + "/" + folder);
     const int status = std::system((std::string(QX_VENUE_BUILDER) + " " + path + " " + config + " > " +
                                     dir.file(name + "-builder.txt") + " 2>&1")
                                        .c_str());
@@ -197,5 +198,25 @@ TEST(QxmapStartView, TheEnginesStartCameraHoldsTheVenueAcrossEveryWindow)
             for (int x : {0, picture.mWidth - 1})
                 drawnOnBorder += isSky(picture.pixel(x, y)) ? 0 : 1;
         EXPECT_EQ(drawnOnBorder, 0) << name;
+    }
+}
+
+// A bundle is the folder the builder writes, whatever its name: the map view and the engine alone both load
+// it whole, its database included, and draw it.
+TEST(QxmapStartView, ABundleBuiltIntoAFolderOfAnyNameLoadsWhole)
+{
+    REQUIRE_EGL_DEVICE();
+    TempDir dir;
+    const std::string bundle = buildStartVenue(longBlock(30.0), dir, "slanted", "my-venue");
+    for (const char* engineOnly : {"", "--engine-only "}) {
+        const QxmapRun run = runQxmap(std::string("render ") + engineOnly + "--bundle " + bundle +
+                                          " --size 400x300 --out " + dir.file("picture.png"),
+                                      dir, "timeout 100 ");
+        EXPECT_EQ(run.status, 0) << engineOnly << run.errors;
+        EXPECT_EQ(run.errors.find("did not load"), std::string::npos) << engineOnly << run.errors;
+        platform::Image picture;
+        platform::Error error;
+        ASSERT_TRUE(platform::readPng(dir.file("picture.png"), picture, &error)) << engineOnly << error.mReason;
+        expectStartFramed(picture, 0, picture.mHeight, std::string("my-venue ") + engineOnly);
     }
 }

@@ -7,7 +7,10 @@
 #include "support/RequiredDevices.h"
 #include "support/TempDir.h"
 
+#include "application/QxApplicationImpl.h"
+#include "application/QxEngineContextImpl.h"
 #include "application/QxViewer.h"
+#include "map/QxBundleDatabase.h"
 #include "objects/QxTextLabelManager.h"
 #include "scene/QxBoundingBox.h"
 
@@ -18,6 +21,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -175,4 +179,30 @@ TEST_F(VenueLabelBoxes, ABundleWithoutTheFontDrawsNamesWithTheSystemsFont)
     EXPECT_TRUE(std::filesystem::path(labels.getFontName()).is_absolute()) << labels.getFontName();
     EXPECT_TRUE(labels.measureText("Hall", false).isValid());
     EXPECT_TRUE(viewer.getLoadFailures().empty());
+}
+
+// A bundle is its folder, whatever its name: the engine reads the database and the labels' font from beside
+// the configuration, not from a folder "config" next to it, which may hold another bundle or nothing.
+TEST_F(VenueLabelBoxes, ABundleInAFolderOfAnyNameReadsItsOwnDatabaseAndFont)
+{
+    REQUIRE_LABEL_FONT("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    QxVenueDescription venue;
+    std::string error;
+    ASSERT_TRUE(venue.parse(labelFixtureVenue().dump(), "labels.json", mDir.file(""), error)) << error;
+    // Alone, and beside the fixture's own bundle "bundle/config".
+    for (const std::string& folder : {mDir.file("out/my-venue"), mDir.file("bundle/other")}) {
+        SCOPED_TRACE(folder);
+        ASSERT_TRUE(QxVenueBundleWriter::write(venue, folder, error)) << error;
+        std::unique_ptr<QxApplication::QxApplicationImpl> application(
+            static_cast<QxApplication::QxApplicationImpl*>(
+                QxApplication::QxIApplication::createApplicationNOHEAD()));
+        QxEngine::QxViewer& viewer = *application->getEngineContext()->getViewer();
+        ASSERT_EQ(viewer.setupFromConfiguration(folder + "/" + QxVenueBundleWriter::mscConfigFile, 0, ""), 0);
+        const QxBundleDatabase* database = application->getBundleDatabase();
+        ASSERT_NE(database, nullptr);
+        EXPECT_NE(database->getDatabase(), nullptr);
+        EXPECT_EQ(database->getLocation(), folder + "/" + QxVenueBundleWriter::mscDatabaseFile);
+        EXPECT_EQ(viewer.getTextLabelManager()->getFontName(), QxTextLabelManager::mscDefaultFontName);
+        EXPECT_TRUE(viewer.getLoadFailures().empty());
+    }
 }
