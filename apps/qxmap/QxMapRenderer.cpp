@@ -18,6 +18,7 @@
 #include "platform/Screen.h"
 #include "platform/Snapshot.h"
 #include "platform/Window.h"
+#include "scene/QxICamera.h"
 #include "view/QxEAGLView.h"
 
 #include <algorithm>
@@ -135,6 +136,10 @@ bool QxMapRenderer::load(std::string& error)
 
     QxEngine::QxIEngine* engine = view.getApplication()->getEngine();
     QxEngine::QxIDatabase* database = engine->getDatabase();
+    // The engine's own field of view grows with the window (52 degrees over 400 pixels): a larger window
+    // would show the start camera's venue small amid its surroundings. The window's width spans the
+    // reference angle instead, the cone a bundle's start camera holds its venue in, at any size.
+    engine->getLayoutManager()->setFieldOfView(mscEngineOnlyFieldOfView);
     const auto lastError = [engine] {
         const int code = engine->getLastError();
         return engine->getErrorString(code) + " (error " + std::to_string(code) + ")";

@@ -26,8 +26,9 @@ class Window;
 // it. A route, when asked for, is drawn through the application interface of the map view's engine.
 //
 // With --engine-only the engine's view alone (no map view) starts its application, takes the bundle's
-// configuration and loads its first dataset, seen from the configuration's start camera; its last frame is
-// read back and written. Main thread only.
+// configuration and loads its first dataset, seen from the configuration's start camera through a field of
+// view of mscEngineOnlyFieldOfView across the window's width; its last frame is read back and written. Main
+// thread only.
 //
 // The options' timeout counts from construction. run() is bounded by it as a whole: a step that blocks
 // (a bundle file or the picture's file that never gives way) ends the process, with exit status eFailure and
@@ -43,6 +44,10 @@ public:
         eFailure = 1,
         eBadArguments = 2
     };
+
+    // Degrees across the window's width, engine only: the engine's reference field of view (52 degrees over
+    // 400 pixels), into whose cone the venue builder fits its start camera.
+    static constexpr double mscEngineOnlyFieldOfView = 52.0;
 
     explicit QxMapRenderer(const QxRenderArguments& options);
     // The view goes, and the engine with it.

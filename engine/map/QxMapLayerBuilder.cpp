@@ -177,6 +177,9 @@ struct QxMapLayerBuilder::State
     QxVec3f mStartEye;
     QxVec3f mStartDirection;
     float mStartPixelSpread = 0.0f;
+    // Degrees clockwise from north: the start view's heading, from its right on the ground (0 for a camera
+    // without one, rolled on its side).
+    float mStartHeading = 0.0f;
 
     std::unique_ptr<QxStatement> mRangesQuery;
     std::unique_ptr<QxStatement> mFloorList;
@@ -269,9 +272,13 @@ void QxMapLayerBuilder::buildMapLayers()
     s.mStartPixelSpread = camera && screen.mHeight > 0
                               ? 2.0f * std::tan(0.5f * viewer->getVerticalFov()) / float(screen.mHeight)
                               : 0.0f;
+    s.mStartHeading = 0.0f;
     if (camera) {
         s.mStartEye = camera->getPosition();
         s.mStartDirection = camera->getDirection();
+        const QxVec3f right = camera->getRight();
+        if (std::hypot(right[0], right[1]) > 1e-3f)
+            s.mStartHeading = -std::atan2(right[1], right[0]) * 180.0f / std::numbers::pi_v<float>;
     }
     buildRamps();
     readLayerNames();
@@ -595,13 +602,15 @@ void QxMapLayerBuilder::buildPlaceLabel(const QxMapLabelBBRecordV3& record, cons
             break;
         }
         float heading = record.mHeight > record.mWidth ? 90.0f : 0.0f;
-        if (version >= 3) {
-            // A box turned by half a turn is the same box: the turn that reads left to right, or upwards.
-            heading = std::remainder(version >= 5 ? record.mAngleInDegrees : -record.mAngleInDegrees, 180.0f);
-            if (heading <= -90.0f)
-                heading += 180.0f;
-        }
-        descriptor->mOrientation.mFirst = heading;
+        if (version >= 3)
+            heading = version >= 5 ? record.mAngleInDegrees : -record.mAngleInDegrees;
+        // A box turned by half a turn is the same box: of the two, the turn whose text reads left to right in
+        // the start view, or upwards when it stands square to it. A heading turns the text clockwise, so
+        // within [-90, 90) degrees of the view's heading.
+        float turn = std::remainder(heading - s.mStartHeading, 180.0f);
+        if (turn >= 90.0f)
+            turn -= 180.0f;
+        descriptor->mOrientation.mFirst = s.mStartHeading + turn;
     }
     QxEngine::QxVisibilityRamp ramp = ramps->second[size_t(record.mLod)];
     if (fitted && !label.empty()) {

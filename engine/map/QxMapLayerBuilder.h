@@ -41,11 +41,12 @@ class QxLayer;
 // ramp for its level of detail is skipped with a warning, labels as images: a point without a ramp would show
 // at every distance and bury the map under the labels of every level at once.
 //
-// Name labels without an icon read left to right: a box's angle is taken modulo half a turn into (-90, 90]
-// degrees. A name fitted into its box (eFitRectangle) that would stand smaller than mscLegiblePixels at the
-// start view gives way to the place's map image, or waits in a box too thin for it (it shows only from as
-// near as it reads: its ramp ends there), or is cut with an ellipsis (fitLegibly): every bundle's boxes, not
-// only the builder's, are drawn that way.
+// Name labels without an icon read left to right in the start view (the camera as the layers are built): a
+// label's heading (clockwise, as a point turns) is taken modulo half a turn into [-90, 90) degrees of the
+// view's heading, so that one square to the view reads upwards. A name fitted into its box (eFitRectangle) that
+// would stand smaller than mscLegiblePixels at the start view gives way to the place's map image, or waits in a
+// box too thin for it (it shows only from as near as it reads: its ramp ends there), or is cut with an ellipsis
+// (fitLegibly): every bundle's boxes, not only the builder's, are drawn that way.
 class QxMapLayerBuilder
 {
 public:

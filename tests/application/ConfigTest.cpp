@@ -2,6 +2,7 @@
 #include "support/TempDir.h"
 
 #include "application/loading/QxConfig.h"
+#include "application/loading/QxFileAccess.h"
 #include "application/loading/QxResourceAccessHolder.h"
 #include "application/loading/QxResourceAccessRegistry.h"
 #include "foundation/QxDataBuffer.h"
@@ -326,6 +327,40 @@ TEST(Config, ResourcesNamedByTheConfigurationStayInsideTheBundle)
         std::string path = "unchanged";
         EXPECT_EQ(config.resolveResource(2, c.name, path), c.accepted) << c.name;
         EXPECT_EQ(path, c.accepted ? c.path : "unchanged") << c.name;
+    }
+}
+
+// Resource path 0, where the database and the fonts are read: "../config/" unless the configuration names a
+// folder below its own ("." for its own, which any bundle folder's name then works with); one that would
+// leave the configuration's folder is refused and the default stays.
+TEST(Config, TheConfigurationFolderIsBesideTheFileOrTheOneTheConfigurationNames)
+{
+    struct Case
+    {
+        const char* attribute;
+        // Below the test's folder, "" for the folder itself.
+        std::string folder;
+    };
+    const Case cases[] = {
+        {nullptr, "../config/"}, {".", ""},
+        {"fonts", "fonts/"},     {"a/./b/..", "a/"},
+        {"..", "../config/"},    {"a/../..", "../config/"},
+        {"/etc", "../config/"},  {"http://h/x", "../config/"},
+        {"", "../config/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attribute ? c.attribute : "(none)");
+        const ConfigFixture fixture(c.attribute ? "<resources configurationFolder=\"" + std::string(c.attribute) +
+                                                      "\"><databases/></resources>"
+                                                : std::string("<resources/>"));
+        ASSERT_EQ(fixture.mResult, QxConfig::eNoError);
+        const std::string folder = fixture.mConfig.getConfigFolder();
+        EXPECT_EQ(fixture.mConfig.getResourcePath(0), QxEngine::normalizePath(folder + c.folder));
+        std::string database;
+        ASSERT_TRUE(fixture.mConfig.resolveResource(0, "map.db", database));
+        EXPECT_EQ(database, QxEngine::normalizePath(folder + c.folder + "map.db"));
+        // The other folders stay where they were.
+        EXPECT_EQ(fixture.mConfig.getResourcePath(2), folder + "images/");
     }
 }
 

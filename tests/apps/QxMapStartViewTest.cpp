@@ -67,12 +67,13 @@ json longBlock(double degrees)
             {"buildings", json::array({{{"id", "block"}, {"name", "Block"}, {"floors", floors}}})}};
 }
 
-// The bundle's configuration folder of the venue, built by the builder's program into `dir`.
-std::string buildStartVenue(const json& description, const TempDir& dir, const std::string& name)
+// The bundle's folder of the venue, built by the builder's program into `dir`: "<name>/<folder>".
+std::string buildStartVenue(const json& description, const TempDir& dir, const std::string& name,
+                            const std::string& folder = "config")
 {
     const std::string path = dir.file(name + ".json");
     std::ofstream(path) << description.dump(1);
-    const std::string config = dir.file(name + "/config");
+    const std::string config = dir.file(name + "/" + folder);
     const int status = std::system((std::string(QX_VENUE_BUILDER) + " " + path + " " + config + " > " +
                                     dir.file(name + "-builder.txt") + " 2>&1")
                                        .c_str());
@@ -170,23 +171,52 @@ TEST(QxmapStartView, TheSampleVenueFillsEveryWindowShape)
 }
 
 // The configuration's start camera, which the engine draws before any fit (an application of the engine
-// alone keeps it): the slanted block lies across a window of 400 x 400 pixels, the engine's reference
-// window for its field of view, and whole inside it.
-TEST(QxmapStartView, TheEnginesStartCameraHoldsTheVenueAcrossTheWindow)
+// alone keeps it): the slanted block lies across the window and whole inside it, at the engine's reference
+// window for its field of view (400 x 400 pixels) and in larger landscape and portrait windows, whose width
+// spans the same angle.
+TEST(QxmapStartView, TheEnginesStartCameraHoldsTheVenueAcrossEveryWindow)
 {
     REQUIRE_EGL_DEVICE();
     TempDir dir;
     const std::string config = buildStartVenue(longBlock(30.0), dir, "slanted");
-    const platform::Image picture =
-        renderStartView("--engine-only --bundle " + config + " --size 400x400", dir, "engine");
-    ASSERT_EQ(picture.mWidth, 400);
-    expectStartFramed(picture, 0, picture.mHeight, "engine");
-    EXPECT_NEAR(drawnAxis(picture, 0, picture.mHeight), 0.0, 3.0);
-    // Whole: sky all around the border.
-    for (int x = 0; x < picture.mWidth; ++x)
-        for (int y : {0, picture.mHeight - 1})
-            ASSERT_TRUE(isSky(picture.pixel(x, y))) << x << ", " << y;
-    for (int y = 0; y < picture.mHeight; ++y)
-        for (int x : {0, picture.mWidth - 1})
-            ASSERT_TRUE(isSky(picture.pixel(x, y))) << x << ", " << y;
+    for (const WindowShape& shape : {WindowShape{400, 400, "reference"}, WindowShape{1024, 768, "landscape"},
+                                     WindowShape{1600, 1200, "large"}, WindowShape{390, 844, "portrait"}}) {
+        const std::string name = std::string("engine-") + shape.mName;
+        const platform::Image picture =
+            renderStartView("--engine-only --bundle " + config + " --size " + std::to_string(shape.mWidth) + "x" +
+                                std::to_string(shape.mHeight),
+                            dir, name);
+        ASSERT_EQ(picture.mWidth, shape.mWidth) << name;
+        expectStartFramed(picture, 0, picture.mHeight, name);
+        EXPECT_NEAR(drawnAxis(picture, 0, picture.mHeight), 0.0, 3.0) << name;
+        // Whole: sky all around the border.
+        int drawnOnBorder = 0;
+        for (int x = 0; x < picture.mWidth; ++x)
+            for (int y : {0, picture.mHeight - 1})
+                drawnOnBorder += isSky(picture.pixel(x, y)) ? 0 : 1;
+        for (int y = 0; y < picture.mHeight; ++y)
+            for (int x : {0, picture.mWidth - 1})
+                drawnOnBorder += isSky(picture.pixel(x, y)) ? 0 : 1;
+        EXPECT_EQ(drawnOnBorder, 0) << name;
+    }
+}
+
+// A bundle is the folder the builder writes, whatever its name: the map view and the engine alone both load
+// it whole, its database included, and draw it.
+TEST(QxmapStartView, ABundleBuiltIntoAFolderOfAnyNameLoadsWhole)
+{
+    REQUIRE_EGL_DEVICE();
+    TempDir dir;
+    const std::string bundle = buildStartVenue(longBlock(30.0), dir, "slanted", "my-venue");
+    for (const char* engineOnly : {"", "--engine-only "}) {
+        const QxmapRun run = runQxmap(std::string("render ") + engineOnly + "--bundle " + bundle +
+                                          " --size 400x300 --out " + dir.file("picture.png"),
+                                      dir, "timeout 100 ");
+        EXPECT_EQ(run.status, 0) << engineOnly << run.errors;
+        EXPECT_EQ(run.errors.find("did not load"), std::string::npos) << engineOnly << run.errors;
+        platform::Image picture;
+        platform::Error error;
+        ASSERT_TRUE(platform::readPng(dir.file("picture.png"), picture, &error)) << engineOnly << error.mReason;
+        expectStartFramed(picture, 0, picture.mHeight, std::string("my-venue ") + engineOnly);
+    }
 }

@@ -26,6 +26,7 @@
 #include "objects/QxIconMarkerDescriptor.h"
 #include "objects/QxPoint.h"
 #include "objects/QxPointDescriptor.h"
+#include "objects/QxPointPrivate.h"
 #include "objects/QxTextLabelManager.h"
 #include "objects/QxTextMarkerDescriptor.h"
 #include "renderer/QxTexture2D.h"
@@ -33,6 +34,8 @@
 #include "scene/QxBoundingBox.h"
 #include "scene/QxEngineLayer.h"
 #include "scene/QxLayerRegistry.h"
+#include "scene/QxNode.h"
+#include "scene/QxTransform.h"
 
 #include <gtest/gtest.h>
 
@@ -662,6 +665,8 @@ TEST(MapLayerBuilder, LabelsTakeTheirLayerShapeHeadingAndColourFromTheirBoxLayou
         unsigned mVersion;
         // The box of P1 in the layout of the version: place, dataset or floor, lod, type, corner or centre,
         // altitude, width 2, height 5, priority (, colour, angle, name).
+        // A tall box of the corner layouts stands square to a view looking north: its name reads upwards,
+        // turned a quarter counter-clockwise (a heading of -90).
         std::string mRow;
         float mRectWidth;
         float mRectHeight;
@@ -672,9 +677,9 @@ TEST(MapLayerBuilder, LabelsTakeTheirLayerShapeHeadingAndColourFromTheirBoxLayou
     const std::vector<float> black = {0, 0, 0, 1};
     const std::vector<float> red = {1, 0, 0, 1};
     const Case cases[] = {
-        {"layout 0", 0, "'P1', 1, 0, 'name', 10, 20, 1, 2, 5, 1", 5, 2, 90, black},
-        {"layout 0 at version 1", 1, "'P1', 1, 0, 'name', 10, 20, 1, 2, 5, 1", 5, 2, 90, black},
-        {"layout 2", 2, "'P1', 1, 0, 'name', 10, 20, 1, 2, 5, 1, 4278190335", 5, 2, 90, red},
+        {"layout 0", 0, "'P1', 1, 0, 'name', 10, 20, 1, 2, 5, 1", 5, 2, -90, black},
+        {"layout 0 at version 1", 1, "'P1', 1, 0, 'name', 10, 20, 1, 2, 5, 1", 5, 2, -90, black},
+        {"layout 2", 2, "'P1', 1, 0, 'name', 10, 20, 1, 2, 5, 1, 4278190335", 5, 2, -90, red},
         {"layout 3", 3, "'P1', 1, 0, 'name', 11, 17.5, 1, 2, 5, 1, 4278190335, 30, 'F1'", 2, 5, -30, red},
         {"layout 3 without name", 3, "'P1', 1, 0, 'name', 11, 17.5, 1, 2, 5, 1, 4278190335, 30, ''", 2, 5, -30,
          red},
@@ -995,23 +1000,52 @@ TEST(MapLayerBuilder, NamesTooSmallToReadAtTheStartViewAreCutOrGiveWayToTheIcon)
     }
 }
 
-// A box's angle turns a name without an icon, taken modulo half a turn into (-90, 90]: a name never reads
-// upside down or downwards, whatever angle a bundle gives.
-TEST(MapLayerBuilder, NamesReadLeftToRightOrUpwardsWhateverTheBoxsAngle)
+// A box's angle turns a name without an icon by half a turn at most: in the start view the layers are built
+// for, the name's baseline as drawn (its text's node, turned by the point's transformers for that camera)
+// runs left to right or upwards, in (-90, 90] degrees from the screen's horizontal, whatever the view's
+// heading and the angle a bundle gives, and lies along the box.
+TEST(MapLayerBuilder, InTheStartViewNamesReadLeftToRightOrUpwardsWhateverTheHeadingAndTheBoxsAngle)
 {
-    const float angles[][2] = {{30, 30}, {90, 90},   {-90, 90}, {120, -60},
-                               {180, 0}, {-150, 30}, {270, 90}, {-95, 85}};
     REQUIRE_LABEL_FONT(QX_TEST_FONT);
-    for (const auto& [angle, heading] : angles) {
-        SCOPED_TRACE(angle);
-        LayerScene scene(
-            {"F1", "F7"}, {},
-            floorMap(3, {}, 5, {"'P1', 1, 0, 'name', 11, 17.5, 1, 2, 5, 1, 255, " + std::to_string(angle)}));
-        ASSERT_TRUE(scene.hasFont());
-        scene.readNames();
-        scene.lookDownAt(11, 17.5f, 6);
-        scene.build();
-        ASSERT_EQ(scene.mMade.size(), 1u);
-        EXPECT_FLOAT_EQ(scene.mMade[0].mDescriptor->mOrientation.mFirst, heading);
-    }
+    const float viewHeadings[] = {0, 30, -60, 88, -88, 90, 135};
+    const float boxAngles[] = {0, 30, 90, -90, 120, 180, -150, 270, -95, 2, 60, -30};
+    for (const float view : viewHeadings)
+        for (const float angle : boxAngles) {
+            SCOPED_TRACE(testing::Message() << "view heading " << view << ", box angle " << angle);
+            LayerScene scene(
+                {"F1", "F7"}, {},
+                floorMap(3, {}, 5, {"'P1', 1, 0, 'name', 11, 17.5, 1, 2, 5, 1, 255, " + std::to_string(angle)}));
+            ASSERT_TRUE(scene.hasFont());
+            scene.readNames();
+            // Looking down at 45 degrees at the name from 8 m, heading `view` (clockwise from north).
+            const float h = view * float(M_PI) / 180.0f, c = std::cos(0.25f * float(M_PI));
+            const QxVec3f direction(std::sin(h) * c, std::cos(h) * c, -c), right(std::cos(h), -std::sin(h), 0.0f);
+            QxCamera2& camera = *scene.viewer().getCamera();
+            camera.setOrientation(direction, right.cross(direction), right);
+            camera.setPosition(QxVec3f(11, 17.5f, 1.1f) - direction * 8.0f);
+            scene.build();
+            ASSERT_EQ(scene.mMade.size(), 1u);
+            scene.viewer().update();
+            auto* point = static_cast<Qx3DModule::QxPoint*>(scene.mMade[0].mPoint.get());
+            const QxSpatial* text = point->getPointPrivate()->getLayoutNode()->getChild(0);
+            ASSERT_NE(text, nullptr);
+            // The baseline's two ends in the camera's frame, then on the screen (x right, y up).
+            const QxMatrix4f& world = text->getWorldTransform().getMatrix();
+            const QxVec3f origin = QxTransform::transformPoint(world, QxVec3f(0, 0, 0));
+            const QxVec3f along = QxTransform::transformVector(world, QxVec3f(1, 0, 0));
+            const QxMatrix4f& eye = camera.getViewMatrix();
+            const auto screen = [&eye](const QxVec3f& p) {
+                const QxVec3f e = QxTransform::transformPoint(eye, p);
+                return std::pair<float, float>(e[0] / -e[2], e[1] / -e[2]);
+            };
+            const auto [x0, y0] = screen(origin);
+            const auto [x1, y1] = screen(origin + along * (0.1f / along.length()));
+            const float drawn = std::atan2(y1 - y0, x1 - x0) * 180.0f / float(M_PI);
+            EXPECT_GT(drawn, -90.0f + 0.01f);
+            EXPECT_LE(drawn, 90.0f + 0.01f);
+            // Along the box, which its angle turns clockwise (as the debug boxes show it), a half turn either
+            // way: the baseline on the ground, counter-clockwise from east.
+            const float ground = std::atan2(along[1], along[0]) * 180.0f / float(M_PI);
+            EXPECT_NEAR(std::fabs(std::remainder(ground + angle, 180.0f)), 0.0f, 0.01f) << ground;
+        }
 }

@@ -4,6 +4,7 @@
 // with the order its life goes through; the loaded scene must hold the floors the description gives.
 
 #include "QxVenueBundleWriter.h"
+#include "QxVenueDatabaseWriter.h"
 #include "QxVenueDescription.h"
 #include "support/TempDir.h"
 
@@ -146,7 +147,9 @@ protected:
             EXPECT_NEAR(high[0], outline.mMaxX, 0.01) << floor.mId;
             EXPECT_NEAR(high[1], outline.mMaxY, 0.01) << floor.mId;
             EXPECT_NEAR(low[2], floor.mElevation, 0.01) << floor.mId;
-            EXPECT_NEAR(high[2], floor.mElevation, 0.1) << floor.mId;
+            // The map's names and icons, from the bundle's database, stand on the floor within a storey.
+            EXPECT_GE(high[2], floor.mElevation) << floor.mId;
+            EXPECT_LE(high[2], floor.mElevation + QxVenueDatabaseWriter::mscStoreyHeight) << floor.mId;
         }
         std::set<const QxSpatial*> drawnLayers;
         for (const QxRefPtr<QxRenderNode>& visual : viewer().getRenderQueue().getVisuals())

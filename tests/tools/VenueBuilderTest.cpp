@@ -1148,7 +1148,8 @@ TEST_F(OfficeBundle, EveryRoomIsAPlaceWithItsOutlineLabelAndTheShapesThatDrawIt)
                 EXPECT_LE(std::stod(label[0][2]), std::max(width, depth)) << what;
                 EXPECT_LE(std::stod(label[0][3]), std::min(width, depth)) << what;
                 EXPECT_GE(std::stod(label[0][2]), std::stod(label[0][3])) << what;
-                EXPECT_EQ(std::stod(label[0][4]), depth > width ? 90.0 : 0.0) << what;
+                // The label's heading: a tall room's name reads upwards in the start view, which looks north.
+                EXPECT_EQ(std::stod(label[0][4]), depth > width ? -90.0 : 0.0) << what;
                 // Legible: the text (RGBA, red in the high byte) far from the room in brightness.
                 const uint32_t text = uint32_t(std::stoll(label[0][5]));
                 const uint32_t colour =

@@ -4,10 +4,14 @@
 #include "QxVenueBundleWriter.h"
 #include "QxVenueDatabaseWriter.h"
 #include "QxVenueDescription.h"
+#include "QxVenueFraming.h"
 #include "support/RequiredDevices.h"
 #include "support/TempDir.h"
 
+#include "application/QxApplicationImpl.h"
+#include "application/QxEngineContextImpl.h"
 #include "application/QxViewer.h"
+#include "map/QxBundleDatabase.h"
 #include "objects/QxTextLabelManager.h"
 #include "scene/QxBoundingBox.h"
 
@@ -18,6 +22,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,37 +51,64 @@ json labelTurnedRectangle(double x, double y, double length, double thickness, d
     return json::array({ring});
 }
 
-// What each room of the fixture is, and the angle its label must have (degrees counter-clockwise from east).
+// What each room of the fixture is, and the heading its label must have in the start view, which looks north
+// over the fixture as it stands (degrees clockwise, as the engine turns a label: the text reads left to
+// right, or upwards).
 struct LabelRoom
 {
     const char* mName;
     json mShape;
-    // The smallest rectangle around the room: its sides.
+    // The smallest rectangle around the room: its sides, and the direction of the longer (degrees
+    // counter-clockwise from east).
     double mLength;
     double mThickness;
-    double mAngle;
+    double mAxis;
+    double mHeading;
 };
 
 std::vector<LabelRoom> labelRooms()
 {
     return {
-        {"Hall", json{{"rect", {-30, 10, 30, 50}}}, 60, 40, 0},
-        {"Corridor Shop", json{{"rect", {-30, 0, 10, 2}}}, 40, 2, 0},
-        {"Tall Room", json{{"rect", {20, -45, 26, -15}}}, 30, 6, 90},
-        {"Turned Room", json{{"polygon", labelTurnedRectangle(-20, -25, 20, 8, 30)}}, 20, 8, 30},
+        {"Hall", json{{"rect", {-30, 10, 30, 50}}}, 60, 40, 0, 0},
+        {"Corridor Shop", json{{"rect", {-30, 0, 10, 2}}}, 40, 2, 0, 0},
+        // Square to the view: upwards.
+        {"Tall Room", json{{"rect", {20, -45, 26, -15}}}, 30, 6, 90, -90},
+        {"Turned Room", json{{"polygon", labelTurnedRectangle(-20, -25, 20, 8, 30)}}, 20, 8, 30, -30},
         // Its long side runs 120 degrees from east: text along it would read downwards to the left.
-        {"Turned Back", json{{"polygon", labelTurnedRectangle(0, -25, 16, 6, 120)}}, 16, 6, -60},
-        {"Nearly Upright", json{{"polygon", labelTurnedRectangle(-40, -25, 14, 5, 95)}}, 14, 5, -85},
-        {kLabelLongLatin, json{{"rect", {35, 0, 45, 4}}}, 10, 4, 0},
-        {kLabelLongCyrillic, json{{"polygon", labelTurnedRectangle(40, 30, 12, 5, 150)}}, 12, 5, -30},
+        {"Turned Back", json{{"polygon", labelTurnedRectangle(0, -25, 16, 6, 120)}}, 16, 6, 120, 60},
+        {"Nearly Upright", json{{"polygon", labelTurnedRectangle(-40, -25, 14, 5, 95)}}, 14, 5, 95, 85},
+        {kLabelLongLatin, json{{"rect", {35, 0, 45, 4}}}, 10, 4, 0, 0},
+        {kLabelLongCyrillic, json{{"polygon", labelTurnedRectangle(40, 30, 12, 5, 150)}}, 12, 5, 150, 30},
     };
 }
 
-json labelFixtureVenue()
+// The fixture turned `degrees` counter-clockwise about its origin (rectangles become polygons).
+json labelFixtureVenue(double degrees = 0.0)
 {
-    json floor = {{"id", "L0"}, {"outline", {-50, -50, 50, 55}}, {"color", "#d8d4cc"}, {"rooms", json::array()}};
+    const double turn = degrees * M_PI / 180.0, c = std::cos(turn), s = std::sin(turn);
+    const auto turned = [&](const json& shape) {
+        json rings =
+            shape.is_array() && shape.size() == 4 && shape[0].is_number()
+                ? json::array({json::array(
+                      {{shape[0], shape[1]}, {shape[2], shape[1]}, {shape[2], shape[3]}, {shape[0], shape[3]}})})
+                : shape;
+        for (json& ring : rings)
+            for (json& point : ring) {
+                const double x = point[0], y = point[1];
+                point = {x * c - y * s, x * s + y * c};
+            }
+        return rings;
+    };
+    const json outline = {-50, -50, 50, 55};
+    json floor = {{"id", "L0"},
+                  {"outline", degrees == 0.0 ? outline : turned(outline)},
+                  {"color", "#d8d4cc"},
+                  {"rooms", json::array()}};
     for (const LabelRoom& room : labelRooms()) {
         json entry = room.mShape;
+        if (degrees != 0.0)
+            entry = {
+                {"polygon", turned(room.mShape.contains("rect") ? room.mShape["rect"] : room.mShape["polygon"])}};
         entry["name"] = room.mName;
         entry["color"] = "#f2e6c9";
         floor["rooms"].push_back(entry);
@@ -125,8 +157,9 @@ protected:
     TempDir mDir;
 };
 
-// A label box lies along its room's long axis, turned with the room, reads left to right or upwards (never
-// past upright), is never taller than a few metres nor wider or thicker than the room.
+// A label box lies along its room's long axis, turned with the room, reads left to right or upwards in the
+// start view (never past upright: a heading in [-90, 90) of the view's, which looks north here), is never
+// taller than a few metres nor wider or thicker than the room.
 TEST_F(VenueLabelBoxes, BoxesFollowTheRoomsLongAxisWithinTheRoomAndReadLeftToRight)
 {
     const auto boxes = labelBoxesOf(bundle() + "/" + QxVenueBundleWriter::mscDatabaseFile);
@@ -140,9 +173,32 @@ TEST_F(VenueLabelBoxes, BoxesFollowTheRoomsLongAxisWithinTheRoomAndReadLeftToRig
         EXPECT_GT(height, 0.0);
         EXPECT_LE(height, room.mThickness);
         EXPECT_LE(height, QxVenueDatabaseWriter::mscLabelMaxHeight) << "a name is never taller than a few metres";
-        EXPECT_NEAR(angle, room.mAngle, 1e-3);
-        EXPECT_GT(angle, -90.0);
-        EXPECT_LE(angle, 90.0);
+        EXPECT_NEAR(angle, room.mHeading, 1e-3);
+    }
+}
+
+// A turned venue's start view looks across its main axis, not north: each label's heading is taken against
+// that view's (within [-90, 90) of it), so that every name reads left to right in the start view, or upwards,
+// and still lies along its room (the heading turns the text clockwise, a half turn either way).
+TEST(VenueLabelHeadings, EveryNameOfATurnedVenueReadsLeftToRightInItsStartView)
+{
+    for (const double turn : {90.0, 100.0, 135.0, -60.0, 178.0}) {
+        SCOPED_TRACE(turn);
+        QxVenueDescription venue;
+        std::string error;
+        ASSERT_TRUE(venue.parse(labelFixtureVenue(turn).dump(), "labels.json", "", error)) << error;
+        TempDir dir;
+        ASSERT_TRUE(QxVenueBundleWriter::write(venue, dir.file("bundle"), error)) << error;
+        const double view = QxVenueFraming(venue).getHeading();
+        const auto boxes = labelBoxesOf(dir.file("bundle/") + QxVenueBundleWriter::mscDatabaseFile);
+        for (const LabelRoom& room : labelRooms()) {
+            SCOPED_TRACE(room.mName);
+            ASSERT_EQ(boxes.count(room.mName), 1u);
+            const double heading = boxes.at(room.mName)[2];
+            EXPECT_GE(heading - view, -90.0 - 1e-6) << "view heading " << view;
+            EXPECT_LT(heading - view, 90.0 - 1e-6) << "view heading " << view;
+            EXPECT_NEAR(std::remainder(heading + room.mAxis + turn, 180.0), 0.0, 1e-3) << "along the room";
+        }
     }
 }
 
@@ -175,4 +231,30 @@ TEST_F(VenueLabelBoxes, ABundleWithoutTheFontDrawsNamesWithTheSystemsFont)
     EXPECT_TRUE(std::filesystem::path(labels.getFontName()).is_absolute()) << labels.getFontName();
     EXPECT_TRUE(labels.measureText("Hall", false).isValid());
     EXPECT_TRUE(viewer.getLoadFailures().empty());
+}
+
+// A bundle is its folder, whatever its name: the engine reads the database and the labels' font from beside
+// the configuration, not from a folder "config" next to it, which may hold another bundle or nothing.
+TEST_F(VenueLabelBoxes, ABundleInAFolderOfAnyNameReadsItsOwnDatabaseAndFont)
+{
+    REQUIRE_LABEL_FONT("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    QxVenueDescription venue;
+    std::string error;
+    ASSERT_TRUE(venue.parse(labelFixtureVenue().dump(), "labels.json", mDir.file(""), error)) << error;
+    // Alone, and beside the fixture's own bundle "bundle/config".
+    for (const std::string& folder : {mDir.file("out/my-venue"), mDir.file("bundle/other")}) {
+        SCOPED_TRACE(folder);
+        ASSERT_TRUE(QxVenueBundleWriter::write(venue, folder, error)) << error;
+        std::unique_ptr<QxApplication::QxApplicationImpl> application(
+            static_cast<QxApplication::QxApplicationImpl*>(
+                QxApplication::QxIApplication::createApplicationNOHEAD()));
+        QxEngine::QxViewer& viewer = *application->getEngineContext()->getViewer();
+        ASSERT_EQ(viewer.setupFromConfiguration(folder + "/" + QxVenueBundleWriter::mscConfigFile, 0, ""), 0);
+        const QxBundleDatabase* database = application->getBundleDatabase();
+        ASSERT_NE(database, nullptr);
+        EXPECT_NE(database->getDatabase(), nullptr);
+        EXPECT_EQ(database->getLocation(), folder + "/" + QxVenueBundleWriter::mscDatabaseFile);
+        EXPECT_EQ(viewer.getTextLabelManager()->getFontName(), QxTextLabelManager::mscDefaultFontName);
+        EXPECT_TRUE(viewer.getLoadFailures().empty());
+    }
 }

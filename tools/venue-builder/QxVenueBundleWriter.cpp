@@ -558,7 +558,8 @@ std::string makeConfig(const QxVenueDescription& venue)
         xml << "      </layer>\n";
     }
     xml << "    </dataset>\n  </datasets>\n";
-    xml << "  <resources>\n";
+    // The database and the font lie beside the configuration: the bundle loads whatever its folder is called.
+    xml << "  <resources configurationFolder=\".\">\n";
     std::vector<std::string> models = venue.getFurnitureModels();
     if (venue.mHasSite)
         for (const QxVenueDescription::Building& building : venue.mBuildings)

@@ -35,9 +35,11 @@ class QxVenueDescription;
 //   holding every outline, and one
 //   "layer" element per floor (a simple layer over the floor's archive, with the library when the floor
 //   uses a texture, translated to the floor's elevation, with a "model" element per piece of the floor's
-//   furniture, placed in scene metres), the model library of the furniture's models, and the
-//   map database as the bundle's database resource. The renderers' built-in techniques draw every
-//   tile and the engine looks for its own overlay font, so the bundle carries no other resource.
+//   furniture, placed in scene metres), the model library of the furniture's models, the
+//   map database as the bundle's database resource, and the bundle's own folder as the configuration
+//   folder ("configurationFolder"), so that the bundle loads whatever the folder is called. The renderers'
+//   built-in techniques draw every tile and the engine looks for its own overlay font, so the bundle carries no
+//   other resource.
 // A machine without the labels' font builds no bundle (error).
 // Written last, so a bundle with its configuration is whole. The same description always gives the same
 // bytes.

@@ -241,8 +241,7 @@ std::vector<std::pair<double, double>> computeFloorBands(const QxVenueDescriptio
 // Black on light rooms, white on dark ones.
 // The sides and direction of the smallest rectangle around a ring, at any angle: a room's long axis,
 // whichever way the building is turned. `angle` is the long side's direction in degrees counter-clockwise
-// from east, in (-90, 90]: text along it reads left to right, and a room whose long side runs north reads
-// upwards rather than upside down.
+// from east, in (-90, 90] (a line has two: computeLabelHeading chooses the one a label reads along).
 struct Extent
 {
     double mLength = 0.0;
@@ -453,7 +452,8 @@ private:
                     !viewpoint.run(
                         {place, id, centre.mX, centre.mY, floor.mElevation + top + cameraHeight, mHeading}) ||
                     !label.run({place, id, floorId, lod, centre.mX, centre.mY, top, labelLength, labelThickness,
-                                textColourOn(room.mColour), extent.mAngle}))
+                                textColourOn(room.mColour),
+                                QxVenueDatabaseWriter::computeLabelHeading(extent.mAngle, mHeading)}))
                     return false;
                 const int icon = mVenue.getRoomIcon(room);
                 if (icon < 0)
@@ -628,6 +628,15 @@ std::vector<std::string> QxVenueDatabaseWriter::makePlaceIds(const QxVenueDescri
         if (floor.mRooms[r].isPlace())
             ids[r] = floor.mId + "." + std::to_string(++places);
     return ids;
+}
+
+double QxVenueDatabaseWriter::computeLabelHeading(double axis, double viewHeading)
+{
+    double turn = std::remainder(-axis - viewHeading, 180.0);
+    if (turn >= 90.0 - 1e-9)
+        turn -= 180.0;
+    const double heading = std::round((viewHeading + turn) * 1e6) / 1e6;
+    return heading == 0.0 ? 0.0 : heading;
 }
 
 unsigned QxVenueDatabaseWriter::computeLabelLevel(const QxVenueDescription::Room& room)

@@ -24,9 +24,9 @@
 //   coordinates); its outer ring as a geofence ("x y" corners as the description gives them, a rectangle's
 //   counter-clockwise from the south-west, scene coordinates); a camera straight above it from where the
 //   default field of view holds it, turned as the venue's start camera; a label box of priority 1 within it, along
-//   the long side of the smallest rectangle around its outer ring at any angle (angleInDegrees counter-clockwise
-//   from east, in
-//   (-90, 90], so that the text reads left to right or upwards), at most mscLabelMaxHeight tall, centred on
+//   the long side of the smallest rectangle around its outer ring at any angle (angleInDegrees the label's
+//   heading, computeLabelHeading, so that the text reads left to right in the start view, or upwards), at
+//   most mscLabelMaxHeight tall, centred on
 //   the label point on its top in the floor's layer, its level of detail by its size (computeLabelLevel),
 //   its text black or, on a dark room, white;
 // - after the rooms' places, the places that are no rooms (type 0, no label, image, viewpoint or route): each
@@ -79,4 +79,9 @@ public:
     static std::vector<std::string> makePlaceIds(const QxVenueDescription::Floor& floor);
     // 0 for rooms whose longer side is under 16 m, 1 under 32 m, else 2: bigger rooms are named from farther.
     static unsigned computeLabelLevel(const QxVenueDescription::Room& room);
+    // Degrees: the heading of a label along an axis `axis` degrees counter-clockwise from east, as the table's
+    // version turns a label (clockwise, as the debug boxes show it), in [-90, 90) of the start view's heading
+    // `viewHeading` (QxVenueFraming::getHeading): the text reads left to right in the start view, and upwards
+    // when it stands square to it. To a millionth of a degree, no negative zero.
+    static double computeLabelHeading(double axis, double viewHeading);
 };

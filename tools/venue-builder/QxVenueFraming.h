@@ -13,10 +13,10 @@ class QxVenueFraming
 public:
     // Where the configuration's camera starts: looking down at mscStartPitch across the main axis at the
     // centre of the venue's box (the outlines' rectangle from the lowest slab to the highest), from far
-    // enough that the sphere around the box fits a cone of mscHalfFieldOfView with a tenth to spare. The
-    // engine's field of view follows a window's size (52 degrees over 400 pixels): that holds the venue
-    // whole across most of a window of 400 x 400 pixels, and a larger window shows more around it. The map view
-    // fits its first view to its own window; this is only what is drawn before.
+    // enough that the sphere around the box fits a cone of mscHalfFieldOfView with a tenth to spare. That
+    // cone is the engine's own field of view (52 degrees over 400 pixels), which the host program's
+    // engine-only drawing spreads across any window's width: the venue shows whole across most of it. The
+    // map view fits its first view to its own window; this is only what is drawn before.
     struct StartView
     {
         // Scene metres.

@@ -109,12 +109,14 @@ std::string QxConfig::getResourceURL(int kind) const
     return "file://localhost" + path;
 }
 
-bool QxConfig::resolveResource(int kind, const std::string& name, std::string& path) const
+namespace {
+
+// Whether a relative name (forward slashes) stays below the folder it is taken in: not empty, absolute or a
+// URL, and every ".." matched by a folder of the name itself, so that the depth never drops below the folder.
+bool staysInside(const std::string& forward)
 {
-    const std::string forward = QxEngine::toForwardSlashes(name);
-    bool inside =
-        !forward.empty() && !QxEngine::isAbsolutePath(forward) && forward.find("://") == std::string::npos;
-    // Every ".." must be matched by a folder of the name itself: the depth never drops below the folder.
+    if (forward.empty() || QxEngine::isAbsolutePath(forward) || forward.find("://") != std::string::npos)
+        return false;
     int depth = 0;
     for (const std::string& piece : QxStringToolbox::split(forward, "/")) {
         if (piece == "..")
@@ -122,9 +124,17 @@ bool QxConfig::resolveResource(int kind, const std::string& name, std::string& p
         else if (piece != ".")
             ++depth;
         if (depth < 0)
-            inside = false;
+            return false;
     }
-    if (!inside) {
+    return true;
+}
+
+} // namespace
+
+bool QxConfig::resolveResource(int kind, const std::string& name, std::string& path) const
+{
+    const std::string forward = QxEngine::toForwardSlashes(name);
+    if (!staysInside(forward)) {
         QxLogger logger(2);
         QxLogStream message = logger.log(1);
         message << "Resource outside the bundle refused: \"" << name << "\"";
@@ -266,6 +276,21 @@ bool QxConfig::readXml()
     while (flags.hasNext()) {
         flags.next();
         applyFlag(mFlags, text(flags, "@name"), text(flags, "@value"));
+    }
+    // A bundle whose files lie beside its configuration names that folder ("."), so that it loads whatever
+    // its folder is called; without it resource path 0 stays "../config/". A folder outside the
+    // configuration's own is refused: a downloaded bundle must not read files beyond it.
+    std::string configurationFolder;
+    if (root->getString("/qxconfig/resources/@configurationFolder", configurationFolder, "")) {
+        const std::string forward = QxEngine::toForwardSlashes(configurationFolder);
+        if (staysInside(forward)) {
+            mResourcePaths[0] = QxEngine::normalizePath(mConfigFolder + forward + "/");
+        } else {
+            QxLogger logger(2);
+            QxLogStream message = logger.log(1);
+            message << "Configuration folder outside the bundle refused: \"" << configurationFolder << "\"";
+            message.flush();
+        }
     }
     QxXmlNode datasets = root->select("/qxconfig/datasets/dataset");
     while (datasets.hasNext()) {

@@ -87,8 +87,10 @@ void qxResolveResourcePath(QxConfig& config, const std::string& path);
 std::string qxErrorCodeToString(int code);
 
 // The engine configuration ("qx_config.xml") that the viewer takes into use: the parsed document and the
-// resource folders, resolved from the file's location: kind 0 "../config/", 1 "data/", 2 "images/",
-// 3 "shaders/", 4 "./" (normalised, so "" when the folder is relative and empty), 5 the folder itself.
+// resource folders, resolved from the file's location: kind 0 "../config/" (or the folder that
+// "/qxconfig/resources/@configurationFolder" names below the file's own, "." for that one), 1 "data/",
+// 2 "images/", 3 "shaders/", 4 "./" (normalised, so "" when the folder is relative and empty), 5 the folder
+// itself.
 // Main thread; other threads only read it while it is loaded.
 class QxConfig
 {
