@@ -19,11 +19,13 @@ class LocalHttpServer
 {
 public:
     // Optional: the file the server logs each request to (one line "<method> <path>", written before the
-    // answer), and the file of scripted statuses it reads at each request (a JSON object path -> status).
+    // answer), the file of scripted statuses it reads at each request (a JSON object path -> status), and the
+    // file it appends each POST's parsed form to (one JSON line per request, before the answer).
     struct Control
     {
         std::string mLogPath;
         std::string mScriptPath;
+        std::string mFormsPath;
     };
 
     explicit LocalHttpServer(const std::string& folder, const Control& control = Control())
@@ -33,6 +35,8 @@ public:
             arguments.insert(arguments.end(), {"--log", control.mLogPath});
         if (!control.mScriptPath.empty())
             arguments.insert(arguments.end(), {"--script", control.mScriptPath});
+        if (!control.mFormsPath.empty())
+            arguments.insert(arguments.end(), {"--forms", control.mFormsPath});
         std::vector<char*> argv;
         for (std::string& argument : arguments)
             argv.push_back(argument.data());
