@@ -11,6 +11,7 @@
 #include "camera/ZQRSceneUpdate.h"
 #include "framework/ZQRLoadReport.h"
 #include "framework/ZQRMapView.h"
+#include "framework/ZQRStatisticsEndpoint.h"
 #include "platform/Appearance.h"
 #include "platform/Device.h"
 #include "platform/Error.h"
@@ -89,11 +90,11 @@ bool isCameraSetting(const std::string& word)
 }
 
 constexpr StepForm mscSteps[] = {
-    {"wait", 0, 0, nullptr},          {"advance", 1, 0, nullptr}, {"screenshot", 1, 0, nullptr},
-    {"tap", 2, 0, nullptr},           {"drag", 4, 1, isNumber},   {"appearance", 1, 0, nullptr},
-    {"explore", 1, 1, isNotStepName}, {"global", 0, 0, nullptr},  {"camera", 0, SIZE_MAX, isCameraSetting},
-    {"select", 1, 0, nullptr},        {"unload", 0, 0, nullptr},  {"load", 0, 0, nullptr},
-    {"orientation", 1, 0, nullptr}};
+    {"wait", 0, 0, nullptr},          {"advance", 1, 0, nullptr},   {"screenshot", 1, 0, nullptr},
+    {"tap", 2, 0, nullptr},           {"drag", 4, 1, isNumber},     {"appearance", 1, 0, nullptr},
+    {"explore", 1, 1, isNotStepName}, {"global", 0, 0, nullptr},    {"camera", 0, SIZE_MAX, isCameraSetting},
+    {"select", 1, 0, nullptr},        {"unload", 0, 0, nullptr},    {"load", 0, 0, nullptr},
+    {"orientation", 1, 0, nullptr},   {"statistics", 1, 0, nullptr}};
 
 bool isStepName(const std::string& word)
 {
@@ -127,6 +128,8 @@ std::string checkStep(const QxSessionCommand::Step& step)
         return "orientation is a number from 0 to " + std::to_string(int(platform::Device::eFaceDown)) +
                " (unknown, portrait, upside down, landscape left, landscape right, face up, face down), not '" +
                a[0] + "'";
+    if (step.mName == "statistics" && a[0] != "on" && a[0] != "off")
+        return "statistics is on or off, not '" + a[0] + "'";
     if (step.mName == "appearance" && a[0] != "light" && a[0] != "dark")
         return "appearance is light or dark, not '" + a[0] + "'";
     // A name is a file of the output folder, never a path elsewhere.
@@ -209,19 +212,21 @@ bool QxSessionCommand::Arguments::parse(const std::vector<std::string>& argument
     const bool read = QxCommandOptions::read(
         options, {},
         {"--bundle", "--map-hash", "--server", "--data-root", "--size", "--scale", "--safe-area", "--out-dir",
-         "--script", "--clock", "--renderer"},
+         "--script", "--clock", "--renderer", "--statistics-url", "--statistics-key"},
         [&](const std::string& option, const std::string& value) {
-            (option == "--bundle"      ? bundle
-             : option == "--map-hash"  ? mSource.mMapHash
-             : option == "--server"    ? mSource.mServer
-             : option == "--data-root" ? mDataRoot
-             : option == "--size"      ? size
-             : option == "--scale"     ? scale
-             : option == "--safe-area" ? safeArea
-             : option == "--out-dir"   ? mOutDir
-             : option == "--clock"     ? clock
-             : option == "--renderer"  ? renderer
-                                       : script) = value;
+            (option == "--bundle"           ? bundle
+             : option == "--map-hash"       ? mSource.mMapHash
+             : option == "--server"         ? mSource.mServer
+             : option == "--data-root"      ? mDataRoot
+             : option == "--size"           ? size
+             : option == "--scale"          ? scale
+             : option == "--safe-area"      ? safeArea
+             : option == "--out-dir"        ? mOutDir
+             : option == "--clock"          ? clock
+             : option == "--renderer"       ? renderer
+             : option == "--statistics-url" ? mStatisticsURL
+             : option == "--statistics-key" ? mStatisticsKey
+                                            : script) = value;
         },
         error);
     if (!read)
@@ -301,6 +306,14 @@ int QxSessionCommand::run(std::ostream& out, std::ostream& err)
         return 1;
     }
     useDataRoot(mArguments.mDataRoot);
+    if (!mArguments.mStatisticsURL.empty() && !ZQRStatisticsEndpoint::setURL(mArguments.mStatisticsURL)) {
+        err << "qxmap session: --statistics-url is https, or http to this machine (127.0.0.1, [::1], localhost), "
+               "not '"
+            << mArguments.mStatisticsURL << "'\n";
+        return 1;
+    }
+    if (!mArguments.mStatisticsKey.empty())
+        ZQRStatisticsEndpoint::setHashKey(mArguments.mStatisticsKey);
     platform::Screen::setMainScale(mArguments.mScale);
     // Made before the view, whose timers and engine read it, and gone after it.
     std::optional<platform::VirtualClock> clock;
@@ -493,6 +506,9 @@ int QxSessionCommand::run(std::ostream& out, std::ostream& err)
             loop.runUntilIdle();
         } else if (step.mName == "orientation") {
             platform::Device::currentDevice().setOrientation(a[0][0] - '0');
+            loop.runUntilIdle();
+        } else if (step.mName == "statistics") {
+            view->setStatisticsLog(a[0] == "on");
             loop.runUntilIdle();
         } else if (step.mName == "unload") {
             view->unloadMap();

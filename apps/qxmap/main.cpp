@@ -7,6 +7,8 @@
 #include "QxRenderArguments.h"
 #include "QxRouteCommand.h"
 #include "QxSessionCommand.h"
+#include "framework/ZQRMapView.h"
+#include "platform/Application.h"
 
 #include <iostream>
 #include <string>
@@ -16,45 +18,47 @@ namespace {
 
 void printUsage(std::ostream& stream)
 {
-    stream
-        << "usage: qxmap render --out FILE.png [--size WIDTHxHEIGHT] [--bundle DIR] [--timeout SECONDS]\n"
-           "                    [--route FROM,TO] [--renderer gles2|vulkan] [--engine-only]\n"
-           "  render   loads a map bundle (by default the sample venue's, "
-        << QX_DEFAULT_BUNDLE_DIR
-        << ") through the public map view in a window of the picture's size and writes what the window\n"
-           "           shows once the map has settled, as a PNG file; the size is in pixels (default "
-        << QxRenderArguments::mscDefaultWidth << "x" << QxRenderArguments::mscDefaultHeight
-        << "), the timeout bounds the whole run (default " << QxRenderArguments::mscDefaultTimeout
-        << " s); --route draws the shortest route between two places on the map; --renderer chooses the\n"
-           "           back end that draws (gles2, OpenGL ES 2, by default); --engine-only draws the bundle\n"
-           "           with the engine's view alone, from its configuration's start camera\n"
-        << "       qxmap route --from PLACE --to PLACE [--to PLACE ...] [--fastest] [--accessible] [--bundle "
-           "DIR]\n"
-           "  route    prints the route between places (IDs or exact names) of a map bundle, through the\n"
-           "           destinations in the given order: its legs and the navigation instructions along it;\n"
-           "           the shortest route unless --fastest; --accessible avoids stairs and escalators\n"
-           "       qxmap bundle (--map-hash H --server URL | --map-path DIR) [--data-root DIR]\n"
-           "                    [--accept-download | --refuse-download]\n"
-           "  bundle   runs the map view's bundle selection and prints the copy chosen (cache, asset or\n"
-           "           server), its folder and its descriptor, or the error; a download is asked for and\n"
-           "           refused unless --accept-download; the SDK's caches, application support and user\n"
-           "           defaults lie below --data-root when given\n"
-           "       qxmap load [--bundle DIR | --map-hash H --server URL] [--data-root DIR]\n"
-           "  load     loads a map through the public map view as an application does (by default the\n"
-           "           sample venue's bundle, used in place; from the server it is downloaded without\n"
-           "           asking) and prints every state the view enters and every loading error; fails\n"
-           "           when loading ends in the error state\n"
-           "       qxmap session [--bundle DIR | --map-hash H --server URL] [--data-root DIR] [--size WxH]\n"
-           "                     [--scale S] [--safe-area T,L,B,R] [--out-dir DIR] [--clock virtual|real]\n"
-           "                     [--renderer gles2|vulkan] (STEP... | --script FILE)\n"
-           "  session  one map view in a window of that size (points; default 390x844), scale and safe area,\n"
-           "           loaded at once and driven through the steps, printing every state, loading error and\n"
-           "           host listener call. Steps: wait (until the map or the error state), advance SECONDS,\n"
-           "           screenshot NAME (OUT-DIR/NAME.png), tap X Y, drag X1 Y1 X2 Y2 [SECONDS],\n"
-           "           appearance light|dark, explore BUILDING [FLOOR], global, camera [heading=H] [pitch=P]\n"
-           "           [target=PLACE]... [animated], select PLACE, orientation N (0-6), unload, load. A script\n"
-           "           holds the steps, '#' starting a comment. Time is the run loop's virtual clock (moved by\n"
-           "           the steps) unless --clock real\n";
+    stream << "usage: qxmap render --out FILE.png [--size WIDTHxHEIGHT] [--bundle DIR] [--timeout SECONDS]\n"
+              "                    [--route FROM,TO] [--renderer gles2|vulkan] [--engine-only]\n"
+              "  render   loads a map bundle (by default the sample venue's, "
+           << QX_DEFAULT_BUNDLE_DIR
+           << ") through the public map view in a window of the picture's size and writes what the window\n"
+              "           shows once the map has settled, as a PNG file; the size is in pixels (default "
+           << QxRenderArguments::mscDefaultWidth << "x" << QxRenderArguments::mscDefaultHeight
+           << "), the timeout bounds the whole run (default " << QxRenderArguments::mscDefaultTimeout
+           << " s); --route draws the shortest route between two places on the map; --renderer chooses the\n"
+              "           back end that draws (gles2, OpenGL ES 2, by default); --engine-only draws the bundle\n"
+              "           with the engine's view alone, from its configuration's start camera\n"
+           << "       qxmap route --from PLACE --to PLACE [--to PLACE ...] [--fastest] [--accessible] [--bundle "
+              "DIR]\n"
+              "  route    prints the route between places (IDs or exact names) of a map bundle, through the\n"
+              "           destinations in the given order: its legs and the navigation instructions along it;\n"
+              "           the shortest route unless --fastest; --accessible avoids stairs and escalators\n"
+              "       qxmap bundle (--map-hash H --server URL | --map-path DIR) [--data-root DIR]\n"
+              "                    [--accept-download | --refuse-download]\n"
+              "  bundle   runs the map view's bundle selection and prints the copy chosen (cache, asset or\n"
+              "           server), its folder and its descriptor, or the error; a download is asked for and\n"
+              "           refused unless --accept-download; the SDK's caches, application support and user\n"
+              "           defaults lie below --data-root when given\n"
+              "       qxmap load [--bundle DIR | --map-hash H --server URL] [--data-root DIR]\n"
+              "  load     loads a map through the public map view as an application does (by default the\n"
+              "           sample venue's bundle, used in place; from the server it is downloaded without\n"
+              "           asking) and prints every state the view enters and every loading error; fails\n"
+              "           when loading ends in the error state\n"
+              "       qxmap session [--bundle DIR | --map-hash H --server URL] [--data-root DIR] [--size WxH]\n"
+              "                     [--scale S] [--safe-area T,L,B,R] [--out-dir DIR] [--clock virtual|real]\n"
+              "                     [--renderer gles2|vulkan] [--statistics-url URL] [--statistics-key KEY]\n"
+              "                     (STEP... | --script FILE)\n"
+              "  session  one map view in a window of that size (points; default 390x844), scale and safe area,\n"
+              "           loaded at once and driven through the steps, printing every state, loading error and\n"
+              "           host listener call. Steps: wait (until the map or the error state), advance SECONDS,\n"
+              "           screenshot NAME (OUT-DIR/NAME.png), tap X Y, drag X1 Y1 X2 Y2 [SECONDS],\n"
+              "           appearance light|dark, explore BUILDING [FLOOR], global, camera [heading=H] [pitch=P]\n"
+              "           [target=PLACE]... [animated], select PLACE, orientation N (0-6), statistics on|off,\n"
+              "           unload, load. A script holds the steps, '#' starting a comment. Time is the run loop's\n"
+              "           virtual clock (moved by the steps) unless --clock real. Usage statistics (off unless\n"
+              "           switched on) are kept in the documents folder (below --data-root when given) and\n"
+              "           uploaded to --statistics-url (https, or http to this machine)\n";
 }
 
 } // namespace
@@ -62,6 +66,8 @@ void printUsage(std::ostream& stream)
 int main(int argc, char** argv)
 {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
+    // What usage statistics name the host application.
+    platform::Application::sharedApplication().setHostInfo({"qxmap", "qxmap", ZQRMapView::getVersion()});
     if (!arguments.empty() && (arguments[0] == "--help" || arguments[0] == "-h" || arguments[0] == "help")) {
         printUsage(std::cout);
         return QxMapRenderer::eSuccess;

@@ -272,6 +272,8 @@ TEST(QxMapSession, WrongOptionsAndStepsAreRefusedBeforeAnythingRuns)
                                             "orientation 7",
                                             "orientation up",
                                             "orientation",
+                                            "statistics",
+                                            "statistics maybe",
                                             "--clock fast wait",
                                             "--renderer metal wait"};
     for (const std::string& arguments : wrong) {
