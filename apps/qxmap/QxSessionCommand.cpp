@@ -214,19 +214,21 @@ bool QxSessionCommand::Arguments::parse(const std::vector<std::string>& argument
         {"--bundle", "--map-hash", "--server", "--data-root", "--size", "--scale", "--safe-area", "--out-dir",
          "--script", "--clock", "--renderer", "--statistics-url", "--statistics-key"},
         [&](const std::string& option, const std::string& value) {
-            (option == "--bundle"           ? bundle
-             : option == "--map-hash"       ? mSource.mMapHash
-             : option == "--server"         ? mSource.mServer
-             : option == "--data-root"      ? mDataRoot
-             : option == "--size"           ? size
-             : option == "--scale"          ? scale
-             : option == "--safe-area"      ? safeArea
-             : option == "--out-dir"        ? mOutDir
-             : option == "--clock"          ? clock
-             : option == "--renderer"       ? renderer
-             : option == "--statistics-url" ? mStatisticsURL
-             : option == "--statistics-key" ? mStatisticsKey
-                                            : script) = value;
+            if (option == "--statistics-url" || option == "--statistics-key") {
+                (option == "--statistics-url" ? mStatisticsURL : mStatisticsKey) = value;
+                return;
+            }
+            (option == "--bundle"      ? bundle
+             : option == "--map-hash"  ? mSource.mMapHash
+             : option == "--server"    ? mSource.mServer
+             : option == "--data-root" ? mDataRoot
+             : option == "--size"      ? size
+             : option == "--scale"     ? scale
+             : option == "--safe-area" ? safeArea
+             : option == "--out-dir"   ? mOutDir
+             : option == "--clock"     ? clock
+             : option == "--renderer"  ? renderer
+                                       : script) = value;
         },
         error);
     if (!read)
