@@ -77,7 +77,7 @@ const std::shared_ptr<ZQRStatisticsHelper>& ZQRStatisticsHelper::sharedInstance(
 ZQRStatisticsHelper::ZQRStatisticsHelper(std::shared_ptr<platform::StatisticsStore> store,
                                          platform::HttpTransport* transport)
     : mServerURL(ZQRStatisticsEndpoint::mscDefaultURL), mHashKey(ZQRStatisticsEndpoint::mscDefaultHashKey),
-      mStore(std::move(store)), mTransport(transport ? transport : &platform::HttpTransport::shared())
+      mStore(std::move(store)), mTransport(transport)
 {}
 
 ZQRStatisticsHelper::~ZQRStatisticsHelper()
@@ -243,7 +243,9 @@ void ZQRStatisticsHelper::sendData()
     request.mLowSpeedBytesPerSecond = 100;
     request.mLowSpeedSeconds = 30;
     std::weak_ptr<ZQRStatisticsHelper> weak = weak_from_this();
-    mTransport->send(std::move(request), [weak](platform::HttpResponse response) {
+    // The shared transport is taken only now: a map view whose statistics stay off never starts it.
+    platform::HttpTransport& transport = mTransport ? *mTransport : platform::HttpTransport::shared();
+    transport.send(std::move(request), [weak](platform::HttpResponse response) {
         platform::RunLoop::main().post([weak, response = std::move(response)] {
             if (const auto helper = weak.lock())
                 helper->completeUpload(response);

@@ -103,6 +103,7 @@ private:
     std::string mServerURL;
     std::string mHashKey;
     std::shared_ptr<platform::StatisticsStore> mStore;
+    // Null: the shared one, when the first upload goes.
     platform::HttpTransport* mTransport;
     // Main loop only, from here on.
     bool mSendingData = false;
