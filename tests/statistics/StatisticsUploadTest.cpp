@@ -44,7 +44,7 @@ protected:
         std::filesystem::create_directories(mDir.file("served"));
         reply(R"({"error": 0})");
         mServer = std::make_unique<LocalHttpServer>(
-            mDir.file("served"), LocalHttpServer::Control{"", mDir.file("script.json"), mDir.file("forms.jsonl")});
+            mDir.file("served"), LocalHttpServer::Control{"", mDir.file("script.json")}, mDir.file("forms.jsonl"));
         mStore = std::make_shared<platform::StatisticsStore>(mDir.file("ZQRStatistic.bin"));
         ASSERT_TRUE(mStore->isOpen());
         mHelper = std::make_shared<ZQRStatisticsHelper>(mStore);

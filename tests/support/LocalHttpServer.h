@@ -19,24 +19,25 @@ class LocalHttpServer
 {
 public:
     // Optional: the file the server logs each request to (one line "<method> <path>", written before the
-    // answer), the file of scripted statuses it reads at each request (a JSON object path -> status), and the
-    // file it appends each POST's parsed form to (one JSON line per request, before the answer).
+    // answer), and the file of scripted statuses it reads at each request (a JSON object path -> status).
     struct Control
     {
         std::string mLogPath;
         std::string mScriptPath;
-        std::string mFormsPath;
     };
 
-    explicit LocalHttpServer(const std::string& folder, const Control& control = Control())
+    // `formsPath`, when given: the file the server appends each POST's parsed form to (one JSON line per
+    // request, before the answer).
+    explicit LocalHttpServer(const std::string& folder, const Control& control = Control(),
+                             const std::string& formsPath = "")
     {
         std::vector<std::string> arguments = {"python3", testDataPath("http_server.py"), folder};
         if (!control.mLogPath.empty())
             arguments.insert(arguments.end(), {"--log", control.mLogPath});
         if (!control.mScriptPath.empty())
             arguments.insert(arguments.end(), {"--script", control.mScriptPath});
-        if (!control.mFormsPath.empty())
-            arguments.insert(arguments.end(), {"--forms", control.mFormsPath});
+        if (!formsPath.empty())
+            arguments.insert(arguments.end(), {"--forms", formsPath});
         std::vector<char*> argv;
         for (std::string& argument : arguments)
             argv.push_back(argument.data());
