@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -32,7 +33,16 @@ public:
         if (!mkdtemp(pattern.data()))
             std::abort();
         mFolder = pattern;
-        mStore = std::make_unique<platform::StatisticsStore>(mFolder + "/ZQRStatistic.bin");
+        const std::string path = mFolder + "/ZQRStatistic.bin";
+        mStore = std::make_unique<platform::StatisticsStore>(path);
+        // Filled in one transaction of SQLite's own: the store commits each record by itself, which would take
+        // minutes here and is not what is measured.
+        sqlite3* database = nullptr;
+        sqlite3_stmt* insert = nullptr;
+        if (sqlite3_open(path.c_str(), &database) != SQLITE_OK ||
+            sqlite3_exec(database, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK ||
+            sqlite3_prepare_v2(database, "INSERT INTO ZQRLog(data) VALUES(?1)", -1, &insert, nullptr) != SQLITE_OK)
+            std::abort();
         for (int index = 0; index < mscRows; ++index) {
             const nlohmann::json record = {{"timestamp", 1781000000 + index * 12},
                                            {"mapName", "Sample venue"},
@@ -45,8 +55,18 @@ public:
                                              {"floor", "main-1"},
                                              {"building", "main"},
                                              {"layerName", "main_1"}}}};
-            mStore->insert(record.dump());
+            const std::string text = record.dump();
+            sqlite3_bind_text(insert, 1, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(insert) != SQLITE_DONE)
+                std::abort();
+            sqlite3_reset(insert);
         }
+        sqlite3_finalize(insert);
+        if (sqlite3_exec(database, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            std::abort();
+        sqlite3_close(database);
+        if (mStore->count() != mscRows)
+            std::abort();
     }
     ~BenchStore()
     {
@@ -68,12 +88,9 @@ BenchStore& benchStore()
     return store;
 }
 
-std::vector<std::pair<std::int64_t, std::string>> readRows()
+std::vector<platform::StatisticsStore::Row> readRows()
 {
-    std::vector<std::pair<std::int64_t, std::string>> rows;
-    for (auto& row : benchStore().store().fetchAll())
-        rows.emplace_back(row.mId, std::move(row.mData));
-    return rows;
+    return benchStore().store().fetchAll();
 }
 
 void uploadOf50000Rows(benchmark::State& state)
@@ -100,7 +117,7 @@ void sha1OfTheLog(benchmark::State& state)
 {
     std::string log = "[";
     for (const auto& row : readRows())
-        log += row.second + ",";
+        log += row.mData + ",";
     log.back() = ']';
     for (auto _ : state) {
         const std::string hash = ZQRCryptography::sha1(log + "qxmap-statistics-2026");
@@ -111,8 +128,16 @@ void sha1OfTheLog(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(uploadOf50000Rows)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(uploadOf50000Rows)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
 BENCHMARK(storeReadOf50000Rows)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(sha1OfTheLog)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    // The store is made before the first measurement, not inside it.
+    benchStore();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

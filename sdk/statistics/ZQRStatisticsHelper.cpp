@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <string_view>
 
 namespace {
 
@@ -48,20 +49,54 @@ bool isAcceptedURL(const std::string& url)
     return host == "127.0.0.1" || host == "localhost" || host == "[::1]";
 }
 
-void appendPercentEncoded(std::string& out, const std::string& text)
+bool isUnreserved(unsigned char byte)
+{
+    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
+           byte == '-' || byte == '.' || byte == '_' || byte == '~';
+}
+
+std::size_t percentEncodedLength(std::string_view text)
+{
+    std::size_t length = text.size();
+    for (const char c : text)
+        if (!isUnreserved(static_cast<unsigned char>(c)))
+            length += 2;
+    return length;
+}
+
+// Writes the encoding of `text` at `out`, which has room for percentEncodedLength(text) bytes; the end.
+std::uint8_t* writePercentEncoded(std::uint8_t* out, std::string_view text)
 {
     static constexpr char hex[] = "0123456789ABCDEF";
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
-            byte == '-' || byte == '.' || byte == '_' || byte == '~') {
-            out.push_back(c);
+        if (isUnreserved(byte)) {
+            *out++ = byte;
         } else {
-            out.push_back('%');
-            out.push_back(hex[byte >> 4]);
-            out.push_back(hex[byte & 0x0F]);
+            *out++ = '%';
+            *out++ = static_cast<std::uint8_t>(hex[byte >> 4]);
+            *out++ = static_cast<std::uint8_t>(hex[byte & 0x0F]);
         }
     }
+    return out;
+}
+
+// The form's bytes in one allocation of their exact size: the log of a large upload is megabytes.
+platform::Bytes encodeFields(const std::vector<std::pair<std::string_view, std::string_view>>& fields)
+{
+    std::size_t length = fields.empty() ? 0 : fields.size() - 1;
+    for (const auto& [name, value] : fields)
+        length += percentEncodedLength(name) + 1 + percentEncodedLength(value);
+    platform::Bytes form(length);
+    std::uint8_t* out = form.data();
+    for (std::size_t index = 0; index < fields.size(); ++index) {
+        if (index > 0)
+            *out++ = '&';
+        out = writePercentEncoded(out, fields[index].first);
+        *out++ = '=';
+        out = writePercentEncoded(out, fields[index].second);
+    }
+    return form;
 }
 
 } // namespace
@@ -161,49 +196,32 @@ void ZQRStatisticsHelper::scheduleUpload()
 }
 
 ZQRStatisticsHelper::Upload
-ZQRStatisticsHelper::buildUpload(const std::vector<std::pair<std::int64_t, std::string>>& rows,
-                                 const std::string& key, double timestamp)
+ZQRStatisticsHelper::buildUpload(const std::vector<platform::StatisticsStore::Row>& rows, const std::string& key,
+                                 double timestamp)
 {
     Upload upload;
-    std::size_t length = 2;
+    std::size_t length = 2 + key.size();
     for (const auto& row : rows)
-        length += row.second.size() + 1;
-    upload.mLog.reserve(length);
+        length += row.mData.size() + 1;
+    std::string log;
+    log.reserve(length);
     upload.mIds.reserve(rows.size());
-    upload.mLog.push_back('[');
+    log.push_back('[');
     for (std::size_t index = 0; index < rows.size(); ++index) {
         if (index > 0)
-            upload.mLog.push_back(',');
-        upload.mLog += rows[index].second;
-        upload.mIds.push_back(rows[index].first);
+            log.push_back(',');
+        log += rows[index].mData;
+        upload.mIds.push_back(rows[index].mId);
     }
-    upload.mLog.push_back(']');
+    log.push_back(']');
+    // The key joins the log only for the digest.
+    log += key;
+    const std::string hash = ZQRCryptography::encryptX(log);
+    log.resize(log.size() - key.size());
     char time[64];
     std::snprintf(time, sizeof time, "%f", timestamp);
-    const std::string body = encodeForm({{"log", upload.mLog},
-                                         {"hash", ZQRCryptography::encryptX(upload.mLog + key)},
-                                         {"compress", "false"},
-                                         {"sdk_timestamp", time}});
-    upload.mBody.assign(body.begin(), body.end());
+    upload.mBody = encodeFields({{"log", log}, {"hash", hash}, {"compress", "false"}, {"sdk_timestamp", time}});
     return upload;
-}
-
-std::string ZQRStatisticsHelper::encodeForm(const std::vector<std::pair<std::string, std::string>>& fields)
-{
-    std::size_t length = 0;
-    for (const auto& [name, value] : fields)
-        length += name.size() + value.size() + 2;
-    std::string form;
-    // Most of a record's characters are escaped: three bytes each.
-    form.reserve(length * 3);
-    for (const auto& [name, value] : fields) {
-        if (!form.empty())
-            form.push_back('&');
-        appendPercentEncoded(form, name);
-        form.push_back('=');
-        appendPercentEncoded(form, value);
-    }
-    return form;
 }
 
 void ZQRStatisticsHelper::sendData()
@@ -223,11 +241,8 @@ void ZQRStatisticsHelper::sendData()
         mSendingData = false;
         return;
     }
-    std::vector<std::pair<std::int64_t, std::string>> rows;
-    rows.reserve(stored.size());
-    for (auto& row : stored)
-        rows.emplace_back(row.mId, std::move(row.mData));
-    Upload upload = buildUpload(rows, getHashKey(), wallSeconds());
+    Upload upload = buildUpload(stored, getHashKey(), wallSeconds());
+    stored.clear();
     mSentIds = std::move(upload.mIds);
     mSendingData = true;
     mRequestInFlight = true;

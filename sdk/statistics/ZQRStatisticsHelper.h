@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/Bytes.h"
 #include "platform/RunLoop.h"
+#include "platform/StatisticsStore.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -13,7 +14,6 @@
 
 namespace platform {
 class HttpTransport;
-class StatisticsStore;
 struct HttpResponse;
 } // namespace platform
 
@@ -44,11 +44,10 @@ public:
     // The exact Content-Type of the upload (the endpoint expects this text as it stands).
     static constexpr const char* mscContentType = "application/x-www-form-urlencoded charset=utf-8";
 
-    // What one upload sends: the form's body, the "log" text inside it and the ids of the rows it holds.
+    // What one upload sends: the form's body and the ids of the rows it holds.
     struct Upload
     {
         platform::Bytes mBody;
-        std::string mLog;
         std::vector<std::int64_t> mIds;
     };
 
@@ -87,13 +86,11 @@ public:
     // The store, opened on first use; null when there is no documents folder to keep it in.
     std::shared_ptr<platform::StatisticsStore> getStore();
 
-    // The upload of these rows: "log" is "[" + the rows' texts joined by "," + "]", "hash" the SHA-1 of
-    // "log" and the key, "compress" "false", "sdk_timestamp" the time formatted with "%f".
-    static Upload buildUpload(const std::vector<std::pair<std::int64_t, std::string>>& rows,
-                              const std::string& key, double timestamp);
-    // Each pair "name=value", both percent-encoded (everything but letters, digits and "-._~"), joined by
-    // "&".
-    static std::string encodeForm(const std::vector<std::pair<std::string, std::string>>& fields);
+    // The upload of these rows, a form of four fields: "log", "[" + the rows' texts joined by "," + "]"; "hash",
+    // the SHA-1 of "log" and the key; "compress", "false"; "sdk_timestamp", the time formatted with "%f". Names
+    // and values are percent-encoded (everything but letters, digits and "-._~"), pairs joined by "&".
+    static Upload buildUpload(const std::vector<platform::StatisticsStore::Row>& rows, const std::string& key,
+                              double timestamp);
 
 private:
     void scheduleUpload();
