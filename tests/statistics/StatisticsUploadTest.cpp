@@ -119,7 +119,9 @@ TEST_F(StatisticsUpload, OneFormCarriesEveryRecordStoredUntilTheUpload)
     mHelper->logData(record("second"));
     advance(29.9);
     EXPECT_TRUE(forms().empty()) << "uploaded before 60 s had passed";
-    const std::int64_t sentAt = wallSeconds();
+    // The upload comes due within the next 0.2 s of the loops' wall clock.
+    const double dueAfter =
+        std::chrono::duration<double>(platform::VirtualClock::wallNow().time_since_epoch()).count();
     advance(0.2);
     ASSERT_TRUE(completion());
 
@@ -140,7 +142,8 @@ TEST_F(StatisticsUpload, OneFormCarriesEveryRecordStoredUntilTheUpload)
     EXPECT_EQ(upload["form"]["compress"][0], "false");
     const std::string timestamp = upload["form"]["sdk_timestamp"][0];
     EXPECT_TRUE(std::regex_match(timestamp, std::regex(R"(\d+\.\d{6})"))) << timestamp;
-    EXPECT_NEAR(std::stod(timestamp), static_cast<double>(sentAt), 1.0);
+    EXPECT_GE(std::stod(timestamp), dueAfter - 1e-6);
+    EXPECT_LE(std::stod(timestamp), dueAfter + 0.2 + 1e-6);
     EXPECT_EQ(upload["headers"]["Content-Type"], "application/x-www-form-urlencoded charset=utf-8");
     EXPECT_EQ(upload["headers"]["Content-Length"], std::to_string(upload["length"].get<int>()));
     EXPECT_EQ(upload["path"], "/stats.json");
