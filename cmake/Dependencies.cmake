@@ -39,8 +39,8 @@ find_package(SPIRV-Tools CONFIG QUIET)
 if(NOT TARGET SPIRV-Tools-static)
     message(STATUS "SPIRV-Tools was not found: bundle programs get structural SPIR-V checks only")
 endif()
-# The map database: SQLite 3, whose header stays inside the map module's sources (the wrappers forward-declare
-# its handles).
+# The map database and the platform's statistics store: SQLite 3, whose header stays inside the map module's and
+# the store's sources (the wrappers and the store forward-declare its handles).
 find_package(SQLite3 REQUIRED)
 # PROJ 9: its package configuration defines PROJ::proj.
 find_package(PROJ 9 CONFIG REQUIRED)

@@ -1,6 +1,7 @@
 #include "platform/Application.h"
 
 #include "platform/NotificationCenter.h"
+#include "platform/Paths.h"
 
 namespace platform {
 
@@ -8,6 +9,11 @@ Application& Application::sharedApplication()
 {
     static Application* application = new Application();
     return *application;
+}
+
+Application::Application()
+{
+    mHostInfo.mBundleName = executableName();
 }
 
 void Application::setActive(bool active)

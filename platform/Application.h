@@ -1,10 +1,12 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 namespace platform {
 
-// The host application as the platform sees it: whether it is active (in the foreground, taking input).
+// The host application as the platform sees it: what it calls itself, and whether it is active (in the
+// foreground, taking input).
 // The host says when that changes (there is no system to tell it headless); each change is announced
 // through NotificationCenter::defaultCenter(), with the shared application as sender, synchronously on the
 // calling thread: mscDidBecomeActiveNotification when it becomes active, mscWillResignActiveNotification
@@ -14,6 +16,15 @@ class Application
 public:
     static constexpr const char* mscDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
     static constexpr const char* mscWillResignActiveNotification = "UIApplicationWillResignActiveNotification";
+
+    // How the host names itself; it sets this once at start-up. The display name is the one users see, the
+    // bundle name the program's own (the executable's file name until the host says otherwise).
+    struct HostInfo
+    {
+        std::string mDisplayName;
+        std::string mBundleName;
+        std::string mVersion;
+    };
 
     // The process's application, made at the first call and never destroyed.
     static Application& sharedApplication();
@@ -25,10 +36,14 @@ public:
     bool isActive() const { return mActive; }
     void setActive(bool active);
 
+    const HostInfo& getHostInfo() const { return mHostInfo; }
+    void setHostInfo(HostInfo info) { mHostInfo = std::move(info); }
+
 private:
-    Application() = default;
+    Application();
 
     bool mActive = true;
+    HostInfo mHostInfo;
 };
 
 } // namespace platform

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <string>
+
 namespace platform {
 
-// The device the program runs on, as far as the layer asks about it: how it is held. Headless there is no
-// sensor: the host (or a test) reports the orientation. Main thread only.
+// The device the program runs on, as far as the layer asks about it: how it is held, and what it is. Headless
+// there is no sensor: the host (or a test) reports the orientation. Main thread only.
 class Device
 {
 public:
@@ -38,6 +40,16 @@ public:
     void beginGeneratingDeviceOrientationNotifications() { ++mGenerators; }
     void endGeneratingDeviceOrientationNotifications();
     bool isGeneratingDeviceOrientationNotifications() const { return mGenerators > 0; }
+
+    // What the system says about the machine (uname), read at each call: the kind of device (the system's
+    // name, "Linux"), the device's own name (the host name), the system's version (its release) and the
+    // hardware identifier ("x86_64"). "" when the system does not say. The localised kind is the kind: the
+    // system has no other text for it.
+    std::string getModel() const;
+    std::string getLocalizedModel() const { return getModel(); }
+    std::string getName() const;
+    std::string getSystemVersion() const;
+    std::string getMachine() const;
 
 private:
     Device() = default;

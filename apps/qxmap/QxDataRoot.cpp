@@ -9,4 +9,5 @@ void useDataRoot(const std::string& root)
     platform::setApplicationSupportDirectory(platform::appendPathComponent(root, "support"));
     platform::setCachesDirectory(platform::appendPathComponent(root, "caches"));
     platform::setPreferencesDirectory(platform::appendPathComponent(root, "preferences"));
+    platform::setDocumentsDirectory(platform::appendPathComponent(root, "documents"));
 }

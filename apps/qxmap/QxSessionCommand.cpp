@@ -14,6 +14,7 @@
 #include "framework/ZQRLocation.h"
 #include "framework/ZQRLocationTrackingMode.h"
 #include "framework/ZQRMapView.h"
+#include "framework/ZQRStatisticsEndpoint.h"
 #include "platform/Appearance.h"
 #include "platform/Device.h"
 #include "platform/Error.h"
@@ -121,7 +122,8 @@ constexpr StepForm mscSteps[] = {{"wait", 0, 0, nullptr},
                                  {"location", 2, 4, isLocationSetting},
                                  {"tracking", 1, 0, nullptr},
                                  {"heading", 1, 1, isMagnetic},
-                                 {"authorize", 1, 0, nullptr}};
+                                 {"authorize", 1, 0, nullptr},
+                                 {"statistics", 1, 0, nullptr}};
 
 bool isStepName(const std::string& word)
 {
@@ -161,6 +163,8 @@ std::string checkStep(const QxSessionCommand::Step& step)
         return "authorize takes a status from 0 to 4 (not determined, restricted, denied, always, when in use), "
                "not '" +
                a[0] + "'";
+    if (step.mName == "statistics" && a[0] != "on" && a[0] != "off")
+        return "statistics is on or off, not '" + a[0] + "'";
     if (step.mName == "appearance" && a[0] != "light" && a[0] != "dark")
         return "appearance is light or dark, not '" + a[0] + "'";
     // A name is a file of the output folder, never a path elsewhere.
@@ -253,8 +257,12 @@ bool QxSessionCommand::Arguments::parse(const std::vector<std::string>& argument
     const bool read = QxCommandOptions::read(
         options, {},
         {"--bundle", "--map-hash", "--server", "--data-root", "--size", "--scale", "--safe-area", "--out-dir",
-         "--script", "--clock", "--renderer"},
+         "--script", "--clock", "--renderer", "--statistics-url", "--statistics-key"},
         [&](const std::string& option, const std::string& value) {
+            if (option == "--statistics-url" || option == "--statistics-key") {
+                (option == "--statistics-url" ? mStatisticsURL : mStatisticsKey) = value;
+                return;
+            }
             (option == "--bundle"      ? bundle
              : option == "--map-hash"  ? mSource.mMapHash
              : option == "--server"    ? mSource.mServer
@@ -345,6 +353,14 @@ int QxSessionCommand::run(std::ostream& out, std::ostream& err)
         return 1;
     }
     useDataRoot(mArguments.mDataRoot);
+    if (!mArguments.mStatisticsURL.empty() && !ZQRStatisticsEndpoint::setURL(mArguments.mStatisticsURL)) {
+        err << "qxmap session: --statistics-url is https, or http to this machine (127.0.0.1, [::1], localhost), "
+               "not '"
+            << mArguments.mStatisticsURL << "'\n";
+        return 1;
+    }
+    if (!mArguments.mStatisticsKey.empty())
+        ZQRStatisticsEndpoint::setHashKey(mArguments.mStatisticsKey);
     platform::Screen::setMainScale(mArguments.mScale);
     // Made before the view, whose timers and engine read it, and gone after it.
     std::optional<platform::VirtualClock> clock;
@@ -578,6 +594,9 @@ int QxSessionCommand::run(std::ostream& out, std::ostream& err)
             loop.runUntilIdle();
         } else if (step.mName == "authorize") {
             platform::HeadingSource::setAuthorizationStatus(a[0][0] - '0');
+            loop.runUntilIdle();
+        } else if (step.mName == "statistics") {
+            view->setStatisticsLog(a[0] == "on");
             loop.runUntilIdle();
         } else if (step.mName == "unload") {
             view->unloadMap();

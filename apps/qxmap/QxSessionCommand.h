@@ -64,6 +64,9 @@ public:
         std::string mOutDir = ".";
         bool mVirtualClock = true;
         bool mVulkan = false;
+        // Where usage statistics go, and the key of their hash (ZQRStatisticsEndpoint); empty: the defaults.
+        std::string mStatisticsURL;
+        std::string mStatisticsKey;
         std::vector<Step> mSteps;
         // The longest script read; a longer file is refused, as is anything but a regular file.
         std::uint64_t mMaxScriptBytes = mscDefaultMaxScriptBytes;

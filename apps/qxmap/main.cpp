@@ -7,6 +7,8 @@
 #include "QxRenderArguments.h"
 #include "QxRouteCommand.h"
 #include "QxSessionCommand.h"
+#include "framework/ZQRMapView.h"
+#include "platform/Application.h"
 
 #include <iostream>
 #include <string>
@@ -57,6 +59,9 @@ void printUsage(std::ostream& stream)
            "           and fed as the user's location), tracking none|custom|follow. A script holds the steps,\n"
            "           '#' starting a comment. Time is the run loop's virtual clock (moved by the steps) unless\n"
            "           --clock real\n";
+    stream << "           The step statistics on|off switches usage statistics, kept in the documents folder\n"
+              "           (below --data-root when given) and uploaded to --statistics-url URL (https, or http\n"
+              "           to this machine), hashed with --statistics-key KEY\n";
 }
 
 } // namespace
@@ -64,6 +69,8 @@ void printUsage(std::ostream& stream)
 int main(int argc, char** argv)
 {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
+    // What usage statistics name the host application.
+    platform::Application::sharedApplication().setHostInfo({"qxmap", "qxmap", ZQRMapView::getVersion()});
     if (!arguments.empty() && (arguments[0] == "--help" || arguments[0] == "-h" || arguments[0] == "help")) {
         printUsage(std::cout);
         return QxMapRenderer::eSuccess;

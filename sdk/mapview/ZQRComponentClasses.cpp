@@ -45,6 +45,8 @@
 #include "sdk/selection/ZQRPlaceSelectedDispatcher.h"
 #include "sdk/selection/ZQRPlaceSelectedSolver.h"
 #include "sdk/selector/ZQRSelectorView.h"
+#include "sdk/statistics/ZQRStatisticsAPIBridge.h"
+#include "sdk/statistics/ZQRStatisticsManager.h"
 #include "sdk/views/ZQRErrorView.h"
 #include "sdk/views/ZQRSplashView.h"
 #include "sdk/views/ZQRTopSafeMarginView.h"
@@ -105,6 +107,8 @@ void ZQRComponentRegistry::addLayerClasses(ZQRComponentRegistry& registry)
     ZQRSceneView::registerClass(registry);
     ZQRSelectorView::registerClass(registry);
     ZQRSplashView::registerClass(registry);
+    ZQRStatisticsAPIBridge::registerClass(registry);
+    ZQRStatisticsManager::registerClass(registry);
     ZQRStyleAPIBridge::registerClass(registry);
     ZQRThemeLoader::registerClass(registry);
     ZQRTopSafeMarginView::registerClass(registry);

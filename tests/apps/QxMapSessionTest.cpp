@@ -336,6 +336,8 @@ TEST(QxMapSession, WrongOptionsAndStepsAreRefusedBeforeAnythingRuns)
                                             "heading 90 true",
                                             "authorize 5",
                                             "authorize yes",
+                                            "statistics",
+                                            "statistics maybe",
                                             "--clock fast wait",
                                             "--renderer metal wait"};
     for (const std::string& arguments : wrong) {

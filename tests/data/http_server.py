@@ -2,12 +2,15 @@
 """The HTTP peer of the accessor tests: serves the files of one folder on 127.0.0.1 and a few lying or slow
 paths. Prints its port on the first line of its output and ends when its standard input closes.
 
-    http_server.py FOLDER [--log FILE] [--script FILE]
+    http_server.py FOLDER [--log FILE] [--script FILE] [--forms FILE]
 
 --log FILE      every request is appended to FILE as one line "<method> <path with query>", before it is
                 answered (a client that has its answer finds its request in the log)
 --script FILE   read at every request when it exists: a JSON object of path (without query) -> status; a
                 path listed there is answered with that status and the body "status <n>"
+--forms FILE    every POST is appended to FILE, before it is answered, as one line of JSON: "path", "headers"
+                (name -> value), "length" (of the body) and "form", the body parsed as a form (name -> list
+                of values, percent-decoded; null when the body is no strict form)
 
 Paths:
   /<file>            the file; a Range header is answered with 206 and the bytes asked for
@@ -39,10 +42,12 @@ import re
 import sys
 import threading
 import time
+import urllib.parse
 
 root = sys.argv[1]
 options = dict(zip(sys.argv[2::2], sys.argv[3::2]))
 log_path = options.get("--log")
+forms_path = options.get("--forms")
 script_path = options.get("--script")
 log_lock = threading.Lock()
 
@@ -83,10 +88,25 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if self.command != "HEAD":
             self.wfile.write(body)
 
+    def record_form(self):
+        length = int(self.headers.get("Content-Length", "0") or "0")
+        body = self.rfile.read(length) if length > 0 else b""
+        try:
+            form = urllib.parse.parse_qs(body.decode("utf-8"), keep_blank_values=True, strict_parsing=True,
+                                         errors="strict")
+        except (UnicodeDecodeError, ValueError):
+            form = None
+        entry = {"path": self.path, "headers": {k: v for k, v in self.headers.items()}, "length": len(body),
+                 "form": form}
+        with log_lock, open(forms_path, "a") as forms:
+            forms.write(json.dumps(entry) + "\n")
+
     def answer(self):
         if log_path:
             with log_lock, open(log_path, "a") as log:
                 log.write("%s %s\n" % (self.command, self.path))
+        if forms_path and self.command == "POST":
+            self.record_form()
         # A query (the SDK's "?t=<time>") does not change what is served.
         path = self.path.split("?", 1)[0]
         status = scripted_status(path)

@@ -26,13 +26,18 @@ public:
         std::string mScriptPath;
     };
 
-    explicit LocalHttpServer(const std::string& folder, const Control& control = Control())
+    // `formsPath`, when given: the file the server appends each POST's parsed form to (one JSON line per
+    // request, before the answer).
+    explicit LocalHttpServer(const std::string& folder, const Control& control = Control(),
+                             const std::string& formsPath = "")
     {
         std::vector<std::string> arguments = {"python3", testDataPath("http_server.py"), folder};
         if (!control.mLogPath.empty())
             arguments.insert(arguments.end(), {"--log", control.mLogPath});
         if (!control.mScriptPath.empty())
             arguments.insert(arguments.end(), {"--script", control.mScriptPath});
+        if (!formsPath.empty())
+            arguments.insert(arguments.end(), {"--forms", formsPath});
         std::vector<char*> argv;
         for (std::string& argument : arguments)
             argv.push_back(argument.data());
