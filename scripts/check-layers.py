@@ -54,6 +54,10 @@ MODULES = [
     ("sdk/compass", "sdk/compass", "sdk-compass"),
     ("sdk/location", "sdk/location", "sdk-location"),
     ("sdk/statistics", "sdk/statistics", "sdk-statistics"),
+    ("sdk/routes", "sdk/routes", "sdk-routes"),
+    ("sdk/placedata", "sdk/placedata", "sdk-placedata"),
+    ("sdk/navigation", "sdk/navigation", "sdk-navigation"),
+    ("sdk/search", "sdk/search", "sdk-search"),
     ("sdk/mapview", "sdk/mapview", "sdk-mapview"),
     ("apps", None, "apps"),
     ("examples", None, "examples"),
@@ -116,6 +120,15 @@ LAYERS = [
     # The position utilities of a loaded map (they need the engine, the venue layout and the parameters),
     # and the views painted over the map with the choreographer that places them from the parameters.
     ["sdk-positions", "sdk-views"],
+    # Routes: the request and result values (public in include/routes), the compute-route signals, the host's
+    # compute-route bridge and the collector that runs several requests, the maneuver tables and the route
+    # computer that answers requests with the engine's routing module. They read the place stores, the
+    # parameters' routing section and the position utilities.
+    ["sdk-routes"],
+    # The place data source: place and category data loaded from the bundle and the host, the place
+    # interface's queries (ranked by route distance through the collector) and changes. Its signals live with
+    # the stores they carry (places), since areas below hear them.
+    ["sdk-placedata"],
     # Camera control: the explore solver that turns every camera and scene request into an explore, the
     # camera manager that moves the engine's camera for it, the drag manipulator's set-up, the camera
     # listener. They read the parameters, the venue layout, the place access and the position utilities.
@@ -132,6 +145,10 @@ LAYERS = [
     # Usage statistics: their parameters, the host's switches, the manager that records what happens on the
     # map (locations included) and the store that keeps and uploads the records.
     ["sdk-statistics"],
+    # The navigation controller with its display handshake and instruction signals (it follows the tracking
+    # mode and moves the camera), and place search: the search bar and button, the host's search interface,
+    # the search model filtering places and categories in the background. Neither includes the other.
+    ["sdk-navigation", "sdk-search"],
     # The public map view's implementation, the host listeners' mediators and the component class list: they
     # reach every area.
     ["sdk-mapview"],

@@ -10,7 +10,7 @@
 #include "sdk/places/ZQRMapReadyForPlaceUpdateReplySignal.h"
 #include "sdk/places/ZQRMapReadyForPlaceUpdateSignal.h"
 #include "sdk/places/ZQRPlaceInfoSignal.h"
-#include "sdk/screens/ZQRRouteRequestSignal.h"
+#include "sdk/routes/ZQRRouteRequestSignal.h"
 
 ZQRLifeCycleListenerMediator::ZQRLifeCycleListenerMediator(ZQRMapView* mapView, const nlohmann::json& element)
     : ZQRComponent(mapView, element)

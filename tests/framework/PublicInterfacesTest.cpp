@@ -27,7 +27,7 @@
 #include "sdk/places/ZQRCustomDataManager.h"
 #include "sdk/places/ZQRMapReadyForPlaceUpdateSignal.h"
 #include "sdk/places/ZQRPlaceInfoSignal.h"
-#include "sdk/screens/ZQRRouteRequestSignal.h"
+#include "sdk/routes/ZQRRouteRequestSignal.h"
 #include "sdk/utilities/ZQRCryptography.h"
 #include "sdk/utilities/ZQRFiles.h"
 

@@ -1,4 +1,4 @@
-#include "sdk/screens/ZQRRouteRequestSignal.h"
+#include "sdk/routes/ZQRRouteRequestSignal.h"
 
 #include "routing/QxINavigation.h"
 

@@ -1,4 +1,4 @@
-#include "screens/ZQRRouteRequest.h"
+#include "routes/ZQRRouteRequest.h"
 
 namespace {
 
