@@ -302,7 +302,7 @@ TEST_F(NavigationTimeline, ANewerRouteOrLeavingTheRouteStateTearsTheDisplayDownF
 // signal then asks for no instruction 0. With a tracking mode other than 0 instructions change without camera
 // moves; back in mode 0 the next change moves it again. A located user's position reaches the navigation only
 // when it can be placed on a floor.
-TEST_F(NavigationTimeline, EngineNotificationsAndTrackingModes)
+TEST_F(NavigationTimeline, TheEnginesInstructionChangesAndTrackingModes)
 {
     const auto walk = fourSteps("A");
     route(walk);
