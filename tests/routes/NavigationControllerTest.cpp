@@ -32,6 +32,7 @@
 #include "sdk/routes/ZQRRouteRequestSignal.h"
 #include "sdk/utilities/ZQRJson.h"
 
+#include "support/FakeMapModule.h"
 #include "support/MachineDescription.h"
 #include "support/SignalLog.h"
 
@@ -46,6 +47,21 @@
 
 using nlohmann::json;
 using Strings = std::vector<std::string>;
+
+// Floor f1 from 0 to 4 metres, f2 from 4 to 8.
+class FloorHeightsMapModule : public FakeMapModule
+{
+public:
+    using FakeMapModule::getHeightRange;
+    bool getHeightRange(const std::string& layerName, float& lower, float& upper) override
+    {
+        if (layerName != "f1" && layerName != "f2")
+            return false;
+        lower = layerName == "f1" ? 0.0f : 4.0f;
+        upper = lower + 4.0f;
+        return true;
+    }
+};
 
 namespace {
 
@@ -112,7 +128,7 @@ json navigationControllerElement()
 } // namespace
 
 // A map view of the controller alone over a venue layout of two floors (layers "f1" and "f2", no outside, so
-// a position on any other layer cannot be placed), loaded: the controller is idle.
+// a position on any other layer cannot be placed) with their heights, loaded: the controller is idle.
 class NavigationTimeline : public testing::Test
 {
 protected:
@@ -122,6 +138,7 @@ protected:
             << "the shipped description has no navigationController";
         mPositionUtils->setMVenueLayout(mLayout);
         mPositionUtils->setMQxPositionToolbox(&mToolbox);
+        mPositionUtils->setMQxMapModule(&mMapModule);
         mController =
             std::dynamic_pointer_cast<ZQRNavigationController>(mMachine.getComponent("navigationController"));
         ASSERT_NE(mController, nullptr);
@@ -184,6 +201,7 @@ protected:
         json{{"buildings", {{"b1", {{"floors", {{"1", {{"layer", "f1"}}}, {"2", {{"layer", "f2"}}}}}}}}}},
         json::object());
     QxEngine::QxPositionToolbox mToolbox;
+    FloorHeightsMapModule mMapModule;
     std::shared_ptr<ZQRPositionUtils> mPositionUtils = std::make_shared<ZQRPositionUtils>(nullptr, nullptr);
     std::shared_ptr<ZQRNavigationController> mController;
 };
@@ -300,8 +318,8 @@ TEST_F(NavigationTimeline, ANewerRouteOrLeavingTheRouteStateTearsTheDisplayDownF
 
 // The engine's instruction before the display is ready becomes current with the overview, and the ready
 // signal then asks for no instruction 0. With a tracking mode other than 0 instructions change without camera
-// moves; back in mode 0 the next change moves it again. A located user's position reaches the navigation only
-// when it can be placed on a floor.
+// moves; back in mode 0 the next change moves it again. A located user's position reaches the navigation
+// only when it can be placed on a floor.
 TEST_F(NavigationTimeline, TheEnginesInstructionChangesAndTrackingModes)
 {
     const auto walk = fourSteps("A");
@@ -327,13 +345,22 @@ TEST_F(NavigationTimeline, TheEnginesInstructionChangesAndTrackingModes)
     EXPECT_EQ(mLog.take(), (Strings{"InstructionRequest 2", "Instruction 2 after 1",
                                     "ExploreRequest animated [46.4 46.5] 200/100/100/100"}));
 
-    // No map module here, so no floor height: a position on floor 1 is not handed on; neither is a location
-    // without one.
-    post(std::make_shared<ZQRLocationDataSignal>(std::make_shared<ZQRLocation>(
-        ZQRPosition(46.2, 6.6, 0.0, ZQRSceneContext::initWithBuildingID("b1", "1")), 0.0, 5.0)));
-    post(std::make_shared<ZQRLocationDataSignal>(std::make_shared<ZQRLocation>()));
-    post(std::make_shared<ZQRLocationDataSignal>(nullptr));
-    EXPECT_TRUE(walk->mFed.empty());
+    // A location reaches the navigation at the middle height of its floor, with 0 beside it; one without a
+    // position, or on a floor the venue lacks, does not.
+    const auto locate = [this](std::shared_ptr<const ZQRLocation> location) {
+        post(std::make_shared<ZQRLocationDataSignal>(std::move(location)));
+    };
+    locate(std::make_shared<ZQRLocation>(
+        ZQRPosition(46.2, 6.6, 0.0, ZQRSceneContext::initWithBuildingID("b1", "2")), 0.0, 5.0));
+    locate(std::make_shared<ZQRLocation>(
+        ZQRPosition(46.3, 6.6, 0.0, ZQRSceneContext::initWithBuildingID("b1", "9")), 0.0, 5.0));
+    locate(std::make_shared<ZQRLocation>());
+    locate(nullptr);
+    ASSERT_EQ(walk->mFed.size(), 1u);
+    EXPECT_EQ(walk->mFed[0].mXOrLongitude, 6.6);
+    EXPECT_EQ(walk->mFed[0].mYOrLatitude, 46.2);
+    EXPECT_EQ(walk->mFed[0].mZOrAltitude, 6.0);
+    EXPECT_EQ(walk->mFedValues, std::vector<double>{0.0});
 }
 
 // A navigation without instructions still becomes ready (the partners answer with empty results); the
