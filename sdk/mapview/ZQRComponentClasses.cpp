@@ -26,6 +26,7 @@
 #include "sdk/location/ZQRLocationTrackingModeListenerMediator.h"
 #include "sdk/mapview/ZQRLifeCycleListenerMediator.h"
 #include "sdk/mapview/ZQRMapListenerMediator.h"
+#include "sdk/navigation/ZQRNavigationController.h"
 #include "sdk/parameters/ZQRParametersLoader.h"
 #include "sdk/parameters/ZQRStyleAPIBridge.h"
 #include "sdk/parameters/ZQRThemeLoader.h"
@@ -93,6 +94,7 @@ void ZQRComponentRegistry::addLayerClasses(ZQRComponentRegistry& registry)
     ZQRMapListenerMediator::registerClass(registry);
     ZQRMapLoader::registerClass(registry);
     ZQRMarkerOverlay::registerClass(registry);
+    ZQRNavigationController::registerClass(registry);
     ZQRNavigationView::registerClass(registry);
     ZQRParametersLoader::registerClass(registry);
     ZQRPlaceDataSource::registerClass(registry);
