@@ -1,6 +1,7 @@
 // Routes between floors of the sample venue as the build writes it, on the engine's own routing and
 // navigation: the attributes the SDK's routing parameters leave out of an accessible route by default are the
-// names the venue's stairs and escalators carry, so an accessible route takes a lift, named by its id.
+// names the venue's stairs and escalators carry, so an accessible route takes a lift, named by its id; and
+// the maneuvers the screens show for such a route, corrected from what changes between its instructions.
 #include "application/QxIApplication.h"
 #include "application/QxIEngine.h"
 #include "map/QxIDatabase.h"
@@ -13,6 +14,7 @@
 #include "routing/QxIRoutingModule.h"
 #include "routing/QxIRoutingSolver.h"
 #include "sdk/bundles/ZQRBundleManifest.h"
+#include "sdk/navigation/ZQRNavigationUtils.h"
 #include "sdk/parameters/ZQRAppParams.h"
 #include "sdk/parameters/ZQRParametersFiles.h"
 #include "sdk/parameters/ZQRRoutingParams.h"
@@ -55,24 +57,37 @@ protected:
         ASSERT_TRUE(loaded);
     }
 
-    Walked walk(const std::string& from, const std::string& to, const Strings& excluded)
+    // The navigation of the route from a place through places, as the route computer makes it (the
+    // layer-change flag set); null when there is no route.
+    QxEngine::QxRefPtr<QxNavigationModule::QxINavigation> navigate(const std::string& from, const Strings& to,
+                                                                   const Strings& excluded)
     {
-        Walked walked;
         auto* solver = mApplication->getRoutingModule()->getRoutingSolver();
         QxRoutingModule::QxIRouteRequestParameters request;
+        request.mDestinationsOrder = 0;
         request.mOrigin = solver->getRoutingNodeForPlaceID(from);
-        request.mDestinations.push_back(solver->getRoutingNodeForPlaceID(to));
-        EXPECT_TRUE(request.mOrigin && request.mDestinations.back()) << from << " to " << to;
+        EXPECT_TRUE(request.mOrigin) << from;
+        for (const std::string& place : to) {
+            request.mDestinations.push_back(solver->getRoutingNodeForPlaceID(place));
+            EXPECT_TRUE(request.mDestinations.back()) << place;
+        }
         request.mExcludedAttributes.insert(excluded.begin(), excluded.end());
         QxNavigationModule::QxINavigationRequestParameters asked;
         asked.mRoute = solver->computeRoute(request);
         if (!asked.mRoute)
-            return walked;
-        walked.mFound = true;
+            return {};
         asked.mSkipTransitionInstructions = true;
         const QxEngine::QxRefPtr<QxNavigationModule::QxINavigation> navigation =
             mApplication->getNavigationModule()->computeNavigation(asked);
         EXPECT_TRUE(navigation);
+        return navigation;
+    }
+
+    Walked walk(const std::string& from, const std::string& to, const Strings& excluded)
+    {
+        Walked walked;
+        const QxEngine::QxRefPtr<QxNavigationModule::QxINavigation> navigation = navigate(from, {to}, excluded);
+        walked.mFound = bool(navigation);
         for (uint32_t i = 0; navigation && i < navigation->getNumberOfInstructions(); ++i) {
             const auto instruction = navigation->getInstruction(i);
             walked.mAttributes.insert(instruction->getAttributes().begin(), instruction->getAttributes().end());
@@ -136,4 +151,23 @@ TEST_F(SampleVenueRoutes, AnAccessibleRouteBetweenFloorsTakesALiftWithTheDefault
     noLift.push_back("lift");
     EXPECT_FALSE(walk("main-0.3", "main-2.7", noLift).mFound);
     EXPECT_TRUE(walk("main-0.3", "annex-0.3", noLift).mFound) << "the passage is level";
+}
+
+// The correction on a real navigation: by the next stop, down the lift, out over the site's passage (whose
+// layer's height band lies lower than the centre's and the pavilion's ground floors), up the pavilion's lift
+// to the end. Every other instruction keeps the engine's turn.
+TEST_F(SampleVenueRoutes, TheCorrectedManeuversOfARouteTellWhatChangesAtEachInstructionsEnd)
+{
+    const auto navigation = navigate("main-2.3", {"main-2.4", "annex-1.4"}, {"escalator", "stairway"});
+    ASSERT_TRUE(navigation);
+    std::vector<int32_t> transitions;
+    for (uint32_t i = 0; i < navigation->getNumberOfInstructions(); ++i) {
+        const int32_t corrected = ZQRNavigationUtils::correctManeuverType(navigation, i);
+        if (corrected >= eEnd)
+            transitions.push_back(corrected);
+        else
+            EXPECT_EQ(corrected, navigation->getInstruction(i)->getManeuverType()) << i;
+    }
+    EXPECT_EQ(transitions, (std::vector<int32_t>{eWaypoint, eChangeModality, eChangeModality, eGoDown, eGoUp,
+                                                 eChangeModality, eChangeModality, eEnd}));
 }
