@@ -190,6 +190,10 @@ int main()
     }
     std::printf("all queries: model %.0f us, ICU loop %.0f us, ratio %.2f\n", modelTotal, referenceTotal,
                 modelTotal / referenceTotal);
+    // What the model pays once per change of place data for its cheap passes: names decomposed and folded.
+    const double rebuild = bestMicroseconds([&] { source.placeUpdated(); });
+    std::printf("listing and sorting the %d items again (once per place-data change): %.0f us\n", mscItems,
+                rebuild);
     if (!agree) {
         std::printf("the model and the ICU loop found different items\n");
         return 1;

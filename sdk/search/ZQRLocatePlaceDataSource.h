@@ -48,7 +48,7 @@ public:
 
     // The filtered list: empty before the first filtering.
     size_t getItemCount() const;
-    // An index below getItemCount().
+    // An index below getItemCount(). The reference holds until the next filtering's completion.
     const ZQRLocatePlaceItem& getItem(size_t index) const;
     // The listed places of the category, whatever the text.
     size_t getPlaceCountForCategory(const std::string& categoryId) const;

@@ -9,8 +9,8 @@
 using platform::CaselessText;
 
 // "é" precomposed (U+00E9) and as "e" with a combining acute accent (U+0301).
-#define E_ACUTE "\xC3\xA9"
-#define E_COMBINING "e\xCC\x81"
+#define QX_TEST_E_ACUTE "\xC3\xA9"
+#define QX_TEST_E_COMBINING "e\xCC\x81"
 
 TEST(UnicodeText, TrimmingRemovesSpacesOnlyAtBothEnds)
 {
@@ -39,15 +39,15 @@ TEST(UnicodeText, CaselessSearchKeepsDiacriticsAndCanonicalEquivalence)
         const char* needle;
         bool found;
     } cases[] = {
-        {"Caf" E_ACUTE, "CAF", true},
-        {"Caf" E_ACUTE, "cafe", false},
-        {"Caf" E_ACUTE, "caf" E_ACUTE, true},
-        {"Caf" E_ACUTE, "CAF" E_COMBINING, true}, // the other canonical form of the same text
-        {"Caf" E_COMBINING, "caf" E_ACUTE, true},
-        {"Caf" E_COMBINING, "cafe", false},     // a match may not end inside a character
-        {"Caf" E_COMBINING, "\xCC\x81", false}, // nor begin inside one
+        {"Caf" QX_TEST_E_ACUTE, "CAF", true},
+        {"Caf" QX_TEST_E_ACUTE, "cafe", false},
+        {"Caf" QX_TEST_E_ACUTE, "caf" QX_TEST_E_ACUTE, true},
+        {"Caf" QX_TEST_E_ACUTE, "CAF" QX_TEST_E_COMBINING, true}, // the other canonical form of the same text
+        {"Caf" QX_TEST_E_COMBINING, "caf" QX_TEST_E_ACUTE, true},
+        {"Caf" QX_TEST_E_COMBINING, "cafe", false},     // a match may not end inside a character
+        {"Caf" QX_TEST_E_COMBINING, "\xCC\x81", false}, // nor begin inside one
         {"cafeteria", "CAF", true},
-        {"Caf" E_ACUTE "s", "caf", true},
+        {"Caf" QX_TEST_E_ACUTE "s", "caf", true},
         {"The Bookshop", "b", true}, // anywhere, not only at the start of a word
         {"Gift shop", "b", false},
         {"Stra\xC3\x9F"
@@ -70,19 +70,21 @@ TEST(UnicodeText, ComparisonIsCodePointOrderUpToCanonicalEquivalence)
 {
     EXPECT_LT(platform::compareCanonically("Zoo", "apple"), 0);
     EXPECT_GT(platform::compareCanonically("apple", "Zoo"), 0);
-    EXPECT_EQ(platform::compareCanonically("Caf" E_ACUTE, "Caf" E_COMBINING), 0);
-    EXPECT_LT(platform::compareCanonically("Cafe", "Caf" E_ACUTE), 0);
-    EXPECT_LT(platform::compareCanonically("Caf" E_ACUTE, "Caff"), 0); // decomposed: 'e' < 'f'
+    EXPECT_EQ(platform::compareCanonically("Caf" QX_TEST_E_ACUTE, "Caf" QX_TEST_E_COMBINING), 0);
+    EXPECT_LT(platform::compareCanonically("Cafe", "Caf" QX_TEST_E_ACUTE), 0);
+    EXPECT_LT(platform::compareCanonically("Caf" QX_TEST_E_ACUTE, "Caff"), 0); // decomposed: 'e' < 'f'
     EXPECT_LT(platform::compareCanonically("", "a"), 0);
     EXPECT_EQ(platform::compareCanonically("", ""), 0);
 
     // The sort key orders as the comparison does.
-    std::vector<std::string> names = {"apple", "Caf" E_ACUTE, "Zoo", "Cafe", "Caff", "zoo", "Apple"};
+    std::vector<std::string> names = {"apple", "Caf" QX_TEST_E_ACUTE, "Zoo", "Cafe", "Caff", "zoo", "Apple"};
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
         return platform::canonicalSortKey(a) < platform::canonicalSortKey(b);
     });
-    EXPECT_EQ(names, (std::vector<std::string>{"Apple", "Cafe", "Caf" E_ACUTE, "Caff", "Zoo", "apple", "zoo"}));
-    EXPECT_EQ(platform::canonicalSortKey("Caf" E_ACUTE), platform::canonicalSortKey("Caf" E_COMBINING));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Apple", "Cafe", "Caf" QX_TEST_E_ACUTE, "Caff", "Zoo", "apple", "zoo"}));
+    EXPECT_EQ(platform::canonicalSortKey("Caf" QX_TEST_E_ACUTE),
+              platform::canonicalSortKey("Caf" QX_TEST_E_COMBINING));
 }
 
 TEST(UnicodeText, CapitalisingChangesTheFirstCharacterOnly)
@@ -94,7 +96,7 @@ TEST(UnicodeText, CapitalisingChangesTheFirstCharacterOnly)
     } cases[] = {
         {"turn left", "Turn left"},
         {"Turn left", "Turn left"},
-        {E_ACUTE "tage 2", "\xC3\x89tage 2"},
+        {QX_TEST_E_ACUTE "tage 2", "\xC3\x89tage 2"},
         {"\xC3\x9F"
          "x",
          "Ssx"}, // ß has a two-letter title case
@@ -110,3 +112,6 @@ TEST(UnicodeText, CapitalisingChangesTheFirstCharacterOnly)
     for (const auto& c : cases)
         EXPECT_EQ(platform::capitalizingFirstCharacter(c.text), c.expected) << c.text;
 }
+
+#undef QX_TEST_E_ACUTE
+#undef QX_TEST_E_COMBINING

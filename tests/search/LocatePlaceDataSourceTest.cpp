@@ -26,32 +26,32 @@ using Groups = std::map<std::string, std::string>;
 
 // "Café" with the precomposed "é", and the category "Cafés" with a combining accent: canonically equivalent
 // forms meet in one search.
-const std::string mscCafe = "Caf\xC3\xA9";
-const std::string mscCafes = "Cafe\xCC\x81s";
+const std::string mscCafeName = "Caf\xC3\xA9";
+const std::string mscCafesName = "Cafe\xCC\x81s";
 
-std::shared_ptr<ZQRPlace> place(const std::string& id, const std::string& name, Strings categories)
+std::shared_ptr<ZQRPlace> listedPlace(const std::string& id, const std::string& name, Strings categories)
 {
     return std::make_shared<ZQRPlace>(id, name, "", std::optional<Strings>(std::move(categories)), "");
 }
 
 // A row as text: "c:<id>" for a category, "p:<id>" for a place.
-std::string row(const ZQRLocatePlaceItem& item)
+std::string listedRow(const ZQRLocatePlaceItem& item)
 {
     if (const auto* p = std::get_if<std::shared_ptr<ZQRPlace>>(&item))
         return "p:" + (*p)->getID();
     return "c:" + std::get<std::shared_ptr<ZQRCategory>>(item)->getID();
 }
 
-Strings rows(const ZQRLocatePlaceDataSource& source)
+Strings listedRows(const ZQRLocatePlaceDataSource& source)
 {
     Strings out;
     for (size_t i = 0; i < source.getItemCount(); ++i)
-        out.push_back(row(source.getItem(i)));
+        out.push_back(listedRow(source.getItem(i)));
     return out;
 }
 
 // Runs the work at once and the completion on the main loop: one filtering, start to end, in the test.
-void runNow(std::function<void()> work, std::function<void()> completion)
+void runFilteringAtOnce(std::function<void()> work, std::function<void()> completion)
 {
     work();
     platform::RunLoop::main().post(std::move(completion));
@@ -63,17 +63,17 @@ protected:
     void SetUp() override
     {
         for (const auto& [id, name] : std::vector<std::pair<std::string, std::string>>{
-                 {"food", "Food"}, {"cafes", mscCafes}, {"books", "Books"}, {"misc", ""}})
+                 {"food", "Food"}, {"cafes", mscCafesName}, {"books", "Books"}, {"misc", ""}})
             mCategories->add(std::make_shared<ZQRCategory>(id, name, ""));
-        mPlaces->add(place("cafe", mscCafe, {"food", "cafes"}));
-        mPlaces->add(place("cafeteria", "cafeteria", {"food"}));
-        mPlaces->add(place("tab", "Bar\tcafe", {}));
-        mPlaces->add(place("zoo", "Zoo", {}));
-        mPlaces->add(place("apple", "apple", {"food"}));
+        mPlaces->add(listedPlace("cafe", mscCafeName, {"food", "cafes"}));
+        mPlaces->add(listedPlace("cafeteria", "cafeteria", {"food"}));
+        mPlaces->add(listedPlace("tab", "Bar\tcafe", {}));
+        mPlaces->add(listedPlace("zoo", "Zoo", {}));
+        mPlaces->add(listedPlace("apple", "apple", {"food"}));
         // Listed once in its category however often the data names it.
-        mPlaces->add(place("book.shop", "Bookshop", {"books", "food", "books"}));
-        mPlaces->add(place("baker", "Baker", {"food"}));
-        mPlaces->add(place("unnamed", "", {"food", "books"}));
+        mPlaces->add(listedPlace("book.shop", "Bookshop", {"books", "food", "books"}));
+        mPlaces->add(listedPlace("baker", "Baker", {"food"}));
+        mPlaces->add(listedPlace("unnamed", "", {"food", "books"}));
     }
     void TearDown() override { platform::RunLoop::main().runUntilIdle(); }
 
@@ -83,7 +83,7 @@ protected:
         bool done = false;
         source.performFiltering(text, {{"category", category}}, [&] { done = true; });
         EXPECT_TRUE(platform::RunLoop::main().runUntil([&] { return done; }, std::chrono::seconds(20)));
-        return rows(source);
+        return listedRows(source);
     }
 
     std::shared_ptr<ZQRPlaceDaoCore> mPlaces = std::make_shared<ZQRPlaceDaoCore>(nullptr);
@@ -92,7 +92,7 @@ protected:
 
 TEST_F(LocatePlaceDataSource, FiltersForTheTextAndTheCategory)
 {
-    ZQRLocatePlaceDataSource source(mPlaces, mCategories, runNow);
+    ZQRLocatePlaceDataSource source(mPlaces, mCategories, runFilteringAtOnce);
     EXPECT_EQ(source.getItemCount(), 0u) << "nothing before the first filtering";
     const Strings allFood = {"p:baker", "p:book.shop", "p:cafe", "p:apple", "p:cafeteria"};
     const struct
@@ -125,12 +125,12 @@ TEST_F(LocatePlaceDataSource, FiltersForTheTextAndTheCategory)
     bool done = false;
     source.performFiltering("zoo", {}, [&] { done = true; });
     ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return done; }, std::chrono::seconds(20)));
-    EXPECT_EQ(rows(source), Strings{"p:zoo"});
+    EXPECT_EQ(listedRows(source), Strings{"p:zoo"});
 }
 
 TEST_F(LocatePlaceDataSource, CountsPerCategoryHoldWhateverTheText)
 {
-    ZQRLocatePlaceDataSource source(mPlaces, mCategories, runNow);
+    ZQRLocatePlaceDataSource source(mPlaces, mCategories, runFilteringAtOnce);
     const std::map<std::string, size_t> expected = {
         {"food", 5}, {"books", 1}, {"cafes", 1}, {"misc", 0}, {"nowhere", 0}};
     for (const char* text : {"", "b", "zzz", "CAF"}) {
@@ -143,7 +143,7 @@ TEST_F(LocatePlaceDataSource, CountsPerCategoryHoldWhateverTheText)
 TEST_F(LocatePlaceDataSource, WithoutCategoriesEveryNamedPlaceIsListedInCodePointOrder)
 {
     std::weak_ptr<ZQRCategoryDaoCore> categories = mCategories;
-    ZQRLocatePlaceDataSource source(mPlaces, mCategories, runNow);
+    ZQRLocatePlaceDataSource source(mPlaces, mCategories, runFilteringAtOnce);
     // The category store goes away (the source holds it weakly): it contributes nothing any more.
     mCategories.reset();
     ASSERT_TRUE(categories.expired());
@@ -153,9 +153,9 @@ TEST_F(LocatePlaceDataSource, WithoutCategoriesEveryNamedPlaceIsListedInCodePoin
     EXPECT_EQ(filter(source, "", ""), places);
 
     // A place added and one removed reach the list with the next update.
-    mPlaces->add(place("aa", "Aardvark", {}));
+    mPlaces->add(listedPlace("aa", "Aardvark", {}));
     mPlaces->remove("zoo");
-    EXPECT_EQ(rows(source), places) << "the filtered list changes only through filtering";
+    EXPECT_EQ(listedRows(source), places) << "the filtered list changes only through filtering";
     source.placeUpdated();
     EXPECT_EQ(filter(source, "", "").front(), "p:aa");
     EXPECT_EQ(filter(source, "zoo", ""), Strings{});
@@ -167,7 +167,7 @@ TEST_F(LocatePlaceDataSource, WithoutCategoriesEveryNamedPlaceIsListedInCodePoin
 }
 
 // A filtering's work and completion, held by the test to run them in any order.
-struct HeldRun
+struct HeldFilterRun
 {
     std::function<void()> mWork;
     std::function<void()> mCompletion;
@@ -175,7 +175,7 @@ struct HeldRun
 
 TEST_F(LocatePlaceDataSource, ASlowRunStartedBeforeAFastOneNeverReplacesItsResult)
 {
-    std::deque<HeldRun> held;
+    std::deque<HeldFilterRun> held;
     ZQRLocatePlaceDataSource source(mPlaces, mCategories,
                                     [&](std::function<void()> work, std::function<void()> done) {
                                         held.push_back({std::move(work), std::move(done)});
@@ -185,39 +185,39 @@ TEST_F(LocatePlaceDataSource, ASlowRunStartedBeforeAFastOneNeverReplacesItsResul
     held.front().mWork();
     held.front().mCompletion();
     held.pop_front();
-    ASSERT_EQ(rows(source), Strings{"p:zoo"});
+    ASSERT_EQ(listedRows(source), Strings{"p:zoo"});
 
     // The slow run has done its work, finding "apple" and "cafeteria", but not yet come back; meanwhile the user
     // typed on and a fast run ends first.
     source.performFiltering("p", {}, [&] { completions.push_back("p"); });
-    HeldRun slow = std::move(held.front());
+    HeldFilterRun slow = std::move(held.front());
     held.pop_front();
     slow.mWork();
     // A third run that has not begun when a fourth is asked for.
     source.performFiltering("b", {}, [&] { completions.push_back("b"); });
-    HeldRun unstarted = std::move(held.front());
+    HeldFilterRun unstarted = std::move(held.front());
     held.pop_front();
     source.performFiltering("baker", {}, [&] { completions.push_back("baker"); });
-    HeldRun fast = std::move(held.front());
+    HeldFilterRun fast = std::move(held.front());
     held.pop_front();
 
     fast.mWork();
     // Done but not yet back on the main loop: a table that counted the list still reads that list.
-    EXPECT_EQ(rows(source), Strings{"p:zoo"});
+    EXPECT_EQ(listedRows(source), Strings{"p:zoo"});
     fast.mCompletion();
-    EXPECT_EQ(rows(source), Strings{"p:baker"});
+    EXPECT_EQ(listedRows(source), Strings{"p:baker"});
 
     slow.mCompletion();
     unstarted.mWork();
     unstarted.mCompletion();
-    EXPECT_EQ(rows(source), Strings{"p:baker"});
+    EXPECT_EQ(listedRows(source), Strings{"p:baker"});
     // Every caller hears back once.
     EXPECT_EQ(completions, (Strings{"zoo", "baker", "p", "b"}));
 }
 
 TEST_F(LocatePlaceDataSource, RunsThatOutliveTheSourceEndUnheard)
 {
-    std::deque<HeldRun> held;
+    std::deque<HeldFilterRun> held;
     bool heard = false;
     {
         ZQRLocatePlaceDataSource source(mPlaces, mCategories,
@@ -236,7 +236,7 @@ TEST_F(LocatePlaceDataSource, RunsThatOutliveTheSourceEndUnheard)
 TEST_F(LocatePlaceDataSource, OverlappingRunsOnTheWorkerQueueEndWithTheNewestText)
 {
     for (int i = 0; i < 3000; ++i)
-        mPlaces->add(place("gen" + std::to_string(i), "Shop " + std::to_string(i), {"food"}));
+        mPlaces->add(listedPlace("gen" + std::to_string(i), "Shop " + std::to_string(i), {"food"}));
     auto source = std::make_unique<ZQRLocatePlaceDataSource>(mPlaces, mCategories);
     const Strings texts = {"s", "sh", "sho", "shop", "shop 1", "shop 12", "shop 123", "shop 12", "shop 1", "z"};
     size_t completions = 0;
@@ -249,7 +249,7 @@ TEST_F(LocatePlaceDataSource, OverlappingRunsOnTheWorkerQueueEndWithTheNewestTex
     }
     ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return completions == 5 * texts.size(); },
                                                    std::chrono::seconds(60)));
-    EXPECT_EQ(rows(*source), Strings{"p:zoo"});
+    EXPECT_EQ(listedRows(*source), Strings{"p:zoo"});
 
     // Destroyed with runs under way: they end unheard, and nothing touches the source after it went.
     bool heard = false;
