@@ -54,6 +54,9 @@ pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 # The view tree paints with cairo and lays out text with pango (through pangocairo); both stay inside the
 # platform's sources.
 pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo cairo)
+# Unicode text of the platform layer (normalisation, case folding, character properties): ICU's common
+# library. Its headers stay inside the platform's sources.
+pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc)
 # The labels' font when a bundle carries none: the text label manager asks fontconfig for the system's file.
 # Its header stays inside the text label manager's source.
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)

@@ -18,6 +18,8 @@ packages=(
     libfreetype-dev libharfbuzz-dev libsqlite3-dev
     # the app-facing layer's platform: digests, UUIDs and base64 (OpenSSL), reading zip archives (minizip)
     libssl-dev libminizip-dev
+    # the platform's Unicode text: normalisation, case folding and character properties
+    libicu-dev
     # LZMA of the mesh codec: the SDK's C sources, compiled by the build
     lzma-dev
     # the labels' default font, and fontconfig, through which the builder and the engine find it
