@@ -6,6 +6,7 @@
 #include "archive/QxClassType.h"
 #include "scene/QxDataLayout.h"
 
+#include <istream>
 #include <limits>
 
 QxRealArchive::QxRealArchive(const std::string& path, QxArchiveManager* archiveManager)
@@ -67,6 +68,10 @@ QxRefPtr<QxObject> QxRealArchive::loadPart(unsigned index, std::string* failure)
                                                                     false, static_cast<int>(start), length);
     if (!stream || stream->fail())
         return fail("its bytes cannot be read");
+    // The writer points the parts after the last one it wrote at the end of the file, so the last part's
+    // range is empty when it was never written: that is no archive cut short.
+    if (length < 0 && stream->peek() == std::char_traits<char>::eof())
+        return nullptr;
     QxArchiveError error = QxArchiveError::eNone;
     QxRefPtr<QxObject> part = mArchiveManager->deserialize(*stream, "bin", &error);
     if (!part)
