@@ -6,6 +6,7 @@
 #include "archive/QxClassType.h"
 #include "scene/QxDataLayout.h"
 
+#include <istream>
 #include <limits>
 
 QxRealArchive::QxRealArchive(const std::string& path, QxArchiveManager* archiveManager)
@@ -63,10 +64,20 @@ QxRefPtr<QxObject> QxRealArchive::loadPart(unsigned index, std::string* failure)
     }
     if (start > uint32_t(std::numeric_limits<int>::max()))
         return fail("the archive's table gives it no valid byte range");
-    std::unique_ptr<std::istream> stream = QxEngine::openFileStream(mPath, mArchiveManager->getResourceAccess(),
-                                                                    false, static_cast<int>(start), length);
+    // The writer points the parts after the last one it wrote at the end of the file, so the last part was
+    // never written when its range starts right where the file ends. It is read from one byte earlier to
+    // tell that from a file that ends before the part starts, which is cut short.
+    const int before = length < 0 && start > 0 ? 1 : 0;
+    std::unique_ptr<std::istream> stream = QxEngine::openFileStream(
+        mPath, mArchiveManager->getResourceAccess(), false, static_cast<int>(start) - before, length);
     if (!stream || stream->fail())
         return fail("its bytes cannot be read");
+    if (before > 0) {
+        if (stream->get() == std::char_traits<char>::eof())
+            return fail("it is cut short");
+        if (stream->peek() == std::char_traits<char>::eof())
+            return nullptr;
+    }
     QxArchiveError error = QxArchiveError::eNone;
     QxRefPtr<QxObject> part = mArchiveManager->deserialize(*stream, "bin", &error);
     if (!part)

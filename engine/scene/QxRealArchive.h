@@ -36,8 +36,9 @@ public:
 
     // Part `index`, read from its byte range (to the end of the file for the last part). Null without a
     // root or archive manager, for an index outside the root's table, for an empty part (two equal
-    // offsets), when the range cannot be read and when it does not hold an archive. `failure`, when given,
-    // says why a part failed that should have loaded (left empty for a part that was never written).
+    // offsets, or a last part that starts where the file ends), when the range cannot be read (a last part
+    // that starts past the end of the file is cut short) and when it does not hold an archive. `failure`,
+    // when given, says why a part failed that should have loaded (left empty for a part never written).
     QxRefPtr<QxObject> loadPart(unsigned index, std::string* failure = nullptr) const;
     // Reports through the archive manager that part `index` did not load: "part 8 of <role> does not load
     // from <path>: <reason>". Any thread.

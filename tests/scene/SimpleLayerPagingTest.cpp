@@ -286,6 +286,12 @@ TEST(SimpleLayerPaging, EmptyPartsAndPriorities)
     ASSERT_NE(tile->getLocalBound(), nullptr);
     ASSERT_NE(tile->getLocalBound()->asBoundingBox(), nullptr);
     EXPECT_EQ(tile->getLocalBound()->asBoundingBox()->getExtent(), expected->getExtent());
+    // Nor was the last one, which the writer points at the end of the file: no failure either.
+    QxRefPtr<QxLoadRequest> last = layer->createLoadRequest(tile.get(), 4);
+    runApart(*last);
+    manager.processLoadedQueue();
+    EXPECT_EQ(tile->getNumChildren(), 0u);
+    EXPECT_EQ(host.failures(), std::vector<std::string>{});
 
     // Tile 0 has a circle of radius 50 * sqrt(2): from 100 above its centre the priority is 1 - 5000/10000.
     QxRefPtr<QxLoadRequest> part = layer->createLoadRequest(tile.get(), 0);
