@@ -34,6 +34,8 @@
 #include "sdk/places/ZQRPlaceDataSource.h"
 #include "sdk/places/ZQRPlaceInfoView.h"
 #include "sdk/positions/ZQRUtilsController.h"
+#include "sdk/routes/ZQRComputeRouteAPIBridge.h"
+#include "sdk/routes/ZQRRouteComputer.h"
 #include "sdk/screens/ZQRLocatePlaceButtonView.h"
 #include "sdk/screens/ZQRLocatePlaceView.h"
 #include "sdk/screens/ZQRNavigationView.h"
@@ -74,6 +76,7 @@ void ZQRComponentRegistry::addLayerClasses(ZQRComponentRegistry& registry)
     ZQRCameraManager::registerClass(registry);
     ZQRCompassDataSource::registerClass(registry);
     ZQRCompassView::registerClass(registry);
+    ZQRComputeRouteAPIBridge::registerClass(registry);
     ZQRCustomDataManager::registerClass(registry);
     ZQRDeviceOrientationDispatcher::registerClass(registry);
     ZQRErrorView::registerClass(registry);
@@ -104,6 +107,7 @@ void ZQRComponentRegistry::addLayerClasses(ZQRComponentRegistry& registry)
     ZQRPlaceSelectedDispatcher::registerClass(registry);
     ZQRPlaceSelectedSolver::registerClass(registry);
     ZQRResourceManager::registerClass(registry);
+    ZQRRouteComputer::registerClass(registry);
     ZQRRouteSetupView::registerClass(registry);
     ZQRRouteView::registerClass(registry);
     ZQRSceneView::registerClass(registry);
