@@ -1,4 +1,4 @@
-#include "sdk/routes/ZQRComputeRouteAPIBridge.h"
+#include "sdk/navigation/ZQRComputeRouteAPIBridge.h"
 
 #include "framework/ZQRComputeRouteCallback.h"
 #include "routes/ZQRRouteRequest.h"
@@ -6,9 +6,9 @@
 #include "routing/QxINavigation.h"
 #include "sdk/framework/ZQRComponentRegistry.h"
 #include "sdk/framework/ZQRNotificationCenter.h"
+#include "sdk/navigation/ZQRRouteComputer.h"
 #include "sdk/routes/ZQRComputeRouteFinishSignal.h"
 #include "sdk/routes/ZQRComputeRouteRequestSignal.h"
-#include "sdk/routes/ZQRRouteComputer.h"
 #include "sdk/routes/ZQRRouteRequestSignal.h"
 
 ZQRComputeRouteAPIBridge::ZQRComputeRouteAPIBridge(ZQRMapView* mapView, const nlohmann::json& element)

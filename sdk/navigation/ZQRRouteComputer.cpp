@@ -1,4 +1,4 @@
-#include "sdk/routes/ZQRRouteComputer.h"
+#include "sdk/navigation/ZQRRouteComputer.h"
 
 #include "camera/ZQRSceneContext.h"
 #include "foundation/QxPosition.h"
