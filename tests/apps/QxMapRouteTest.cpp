@@ -32,7 +32,7 @@ TEST(QxmapRoute, PrintsTheDestinationsAndSegmentsOfARoute)
     TempDir dir;
     QxmapRun run = runQxmap("route main-0.4 main-2.7 main-0.6", dir);
     ASSERT_EQ(run.status, 0) << run.errors;
-    EXPECT_EQ(run.output.rfind("Fastest route: ", 0), 0u) << run.output;
+    EXPECT_EQ(withoutLogLines(run.output).rfind("Fastest route: ", 0), 0u) << run.output;
     EXPECT_NE(run.output.find("\nDestinations: main-2.7; main-0.6\n"), std::string::npos) << run.output;
     const size_t up = run.output.find("Go up by stairway: ");
     const size_t reached = run.output.find(". Destination reached: ");
@@ -43,25 +43,29 @@ TEST(QxmapRoute, PrintsTheDestinationsAndSegmentsOfARoute)
     EXPECT_EQ(count(run.output, "Destination reached"), 1u) << run.output;
     EXPECT_NE(run.output.find(". Arrive: "), std::string::npos) << run.output;
 
+    // How each climbs: the shortest way has no transition of its own to expect.
     struct Case
     {
         const char* options;
         const char* heading;
-        bool byLift;
+        const char* climb;
+        const char* notClimb;
     };
     const Case cases[] = {
-        {"--shortest", "Shortest route: ", false},
-        {"--accessible", "Fastest accessible route: ", true},
-        {"--fastest --accessible", "Fastest accessible route: ", true},
+        {"--shortest", "Shortest route: ", nullptr, nullptr},
+        {"--fastest", "Fastest route: ", " by stairway", " by lift"},
+        {"--accessible", "Fastest accessible route: ", " by lift L2: ", " by stairway"},
+        {"--shortest --accessible", "Shortest accessible route: ", " by lift L2: ", " by escalator"},
     };
     for (const Case& c : cases) {
         run = runQxmap(std::string("route main-0.4 main-2.7 ") + c.options, dir);
         ASSERT_EQ(run.status, 0) << c.options << ": " << run.errors;
-        EXPECT_EQ(run.output.rfind(c.heading, 0), 0u) << run.output;
-        EXPECT_EQ(run.output.find(" by lift L2: ") != std::string::npos, c.byLift) << c.options << "\n"
-                                                                                   << run.output;
-        EXPECT_EQ(run.output.find(" by stairway") == std::string::npos, c.byLift) << c.options << "\n"
-                                                                                  << run.output;
+        const std::string output = withoutLogLines(run.output);
+        EXPECT_EQ(output.rfind(c.heading, 0), 0u) << output;
+        if (c.climb) {
+            EXPECT_NE(output.find(c.climb), std::string::npos) << c.options << "\n" << output;
+            EXPECT_EQ(output.find(c.notClimb), std::string::npos) << c.options << "\n" << output;
+        }
     }
 
     // The best order visits the café first; the old options name the same places.
