@@ -17,6 +17,7 @@
 #include "routing/QxIRouteRequestParameters.h"
 #include "routing/QxIRoutingModule.h"
 #include "routing/QxIRoutingSolver.h"
+#include "sdk/navigation/ZQRNavigationDisplayRequestSignal.h"
 #include "sdk/navigation/ZQRRouteComputer.h"
 #include "sdk/routes/ZQRComputeRouteFinishSignal.h"
 #include "sdk/routes/ZQRRouteRequestSignal.h"
@@ -332,19 +333,24 @@ TEST_F(RouteComputerOnTheSampleVenue, TheKeptDestinationsAreWhatTheInstructionsC
 {
     std::vector<std::shared_ptr<const ZQRComputeRouteFinishSignal>> finishes;
     std::vector<std::shared_ptr<const ZQRRouteRequestSignal>> shown;
-    SignalLog log(&mMap.view(), {"ComputeRouteFinish", "RouteRequest"}, [&](const ZQRSignal& signal) {
-        if (const auto* finish = dynamic_cast<const ZQRComputeRouteFinishSignal*>(&signal))
-            finishes.push_back(
-                std::static_pointer_cast<const ZQRComputeRouteFinishSignal>(finish->shared_from_this()));
-        if (const auto* route = dynamic_cast<const ZQRRouteRequestSignal*>(&signal))
-            shown.push_back(std::static_pointer_cast<const ZQRRouteRequestSignal>(route->shared_from_this()));
-        return std::string();
-    });
+    std::vector<ZQRRouteRequest::Stop> displayed;
+    SignalLog log(
+        &mMap.view(), {"ComputeRouteFinish", "RouteRequest", "NavigationDisplayRequest"},
+        [&](const ZQRSignal& signal) {
+            if (const auto* display = dynamic_cast<const ZQRNavigationDisplayRequestSignal*>(&signal))
+                displayed = display->getMKeptDestinations();
+            if (const auto* finish = dynamic_cast<const ZQRComputeRouteFinishSignal*>(&signal))
+                finishes.push_back(
+                    std::static_pointer_cast<const ZQRComputeRouteFinishSignal>(finish->shared_from_this()));
+            if (const auto* route = dynamic_cast<const ZQRRouteRequestSignal*>(&signal))
+                shown.push_back(std::static_pointer_cast<const ZQRRouteRequestSignal>(route->shared_from_this()));
+            return std::string();
+        });
     const auto asked = request(Stop(std::string("main-0.3")),
                                {std::string("main-1.4"), std::string("not-a-place"), std::string("main-2.7")});
     std::vector<Heard> heard;
     mMap.view().computeRoute(asked, recorder(heard, /*display*/ true));
-    ASSERT_TRUE(mMap.waitUntil([&] { return !shown.empty(); }));
+    ASSERT_TRUE(mMap.waitUntil([&] { return !shown.empty() && !displayed.empty(); }));
     ASSERT_EQ(finishes.size(), 1u);
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_TRUE(heard[0].mRequest->isEqualToRouteRequest(*asked)) << "the host sees its own request";
@@ -353,6 +359,7 @@ TEST_F(RouteComputerOnTheSampleVenue, TheKeptDestinationsAreWhatTheInstructionsC
     EXPECT_EQ(ids(finishes[0]->getMKeptDestinations()), kept);
     EXPECT_EQ(ids(finishes[0]->getMOriginalRouteRequest()->getDestinations()).size(), 3u);
     EXPECT_EQ(ids(shown[0]->getMKeptDestinations()), kept);
+    EXPECT_EQ(ids(displayed), kept) << "the navigation display hears them too";
     ASSERT_TRUE(shown[0]->getMRouteRequest());
     EXPECT_TRUE(shown[0]->getMRouteRequest()->isEqualToRouteRequest(*asked));
     const auto& navigation = shown[0]->getMQxNavigation();
