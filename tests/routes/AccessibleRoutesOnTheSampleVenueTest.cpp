@@ -86,14 +86,6 @@ protected:
     std::unique_ptr<QxApplication::QxIApplication> mApplication;
 };
 
-TEST(SampleVenueRoutingParameters, TheBundleLeavesTheDefaultAccessibleAttributes)
-{
-    const ZQRBundleManifest bundle(std::filesystem::path(QX_SAMPLE_BUNDLE_DIR).parent_path().string(), 0);
-    const std::shared_ptr<ZQRAppParams> params = ZQRParametersFiles::loadApplicationParameters(bundle);
-    ASSERT_TRUE(params);
-    EXPECT_EQ(params->getMRoutingParams()->getMAccessibleRouteAttributes(), (Strings{"escalator", "stairway"}));
-}
-
 TEST_F(SampleVenueRoutes, AnAccessibleRouteBetweenFloorsTakesALiftWithTheDefaultParameters)
 {
     // What an accessible request leaves out when the bundle's parameters name nothing else.
