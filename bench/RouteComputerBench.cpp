@@ -21,8 +21,8 @@
 // floors of 200 rooms, through the route computer of a loaded public map view: the turn that serves a request
 // resolves the places to routing nodes, searches the route, builds its navigation and the result's segments
 // (corrected maneuvers, converted paths). Orders 0 (in order) and 1 (best order) with 2 to 6 stops between
-// rooms drawn at random across the venue, the same stops for both orders; each line gives the median and the
-// longest stall of its requests.
+// rooms drawn at random on the floors of one building, the same stops for both orders; each line gives the
+// median and the longest stall of its requests, and how many found no route.
 
 namespace {
 
@@ -53,22 +53,28 @@ int main()
     }
     std::vector<std::string> all;
     mapModule->getPlaceIDs(all);
+    // The buildings stand apart (no path joins them): the stops are rooms of the first one, on all its floors.
+    std::vector<std::string> building;
+    for (const std::string& place : all)
+        if (place.rfind("b01-", 0) == 0)
+            building.push_back(place);
     std::vector<std::string> rooms;
-    const size_t step = std::max<size_t>(1, all.size() / 400);
-    for (size_t i = 0; i < all.size(); i += step)
-        if (computer->routable(ZQRRouteRequest::Stop(all[i])))
-            rooms.push_back(all[i]);
+    const size_t step = std::max<size_t>(1, building.size() / 400);
+    for (size_t i = 0; i < building.size(); i += step)
+        if (computer->routable(ZQRRouteRequest::Stop(building[i])))
+            rooms.push_back(building[i]);
     if (rooms.size() < 7) {
         std::fprintf(stderr, "too few routable rooms (%zu)\n", rooms.size());
         return 1;
     }
-    std::printf("route computer on the generated venue: %zu places, %zu routable rooms drawn from\n", all.size(),
-                rooms.size());
+    std::printf("route computer on the generated venue: %zu places, %zu rooms of its first building (15 floors), "
+                "%zu routable rooms drawn from\n",
+                all.size(), building.size(), rooms.size());
     std::printf("%-6s %-6s %12s %12s %10s\n", "order", "stops", "median ms", "max ms", "failed");
 
     SignalLog finishes(&map.view(), {"ComputeRouteFinish"}, [](const ZQRSignal& signal) {
         const auto* finish = dynamic_cast<const ZQRComputeRouteFinishSignal*>(&signal);
-        return finish && finish->getMError() ? std::string("failed") : std::string();
+        return finish && finish->getMError() ? *finish->getMError() : std::string();
     });
     std::mt19937 random(7);
     for (size_t stops = 2; stops <= 6; ++stops) {
@@ -92,8 +98,10 @@ int main()
                 computer->requestRoute("bench", request, nullptr);
                 stalls.push_back(millisecondsSince(start));
                 platform::RunLoop::main().runUntilIdle();
-                for (const std::string& line : finishes.take())
-                    failed += line != "ComputeRouteFinish";
+                for (const std::string& line : finishes.take()) {
+                    if (line != "ComputeRouteFinish" && failed++ == 0 && stops == 2 && order == 0)
+                        std::printf("first failure: %s\n", line.c_str());
+                }
             }
             std::sort(stalls.begin(), stalls.end());
             std::printf("%-6lld %-6zu %12.1f %12.1f %10d\n", static_cast<long long>(order), stops,
