@@ -84,7 +84,7 @@ public:
     void setIsAccessible(bool accessible) { mIsAccessible = accessible; }
 
     const std::optional<Stop>& getOrigin() const { return mOrigin; }
-    // An empty value (or an empty optional) clears the origin; a value of another kind is ignored.
+    // An empty value, nullptr or an empty optional clears the origin; a value of another kind is ignored.
     void setOrigin(const std::any& origin);
 
     // The request's own list, in visiting order.

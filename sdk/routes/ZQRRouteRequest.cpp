@@ -23,7 +23,7 @@ bool ZQRRouteRequest::isValidOriginOrDestinationType(const std::any& value)
 
 void ZQRRouteRequest::setOrigin(const std::any& origin)
 {
-    if (!origin.has_value()) {
+    if (!origin.has_value() || std::any_cast<std::nullptr_t>(&origin)) {
         mOrigin.reset();
         return;
     }

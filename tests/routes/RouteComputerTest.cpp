@@ -136,6 +136,9 @@ TEST(RouteRequestValues, UntypedValuesOfOtherKindsAreRefused)
     EXPECT_TRUE(asked.getDestinations().empty());
     asked.setOrigin(std::any());
     EXPECT_FALSE(asked.getOrigin());
+    asked.setOrigin(ZQRPosition(46.5, 6.6, 0.0));
+    asked.setOrigin(nullptr);
+    EXPECT_FALSE(asked.getOrigin());
 }
 
 TEST(RouteRequestValues, EqualityAndCopies)
