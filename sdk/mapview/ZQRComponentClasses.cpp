@@ -34,7 +34,8 @@
 #include "sdk/places/ZQRPlaceDataSource.h"
 #include "sdk/places/ZQRPlaceInfoView.h"
 #include "sdk/positions/ZQRUtilsController.h"
-#include "sdk/screens/ZQRLocatePlaceButtonView.h"
+#include "sdk/search/ZQRLocatePlaceAPIBridge.h"
+#include "sdk/search/ZQRLocatePlaceButtonView.h"
 #include "sdk/screens/ZQRLocatePlaceView.h"
 #include "sdk/screens/ZQRNavigationView.h"
 #include "sdk/screens/ZQRRouteSetupView.h"
@@ -80,6 +81,7 @@ void ZQRComponentRegistry::addLayerClasses(ZQRComponentRegistry& registry)
     ZQRExploreSolver::registerClass(registry);
     ZQRLayerManager::registerClass(registry);
     ZQRLifeCycleListenerMediator::registerClass(registry);
+    ZQRLocatePlaceAPIBridge::registerClass(registry);
     ZQRLocatePlaceButtonView::registerClass(registry);
     ZQRLocatePlaceView::registerClass(registry);
     ZQRLocationAPIBridge::registerClass(registry);
