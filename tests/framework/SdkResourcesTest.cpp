@@ -173,5 +173,5 @@ TEST(SdkResources, TheIconGeneratorGivesTheSameBytesEveryRun)
         EXPECT_EQ(readFile(entry.path().string()), readFile(ZQRMapView::getBundle() + "/" + name)) << name;
         ++compared;
     }
-    EXPECT_EQ(compared, 36u);
+    EXPECT_EQ(compared, 39u);
 }
