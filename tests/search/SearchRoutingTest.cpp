@@ -3,12 +3,14 @@
 // into a place selection, a return to the map or the host's callback.
 #include "framework/ZQRMapView.h"
 #include "framework/ZQRSearchViewCallback.h"
+#include "platform/Button.h"
 #include "platform/Localization.h"
 #include "platform/RunLoop.h"
 #include "platform/TextField.h"
 #include "platform/Window.h"
 #include "sdk/framework/ZQRNotificationCenter.h"
 #include "sdk/framework/ZQRStateMachine.h"
+#include "sdk/parameters/ZQRThemeUpdatedSignal.h"
 #include "sdk/places/ZQRDidSelectPlaceSignal.h"
 #include "sdk/search/ZQRLocatePlaceAPIBridge.h"
 #include "sdk/search/ZQRLocatePlaceButtonView.h"
@@ -238,6 +240,16 @@ TEST(SearchRouting, TheSearchButtonAsksForTheSearchFromItsIconAndItsTextArea)
     ASSERT_EQ(requesters.mButton->getView(), requesters.mButton->getMSearchBar());
     const ZQRSearchBar& bar = *requesters.mButton->getMSearchBar();
     EXPECT_EQ(bar.getFrame(), (platform::Rect{{10, 10}, {300, 44}}));
+    // A theme update without the theme loader and the resource manager: the bar keeps its colours and gets
+    // no icon, but its placeholder, shadow and alpha.
+    ZQRNotificationCenter::postAsyncNotificationWithSignal(std::make_shared<ZQRThemeUpdatedSignal>(),
+                                                           &requesters.mView);
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(bar.getAlpha(), ZQRLocatePlaceButtonView::mscAlpha);
+    EXPECT_GT(bar.getShadowOpacity(), 0.0f);
+    EXPECT_EQ(bar.getMSearchField()->getPlaceholder(), "Search");
+    EXPECT_EQ(bar.getBackgroundColor().alpha, 0.0);
+    EXPECT_TRUE(bar.getMSearchIcon()->getCurrentImage().isEmpty());
     const auto tap = [&](platform::Point point) {
         window.sendTouch(platform::Window::TouchPhase::eBegan, point);
         window.sendTouch(platform::Window::TouchPhase::eEnded, point);
