@@ -204,6 +204,25 @@ TEST(SearchBar, WithoutAResourceManagerTheColoursAreSetAndTheIconStaysEmpty)
     EXPECT_EQ(bar.getMSearchField()->getPlaceholderColor(), std::nullopt) << "not recoloured by the theme";
     bar.setPlaceholder("After");
     EXPECT_EQ(bar.getMSearchField()->getPlaceholderColor(), themeLoader->textColorSecondary());
+
+    // The styling extras: a shadow, transparency, and a plain view standing in for the blur behind everything,
+    // with bar and field made clear and opaque again.
+    bar.setFrame(Rect{{0, 0}, {300, 44}});
+    bar.addShadowEffect();
+    EXPECT_GT(bar.getShadowOpacity(), 0.0f);
+    EXPECT_FALSE(bar.getClipsToBounds());
+    bar.addTransparency();
+    EXPECT_EQ(bar.getAlpha(), 0.9);
+    const size_t before = bar.getSubviews().size();
+    bar.addBlurEffect();
+    ASSERT_EQ(bar.getSubviews().size(), before + 1);
+    const platform::View& blur = *bar.getSubviews().front();
+    EXPECT_EQ(blur.getFrame(), (Rect{{0, 0}, {300, 44}}));
+    EXPECT_EQ(blur.getCornerRadius(), 22.0);
+    EXPECT_TRUE(blur.getClipsToBounds());
+    EXPECT_EQ(bar.getAlpha(), 1.0);
+    EXPECT_EQ(bar.getBackgroundColor().alpha, 0.0);
+    EXPECT_EQ(bar.getMSearchField()->getBackgroundColor().alpha, 0.0);
 }
 
 // Typing, deleting and the icon reach the delegate; setText does not. A tap on the text area begins editing,
