@@ -15,6 +15,7 @@
 #include "framework/ZQRLocation.h"
 #include "framework/ZQRLocationTrackingMode.h"
 #include "framework/ZQRMapView.h"
+#include "framework/ZQRSearchViewCallback.h"
 #include "framework/ZQRStatisticsEndpoint.h"
 #include "platform/Appearance.h"
 #include "platform/Device.h"
@@ -25,6 +26,7 @@
 #include "platform/RunLoop.h"
 #include "platform/Screen.h"
 #include "platform/Snapshot.h"
+#include "platform/TextField.h"
 #include "platform/VirtualClock.h"
 #include "platform/Window.h"
 #include "view/QxEAGLView.h"
@@ -125,6 +127,8 @@ constexpr StepForm mscSteps[] = {{"wait", 0, 0, nullptr},
                                  {"heading", 1, 1, isMagnetic},
                                  {"authorize", 1, 0, nullptr},
                                  {"statistics", 1, 0, nullptr},
+                                 {"type", 1, 0, nullptr},
+                                 {"search", 1, 0, nullptr},
                                  {"route", 2, SIZE_MAX, isNotStepName}};
 
 bool isStepName(const std::string& word)
@@ -428,6 +432,12 @@ int QxSessionCommand::run(std::ostream& out, std::ostream& err)
         listeners.install();
         view->loadMap();
     };
+    // The host's search: the map view keeps the callback without owning it.
+    const auto searchCallback = std::make_shared<ZQRSearchViewCallback>();
+    searchCallback->mSearchViewDidSelectPlaceID = [&out](ZQRMapView&, const std::string& placeID) {
+        out << "search didSelectPlaceID: " << placeID << std::endl;
+    };
+    searchCallback->mSearchViewDidCancel = [&out](ZQRMapView&) { out << "search didCancel" << std::endl; };
     platform::RunLoop& loop = platform::RunLoop::main();
     // Runs until `done` or the wall-clock timeout. On the virtual clock time moves a frame whenever the loop has
     // nothing to do now, so that work other threads finish (loading) is waited for, not skipped.
@@ -606,6 +616,16 @@ int QxSessionCommand::run(std::ostream& out, std::ostream& err)
             loop.runUntilIdle();
         } else if (step.mName == "statistics") {
             view->setStatisticsLog(a[0] == "on");
+            loop.runUntilIdle();
+        } else if (step.mName == "type") {
+            loop.runUntilIdle();
+            platform::TextField* field = platform::TextField::getFirstResponder();
+            if (!field)
+                return fail("no text field has the keyboard to type '" + a[0] + "' into");
+            field->insertText(a[0]);
+            loop.runUntilIdle();
+        } else if (step.mName == "search") {
+            view->showSearchViewWithTitle(a[0], searchCallback);
             loop.runUntilIdle();
         } else if (step.mName == "unload") {
             view->unloadMap();

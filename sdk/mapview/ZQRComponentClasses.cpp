@@ -36,11 +36,12 @@
 #include "sdk/places/ZQRPlaceDataSource.h"
 #include "sdk/places/ZQRPlaceInfoView.h"
 #include "sdk/positions/ZQRUtilsController.h"
-#include "sdk/screens/ZQRLocatePlaceButtonView.h"
 #include "sdk/screens/ZQRLocatePlaceView.h"
 #include "sdk/screens/ZQRNavigationView.h"
 #include "sdk/screens/ZQRRouteSetupView.h"
 #include "sdk/screens/ZQRRouteView.h"
+#include "sdk/search/ZQRLocatePlaceAPIBridge.h"
+#include "sdk/search/ZQRLocatePlaceButtonView.h"
 #include "sdk/selection/ZQRBuildingListenerMediator.h"
 #include "sdk/selection/ZQRMarkerOverlay.h"
 #include "sdk/selection/ZQRPlaceInfoAPIBridge.h"
@@ -83,6 +84,7 @@ void ZQRComponentRegistry::addLayerClasses(ZQRComponentRegistry& registry)
     ZQRExploreSolver::registerClass(registry);
     ZQRLayerManager::registerClass(registry);
     ZQRLifeCycleListenerMediator::registerClass(registry);
+    ZQRLocatePlaceAPIBridge::registerClass(registry);
     ZQRLocatePlaceButtonView::registerClass(registry);
     ZQRLocatePlaceView::registerClass(registry);
     ZQRLocationAPIBridge::registerClass(registry);

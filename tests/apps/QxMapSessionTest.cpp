@@ -372,3 +372,25 @@ TEST(QxMapSession, RouteStepsAskTheComputeRouteInterface)
     EXPECT_LT(lift, failed) << out;
     EXPECT_NE(failed, std::string::npos) << out;
 }
+
+// The search bar over the map opens the search screen when tapped, and so does the host's search; typing
+// goes only to a text field that has the keyboard, which the map's search bar gives up at once.
+TEST(QxMapSession, TheSearchBarAndTheHostsSearchOpenTheSearchScreen)
+{
+    TempDir dir;
+    const QxmapRun run = runQxmap("session --size 320x480 --data-root " + dir.file("data") + " --out-dir " +
+                                      dir.file("out") + " wait advance 1 tap 160 32 advance 1",
+                                  dir, "env LANGUAGE=en timeout 100 ");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    const size_t map = run.output.find("state 5 map\n");
+    const size_t search = run.output.find("listener mapDidDisplaySearch:\nstate 7 locatePlace\n");
+    EXPECT_TRUE(map != std::string::npos && search != std::string::npos && map < search) << run.output;
+
+    const QxmapRun host = runQxmap("session --size 320x480 --data-root " + dir.file("data2") + " --out-dir " +
+                                       dir.file("out") + " wait advance 1 search Where advance 1 type x",
+                                   dir, "env LANGUAGE=en timeout 100 ");
+    EXPECT_EQ(host.status, 1);
+    EXPECT_TRUE(contains(host.output, "state 7 locatePlace\n")) << host.output;
+    EXPECT_TRUE(contains(host.errors, "qxmap session: no text field has the keyboard to type 'x' into\n"))
+        << host.errors;
+}

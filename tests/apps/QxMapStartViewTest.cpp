@@ -32,6 +32,10 @@ struct WindowShape
 
 constexpr WindowShape scStartShapes[] = {{800, 800, "square"}, {1600, 1200, "landscape"}, {390, 844, "portrait"}};
 
+// The rows of the search bar over the map (10 points down, 44 high, at scale 1), left out of the measures of
+// what the map draws.
+constexpr int scSearchBarRows = 64;
+
 // Channels off by more than this count as a different pixel, and this share of the pixels may differ: the
 // software rasteriser's rounding moves edges by a pixel between builds.
 constexpr int scStartViewThreshold = 8;
@@ -131,7 +135,7 @@ void expectStartPicture(const platform::Image& picture, const std::string& name)
 
 // A block slanted by 30 degrees and one running north-south are both drawn with their long side across the
 // screen, over at least 60 % of the picture's width or height, in a square, a landscape and a portrait
-// window; the slanted block's pictures are the expected ones.
+// window (the search bar over it left out); the slanted block's pictures are the expected ones.
 TEST(QxmapStartView, ALongVenueLiesAcrossEveryWindowShape)
 {
     REQUIRE_EGL_DEVICE();
@@ -146,8 +150,8 @@ TEST(QxmapStartView, ALongVenueLiesAcrossEveryWindowShape)
                                     std::to_string(shape.mHeight),
                                 dir, name);
             ASSERT_EQ(picture.mWidth, shape.mWidth) << name;
-            expectStartFramed(picture, 0, picture.mHeight, name);
-            EXPECT_NEAR(drawnAxis(picture, 0, picture.mHeight), 0.0, 3.0) << name;
+            expectStartFramed(picture, scSearchBarRows, picture.mHeight, name);
+            EXPECT_NEAR(drawnAxis(picture, scSearchBarRows, picture.mHeight), 0.0, 3.0) << name;
             if (degrees == 30.0)
                 expectStartPicture(picture, "start-" + name);
         }

@@ -149,6 +149,7 @@ TEST(SdkResources, TheLayeredIconsExistAtThreeScalesInTheThreeLayerColoursOnly)
         {"marker_place_focused", 32, 44},
         {"marker_building_normal", 32, 44},
         {"marker_building_focused", 32, 44},
+        {"icon_search", 40, 40},
     };
     const std::string bundle = ZQRMapView::getBundle();
     for (const auto& icon : icons) {
@@ -189,5 +190,5 @@ TEST(SdkResources, TheIconGeneratorGivesTheSameBytesEveryRun)
         EXPECT_EQ(readFile(entry.path().string()), readFile(ZQRMapView::getBundle() + "/" + name)) << name;
         ++compared;
     }
-    EXPECT_EQ(compared, 36u);
+    EXPECT_EQ(compared, 39u);
 }

@@ -220,6 +220,23 @@ void buildingFocused(cairo_t* cr)
     cairo_fill(cr);
 }
 
+// The magnifier of the search bar: a glass and its handle in the foreground on a background disc.
+void search(cairo_t* cr)
+{
+    circle(cr, 20.0, 20.0, 18.5);
+    background(cr);
+    cairo_fill(cr);
+    circle(cr, 17.5, 17.5, 7.0);
+    foreground(cr);
+    cairo_set_line_width(cr, 2.5);
+    cairo_stroke(cr);
+    cairo_move_to(cr, 22.7, 22.7);
+    cairo_line_to(cr, 29.0, 29.0);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_width(cr, 3.0);
+    cairo_stroke(cr);
+}
+
 } // namespace
 
 const std::vector<SdkIcon>& sdkIcons()
@@ -237,6 +254,7 @@ const std::vector<SdkIcon>& sdkIcons()
         {"marker_place_focused", 32, 44, placeFocused},
         {"marker_building_normal", 32, 44, buildingNormal},
         {"marker_building_focused", 32, 44, buildingFocused},
+        {"icon_search", 40, 40, search},
     };
     return icons;
 }
