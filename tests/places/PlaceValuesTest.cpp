@@ -7,11 +7,11 @@
 #include "framework/ZQRPlaceOrientationFlat.h"
 #include "framework/ZQRPlaceSize.h"
 #include "framework/ZQRPlaceVisibilityRamp.h"
-#include "sdk/places/ZQRPlaceData.h"
-#include "sdk/places/ZQRPlaceDataAddedSignal.h"
-#include "sdk/places/ZQRPlaceDataPositionSignal.h"
-#include "sdk/places/ZQRPlaceDataRemovedSignal.h"
-#include "sdk/places/ZQRPlaceDataUpdatedSignal.h"
+#include "sdk/placedata/ZQRPlaceData.h"
+#include "sdk/placedata/ZQRPlaceDataAddedSignal.h"
+#include "sdk/placedata/ZQRPlaceDataPositionSignal.h"
+#include "sdk/placedata/ZQRPlaceDataRemovedSignal.h"
+#include "sdk/placedata/ZQRPlaceDataUpdatedSignal.h"
 #include "sdk/places/ZQRPoi.h"
 
 #include <gtest/gtest.h>

@@ -10,10 +10,10 @@
 #include "framework/ZQRPlace.h"
 #include "framework/ZQRPosition.h"
 #include "platform/NotificationCenter.h"
+#include "sdk/placedata/ZQRPlaceDataSource.h"
 #include "sdk/places/ZQRCategoryDao.h"
 #include "sdk/places/ZQRPlaceDao.h"
 #include "sdk/places/ZQRPlaceDataLoadedSignal.h"
-#include "sdk/places/ZQRPlaceDataSource.h"
 #include "sdk/places/ZQRPoiDao.h"
 
 #include <gtest/gtest.h>
