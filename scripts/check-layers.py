@@ -120,10 +120,9 @@ LAYERS = [
     # The position utilities of a loaded map (they need the engine, the venue layout and the parameters),
     # and the views painted over the map with the choreographer that places them from the parameters.
     ["sdk-positions", "sdk-views"],
-    # Routes: the request and result values (public in include/routes), the compute-route signals, the host's
-    # compute-route bridge and the collector that runs several requests, the maneuver tables and the route
-    # computer that answers requests with the engine's routing module. They read the place stores, the
-    # parameters' routing section and the position utilities.
+    # Routes: the request and result values (public in include/routes), the compute-route and route signals
+    # and the collector that runs several requests through the compute-route interface. They read the place
+    # stores, the parameters' routing section and the position utilities.
     ["sdk-routes"],
     # The place data source: place and category data loaded from the bundle and the host, the place
     # interface's queries (ranked by route distance through the collector) and changes. Its signals live with
@@ -146,7 +145,9 @@ LAYERS = [
     # map (locations included) and the store that keeps and uploads the records.
     ["sdk-statistics"],
     # The navigation controller with its display handshake and instruction signals (it follows the tracking
-    # mode and moves the camera), and place search: the search bar and button, the host's search interface,
+    # mode and moves the camera), the maneuver tables, the route computer that answers requests with the
+    # engine's routing and navigation modules (its segments report the corrected maneuvers) and the host's
+    # compute-route bridge; and place search: the search bar and button, the host's search interface,
     # the search model filtering places and categories in the background. Neither includes the other.
     ["sdk-navigation", "sdk-search"],
     # The public map view's implementation, the host listeners' mediators and the component class list: they

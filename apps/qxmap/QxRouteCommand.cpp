@@ -144,7 +144,7 @@ computeRoute(QxApplication::QxIApplication& application, const std::string& from
 
 const std::vector<std::string>& QxRouteCommand::accessibleExclusions()
 {
-    static const std::vector<std::string> msNames = {"stairs", "escalator"};
+    static const std::vector<std::string> msNames = {"stairway", "escalator"};
     return msNames;
 }
 

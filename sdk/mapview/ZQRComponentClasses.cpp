@@ -26,7 +26,9 @@
 #include "sdk/location/ZQRLocationTrackingModeListenerMediator.h"
 #include "sdk/mapview/ZQRLifeCycleListenerMediator.h"
 #include "sdk/mapview/ZQRMapListenerMediator.h"
+#include "sdk/navigation/ZQRComputeRouteAPIBridge.h"
 #include "sdk/navigation/ZQRNavigationController.h"
+#include "sdk/navigation/ZQRRouteComputer.h"
 #include "sdk/parameters/ZQRParametersLoader.h"
 #include "sdk/parameters/ZQRStyleAPIBridge.h"
 #include "sdk/parameters/ZQRThemeLoader.h"
@@ -74,6 +76,7 @@ void ZQRComponentRegistry::addLayerClasses(ZQRComponentRegistry& registry)
     ZQRCameraManager::registerClass(registry);
     ZQRCompassDataSource::registerClass(registry);
     ZQRCompassView::registerClass(registry);
+    ZQRComputeRouteAPIBridge::registerClass(registry);
     ZQRCustomDataManager::registerClass(registry);
     ZQRDeviceOrientationDispatcher::registerClass(registry);
     ZQRErrorView::registerClass(registry);
@@ -104,6 +107,7 @@ void ZQRComponentRegistry::addLayerClasses(ZQRComponentRegistry& registry)
     ZQRPlaceSelectedDispatcher::registerClass(registry);
     ZQRPlaceSelectedSolver::registerClass(registry);
     ZQRResourceManager::registerClass(registry);
+    ZQRRouteComputer::registerClass(registry);
     ZQRRouteSetupView::registerClass(registry);
     ZQRRouteView::registerClass(registry);
     ZQRSceneView::registerClass(registry);

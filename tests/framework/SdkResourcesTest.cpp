@@ -37,6 +37,23 @@ const char* const mscKeys[] = {
     "SplashView.SelectingDataset",
     "LocationServices.DisabledTitle",
     "LocationServices.DisabledMsg",
+    "Navigation.Unknown",
+    "Navigation.GoStraight",
+    "Navigation.TurnGentleRight",
+    "Navigation.TurnGentleLeft",
+    "Navigation.TurnRight",
+    "Navigation.TurnLeft",
+    "Navigation.TurnSharpRight",
+    "Navigation.TurnSharpLeft",
+    "Navigation.UTurnRight",
+    "Navigation.UTurnLeft",
+    "Navigation.Start",
+    "Navigation.End",
+    "Navigation.GoUp",
+    "Navigation.GoDown",
+    "Navigation.ChangeModality",
+    "Navigation.ChangeLayer",
+    "Navigation.Waypoint",
 };
 
 // Puts the preferred languages back as the environment has them when the test ends.

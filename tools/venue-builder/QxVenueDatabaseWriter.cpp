@@ -558,6 +558,10 @@ private:
             if (!attribute.run(
                     {int64_t(a) + 1, QxVenueRoutingGraph::getAttributeName(QxVenueRoutingGraph::Attribute(a))}))
                 return false;
+        const int64_t firstTransitionAttribute = int64_t(QxVenueRoutingGraph::eAttributeCount) + 1;
+        for (size_t t = 0; t < graph.mTransitionIds.size(); ++t)
+            if (!attribute.run({firstTransitionAttribute + int64_t(t), graph.mTransitionIds[t]}))
+                return false;
         Insert modality(mDb, "INSERT INTO modalities (ID, name) VALUES (?, ?)");
         for (int m = 0; m < QxVenueRoutingGraph::eModalityCount; ++m)
             if (!modality.run(
@@ -588,6 +592,9 @@ private:
                 return false;
             if (e.mAttribute != QxVenueRoutingGraph::eNoAttribute &&
                 !edgeAttribute.run({int64_t(i), int64_t(e.mAttribute) + 1}))
+                return false;
+            if (e.mTransitionId >= 0 &&
+                !edgeAttribute.run({int64_t(i), firstTransitionAttribute + e.mTransitionId}))
                 return false;
         }
         Insert link(mDb, "INSERT INTO poiRoutingNodes (poiID, routingNodeID) VALUES (?, ?)");

@@ -3,6 +3,7 @@
 #include "QxMapSymbols.h"
 #include "QxUtf8Check.h"
 #include "QxVenueModelBuilder.h"
+#include "QxVenueRoutingGraph.h"
 
 #include "foundation/QxProjectionXform.h"
 #include "foundation/QxRefPtr.h"
@@ -973,6 +974,28 @@ bool readMap(Reader& reader, const json& root, QxVenueDescription& venue)
 const char* const kConnectorKinds[QxVenueDescription::eConnectorKindCount] = {"stairs", "escalator", "lift",
                                                                               "passage"};
 
+// A connector's optional id, an attribute of its routing edges: it must not read as one of the graph's own
+// attributes or as a kind of floor transition ("unknown"), which the SDK would take it for. Connectors may
+// share one (a stair drawn flight by flight).
+bool readConnectorId(Reader& reader, const json& entry, const std::string& where, std::string& out)
+{
+    if (!entry.contains("id"))
+        return true;
+    if (!reader.string(entry, where, "id", true, out))
+        return false;
+    const std::string at = where + ".id";
+    if (out.empty() || out.size() > 64)
+        return reader.fail(at, "expected 1 to 64 characters");
+    if (!QxVenueDescription::isId(out))
+        return reader.fail(at, "\"" + out + "\" may hold only letters, digits, '-' and '_'");
+    bool reserved = out == "unknown";
+    for (int a = 0; a < QxVenueRoutingGraph::eAttributeCount; ++a)
+        reserved = reserved || out == QxVenueRoutingGraph::getAttributeName(QxVenueRoutingGraph::Attribute(a));
+    if (reserved)
+        return reader.fail(at, "\"" + out + "\" names a routing attribute already: choose another id");
+    return true;
+}
+
 // One connector; each of its stops is checked, a bad one does not hide the others.
 bool readConnector(Reader& reader, const json& entry, const std::string& where,
                    const std::vector<const Floor*>& floors, QxVenueDescription::Connector& connector)
@@ -987,6 +1010,8 @@ bool readConnector(Reader& reader, const json& entry, const std::string& where,
         return reader.fail(where + ".kind",
                            "\"" + kind + "\" is no connector kind: stairs, escalator, lift or passage");
     connector.mKind = static_cast<QxVenueDescription::ConnectorKind>(named - std::begin(kConnectorKinds));
+    if (!readConnectorId(reader, entry, where, connector.mId))
+        return false;
     const json* stops = reader.member(entry, where, "stops", true);
     if (!stops)
         return false;

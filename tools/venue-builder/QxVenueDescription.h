@@ -200,6 +200,9 @@ public:
     {
         ConnectorKind mKind = eConnectorStairs;
         std::vector<Stop> mStops;
+        // The transition's own name ("id"), an attribute of the connector's routing edges beside its kind's;
+        // empty for none.
+        std::string mId;
     };
 
     // How the map server and the bundle's descriptor.json name the map ("map" of the description, every key

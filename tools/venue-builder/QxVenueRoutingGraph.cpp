@@ -17,8 +17,8 @@ namespace {
 using Point = QxVenueDescription::Point;
 
 const char* const kModalityNames[QxVenueRoutingGraph::eModalityCount] = {"walk", "escalator", "lift"};
-const char* const kAttributeNames[QxVenueRoutingGraph::eAttributeCount] = {"virtual", "access",    "intersection",
-                                                                           "stairs",  "escalator", "lift"};
+const char* const kAttributeNames[QxVenueRoutingGraph::eAttributeCount] = {"virtual",  "access",    "intersection",
+                                                                           "stairway", "escalator", "lift"};
 
 double cross(double ax, double ay, double bx, double by)
 {
@@ -485,9 +485,9 @@ public:
         edge.mAttribute = attribute;
         switch (modality) {
         case QxVenueRoutingGraph::eWalk:
-            edge.mTime =
-                edge.mLength / (attribute == QxVenueRoutingGraph::eStairsEdge ? QxVenueRoutingGraph::mscStairsSpeed
-                                                                              : QxVenueRoutingGraph::mscWalkSpeed);
+            edge.mTime = edge.mLength / (attribute == QxVenueRoutingGraph::eStairwayEdge
+                                             ? QxVenueRoutingGraph::mscStairsSpeed
+                                             : QxVenueRoutingGraph::mscWalkSpeed);
             break;
         case QxVenueRoutingGraph::eEscalator:
             edge.mTime = edge.mLength / QxVenueRoutingGraph::mscEscalatorSpeed;
@@ -633,6 +633,7 @@ void QxVenueRoutingGraph::build(const QxVenueDescription& venue,
     mEdges.clear();
     mPlaceLinks.clear();
     mPlacesLinkedThroughWalls.clear();
+    mTransitionIds.clear();
     const std::vector<const QxVenueDescription::Floor*> floors = venue.getFloors();
     assert(placePoints.size() == floors.size());
     // Each connector stop's node, by connector and stop.
@@ -661,10 +662,11 @@ void QxVenueRoutingGraph::build(const QxVenueDescription& venue,
     for (size_t c = 0; c < venue.mConnectors.size(); ++c) {
         const QxVenueDescription::Connector& connector = venue.mConnectors[c];
         const std::vector<uint32_t>& nodes = connectorNodes[c];
+        const size_t firstEdge = mEdges.size();
         for (size_t s = 1; s < nodes.size(); ++s) {
             switch (connector.mKind) {
             case QxVenueDescription::eConnectorStairs:
-                builder.addBothWays(nodes[s - 1], nodes[s], eWalk, eStairsEdge);
+                builder.addBothWays(nodes[s - 1], nodes[s], eWalk, eStairwayEdge);
                 break;
             case QxVenueDescription::eConnectorEscalator:
                 builder.addEdge(nodes[s - 1], nodes[s], eEscalator, eEscalatorEdge);
@@ -677,6 +679,13 @@ void QxVenueRoutingGraph::build(const QxVenueDescription& venue,
                     builder.addBothWays(nodes[other], nodes[s], eLift, eLiftEdge);
                 break;
             }
+        }
+        if (!connector.mId.empty()) {
+            auto named = std::find(mTransitionIds.begin(), mTransitionIds.end(), connector.mId);
+            if (named == mTransitionIds.end())
+                named = mTransitionIds.insert(named, connector.mId);
+            for (size_t e = firstEdge; e < mEdges.size(); ++e)
+                mEdges[e].mTransitionId = int32_t(named - mTransitionIds.begin());
         }
     }
 }

@@ -24,7 +24,8 @@
 //   footpaths (the same node when the stop lies on a footpath, and one node for the stops of one floor at
 //   one point); stairs, escalators and lifts join the stops
 //   (QxVenueDescription::Connector) with edges of their modality and their attribute, so that a route can
-//   avoid them;
+//   avoid them, and a connector with an id also gives its edges that id as an attribute, naming the
+//   transition;
 // - a node where three footpath edges or more meet is an "intersection".
 // Lengths are 3D distances between the nodes, which stand at their floor's elevation; times follow from
 // the modality's speed. A floor without footpaths gets no nodes, so neither do its places. The same
@@ -45,7 +46,7 @@ public:
         eVirtual,
         eAccess,
         eIntersection,
-        eStairsEdge,
+        eStairwayEdge,
         eEscalatorEdge,
         eLiftEdge,
         eAttributeCount,
@@ -84,6 +85,8 @@ public:
         Modality mModality = eWalk;
         double mTime = 0.0;
         Attribute mAttribute = eNoAttribute;
+        // The connector's own name (an index in mTransitionIds), a second attribute of its edges; -1 for none.
+        int32_t mTransitionId = -1;
     };
 
     struct PlaceLink
@@ -94,7 +97,8 @@ public:
 
     // "walk", "escalator", "lift".
     static const char* getModalityName(Modality modality);
-    // "virtual", "access", "intersection", "stairs", "escalator", "lift".
+    // "virtual", "access", "intersection", "stairway", "escalator", "lift": the names the SDK's routing
+    // parameters and floor-transition kinds expect.
     static const char* getAttributeName(Attribute attribute);
 
     // `placePoints[f][r]` is where the place of room r of floor f (in getFloors() order) stands; it is read
@@ -106,6 +110,9 @@ public:
     std::vector<Edge> mEdges;
     // Each place's "virtual" node, then its "access" nodes.
     std::vector<PlaceLink> mPlaceLinks;
+    // The connectors' ids (QxVenueDescription::Connector::mId), each once, in connector order: attributes
+    // after the graph's own.
+    std::vector<std::string> mTransitionIds;
     // The places (their IDs, in graph order) that no footpath point can be reached from without going
     // through a wall: each is linked to its nearest footpath point all the same.
     std::vector<std::string> mPlacesLinkedThroughWalls;
