@@ -1,6 +1,7 @@
 #pragma once
 #include "framework/ZQRPosition.h"
 
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -52,12 +53,14 @@ private:
 };
 
 // What the host hears when a place query ends: on the main thread, with the filter it gave and the routes to
-// the places found, by increasing length (each result's destination is the place found).
+// the places found, by increasing length (each result's destination is the place found). A slot as
+// ZQRLifeCycleListener explains: an empty one hears nothing.
 class ZQRPlaceFilterCallback
 {
 public:
     virtual ~ZQRPlaceFilterCallback() = default;
 
-    virtual void placeFilterDidFinish(ZQRMapView& map, const std::shared_ptr<const ZQRPlaceFilter>& filter,
-                                      const std::vector<std::shared_ptr<const ZQRRouteResult>>& results) = 0;
+    std::function<void(ZQRMapView& map, const std::shared_ptr<const ZQRPlaceFilter>& filter,
+                       const std::vector<std::shared_ptr<const ZQRRouteResult>>& results)>
+        mPlaceFilterDidFinish;
 };

@@ -372,7 +372,8 @@ void ZQRPlaceDataSource::queryPlacesWithFilter(std::shared_ptr<const ZQRPlaceFil
             [](const std::shared_ptr<const ZQRRouteResult>& a, const std::shared_ptr<const ZQRRouteResult>& b) {
                 return a->getLength() < b->getLength();
             });
-        callback->placeFilterDidFinish(*mapView, filter, results);
+        if (callback->mPlaceFilterDidFinish)
+            callback->mPlaceFilterDidFinish(*mapView, filter, results);
     };
 
     const auto bridge =
