@@ -10,6 +10,7 @@
 #include "framework/ZQRPlace.h"
 #include "framework/ZQRPlaceFilter.h"
 #include "framework/ZQRPosition.h"
+#include "platform/Localization.h"
 #include "platform/NotificationCenter.h"
 #include "routes/ZQRRouteResult.h"
 #include "sdk/placedata/ZQRPlaceDataSource.h"
@@ -296,4 +297,29 @@ TEST_F(SamplePlaceData, PlaceQueriesRankPlacesByRouteLength)
     ZQRPlaceFilter fromPosition(*position);
     fromPosition.setRestrictToPlaceIDs({sameFloor.back().first, "main-2.1", sameFloor.front().first});
     EXPECT_EQ(ids(query(fromPosition)), (Strings{sameFloor.front().first, sameFloor.back().first}));
+}
+
+// A user who reads French: the bundle's French place texts go over its own key by key, category lists united;
+// a place the French texts leave without a name has no place data.
+TEST_F(SamplePlaceData, ThePreferredLanguagesPlaceTextsGoOverTheBundlesOwn)
+{
+    platform::setPreferredLanguages({"fr-CH"});
+    const bool loaded = mMap.load();
+    platform::setPreferredLanguages({});
+    ASSERT_TRUE(loaded);
+    ZQRMapView& view = mMap.view();
+    const std::shared_ptr<ZQRPlace> cafe = view.getPlace("main-0.6");
+    ASSERT_NE(cafe, nullptr);
+    EXPECT_EQ(cafe->getName(), "Café du Lac");
+    EXPECT_EQ(cafe->getIcon(), "cafe");
+    EXPECT_EQ(cafe->getCategories(), std::optional<Strings>(Strings{"cafe", "bar"}));
+    EXPECT_EQ(view.getPlace("main-b1"), nullptr);
+    const Strings all = view.queryAllPlaceIDs();
+    EXPECT_NE(std::find(all.begin(), all.end(), "main-b1"), all.end());
+    ASSERT_NE(view.getCategory("cafe"), nullptr);
+    EXPECT_EQ(view.getCategory("cafe")->getName(), "Café");
+    EXPECT_EQ(view.getCategory("cafe")->getIcon(), "cafe");
+    EXPECT_EQ(view.getCategory("bar")->getName(), "Bar à vins");
+    // Places the French texts do not name keep the bundle's own.
+    EXPECT_EQ(view.getPlace("main-0.11")->getName(), "Cash Point");
 }
