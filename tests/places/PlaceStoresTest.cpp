@@ -106,10 +106,9 @@ namespace {
 
 std::shared_ptr<ZQRPlaceDynamic> runTimePlace(const std::string& id, const std::string& data)
 {
-    return ZQRPlaceDynamic::initWithId(id, "file:///icons/pin.png", data, ZQRPosition(46.5, 6.6, 2.0),
-                                       ZQRPlaceSize(1.5f, 30.0f), 1, 2, 3,
-                                       ZQRPlaceOrientation::placeOrientationFixedWithHeading(45.0f),
-                                       ZQRPlaceVisibilityRamp());
+    return ZQRPlaceDynamic::initWithId(
+        id, "file:///icons/pin.png", data, ZQRPosition(46.5, 6.6, 2.0), ZQRPlaceSize(1.5f, 30.0f), 1, 2, 3,
+        ZQRPlaceOrientation::placeOrientationFixedWithHeading(45.0f), ZQRPlaceVisibilityRamp());
 }
 
 } // namespace
