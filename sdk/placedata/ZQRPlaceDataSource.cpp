@@ -175,6 +175,10 @@ void ZQRPlaceDataSource::updatePlaceData(const std::string& placeData)
     const nlohmann::json data = nlohmann::json::parse(placeData, nullptr, false);
     if (data.is_discarded() || !data.is_object() || (!data.contains("places") && !data.contains("categories")))
         return;
+    // Merged over the bundle's data, a "places" or "categories" that is not an object would replace all of it.
+    for (const char* key : {"places", "categories"})
+        if (data.contains(key) && !data[key].is_object())
+            return;
     mRawPlaceAndCategoryData.push_back(data);
 }
 

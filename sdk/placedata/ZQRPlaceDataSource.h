@@ -65,7 +65,8 @@ public:
     void handleState(const ZQRStateSignal& signal);
     void handleMapReadyForPlaceUpdateReply(const ZQRMapReadyForPlaceUpdateReplySignal& signal);
 
-    // ZQRPlaceInterface. Data that is not a JSON object with "places" or "categories" is ignored.
+    // ZQRPlaceInterface. Data that is not a JSON object with "places" or "categories" is ignored, and so is
+    // data whose "places" or "categories" is not an object.
     void updatePlaceData(const std::string& placeData) override;
     // Gives a place of the map (one with a POI) new data, merged over its present data (an empty text: empty
     // name, icon and description). The new place is built before the old one goes: data that makes no place

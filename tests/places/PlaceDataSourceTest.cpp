@@ -162,8 +162,9 @@ TEST_F(PlaceDataSourceTest, TheDefaultTextsThenThePreferredLanguagesThenTheHosts
               texts("de", {{"ground.2", {{"name", "Bücher"}}}}, json::object()));
     load(resources,
          {R"({"places": {"ground.2": {"icon": "book"}}})", R"({"categories": {"shops": {"name": "Shops"}}})",
-          // Not place data: neither key, not an object, not JSON.
-          R"({"place": {"ground.3": {"name": "Ignored"}}})", "[]", "{\"places\":"});
+          // Not place data: neither key, not an object, not JSON, a key that would replace all the rest.
+          R"({"place": {"ground.3": {"name": "Ignored"}}})", "[]",
+          "{\"places\":", R"({"places": "none", "categories": {"shops": {"name": "Ignored"}}})"});
 
     const struct
     {
