@@ -1,6 +1,5 @@
 #include "QxRouteCommand.h"
 
-#include "QxCommandOptions.h"
 #include "QxLoadFailureSummary.h"
 #include "application/QxIApplication.h"
 #include "application/QxIEngine.h"
@@ -36,46 +35,6 @@
 #include <sstream>
 
 namespace {
-
-const char* maneuverText(int type)
-{
-    static const char* const texts[] = {"Continue",
-                                        "Go straight",
-                                        "Bear right",
-                                        "Bear left",
-                                        "Turn right",
-                                        "Turn left",
-                                        "Turn sharp right",
-                                        "Turn sharp left",
-                                        "Make a U-turn",
-                                        "Make a U-turn",
-                                        "Start",
-                                        "Arrive",
-                                        "Go up",
-                                        "Go down",
-                                        "Change to",
-                                        "Change floor",
-                                        "Destination reached"};
-    return type >= 0 && type < int(std::size(texts)) ? texts[type] : "Continue";
-}
-
-std::string metres(double length)
-{
-    std::ostringstream text;
-    text << std::fixed << std::setprecision(length < 10.0 ? 1 : 0) << length << " m";
-    return text.str();
-}
-
-std::string seconds(double duration)
-{
-    const long total = std::lround(duration);
-    std::ostringstream text;
-    if (total >= 60)
-        text << total / 60 << " min " << total % 60 << " s";
-    else
-        text << total << " s";
-    return text.str();
-}
 
 // The route between the places (IDs or exact names) on the loaded map, or null with the reason in `problem`
 // when a place cannot be used; a route that does not exist leaves `problem` empty. `nameOf` then gives a
@@ -148,113 +107,21 @@ const std::vector<std::string>& QxRouteCommand::accessibleExclusions()
     return msNames;
 }
 
-bool QxRouteCommand::Arguments::parse(const std::vector<std::string>& arguments, std::string& error)
+std::string QxRouteCommand::describeLoadFailures(const std::string& bundle)
 {
-    const bool read = QxCommandOptions::read(
-        arguments, {"--fastest", "--accessible"}, {"--from", "--to", "--bundle"},
-        [&](const std::string& option, const std::string& value) {
-            if (option == "--fastest")
-                mFastest = true;
-            else if (option == "--accessible")
-                mAccessible = true;
-            else if (option == "--from")
-                mFrom = value;
-            else if (option == "--to")
-                mTo.push_back(value);
-            else
-                mBundle = value;
-        },
-        error);
-    if (!read)
-        return false;
-    if (mFrom.empty() || mTo.empty()) {
-        error = "--from PLACE and --to PLACE are required";
-        return false;
-    }
-    return true;
-}
-
-int QxRouteCommand::run(std::ostream& out, std::ostream& err)
-{
-    const auto fail = [&err](const std::string& message) {
-        err << "qxmap route: " << message << std::endl;
-        return 1;
-    };
     std::unique_ptr<QxApplication::QxIApplication> application(
         QxApplication::QxIApplication::createApplicationNOHEAD());
     QxEngine::QxIEngine* engine = application ? application->getEngine() : nullptr;
     if (!engine)
-        return fail("the engine could not be started");
-    const std::string config = mArguments.mBundle + "/qx_config.xml";
+        return "the engine could not be started";
+    const std::string config = bundle + "/qx_config.xml";
     if (!engine->getDatabase()->loadConfiguration(config, 0, "") || !engine->getDatabase()->selectDataset(0u))
-        return fail(config + ": " + engine->getErrorString(engine->getLastError()));
-
-    std::string problem;
-    std::function<std::string(const std::string&)> nameOf;
-    const QxEngine::QxRefPtr<QxRoutingModule::QxIRoute> found =
-        computeRoute(*application, mArguments.mFrom, mArguments.mTo, mArguments.mFastest, mArguments.mAccessible,
-                     nameOf, problem);
-    const QxRoutingModule::QxIRoute* route = found.get();
-    // A map database that did not load, or routing tables that were refused, are the bundle's fault: said
-    // as such rather than as a route that does not exist.
-    if (const std::string missing = QxLoadFailureSummary::describe(*engine); !missing.empty())
-        return fail("part of the map did not load: " + missing);
-    if (!problem.empty())
-        return fail(problem);
-    if (!route)
-        return fail(std::string("no ") + (mArguments.mAccessible ? "accessible " : "") + "route from '" +
-                    mArguments.mFrom + "' to the destination");
-
-    out << (mArguments.mFastest ? "Fastest" : "Shortest") << (mArguments.mAccessible ? " accessible" : "")
-        << " route: " << metres(route->getLength()) << ", " << seconds(route->getDuration()) << "\n";
-    std::vector<std::string> destinations(mArguments.mTo.begin(), mArguments.mTo.end());
-    int legNumber = 0;
-    for (const QxRoutingModule::QxRouteLeg& leg : route->getLegs()) {
-        const std::string& destination =
-            leg.mIndex >= 0 && leg.mIndex < int(destinations.size()) ? destinations[leg.mIndex] : "?";
-        out << "Leg " << ++legNumber << " to " << destination << ": " << metres(leg.mLength) << ", "
-            << seconds(leg.mDuration) << ", " << leg.mSegments.size() << " points\n";
-    }
-
-    QxINavigationModule* navigation = application->getNavigationModule();
-    if (!navigation)
-        return 0;
-    QxNavigationModule::QxINavigationRequestParameters asked;
-    asked.mRoute = found;
-    const QxEngine::QxRefPtr<QxNavigationModule::QxINavigation> made = navigation->computeNavigation(asked);
-    if (!made)
-        return 0;
-    out << "Instructions:\n";
-    for (uint32_t i = 0; i < made->getNumberOfInstructions(); ++i) {
-        const QxEngine::QxConstRefPtr<QxNavigationModule::QxINavigationInstruction> step = made->getInstruction(i);
-        if (!step)
-            continue;
-        // Each instruction is a stretch and what ends it: "after 31 m, turn left".
-        std::string action = maneuverText(step->getManeuverType());
-        if (step->getManeuverType() == eChangeModality) {
-            const QxEngine::QxConstRefPtr<QxNavigationModule::QxINavigationInstruction> next =
-                i + 1 < made->getNumberOfInstructions() ? made->getInstruction(i + 1) : nullptr;
-            action += " " + (next ? next->getModality() : std::string("?"));
-        }
-        out << "  " << std::setw(2) << i + 1 << ". ";
-        if (step->getLength() >= 0.05) {
-            action[0] = char(std::tolower(static_cast<unsigned char>(action[0])));
-            out << "After " << metres(step->getLength()) << " (" << step->getModality() << ", "
-                << step->getLayerName() << "), ";
-        }
-        out << action;
-        // An arrival names where it arrives: a route ends inside its place, where the nearest landmark may be
-        // another place or none.
-        const int32_t reached = step->getDestinationIndex();
-        const QxManeuverType type = step->getManeuverType();
-        const std::vector<QxNavigationModule::QxNearPlace> near = step->getNearPlaces();
-        if ((type == eEnd || type == eWaypoint) && reached >= 0 && reached < int32_t(destinations.size()))
-            out << " at " << destinations[size_t(reached)];
-        else if (!near.empty())
-            out << " near " << nameOf(near.front().mPlaceID);
-        out << "\n";
-    }
-    return 0;
+        return config + ": " + engine->getErrorString(engine->getLastError());
+    // The routing graph loads with its solver.
+    if (QxIRoutingModule* routing = application->getRoutingModule())
+        routing->getRoutingSolver();
+    const std::string missing = QxLoadFailureSummary::describe(*engine);
+    return missing.empty() ? std::string() : "part of the map did not load: " + missing;
 }
 
 bool QxRouteCommand::drawRoute(QxApplication::QxIApplication& application, const std::string& from,

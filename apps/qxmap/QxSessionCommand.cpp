@@ -3,6 +3,7 @@
 #include "QxCommandOptions.h"
 #include "QxDataRoot.h"
 #include "QxEngineViews.h"
+#include "QxRouteQuery.h"
 #include "QxSessionListeners.h"
 #include "camera/ZQRCameraHeading.h"
 #include "camera/ZQRCameraPitch.h"
@@ -123,7 +124,8 @@ constexpr StepForm mscSteps[] = {{"wait", 0, 0, nullptr},
                                  {"tracking", 1, 0, nullptr},
                                  {"heading", 1, 1, isMagnetic},
                                  {"authorize", 1, 0, nullptr},
-                                 {"statistics", 1, 0, nullptr}};
+                                 {"statistics", 1, 0, nullptr},
+                                 {"route", 2, SIZE_MAX, isNotStepName}};
 
 bool isStepName(const std::string& word)
 {
@@ -138,6 +140,13 @@ std::string checkStep(const QxSessionCommand::Step& step)
 {
     const std::vector<std::string>& a = step.mArguments;
     double number = 0.0;
+    if (step.mName == "route") {
+        QxRouteQuery query;
+        std::vector<std::pair<std::string, std::string>> other;
+        std::string error;
+        if (!query.parse(a, {}, other, error))
+            return "route: " + error;
+    }
     if (step.mName == "tap" && (!readNumber(a[0], number) || !readNumber(a[1], number)))
         return "tap needs two numbers, not '" + a[0] + " " + a[1] + "'";
     if (step.mName == "drag") {
@@ -604,6 +613,15 @@ int QxSessionCommand::run(std::ostream& out, std::ostream& err)
             loop.runUntilIdle();
         } else if (step.mName == "load") {
             load();
+        } else if (step.mName == "route") {
+            // A route that fails is the step's answer, not the session's end.
+            QxRouteQuery query;
+            std::vector<std::pair<std::string, std::string>> other;
+            std::string error;
+            query.parse(a, {}, other, error);
+            if (query.run(*view, out, error, mscTimeoutSeconds) != 0)
+                out << "route: " << error << std::endl;
+            out.flush();
         }
     }
     stopObserving();

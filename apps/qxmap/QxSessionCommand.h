@@ -35,6 +35,8 @@
 //                              2 denied, 3 always, 4 when in use); a request for it prints "compass
 //                              authorization requested"
 //   unload, load               unloads the map; loads it again
+//   route FROM TO... [OPTIONS] a route through the compute-route interface, printed as `qxmap route` prints
+//                              it (QxRouteQuery), or "route: " and the failure text
 //
 // Time: by default the run loop's virtual clock, which moves only as the steps move it: a wait advances it a
 // frame (1/60 s) at a time whenever the loop has nothing to do, only as fast as the loading threads finish

@@ -6,7 +6,7 @@
 #include "QxMapRenderer.h"
 #include "QxPlacesCommand.h"
 #include "QxRenderArguments.h"
-#include "QxRouteCommand.h"
+#include "QxRouteQuery.h"
 #include "QxSessionCommand.h"
 #include "framework/ZQRMapView.h"
 #include "platform/Application.h"
@@ -31,11 +31,16 @@ void printUsage(std::ostream& stream)
         << " s); --route draws the shortest route between two places on the map; --renderer chooses the\n"
            "           back end that draws (gles2, OpenGL ES 2, by default); --engine-only draws the bundle\n"
            "           with the engine's view alone, from its configuration's start camera\n"
-        << "       qxmap route --from PLACE --to PLACE [--to PLACE ...] [--fastest] [--accessible] [--bundle "
-           "DIR]\n"
-           "  route    prints the route between places (IDs or exact names) of a map bundle, through the\n"
-           "           destinations in the given order: its legs and the navigation instructions along it;\n"
-           "           the shortest route unless --fastest; --accessible avoids stairs and escalators\n"
+        << "       qxmap route FROM TO... [--fastest | --shortest] [--order 0-3] [--accessible]\n"
+           "                   [--exclude-attribute A]... [--exclude-modality M]... [--bundle DIR]\n"
+           "  route    loads a map bundle through the public map view and asks its compute-route interface\n"
+           "           for a route from FROM to the destinations TO (place ids, or positions as\n"
+           "           LAT,LON@BUILDING/FLOOR); prints the destinations in visiting order, length, duration\n"
+           "           and each segment's maneuver, floor transition and path, or the failure text. The\n"
+           "           fastest route unless --shortest; --order 0 visits the destinations in order, 1 in the\n"
+           "           best order, 2 the best keeping the last, 3 only the closest; --accessible leaves out\n"
+           "           what the map's routing parameters name (stairs and escalators by default), and the\n"
+           "           exclusions add attributes and modalities to leave out\n"
            "       qxmap places [--near PLACE [--radius METRES] [--same-floor]] [--bundle DIR]\n"
            "  places   lists the places of a map bundle through the public map view (ID, name, categories);\n"
            "           with --near, the places reached from that place by a route shorter than the radius,\n"
@@ -81,15 +86,12 @@ int main(int argc, char** argv)
         return QxMapRenderer::eSuccess;
     }
     if (!arguments.empty() && arguments[0] == "route") {
-        QxRouteCommand::Arguments options;
-        options.mBundle = QX_DEFAULT_BUNDLE_DIR;
-        std::string error;
-        if (!options.parse(std::vector<std::string>(arguments.begin() + 1, arguments.end()), error)) {
-            std::cerr << "qxmap route: " << error << "\n";
+        const int status =
+            QxRouteQuery::runCommand(std::vector<std::string>(arguments.begin() + 1, arguments.end()),
+                                     QX_DEFAULT_BUNDLE_DIR, std::cout, std::cerr);
+        if (status == 2)
             printUsage(std::cerr);
-            return QxMapRenderer::eBadArguments;
-        }
-        return QxRouteCommand(options).run(std::cout, std::cerr);
+        return status == 2 ? int(QxMapRenderer::eBadArguments) : status;
     }
     if (!arguments.empty() && arguments[0] == "places") {
         QxPlacesCommand::Arguments options;

@@ -121,7 +121,9 @@ void ZQRNavigationController::requestDisplay()
     mNavigationListener->setController(weak_from_this());
     mQxNavigation->addListener(mNavigationListener);
     ZQRNotificationCenter::postAsyncNotificationWithSignal(
-        std::make_shared<ZQRNavigationDisplayRequestSignal>(mQxNavigation, 0, mRouteRequest.get()), getMapView());
+        std::make_shared<ZQRNavigationDisplayRequestSignal>(mQxNavigation, 0, mRouteRequest.get(),
+                                                            mRouteRequestSignalQueue->getMKeptDestinations()),
+        getMapView());
     mCurrentInstructionIndex = ZQRInstructionIndexNone;
     mRouteRequestSignalQueue.reset();
 }

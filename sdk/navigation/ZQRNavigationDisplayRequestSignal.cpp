@@ -5,9 +5,10 @@
 
 ZQRNavigationDisplayRequestSignal::ZQRNavigationDisplayRequestSignal(
     QxEngine::QxRefPtr<QxNavigationModule::QxINavigation> navigation, uint64_t instructionIndex,
-    const ZQRRouteRequest* routeRequest)
+    const ZQRRouteRequest* routeRequest, std::vector<ZQRRouteRequest::Stop> keptDestinations)
     : ZQRSignal(mscClassName), mQxNavigation(std::move(navigation)), mInstructionIndex(instructionIndex),
-      mRouteRequest(routeRequest ? std::make_shared<const ZQRRouteRequest>(*routeRequest) : nullptr)
+      mRouteRequest(routeRequest ? std::make_shared<const ZQRRouteRequest>(*routeRequest) : nullptr),
+      mKeptDestinations(std::move(keptDestinations))
 {}
 
 // Here, where the navigation's class is complete, so that the reference can be given back.

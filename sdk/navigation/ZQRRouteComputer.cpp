@@ -90,11 +90,24 @@ void ZQRRouteComputer::handlePositionUtilsReady(const ZQRPositionUtilsReadySigna
 
 void ZQRRouteComputer::handleComputeRouteRequest(const ZQRComputeRouteRequestSignal& signal)
 {
-    // One request per turn of the main loop, in arrival order; a computer gone by then answers nothing.
-    platform::RunLoop::main().post([weak = weak_from_this(), receiverID = signal.getMReceiverID(),
-                                    request = signal.getMRouteRequest(), callback = signal.getMCallback()] {
-        if (const std::shared_ptr<ZQRRouteComputer> self = weak.lock())
-            self->requestRoute(receiverID, request, callback);
+    mPendingRequests.push_back({signal.getMReceiverID(), signal.getMRouteRequest(), signal.getMCallback()});
+    if (mPendingRequests.size() == 1)
+        postServeNextRequest();
+}
+
+// One request per turn of the main loop, in arrival order: however many arrive together, the loop runs its
+// other work between two searches. A computer gone by then answers nothing.
+void ZQRRouteComputer::postServeNextRequest()
+{
+    platform::RunLoop::main().post([weak = weak_from_this()] {
+        const std::shared_ptr<ZQRRouteComputer> self = weak.lock();
+        if (!self || self->mPendingRequests.empty())
+            return;
+        const PendingRequest next = std::move(self->mPendingRequests.front());
+        self->mPendingRequests.pop_front();
+        if (!self->mPendingRequests.empty())
+            self->postServeNextRequest();
+        self->requestRoute(next.mReceiverID, next.mRouteRequest, next.mCallback);
     });
 }
 
@@ -205,7 +218,12 @@ void ZQRRouteComputer::postComputeRouteFinishWithSuccess(
         const int32_t maneuver = ZQRNavigationUtils::correctManeuverType(navigation, i);
         int64_t transitionType = ZQRFloorTransitionTypeNone;
         std::string transitionId;
-        if (maneuver == eGoUp || maneuver == eGoDown || maneuver == eChangeLayer) {
+        // A ride that is also a change of modality (a lift with a modality of its own) is retyped as that
+        // change, yet it still changes floor: the engine's own type tells.
+        const auto changesFloor = [](int32_t type) {
+            return type == eGoUp || type == eGoDown || type == eChangeLayer;
+        };
+        if (changesFloor(maneuver) || changesFloor(instruction->getManeuverType())) {
             // The set walks in byte order: the first name of a kind sets the type, the last other name is the
             // transition's identifier.
             for (const std::string& attribute : instruction->getAttributes()) {

@@ -3,6 +3,7 @@
 #include "routes/ZQRRouteRequest.h"
 #include "sdk/framework/ZQRComponent.h"
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,7 +62,7 @@ public:
     void handleParametersLoaded(const ZQRParametersLoadedSignal& signal);
     void handlePlaceDataLoaded(const ZQRPlaceDataLoadedSignal& signal);
     void handlePositionUtilsReady(const ZQRPositionUtilsReadySignal& signal);
-    // Queues the request on the main loop.
+    // Queues the request; served on a later turn of the main loop, one per turn, in arrival order.
     void handleComputeRouteRequest(const ZQRComputeRouteRequestSignal& signal);
 
     // Computes at once and posts the finish signal.
@@ -98,6 +99,14 @@ public:
     QxIRoutingSolver* getMQxRoutingSolver() const { return mQxRoutingSolver; }
 
 private:
+    struct PendingRequest
+    {
+        std::string mReceiverID;
+        std::shared_ptr<const ZQRRouteRequest> mRouteRequest;
+        std::shared_ptr<ZQRComputeRouteCallback> mCallback;
+    };
+
+    void postServeNextRequest();
     void notifyRouteComputed(const std::string& receiverID, const std::shared_ptr<const ZQRRouteRequest>& original,
                              ZQRRouteRequest corrected, const QxEngine::QxRefPtr<QxRoutingModule::QxIRoute>& route,
                              const std::shared_ptr<ZQRComputeRouteCallback>& callback);
@@ -122,4 +131,5 @@ private:
     std::shared_ptr<ZQRPositionUtils> mPositionUtils;
     std::vector<std::string> mExcludedModalities;
     std::vector<std::string> mExcludedAttributes;
+    std::deque<PendingRequest> mPendingRequests;
 };

@@ -1,5 +1,5 @@
-// The host program's route command as a user runs it, on the sample venue: the route's totals, its legs and
-// the navigation instructions along it; wrong arguments and places end with a message and an exit status.
+// The host program's route command as a user runs it, on the sample venue through the public map view: the
+// route's totals, destinations and segments; wrong arguments and places end with a message and an exit status.
 
 #include "QxmapRun.h"
 #include "support/SqlDatabase.h"
@@ -23,54 +23,66 @@ size_t count(const std::string& text, const std::string& part)
 
 } // namespace
 
-// From the ground floor to a shop two floors up and on to a café on the ground floor: one leg per
-// destination, in order, and instructions that climb, arrive at the first and end at the last. The fastest
-// way up is the stairs (the lift has a wait); the accessible one takes the lift.
-TEST(QxmapRoute, PrintsTheLegsAndInstructionsOfARouteBetweenPlaces)
+// From the ground floor to a shop two floors up and on to a café on the ground floor, through the public
+// compute-route interface: the destinations in visiting order, then one line per segment with its maneuver
+// and floor transition. The fastest way up is the stairs (the lift has a wait); the accessible one takes the
+// lift, named by its transition id.
+TEST(QxmapRoute, PrintsTheDestinationsAndSegmentsOfARoute)
 {
     TempDir dir;
-    QxmapRun run = runQxmap("route --from 'Maison Mode' --to 'Pizzeria Napoli' --to 'Cafe du Lac'", dir);
+    QxmapRun run = runQxmap("route main-0.4 main-2.7 main-0.6", dir);
     ASSERT_EQ(run.status, 0) << run.errors;
-    EXPECT_EQ(run.output.rfind("Shortest route: ", 0), 0u) << run.output;
-    const size_t first = run.output.find("Leg 1 to Pizzeria Napoli: ");
-    const size_t second = run.output.find("Leg 2 to Cafe du Lac: ");
-    EXPECT_NE(first, std::string::npos) << run.output;
-    EXPECT_LT(first, second) << run.output;
-    EXPECT_EQ(count(run.output, "go up"), 1u) << run.output;
-    EXPECT_EQ(count(run.output, "go down"), 1u) << run.output;
-    EXPECT_NE(run.output.find("Destination reached at Pizzeria Napoli\n"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("Arrive at Cafe du Lac\n"), std::string::npos) << run.output;
+    EXPECT_EQ(withoutLogLines(run.output).rfind("Fastest route: ", 0), 0u) << run.output;
+    EXPECT_NE(run.output.find("\nDestinations: main-2.7; main-0.6\n"), std::string::npos) << run.output;
+    const size_t up = run.output.find("Go up by stairway: ");
+    const size_t reached = run.output.find(". Destination reached: ");
+    const size_t down = run.output.find("Go down by stairway: ");
+    EXPECT_NE(up, std::string::npos) << run.output;
+    EXPECT_LT(up, reached) << run.output;
+    EXPECT_LT(reached, down) << run.output;
+    EXPECT_EQ(count(run.output, "Destination reached"), 1u) << run.output;
+    EXPECT_NE(run.output.find(". Arrive: "), std::string::npos) << run.output;
 
+    // How each climbs: the shortest way has no transition of its own to expect.
     struct Case
     {
         const char* options;
         const char* heading;
-        bool byLift;
+        const char* climb;
+        const char* notClimb;
     };
     const Case cases[] = {
-        {"--fastest", "Fastest route: ", false},
-        {"--fastest --accessible", "Fastest accessible route: ", true},
+        {"--shortest", "Shortest route: ", nullptr, nullptr},
+        {"--fastest", "Fastest route: ", " by stairway", " by lift"},
+        {"--accessible", "Fastest accessible route: ", " by lift L2: ", " by stairway"},
+        {"--shortest --accessible", "Shortest accessible route: ", " by lift L2: ", " by escalator"},
     };
     for (const Case& c : cases) {
-        run = runQxmap(std::string("route --from 'Maison Mode' --to 'Pizzeria Napoli' ") + c.options, dir);
+        run = runQxmap(std::string("route main-0.4 main-2.7 ") + c.options, dir);
         ASSERT_EQ(run.status, 0) << c.options << ": " << run.errors;
-        EXPECT_EQ(run.output.rfind(c.heading, 0), 0u) << run.output;
-        EXPECT_EQ(run.output.find("(lift, ") != std::string::npos, c.byLift) << c.options << "\n" << run.output;
-        EXPECT_NE(run.output.find("Arrive at Pizzeria Napoli\n"), std::string::npos) << run.output;
+        const std::string output = withoutLogLines(run.output);
+        EXPECT_EQ(output.rfind(c.heading, 0), 0u) << output;
+        if (c.climb) {
+            EXPECT_NE(output.find(c.climb), std::string::npos) << c.options << "\n" << output;
+            EXPECT_EQ(output.find(c.notClimb), std::string::npos) << c.options << "\n" << output;
+        }
     }
+
+    // The best order visits the café first; the old options name the same places.
+    run = runQxmap("route --from main-0.4 --to main-2.7 --to main-0.6 --order 1", dir);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.output.find("\nDestinations: main-0.6; main-2.7\n"), std::string::npos) << run.output;
 }
 
-// A place asked as its own destination is reached where one stands: a route of no length and its arrival
-// (it was "no route").
+// A place asked as its own destination is reached where one stands: a route of no length and its arrival.
 TEST(QxmapRoute, APlaceToItselfIsAnArrival)
 {
     TempDir dir;
-    const QxmapRun run = runQxmap("route --from 'Maison Mode' --to 'Maison Mode'", dir);
+    const QxmapRun run = runQxmap("route main-0.4 main-0.4", dir);
     ASSERT_EQ(run.status, 0) << run.errors;
-    EXPECT_EQ(withoutLogLines(run.output), "Shortest route: 0.0 m, 0 s\n"
-                                           "Leg 1 to Maison Mode: 0.0 m, 0 s, 2 points\n"
-                                           "Instructions:\n"
-                                           "   1. Arrive at Maison Mode\n");
+    EXPECT_EQ(withoutLogLines(run.output), "Fastest route: 0.0 m, 0 s\n"
+                                           "Destinations: main-0.4\n"
+                                           "   1. Arrive: 0.0 m, 2 points\n");
 }
 
 TEST(QxmapRoute, WrongArgumentsAndPlacesEndWithAMessage)
@@ -82,20 +94,22 @@ TEST(QxmapRoute, WrongArgumentsAndPlacesEndWithAMessage)
         const char* message;
     };
     const Case cases[] = {
-        {"route --from 'Maison Mode'", 2, "--from PLACE and --to PLACE are required"},
-        {"route --to 'Maison Mode' --from", 2, "--from needs a value"},
-        {"route --from 'Maison Mode' --to 'Cafe du Lac' --slowest", 2, "unknown argument '--slowest'"},
-        {"route --from 'Nowhere' --to 'Cafe du Lac'", 1, "no place 'Nowhere' in the map"},
-        {"route --from 'Le Grand Magasin' --to 'Cafe du Lac'", 1,
-         "more than one place is named 'Le Grand Magasin'"},
-        {"route --from 'Maison Mode' --to 'Cafe du Lac' --bundle /nonexistent", 1, "/nonexistent/qx_config.xml"},
+        {"route main-0.4", 2, "an origin and at least one destination are required"},
+        {"route main-0.4 main-0.6 --order", 2, "--order needs a value"},
+        {"route main-0.4 main-0.6 --order 4", 2, "--order takes 0, 1, 2 or 3"},
+        {"route main-0.4 main-0.6 --slowest", 2, "unknown argument '--slowest'"},
+        {"route main-0.4 46.5,x@main/main-0", 2, "cannot read the position '46.5,x@main/main-0'"},
+        {"route Nowhere main-0.6", 1, "Route failed: Origin not valid \"Nowhere\""},
+        {"route main-0.4 Nowhere", 1, "Route failed: No valid destinations"},
+        {"route main-0.4 main-2.7 --accessible --exclude-attribute lift", 1, "Route failed: Route not available"},
+        {"route main-0.4 main-0.6 --bundle /nonexistent", 1, "/nonexistent/qx_config.xml"},
     };
     TempDir dir;
     for (const Case& c : cases) {
         const QxmapRun run = runQxmap(c.arguments, dir);
         EXPECT_EQ(run.status, c.status) << c.arguments;
         EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.arguments << ": " << run.errors;
-        EXPECT_TRUE(run.output.empty()) << c.arguments << ": " << run.output;
+        EXPECT_EQ(withoutLogLines(run.output), "") << c.arguments;
     }
 }
 
@@ -134,8 +148,7 @@ TEST(QxmapRoute, DamagedMapDatabasesFailNamingTheDatabase)
         std::filesystem::copy(QX_SAMPLE_BUNDLE_DIR, bundle, std::filesystem::copy_options::recursive);
         writeSqlDatabase(bundle + "/map.db", c.statements);
         const auto start = std::chrono::steady_clock::now();
-        const QxmapRun run = runQxmap("route --from 'Maison Mode' --to 'Pizzeria Napoli' --bundle " + bundle, dir,
-                                      "timeout -k 5 60 ");
+        const QxmapRun run = runQxmap("route main-0.4 main-2.7 --bundle " + bundle, dir, "timeout -k 5 60 ");
         EXPECT_EQ(run.status, 1) << run.errors;
         EXPECT_NE(run.errors.find("qxmap route: part of the map did not load: "), std::string::npos) << run.errors;
         const std::string database = "the map database " + bundle + "/map.db ";

@@ -347,3 +347,28 @@ TEST(QxMapSession, WrongOptionsAndStepsAreRefusedBeforeAnythingRuns)
         EXPECT_TRUE(run.output.empty()) << arguments << ": " << run.output;
     }
 }
+
+// A session's routes go through the map view's compute-route interface: before the map is loaded the route
+// computer has no routing module; once it is, the route and a failed one answer in turn, and the session goes
+// on after the failure.
+TEST(QxMapSession, RouteStepsAskTheComputeRouteInterface)
+{
+    TempDir dir;
+    const QxmapRun run =
+        runQxmap("session --size 320x480 --data-root " + dir.file("data") + " --out-dir " + dir.file("") +
+                     " route main-0.4 main-0.6 wait route main-0.4 main-2.7 --accessible "
+                     "route Nowhere main-0.6 advance 1",
+                 dir, "env LANGUAGE=en timeout 100 ");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const std::string& out = run.output;
+    const size_t early = out.find("route: Route failed: Routing module not available.\n");
+    const size_t route = out.find("Fastest accessible route: ");
+    const size_t lift = out.find(" by lift L2: ", route);
+    const size_t failed = out.find("route: Route failed: Origin not valid \"Nowhere\"\n");
+    EXPECT_NE(early, std::string::npos) << out;
+    EXPECT_LT(early, route) << out;
+    EXPECT_LT(route, lift) << out;
+    EXPECT_NE(lift, std::string::npos) << out;
+    EXPECT_LT(lift, failed) << out;
+    EXPECT_NE(failed, std::string::npos) << out;
+}

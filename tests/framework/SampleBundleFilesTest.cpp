@@ -58,8 +58,8 @@ TEST(SampleBundleFiles, TheParametersAreTheDescriptions)
     EXPECT_TRUE(params->getMLocationParams()->getMButtonAvailable());
     const ZQRRoutingParams& routing = *params->getMRoutingParams();
     EXPECT_TRUE(routing.getMAccessibleRouteOptionAvailable());
-    // The routing graph's own attribute names, not the readers' default pair.
-    EXPECT_EQ(routing.getMAccessibleRouteAttributes(), (Strings{"stairs", "escalator"}));
+    // No list of its own: the readers' default pair is the routing graph's own attribute names.
+    EXPECT_EQ(routing.getMAccessibleRouteAttributes(), (Strings{"escalator", "stairway"}));
     // What the description leaves out keeps its default.
     EXPECT_DOUBLE_EQ(routing.getMRouteWidth(), 1.0);
 }

@@ -38,6 +38,8 @@ struct Walked
     Strings mLayers;
 };
 
+} // namespace
+
 class SampleVenueRoutes : public ::testing::Test
 {
 protected:
@@ -56,7 +58,7 @@ protected:
     Walked walk(const std::string& from, const std::string& to, const Strings& excluded)
     {
         Walked walked;
-        QxRoutingModule::QxIRoutingSolver* solver = mApplication->getRoutingModule()->getRoutingSolver();
+        auto* solver = mApplication->getRoutingModule()->getRoutingSolver();
         QxRoutingModule::QxIRouteRequestParameters request;
         request.mOrigin = solver->getRoutingNodeForPlaceID(from);
         request.mDestinations.push_back(solver->getRoutingNodeForPlaceID(to));
@@ -83,16 +85,6 @@ protected:
 
     std::unique_ptr<QxApplication::QxIApplication> mApplication;
 };
-
-} // namespace
-
-TEST(SampleVenueRoutingParameters, TheBundleLeavesTheDefaultAccessibleAttributes)
-{
-    const ZQRBundleManifest bundle(std::filesystem::path(QX_SAMPLE_BUNDLE_DIR).parent_path().string(), 0);
-    const std::shared_ptr<ZQRAppParams> params = ZQRParametersFiles::loadApplicationParameters(bundle);
-    ASSERT_TRUE(params);
-    EXPECT_EQ(params->getMRoutingParams()->getMAccessibleRouteAttributes(), (Strings{"escalator", "stairway"}));
-}
 
 TEST_F(SampleVenueRoutes, AnAccessibleRouteBetweenFloorsTakesALiftWithTheDefaultParameters)
 {
@@ -136,11 +128,7 @@ TEST_F(SampleVenueRoutes, AnAccessibleRouteBetweenFloorsTakesALiftWithTheDefault
         EXPECT_EQ(step.mAttributes.count("lift"), 1u);
         EXPECT_EQ(step.mModalities, (std::set<std::string>{"lift", "walk"}));
         EXPECT_EQ(step.mAttributes.count("L2"), std::string(c.liftId).empty() ? 0u : 1u);
-        Strings layers;
-        for (const std::string& layer : step.mLayers)
-            if (layers.empty() || layers.back() != layer)
-                layers.push_back(layer);
-        EXPECT_EQ(layers, c.accessibleLayers);
+        EXPECT_EQ(step.mLayers, c.accessibleLayers);
     }
 
     // Without lifts either, no route leaves the floor.

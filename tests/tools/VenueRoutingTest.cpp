@@ -197,7 +197,7 @@ TEST(VenueRouting, FootpathsBecomeAGraphOfNodesWhereLinesMeetAndPlacesJoinTheirN
     const TableGraph graph = writeGraph(kTwoFloors, dir);
     EXPECT_EQ(graph.modalityNames, (std::set<std::string>{"walk", "escalator", "lift"}));
     EXPECT_EQ(graph.attributeNames,
-              (std::set<std::string>{"virtual", "access", "intersection", "stairs", "escalator", "lift"}));
+              (std::set<std::string>{"virtual", "access", "intersection", "stairway", "escalator", "lift"}));
     // Slots from 0, every edge between two of them.
     ASSERT_FALSE(graph.nodes.empty());
     EXPECT_EQ(graph.nodes.begin()->first, 0);
@@ -248,7 +248,7 @@ TEST(VenueRouting, FootpathsBecomeAGraphOfNodesWhereLinesMeetAndPlacesJoinTheirN
         {"escalator up only", "a", 10, 20, "b", 10, 10, "escalator", "escalator", escalator, escalator / 0.5,
          false},
         {"lift", "a", 0, 10, "b", 0, 10, "lift", "lift", 5, 30 + 5 / 1.5, true},
-        {"stairs", "a", 30, 25, "b", 30, 12, "walk", "stairs", stairs, stairs / 0.6, true},
+        {"stairs", "a", 30, 25, "b", 30, 12, "walk", "stairway", stairs, stairs / 0.6, true},
         {"landing off the line", "a", 30, 25, "a", 30, 20, "walk", "", 5, 5 / 1.3, true},
         {"", "b", 30, 12, "b", 30, 10, "walk", "", 2, 2 / 1.3, true},
     };
@@ -298,6 +298,26 @@ TEST(VenueRouting, FootpathsBecomeAGraphOfNodesWhereLinesMeetAndPlacesJoinTheirN
         EXPECT_EQ(graph.placeNodes.at(place).size(), 2u);
         EXPECT_EQ(graph.nodesAt("a", where.second.first, where.second.second), std::vector<long long>{access});
     }
+}
+
+// A connector's id is a further attribute of its edges, listed once however many connectors share it; a
+// connector without one keeps its kind's attribute alone.
+TEST(VenueRouting, AConnectorsIdNamesItsEdgesBesideItsKind)
+{
+    json venue = json::parse(kTwoFloors);
+    venue["connectors"][1]["id"] = "L2";
+    venue["connectors"][2]["id"] = "L2";
+    TempDir dir;
+    const TableGraph graph = writeGraph(venue.dump(), dir);
+    EXPECT_EQ(graph.attributeNames,
+              (std::set<std::string>{"virtual", "access", "intersection", "stairway", "escalator", "lift", "L2"}));
+    std::map<std::string, std::set<std::set<std::string>>> byModality;
+    for (const TableGraph::Edge& edge : graph.edges)
+        if (!edge.attributes.empty() && !edge.attributes.count("access") && !edge.attributes.count("virtual"))
+            byModality[edge.modality].insert(edge.attributes);
+    EXPECT_EQ(byModality["lift"], (std::set<std::set<std::string>>{{"lift", "L2"}}));
+    EXPECT_EQ(byModality["walk"], (std::set<std::set<std::string>>{{"stairway", "L2"}}));
+    EXPECT_EQ(byModality["escalator"], (std::set<std::set<std::string>>{{"escalator"}}));
 }
 
 // Walls stand between a place and its nearest footpath point. Footpaths y = 8 and x = 24. "Walled" (centre
@@ -376,8 +396,8 @@ TEST(VenueRouting, EveryPlaceOfTheSampleVenueReachesEveryOtherAccessiblyToo)
     }
     EXPECT_EQ(escalators, 2u);
 
-    const std::set<std::string> none, accessible = {"stairs", "escalator"},
-                                      noConnector = {"stairs", "escalator", "lift"};
+    const std::set<std::string> none, accessible = {"stairway", "escalator"},
+                                      noConnector = {"stairway", "escalator", "lift"};
     for (const auto& [from, node] : places) {
         const std::set<long long> all = graph.reach(node, none);
         const std::set<long long> withLift = graph.reach(node, accessible);
@@ -428,6 +448,15 @@ TEST(VenueRouting, BadFootpathsAndConnectorsAreRefusedWithTheirPlace)
          "connectors[3].stops[1].at: lies outside the floor's outline"},
         {"a stop without a point", [](json& v) { v["connectors"][1]["stops"][0].erase("at"); },
          "connectors[1].stops[0]: missing \"at\""},
+        {"an id of the graph's own", [](json& v) { v["connectors"][3]["id"] = "lift"; },
+         "connectors[3].id: \"lift\" names a routing attribute already"},
+        {"an id read as a kind of transition", [](json& v) { v["connectors"][0]["id"] = "unknown"; },
+         "connectors[0].id: \"unknown\" names a routing attribute already"},
+        {"an id with a space", [](json& v) { v["connectors"][0]["id"] = "lift 2"; },
+         "connectors[0].id: \"lift 2\" may hold only letters, digits, '-' and '_'"},
+        {"an empty id", [](json& v) { v["connectors"][0]["id"] = ""; },
+         "connectors[0].id: expected 1 to 64 characters"},
+        {"an id not a text", [](json& v) { v["connectors"][0]["id"] = 2; }, "connectors[0].id: expected a string"},
     };
     for (const Case& c : cases) {
         json venue = json::parse(readFile(QX_SAMPLE_VENUE));
