@@ -4,6 +4,7 @@
 #include "QxBundleCommand.h"
 #include "QxLoadCommand.h"
 #include "QxMapRenderer.h"
+#include "QxPlacesCommand.h"
 #include "QxRenderArguments.h"
 #include "QxRouteQuery.h"
 #include "QxSessionCommand.h"
@@ -40,6 +41,10 @@ void printUsage(std::ostream& stream)
            "           best order, 2 the best keeping the last, 3 only the closest; --accessible leaves out\n"
            "           what the map's routing parameters name (stairs and escalators by default), and the\n"
            "           exclusions add attributes and modalities to leave out\n"
+           "       qxmap places [--near PLACE [--radius METRES] [--same-floor]] [--bundle DIR]\n"
+           "  places   lists the places of a map bundle through the public map view (ID, name, categories);\n"
+           "           with --near, the places reached from that place by a route shorter than the radius,\n"
+           "           nearest first, with their route lengths; --same-floor keeps the place's floor only\n"
            "       qxmap bundle (--map-hash H --server URL | --map-path DIR) [--data-root DIR]\n"
            "                    [--accept-download | --refuse-download]\n"
            "  bundle   runs the map view's bundle selection and prints the copy chosen (cache, asset or\n"
@@ -89,6 +94,17 @@ int main(int argc, char** argv)
         if (status == 2)
             printUsage(std::cerr);
         return status == 2 ? int(QxMapRenderer::eBadArguments) : status;
+    }
+    if (!arguments.empty() && arguments[0] == "places") {
+        QxPlacesCommand::Arguments options;
+        options.mSource.mBundle = QX_DEFAULT_BUNDLE_DIR;
+        std::string error;
+        if (!options.parse(std::vector<std::string>(arguments.begin() + 1, arguments.end()), error)) {
+            std::cerr << "qxmap places: " << error << "\n";
+            printUsage(std::cerr);
+            return QxMapRenderer::eBadArguments;
+        }
+        return QxPlacesCommand(options).run(std::cout, std::cerr);
     }
     if (!arguments.empty() && arguments[0] == "bundle") {
         QxBundleCommand::Arguments options;

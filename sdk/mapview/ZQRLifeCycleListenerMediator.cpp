@@ -7,8 +7,8 @@
 #include "sdk/framework/ZQRStateClass.h"
 #include "sdk/framework/ZQRStateSignal.h"
 #include "sdk/mapview/ZQRLifeCycleListenerSignal.h"
-#include "sdk/places/ZQRMapReadyForPlaceUpdateReplySignal.h"
-#include "sdk/places/ZQRMapReadyForPlaceUpdateSignal.h"
+#include "sdk/placedata/ZQRMapReadyForPlaceUpdateReplySignal.h"
+#include "sdk/placedata/ZQRMapReadyForPlaceUpdateSignal.h"
 #include "sdk/places/ZQRPlaceInfoSignal.h"
 #include "sdk/routes/ZQRRouteRequestSignal.h"
 

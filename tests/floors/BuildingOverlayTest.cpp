@@ -30,8 +30,8 @@
 #include "sdk/loading/ZQRMapLoadedSignal.h"
 #include "sdk/loading/ZQRResourceManager.h"
 #include "sdk/parameters/ZQRThemeLoader.h"
+#include "sdk/placedata/ZQRPlaceDataSource.h"
 #include "sdk/places/ZQRPlaceDataLoadedSignal.h"
-#include "sdk/places/ZQRPlaceDataSource.h"
 #include "sdk/places/ZQRPoi.h"
 
 #include <gtest/gtest.h>

@@ -6,10 +6,10 @@
 #include "platform/VirtualClock.h"
 #include "sdk/framework/ZQRStateClass.h"
 #include "sdk/framework/ZQRStateMachine.h"
+#include "sdk/placedata/ZQRPlaceDataSource.h"
 #include "sdk/places/ZQRCategoryDao.h"
 #include "sdk/places/ZQRPlaceDao.h"
 #include "sdk/places/ZQRPlaceDataLoadedSignal.h"
-#include "sdk/places/ZQRPlaceDataSource.h"
 #include "sdk/places/ZQRPoiDao.h"
 
 #include <gtest/gtest.h>

@@ -12,8 +12,8 @@
 #include "sdk/loading/ZQRSurfaceRenderRequestSignal.h"
 #include "sdk/loading/ZQRSurfaceStableSignal.h"
 #include "sdk/parameters/ZQRThemeUpdatedSignal.h"
-#include "sdk/places/ZQRMapReadyForPlaceUpdateReplySignal.h"
-#include "sdk/places/ZQRMapReadyForPlaceUpdateSignal.h"
+#include "sdk/placedata/ZQRMapReadyForPlaceUpdateReplySignal.h"
+#include "sdk/placedata/ZQRMapReadyForPlaceUpdateSignal.h"
 #include "sdk/positions/ZQRPositionUtils.h"
 #include "sdk/positions/ZQRPositionUtilsReadySignal.h"
 

@@ -18,10 +18,12 @@
 #include "sdk/framework/ZQRStateMachine.h"
 #include "sdk/loading/ZQRMapLoadedSignal.h"
 #include "sdk/loading/ZQRParametersLoadedSignal.h"
+#include "sdk/placedata/ZQRPlaceDataAddedSignal.h"
+#include "sdk/placedata/ZQRPlaceDataSource.h"
+#include "sdk/placedata/ZQRPlaceDataUpdatedSignal.h"
 #include "sdk/places/ZQRCategoryDao.h"
 #include "sdk/places/ZQRPlaceDao.h"
 #include "sdk/places/ZQRPlaceDataLoadedSignal.h"
-#include "sdk/places/ZQRPlaceDataSource.h"
 #include "sdk/places/ZQRPoi.h"
 #include "sdk/places/ZQRPoiDao.h"
 #include "sdk/places/ZQRVenueLayout.h"
@@ -158,9 +160,11 @@ TEST_F(PlaceDataSourceTest, TheDefaultTextsThenThePreferredLanguagesThenTheHosts
                     {{"food", {{"name", "Cuisine"}}}}));
     writeJson(resources + "/de/qx_localized.json",
               texts("de", {{"ground.2", {{"name", "Bücher"}}}}, json::object()));
-    load(resources, {R"({"places": {"ground.2": {"icon": "book"}}, "categories": {"shops": {"name": "Shops"}}})",
-                     // Not place data: one key missing, not an object, not JSON.
-                     R"({"places": {"ground.3": {"name": "Ignored"}}})", "[]", "{\"places\":"});
+    load(resources,
+         {R"({"places": {"ground.2": {"icon": "book"}}})", R"({"categories": {"shops": {"name": "Shops"}}})",
+          // Not place data: neither key, not an object, not JSON, a key that would replace all the rest.
+          R"({"place": {"ground.3": {"name": "Ignored"}}})", "[]",
+          "{\"places\":", R"({"places": "none", "categories": {"shops": {"name": "Ignored"}}})"});
 
     const struct
     {
@@ -239,5 +243,149 @@ TEST_F(PlaceDataSourceTest, ABundleWithoutTextsStillEndsLoadingWithTheMapsPlaces
         EXPECT_TRUE(mLoaded->getMPlaceDao()->getActiveIDs().empty());
         EXPECT_EQ(mLoaded->getMPlaceDao()->getAllIDs(), mModule.mPlaceIDs);
         EXPECT_TRUE(mLoaded->getMCategoryDao()->getAllIDs().empty());
+    }
+}
+
+// Ids are keys, never key paths: dots, an at sign and empty segments keep their data.
+TEST_F(PlaceDataSourceTest, IdsWithKeyPathCharactersKeepTheirData)
+{
+    const Strings ids = {"ground.1", "hall.@count", "@sum.x", "a..b", "café.1"};
+    mModule.mPlaceIDs = ids;
+    json places = json::object();
+    for (const std::string& id : ids)
+        places[id] = {{"name", "Name of " + id}, {"categories", {"food.hot"}}};
+    const std::string resources = mDir.file("resources");
+    writeJson(resources + "/default/qx_localized.json",
+              texts("default", places, {{"food.hot", {{"name", "Hot food"}}}}));
+    load(resources);
+    for (const std::string& id : ids) {
+        SCOPED_TRACE(id);
+        const std::shared_ptr<ZQRPlace> place = mLoaded->getMPlaceDao()->get(id);
+        ASSERT_NE(place, nullptr);
+        EXPECT_EQ(place->getName(), "Name of " + id);
+    }
+    ASSERT_NE(mLoaded->getMCategoryDao()->get("food.hot"), nullptr);
+    EXPECT_EQ(mLoaded->getMCategoryDao()->get("food.hot")->getName(), "Hot food");
+}
+
+TEST_F(PlaceDataSourceTest, SetPlaceDataMergesOverThePlaceAndBuildsBeforeItReplaces)
+{
+    mModule.mPOIs["ground.2"] = QxMapModule::QxPOIDescriptor{"layer-ground", {}, 0.0, 0.0, {}};
+    const std::string resources = mDir.file("resources");
+    writeJson(
+        resources + "/default/qx_localized.json",
+        texts(
+            "default",
+            {{"ground.1",
+              {{"name", "Bakery"}, {"icon", "bread"}, {"description", "<p>Fresh</p>"}, {"categories", {"food"}}}}},
+            json::object()));
+
+    const struct
+    {
+        const char* what;
+        const char* id;
+        std::string data;
+        bool done;
+        const char* signal;              // "" for none
+        std::optional<std::string> name; // the place afterwards; none: no place
+        const char* icon;
+        const char* description;
+        Strings categories;
+    } cases[] = {
+        {"no data empties the texts, keeps the categories",
+         "ground.1",
+         "",
+         true,
+         "PlaceDataUpdated",
+         "",
+         "",
+         "",
+         {"food"}},
+        {"an icon only",
+         "ground.1",
+         R"({"icon": "cake"})",
+         true,
+         "PlaceDataUpdated",
+         "Bakery",
+         "cake",
+         "<p>Fresh</p>",
+         {"food"}},
+        {"categories are united",
+         "ground.1",
+         R"({"name": "Bäckerei", "categories": ["shops", "food"]})",
+         true,
+         "PlaceDataUpdated",
+         "Bäckerei",
+         "bread",
+         "<p>Fresh</p>",
+         {"food", "shops"}},
+        {"a place of the map without data",
+         "ground.2",
+         R"({"name": "Books"})",
+         true,
+         "PlaceDataAdded",
+         "Books",
+         "",
+         "",
+         {}},
+        // Refused, nothing changes.
+        {"an unknown id", "nowhere", R"({"name": "X"})", false, "", std::nullopt, "", "", {}},
+        {"a place of the map without a POI", "ground.3", R"({"name": "X"})", false, "", std::nullopt, "", "", {}},
+        {"merged data without a name", "ground.2", R"({"icon": "book"})", false, "", std::nullopt, "", "", {}},
+        {"a name that is not a text keeps the old place",
+         "ground.1",
+         R"({"name": 3})",
+         false,
+         "",
+         "Bakery",
+         "bread",
+         "<p>Fresh</p>",
+         {"food"}},
+        {"data that is not an object", "ground.1", "[1]", false, "", "Bakery", "bread", "<p>Fresh</p>", {"food"}},
+        {"data that is not JSON",
+         "ground.1",
+         "{\"name\":",
+         false,
+         "",
+         "Bakery",
+         "bread",
+         "<p>Fresh</p>",
+         {"food"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        mLoaded.reset();
+        platform::NotificationCenter::defaultCenter().removeObserver(this);
+        load(resources);
+        std::vector<std::pair<std::string, std::shared_ptr<ZQRPlace>>> heard;
+        for (const char* name : {"PlaceDataUpdated", "PlaceDataAdded"})
+            platform::NotificationCenter::defaultCenter().addObserver(
+                this, name, static_cast<const void*>(&mView), [&heard, name](const platform::Notification& n) {
+                    const auto signal = ZQRSignal::getSignal(n.mUserInfo);
+                    if (auto updated = std::dynamic_pointer_cast<const ZQRPlaceDataUpdatedSignal>(signal))
+                        heard.emplace_back(name, updated->getMPlace());
+                    if (auto added = std::dynamic_pointer_cast<const ZQRPlaceDataAddedSignal>(signal))
+                        heard.emplace_back(name, added->getMPlace());
+                });
+
+        EXPECT_EQ(source().setPlaceID(c.id, c.data), c.done);
+        EXPECT_TRUE(heard.empty()) << "posted within the call";
+        platform::RunLoop::main().runUntilIdle();
+
+        const std::shared_ptr<ZQRPlace> place = source().getPlace(c.id);
+        ASSERT_EQ(place != nullptr, c.name.has_value());
+        if (*c.signal) {
+            ASSERT_EQ(heard.size(), 1u);
+            EXPECT_EQ(heard[0].first, c.signal);
+            EXPECT_EQ(heard[0].second, place);
+        } else {
+            EXPECT_TRUE(heard.empty());
+        }
+        if (!place)
+            continue;
+        EXPECT_EQ(place->getName(), *c.name);
+        EXPECT_EQ(place->getIcon(), c.icon);
+        EXPECT_EQ(place->getHtmlDescription(), c.description);
+        EXPECT_EQ(place->getCategories().value_or(Strings()), c.categories);
     }
 }

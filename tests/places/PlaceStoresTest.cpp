@@ -4,15 +4,18 @@
 
 #include "framework/ZQRCategory.h"
 #include "framework/ZQRPlace.h"
+#include "framework/ZQRPlaceDynamic.h"
+#include "framework/ZQRPlaceOrientation.h"
+#include "framework/ZQRPlaceOrientationFixed.h"
 #include "map/QxPOIDescriptor.h"
-#include "sdk/places/ZQRCategoryDaoCore.h"
-#include "sdk/places/ZQRCategoryDaoNull.h"
-#include "sdk/places/ZQRPlaceDaoCore.h"
-#include "sdk/places/ZQRPlaceDaoNull.h"
+#include "sdk/placedata/ZQRCategoryDaoCore.h"
+#include "sdk/placedata/ZQRCategoryDaoNull.h"
+#include "sdk/placedata/ZQRPlaceDaoCore.h"
+#include "sdk/placedata/ZQRPlaceDaoNull.h"
+#include "sdk/placedata/ZQRPoiDaoCore.h"
+#include "sdk/placedata/ZQRPoiDaoFloorDecorator.h"
+#include "sdk/placedata/ZQRPoiDaoNull.h"
 #include "sdk/places/ZQRPoi.h"
-#include "sdk/places/ZQRPoiDaoCore.h"
-#include "sdk/places/ZQRPoiDaoFloorDecorator.h"
-#include "sdk/places/ZQRPoiDaoNull.h"
 #include "sdk/places/ZQRVenueLayout.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +100,67 @@ TEST(PlaceStores, ThePlaceStoreKnowsTheMapsPlacesAndKeepsDataForSome)
     ZQRPlaceDaoCore withoutMap(nullptr);
     EXPECT_TRUE(withoutMap.getAllIDs().empty());
     EXPECT_FALSE(withoutMap.contains("a.1"));
+}
+
+namespace {
+
+std::shared_ptr<ZQRPlaceDynamic> runTimePlace(const std::string& id, const std::string& data)
+{
+    return ZQRPlaceDynamic::initWithId(
+        id, "file:///icons/pin.png", data, ZQRPosition(46.5, 6.6, 2.0), ZQRPlaceSize(1.5f, 30.0f), 1, 2, 3,
+        ZQRPlaceOrientation::placeOrientationFixedWithHeading(45.0f), ZQRPlaceVisibilityRamp());
+}
+
+} // namespace
+
+TEST(PlaceStores, RunTimePlacesLiveBesideTheMapsPlaces)
+{
+    // Made like a map place from its data: no name, no place.
+    EXPECT_EQ(runTimePlace("pin", R"({"icon": "x"})"), nullptr);
+    EXPECT_EQ(runTimePlace("pin", "not json"), nullptr);
+    EXPECT_EQ(runTimePlace("", R"({"name": "Pin"})"), nullptr);
+    const auto pin = runTimePlace("pin", R"({"name": "Pin", "categories": ["food"]})");
+    ASSERT_NE(pin, nullptr);
+    EXPECT_EQ(pin->getName(), "Pin");
+    EXPECT_EQ(pin->getCategories(), std::optional<Strings>(Strings{"food"}));
+    EXPECT_EQ(pin->getImageURL(), "file:///icons/pin.png");
+    EXPECT_DOUBLE_EQ(pin->getPosition().getAltitude(), 2.0);
+    EXPECT_FLOAT_EQ(pin->getSize().getConstantSizeDistance(), 30.0f);
+    EXPECT_EQ(pin->getAnchorMode(), 1);
+    EXPECT_EQ(pin->getAltitudeMode(), 2);
+    EXPECT_EQ(pin->getDisplayMode(), 3);
+    const auto fixed = std::dynamic_pointer_cast<const ZQRPlaceOrientationFixed>(pin->getOrientation());
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_FLOAT_EQ(fixed->getHeading(), 45.0f);
+
+    FakeMapModule module;
+    module.mPlaceIDs = {"b.2", "a.1"};
+    ZQRPlaceDaoCore store(&module);
+    store.add(pin);
+    store.add(runTimePlace("a.1", R"({"name": "Run-time a.1"})"));
+    EXPECT_TRUE(store.contains("pin"));
+    EXPECT_EQ(store.get("pin"), pin);
+    EXPECT_EQ(store.getAllIDs(), (Strings{"b.2", "a.1", "a.1", "pin"}));
+    EXPECT_EQ(store.getActiveIDs(), (Strings{"a.1", "pin"}));
+
+    // An ordinary place of the same id comes first.
+    store.add(place("a.1", "Map a.1"));
+    EXPECT_EQ(store.get("a.1")->getName(), "Map a.1");
+    EXPECT_EQ(store.getActiveIDs(), (Strings{"a.1", "a.1", "pin"}));
+
+    // Removing takes the id from both tables; the map's ids stay.
+    store.remove("a.1");
+    store.remove("pin");
+    EXPECT_EQ(store.get("a.1"), nullptr);
+    EXPECT_FALSE(store.contains("pin"));
+    EXPECT_EQ(store.getAllIDs(), (Strings{"b.2", "a.1"}));
+    EXPECT_TRUE(store.getActiveIDs().empty());
+
+    // Without a map the store knows only run-time places.
+    ZQRPlaceDaoCore withoutMap(nullptr);
+    withoutMap.add(pin);
+    EXPECT_TRUE(withoutMap.contains("pin"));
+    EXPECT_EQ(withoutMap.getAllIDs(), (Strings{"pin"}));
 }
 
 TEST(PlaceStores, TheCategoryStoreKeepsOneCategoryPerId)

@@ -2,20 +2,24 @@
 // are the same; a place's outline as the closed rings that containment tests read.
 #include "framework/ZQRCategory.h"
 #include "framework/ZQRPlace.h"
+#include "framework/ZQRPlaceFilter.h"
 #include "framework/ZQRPlaceOrientationFacing.h"
 #include "framework/ZQRPlaceOrientationFixed.h"
 #include "framework/ZQRPlaceOrientationFlat.h"
 #include "framework/ZQRPlaceSize.h"
 #include "framework/ZQRPlaceVisibilityRamp.h"
-#include "sdk/places/ZQRPlaceData.h"
-#include "sdk/places/ZQRPlaceDataAddedSignal.h"
-#include "sdk/places/ZQRPlaceDataPositionSignal.h"
-#include "sdk/places/ZQRPlaceDataRemovedSignal.h"
-#include "sdk/places/ZQRPlaceDataUpdatedSignal.h"
+#include "sdk/placedata/ZQRPlaceData.h"
+#include "sdk/placedata/ZQRPlaceDataAddedSignal.h"
+#include "sdk/placedata/ZQRPlaceDataPositionSignal.h"
+#include "sdk/placedata/ZQRPlaceDataRemovedSignal.h"
+#include "sdk/placedata/ZQRPlaceDataUpdatedSignal.h"
 #include "sdk/places/ZQRPoi.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <functional>
 
 namespace {
 
@@ -171,3 +175,65 @@ TEST(PlaceValues, AnOutlineBecomesClosedRings)
 }
 
 } // namespace
+
+TEST(PlaceValues, PlaceFiltersCompareTargetsRadiiCandidatesAndTheLayerFlag)
+{
+    const ZQRPlaceFilter fresh;
+    EXPECT_FALSE(fresh.getTarget().has_value());
+    EXPECT_TRUE(std::isinf(fresh.getRadius()) && fresh.getRadius() > 0.0);
+    EXPECT_TRUE(fresh.getRestrictToPlaceIDs().empty());
+    EXPECT_TRUE(fresh.getRestrictToTargetLayer());
+    EXPECT_FALSE(fresh.isEqual(nullptr));
+    EXPECT_TRUE(fresh.isEqual(&fresh));
+
+    const ZQRPosition here(46.5, 6.6, 2.0);
+    const auto changed = [](ZQRPlaceFilter filter, const std::function<void(ZQRPlaceFilter&)>& change) {
+        change(filter);
+        return filter;
+    };
+    const struct
+    {
+        const char* what;
+        ZQRPlaceFilter a;
+        ZQRPlaceFilter b;
+        bool equal;
+    } cases[] = {
+        {"two fresh filters", ZQRPlaceFilter(), ZQRPlaceFilter(), true},
+        {"a place target and none", ZQRPlaceFilter("main-0.6"), ZQRPlaceFilter(), false},
+        {"the same place", ZQRPlaceFilter("main-0.6"), ZQRPlaceFilter("main-0.6"), true},
+        {"other places", ZQRPlaceFilter("main-0.6"), ZQRPlaceFilter("main-0.7"), false},
+        {"a place and a position", ZQRPlaceFilter("main-0.6"), ZQRPlaceFilter(here), false},
+        {"positions within the tolerance", ZQRPlaceFilter(here), ZQRPlaceFilter(ZQRPosition(46.5000005, 6.6, 2.0)),
+         true},
+        {"positions apart", ZQRPlaceFilter(here), ZQRPlaceFilter(ZQRPosition(46.51, 6.6, 2.0)), false},
+        {"radii", changed(ZQRPlaceFilter(), [](ZQRPlaceFilter& f) { f.setRadius(10.0); }), ZQRPlaceFilter(),
+         false},
+        {"candidates in another order",
+         changed(ZQRPlaceFilter(),
+                 [](ZQRPlaceFilter& f) {
+                     f.setRestrictToPlaceIDs({"a", "b"});
+                 }),
+         changed(ZQRPlaceFilter(),
+                 [](ZQRPlaceFilter& f) {
+                     f.setRestrictToPlaceIDs({"b", "a"});
+                 }),
+         false},
+        {"the same candidates",
+         changed(ZQRPlaceFilter(),
+                 [](ZQRPlaceFilter& f) {
+                     f.setRestrictToPlaceIDs({"a", "b"});
+                 }),
+         changed(ZQRPlaceFilter(),
+                 [](ZQRPlaceFilter& f) {
+                     f.setRestrictToPlaceIDs({"a", "b"});
+                 }),
+         true},
+        {"the layer flag", changed(ZQRPlaceFilter(), [](ZQRPlaceFilter& f) { f.setRestrictToTargetLayer(false); }),
+         ZQRPlaceFilter(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.a.isEqualToPlaceFilter(c.b), c.equal);
+        EXPECT_EQ(c.b.isEqual(&c.a), c.equal);
+    }
+}

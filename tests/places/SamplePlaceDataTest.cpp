@@ -8,12 +8,16 @@
 #include "framework/ZQRCategory.h"
 #include "framework/ZQRLifeCycleListener.h"
 #include "framework/ZQRPlace.h"
+#include "framework/ZQRPlaceFilter.h"
 #include "framework/ZQRPosition.h"
+#include "platform/Localization.h"
 #include "platform/NotificationCenter.h"
+#include "routes/ZQRRouteResult.h"
+#include "sdk/placedata/ZQRPlaceDataSource.h"
 #include "sdk/places/ZQRCategoryDao.h"
 #include "sdk/places/ZQRPlaceDao.h"
 #include "sdk/places/ZQRPlaceDataLoadedSignal.h"
-#include "sdk/places/ZQRPlaceDataSource.h"
+#include "sdk/places/ZQRPoi.h"
 #include "sdk/places/ZQRPoiDao.h"
 
 #include <gtest/gtest.h>
@@ -171,8 +175,8 @@ TEST_F(SamplePlaceData, TheHostsDataGivenInItsTurnGoesOverTheBundles)
                                            "main-1": {"icon": "no-name"},
                                            "elsewhere.1": {"name": "Not on the map"}},
                                 "categories": {"vip": {"name": "VIP", "icon": "star"}, "cafe": {"name": "Coffee"}}})");
-        // Not place data: without "categories", or not JSON at all.
-        map.updatePlaceData(R"({"places": {"main-0.3": {"name": "Ignored"}}})");
+        // Not place data: neither "places" nor "categories", or not JSON at all.
+        map.updatePlaceData(R"({"place": {"main-0.3": {"name": "Ignored"}}})");
         map.updatePlaceData("{\"places\": ");
     };
     mMap.view().setLifeCycleListener(listener);
@@ -214,4 +218,108 @@ TEST_F(SamplePlaceData, TheHostsDataGivenInItsTurnGoesOverTheBundles)
     view.updatePlaceData(R"({"places": {"main-0.6": {"name": "Too late"}}, "categories": {}})");
     mMap.advance(0.1);
     EXPECT_EQ(view.getPlace("main-0.6")->getName(), "Lakeside");
+}
+
+// Places ranked by route length over the venue's routing graph, through the map view's place interface.
+TEST_F(SamplePlaceData, PlaceQueriesRankPlacesByRouteLength)
+{
+    ASSERT_TRUE(mMap.load());
+    ZQRMapView& view = mMap.view();
+    const ZQRPoiDao& pois = *mLoaded->getMPoiDao();
+    const std::string target = "main-0.6";
+    const std::string layer = pois.get(target)->getLayerName();
+
+    // The places found, with their lengths; none when no answer came.
+    const auto query = [&](ZQRPlaceFilter filter) {
+        std::optional<std::vector<std::pair<std::string, double>>> found;
+        auto callback = std::make_shared<ZQRPlaceFilterCallback>();
+        callback->mPlaceFilterDidFinish = [&found](
+                                              ZQRMapView&, const std::shared_ptr<const ZQRPlaceFilter>&,
+                                              const std::vector<std::shared_ptr<const ZQRRouteResult>>& results) {
+            found.emplace();
+            for (const auto& result : results)
+                found->emplace_back(std::get<std::string>(result->getDestinations().at(0)), result->getLength());
+        };
+        view.queryPlacesWithFilter(std::make_shared<const ZQRPlaceFilter>(std::move(filter)), callback);
+        EXPECT_FALSE(found.has_value()) << "answered within the call";
+        for (int turn = 0; turn < 200 && !found; ++turn)
+            mMap.advance(0.02);
+        return found.value_or(std::vector<std::pair<std::string, double>>{});
+    };
+    const auto ids = [](const std::vector<std::pair<std::string, double>>& found) {
+        Strings list;
+        for (const auto& [id, length] : found)
+            list.push_back(id);
+        return list;
+    };
+
+    // Without a target nothing is found, whatever the other conditions.
+    ZQRPlaceFilter noTarget;
+    noTarget.setRestrictToTargetLayer(false);
+    EXPECT_TRUE(query(noTarget).empty());
+
+    const auto sameFloor = query(ZQRPlaceFilter(target));
+    ASSERT_GE(sameFloor.size(), 3u);
+    for (std::size_t i = 0; i < sameFloor.size(); ++i) {
+        SCOPED_TRACE(sameFloor[i].first);
+        EXPECT_EQ(pois.get(sameFloor[i].first)->getLayerName(), layer);
+        EXPECT_NE(view.getPlace(sameFloor[i].first), nullptr);
+        if (i > 0) {
+            EXPECT_LE(sameFloor[i - 1].second, sameFloor[i].second);
+        }
+    }
+
+    // The radius is strict: a place exactly at it is not found.
+    ZQRPlaceFilter withinRadius(target);
+    const double radius = sameFloor[2].second;
+    ASSERT_LT(sameFloor[1].second, radius);
+    withinRadius.setRadius(radius);
+    Strings nearer;
+    for (const auto& [id, length] : sameFloor)
+        if (length < radius)
+            nearer.push_back(id);
+    EXPECT_EQ(ids(query(withinRadius)), nearer);
+
+    // Every floor: places of other floors too, still by increasing length.
+    ZQRPlaceFilter everyFloor(target);
+    everyFloor.setRestrictToTargetLayer(false);
+    const auto all = query(everyFloor);
+    EXPECT_GT(all.size(), sameFloor.size());
+    EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const auto& found) {
+        return pois.get(found.first) && pois.get(found.first)->getLayerName() != layer;
+    }));
+    EXPECT_TRUE(
+        std::is_sorted(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.second < b.second; }));
+
+    // From a position, on the layer of its floor; only among the given places.
+    const std::shared_ptr<ZQRPosition> position = view.getPlacePosition(target);
+    ASSERT_NE(position, nullptr);
+    ZQRPlaceFilter fromPosition(*position);
+    fromPosition.setRestrictToPlaceIDs({sameFloor.back().first, "main-2.1", sameFloor.front().first});
+    EXPECT_EQ(ids(query(fromPosition)), (Strings{sameFloor.front().first, sameFloor.back().first}));
+}
+
+// A user who reads French: the bundle's French place texts go over its own key by key, category lists united;
+// a place the French texts leave without a name has no place data.
+TEST_F(SamplePlaceData, ThePreferredLanguagesPlaceTextsGoOverTheBundlesOwn)
+{
+    platform::setPreferredLanguages({"fr-CH"});
+    const bool loaded = mMap.load();
+    platform::setPreferredLanguages({});
+    ASSERT_TRUE(loaded);
+    ZQRMapView& view = mMap.view();
+    const std::shared_ptr<ZQRPlace> cafe = view.getPlace("main-0.6");
+    ASSERT_NE(cafe, nullptr);
+    EXPECT_EQ(cafe->getName(), "Café du Lac");
+    EXPECT_EQ(cafe->getIcon(), "cafe");
+    EXPECT_EQ(cafe->getCategories(), std::optional<Strings>(Strings{"cafe", "bar"}));
+    EXPECT_EQ(view.getPlace("main-b1"), nullptr);
+    const Strings all = view.queryAllPlaceIDs();
+    EXPECT_NE(std::find(all.begin(), all.end(), "main-b1"), all.end());
+    ASSERT_NE(view.getCategory("cafe"), nullptr);
+    EXPECT_EQ(view.getCategory("cafe")->getName(), "Café");
+    EXPECT_EQ(view.getCategory("cafe")->getIcon(), "cafe");
+    EXPECT_EQ(view.getCategory("bar")->getName(), "Bar à vins");
+    // Places the French texts do not name keep the bundle's own.
+    EXPECT_EQ(view.getPlace("main-0.11")->getName(), "Cash Point");
 }

@@ -4,12 +4,12 @@
 #include "sdk/framework/ZQRNotificationCenter.h"
 #include "sdk/framework/ZQRStateClass.h"
 #include "sdk/framework/ZQRStateSignal.h"
-#include "sdk/places/ZQRCategoryDaoNull.h"
-#include "sdk/places/ZQRMapReadyForPlaceUpdateReplySignal.h"
-#include "sdk/places/ZQRMapReadyForPlaceUpdateSignal.h"
-#include "sdk/places/ZQRPlaceDaoNull.h"
+#include "sdk/placedata/ZQRCategoryDaoNull.h"
+#include "sdk/placedata/ZQRMapReadyForPlaceUpdateReplySignal.h"
+#include "sdk/placedata/ZQRMapReadyForPlaceUpdateSignal.h"
+#include "sdk/placedata/ZQRPlaceDaoNull.h"
+#include "sdk/placedata/ZQRPlaceDataSource.h"
 #include "sdk/places/ZQRPlaceDataLoadedSignal.h"
-#include "sdk/places/ZQRPlaceDataSource.h"
 
 #include <nlohmann/json.hpp>
 

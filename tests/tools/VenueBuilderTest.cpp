@@ -730,6 +730,21 @@ TEST(VenueBuilder, MalformedDescriptionsAreRefusedWithTheirPlace)
              v["languages"] = {{"fr", {{"main", {{"name", 3}}}}}};
          },
          "languages.fr.main.name: expected a string"},
+        {"place texts with a key of no place",
+         [](json& v) {
+             v["languages"] = {{"fr", {{"places", {{"main-0.1", {{"shortName", "X"}}}}}}}};
+         },
+         "languages.fr.places.main-0.1.shortName: expected \"name\", \"icon\", \"description\" or \"categories\""},
+        {"place categories that are no list",
+         [](json& v) {
+             v["languages"] = {{"fr", {{"places", {{"main-0.1", {{"categories", "food"}}}}}}}};
+         },
+         "languages.fr.places.main-0.1.categories: expected a list of category ids"},
+        {"category texts with a description",
+         [](json& v) {
+             v["languages"] = {{"fr", {{"categories", {{"food", {{"description", "X"}}}}}}}};
+         },
+         "languages.fr.categories.food.description: expected \"name\" or \"icon\""},
         {"parameters that are no object", [](json& v) { v["appParams"] = json::array({1}); },
          "appParams: expected an object"},
         {"a misspelt theme key",

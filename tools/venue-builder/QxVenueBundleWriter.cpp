@@ -464,7 +464,11 @@ bool writeResources(const QxVenueDescription& venue, const std::filesystem::path
     if (!writeText(folder / "default" / QxVenueBundleWriter::mscLocalizedFile, text(localized), error))
         return false;
     for (const auto& [language, texts] : venue.mLanguages) {
-        localized = {{"locale", {{language, {{"venueLayout", texts}}}}}};
+        json languageTexts = {{"venueLayout", texts}};
+        if (const auto placeTexts = venue.mLanguagePlaceTexts.find(language);
+            placeTexts != venue.mLanguagePlaceTexts.end())
+            languageTexts.update(json::parse(placeTexts->second));
+        localized = {{"locale", {{language, languageTexts}}}};
         if (!writeText(folder / language / QxVenueBundleWriter::mscLocalizedFile, text(localized), error))
             return false;
     }

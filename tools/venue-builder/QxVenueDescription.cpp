@@ -839,7 +839,41 @@ bool checkIds(Reader& reader, const QxVenueDescription& venue)
     return ok;
 }
 
-// Texts in other languages: {"<language>": {"<id>": {"name", "shortName", "description"}}}.
+// A language's place texts ({id: {"name", "icon", "description", "categories"}}) or category texts ({id:
+// {"name", "icon"}}), each text a string and the categories a list of them; kept in `out` as they are.
+bool readLanguagePlaceTexts(Reader& reader, const std::string& where, bool places, const json& entries, json& out)
+{
+    if (!entries.is_object())
+        return reader.fail(where, "expected an object of texts by id");
+    bool ok = true;
+    out = json::object();
+    for (const auto& [id, fields] : entries.items()) {
+        const std::string at = where + "." + id;
+        if (!fields.is_object()) {
+            ok = reader.fail(at, "expected an object of texts");
+            continue;
+        }
+        for (const auto& [key, value] : fields.items()) {
+            const bool text = key == "name" || key == "icon" || (places && key == "description");
+            const bool list = places && key == "categories";
+            if (!text && !list)
+                ok = reader.fail(at + "." + key,
+                                 places ? "expected \"name\", \"icon\", \"description\" or \"categories\""
+                                        : "expected \"name\" or \"icon\"");
+            else if (text && !value.is_string())
+                ok = reader.fail(at + "." + key, "expected a string");
+            else if (list && (!value.is_array() || !std::all_of(value.begin(), value.end(),
+                                                                [](const json& v) { return v.is_string(); })))
+                ok = reader.fail(at + "." + key, "expected a list of category ids");
+            else
+                out[id][key] = value;
+        }
+    }
+    return ok;
+}
+
+// Texts in other languages: {"<language>": {"<id>": {"name", "shortName", "description"}}}, with the place and
+// category texts of the language under "places" and "categories".
 bool readLanguages(Reader& reader, const json& root, QxVenueDescription& venue)
 {
     const json* entry = reader.member(root, "", "languages", false);
@@ -869,8 +903,13 @@ bool readLanguages(Reader& reader, const json& root, QxVenueDescription& venue)
             continue;
         }
         auto& out = venue.mLanguages[language];
+        json placeTexts = json::object();
         for (const auto& [id, fields] : texts.items()) {
             const std::string at = where + "." + id;
+            if (id == "places" || id == "categories") {
+                ok = readLanguagePlaceTexts(reader, at, id == "places", fields, placeTexts[id]) && ok;
+                continue;
+            }
             if (!ids.count(id)) {
                 ok = reader.fail(at, "names no building, floor or site");
                 continue;
@@ -888,6 +927,8 @@ bool readLanguages(Reader& reader, const json& root, QxVenueDescription& venue)
                     out[id][key] = text.get<std::string>();
             }
         }
+        if (!placeTexts.empty())
+            venue.mLanguagePlaceTexts[language] = placeTexts.dump();
     }
     return ok;
 }

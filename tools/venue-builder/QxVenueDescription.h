@@ -305,6 +305,10 @@ public:
     // Texts in other languages ("languages"): language folder -> id of the site, a building or a floor ->
     // "name", "shortName" or "description" -> text. The venue's own texts are the default language.
     std::map<std::string, std::map<std::string, std::map<std::string, std::string>>> mLanguages;
+    // Place and category texts in other languages (the "places" and "categories" of a language): language
+    // folder -> the JSON text {"places": {id: {"name", "icon", "description", "categories"}}, "categories":
+    // {id: {"name", "icon"}}}, written as they are over the venue's own place texts.
+    std::map<std::string, std::string> mLanguagePlaceTexts;
     // The application parameters ("appParams"), as the JSON text the bundle carries.
     std::string mAppParams = "{}";
     // The theme ("theme"): whether the platform's adaptive colours are the defaults, and the light

@@ -12,5 +12,8 @@ class ZQRPlace;
 // that is not an object makes nothing.
 namespace ZQRPlaceData {
 std::shared_ptr<ZQRPlace> placeWithIDAndData(const std::string* id, const nlohmann::json& data);
+// As placeWithIDAndData, but only from data with a text under "name": a place the map shows, lists and
+// searches needs one, so the place data source makes no place without it.
+std::shared_ptr<ZQRPlace> namedPlaceWithIDAndData(const std::string& id, const nlohmann::json& data);
 std::shared_ptr<ZQRCategory> categoryWithIDAndData(const std::string* id, const nlohmann::json& data);
 } // namespace ZQRPlaceData

@@ -17,6 +17,7 @@ public:
     {}
 
     const std::shared_ptr<ZQRPlace>& getMPlace() const { return mPlace; }
+    void setMPlace(std::shared_ptr<ZQRPlace> place) { mPlace = std::move(place); }
 
 private:
     std::shared_ptr<ZQRPlace> mPlace;

@@ -1,4 +1,4 @@
-#include "sdk/places/ZQRPlaceData.h"
+#include "sdk/placedata/ZQRPlaceData.h"
 
 #include "framework/ZQRCategory.h"
 #include "framework/ZQRPlace.h"
@@ -20,6 +20,14 @@ std::shared_ptr<ZQRPlace> ZQRPlaceData::placeWithIDAndData(const std::string* id
     return std::make_shared<ZQRPlace>(*id, ZQRAccessors::stringForKey(data, ZQRPlaceNameKey),
                                       ZQRAccessors::stringForKey(data, ZQRPlaceIconKey), std::move(categories),
                                       ZQRAccessors::stringForKey(data, ZQRPlaceDescriptionKey));
+}
+
+std::shared_ptr<ZQRPlace> ZQRPlaceData::namedPlaceWithIDAndData(const std::string& id, const nlohmann::json& data)
+{
+    const nlohmann::json* name = ZQRAccessors::objectOrNilForKey(data, ZQRPlaceNameKey);
+    if (!name || !name->is_string())
+        return nullptr;
+    return placeWithIDAndData(&id, data);
 }
 
 std::shared_ptr<ZQRCategory> ZQRPlaceData::categoryWithIDAndData(const std::string* id, const nlohmann::json& data)

@@ -65,8 +65,14 @@ public:
     void handleState(const ZQRStateSignal& signal);
     void handleMapReadyForPlaceUpdateReply(const ZQRMapReadyForPlaceUpdateReplySignal& signal);
 
-    // ZQRPlaceInterface. Data that is not a JSON object with both "places" and "categories" is ignored.
+    // ZQRPlaceInterface. Data that is not a JSON object with "places" or "categories" is ignored, and so is
+    // data whose "places" or "categories" is not an object.
     void updatePlaceData(const std::string& placeData) override;
+    // Gives a place of the map (one with a POI) new data, merged over its present data (an empty text: empty
+    // name, icon and description). The new place is built before the old one goes: data that makes no place
+    // (no text under "name", not a JSON object) leaves the old entry and answers false. Posts
+    // ZQRPlaceDataUpdatedSignal when the place had data, else ZQRPlaceDataAddedSignal.
+    bool setPlaceID(const std::string& placeID, const std::string& data) override;
     std::vector<std::string> queryAllPlaceIDs() override;
     std::shared_ptr<ZQRPlace> getPlace(const std::string& placeID) override;
     std::vector<std::string> queryAllCategoryIDs() override;
@@ -75,8 +81,7 @@ public:
     // without the venue layout.
     std::shared_ptr<ZQRPosition> getPlacePosition(const std::string& placeID) override;
     std::vector<ZQRPosition> getPlaceBoundingPositions(const std::string& placeID) override;
-    // Changing places is not offered yet: each answers false, or does nothing.
-    bool setPlaceID(const std::string& placeID, const std::string& data) override;
+    // Run-time places and colours are not offered yet: each answers false.
     bool setPlaceID(const std::string& placeID, const platform::Color& color) override;
     bool resetPlaceIDColor(const std::string& placeID) override;
     bool setPlaceColor(const std::map<std::string, platform::Color>& colors) override;
@@ -90,7 +95,10 @@ public:
     bool removePlaceID(const std::string& placeID) override;
     bool setPlaceID(const std::string& placeID, const ZQRPosition& position, bool animated) override;
     bool setPlaceID(const std::string& placeID, const ZQRPlaceSize& size, bool animated) override;
-    // The callback is not called.
+    // The places reached from the filter's target by a route shorter than its radius, by increasing length,
+    // through the compute-route bridge ("computeRouteAPIBridge"): one request (the public defaults) from the
+    // target to each candidate. Without a target, or without the bridge, the callback hears an empty list.
+    // Always on a later turn of the main loop.
     void queryPlacesWithFilter(std::shared_ptr<const ZQRPlaceFilter> filter,
                                std::shared_ptr<ZQRPlaceFilterCallback> callback) override;
 
@@ -107,6 +115,8 @@ private:
     void appendLocaleTexts(const std::string& path, const std::string& language);
     // Fills the stores from the merged raw data.
     void populate();
+    // Whether the target (a place identifier or a position) lies on the layer of the place's POI.
+    bool isTargetOnLayerOfPlace(const ZQRPlaceFilter& filter, const std::string& placeID) const;
     // The engine position in the scene of the layer; false without the engine or the venue layout.
     bool convertPosition(const QxEngine::QxPosition& position, const std::string& layerName,
                          std::shared_ptr<ZQRPosition>& result) const;
@@ -120,4 +130,6 @@ private:
     std::vector<nlohmann::json> mRawPlaceAndCategoryData;
     std::weak_ptr<ZQRVenueLayout> mVenueLayout;
     std::shared_ptr<ZQRBundleManifest> mBundleManifest;
+    // Expires with the component: a query's answer, which comes on a later turn, is dropped once it is gone.
+    std::shared_ptr<int> mAlive = std::make_shared<int>(0);
 };

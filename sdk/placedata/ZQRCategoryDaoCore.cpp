@@ -1,4 +1,4 @@
-#include "sdk/places/ZQRCategoryDaoCore.h"
+#include "sdk/placedata/ZQRCategoryDaoCore.h"
 
 #include "framework/ZQRCategory.h"
 

@@ -1,4 +1,4 @@
-#include "sdk/places/ZQRPoiDaoFloorDecorator.h"
+#include "sdk/placedata/ZQRPoiDaoFloorDecorator.h"
 
 #include "sdk/places/ZQRBuilding.h"
 #include "sdk/places/ZQRFloor.h"

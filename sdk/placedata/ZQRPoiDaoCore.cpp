@@ -1,4 +1,4 @@
-#include "sdk/places/ZQRPoiDaoCore.h"
+#include "sdk/placedata/ZQRPoiDaoCore.h"
 
 #include "map/QxIMapModule.h"
 #include "map/QxPOIDescriptor.h"
