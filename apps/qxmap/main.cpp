@@ -8,7 +8,7 @@
 #include "QxRouteCommand.h"
 #include "QxSessionCommand.h"
 #include "framework/ZQRMapView.h"
-#include "platform/Application.h"
+#include "platform/runtime/Application.h"
 
 #include <iostream>
 #include <string>

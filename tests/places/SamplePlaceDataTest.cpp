@@ -9,7 +9,7 @@
 #include "framework/ZQRLifeCycleListener.h"
 #include "framework/ZQRPlace.h"
 #include "framework/ZQRPosition.h"
-#include "platform/NotificationCenter.h"
+#include "platform/runtime/NotificationCenter.h"
 #include "sdk/places/ZQRCategoryDao.h"
 #include "sdk/places/ZQRPlaceDao.h"
 #include "sdk/places/ZQRPlaceDataLoadedSignal.h"
