@@ -19,7 +19,7 @@
 #include "map/QxMapLayerBuilder.h"
 #include "map/QxMapModuleImpl.h"
 #include "objects/QxVisual.h"
-#include "platform/DisplayLink.h"
+#include "platform/runtime/DisplayLink.h"
 #include "renderer/QxDrawList.h"
 #include "renderer/QxGeometry.h"
 #include "renderer/QxIndexBuffer.h"

@@ -2,8 +2,8 @@
 #include "QxVenueDatabaseWriter.h"
 #include "RawGLScene.h"
 
-#include "platform/GLESContext.h"
-#include "platform/OffscreenFramebuffer.h"
+#include "platform/drawing/GLESContext.h"
+#include "platform/drawing/OffscreenFramebuffer.h"
 #include "renderer/QxDrawList.h"
 
 #include <GLES2/gl2.h>

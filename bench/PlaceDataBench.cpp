@@ -5,8 +5,8 @@
 #include "support/FakeMapModule.h"
 
 #include "framework/ZQRMapView.h"
-#include "platform/NotificationCenter.h"
-#include "platform/RunLoop.h"
+#include "platform/runtime/NotificationCenter.h"
+#include "platform/runtime/RunLoop.h"
 #include "sdk/bundles/ZQRBundleManifest.h"
 #include "sdk/bundles/ZQRBundleReadySignal.h"
 #include "sdk/framework/ZQRNotificationCenter.h"

@@ -4,8 +4,8 @@
 
 #include "FrameBenchScenes.h"
 
-#include "platform/GLESContext.h"
-#include "platform/OffscreenFramebuffer.h"
+#include "platform/drawing/GLESContext.h"
+#include "platform/drawing/OffscreenFramebuffer.h"
 
 #include <GLES2/gl2.h>
 

@@ -1,4 +1,4 @@
-#include "platform/StatisticsStore.h"
+#include "platform/storage/StatisticsStore.h"
 #include "sdk/statistics/ZQRStatisticsHelper.h"
 #include "sdk/utilities/ZQRCryptography.h"
 

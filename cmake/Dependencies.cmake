@@ -5,7 +5,7 @@ find_package(ZLIB REQUIRED)
 # XML archives, configuration and XPath; its headers stay inside engine sources.
 find_package(LibXml2 REQUIRED)
 # HTTP and HTTPS: the engine's HTTP accessor and the platform's HTTP transport, which share one set-up of the
-# library (platform/CurlSetup). Its header stays inside those sources.
+# library (platform/network/CurlSetup). Its header stays inside those sources.
 find_package(CURL REQUIRED)
 # Texture images: JPEG and PNG decoding; frame captures: PNG writing (platform). Their headers stay inside
 # the readers' and the platform's sources.

@@ -1,6 +1,6 @@
 # What `cmake --install <build> --prefix P` puts down, so that a host is built outside this tree against P only:
 #   P/include/qxmap/         the public headers (include/) and the platform layer's beside them (platform/),
-#                            included as "framework/ZQRMapView.h" and "platform/RunLoop.h"
+#                            included as "framework/ZQRMapView.h" and "platform/runtime/RunLoop.h"
 #   P/lib/                   the static libraries: qxengine, zqr (the SDK), qxplatform and qxlzma (the LZMA
 #                            code compiled from Debian's sources); every other library they link is a Debian
 #                            package's

@@ -5,7 +5,7 @@
 #include "FuzzScratchFolder.h"
 
 #include "framework/ZQRError.h"
-#include "platform/FileManager.h"
+#include "platform/storage/FileManager.h"
 #include "sdk/utilities/ZQRFiles.h"
 
 #include <cstddef>

@@ -4,10 +4,10 @@
 #include "QxDataRoot.h"
 #include "framework/ZQRBundleReport.h"
 #include "framework/ZQRMapView.h"
-#include "platform/Alert.h"
-#include "platform/NotificationCenter.h"
-#include "platform/Paths.h"
-#include "platform/RunLoop.h"
+#include "platform/runtime/NotificationCenter.h"
+#include "platform/runtime/RunLoop.h"
+#include "platform/storage/Paths.h"
+#include "platform/views/Alert.h"
 
 #include <chrono>
 #include <optional>

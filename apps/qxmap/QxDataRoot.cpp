@@ -1,6 +1,6 @@
 #include "QxDataRoot.h"
 
-#include "platform/Paths.h"
+#include "platform/storage/Paths.h"
 
 void useDataRoot(const std::string& root)
 {

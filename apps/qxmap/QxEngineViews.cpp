@@ -2,7 +2,7 @@
 
 #include "application/QxIApplication.h"
 #include "application/QxIEngine.h"
-#include "platform/View.h"
+#include "platform/views/View.h"
 #include "view/QxEAGLView.h"
 
 #include <memory>

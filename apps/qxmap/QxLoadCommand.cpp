@@ -4,9 +4,9 @@
 #include "QxDataRoot.h"
 #include "framework/ZQRLoadReport.h"
 #include "framework/ZQRMapView.h"
-#include "platform/NotificationCenter.h"
-#include "platform/Paths.h"
-#include "platform/RunLoop.h"
+#include "platform/runtime/NotificationCenter.h"
+#include "platform/runtime/RunLoop.h"
+#include "platform/storage/Paths.h"
 
 #include <chrono>
 #include <optional>

@@ -5,8 +5,8 @@
 #include "framework/ZQRMapView.h"
 #include "framework/ZQRPlace.h"
 #include "framework/ZQRPlaceFilter.h"
-#include "platform/NotificationCenter.h"
-#include "platform/RunLoop.h"
+#include "platform/runtime/NotificationCenter.h"
+#include "platform/runtime/RunLoop.h"
 #include "routes/ZQRRouteResult.h"
 
 #include <chrono>

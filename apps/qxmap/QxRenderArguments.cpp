@@ -1,6 +1,6 @@
 #include "QxRenderArguments.h"
 
-#include "platform/OffscreenFramebuffer.h"
+#include "platform/drawing/OffscreenFramebuffer.h"
 
 #include <charconv>
 #include <cstdlib>

@@ -8,8 +8,8 @@
 #include "framework/ZQRLoadReport.h"
 #include "framework/ZQRMapView.h"
 #include "framework/ZQRPosition.h"
-#include "platform/NotificationCenter.h"
-#include "platform/RunLoop.h"
+#include "platform/runtime/NotificationCenter.h"
+#include "platform/runtime/RunLoop.h"
 #include "routes/ZQRRouteRequest.h"
 #include "routes/ZQRRouteResult.h"
 

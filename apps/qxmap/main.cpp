@@ -9,7 +9,7 @@
 #include "QxRouteQuery.h"
 #include "QxSessionCommand.h"
 #include "framework/ZQRMapView.h"
-#include "platform/Application.h"
+#include "platform/runtime/Application.h"
 
 #include <iostream>
 #include <string>

@@ -1,10 +1,10 @@
 #include "foundation/QxApplicationPaths.h"
 
 #include "foundation/QxStringToolbox.h"
-#include "platform/Alert.h"
-#include "platform/FileManager.h"
-#include "platform/Localization.h"
-#include "platform/Paths.h"
+#include "platform/storage/FileManager.h"
+#include "platform/storage/Paths.h"
+#include "platform/text/Localization.h"
+#include "platform/views/Alert.h"
 
 #include <mutex>
 

@@ -1,6 +1,6 @@
 #include "foundation/QxClock.h"
 
-#include "platform/VirtualClock.h"
+#include "platform/runtime/VirtualClock.h"
 
 #include <atomic>
 #include <sys/time.h>

@@ -5,7 +5,7 @@
 // The engine's time source. Every engine clock reading (the time helpers of QxTimeHelpers.h) goes through
 // now(), so a test, or a host with a frame clock of its own, drives engine time by installing a source. The
 // default source is the platform's clock: the wall clock, or the platform's virtual clock while a test has
-// one installed (platform/VirtualClock.h), so that advancing a run loop moves engine animations with it.
+// one installed (platform/runtime/VirtualClock.h), so that advancing a run loop moves engine animations with it.
 class QxClock
 {
 public:

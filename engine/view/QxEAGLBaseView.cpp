@@ -6,8 +6,8 @@
 #include "camera/QxInputEvent.h"
 #include "camera/QxManipulator.h"
 #include "foundation/QxLogger.h"
-#include "platform/DisplayLink.h"
-#include "platform/RunLoop.h"
+#include "platform/runtime/DisplayLink.h"
+#include "platform/runtime/RunLoop.h"
 #include "scene/QxIViewerListener.h"
 
 #include <algorithm>

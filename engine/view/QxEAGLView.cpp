@@ -4,8 +4,8 @@
 #include "application/QxEngineContextImpl.h"
 #include "application/QxViewer.h"
 #include "foundation/QxLogger.h"
-#include "platform/GLESContext.h"
-#include "platform/OffscreenFramebuffer.h"
+#include "platform/drawing/GLESContext.h"
+#include "platform/drawing/OffscreenFramebuffer.h"
 #include "renderer/QxRenderer.h"
 #include "renderer/QxRendererFactory.h"
 

@@ -11,10 +11,10 @@
 #include "application/QxIEngine.h"
 #include "framework/ZQRMapView.h"
 #include "map/QxIDatabase.h"
-#include "platform/DisplayLink.h"
-#include "platform/Error.h"
-#include "platform/Image.h"
-#include "platform/RunLoop.h"
+#include "platform/drawing/Image.h"
+#include "platform/runtime/DisplayLink.h"
+#include "platform/runtime/Error.h"
+#include "platform/runtime/RunLoop.h"
 #include "view/QxEAGLView.h"
 
 #include <chrono>

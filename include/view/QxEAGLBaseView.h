@@ -1,8 +1,8 @@
 #pragma once
 
 #include "application/QxIEngineContext.h"
-#include "platform/Image.h"
-#include "platform/View.h"
+#include "platform/drawing/Image.h"
+#include "platform/views/View.h"
 
 #include <cstdint>
 #include <memory>

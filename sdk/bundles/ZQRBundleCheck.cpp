@@ -8,7 +8,7 @@
 #include "map/QxBundleDatabase.h"
 #include "map/QxSQLiteDatabase.h"
 #include "map/QxTableVersions.h"
-#include "platform/FileManager.h"
+#include "platform/storage/FileManager.h"
 #include "sdk/bundles/ZQRMapDescriptorList.h"
 #include "sdk/utilities/ZQRFiles.h"
 

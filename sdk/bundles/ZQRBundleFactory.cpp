@@ -2,8 +2,8 @@
 
 #include "framework/ZQRError.h"
 #include "framework/ZQRMapDescriptor.h"
-#include "platform/Error.h"
-#include "platform/FileManager.h"
+#include "platform/runtime/Error.h"
+#include "platform/storage/FileManager.h"
 #include "sdk/bundles/ZQRAssetBundle.h"
 #include "sdk/bundles/ZQRBundleManifest.h"
 #include "sdk/bundles/ZQRBundleReadySignal.h"

@@ -1,9 +1,9 @@
 #include "sdk/bundles/ZQRBundleManifest.h"
 
-#include "platform/KeyedArchive.h"
-#include "platform/KeyedArchiver.h"
-#include "platform/Paths.h"
-#include "platform/UserDefaults.h"
+#include "platform/storage/KeyedArchive.h"
+#include "platform/storage/KeyedArchiver.h"
+#include "platform/storage/Paths.h"
+#include "platform/storage/UserDefaults.h"
 #include "sdk/utilities/ZQRFiles.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/KeyedCoding.h"
+#include "platform/storage/KeyedCoding.h"
 
 #include <cstdint>
 #include <memory>

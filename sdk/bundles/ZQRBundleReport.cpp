@@ -1,7 +1,7 @@
 #include "framework/ZQRBundleReport.h"
 
 #include "framework/ZQRMapDescriptor.h"
-#include "platform/NotificationCenter.h"
+#include "platform/runtime/NotificationCenter.h"
 #include "sdk/bundles/ZQRBundleManifest.h"
 #include "sdk/bundles/ZQRBundleReadySignal.h"
 #include "sdk/bundles/ZQRCacheBundle.h"

@@ -1,7 +1,7 @@
 #include "sdk/bundles/ZQRCacheBundle.h"
 
 #include "framework/ZQRMapDescriptor.h"
-#include "platform/Paths.h"
+#include "platform/storage/Paths.h"
 #include "sdk/bundles/ZQRBundleManifest.h"
 #include "sdk/bundles/ZQRMapDescriptorCallback.h"
 #include "sdk/bundles/ZQRMapDescriptorList.h"

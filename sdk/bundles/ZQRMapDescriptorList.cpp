@@ -1,7 +1,7 @@
 #include "sdk/bundles/ZQRMapDescriptorList.h"
 
 #include "framework/ZQRMapDescriptor.h"
-#include "platform/FileManager.h"
+#include "platform/storage/FileManager.h"
 #include "sdk/bundles/ZQRMapDescriptorReader.h"
 #include "sdk/utilities/ZQRFiles.h"
 #include "sdk/utilities/ZQRJson.h"

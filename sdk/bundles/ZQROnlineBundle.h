@@ -1,6 +1,6 @@
 #pragma once
 #include "framework/ZQRError.h"
-#include "platform/Bytes.h"
+#include "platform/runtime/Bytes.h"
 #include "sdk/bundles/ZQRBundleStrategyInterface.h"
 #include "sdk/utilities/ZQRUnzipLimits.h"
 

@@ -1,8 +1,8 @@
 #include "sdk/compass/ZQRCompassDataSource.h"
 
 #include "framework/ZQRMapView.h"
-#include "platform/Alert.h"
-#include "platform/HeadingSource.h"
+#include "platform/sensors/HeadingSource.h"
+#include "platform/views/Alert.h"
 #include "sdk/compass/ZQRCompassDataSignal.h"
 #include "sdk/compass/ZQRCompassRequestSignal.h"
 #include "sdk/compass/ZQRCompassStateSignal.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/HeadingSourceDelegate.h"
+#include "platform/sensors/HeadingSourceDelegate.h"
 #include "sdk/framework/ZQRComponent.h"
 
 #include <memory>

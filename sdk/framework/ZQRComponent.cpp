@@ -1,8 +1,8 @@
 #include "sdk/framework/ZQRComponent.h"
 
 #include "framework/ZQRMapView.h"
-#include "platform/NotificationCenter.h"
-#include "platform/Uuid.h"
+#include "platform/runtime/NotificationCenter.h"
+#include "platform/text/Uuid.h"
 #include "sdk/framework/ZQRComponentRegistry.h"
 #include "sdk/framework/ZQRSignal.h"
 #include "sdk/framework/ZQRStateMachine.h"

@@ -1,6 +1,6 @@
 #include "sdk/framework/ZQRContainerViewComponent.h"
 
-#include "platform/View.h"
+#include "platform/views/View.h"
 
 ZQRContainerViewComponent::ZQRContainerViewComponent(ZQRMapView* mapView, const nlohmann::json& element)
     : ZQRComponent(mapView, element)

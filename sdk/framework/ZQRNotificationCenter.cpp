@@ -1,8 +1,8 @@
 #include "sdk/framework/ZQRNotificationCenter.h"
 
-#include "platform/NotificationCenter.h"
-#include "platform/NotificationQueue.h"
-#include "platform/RunLoop.h"
+#include "platform/runtime/NotificationCenter.h"
+#include "platform/runtime/NotificationQueue.h"
+#include "platform/runtime/RunLoop.h"
 #include "sdk/framework/ZQRSignal.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "sdk/framework/ZQRStateMachine.h"
 
 #include "framework/ZQRMapView.h"
-#include "platform/NotificationCenter.h"
+#include "platform/runtime/NotificationCenter.h"
 #include "sdk/framework/ZQRComponent.h"
 #include "sdk/framework/ZQRComponentRegistry.h"
 #include "sdk/framework/ZQRNotificationCenter.h"

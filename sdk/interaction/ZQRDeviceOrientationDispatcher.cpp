@@ -1,7 +1,7 @@
 #include "sdk/interaction/ZQRDeviceOrientationDispatcher.h"
 
-#include "platform/Device.h"
-#include "platform/NotificationCenter.h"
+#include "platform/runtime/Device.h"
+#include "platform/runtime/NotificationCenter.h"
 #include "sdk/framework/ZQRComponentRegistry.h"
 #include "sdk/framework/ZQRNotificationCenter.h"
 #include "sdk/interaction/ZQRDeviceOrientationSignal.h"

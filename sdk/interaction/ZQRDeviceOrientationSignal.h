@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/NotificationCenter.h"
+#include "platform/runtime/NotificationCenter.h"
 #include "sdk/framework/ZQRSignal.h"
 
 // The device was turned to another upright orientation: the platform's orientation notification that said

@@ -1,6 +1,6 @@
 #include "framework/ZQRLoadReport.h"
 
-#include "platform/NotificationCenter.h"
+#include "platform/runtime/NotificationCenter.h"
 #include "sdk/framework/ZQRErrorSignal.h"
 #include "sdk/framework/ZQRStateClass.h"
 #include "sdk/framework/ZQRStateSignal.h"

@@ -1,7 +1,7 @@
 #include "sdk/loading/ZQRSceneView.h"
 
-#include "platform/Application.h"
-#include "platform/NotificationCenter.h"
+#include "platform/runtime/Application.h"
+#include "platform/runtime/NotificationCenter.h"
 #include "sdk/framework/ZQRComponentRegistry.h"
 #include "sdk/loading/ZQREAGLView.h"
 #include "sdk/loading/ZQRMapLoadedSignal.h"

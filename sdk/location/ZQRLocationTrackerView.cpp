@@ -1,9 +1,9 @@
 #include "sdk/location/ZQRLocationTrackerView.h"
 
 #include "framework/ZQRLocation.h"
-#include "platform/Button.h"
-#include "platform/LayoutConstraint.h"
-#include "platform/View.h"
+#include "platform/layout/LayoutConstraint.h"
+#include "platform/views/Button.h"
+#include "platform/views/View.h"
 #include "sdk/framework/ZQRComponentRegistry.h"
 #include "sdk/framework/ZQRNotificationCenter.h"
 #include "sdk/loading/ZQRResourceManager.h"

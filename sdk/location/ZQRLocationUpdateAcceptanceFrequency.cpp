@@ -1,6 +1,6 @@
 #include "sdk/location/ZQRLocationUpdateAcceptanceFrequency.h"
 
-#include "platform/RunLoop.h"
+#include "platform/runtime/RunLoop.h"
 
 bool ZQRLocationUpdateAcceptanceFrequency::accept(const ZQRLocation&)
 {

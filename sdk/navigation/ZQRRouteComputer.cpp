@@ -5,7 +5,7 @@
 #include "framework/ZQRComputeRouteCallback.h"
 #include "framework/ZQRPlace.h"
 #include "framework/ZQRPosition.h"
-#include "platform/RunLoop.h"
+#include "platform/runtime/RunLoop.h"
 #include "routes/ZQRFloorTransitionType.h"
 #include "routes/ZQRRouteResult.h"
 #include "routing/QxINavigation.h"

@@ -9,7 +9,7 @@
 #include "framework/ZQRPlace.h"
 #include "framework/ZQRPlaceFilter.h"
 #include "framework/ZQRPosition.h"
-#include "platform/RunLoop.h"
+#include "platform/runtime/RunLoop.h"
 #include "routes/ZQRRouteRequest.h"
 #include "routes/ZQRRouteResult.h"
 #include "routes/ZQRRouteResultCollector.h"

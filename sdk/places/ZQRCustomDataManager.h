@@ -1,6 +1,6 @@
 #pragma once
 #include "framework/ZQRCustomDataInterface.h"
-#include "platform/Bytes.h"
+#include "platform/runtime/Bytes.h"
 #include "sdk/framework/ZQRComponent.h"
 
 #include <cstdint>

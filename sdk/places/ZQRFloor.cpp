@@ -1,7 +1,7 @@
 #include "sdk/places/ZQRFloor.h"
 
-#include "platform/TableView.h"
-#include "platform/TableViewCell.h"
+#include "platform/tables/TableView.h"
+#include "platform/tables/TableViewCell.h"
 #include "sdk/places/ZQRVenueTexts.h"
 #include "sdk/utilities/ZQRAccessors.h"
 

@@ -1,7 +1,7 @@
 #include "routes/ZQRRouteResultCollector.h"
 
 #include "framework/ZQRComputeRouteInterface.h"
-#include "platform/RunLoop.h"
+#include "platform/runtime/RunLoop.h"
 
 ZQRRouteResultCollector::ZQRRouteResultCollector(
     std::vector<std::shared_ptr<const ZQRRouteRequest>> routeRequests,

@@ -2,9 +2,9 @@
 
 #include "framework/ZQRCategory.h"
 #include "framework/ZQRPlace.h"
-#include "platform/RunLoop.h"
-#include "platform/UnicodeText.h"
-#include "platform/WorkerQueue.h"
+#include "platform/runtime/RunLoop.h"
+#include "platform/runtime/WorkerQueue.h"
+#include "platform/text/UnicodeText.h"
 #include "sdk/places/ZQRCategoryDao.h"
 #include "sdk/places/ZQRPlaceDao.h"
 

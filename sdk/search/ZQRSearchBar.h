@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/View.h"
+#include "platform/views/View.h"
 
 #include <memory>
 #include <string>

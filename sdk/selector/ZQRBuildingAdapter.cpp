@@ -1,7 +1,7 @@
 #include "sdk/selector/ZQRBuildingAdapter.h"
 
 #include "camera/ZQRSceneContext.h"
-#include "platform/Label.h"
+#include "platform/views/Label.h"
 #include "sdk/parameters/ZQRThemeLoader.h"
 #include "sdk/places/ZQRBuilding.h"
 #include "sdk/selector/ZQRSelectorViewVenueLayout.h"

@@ -1,9 +1,9 @@
 #include "sdk/selector/ZQRSelectorTableDataSource.h"
 
-#include "platform/ImageView.h"
-#include "platform/Label.h"
-#include "platform/TableView.h"
-#include "platform/TableViewHeaderFooterView.h"
+#include "platform/tables/TableView.h"
+#include "platform/tables/TableViewHeaderFooterView.h"
+#include "platform/views/ImageView.h"
+#include "platform/views/Label.h"
 #include "sdk/loading/ZQRResourceManager.h"
 #include "sdk/parameters/ZQRThemeLoader.h"
 #include "sdk/places/ZQRFloor.h"

@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/TableViewDataSource.h"
-#include "platform/TableViewDelegate.h"
+#include "platform/tables/TableViewDataSource.h"
+#include "platform/tables/TableViewDelegate.h"
 
 #include <functional>
 #include <memory>

@@ -1,9 +1,9 @@
 #include "sdk/selector/ZQRSelectorTableViewCell.h"
 
-#include "platform/ImageView.h"
-#include "platform/Label.h"
-#include "platform/LayoutConstraint.h"
-#include "platform/TableView.h"
+#include "platform/layout/LayoutConstraint.h"
+#include "platform/tables/TableView.h"
+#include "platform/views/ImageView.h"
+#include "platform/views/Label.h"
 #include "sdk/loading/ZQRResourceManager.h"
 #include "sdk/parameters/ZQRThemeLoader.h"
 #include "sdk/places/ZQRFloor.h"

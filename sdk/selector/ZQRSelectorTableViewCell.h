@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/TableViewCell.h"
+#include "platform/tables/TableViewCell.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 #include "sdk/selector/ZQRSelectorView.h"
 
-#include "platform/LayoutConstraint.h"
-#include "platform/View.h"
+#include "platform/layout/LayoutConstraint.h"
+#include "platform/views/View.h"
 #include "sdk/framework/ZQRComponentRegistry.h"
 
 ZQRSelectorView::ZQRSelectorView(ZQRMapView* mapView, const nlohmann::json& element)

@@ -1,9 +1,9 @@
 #include "sdk/statistics/ZQRStatisticsHelper.h"
 
 #include "framework/ZQRStatisticsEndpoint.h"
-#include "platform/HttpTransport.h"
-#include "platform/StatisticsStore.h"
-#include "platform/VirtualClock.h"
+#include "platform/network/HttpTransport.h"
+#include "platform/runtime/VirtualClock.h"
+#include "platform/storage/StatisticsStore.h"
 #include "sdk/utilities/ZQRAccessors.h"
 #include "sdk/utilities/ZQRCryptography.h"
 

@@ -1,7 +1,7 @@
 #pragma once
-#include "platform/Bytes.h"
-#include "platform/RunLoop.h"
-#include "platform/StatisticsStore.h"
+#include "platform/runtime/Bytes.h"
+#include "platform/runtime/RunLoop.h"
+#include "platform/storage/StatisticsStore.h"
 
 #include <nlohmann/json_fwd.hpp>
 

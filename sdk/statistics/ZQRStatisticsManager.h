@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/RunLoop.h"
+#include "platform/runtime/RunLoop.h"
 #include "sdk/framework/ZQRComponent.h"
 
 #include <nlohmann/json_fwd.hpp>

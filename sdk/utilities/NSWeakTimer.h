@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/WeakTimer.h"
+#include "platform/runtime/WeakTimer.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/AdaptiveColor.h"
-#include "platform/Color.h"
+#include "platform/drawing/Color.h"
+#include "platform/views/AdaptiveColor.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
 #include "sdk/utilities/ZQRCryptography.h"
 
-#include "platform/Base64.h"
-#include "platform/Digest.h"
+#include "platform/text/Base64.h"
+#include "platform/text/Digest.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 #include "sdk/utilities/ZQRFiles.h"
 
 #include "framework/ZQRError.h"
-#include "platform/FileManager.h"
-#include "platform/Paths.h"
+#include "platform/storage/FileManager.h"
+#include "platform/storage/Paths.h"
 #include "sdk/utilities/ZQRZipUtils.h"
 
 #include <cerrno>

@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/Bytes.h"
-#include "platform/Error.h"
+#include "platform/runtime/Bytes.h"
+#include "platform/runtime/Error.h"
 #include "sdk/utilities/ZQRUnzipLimits.h"
 
 #include <functional>

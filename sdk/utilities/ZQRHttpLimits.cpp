@@ -1,6 +1,6 @@
 #include "sdk/utilities/ZQRHttpLimits.h"
 
-#include "platform/HttpTransport.h"
+#include "platform/network/HttpTransport.h"
 
 #include <algorithm>
 #include <array>

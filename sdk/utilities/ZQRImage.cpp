@@ -1,8 +1,8 @@
 #include "sdk/utilities/ZQRImage.h"
 
-#include "platform/Color.h"
-#include "platform/PremultipliedBitmap.h"
-#include "platform/Screen.h"
+#include "platform/drawing/Color.h"
+#include "platform/drawing/PremultipliedBitmap.h"
+#include "platform/views/Screen.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/Geometry.h"
-#include "platform/Image.h"
+#include "platform/drawing/Image.h"
+#include "platform/layout/Geometry.h"
 
 namespace platform {
 struct Color;

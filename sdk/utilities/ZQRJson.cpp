@@ -1,6 +1,6 @@
 #include "sdk/utilities/ZQRJson.h"
 
-#include "platform/FileManager.h"
+#include "platform/storage/FileManager.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/Bytes.h"
+#include "platform/runtime/Bytes.h"
 
 #include <nlohmann/json_fwd.hpp>
 

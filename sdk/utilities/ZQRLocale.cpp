@@ -1,6 +1,6 @@
 #include "sdk/utilities/ZQRLocale.h"
 
-#include "platform/Localization.h"
+#include "platform/text/Localization.h"
 
 #include <algorithm>
 #include <cctype>

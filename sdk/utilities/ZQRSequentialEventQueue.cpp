@@ -1,7 +1,7 @@
 #include "sdk/utilities/ZQRSequentialEventQueue.h"
 
-#include "platform/RunLoop.h"
-#include "platform/SequentialQueue.h"
+#include "platform/runtime/RunLoop.h"
+#include "platform/runtime/SequentialQueue.h"
 
 ZQRSequentialEventQueue::ZQRSequentialEventQueue()
     : mQueue(std::make_unique<platform::SequentialQueue>(platform::RunLoop::main()))

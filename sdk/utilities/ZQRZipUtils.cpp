@@ -1,7 +1,7 @@
 #include "sdk/utilities/ZQRZipUtils.h"
 
-#include "platform/FileManager.h"
-#include "platform/ZipReader.h"
+#include "platform/storage/FileManager.h"
+#include "platform/storage/ZipReader.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/View.h"
+#include "platform/views/View.h"
 
 // The handle bar of the screens' sliding cards: a small rounded bar, 35 by 5 points unless constraints say
 // otherwise. Main thread only.

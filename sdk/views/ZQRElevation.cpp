@@ -1,6 +1,6 @@
 #include "sdk/views/ZQRElevation.h"
 
-#include "platform/View.h"
+#include "platform/views/View.h"
 
 void ZQRElevation::setElevation(platform::View& view, float elevation)
 {

@@ -1,8 +1,8 @@
 #include "sdk/views/ZQRErrorView.h"
 
 #include "framework/ZQRMapView.h"
-#include "platform/Label.h"
-#include "platform/LayoutConstraint.h"
+#include "platform/layout/LayoutConstraint.h"
+#include "platform/views/Label.h"
 #include "sdk/framework/ZQRComponentRegistry.h"
 #include "sdk/framework/ZQRErrorSignal.h"
 #include "sdk/parameters/ZQRThemeLoader.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/View.h"
+#include "platform/views/View.h"
 
 // A view that holds controls but takes no touch of its own: a point counts as inside only when one of its
 // direct subviews that is shown (not hidden, alpha above 0) and takes touches has it inside. Everywhere

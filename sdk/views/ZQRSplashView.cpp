@@ -1,9 +1,9 @@
 #include "sdk/views/ZQRSplashView.h"
 
 #include "framework/ZQRMapView.h"
-#include "platform/ActivityIndicatorView.h"
-#include "platform/Label.h"
-#include "platform/LayoutConstraint.h"
+#include "platform/layout/LayoutConstraint.h"
+#include "platform/views/ActivityIndicatorView.h"
+#include "platform/views/Label.h"
 #include "sdk/framework/ZQRComponentRegistry.h"
 #include "sdk/framework/ZQRStateClass.h"
 #include "sdk/framework/ZQRStateSignal.h"

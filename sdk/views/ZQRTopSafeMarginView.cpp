@@ -1,7 +1,7 @@
 #include "sdk/views/ZQRTopSafeMarginView.h"
 
 #include "framework/ZQRMapView.h"
-#include "platform/View.h"
+#include "platform/views/View.h"
 #include "sdk/framework/ZQRComponentRegistry.h"
 #include "sdk/loading/ZQRParametersLoadedSignal.h"
 #include "sdk/parameters/ZQRThemeLoader.h"

@@ -1,8 +1,8 @@
 #include "sdk/views/ZQRUiChoreographer.h"
 
 #include "framework/ZQRMapView.h"
-#include "platform/LayoutConstraint.h"
-#include "platform/View.h"
+#include "platform/layout/LayoutConstraint.h"
+#include "platform/views/View.h"
 #include "sdk/compass/ZQRCompassParams.h"
 #include "sdk/framework/ZQRComponentRegistry.h"
 #include "sdk/framework/ZQRStateClass.h"

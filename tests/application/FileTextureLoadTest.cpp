@@ -3,7 +3,7 @@
 #include "application/QxLoadThreadPool.h"
 #include "application/QxUriTextureRequest.h"
 #include "application/loading/QxLoadQueue.h"
-#include "platform/Image.h"
+#include "platform/drawing/Image.h"
 #include "renderer/QxRenderer.h"
 #include "renderer/QxTexture2D.h"
 #include "renderer/QxTextureBinding.h"

@@ -14,8 +14,8 @@
 #include "application/QxEngineContextImpl.h"
 #include "application/QxViewer.h"
 #include "archive/QxArchiveManager.h"
-#include "platform/Image.h"
-#include "platform/OffscreenFramebuffer.h"
+#include "platform/drawing/Image.h"
+#include "platform/drawing/OffscreenFramebuffer.h"
 #include "renderer/QxOverlayFont.h"
 #include "scene/QxLayerRegistry.h"
 

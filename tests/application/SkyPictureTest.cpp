@@ -14,9 +14,9 @@
 #include "application/QxSkyBox.h"
 #include "application/QxViewer.h"
 #include "archive/QxArchiveManager.h"
-#include "platform/GLESContext.h"
-#include "platform/Image.h"
-#include "platform/OffscreenFramebuffer.h"
+#include "platform/drawing/GLESContext.h"
+#include "platform/drawing/Image.h"
+#include "platform/drawing/OffscreenFramebuffer.h"
 #include "renderer/QxRenderer.h"
 #include "scene/QxLayerRegistry.h"
 

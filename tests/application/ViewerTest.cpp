@@ -14,7 +14,7 @@
 #include "foundation/QxXmlDocument.h"
 #include "objects/QxMarkerPrograms.h"
 #include "objects/QxVisual.h"
-#include "platform/GLESContext.h"
+#include "platform/drawing/GLESContext.h"
 #include "renderer/QxModel.h"
 #include "renderer/QxNullRenderer.h"
 #include "renderer/QxRenderBatch.h"

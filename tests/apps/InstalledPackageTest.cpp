@@ -12,8 +12,8 @@
 #include "support/TempDir.h"
 #include "support/TestFiles.h"
 
-#include "platform/Error.h"
-#include "platform/Image.h"
+#include "platform/drawing/Image.h"
+#include "platform/runtime/Error.h"
 
 #include <gtest/gtest.h>
 
@@ -115,7 +115,7 @@ TEST(InstalledPackage, AHostBuiltAgainstThePrefixAloneDrawsTheSampleVenue)
          {"include/qxmap/framework/ZQRMapView.h", "include/qxmap/framework/ZQRPosition.h",
           "include/qxmap/camera/ZQRSceneContext.h", "include/qxmap/view/QxEAGLView.h",
           "include/qxmap/routing/QxIRoutingModule.h", "include/qxmap/objects/QxPointDescriptor.h",
-          "include/qxmap/platform/RunLoop.h", "LIB/libqxengine.a", "LIB/libzqr.a", "LIB/libqxplatform.a",
+          "include/qxmap/platform/runtime/RunLoop.h", "LIB/libqxengine.a", "LIB/libzqr.a", "LIB/libqxplatform.a",
           "LIB/libqxlzma.a", "LIB/qxmap-sdk/Quistrel.bundle/zqr_state_machine.json",
           "LIB/qxmap-sdk/QuistrelStrings.bundle", "LIB/cmake/qxmap/qxmapConfig.cmake",
           "LIB/cmake/qxmap/qxmapConfigVersion.cmake", "LIB/cmake/qxmap/qxmapTargets.cmake",
@@ -123,7 +123,7 @@ TEST(InstalledPackage, AHostBuiltAgainstThePrefixAloneDrawsTheSampleVenue)
         EXPECT_TRUE(fs::exists(inPrefix(needed))) << needed;
     for (const char* internal :
          {"include/qxmap/sdk", "include/qxmap/application/QxViewer.h", "include/qxmap/scene/QxNode.h",
-          "include/qxmap/map/QxMapModuleImpl.h", "include/qxmap/platform/TypedJson.h",
+          "include/qxmap/map/QxMapModuleImpl.h", "include/qxmap/platform/storage/TypedJson.h",
           "include/qxmap/platform/CMakeLists.txt", "LIB/qxmap-sdk/CMakeFiles", "LIB/qxmap-sdk/libzqr.a",
           "LIB/libqxengine_bootstrap.a"})
         EXPECT_FALSE(fs::exists(inPrefix(internal))) << internal;

@@ -19,8 +19,8 @@
 #include "support/TempDir.h"
 #include "support/TestFiles.h"
 
-#include "platform/GLESContext.h"
-#include "platform/Image.h"
+#include "platform/drawing/GLESContext.h"
+#include "platform/drawing/Image.h"
 
 #include <gtest/gtest.h>
 

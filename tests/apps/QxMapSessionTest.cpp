@@ -4,7 +4,7 @@
 #include "support/TestFiles.h"
 #include "support/VenueExtent.h"
 
-#include "platform/Image.h"
+#include "platform/drawing/Image.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "support/TestFiles.h"
 #include "support/VenueExtent.h"
 
-#include "platform/Image.h"
+#include "platform/drawing/Image.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -2,8 +2,8 @@
 // only through the slot it fills.
 #include "framework/ZQRCameraListener.h"
 #include "framework/ZQRMapView.h"
-#include "platform/RunLoop.h"
-#include "platform/VirtualClock.h"
+#include "platform/runtime/RunLoop.h"
+#include "platform/runtime/VirtualClock.h"
 #include "sdk/camera/ZQRCameraListenerSignal.h"
 #include "sdk/cameracontrol/ZQRCameraListenerMediator.h"
 #include "sdk/framework/ZQRNotificationCenter.h"

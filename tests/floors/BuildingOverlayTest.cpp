@@ -16,7 +16,7 @@
 #include "objects/QxIconMarker.h"
 #include "objects/QxMarker.h"
 #include "objects/QxPoint.h"
-#include "platform/NotificationCenter.h"
+#include "platform/runtime/NotificationCenter.h"
 #include "renderer/QxITexture.h"
 #include "scene/QxEngineLayer.h"
 #include "scene/QxICamera.h"

@@ -1,6 +1,6 @@
 #include "foundation/QxApplicationPaths.h"
-#include "platform/Alert.h"
-#include "platform/Paths.h"
+#include "platform/storage/Paths.h"
+#include "platform/views/Alert.h"
 #include "support/TempDir.h"
 #include "support/TestFiles.h"
 

@@ -1,9 +1,9 @@
 // The place-data exchange of loading: the place data source asks, the life-cycle mediator answers, and the
 // place-data-loaded signal ends the state with the stores that know nothing yet.
 #include "framework/ZQRMapView.h"
-#include "platform/NotificationCenter.h"
-#include "platform/RunLoop.h"
-#include "platform/VirtualClock.h"
+#include "platform/runtime/NotificationCenter.h"
+#include "platform/runtime/RunLoop.h"
+#include "platform/runtime/VirtualClock.h"
 #include "sdk/framework/ZQRStateClass.h"
 #include "sdk/framework/ZQRStateMachine.h"
 #include "sdk/placedata/ZQRPlaceDataSource.h"

@@ -6,9 +6,9 @@
 #include "support/TestEngine.h"
 
 #include "framework/ZQRMapView.h"
-#include "platform/Color.h"
-#include "platform/Image.h"
-#include "platform/RunLoop.h"
+#include "platform/drawing/Color.h"
+#include "platform/drawing/Image.h"
+#include "platform/runtime/RunLoop.h"
 #include "renderer/QxITexture.h"
 #include "sdk/bundles/ZQRBundleManifest.h"
 #include "sdk/bundles/ZQRBundleReadySignal.h"

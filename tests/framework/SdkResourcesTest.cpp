@@ -2,10 +2,10 @@
 #include "support/TestFiles.h"
 
 #include "framework/ZQRMapView.h"
-#include "platform/FileManager.h"
-#include "platform/Image.h"
-#include "platform/Localization.h"
-#include "platform/StringsTable.h"
+#include "platform/drawing/Image.h"
+#include "platform/storage/FileManager.h"
+#include "platform/text/Localization.h"
+#include "platform/text/StringsTable.h"
 
 #include <gtest/gtest.h>
 

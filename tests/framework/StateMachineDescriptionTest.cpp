@@ -3,8 +3,8 @@
 // the transitions carry loading, errors and the screens. Each issue that builds components adds them to
 // the description; the tables below name what is required of every component class once it exists.
 #include "framework/ZQRMapView.h"
-#include "platform/RunLoop.h"
-#include "platform/VirtualClock.h"
+#include "platform/runtime/RunLoop.h"
+#include "platform/runtime/VirtualClock.h"
 #include "sdk/framework/ZQRComponent.h"
 #include "sdk/framework/ZQRComponentRegistry.h"
 #include "sdk/framework/ZQRStateClass.h"

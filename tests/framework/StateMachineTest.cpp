@@ -3,8 +3,8 @@
 #include "ProbeComponents.h"
 
 #include "framework/ZQRMapView.h"
-#include "platform/RunLoop.h"
-#include "platform/VirtualClock.h"
+#include "platform/runtime/RunLoop.h"
+#include "platform/runtime/VirtualClock.h"
 #include "sdk/framework/ZQRComponentRegistry.h"
 #include "sdk/framework/ZQRNotificationCenter.h"
 #include "sdk/framework/ZQRStateClass.h"

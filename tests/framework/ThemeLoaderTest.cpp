@@ -1,11 +1,11 @@
 // The theme loader over hand-written theme files (tests/data/theme), in both appearances, and the colour
 // helpers it reads them with.
 #include "framework/ZQRMapView.h"
-#include "platform/AdaptiveColor.h"
-#include "platform/Appearance.h"
-#include "platform/NotificationCenter.h"
-#include "platform/RunLoop.h"
-#include "platform/VirtualClock.h"
+#include "platform/runtime/NotificationCenter.h"
+#include "platform/runtime/RunLoop.h"
+#include "platform/runtime/VirtualClock.h"
+#include "platform/views/AdaptiveColor.h"
+#include "platform/views/Appearance.h"
 #include "sdk/bundles/ZQRBundleManifest.h"
 #include "sdk/bundles/ZQRBundleReadySignal.h"
 #include "sdk/framework/ZQRNotificationCenter.h"

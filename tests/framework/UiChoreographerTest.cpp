@@ -2,10 +2,10 @@
 // map in each state, in which order, and where the constraints put them once laid out; the view-control
 // flags; a map view outside any window; a layout callback that outlives the choreographer.
 #include "framework/ZQRMapView.h"
-#include "platform/LayoutConstraint.h"
-#include "platform/RunLoop.h"
-#include "platform/VirtualClock.h"
-#include "platform/Window.h"
+#include "platform/layout/LayoutConstraint.h"
+#include "platform/runtime/RunLoop.h"
+#include "platform/runtime/VirtualClock.h"
+#include "platform/views/Window.h"
 #include "sdk/framework/ZQRComponentRegistry.h"
 #include "sdk/framework/ZQRContainerViewComponent.h"
 #include "sdk/framework/ZQRNotificationCenter.h"

@@ -1,5 +1,5 @@
 #include "framework/ZQRMapView.h"
-#include "platform/View.h"
+#include "platform/views/View.h"
 #include "sdk/utilities/ZQRUnitFormatter.h"
 #include "sdk/views/ZQRElevation.h"
 

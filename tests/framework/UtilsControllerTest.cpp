@@ -1,9 +1,9 @@
 // The utilities controller: position utilities made when both the map and the parameters are loaded, in
 // either order, announced asynchronously, and made anew by every later signal.
 #include "framework/ZQRMapView.h"
-#include "platform/NotificationCenter.h"
-#include "platform/RunLoop.h"
-#include "platform/VirtualClock.h"
+#include "platform/runtime/NotificationCenter.h"
+#include "platform/runtime/RunLoop.h"
+#include "platform/runtime/VirtualClock.h"
 #include "sdk/framework/ZQRNotificationCenter.h"
 #include "sdk/framework/ZQRStateMachine.h"
 #include "sdk/loading/ZQRMapLoadedSignal.h"

@@ -8,7 +8,7 @@
 #include "foundation/QxPositionToolbox.h"
 #include "map/QxIMapModule.h"
 #include "map/QxPOIDescriptor.h"
-#include "platform/Window.h"
+#include "platform/views/Window.h"
 #include "scene/QxEngineLayer.h"
 #include "scene/QxICamera.h"
 #include "scene/QxIViewPoint.h"

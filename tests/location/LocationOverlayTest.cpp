@@ -23,7 +23,7 @@
 #include "objects/QxIconMarker.h"
 #include "objects/QxMarker.h"
 #include "objects/QxPoint.h"
-#include "platform/Image.h"
+#include "platform/drawing/Image.h"
 #include "renderer/QxITexture.h"
 #include "scene/QxEngineLayer.h"
 #include "scene/QxLayerManager.h"

@@ -13,7 +13,7 @@
 #include "framework/ZQRLocation.h"
 #include "framework/ZQRMapView.h"
 #include "map/QxIMapModule.h"
-#include "platform/VirtualClock.h"
+#include "platform/runtime/VirtualClock.h"
 #include "sdk/framework/ZQRStateClass.h"
 #include "sdk/location/ZQRLocationAPIBridge.h"
 #include "sdk/location/ZQRLocationDataSignal.h"

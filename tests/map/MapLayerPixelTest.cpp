@@ -16,7 +16,7 @@
 #include "map/QxSQLiteDatabase.h"
 #include "map/QxStatement.h"
 #include "objects/QxIGeometry.h"
-#include "platform/DisplayLink.h"
+#include "platform/runtime/DisplayLink.h"
 #include "scene/QxEngineLayer.h"
 #include "scene/QxTransform.h"
 #include "view/QxEAGLView.h"

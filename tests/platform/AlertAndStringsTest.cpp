@@ -1,7 +1,7 @@
-#include "platform/Alert.h"
-#include "platform/Localization.h"
-#include "platform/RunLoop.h"
-#include "platform/StringsTable.h"
+#include "platform/runtime/RunLoop.h"
+#include "platform/text/Localization.h"
+#include "platform/text/StringsTable.h"
+#include "platform/views/Alert.h"
 
 #include "support/TempDir.h"
 

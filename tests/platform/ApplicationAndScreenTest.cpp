@@ -1,6 +1,6 @@
-#include "platform/Application.h"
-#include "platform/NotificationCenter.h"
-#include "platform/Screen.h"
+#include "platform/runtime/Application.h"
+#include "platform/runtime/NotificationCenter.h"
+#include "platform/views/Screen.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "platform/Color.h"
-#include "platform/AdaptiveColor.h"
-#include "platform/Appearance.h"
+#include "platform/drawing/Color.h"
+#include "platform/views/AdaptiveColor.h"
+#include "platform/views/Appearance.h"
 
 #include <gtest/gtest.h>
 

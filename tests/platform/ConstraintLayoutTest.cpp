@@ -1,6 +1,6 @@
-#include "platform/LayoutConstraint.h"
-#include "platform/View.h"
-#include "platform/Window.h"
+#include "platform/layout/LayoutConstraint.h"
+#include "platform/views/View.h"
+#include "platform/views/Window.h"
 
 #include <gtest/gtest.h>
 

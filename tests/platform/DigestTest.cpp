@@ -1,6 +1,6 @@
-#include "platform/Digest.h"
-#include "platform/Base64.h"
-#include "platform/Uuid.h"
+#include "platform/text/Digest.h"
+#include "platform/text/Base64.h"
+#include "platform/text/Uuid.h"
 
 #include <gtest/gtest.h>
 

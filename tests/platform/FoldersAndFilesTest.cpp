@@ -1,5 +1,5 @@
-#include "platform/FileManager.h"
-#include "platform/Paths.h"
+#include "platform/storage/FileManager.h"
+#include "platform/storage/Paths.h"
 
 #include "support/TempDir.h"
 

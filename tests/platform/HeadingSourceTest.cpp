@@ -1,8 +1,8 @@
 // The device's compass as the host plays it: what reaches a source's delegate, and when.
-#include "platform/HeadingSource.h"
-#include "platform/HeadingSourceDelegate.h"
-#include "platform/RunLoop.h"
-#include "platform/VirtualClock.h"
+#include "platform/sensors/HeadingSource.h"
+#include "platform/runtime/RunLoop.h"
+#include "platform/runtime/VirtualClock.h"
+#include "platform/sensors/HeadingSourceDelegate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "platform/CurlHttpTransport.h"
-#include "platform/FileManager.h"
+#include "platform/network/CurlHttpTransport.h"
+#include "platform/storage/FileManager.h"
 
 #include "support/LocalHttpServer.h"
 #include "support/RequiredDevices.h"

@@ -2,9 +2,9 @@
 #include "support/LargestAllocation.h"
 #include "support/TempDir.h"
 
-#include "platform/Color.h"
-#include "platform/Image.h"
-#include "platform/PremultipliedBitmap.h"
+#include "platform/drawing/Color.h"
+#include "platform/drawing/Image.h"
+#include "platform/drawing/PremultipliedBitmap.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -1,6 +1,6 @@
-#include "platform/NotificationCenter.h"
-#include "platform/NotificationQueue.h"
-#include "platform/RunLoop.h"
+#include "platform/runtime/NotificationCenter.h"
+#include "platform/runtime/NotificationQueue.h"
+#include "platform/runtime/RunLoop.h"
 
 #include <gtest/gtest.h>
 

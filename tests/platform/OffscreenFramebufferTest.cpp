@@ -1,7 +1,7 @@
 #include "support/EglDevice.h"
 
-#include "platform/GLESContext.h"
-#include "platform/OffscreenFramebuffer.h"
+#include "platform/drawing/GLESContext.h"
+#include "platform/drawing/OffscreenFramebuffer.h"
 
 #include <GLES3/gl3.h>
 

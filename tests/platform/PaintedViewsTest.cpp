@@ -2,17 +2,17 @@
 #include "support/TempDir.h"
 #include "support/TestFiles.h"
 
-#include "platform/ActivityIndicatorView.h"
-#include "platform/Button.h"
-#include "platform/Image.h"
-#include "platform/ImageView.h"
-#include "platform/Label.h"
-#include "platform/LayoutConstraint.h"
-#include "platform/Painter.h"
-#include "platform/RunLoop.h"
-#include "platform/Snapshot.h"
-#include "platform/VirtualClock.h"
-#include "platform/Window.h"
+#include "platform/drawing/Image.h"
+#include "platform/drawing/Painter.h"
+#include "platform/drawing/Snapshot.h"
+#include "platform/layout/LayoutConstraint.h"
+#include "platform/runtime/RunLoop.h"
+#include "platform/runtime/VirtualClock.h"
+#include "platform/views/ActivityIndicatorView.h"
+#include "platform/views/Button.h"
+#include "platform/views/ImageView.h"
+#include "platform/views/Label.h"
+#include "platform/views/Window.h"
 
 #include <gtest/gtest.h>
 

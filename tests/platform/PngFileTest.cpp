@@ -1,7 +1,7 @@
 #include "support/ImageFiles.h"
 #include "support/TempDir.h"
 
-#include "platform/Image.h"
+#include "platform/drawing/Image.h"
 
 #include <gtest/gtest.h>
 

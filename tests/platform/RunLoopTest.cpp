@@ -1,5 +1,5 @@
-#include "platform/RunLoop.h"
-#include "platform/DisplayLink.h"
+#include "platform/runtime/RunLoop.h"
+#include "platform/runtime/DisplayLink.h"
 
 #include <gtest/gtest.h>
 

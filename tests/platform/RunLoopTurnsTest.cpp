@@ -1,6 +1,6 @@
-#include "platform/DisplayLink.h"
-#include "platform/RunLoop.h"
-#include "platform/VirtualClock.h"
+#include "platform/runtime/DisplayLink.h"
+#include "platform/runtime/RunLoop.h"
+#include "platform/runtime/VirtualClock.h"
 
 #include "foundation/QxClock.h"
 

@@ -1,7 +1,7 @@
-#include "platform/SequentialQueue.h"
-#include "platform/RunLoop.h"
-#include "platform/VirtualClock.h"
-#include "platform/WeakTimer.h"
+#include "platform/runtime/SequentialQueue.h"
+#include "platform/runtime/RunLoop.h"
+#include "platform/runtime/VirtualClock.h"
+#include "platform/runtime/WeakTimer.h"
 
 #include <gtest/gtest.h>
 

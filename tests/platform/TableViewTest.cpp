@@ -3,15 +3,15 @@
 #include "support/ImageCompare.h"
 #include "support/TestFiles.h"
 
-#include "platform/Image.h"
-#include "platform/Label.h"
-#include "platform/Snapshot.h"
-#include "platform/TableView.h"
-#include "platform/TableViewCell.h"
-#include "platform/TableViewDataSource.h"
-#include "platform/TableViewDelegate.h"
-#include "platform/TableViewHeaderFooterView.h"
-#include "platform/Window.h"
+#include "platform/drawing/Image.h"
+#include "platform/drawing/Snapshot.h"
+#include "platform/tables/TableView.h"
+#include "platform/tables/TableViewCell.h"
+#include "platform/tables/TableViewDataSource.h"
+#include "platform/tables/TableViewDelegate.h"
+#include "platform/tables/TableViewHeaderFooterView.h"
+#include "platform/views/Label.h"
+#include "platform/views/Window.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "platform/UserDefaults.h"
-#include "platform/FileManager.h"
-#include "platform/KeyedArchive.h"
-#include "platform/KeyedArchiver.h"
-#include "platform/KeyedCoding.h"
-#include "platform/Paths.h"
-#include "platform/View.h"
+#include "platform/storage/UserDefaults.h"
+#include "platform/storage/FileManager.h"
+#include "platform/storage/KeyedArchive.h"
+#include "platform/storage/KeyedArchiver.h"
+#include "platform/storage/KeyedCoding.h"
+#include "platform/storage/Paths.h"
+#include "platform/views/View.h"
 
 #include "support/TempDir.h"
 

@@ -1,9 +1,9 @@
-#include "platform/ViewAnimation.h"
-#include "platform/LayoutConstraint.h"
-#include "platform/RunLoop.h"
-#include "platform/View.h"
-#include "platform/VirtualClock.h"
-#include "platform/Window.h"
+#include "platform/views/ViewAnimation.h"
+#include "platform/layout/LayoutConstraint.h"
+#include "platform/runtime/RunLoop.h"
+#include "platform/runtime/VirtualClock.h"
+#include "platform/views/View.h"
+#include "platform/views/Window.h"
 
 #include <gtest/gtest.h>
 

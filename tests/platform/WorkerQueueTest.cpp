@@ -1,5 +1,5 @@
-#include "platform/WorkerQueue.h"
-#include "platform/RunLoop.h"
+#include "platform/runtime/WorkerQueue.h"
+#include "platform/runtime/RunLoop.h"
 
 #include <gtest/gtest.h>
 

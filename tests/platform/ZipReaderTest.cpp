@@ -1,5 +1,5 @@
-#include "platform/ZipReader.h"
-#include "platform/FileManager.h"
+#include "platform/storage/ZipReader.h"
+#include "platform/storage/FileManager.h"
 
 #include "support/RequiredDevices.h"
 #include "support/TempDir.h"

@@ -13,8 +13,8 @@
 
 #include "application/loading/QxResourceAccessHolder.h"
 #include "application/loading/QxResourceAccessRegistry.h"
-#include "platform/GLESContext.h"
-#include "platform/OffscreenFramebuffer.h"
+#include "platform/drawing/GLESContext.h"
+#include "platform/drawing/OffscreenFramebuffer.h"
 #include "renderer/QxIndexBuffer.h"
 #include "renderer/QxRenderingTechniqueLibrary.h"
 #include "renderer/QxTexture2D.h"

@@ -7,7 +7,7 @@
 
 #include "support/EglDevice.h"
 
-#include "platform/GLESContext.h"
+#include "platform/drawing/GLESContext.h"
 #include "renderer/gles2/QxOGLES2Functions.h"
 #include "renderer/gles2/QxOGLES2Texture.h"
 

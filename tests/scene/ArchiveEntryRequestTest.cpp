@@ -7,7 +7,7 @@
 #include "application/loading/QxLayerDescription.h"
 #include "archive/QxByteArray.h"
 #include "foundation/QxXmlDocument.h"
-#include "platform/Image.h"
+#include "platform/drawing/Image.h"
 #include "renderer/QxGraphicsTexture.h"
 #include "renderer/QxTexture2D.h"
 #include "scene/QxArchiveEntryRequest.h"

@@ -8,7 +8,7 @@
 #include "archive/QxByteArray.h"
 #include "foundation/QxDataBuffer.h"
 #include "foundation/QxXmlDocument.h"
-#include "platform/Image.h"
+#include "platform/drawing/Image.h"
 #include "renderer/QxAlphaState.h"
 #include "renderer/QxGraphicsTexture.h"
 #include "renderer/QxNullRenderer.h"

@@ -8,7 +8,7 @@
 #include "application/loading/QxLoadRequest.h"
 #include "archive/QxByteArray.h"
 #include "foundation/QxXmlDocument.h"
-#include "platform/Image.h"
+#include "platform/drawing/Image.h"
 #include "renderer/QxCullState.h"
 #include "renderer/QxNullRenderer.h"
 #include "renderer/QxTexture2D.h"

@@ -2,7 +2,7 @@
 // category, and the order in which overlapping filter runs reach the list.
 #include "framework/ZQRCategory.h"
 #include "framework/ZQRPlace.h"
-#include "platform/RunLoop.h"
+#include "platform/runtime/RunLoop.h"
 #include "sdk/places/ZQRCategoryDaoCore.h"
 #include "sdk/places/ZQRPlaceDaoCore.h"
 #include "sdk/search/ZQRLocatePlaceDataSource.h"

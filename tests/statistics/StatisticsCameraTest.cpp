@@ -3,9 +3,9 @@
 // engine view, at most once per 30 seconds, and stops waiting while the host application is inactive.
 #include "StatisticsFixtures.h"
 #include "camera/ZQRSceneContext.h"
-#include "platform/Application.h"
-#include "platform/Paths.h"
-#include "platform/StatisticsStore.h"
+#include "platform/runtime/Application.h"
+#include "platform/storage/Paths.h"
+#include "platform/storage/StatisticsStore.h"
 #include "sdk/camera/ZQRExploreSignal.h"
 #include "sdk/loading/ZQRParametersLoadedSignal.h"
 #include "sdk/positions/ZQRPositionUtils.h"

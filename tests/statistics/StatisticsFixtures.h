@@ -2,8 +2,8 @@
 // What the statistics tests share: the loops' wall clock in Unix seconds, a transport that holds uploads
 // unanswered, and a place table.
 #include "framework/ZQRPlace.h"
-#include "platform/HttpTransport.h"
-#include "platform/VirtualClock.h"
+#include "platform/network/HttpTransport.h"
+#include "platform/runtime/VirtualClock.h"
 #include "sdk/places/ZQRPlaceDao.h"
 
 #include <chrono>

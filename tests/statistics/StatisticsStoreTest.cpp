@@ -1,6 +1,6 @@
 // The platform's statistics store on real SQLite files: order, exact texts, deletion by id, the owner-only
 // file, and a store that cannot be opened.
-#include "platform/StatisticsStore.h"
+#include "platform/storage/StatisticsStore.h"
 
 #include "support/TempDir.h"
 

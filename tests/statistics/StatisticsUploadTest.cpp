@@ -3,9 +3,9 @@
 // which rows an acknowledgement deletes.
 #include "sdk/statistics/ZQRStatisticsHelper.h"
 
-#include "platform/RunLoop.h"
-#include "platform/StatisticsStore.h"
-#include "platform/VirtualClock.h"
+#include "platform/runtime/RunLoop.h"
+#include "platform/runtime/VirtualClock.h"
+#include "platform/storage/StatisticsStore.h"
 #include "sdk/utilities/ZQRCryptography.h"
 
 #include "StatisticsFixtures.h"

@@ -2,7 +2,7 @@
 // Preferences, application support and caches in a folder of the test's own while the object lives.
 #include "support/TempDir.h"
 
-#include "platform/Paths.h"
+#include "platform/storage/Paths.h"
 
 class AppFolders
 {

@@ -10,8 +10,8 @@
 #include "support/VulkanValidation.h"
 
 #include "application/QxViewer.h"
-#include "platform/Image.h"
-#include "platform/View.h"
+#include "platform/drawing/Image.h"
+#include "platform/views/View.h"
 #include "renderer/QxRenderer.h"
 #include "renderer/QxRendererFactory.h"
 

@@ -2,7 +2,7 @@
 
 #include "support/RequiredDevices.h"
 
-#include "platform/GLESContext.h"
+#include "platform/drawing/GLESContext.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
             QX_SKIP_OR_FAIL_WITHOUT("EGL device", qxWhy);                                                         \
     } while (false)
 
-#include "platform/OffscreenFramebuffer.h"
+#include "platform/drawing/OffscreenFramebuffer.h"
 
 #include <memory>
 

@@ -3,8 +3,8 @@
 #include "application/QxIEngine.h"
 #include "map/QxIDatabase.h"
 #include "map/QxMapData.h"
-#include "platform/DisplayLink.h"
-#include "platform/RunLoop.h"
+#include "platform/runtime/DisplayLink.h"
+#include "platform/runtime/RunLoop.h"
 #include "view/QxEAGLView.h"
 
 #include <gtest/gtest.h>

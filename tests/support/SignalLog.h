@@ -1,7 +1,7 @@
 #pragma once
 // The signals one map view posts, by short name, as lines of text in the order they were delivered: the
 // short name, then what `describe` makes of the signal (nothing without it).
-#include "platform/NotificationCenter.h"
+#include "platform/runtime/NotificationCenter.h"
 #include "sdk/framework/ZQRSignal.h"
 
 #include <functional>

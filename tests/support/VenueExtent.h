@@ -1,7 +1,7 @@
 #pragma once
 // How much of a picture of the sample venue the venue takes: the map's own pixels against its sky, between
 // rows that leave out the logo badge and the copyright line.
-#include "platform/Image.h"
+#include "platform/drawing/Image.h"
 
 #include <cstdint>
 #include <cstdlib>

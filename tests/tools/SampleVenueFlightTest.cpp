@@ -18,7 +18,7 @@
 #include "foundation/QxDataBuffer.h"
 #include "foundation/QxScopedLock.h"
 #include "foundation/QxXmlDocument.h"
-#include "platform/Image.h"
+#include "platform/drawing/Image.h"
 #include "renderer/QxGraphicsTexture.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxLayerContext.h"

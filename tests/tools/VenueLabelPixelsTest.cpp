@@ -18,7 +18,7 @@
 #include "map/QxMapModuleImpl.h"
 #include "objects/QxIGeometry.h"
 #include "objects/QxPoint.h"
-#include "platform/DisplayLink.h"
+#include "platform/runtime/DisplayLink.h"
 #include "scene/QxTransform.h"
 #include "view/QxEAGLView.h"
 

@@ -7,7 +7,7 @@
 #include "support/TempDir.h"
 #include "support/TestFiles.h"
 
-#include "platform/Image.h"
+#include "platform/drawing/Image.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

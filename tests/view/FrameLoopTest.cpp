@@ -4,7 +4,7 @@
 #include "application/QxIEnginePostDrawCallback.h"
 #include "camera/QxManipulator.h"
 #include "camera/QxManipulatorSet.h"
-#include "platform/RunLoop.h"
+#include "platform/runtime/RunLoop.h"
 
 #include <gtest/gtest.h>
 

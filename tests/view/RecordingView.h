@@ -4,7 +4,7 @@
 #include "application/QxEngineContextImpl.h"
 #include "application/QxIApplication.h"
 #include "application/QxViewer.h"
-#include "platform/DisplayLink.h"
+#include "platform/runtime/DisplayLink.h"
 #include "scene/QxIViewerListener.h"
 #include "view/QxEAGLBaseView.h"
 

@@ -3,7 +3,7 @@
 // own, and a validated renderer always has a device of its own.
 #include "VkTestRenderer.h"
 #include "camera/QxCamera2.h"
-#include "platform/View.h"
+#include "platform/views/View.h"
 #include "renderer/vulkan/QxVkDevicePool.h"
 #include "renderer/vulkan/QxVkRenderer.h"
 #include "support/RequiredDevices.h"

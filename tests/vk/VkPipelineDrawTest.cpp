@@ -9,7 +9,7 @@
 
 #include "camera/QxCamera2.h"
 #include "foundation/QxDataBuffer.h"
-#include "platform/View.h"
+#include "platform/views/View.h"
 #include "renderer/QxCullState.h"
 #include "renderer/QxGeometry.h"
 #include "renderer/QxGraphicsProgram.h"

@@ -4,7 +4,7 @@
 #include "application/loading/QxResourceAccessHolder.h"
 #include "application/loading/QxResourceAccessRegistry.h"
 #include "objects/QxVisual.h"
-#include "platform/FileManager.h"
+#include "platform/storage/FileManager.h"
 #include "renderer/QxGeometry.h"
 #include "renderer/QxIndexBuffer.h"
 #include "renderer/QxModel.h"

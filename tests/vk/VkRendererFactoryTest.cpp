@@ -3,7 +3,7 @@
 #include "application/QxEngineContextImpl.h"
 #include "application/QxIApplication.h"
 #include "application/QxViewer.h"
-#include "platform/View.h"
+#include "platform/views/View.h"
 #include "renderer/QxRenderer.h"
 #include "renderer/QxRendererFactory.h"
 #include "renderer/vulkan/QxVkRenderer.h"

@@ -2,7 +2,7 @@
 
 #include "VkTestRenderer.h"
 #include "camera/QxCamera2.h"
-#include "platform/View.h"
+#include "platform/views/View.h"
 #include "renderer/vulkan/QxVkRenderer.h"
 
 #include <gtest/gtest.h>

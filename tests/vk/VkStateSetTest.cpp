@@ -6,7 +6,7 @@
 #include "VkTestSupport.h"
 
 #include "camera/QxCamera2.h"
-#include "platform/View.h"
+#include "platform/views/View.h"
 #include "renderer/QxBlendState.h"
 #include "renderer/QxDepthState.h"
 #include "renderer/QxGeometry.h"

@@ -7,7 +7,7 @@
 
 #include "support/RequiredDevices.h"
 
-#include "platform/View.h"
+#include "platform/views/View.h"
 #include "renderer/vulkan/QxVkContext.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ namespace vktest {
 
 // Whether the loader finds at least one physical device. The instance made to ask stays for the whole
 // test program: it keeps the driver loaded between contexts, so that leak reports name the driver's module
-// (platform/SanitizerSuppressions.cpp) instead of an unloaded one.
+// (platform/runtime/SanitizerSuppressions.cpp) instead of an unloaded one.
 inline bool hasVulkanDevice()
 {
     static VkInstance sInstance = VK_NULL_HANDLE;

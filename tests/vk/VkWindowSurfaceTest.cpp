@@ -3,7 +3,7 @@
 // xvfb-run it is skipped (failed under QX_REQUIRE_DEVICES=1).
 
 #include "VkTestSupport.h"
-#include "platform/View.h"
+#include "platform/views/View.h"
 #include "renderer/vulkan/QxVkDevicePool.h"
 #include "support/Command.h"
 

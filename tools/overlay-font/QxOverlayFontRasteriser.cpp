@@ -1,7 +1,7 @@
 #include "QxOverlayFontRasteriser.h"
 
 #include "archive/QxByteArray.h"
-#include "platform/Image.h"
+#include "platform/drawing/Image.h"
 #include "renderer/QxOverlayFont.h"
 
 #include <ft2build.h>

@@ -5,7 +5,7 @@
 #include "foundation/QxMutex.h"
 #include "foundation/QxRefPtr.h"
 #include "foundation/QxScopedLock.h"
-#include "platform/CurlSetup.h"
+#include "platform/network/CurlSetup.h"
 
 #include <curl/curl.h>
 

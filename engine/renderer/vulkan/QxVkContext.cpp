@@ -1,7 +1,7 @@
 #include "renderer/vulkan/QxVkContext.h"
 
-#include "platform/FileManager.h"
-#include "platform/View.h"
+#include "platform/storage/FileManager.h"
+#include "platform/views/View.h"
 #include "renderer/QxGraphicsObject.h"
 #include "renderer/QxRenderCamera.h"
 #include "renderer/vulkan/QxVkCheckResult.h"

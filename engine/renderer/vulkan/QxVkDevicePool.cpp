@@ -1,6 +1,6 @@
 #include "renderer/vulkan/QxVkDevicePool.h"
 
-#include "platform/FileManager.h"
+#include "platform/storage/FileManager.h"
 #include "renderer/vulkan/QxVkCheckResult.h"
 
 #include <cstdlib>

@@ -1,0 +1,277 @@
+#include "platform/layout/LayoutPass.h"
+
+#include "platform/layout/LayoutConstraint.h"
+#include "platform/views/View.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+namespace {
+
+// Below every priority a constraint may have (1 and above): what no constraint decides keeps its value.
+constexpr float kSizeStay = 0.5f;
+constexpr float kPositionStay = 0.25f;
+
+const char* attributeName(LayoutAttribute attribute)
+{
+    switch (attribute) {
+    case LayoutAttribute::eTop:
+        return "top";
+    case LayoutAttribute::eBottom:
+        return "bottom";
+    case LayoutAttribute::eLeading:
+        return "leading";
+    case LayoutAttribute::eTrailing:
+        return "trailing";
+    case LayoutAttribute::eWidth:
+        return "width";
+    case LayoutAttribute::eHeight:
+        return "height";
+    case LayoutAttribute::eCenterX:
+        return "centerX";
+    case LayoutAttribute::eCenterY:
+        return "centerY";
+    }
+    return "?";
+}
+
+std::string itemName(LayoutItem* item)
+{
+    if (View* view = dynamic_cast<View*>(item))
+        return view->getClassName();
+    View* owner = LayoutConstraint::viewOf(item);
+    return std::string(owner ? owner->getClassName() : "?") + ".safeArea";
+}
+
+std::string describe(const LayoutConstraint& constraint)
+{
+    static const char* const relations[] = {"==", ">=", "<="};
+    std::string text = itemName(constraint.getFirstItem()) + "." + attributeName(constraint.getFirstAttribute()) +
+                       " " + relations[int(constraint.getRelation())] + " ";
+    if (constraint.getSecondItem()) {
+        text += itemName(constraint.getSecondItem()) + "." + attributeName(constraint.getSecondAttribute());
+        if (constraint.getMultiplier() != 1.0)
+            text += " x " + std::to_string(constraint.getMultiplier());
+        text += " + ";
+    }
+    return text + std::to_string(constraint.getConstant());
+}
+
+// Solver noise off the last digits, so that a pass that changes nothing gives the same frames again.
+double snap(double value)
+{
+    return std::round(value * 1.0e6) / 1.0e6;
+}
+
+bool insetsDiffer(const EdgeInsets& a, const EdgeInsets& b)
+{
+    constexpr double kTolerance = 1.0e-6;
+    return std::fabs(a.top - b.top) > kTolerance || std::fabs(a.left - b.left) > kTolerance ||
+           std::fabs(a.bottom - b.bottom) > kTolerance || std::fabs(a.right - b.right) > kTolerance;
+}
+
+} // namespace
+
+void LayoutPass::collect(View& view)
+{
+    view.mNeedsSolve = false;
+    if (&view != &mRoot && !view.getTranslatesAutoresizingMaskIntoConstraints())
+        mPlaced.push_back(&view);
+    for (const std::shared_ptr<View>& subview : view.getSubviews())
+        collect(*subview);
+}
+
+void LayoutPass::run()
+{
+    collect(mRoot);
+    // Each with the view that keeps it.
+    std::vector<std::pair<std::shared_ptr<LayoutConstraint>, View*>> constraints;
+    const auto gather = [&constraints](View& view, const auto& self) -> void {
+        for (const std::shared_ptr<LayoutConstraint>& constraint : view.getConstraints())
+            constraints.emplace_back(constraint, &view);
+        for (const std::shared_ptr<View>& subview : view.getSubviews())
+            self(*subview, self);
+    };
+    gather(mRoot, gather);
+    const bool anyIntrinsic = std::any_of(mPlaced.begin(), mPlaced.end(), [](const View* view) {
+        const Size size = view->intrinsicContentSize();
+        return size.width >= 0.0 || size.height >= 0.0;
+    });
+    if (constraints.empty() && !anyIntrinsic)
+        return;
+
+    for (View* view : mPlaced) {
+        mRects[view] = {Expression::variable(mSolver.addVariable()), Expression::variable(mSolver.addVariable()),
+                        Expression::variable(mSolver.addVariable()), Expression::variable(mSolver.addVariable())};
+    }
+
+    std::vector<const LayoutConstraint*> byIndex;
+    for (const auto& [constraint, holderView] : constraints) {
+        if (!std::isfinite(constraint->getConstant()) || !std::isfinite(constraint->getMultiplier())) {
+            std::fprintf(stderr, "[layout] skipped a constraint with a value that is not finite: %s\n",
+                         describe(*constraint).c_str());
+            continue;
+        }
+        View& holder = *holderView;
+        Expression expression =
+            anchorExpression(constraint->getFirstItem(), constraint->getFirstAttribute(), holder);
+        if (constraint->getSecondItem()) {
+            expression = expression -
+                         anchorExpression(constraint->getSecondItem(), constraint->getSecondAttribute(), holder) *
+                             constraint->getMultiplier();
+        }
+        expression = expression - Expression(constraint->getConstant());
+        const size_t index =
+            mSolver.addConstraint(expression, constraint->getRelation(), constraint->getPriority());
+        byIndex.resize(index + 1, nullptr);
+        byIndex[index] = constraint.get();
+    }
+
+    for (View* view : mPlaced) {
+        const RectExpression& rect = mRects.at(view);
+        const Size intrinsic = view->intrinsicContentSize();
+        const struct
+        {
+            double mIntrinsic;
+            const Expression& mDimension;
+            LayoutAxis mAxis;
+        } dimensions[] = {{intrinsic.width, rect.mWidth, LayoutAxis::eHorizontal},
+                          {intrinsic.height, rect.mHeight, LayoutAxis::eVertical}};
+        for (const auto& dimension : dimensions) {
+            if (!(dimension.mIntrinsic >= 0.0) || !std::isfinite(dimension.mIntrinsic))
+                continue;
+            const Expression excess = dimension.mDimension - Expression(dimension.mIntrinsic);
+            mSolver.addConstraint(excess, LayoutRelation::eLessThanOrEqual,
+                                  view->getContentHuggingPriority(dimension.mAxis));
+            mSolver.addConstraint(excess, LayoutRelation::eGreaterThanOrEqual,
+                                  view->getContentCompressionResistancePriority(dimension.mAxis));
+        }
+
+        const Rect& frame = view->getFrame();
+        View& superview = *view->getSuperview();
+        const struct
+        {
+            Expression mValue;
+            double mStay;
+            float mPriority;
+        } stays[] = {{rect.mWidth, frame.size.width, kSizeStay},
+                     {rect.mHeight, frame.size.height, kSizeStay},
+                     {rect.mLeft - boundsOriginX(superview), frame.origin.x, kPositionStay},
+                     {rect.mTop - boundsOriginY(superview), frame.origin.y, kPositionStay}};
+        for (const auto& stay : stays) {
+            if (std::isfinite(stay.mStay))
+                mSolver.addConstraint(stay.mValue - Expression(stay.mStay), LayoutRelation::eEqual,
+                                      stay.mPriority);
+        }
+    }
+
+    for (size_t index : mSolver.solve()) {
+        if (index < byIndex.size() && byIndex[index]) {
+            std::fprintf(stderr, "[layout] dropped a required constraint that conflicts with others: %s\n",
+                         describe(*byIndex[index]).c_str());
+        }
+    }
+    if (mSolver.hitPivotLimit())
+        std::fprintf(stderr, "[layout] the solver stopped at its step limit; frames may be off\n");
+
+    std::vector<Rect> frames;
+    for (View* view : mPlaced) {
+        const RectExpression& rect = mRects.at(view);
+        View& superview = *view->getSuperview();
+        frames.push_back(
+            {{snap(evaluate(rect.mLeft - boundsOriginX(superview))),
+              snap(evaluate(rect.mTop - boundsOriginY(superview)))},
+             {std::max(0.0, snap(evaluate(rect.mWidth))), std::max(0.0, snap(evaluate(rect.mHeight)))}});
+    }
+    for (size_t index = 0; index < mPlaced.size(); ++index)
+        mPlaced[index]->setFrame(frames[index]);
+
+    for (const auto& [owner, used] : mGuideInsets)
+        if (insetsDiffer(owner->getSafeAreaInsets(), used))
+            owner->setNeedsLayout();
+}
+
+const LayoutPass::RectExpression& LayoutPass::rectOf(View& view)
+{
+    const auto found = mRects.find(&view);
+    if (found != mRects.end())
+        return found->second;
+    RectExpression rect;
+    const Rect& frame = view.getFrame();
+    View* superview = view.getSuperview();
+    if (&view == &mRoot) {
+        const Rect& bounds = view.getBounds();
+        rect = {Expression(bounds.origin.x), Expression(bounds.origin.y), Expression(bounds.size.width),
+                Expression(bounds.size.height)};
+    } else if (!superview) {
+        // Not reached while constraints live in the nearest common ancestor of their items.
+        rect = {Expression(frame.origin.x), Expression(frame.origin.y), Expression(frame.size.width),
+                Expression(frame.size.height)};
+    } else {
+        rect = {boundsOriginX(*superview) + Expression(frame.origin.x),
+                boundsOriginY(*superview) + Expression(frame.origin.y), Expression(frame.size.width),
+                Expression(frame.size.height)};
+    }
+    return mRects.emplace(&view, std::move(rect)).first->second;
+}
+
+LayoutSolver::Expression LayoutPass::boundsOriginX(View& view)
+{
+    return rectOf(view).mLeft - Expression(view.getBounds().origin.x);
+}
+
+LayoutSolver::Expression LayoutPass::boundsOriginY(View& view)
+{
+    return rectOf(view).mTop - Expression(view.getBounds().origin.y);
+}
+
+LayoutSolver::Expression LayoutPass::anchorExpression(LayoutItem* item, LayoutAttribute attribute, View& holder)
+{
+    RectExpression rect;
+    if (View* view = dynamic_cast<View*>(item)) {
+        rect = rectOf(*view);
+    } else {
+        // The safe-area guide: its owner's rectangle inset by the owner's insets as they are now.
+        View& owner = *item->getLayoutOwner();
+        const EdgeInsets insets = owner.getSafeAreaInsets();
+        mGuideInsets[&owner] = insets;
+        const RectExpression& base = rectOf(owner);
+        rect = {base.mLeft + Expression(insets.left), base.mTop + Expression(insets.top),
+                base.mWidth - Expression(insets.left + insets.right),
+                base.mHeight - Expression(insets.top + insets.bottom)};
+    }
+    switch (attribute) {
+    case LayoutAttribute::eTop:
+        return rect.mTop - boundsOriginY(holder);
+    case LayoutAttribute::eBottom:
+        return rect.mTop + rect.mHeight - boundsOriginY(holder);
+    case LayoutAttribute::eLeading:
+        return rect.mLeft - boundsOriginX(holder);
+    case LayoutAttribute::eTrailing:
+        return rect.mLeft + rect.mWidth - boundsOriginX(holder);
+    case LayoutAttribute::eCenterX:
+        return rect.mLeft + rect.mWidth * 0.5 - boundsOriginX(holder);
+    case LayoutAttribute::eCenterY:
+        return rect.mTop + rect.mHeight * 0.5 - boundsOriginY(holder);
+    case LayoutAttribute::eWidth:
+        return rect.mWidth;
+    case LayoutAttribute::eHeight:
+        return rect.mHeight;
+    }
+    return {};
+}
+
+double LayoutPass::evaluate(const Expression& expression) const
+{
+    double value = expression.mConstant;
+    for (const Expression::Term& term : expression.mTerms)
+        value += term.mCoefficient * mSolver.getValue(term.mVariable);
+    return value;
+}
+
+} // namespace platform

@@ -1,0 +1,34 @@
+#include "platform/runtime/Application.h"
+
+#include "platform/runtime/NotificationCenter.h"
+#include "platform/storage/Paths.h"
+
+namespace platform {
+
+Application& Application::sharedApplication()
+{
+    static Application* application = new Application();
+    return *application;
+}
+
+Application::Application()
+{
+    mHostInfo.mBundleName = executableName();
+}
+
+void Application::setActive(bool active)
+{
+    if (active == mActive)
+        return;
+    // Resigning is announced before the flag drops, as an application about to leave still draws; becoming
+    // active after it is set, so observers see the new state.
+    if (!active) {
+        NotificationCenter::defaultCenter().post(mscWillResignActiveNotification, this);
+        mActive = false;
+        return;
+    }
+    mActive = true;
+    NotificationCenter::defaultCenter().post(mscDidBecomeActiveNotification, this);
+}
+
+} // namespace platform

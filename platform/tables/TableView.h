@@ -1,0 +1,123 @@
+#pragma once
+
+#include "platform/tables/IndexPath.h"
+#include "platform/views/View.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class TableViewCell;
+class TableViewDataSource;
+class TableViewDelegate;
+
+// A plain-style list of rows in sections, each section's rows followed by its footer, from the top of the
+// bounds down; the bounds origin is where the view looks into that column (scrolling is its owner's). Only
+// the rows and footers that meet the bounds have views.
+//
+// Cells are made by the factory registered under a reuse identifier and recycled: a row that leaves the view
+// (or every row, at reloadData) gives its cell back to the pool of its identifier, and dequeueReusableCell
+// hands it out again after prepareForReuse. The data source and the delegate are held weakly; a table without
+// a data source, or whose data source is gone, shows no rows. Main thread only.
+class TableView : public View
+{
+public:
+    using CellFactory = std::function<std::shared_ptr<TableViewCell>(const std::string& reuseIdentifier)>;
+
+    explicit TableView(const Rect& frame = {});
+    ~TableView() override;
+
+    // Replaces the factory of the identifier; cells already made stay in the pool.
+    void registerCellClass(const std::string& reuseIdentifier, CellFactory factory);
+    template <class Cell> void registerCellClass(const std::string& reuseIdentifier)
+    {
+        registerCellClass(reuseIdentifier,
+                          [](const std::string& identifier) { return std::make_shared<Cell>(identifier); });
+    }
+    // A cell of the identifier from its pool, or a new one; null for an identifier nothing is registered
+    // under.
+    std::shared_ptr<TableViewCell> dequeueReusableCell(const std::string& reuseIdentifier);
+
+    std::shared_ptr<TableViewDataSource> getDataSource() const { return mDataSource.lock(); }
+    void setDataSource(const std::shared_ptr<TableViewDataSource>& dataSource);
+    std::shared_ptr<TableViewDelegate> getDelegate() const { return mDelegate.lock(); }
+    void setDelegate(const std::shared_ptr<TableViewDelegate>& delegate);
+
+    // Forgets every row and its selection; the next layout asks the data source and the delegate again.
+    void reloadData();
+
+    // Points; rows 44 and footers 0 high unless the delegate says otherwise.
+    double getRowHeight() const { return mRowHeight; }
+    void setRowHeight(double height);
+    double getSectionFooterHeight() const { return mSectionFooterHeight; }
+    void setSectionFooterHeight(double height);
+
+    // What the last layout read (after a reloadData, none until the next layout).
+    int64_t numberOfSections() const { return static_cast<int64_t>(mSections.size()); }
+    int64_t numberOfRowsInSection(int64_t section) const;
+    // The whole column's height, footers included.
+    double getContentHeight() const { return mContentHeight; }
+    // In the table's coordinate system (the column's); an empty rectangle for a row it does not have.
+    Rect rectForRowAtIndexPath(const IndexPath& indexPath) const;
+
+    // The cell showing the row; null for a row out of view.
+    std::shared_ptr<TableViewCell> cellForRowAtIndexPath(const IndexPath& indexPath) const;
+    std::optional<IndexPath> indexPathForCell(const TableViewCell& cell) const;
+    std::vector<std::shared_ptr<TableViewCell>> visibleCells() const;
+    // The footer showing for the section; null when it has none or is out of view.
+    std::shared_ptr<View> footerViewForSection(int64_t section) const;
+
+    // Selection of one row at a time, without telling the delegate; a row the table does not have is not
+    // selected.
+    void selectRowAtIndexPath(const IndexPath& indexPath);
+    void deselectRowAtIndexPath(const IndexPath& indexPath);
+    std::optional<IndexPath> indexPathForSelectedRow() const { return mSelectedRow; }
+    // Off: taps neither select rows nor reach the delegate.
+    bool getAllowsSelection() const { return mAllowsSelection; }
+    void setAllowsSelection(bool allows) { mAllowsSelection = allows; }
+
+    // Reads the rows after a reloadData, then places the cells and footers of what meets the bounds.
+    void layoutSubviews() override;
+    const char* getClassName() const override { return "TableView"; }
+
+private:
+    friend class TableViewCell;
+
+    struct Section
+    {
+        std::vector<double> mRowHeights;
+        double mFooterHeight = 0.0;
+        // The column's offset of the section's first row.
+        double mTop = 0.0;
+    };
+
+    // A tap lifted inside a cell of this table.
+    void cellWasTapped(TableViewCell& cell);
+    void readSections();
+    void recycle(const std::shared_ptr<TableViewCell>& cell);
+    void showRows(const Rect& visible);
+    void showFooters(const Rect& visible);
+    Rect rectForFooterInSection(int64_t section) const;
+
+    std::map<std::string, CellFactory> mFactories;
+    std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>> mPools;
+    std::weak_ptr<TableViewDataSource> mDataSource;
+    std::weak_ptr<TableViewDelegate> mDelegate;
+    std::vector<Section> mSections;
+    double mContentHeight = 0.0;
+    std::map<IndexPath, std::shared_ptr<TableViewCell>> mVisibleCells;
+    std::map<int64_t, std::shared_ptr<View>> mVisibleFooters;
+    std::optional<IndexPath> mSelectedRow;
+    double mRowHeight = 44.0;
+    double mSectionFooterHeight = 0.0;
+    bool mAllowsSelection = true;
+    bool mNeedsReload = true;
+};
+
+} // namespace platform

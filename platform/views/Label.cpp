@@ -1,0 +1,70 @@
+#include "platform/views/Label.h"
+
+#include <cmath>
+
+namespace platform {
+
+Label::Label(const Rect& frame) : View(frame)
+{
+    setUserInteractionEnabled(false);
+}
+
+void Label::setText(const std::string& text)
+{
+    if (text == mText)
+        return;
+    mText = text;
+    invalidateIntrinsicContentSize();
+}
+
+void Label::setFontSize(double size)
+{
+    if (!std::isfinite(size) || size <= 0.0 || size == mStyle.mFontSize)
+        return;
+    mStyle.mFontSize = size;
+    invalidateIntrinsicContentSize();
+}
+
+void Label::setBold(bool bold)
+{
+    if (bold == mStyle.mBold)
+        return;
+    mStyle.mBold = bold;
+    invalidateIntrinsicContentSize();
+}
+
+void Label::setNumberOfLines(int lines)
+{
+    lines = lines < 0 ? 0 : lines;
+    if (lines == mStyle.mLines)
+        return;
+    mStyle.mLines = lines;
+    invalidateIntrinsicContentSize();
+}
+
+Size Label::intrinsicContentSize() const
+{
+    if (mText.empty())
+        return {0.0, 0.0};
+    const double width = mStyle.mLines != 1 ? getBounds().size.width : 0.0;
+    const Size size = Painter::measureText(mText, mStyle, width);
+    return {std::ceil(size.width), std::ceil(size.height)};
+}
+
+void Label::layoutSubviews()
+{
+    View::layoutSubviews();
+    const double width = getBounds().size.width;
+    if (width == mLaidOutWidth)
+        return;
+    mLaidOutWidth = width;
+    if (mStyle.mLines != 1)
+        invalidateIntrinsicContentSize();
+}
+
+void Label::drawContent(Painter& painter) const
+{
+    painter.drawText(mText, getBounds(), mStyle);
+}
+
+} // namespace platform
