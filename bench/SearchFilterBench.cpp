@@ -1,7 +1,7 @@
 #include "framework/ZQRCategory.h"
 #include "framework/ZQRPlace.h"
-#include "sdk/places/ZQRCategoryDaoCore.h"
-#include "sdk/places/ZQRPlaceDaoCore.h"
+#include "sdk/placedata/ZQRCategoryDaoCore.h"
+#include "sdk/placedata/ZQRPlaceDaoCore.h"
 #include "sdk/search/ZQRLocatePlaceDataSource.h"
 
 #include <unicode/brkiter.h>

@@ -4,6 +4,7 @@
 #include "foundation/QxPosition.h"
 #include "framework/ZQRComputeRouteCallback.h"
 #include "framework/ZQRPlace.h"
+#include "framework/ZQRPlaceDynamic.h"
 #include "framework/ZQRPosition.h"
 #include "platform/runtime/RunLoop.h"
 #include "routes/ZQRFloorTransitionType.h"
@@ -334,8 +335,14 @@ ZQRRouteComputer::routingNodeForPlaceID(const std::string& placeID, bool onEdge)
             mQxRoutingSolver->getRoutingNodeForPlaceID(placeID))
         return node;
     const std::shared_ptr<ZQRPlaceDao> places = mPlaceDao.lock();
+    const std::shared_ptr<ZQRPlace> place = places ? places->get(placeID) : nullptr;
+    if (!place)
+        return nullptr;
+    // A host's run-time place has no POI in the map: it stands where the host put it.
+    if (const auto dynamic = std::dynamic_pointer_cast<ZQRPlaceDynamic>(place))
+        return routingNodeForPosition(dynamic->getPosition(), onEdge);
     const std::shared_ptr<ZQRPoiDao> pois = mPoiDao.lock();
-    if (!places || !places->get(placeID) || !pois || !mPositionUtils)
+    if (!pois || !mPositionUtils)
         return nullptr;
     const std::shared_ptr<ZQRPoi> poi = pois->get(placeID);
     if (!poi)

@@ -3,6 +3,8 @@
 // place in the request calls for is dropped like an unroutable one, so the engine request never holds a
 // missing node and the kept destinations stay in step with its nodes.
 #include "framework/ZQRMapView.h"
+#include "framework/ZQRPlaceDynamic.h"
+#include "framework/ZQRPlaceVisibilityRamp.h"
 #include "framework/ZQRPosition.h"
 #include "routes/ZQRRouteRequest.h"
 #include "routing/QxIRouteRequestParameters.h"
@@ -13,6 +15,8 @@
 #include "sdk/loading/ZQRParametersLoadedSignal.h"
 #include "sdk/navigation/ZQRRouteComputer.h"
 #include "sdk/parameters/ZQRAppParams.h"
+#include "sdk/placedata/ZQRPlaceDaoCore.h"
+#include "sdk/places/ZQRPlaceDataLoadedSignal.h"
 #include "sdk/places/ZQRVenueLayout.h"
 
 #include <gtest/gtest.h>
@@ -138,4 +142,43 @@ TEST(RouteComputerNodeLookups, ADestinationWithoutANodeForItsLookupIsDropped)
         for (const auto& node : sent.mDestinations)
             EXPECT_TRUE(node);
     }
+}
+
+// A host's run-time place has no POI and no node of its own in the graph: it is found where the host put it,
+// with the lookup its place in the request calls for.
+TEST(RouteComputerNodeLookups, ARunTimePlaceIsLookedUpAtItsPosition)
+{
+    auto view = std::make_shared<ZQRMapView>(ZQRMapView::WithoutLoad{});
+    auto computer = std::make_shared<ZQRRouteComputer>(view.get(), nlohmann::json::object());
+    EdgeOnlyRouting routing;
+    ZQRMapLoadedSignal loaded(nullptr);
+    loaded.setMQxRoutingModule(&routing);
+    computer->handleMapLoaded(loaded);
+    computer->handleParametersLoaded(ZQRParametersLoadedSignal(
+        std::make_shared<ZQRAppParams>(nlohmann::json::object()),
+        std::make_shared<ZQRVenueLayout>(nlohmann::json{{"layer", "site"}}, nlohmann::json::object())));
+    auto places = std::make_shared<ZQRPlaceDaoCore>(nullptr);
+    const auto place = [](const char* id, double longitude) {
+        return ZQRPlaceDynamic::initWithId(id, "", R"({"name": "Kiosk"})", ZQRPosition(46.5, longitude, 0.0),
+                                           ZQRPlaceSize(1.0f, 10.0f), 0, 0, 0, nullptr, ZQRPlaceVisibilityRamp());
+    };
+    places->add(place("kiosk", 6.25));
+    places->add(place("stall", 7.25));
+    computer->handlePlaceDataLoaded(ZQRPlaceDataLoadedSignal(places, nullptr, nullptr));
+
+    EXPECT_TRUE(computer->routable(ZQRRouteRequest::Stop(std::string("kiosk"))));
+    EXPECT_TRUE(computer->routable(ZQRRouteRequest::Stop(std::string("stall")))) << "a point on an edge serves";
+    EXPECT_FALSE(computer->routable(ZQRRouteRequest::Stop(std::string("unknown"))));
+
+    ZQRRouteRequest request(ZQRRouteRequestTypeFastest, ZQRRouteDestinationsOrderInOrder);
+    request.setOrigin(std::string("kiosk"));
+    // The stall, not last, needs a graph node and has none near it: dropped; the kiosk at the end stays.
+    request.setDestinations({std::string("stall"), std::string("kiosk")});
+    computer->requestRoute("asker", std::make_shared<ZQRRouteRequest>(request), nullptr);
+    ASSERT_EQ(routing.mSolver.mRequests.size(), 1u);
+    const auto& sent = routing.mSolver.mRequests.front();
+    ASSERT_TRUE(sent.mOrigin);
+    EXPECT_DOUBLE_EQ(sent.mOrigin->getPosition().mXOrLongitude, 6.25);
+    ASSERT_EQ(sent.mDestinations.size(), 1u);
+    EXPECT_DOUBLE_EQ(sent.mDestinations.front()->getPosition().mXOrLongitude, 6.25);
 }

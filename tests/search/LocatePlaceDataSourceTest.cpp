@@ -3,8 +3,8 @@
 #include "framework/ZQRCategory.h"
 #include "framework/ZQRPlace.h"
 #include "platform/runtime/RunLoop.h"
-#include "sdk/places/ZQRCategoryDaoCore.h"
-#include "sdk/places/ZQRPlaceDaoCore.h"
+#include "sdk/placedata/ZQRCategoryDaoCore.h"
+#include "sdk/placedata/ZQRPlaceDaoCore.h"
 #include "sdk/search/ZQRLocatePlaceDataSource.h"
 
 #include <gtest/gtest.h>
