@@ -154,9 +154,11 @@ TEST(RouteComputerNodeLookups, ARunTimePlaceIsLookedUpAtItsPosition)
     ZQRMapLoadedSignal loaded(nullptr);
     loaded.setMQxRoutingModule(&routing);
     computer->handleMapLoaded(loaded);
-    computer->handleParametersLoaded(ZQRParametersLoadedSignal(
-        std::make_shared<ZQRAppParams>(nlohmann::json::object()),
-        std::make_shared<ZQRVenueLayout>(nlohmann::json{{"layer", "site"}}, nlohmann::json::object())));
+    // The computer holds the layout weakly: the test keeps it.
+    const auto params = std::make_shared<ZQRAppParams>(nlohmann::json::object());
+    const auto layout =
+        std::make_shared<ZQRVenueLayout>(nlohmann::json{{"layer", "site"}}, nlohmann::json::object());
+    computer->handleParametersLoaded(ZQRParametersLoadedSignal(params, layout));
     auto places = std::make_shared<ZQRPlaceDaoCore>(nullptr);
     const auto place = [](const char* id, double longitude) {
         return ZQRPlaceDynamic::initWithId(id, "", R"({"name": "Kiosk"})", ZQRPosition(46.5, longitude, 0.0),
