@@ -1,5 +1,8 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 class ZQRMapView;
@@ -19,4 +22,8 @@ struct QxMapSource
     // Sets the source on the view; a relative bundle folder is made absolute first (the view would read it
     // below the application's resource folder).
     void applyTo(ZQRMapView& view) const;
+    // Sets the source on the view, loads the map and runs the main loop until the view settles in its map or
+    // error state (the state answered) or `timeout` passes (none). `lastError` takes the last error the view
+    // reported on the way.
+    std::optional<int64_t> loadInto(ZQRMapView& view, std::chrono::seconds timeout, std::string& lastError) const;
 };

@@ -5,7 +5,6 @@
 #include "framework/ZQRMapView.h"
 #include "framework/ZQRPlace.h"
 #include "framework/ZQRPlaceFilter.h"
-#include "platform/runtime/NotificationCenter.h"
 #include "platform/runtime/RunLoop.h"
 #include "routes/ZQRRouteResult.h"
 
@@ -57,27 +56,10 @@ bool QxPlacesCommand::Arguments::parse(const std::vector<std::string>& arguments
 
 int QxPlacesCommand::run(std::ostream& out, std::ostream& err)
 {
-    std::optional<int64_t> finalState;
     std::string lastError;
     ZQRMapView view(platform::Rect{{0, 0}, {320, 480}});
-    for (const char* name : {"State", "Error"})
-        platform::NotificationCenter::defaultCenter().addObserver(
-            &finalState, name, static_cast<const void*>(&view), [&](const platform::Notification& notification) {
-                const std::optional<ZQRLoadReport> report = ZQRLoadReport::fromNotification(notification);
-                if (!report || finalState)
-                    return;
-                if (report->mEvent == "Error")
-                    lastError = report->mErrorText;
-                else if (report->mNewState == ZQRLoadReport::mscMapState ||
-                         report->mNewState == ZQRLoadReport::mscErrorState)
-                    finalState = report->mNewState;
-            });
-    mArguments.mSource.applyTo(view);
-    view.loadMap();
-    platform::RunLoop::main().runUntil([&] { return finalState.has_value(); },
-                                       std::chrono::seconds(mscTimeoutSeconds));
-    platform::NotificationCenter::defaultCenter().removeObserver(&finalState);
-    if (finalState != ZQRLoadReport::mscMapState) {
+    if (mArguments.mSource.loadInto(view, std::chrono::seconds(mscTimeoutSeconds), lastError) !=
+        ZQRLoadReport::mscMapState) {
         err << "qxmap places: the map did not load" << (lastError.empty() ? "" : ": " + lastError) << "\n";
         return 1;
     }

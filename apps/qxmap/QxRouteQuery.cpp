@@ -8,7 +8,6 @@
 #include "framework/ZQRLoadReport.h"
 #include "framework/ZQRMapView.h"
 #include "framework/ZQRPosition.h"
-#include "platform/runtime/NotificationCenter.h"
 #include "platform/runtime/RunLoop.h"
 #include "routes/ZQRRouteRequest.h"
 #include "routes/ZQRRouteResult.h"
@@ -268,27 +267,11 @@ int QxRouteQuery::runCommand(const std::vector<std::string>& words, const std::s
         bundle = value;
 
     ZQRMapView view(platform::Rect{{0, 0}, {320, 480}});
-    std::optional<int64_t> settled;
     std::string loadError;
-    for (const char* name : {"State", "Error"})
-        platform::NotificationCenter::defaultCenter().addObserver(
-            &settled, name, static_cast<const void*>(&view), [&](const platform::Notification& notification) {
-                const std::optional<ZQRLoadReport> report = ZQRLoadReport::fromNotification(notification);
-                if (!report || settled)
-                    return;
-                if (report->mEvent == "Error")
-                    loadError = report->mErrorText;
-                else if (report->mNewState == ZQRLoadReport::mscMapState ||
-                         report->mNewState == ZQRLoadReport::mscErrorState)
-                    settled = report->mNewState;
-            });
     QxMapSource source;
     source.mBundle = bundle;
-    source.applyTo(view);
-    view.loadMap();
-    platform::RunLoop::main().runUntil([&] { return settled.has_value(); },
-                                       std::chrono::seconds(mscTimeoutSeconds));
-    platform::NotificationCenter::defaultCenter().removeObserver(&settled);
+    const std::optional<int64_t> settled =
+        source.loadInto(view, std::chrono::seconds(mscTimeoutSeconds), loadError);
     // The view tells a map that failed, not the parts of one that were refused: a route that cannot be had
     // names them rather than a route that does not exist.
     const auto explain = [&] {

@@ -98,20 +98,34 @@ public:
     EdgeOnlySolver mSolver;
 };
 
+// A route computer on the routing module above, with a venue whose outside is the layer "site". It holds the
+// layout weakly: the fixture keeps it.
+struct EdgeOnlyComputer
+{
+    EdgeOnlyComputer()
+    {
+        ZQRMapLoadedSignal loaded(nullptr);
+        loaded.setMQxRoutingModule(&routing);
+        computer->handleMapLoaded(loaded);
+        computer->handleParametersLoaded(ZQRParametersLoadedSignal(params, layout));
+    }
+
+    std::shared_ptr<ZQRMapView> view = std::make_shared<ZQRMapView>(ZQRMapView::WithoutLoad{});
+    std::shared_ptr<ZQRRouteComputer> computer =
+        std::make_shared<ZQRRouteComputer>(view.get(), nlohmann::json::object());
+    EdgeOnlyRouting routing;
+    std::shared_ptr<ZQRAppParams> params = std::make_shared<ZQRAppParams>(nlohmann::json::object());
+    std::shared_ptr<ZQRVenueLayout> layout =
+        std::make_shared<ZQRVenueLayout>(nlohmann::json{{"layer", "site"}}, nlohmann::json::object());
+};
+
 } // namespace
 
 TEST(RouteComputerNodeLookups, ADestinationWithoutANodeForItsLookupIsDropped)
 {
-    auto view = std::make_shared<ZQRMapView>(ZQRMapView::WithoutLoad{});
-    auto computer = std::make_shared<ZQRRouteComputer>(view.get(), nlohmann::json::object());
-    EdgeOnlyRouting routing;
-    ZQRMapLoadedSignal loaded(nullptr);
-    loaded.setMQxRoutingModule(&routing);
-    computer->handleMapLoaded(loaded);
-    const auto params = std::make_shared<ZQRAppParams>(nlohmann::json::object());
-    const auto layout =
-        std::make_shared<ZQRVenueLayout>(nlohmann::json{{"layer", "site"}}, nlohmann::json::object());
-    computer->handleParametersLoaded(ZQRParametersLoadedSignal(params, layout));
+    EdgeOnlyComputer fixture;
+    ZQRRouteComputer* computer = fixture.computer.get();
+    EdgeOnlyRouting& routing = fixture.routing;
 
     const ZQRPosition nearNode(46.5, 6.5, 0.0), edgeOnly(46.5, 7.5, 0.0), last(46.5, 7.6, 0.0);
     struct Case
@@ -148,17 +162,9 @@ TEST(RouteComputerNodeLookups, ADestinationWithoutANodeForItsLookupIsDropped)
 // with the lookup its place in the request calls for.
 TEST(RouteComputerNodeLookups, ARunTimePlaceIsLookedUpAtItsPosition)
 {
-    auto view = std::make_shared<ZQRMapView>(ZQRMapView::WithoutLoad{});
-    auto computer = std::make_shared<ZQRRouteComputer>(view.get(), nlohmann::json::object());
-    EdgeOnlyRouting routing;
-    ZQRMapLoadedSignal loaded(nullptr);
-    loaded.setMQxRoutingModule(&routing);
-    computer->handleMapLoaded(loaded);
-    // The computer holds the layout weakly: the test keeps it.
-    const auto params = std::make_shared<ZQRAppParams>(nlohmann::json::object());
-    const auto layout =
-        std::make_shared<ZQRVenueLayout>(nlohmann::json{{"layer", "site"}}, nlohmann::json::object());
-    computer->handleParametersLoaded(ZQRParametersLoadedSignal(params, layout));
+    EdgeOnlyComputer fixture;
+    ZQRRouteComputer* computer = fixture.computer.get();
+    EdgeOnlyRouting& routing = fixture.routing;
     auto places = std::make_shared<ZQRPlaceDaoCore>(nullptr);
     const auto place = [](const char* id, double longitude) {
         return ZQRPlaceDynamic::initWithId(id, "", R"({"name": "Kiosk"})", ZQRPosition(46.5, longitude, 0.0),
