@@ -1,9 +1,12 @@
 // The web view stand-in: the text a page shows, where its colour comes from, and how loads end. It reads
 // nothing but a style sheet inside its base folder and follows nothing the page points at.
 #include "platform/views/WebView.h"
+#include "platform/drawing/Image.h"
+#include "platform/drawing/Snapshot.h"
 #include "platform/runtime/RunLoop.h"
 #include "platform/views/Touch.h"
 #include "platform/views/WebPageText.h"
+#include "platform/views/Window.h"
 
 #include "support/LocalHttpServer.h"
 #include "support/TempDir.h"
@@ -15,8 +18,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -332,4 +337,41 @@ TEST(WebViewOverHttpTransport, FollowsNothingInsideThePage)
     gone.reset();
     RunLoop::main().runUntil([] { return false; }, 500ms);
     EXPECT_EQ(fixture.mLog->mEvents.size(), 1u);
+}
+
+// The page's text is painted from the top, in the colour of the page's body and in no other.
+TEST(WebView, PaintsThePageTextInTheBodyColourFromTheTop)
+{
+    TempDir dir;
+    platform::Window window(platform::Rect{{0, 0}, {200, 100}});
+    window.setContentScaleFactor(1.0);
+    window.setBackgroundColor(Color{1, 1, 1, 1});
+    WebViewFixture fixture;
+    fixture.mView->setFrame(platform::Rect{{0, 0}, {200, 100}});
+    window.addSubview(fixture.mView);
+    fixture.mView->loadHtmlString("<style>body{color:#ff0000}</style><script>paint('black')</script>Menu",
+                                  dir.file(""));
+    ASSERT_EQ(fixture.waitForReport(), std::vector<std::string>{"finish"});
+    const platform::Image picture = platform::Snapshot::capture(window);
+    ASSERT_EQ(picture.mWidth, 200);
+    int red = 0;
+    int lowestRed = 0;
+    int other = 0;
+    for (int y = 0; y < picture.mHeight; ++y) {
+        for (int x = 0; x < picture.mWidth; ++x) {
+            const std::uint8_t* p = picture.pixel(x, y);
+            if (p[0] == 255 && p[1] == 255 && p[2] == 255)
+                continue;
+            // Antialiased edges blend red into white: green and blue stay equal and red stays full.
+            if (p[0] > 240 && p[1] == p[2]) {
+                ++red;
+                lowestRed = std::max(lowestRed, y);
+            } else {
+                ++other;
+            }
+        }
+    }
+    EXPECT_GT(red, 40);
+    EXPECT_EQ(other, 0);
+    EXPECT_LT(lowestRed, 40);
 }
