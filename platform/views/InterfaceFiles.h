@@ -33,6 +33,8 @@ public:
             [](const View& view) { return dynamic_cast<const ViewClass*>(&view) != nullptr; },
             [&slot](const std::shared_ptr<View>& view) { slot = std::static_pointer_cast<ViewClass>(view); }};
     }
+    // The views a load binds the action to keep a copy of it: what it captures must outlive them (an owner
+    // that holds its views strongly, as owners do, is safe).
     void addAction(const std::string& name, Action action) { mActions[name] = std::move(action); }
 
     const Outlet* findOutlet(const std::string& name) const;

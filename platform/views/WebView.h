@@ -25,7 +25,7 @@ public:
 // its style gives the body, black without one, wrapped in the view's width from the top. It runs no script
 // and goes nowhere by itself: links, refreshes, frames and images are not followed, and a touch on the page
 // does nothing. The only file it reads besides what it is given is a style sheet the page links, and only
-// from inside the page's base folder.
+// from inside the page's base folder. Main thread only.
 class WebView : public View
 {
 public:
