@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 namespace platform {
 
@@ -41,11 +43,52 @@ double pageAlong(double position, double speed)
     return std::round(position);
 }
 
+// The scroll view's own pan, which also tells it when a finger goes down and lifts: a finger that touches
+// moving content stops it, whether or not it goes on to drag.
+class ScrollPanGestureRecognizer : public PanGestureRecognizer
+{
+public:
+    std::function<void()> mDown;
+    std::function<void()> mUp;
+
+    void touchesBegan(const std::vector<Touch>& touches) override
+    {
+        PanGestureRecognizer::touchesBegan(touches);
+        if (mDown)
+            mDown();
+    }
+    void touchesEnded(const std::vector<Touch>& touches) override
+    {
+        PanGestureRecognizer::touchesEnded(touches);
+        if (mUp)
+            mUp();
+    }
+    void touchesCancelled(const std::vector<Touch>& touches) override
+    {
+        PanGestureRecognizer::touchesCancelled(touches);
+        if (mUp)
+            mUp();
+    }
+};
+
 } // namespace
 
-ScrollView::ScrollView(const Rect& frame) : View(frame), mPan(std::make_shared<PanGestureRecognizer>())
+ScrollView::ScrollView(const Rect& frame) : View(frame)
 {
     setClipsToBounds(true);
+    auto pan = std::make_shared<ScrollPanGestureRecognizer>();
+    pan->mDown = [this] {
+        mCaught = isDecelerating();
+        if (mCaught)
+            stopMotion();
+    };
+    pan->mUp = [this] {
+        // Caught and let go without a drag: a paged view still settles on a page.
+        if (mCaught && !mDragging)
+            endDrag({}, true);
+        mCaught = false;
+    };
+    mPan = pan;
     mPan->addTarget(this, [this](GestureRecognizer& recognizer) { handlePan(recognizer); });
     addGestureRecognizer(mPan);
 }
@@ -54,6 +97,9 @@ ScrollView::~ScrollView()
 {
     // The window may still hold the recogniser for a touch under way.
     mPan->removeTarget(this);
+    auto& pan = static_cast<ScrollPanGestureRecognizer&>(*mPan);
+    pan.mDown = nullptr;
+    pan.mUp = nullptr;
     stopMotion();
 }
 
@@ -116,6 +162,7 @@ void ScrollView::handlePan(GestureRecognizer& recognizer)
     switch (recognizer.getState()) {
     case GestureRecognizer::State::eBegan: {
         stopMotion();
+        mCaught = false;
         mDragging = true;
         mDragStartOffset = getContentOffset();
         mLock = Lock::eNone;

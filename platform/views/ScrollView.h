@@ -81,7 +81,8 @@ public:
     ScrollViewDelegate* getDelegate() const { return mDelegate; }
     void setDelegate(ScrollViewDelegate* delegate) { mDelegate = delegate; }
 
-    // A finger is dragging the content; the content moves on its own after a drag.
+    // A finger is dragging the content; the content moves on its own after a drag (a finger that goes down
+    // stops that).
     bool isDragging() const { return mDragging; }
     bool isDecelerating() const { return mMotion == Motion::eDecelerating || mMotion == Motion::eSettling; }
     // The recogniser that drives the drags, for callers that coordinate other recognisers with it.
@@ -127,6 +128,8 @@ private:
     std::shared_ptr<PanGestureRecognizer> mPan;
 
     bool mDragging = false;
+    // The finger now down stopped a motion after a drag.
+    bool mCaught = false;
     Lock mLock = Lock::eNone;
     Point mDragStartOffset;
 

@@ -22,7 +22,7 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
-std::string number(double value)
+std::string decimalText(double value)
 {
     const long rounded = std::lround(value * 100.0);
     std::string text = std::to_string(rounded / 100);
@@ -31,12 +31,12 @@ std::string number(double value)
     return (value < 0 && rounded / 100 == 0 && rounded != 0 ? "-" : "") + text;
 }
 
-std::string pair(const Point& p)
+std::string pointText(const Point& p)
 {
-    return number(p.x) + "," + number(p.y);
+    return decimalText(p.x) + "," + decimalText(p.y);
 }
 
-const char* stateName(State state)
+const char* recognizerStateName(State state)
 {
     switch (state) {
     case State::ePossible:
@@ -56,7 +56,7 @@ const char* stateName(State state)
 }
 
 // Counts the touches that reach it, and how they ended.
-class CountingView : public View
+class TouchEndingView : public View
 {
 public:
     using View::View;
@@ -68,14 +68,14 @@ public:
 
 // A window with a view (at 20,40, scaled by 2 about its centre) under virtual time; the finger moves in
 // steps of 16 ms.
-struct Scene
+struct GestureScene
 {
     VirtualClock mClock;
     Window mWindow{Rect{{0, 0}, {320, 480}}};
-    std::shared_ptr<CountingView> mView = std::make_shared<CountingView>(Rect{{20, 40}, {200, 200}});
+    std::shared_ptr<TouchEndingView> mView = std::make_shared<TouchEndingView>(Rect{{20, 40}, {200, 200}});
     Strings mLog;
 
-    Scene() { mWindow.addSubview(mView); }
+    GestureScene() { mWindow.addSubview(mView); }
     void touch(Phase phase, double x, double y, int afterMs = 16)
     {
         if (phase != Phase::eBegan)
@@ -87,8 +87,8 @@ struct Scene
         auto pan = std::make_shared<PanGestureRecognizer>();
         pan->addTarget(this, [this](GestureRecognizer& r) {
             auto& p = static_cast<PanGestureRecognizer&>(r);
-            mLog.push_back(std::string(stateName(r.getState())) + " t=" + pair(p.translationInView(nullptr)) +
-                           " v=" + pair(p.velocityInView(nullptr)));
+            mLog.push_back(std::string(recognizerStateName(r.getState())) + " t=" +
+                           pointText(p.translationInView(nullptr)) + " v=" + pointText(p.velocityInView(nullptr)));
         });
         mView->addGestureRecognizer(pan);
         return pan;
@@ -97,8 +97,8 @@ struct Scene
     {
         auto tap = std::make_shared<TapGestureRecognizer>();
         tap->addTarget(this, [this](GestureRecognizer& r) {
-            mLog.push_back(std::string("tap ") + stateName(r.getState()) + " at " +
-                           pair(static_cast<TapGestureRecognizer&>(r).locationInView(mView.get())));
+            mLog.push_back(std::string("tap ") + recognizerStateName(r.getState()) + " at " +
+                           pointText(static_cast<TapGestureRecognizer&>(r).locationInView(mView.get())));
         });
         mView->addGestureRecognizer(tap);
         return tap;
@@ -111,7 +111,7 @@ struct Scene
 // its speed over the last 100 ms of virtual time; once begun it takes the touch from the view.
 TEST(PanGestureRecognizer, ReportsTranslationAndVelocityOverTheVirtualClock)
 {
-    Scene scene;
+    GestureScene scene;
     scene.addPan();
     scene.touch(Phase::eBegan, 100, 100);
     scene.touch(Phase::eMoved, 105, 100);
@@ -129,13 +129,13 @@ TEST(PanGestureRecognizer, ReportsTranslationAndVelocityOverTheVirtualClock)
 // that view's points; setTranslation restarts the measure from the finger's present place.
 TEST(PanGestureRecognizer, RestingFingerScaledViewAndSetTranslation)
 {
-    Scene scene;
+    GestureScene scene;
     scene.mView->setTransform(AffineTransform::scale(2, 2));
     auto pan = scene.addPan();
     Strings inView;
     pan->addTarget(&inView, [&](GestureRecognizer&) {
-        inView.push_back(pair(pan->translationInView(scene.mView.get())) + " " +
-                         pair(pan->velocityInView(scene.mView.get())));
+        inView.push_back(pointText(pan->translationInView(scene.mView.get())) + " " +
+                         pointText(pan->velocityInView(scene.mView.get())));
         if (pan->getState() == State::eBegan)
             pan->setTranslation({0, 0}, scene.mView.get());
     });
@@ -151,7 +151,7 @@ TEST(PanGestureRecognizer, RestingFingerScaledViewAndSetTranslation)
 // touch seen by a disabled pan. Disabling a pan under way cancels it and it hears no more of the touch.
 TEST(PanGestureRecognizer, ShortTouchesAndDisabledRecognizers)
 {
-    Scene scene;
+    GestureScene scene;
     auto pan = scene.addPan();
     scene.touch(Phase::eBegan, 100, 100);
     scene.touch(Phase::eMoved, 106, 104);
@@ -190,7 +190,7 @@ TEST(TapGestureRecognizer, RecognisesOnlyTouchesThatStayPut)
     };
     const Case cases[] = {{0, 0, true}, {6, 3, true}, {15, 0, false}, {0, 12, false}};
     for (const Case& c : cases) {
-        Scene scene;
+        GestureScene scene;
         scene.addTap();
         scene.touch(Phase::eBegan, 120, 140);
         scene.touch(Phase::eMoved, 120 + c.moveX, 140);
@@ -203,7 +203,7 @@ TEST(TapGestureRecognizer, RecognisesOnlyTouchesThatStayPut)
 // Recognisers added, switched off and removed while the program runs take effect from the next touch.
 TEST(TapGestureRecognizer, EnabledAddedAndRemovedAtRunTime)
 {
-    Scene scene;
+    GestureScene scene;
     auto tap = scene.addTap();
     auto tapOnce = [&] {
         scene.touch(Phase::eBegan, 120, 140);
