@@ -192,12 +192,11 @@ TEST(ScrollView, PagingSettlesOnAPage)
         scene.drag({200, 150}, {c.dragX, 0}, 5, c.stepMs, c.restMs);
         ScrollScene::advance(1000);
         EXPECT_EQ(scene.offset(), c.page) << c.name;
-        const bool moved =
-            scene.mDelegate.mLog.back() != "scroll " + std::string(c.page) || scene.mDelegate.count("end") > 0;
-        EXPECT_TRUE(moved) << c.name;
         EXPECT_EQ(scene.mDelegate.count("will drag"), 1) << c.name;
-        if (scene.mDelegate.count("end") > 0) {
-            EXPECT_EQ(scene.mDelegate.count("end"), 1) << c.name;
+        // The content held at its end never left the page: nothing to settle, no end to tell.
+        const bool settles = std::string(c.name) != "fling past the last page";
+        EXPECT_EQ(scene.mDelegate.count("end"), settles ? 1 : 0) << c.name;
+        if (settles) {
             EXPECT_EQ(scene.mDelegate.mLog.back(), std::string("end ") + c.page) << c.name;
         }
     }
