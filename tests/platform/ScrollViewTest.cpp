@@ -339,3 +339,29 @@ TEST(PageControl, PaintsOneDotPerPageInItsTints)
     control->setNumberOfPages(1);
     EXPECT_EQ(control->getCurrentPage(), 0);
 }
+
+// A scroll view that goes away in the middle of a drag on one of its subviews, or while its content
+// glides, leaves nothing behind that still calls it.
+TEST(ScrollView, GoesAwayMidDragOrMidGlide)
+{
+    ScrollScene scene;
+    auto page = std::make_shared<View>(Rect{{0, 0}, {1000, 300}});
+    scene.mScroll->addSubview(page);
+    scene.mWindow.sendTouch(Phase::eBegan, {200, 150});
+    ScrollScene::advance(16);
+    scene.mWindow.sendTouch(Phase::eMoved, {150, 150});
+    scene.mScroll->removeFromSuperview();
+    scene.mScroll.reset();
+    ScrollScene::advance(16);
+    EXPECT_TRUE(scene.mWindow.sendTouch(Phase::eMoved, {100, 150})) << "the touched subview is still held";
+    EXPECT_TRUE(scene.mWindow.sendTouch(Phase::eEnded, {100, 150}));
+
+    auto gliding = std::make_shared<ScrollView>(Rect{{50, 100}, {200, 100}});
+    gliding->setContentSize({1000, 300});
+    scene.mWindow.addSubview(gliding);
+    scene.drag({200, 150}, {-50, 0}, 5, 16, 16);
+    ASSERT_TRUE(gliding->isDecelerating());
+    gliding->removeFromSuperview();
+    gliding.reset();
+    ScrollScene::advance(1000);
+}
