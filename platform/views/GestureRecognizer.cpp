@@ -32,6 +32,15 @@ void GestureRecognizer::setState(State state)
         target.mAction(*this);
 }
 
+void GestureRecognizer::setEnabled(bool enabled)
+{
+    if (enabled == mEnabled)
+        return;
+    mEnabled = enabled;
+    if (!enabled && (mState == State::eBegan || mState == State::eChanged))
+        setState(State::eCancelled);
+}
+
 bool GestureRecognizer::hasRecognized() const
 {
     return mState == State::eBegan || mState == State::eChanged || mState == State::eEnded;

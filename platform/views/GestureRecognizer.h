@@ -65,6 +65,11 @@ public:
     bool getCancelsTouchesInView() const { return mCancelsTouchesInView; }
     void setCancelsTouchesInView(bool cancels) { mCancelsTouchesInView = cancels; }
 
+    // A disabled recogniser sees no touch that goes down; disabling one whose gesture is under way cancels
+    // it (its actions hear eCancelled) and it sees nothing more of that touch. On by default.
+    bool isEnabled() const { return mEnabled; }
+    void setEnabled(bool enabled);
+
     // The view it is attached to; null when none.
     View* getView() const { return mView; }
     State getState() const { return mState; }
@@ -94,6 +99,7 @@ private:
     std::vector<Target> mTargets;
     GestureRecognizerDelegate* mDelegate = nullptr;
     bool mCancelsTouchesInView = true;
+    bool mEnabled = true;
     View* mView = nullptr;
     State mState = State::ePossible;
 };

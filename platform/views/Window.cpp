@@ -189,6 +189,8 @@ bool Window::sendTouch(TouchPhase phase, const Point& point)
             // A copy: a delegate may change the view's recognisers.
             const std::vector<std::shared_ptr<GestureRecognizer>> attached = owner->getGestureRecognizers();
             for (const std::shared_ptr<GestureRecognizer>& recognizer : attached) {
+                if (!recognizer->isEnabled())
+                    continue;
                 GestureRecognizerDelegate* delegate = recognizer->getDelegate();
                 if (!delegate || delegate->gestureRecognizerShouldReceiveTouch(*recognizer, touch))
                     mTouchRecognizers.push_back(recognizer);
@@ -214,7 +216,9 @@ bool Window::sendTouch(TouchPhase phase, const Point& point)
     const std::vector<Touch> touches{Touch(view, point)};
     bool cancelView = false;
     for (const std::shared_ptr<GestureRecognizer>& recognizer : recognizers) {
-        deliverTouches(*recognizer, phase, touches);
+        // Disabled during the touch: it has cancelled its gesture and hears no more of it.
+        if (recognizer->isEnabled())
+            deliverTouches(*recognizer, phase, touches);
         cancelView = cancelView || (recognizer->getCancelsTouchesInView() && recognizer->hasRecognized());
     }
     if (last)
