@@ -18,7 +18,7 @@ using std::chrono::milliseconds;
 namespace {
 
 // Two views in a window under virtual time, and a log of what ran (step changes and completions).
-struct Scene
+struct ComposedScene
 {
     VirtualClock mClock;
     Window mWindow{Rect{{0, 0}, {320, 480}}};
@@ -26,12 +26,12 @@ struct Scene
     std::shared_ptr<View> mB = std::make_shared<View>(Rect{{0, 100}, {100, 50}});
     std::vector<std::string> mLog;
 
-    Scene()
+    ComposedScene()
     {
         mWindow.addSubview(mA);
         mWindow.addSubview(mB);
     }
-    ~Scene()
+    ~ComposedScene()
     {
         ViewAnimation::removeAllAnimations(*mA);
         ViewAnimation::removeAllAnimations(*mB);
@@ -61,11 +61,11 @@ struct Scene
 // Members start together, each moving over its own duration; the group ends with its longest member.
 TEST(ComposedAnimation, AGroupEndsWhenItsLongestMemberEnds)
 {
-    Scene scene;
+    ComposedScene scene;
     auto group =
         AnimationGroup::make({scene.move("a", 0.1, *scene.mA, 100), scene.move("b", 0.3, *scene.mB, 300)});
     group->run(true, scene.record("done"));
-    EXPECT_EQ(scene.mLog, (Scene::Log{"a", "b"}));
+    EXPECT_EQ(scene.mLog, (ComposedScene::Log{"a", "b"}));
     EXPECT_TRUE(group->isRunning());
 
     scene.advance(50);
@@ -79,14 +79,14 @@ TEST(ComposedAnimation, AGroupEndsWhenItsLongestMemberEnds)
 
     scene.advance(200);
     EXPECT_EQ(scene.mB->getFrame().origin.x, 300.0);
-    EXPECT_EQ(scene.mLog, (Scene::Log{"a", "b", "done"}));
+    EXPECT_EQ(scene.mLog, (ComposedScene::Log{"a", "b", "done"}));
     EXPECT_FALSE(group->isRunning());
 }
 
 // Each member starts when the one before has ended, nested groups included, and the run can be repeated.
 TEST(ComposedAnimation, ASequenceRunsItsMembersInOrderOnTheClock)
 {
-    Scene scene;
+    ComposedScene scene;
     auto sequence = AnimationSequence::make(
         {scene.move("a", 0.2, *scene.mA, 100),
          AnimationGroup::make({scene.move("b", 0.1, *scene.mB, 100), scene.move("c", 0, *scene.mA, 150)}),
@@ -96,18 +96,18 @@ TEST(ComposedAnimation, ASequenceRunsItsMembersInOrderOnTheClock)
         scene.mA->setFrame(Rect{{0, 0}, {100, 50}});
         scene.mB->setFrame(Rect{{0, 100}, {100, 50}});
         sequence->run(true, scene.record("done"));
-        EXPECT_EQ(scene.mLog, (Scene::Log{"a"}));
+        EXPECT_EQ(scene.mLog, (ComposedScene::Log{"a"}));
         scene.advance(100);
-        EXPECT_EQ(scene.mLog, (Scene::Log{"a"}));
+        EXPECT_EQ(scene.mLog, (ComposedScene::Log{"a"}));
         EXPECT_EQ(scene.mB->getFrame().origin.x, 0.0);
         scene.advance(120);
-        EXPECT_EQ(scene.mLog, (Scene::Log{"a", "b", "c"}));
+        EXPECT_EQ(scene.mLog, (ComposedScene::Log{"a", "b", "c"}));
         EXPECT_EQ(scene.mA->getFrame().origin.x, 150.0);
         scene.advance(120);
-        EXPECT_EQ(scene.mLog, (Scene::Log{"a", "b", "c", "d"}));
+        EXPECT_EQ(scene.mLog, (ComposedScene::Log{"a", "b", "c", "d"}));
         EXPECT_EQ(scene.mB->getFrame().origin.x, 100.0);
         scene.advance(250);
-        EXPECT_EQ(scene.mLog, (Scene::Log{"a", "b", "c", "d", "done"}));
+        EXPECT_EQ(scene.mLog, (ComposedScene::Log{"a", "b", "c", "d", "done"}));
         EXPECT_EQ(scene.mB->getFrame().origin.x, 200.0);
     }
 }
@@ -116,12 +116,12 @@ TEST(ComposedAnimation, ASequenceRunsItsMembersInOrderOnTheClock)
 // animates, and empty compositions complete too.
 TEST(ComposedAnimation, RunningAtOnceAppliesEverythingBeforeReturning)
 {
-    Scene scene;
+    ComposedScene scene;
     auto sequence = AnimationSequence::make(
         {AnimationGroup::make({scene.move("a", 0.5, *scene.mA, 100), scene.move("b", 0.5, *scene.mB, 200)}),
          scene.move("c", 1.0, *scene.mA, 300), AnimationGroup::make(), AnimationSequence::make()});
     sequence->run(false, scene.record("done"));
-    EXPECT_EQ(scene.mLog, (Scene::Log{"a", "b", "c", "done"}));
+    EXPECT_EQ(scene.mLog, (ComposedScene::Log{"a", "b", "c", "done"}));
     EXPECT_EQ(scene.mA->getFrame().origin.x, 300.0);
     EXPECT_EQ(scene.mB->getFrame().origin.x, 200.0);
     EXPECT_FALSE(ViewAnimation::isAnimating(*scene.mA));
@@ -129,21 +129,21 @@ TEST(ComposedAnimation, RunningAtOnceAppliesEverythingBeforeReturning)
 
     scene.mLog.clear();
     AnimationGroup::make()->run(true, scene.record("empty"));
-    EXPECT_EQ(scene.mLog, (Scene::Log{"empty"}));
+    EXPECT_EQ(scene.mLog, (ComposedScene::Log{"empty"}));
 }
 
 // Finishing (or running again) mid-way applies the steps not yet started at once, in order, and runs the
 // completion once; the first step's late view-animation completion changes nothing.
 TEST(ComposedAnimation, FinishingARunAppliesTheRestAtOnce)
 {
-    Scene scene;
+    ComposedScene scene;
     auto sequence =
         AnimationSequence::make({scene.move("a", 0.2, *scene.mA, 100), scene.move("b", 0.2, *scene.mB, 200),
                                  scene.move("c", 0.2, *scene.mA, 50)});
     sequence->run(true, scene.record("first"));
     scene.advance(100);
     sequence->finish();
-    EXPECT_EQ(scene.mLog, (Scene::Log{"a", "b", "c", "first"}));
+    EXPECT_EQ(scene.mLog, (ComposedScene::Log{"a", "b", "c", "first"}));
     EXPECT_EQ(scene.mB->getFrame().origin.x, 200.0);
     EXPECT_FALSE(sequence->isRunning());
     sequence->finish();
@@ -152,7 +152,7 @@ TEST(ComposedAnimation, FinishingARunAppliesTheRestAtOnce)
     sequence->run(true, scene.record("second"));
     scene.advance(100);
     sequence->run(false, scene.record("third"));
-    EXPECT_EQ(scene.mLog, (Scene::Log{"a", "b", "c", "second", "a", "b", "c", "third"}));
+    EXPECT_EQ(scene.mLog, (ComposedScene::Log{"a", "b", "c", "second", "a", "b", "c", "third"}));
     scene.advance(500);
     EXPECT_EQ(scene.mLog.size(), 8u);
     EXPECT_EQ(scene.mA->getFrame().origin.x, 50.0);
