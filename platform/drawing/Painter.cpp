@@ -1,5 +1,6 @@
 #include "platform/drawing/Painter.h"
 
+#include "platform/drawing/AttributedString.h"
 #include "platform/drawing/Image.h"
 #include "platform/drawing/PainterSurface.h"
 
@@ -93,6 +94,119 @@ Rect inset(const Rect& rect, double amount)
 {
     return {{rect.origin.x + amount, rect.origin.y + amount},
             {std::max(0.0, rect.size.width - 2 * amount), std::max(0.0, rect.size.height - 2 * amount)}};
+}
+
+// The attributed text as pango sets it: the attachment becomes an object replacement character shaped to
+// the image's size, the colour ranges foreground attributes.
+const char scObjectReplacement[] = "\xEF\xBF\xBC";
+constexpr size_t scObjectReplacementSize = sizeof(scObjectReplacement) - 1;
+
+size_t characterStart(const std::string& text, size_t offset)
+{
+    offset = std::min(offset, text.size());
+    while (offset > 0 && offset < text.size() && (static_cast<unsigned char>(text[offset]) & 0xC0) == 0x80)
+        --offset;
+    return offset;
+}
+
+size_t characterEnd(const std::string& text, size_t offset)
+{
+    offset = std::min(offset, text.size());
+    while (offset < text.size() && (static_cast<unsigned char>(text[offset]) & 0xC0) == 0x80)
+        ++offset;
+    return offset;
+}
+
+guint16 colorChannel(double value)
+{
+    return guint16(std::lround(component(value) * 65535.0));
+}
+
+// The image in place of the object replacement character; the current point is its origin on the
+// baseline.
+void drawAttachment(cairo_t* context, PangoAttrShape* shape, gboolean doPath, gpointer)
+{
+    if (doPath || !shape->data)
+        return;
+    double x = 0.0, y = 0.0;
+    cairo_get_current_point(context, &x, &y);
+    const PangoRectangle& logical = shape->logical_rect;
+    Painter painter(context, Rect{}, 1.0);
+    painter.drawImage(*static_cast<const Image*>(shape->data),
+                      Rect{{x + double(logical.x) / PANGO_SCALE, y + double(logical.y) / PANGO_SCALE},
+                           {double(logical.width) / PANGO_SCALE, double(logical.height) / PANGO_SCALE}});
+}
+
+PangoLayout* newAttributedLayout(PangoContext* context, const AttributedString& string, const TextStyle& style,
+                                 double width, double height)
+{
+    std::string text = string.mText;
+    const bool attached = string.hasAttachment();
+    const size_t at = attached ? characterStart(text, string.mAttachment.mPosition) : text.size();
+    if (attached)
+        text.insert(at, scObjectReplacement);
+    const auto startIndex = [&](size_t offset) {
+        return guint(attached && offset >= at ? offset + scObjectReplacementSize : offset);
+    };
+    const auto endIndex = [&](size_t offset) {
+        return guint(attached && offset > at ? offset + scObjectReplacementSize : offset);
+    };
+
+    // Later ranges win where they overlap: each cuts what it covers out of the ones before it.
+    struct Segment
+    {
+        size_t mStart, mEnd;
+        Color mColor;
+    };
+    std::vector<Segment> segments;
+    for (const AttributedString::ColorRange& range : string.mColors) {
+        const size_t start = characterStart(string.mText, range.mStart);
+        const size_t end =
+            characterEnd(string.mText, start + std::min(range.mLength, string.mText.size() - start));
+        if (start >= end)
+            continue;
+        std::vector<Segment> kept;
+        for (const Segment& segment : segments) {
+            if (segment.mStart < start)
+                kept.push_back({segment.mStart, std::min(segment.mEnd, start), segment.mColor});
+            if (segment.mEnd > end)
+                kept.push_back({std::max(segment.mStart, end), segment.mEnd, segment.mColor});
+        }
+        kept.push_back({start, end, range.mColor});
+        segments = std::move(kept);
+    }
+
+    PangoLayout* layout = newLayout(context, text, style, width, height);
+    PangoAttrList* list = pango_attr_list_new();
+    for (const Segment& segment : segments) {
+        PangoAttribute* color =
+            pango_attr_foreground_new(colorChannel(segment.mColor.red), colorChannel(segment.mColor.green),
+                                      colorChannel(segment.mColor.blue));
+        PangoAttribute* alpha = pango_attr_foreground_alpha_new(colorChannel(segment.mColor.alpha));
+        for (PangoAttribute* attribute : {color, alpha}) {
+            attribute->start_index = startIndex(segment.mStart);
+            attribute->end_index = endIndex(segment.mEnd);
+            pango_attr_list_insert(list, attribute);
+        }
+    }
+    if (attached) {
+        const Image& image = *string.mAttachment.mImage;
+        const Size given = string.mAttachment.mSize;
+        const bool sized =
+            given.width > 0.0 && given.height > 0.0 && std::isfinite(given.width) && std::isfinite(given.height);
+        const double w = sized ? given.width : image.widthInPoints();
+        const double h = sized ? given.height : image.heightInPoints();
+        PangoRectangle rect{0, -int(std::lround(h * PANGO_SCALE)), int(std::lround(w * PANGO_SCALE)),
+                            int(std::lround(h * PANGO_SCALE))};
+        PangoAttribute* shape =
+            pango_attr_shape_new_with_data(&rect, &rect, const_cast<Image*>(&image), nullptr, nullptr);
+        shape->start_index = guint(at);
+        shape->end_index = guint(at + scObjectReplacementSize);
+        pango_attr_list_insert(list, shape);
+    }
+    pango_layout_set_attributes(layout, list);
+    pango_attr_list_unref(list);
+    return layout;
 }
 
 } // namespace
@@ -215,6 +329,43 @@ Size Painter::measureText(const std::string& text, const TextStyle& style, doubl
 {
     PangoContext* context = newTextContext();
     PangoLayout* layout = newLayout(context, text, style, maxWidth, 0.0);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    g_object_unref(layout);
+    g_object_unref(context);
+    return {double(logical.width) / PANGO_SCALE, double(logical.height) / PANGO_SCALE};
+}
+
+void Painter::drawText(const AttributedString& text, const Rect& rect, const TextStyle& style)
+{
+    if (!text.hasAttributes()) {
+        drawText(text.mText, rect, style);
+        return;
+    }
+    if (!(rect.size.width > 0.0))
+        return;
+    PangoContext* context = newTextContext();
+    pango_cairo_update_context(mContext, context);
+    pango_cairo_context_set_shape_renderer(context, drawAttachment, nullptr, nullptr);
+    PangoLayout* layout = newAttributedLayout(context, text, style, rect.size.width, rect.size.height);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    const double height = double(logical.height) / PANGO_SCALE;
+    cairo_save(mContext);
+    setColor(mContext, style.mColor);
+    cairo_move_to(mContext, rect.origin.x, rect.origin.y + (rect.size.height - height) / 2);
+    pango_cairo_show_layout(mContext, layout);
+    cairo_restore(mContext);
+    g_object_unref(layout);
+    g_object_unref(context);
+}
+
+Size Painter::measureText(const AttributedString& text, const TextStyle& style, double maxWidth)
+{
+    if (!text.hasAttachment())
+        return measureText(text.mText, style, maxWidth);
+    PangoContext* context = newTextContext();
+    PangoLayout* layout = newAttributedLayout(context, text, style, maxWidth, 0.0);
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
     g_object_unref(layout);

@@ -9,6 +9,7 @@ struct _cairo;
 
 namespace platform {
 
+struct AttributedString;
 struct Image;
 
 // How a text is set: the system font (DejaVu Sans, or DejaVu Sans Bold) at a size in points, its colour,
@@ -67,6 +68,10 @@ public:
     // The size the text takes (points, fractional), wrapped at `maxWidth` when that is positive, at most
     // the style's lines; one line's height for an empty text.
     static Size measureText(const std::string& text, const TextStyle& style, double maxWidth = 0.0);
+    // The same for a text with colour ranges (over the style's colour) and an inline image, which is
+    // set like a character of its size: it may widen the text and heighten its line.
+    void drawText(const AttributedString& text, const Rect& rect, const TextStyle& style);
+    static Size measureText(const AttributedString& text, const TextStyle& style, double maxWidth = 0.0);
 
     // The outline of a rectangle with rounded corners as the context's path (for clipping and masks).
     static void addRoundedRectPath(_cairo* context, const Rect& rect, double radius);

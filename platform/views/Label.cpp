@@ -11,9 +11,17 @@ Label::Label(const Rect& frame) : View(frame)
 
 void Label::setText(const std::string& text)
 {
-    if (text == mText)
+    if (text == mContent.mText && !mContent.hasAttributes())
         return;
-    mText = text;
+    mContent = AttributedString(text);
+    invalidateIntrinsicContentSize();
+}
+
+void Label::setAttributedText(const AttributedString& text)
+{
+    if (text == mContent)
+        return;
+    mContent = text;
     invalidateIntrinsicContentSize();
 }
 
@@ -44,10 +52,10 @@ void Label::setNumberOfLines(int lines)
 
 Size Label::intrinsicContentSize() const
 {
-    if (mText.empty())
+    if (mContent.mText.empty() && !mContent.hasAttachment())
         return {0.0, 0.0};
     const double width = mStyle.mLines != 1 ? getBounds().size.width : 0.0;
-    const Size size = Painter::measureText(mText, mStyle, width);
+    const Size size = Painter::measureText(mContent, mStyle, width);
     return {std::ceil(size.width), std::ceil(size.height)};
 }
 
@@ -64,7 +72,7 @@ void Label::layoutSubviews()
 
 void Label::drawContent(Painter& painter) const
 {
-    painter.drawText(mText, getBounds(), mStyle);
+    painter.drawText(mContent, getBounds(), mStyle);
 }
 
 } // namespace platform

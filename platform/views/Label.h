@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/drawing/AttributedString.h"
 #include "platform/drawing/Painter.h"
 #include "platform/views/View.h"
 
@@ -8,15 +9,19 @@
 namespace platform {
 
 // A text in the system font: its colour, size in points, regular or bold, alignment and number of lines
-// (0: as many as the height holds). Longer texts wrap at word boundaries and end in an ellipsis where they
+// (0: as many as the height holds). The text may carry colour ranges and an inline image (an attributed
+// text); setting a plain text drops them. Longer texts wrap at word boundaries and end in an ellipsis where they
 // are cut. The text block is centred vertically in the bounds. Touches pass through a label by default.
 class Label : public View
 {
 public:
     explicit Label(const Rect& frame = {});
 
-    const std::string& getText() const { return mText; }
+    const std::string& getText() const { return mContent.mText; }
     void setText(const std::string& text);
+    const AttributedString& getAttributedText() const { return mContent; }
+    // Ranges over the label's colour; the text colour, font and alignment stay the label's.
+    void setAttributedText(const AttributedString& text);
     const Color& getTextColor() const { return mStyle.mColor; }
     void setTextColor(const Color& color) { mStyle.mColor = color; }
     double getFontSize() const { return mStyle.mFontSize; }
@@ -39,10 +44,10 @@ public:
     void drawContent(Painter& painter) const override;
 
     const char* getClassName() const override { return "Label"; }
-    std::string getDumpText() const override { return mText; }
+    std::string getDumpText() const override { return mContent.mText; }
 
 private:
-    std::string mText;
+    AttributedString mContent;
     TextStyle mStyle;
     // The width the last layout saw.
     double mLaidOutWidth = 0.0;
