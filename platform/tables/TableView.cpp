@@ -392,8 +392,31 @@ void TableView::recycle(const std::shared_ptr<TableViewCell>& cell)
     mPools[cell->getReuseIdentifier()].push_back(cell);
 }
 
+void TableView::remeasureRows()
+{
+    // A self-sizing row's height depends on the width it was measured at (wrapped text): each is measured
+    // again, its last height its estimate until then.
+    mMeasuredWidth = getBounds().size.width;
+    for (Section& section : mSections)
+        for (size_t row = 0; row < section.mAutomatic.size(); ++row)
+            if (section.mAutomatic[row])
+                section.mEstimated[row] = true;
+    measureAllRowsUnlessEstimated();
+}
+
+void TableView::measureAllRowsUnlessEstimated()
+{
+    if (mEstimatedRowHeight > 0.0)
+        return;
+    for (int64_t section = 0; section < numberOfSections(); ++section)
+        for (int64_t row = 0; row < numberOfRowsInSection(section); ++row)
+            if (mSections[size_t(section)].mEstimated[size_t(row)])
+                measureRow(IndexPath{section, row}, nullptr);
+}
+
 void TableView::readSections()
 {
+    mMeasuredWidth = getBounds().size.width;
     mSections.clear();
     mContentHeight = 0.0;
     const auto dataSource = getDataSource();
@@ -410,6 +433,7 @@ void TableView::readSections()
                 delegate ? delegate->heightForRowAtIndexPath(*this, IndexPath{index, row}) : std::nullopt;
             const double height = asked.value_or(mRowHeight);
             section.mEstimated.push_back(isAutomatic(height));
+            section.mAutomatic.push_back(isAutomatic(height));
             section.mRowHeights.push_back(isAutomatic(height) ? mEstimatedRowHeight : sanitizedHeight(height));
             mContentHeight += section.mRowHeights.back();
         }
@@ -419,12 +443,7 @@ void TableView::readSections()
         mContentHeight += section.mFooterHeight;
         mSections.push_back(std::move(section));
     }
-    if (mEstimatedRowHeight > 0.0)
-        return;
-    for (int64_t section = 0; section < numberOfSections(); ++section)
-        for (int64_t row = 0; row < numberOfRowsInSection(section); ++row)
-            if (mSections[size_t(section)].mEstimated[size_t(row)])
-                measureRow(IndexPath{section, row}, nullptr);
+    measureAllRowsUnlessEstimated();
 }
 
 void TableView::layoutSubviews()
@@ -432,6 +451,8 @@ void TableView::layoutSubviews()
     if (mNeedsReload) {
         mNeedsReload = false;
         readSections();
+    } else if (getBounds().size.width != mMeasuredWidth) {
+        remeasureRows();
     }
     const Rect visible = getBounds();
     showRows(visible);
@@ -447,7 +468,9 @@ void TableView::showRows(const Rect& visible)
         const auto shown = mVisibleCells;
         for (const auto& [indexPath, cell] : shown) {
             const Rect rect = rectForRowAtIndexPath(indexPath);
-            if (!meets(rect, visible)) {
+            // A row to be measured again (a new width) comes back in below, measured on its way.
+            if (!meets(rect, visible) ||
+                mSections[size_t(indexPath.mSection)].mEstimated[size_t(indexPath.mRow)]) {
                 mVisibleCells.erase(indexPath);
                 recycle(cell);
             } else if (!(cell->getFrame() == rect)) {

@@ -123,6 +123,8 @@ private:
         std::vector<double> mRowHeights;
         // Per row: its height is an estimate still to be measured from its cell.
         std::vector<bool> mEstimated;
+        // Per row: it sizes itself from its cell.
+        std::vector<bool> mAutomatic;
         double mFooterHeight = 0.0;
         // The column's offset of the section's first row.
         double mTop = 0.0;
@@ -132,6 +134,8 @@ private:
     void cellWasTapped(TableViewCell& cell);
     void readSections();
     void updateSectionTops();
+    void remeasureRows();
+    void measureAllRowsUnlessEstimated();
     // Measures an estimated row from the cell given (or one asked of the data source); true when its
     // height changed.
     bool measureRow(const IndexPath& indexPath, const std::shared_ptr<TableViewCell>& cell);
@@ -152,6 +156,8 @@ private:
     std::optional<IndexPath> mSelectedRow;
     double mRowHeight = 44.0;
     double mEstimatedRowHeight = 0.0;
+    // The width the self-sizing rows were measured at.
+    double mMeasuredWidth = 0.0;
     // The scroll animation's timer on the main run loop; 0 while none runs.
     unsigned mScrollTimer = 0;
     double mSectionFooterHeight = 0.0;

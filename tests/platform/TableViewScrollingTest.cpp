@@ -42,8 +42,25 @@ public:
     std::shared_ptr<LayoutConstraint> mHeight;
 };
 
-// SizedRows whose blocks are as high as the list says; a row with a fixed height from `mFixed` does not ask its
-// cell. Counts the cells asked for.
+// A cell whose block is a quarter as high as the row is wide, 2 points in from top and bottom.
+class RatioCell : public TableViewCell
+{
+public:
+    explicit RatioCell(std::string identifier) : TableViewCell(std::move(identifier))
+    {
+        auto block = std::make_shared<View>(Rect{});
+        block->setTranslatesAutoresizingMaskIntoConstraints(false);
+        getContentView().addSubview(block);
+        LayoutConstraint::activate({block->topAnchor().constraintEqualTo(getContentView().topAnchor(), 2.0),
+                                    getContentView().bottomAnchor().constraintEqualTo(block->bottomAnchor(), 2.0),
+                                    block->leadingAnchor().constraintEqualTo(getContentView().leadingAnchor()),
+                                    block->trailingAnchor().constraintEqualTo(getContentView().trailingAnchor()),
+                                    block->heightAnchor().constraintEqualTo(block->widthAnchor(), 0.25, 0.0)});
+    }
+};
+
+// Rows whose blocks are as high as the list says (or ratio cells); a row with a fixed height from `mFixed`
+// does not ask its cell. Counts the cells asked for.
 class SizedRows : public TableViewDataSource, public TableViewDelegate
 {
 public:
@@ -51,6 +68,8 @@ public:
     std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& table, const IndexPath& indexPath) override
     {
         ++mAsked;
+        if (mRatio)
+            return table.dequeueReusableCell("ratio");
         auto cell = std::static_pointer_cast<BlockCell>(table.dequeueReusableCell("block"));
         cell->mHeight->setConstant(mBlocks[size_t(indexPath.mRow)]);
         return cell;
@@ -64,6 +83,7 @@ public:
     std::vector<double> mBlocks;
     std::map<int64_t, double> mFixed;
     int mAsked = 0;
+    bool mRatio = false;
 };
 
 // A table 200 x 100 in a window, its rows sizing themselves. Tests that move time install the clock.
@@ -74,6 +94,7 @@ struct SizingFixture
         mRows->mBlocks = std::move(blocks);
         mWindow.addSubview(mTable);
         mTable->registerCellClass<BlockCell>("block");
+        mTable->registerCellClass<RatioCell>("ratio");
         mTable->setRowHeight(TableView::kAutomaticDimension);
         mTable->setEstimatedRowHeight(estimate);
         mTable->setDataSource(mRows);
@@ -125,6 +146,25 @@ TEST(TableViewSizing, RowsTakeTheHeightTheirCellsConstraintsGive)
     estimated.mWindow.layoutIfNeeded();
     EXPECT_EQ(estimated.rowHeight(0), 25.0);
     EXPECT_EQ(estimated.mTable->getContentSize(), (Size{200, 25 + 50 + 50}));
+}
+
+// Rows whose height follows the width are measured again when the table's width changes, those in view at
+// once, with or without an estimate.
+TEST(TableViewSizing, ANewWidthMeasuresTheRowsAgain)
+{
+    for (const double estimate : {0.0, 30.0}) {
+        SizingFixture fixture({0, 0, 0, 0}, estimate);
+        fixture.mRows->mRatio = true;
+        fixture.mTable->reloadData();
+        fixture.mWindow.layoutIfNeeded();
+        EXPECT_EQ(fixture.rowHeight(0), 54.0) << "estimate " << estimate;
+        fixture.mTable->setFrame(Rect{{0, 0}, {100, 100}});
+        fixture.mWindow.layoutIfNeeded();
+        EXPECT_EQ(fixture.rowHeight(0), 29.0) << "estimate " << estimate;
+        EXPECT_EQ(fixture.rowTop(3), 87.0) << "estimate " << estimate;
+        ASSERT_NE(fixture.mTable->cellForRowAtIndexPath({0, 3}), nullptr);
+        EXPECT_EQ(fixture.mTable->cellForRowAtIndexPath({0, 3})->getFrame(), (Rect{{0, 87}, {100, 29}}));
+    }
 }
 
 // The offset that each position gives, kept within the column, and the cell of a row: there while in view,
