@@ -86,7 +86,7 @@ public:
     // Where the table looks into the column: its bounds origin. Animated, it moves there on an ease-in-out
     // curve over 0.3 s of the main run loop's clock; a later call takes over from where it is.
     Point getContentOffset() const { return getBounds().origin; }
-    void setContentOffset(const Point& offset, bool animated);
+    void setContentOffset(const Point& offset, bool animated = false);
     // Brings the row to the position, the offset kept within the column (no scrolling past its ends). Rows
     // above it that size themselves are measured first, so that it lands where asked. A row the table does
     // not have leaves the offset alone.
