@@ -44,8 +44,9 @@ constexpr float kFittingSize = 50.0f;
 } // namespace LayoutPriority
 
 // One edge, centre or dimension of a view or layout guide; constraints are made between anchors. Edges and
-// centres are positions (leading is the left edge, trailing the right one), width and height dimensions:
-// a constraint ties positions to positions of the same axis, or dimensions to dimensions or constants.
+// centres are positions (leading is the left edge and trailing the right one, swapped in a right-to-left layout),
+// width and height dimensions: a constraint ties positions to positions of the same axis, or dimensions to
+// dimensions or constants.
 class LayoutAnchor
 {
 public:

@@ -1,6 +1,7 @@
 #include "platform/layout/LayoutPass.h"
 
 #include "platform/layout/LayoutConstraint.h"
+#include "platform/runtime/Application.h"
 #include "platform/views/View.h"
 
 #include <algorithm>
@@ -75,6 +76,11 @@ bool insetsDiffer(const EdgeInsets& a, const EdgeInsets& b)
            std::fabs(a.bottom - b.bottom) > kTolerance || std::fabs(a.right - b.right) > kTolerance;
 }
 
+bool isDirectional(LayoutAttribute attribute)
+{
+    return attribute == LayoutAttribute::eLeading || attribute == LayoutAttribute::eTrailing;
+}
+
 } // namespace
 
 void LayoutPass::collect(View& view)
@@ -110,6 +116,7 @@ void LayoutPass::run()
                         Expression::variable(mSolver.addVariable()), Expression::variable(mSolver.addVariable())};
     }
 
+    const bool rightToLeft = Application::sharedApplication().isRightToLeft();
     std::vector<const LayoutConstraint*> byIndex;
     for (const auto& [constraint, holderView] : constraints) {
         if (!std::isfinite(constraint->getConstant()) || !std::isfinite(constraint->getMultiplier())) {
@@ -118,12 +125,18 @@ void LayoutPass::run()
             continue;
         }
         View& holder = *holderView;
+        // In a right-to-left layout a constraint between leading and trailing edges reads along the line of
+        // text: leading is the right edge and its constants count leftward, so that one set of constraints
+        // mirrors the screen.
+        const bool mirrored =
+            rightToLeft && (isDirectional(constraint->getFirstAttribute()) ||
+                            (constraint->getSecondItem() && isDirectional(constraint->getSecondAttribute())));
         Expression expression =
-            anchorExpression(constraint->getFirstItem(), constraint->getFirstAttribute(), holder);
+            anchorExpression(constraint->getFirstItem(), constraint->getFirstAttribute(), holder, mirrored);
         if (constraint->getSecondItem()) {
-            expression = expression -
-                         anchorExpression(constraint->getSecondItem(), constraint->getSecondAttribute(), holder) *
-                             constraint->getMultiplier();
+            expression = expression - anchorExpression(constraint->getSecondItem(),
+                                                       constraint->getSecondAttribute(), holder, mirrored) *
+                                          constraint->getMultiplier();
         }
         expression = expression - Expression(constraint->getConstant());
         const size_t index =
@@ -230,7 +243,8 @@ LayoutSolver::Expression LayoutPass::boundsOriginY(View& view)
     return rectOf(view).mTop - Expression(view.getBounds().origin.y);
 }
 
-LayoutSolver::Expression LayoutPass::anchorExpression(LayoutItem* item, LayoutAttribute attribute, View& holder)
+LayoutSolver::Expression LayoutPass::anchorExpression(LayoutItem* item, LayoutAttribute attribute, View& holder,
+                                                      bool mirrored)
 {
     RectExpression rect;
     if (View* view = dynamic_cast<View*>(item)) {
@@ -251,11 +265,13 @@ LayoutSolver::Expression LayoutPass::anchorExpression(LayoutItem* item, LayoutAt
     case LayoutAttribute::eBottom:
         return rect.mTop + rect.mHeight - boundsOriginY(holder);
     case LayoutAttribute::eLeading:
-        return rect.mLeft - boundsOriginX(holder);
+        return mirrored ? (rect.mLeft + rect.mWidth - boundsOriginX(holder)) * -1.0
+                        : rect.mLeft - boundsOriginX(holder);
     case LayoutAttribute::eTrailing:
-        return rect.mLeft + rect.mWidth - boundsOriginX(holder);
+        return mirrored ? (rect.mLeft - boundsOriginX(holder)) * -1.0
+                        : rect.mLeft + rect.mWidth - boundsOriginX(holder);
     case LayoutAttribute::eCenterX:
-        return rect.mLeft + rect.mWidth * 0.5 - boundsOriginX(holder);
+        return (rect.mLeft + rect.mWidth * 0.5 - boundsOriginX(holder)) * (mirrored ? -1.0 : 1.0);
     case LayoutAttribute::eCenterY:
         return rect.mTop + rect.mHeight * 0.5 - boundsOriginY(holder);
     case LayoutAttribute::eWidth:

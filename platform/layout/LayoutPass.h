@@ -47,8 +47,9 @@ private:
     // Where the view's bounds origin lies: positions of its subviews' frames are taken from there.
     Expression boundsOriginX(View& view);
     Expression boundsOriginY(View& view);
-    // The item's attribute; positions measured in `holder`'s bounds.
-    Expression anchorExpression(LayoutItem* item, LayoutAttribute attribute, View& holder);
+    // The item's attribute; positions measured in `holder`'s bounds. `mirrored`: horizontal positions are
+    // measured leftward (a constraint with a leading or trailing edge in a right-to-left layout).
+    Expression anchorExpression(LayoutItem* item, LayoutAttribute attribute, View& holder, bool mirrored = false);
     double evaluate(const Expression& expression) const;
     void collect(View& view);
 

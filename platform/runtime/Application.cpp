@@ -2,6 +2,7 @@
 
 #include "platform/runtime/NotificationCenter.h"
 #include "platform/storage/Paths.h"
+#include "platform/views/Window.h"
 
 namespace platform {
 
@@ -29,6 +30,16 @@ void Application::setActive(bool active)
     }
     mActive = true;
     NotificationCenter::defaultCenter().post(mscDidBecomeActiveNotification, this);
+}
+
+void Application::setUserInterfaceLayoutDirection(LayoutDirection direction)
+{
+    if (direction == mLayoutDirection)
+        return;
+    mLayoutDirection = direction;
+    // Only the constraint solve reads the direction, and a window's pass covers its whole tree.
+    for (Window* window : Window::allWindows())
+        window->setNeedsLayout();
 }
 
 } // namespace platform

@@ -36,6 +36,17 @@ public:
     bool isActive() const { return mActive; }
     void setActive(bool active);
 
+    // The direction the host's language reads in; leading and trailing edges follow it in every layout.
+    enum class LayoutDirection
+    {
+        eLeftToRight,
+        eRightToLeft
+    };
+    LayoutDirection getUserInterfaceLayoutDirection() const { return mLayoutDirection; }
+    // Lays out every window again at its next layoutIfNeeded.
+    void setUserInterfaceLayoutDirection(LayoutDirection direction);
+    bool isRightToLeft() const { return mLayoutDirection == LayoutDirection::eRightToLeft; }
+
     const HostInfo& getHostInfo() const { return mHostInfo; }
     void setHostInfo(HostInfo info) { mHostInfo = std::move(info); }
 
@@ -43,6 +54,7 @@ private:
     Application();
 
     bool mActive = true;
+    LayoutDirection mLayoutDirection = LayoutDirection::eLeftToRight;
     HostInfo mHostInfo;
 };
 

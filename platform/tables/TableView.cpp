@@ -5,6 +5,12 @@
 #include "platform/tables/TableViewDelegate.h"
 #include "platform/tables/TableViewHeaderFooterView.h"
 
+#include "platform/layout/LayoutConstraint.h"
+#include "platform/runtime/RunLoop.h"
+#include "platform/views/ViewAnimation.h"
+
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace platform {
@@ -15,6 +21,59 @@ namespace {
 double sanitizedHeight(double height)
 {
     return std::isfinite(height) && height > 0.0 ? height : 0.0;
+}
+
+bool isAutomatic(double height)
+{
+    return height == TableView::kAutomaticDimension;
+}
+
+constexpr double kScrollAnimationSeconds = 0.3;
+constexpr auto kScrollAnimationStep = std::chrono::microseconds(16667);
+constexpr double kDeselectAnimationSeconds = 0.25;
+// More rounds of measuring rows in view than this mean heights that keep changing.
+constexpr int kMaxMeasureRounds = 8;
+
+// The height the cell's constraints give it at `width`: the cell stands alone in a column of that width,
+// its content view tied to its edges, its height pulled toward 0 below every constraint the content may
+// have, and the rest of the layout left to its constraints and its labels' sizes.
+double fittingHeight(const std::shared_ptr<TableViewCell>& cell, double width)
+{
+    const Rect savedFrame = cell->getFrame();
+    View& content = cell->getContentView();
+    const bool cellTranslates = cell->getTranslatesAutoresizingMaskIntoConstraints();
+    const bool contentTranslates = content.getTranslatesAutoresizingMaskIntoConstraints();
+    const auto column = std::make_shared<View>(Rect{{0.0, 0.0}, {width, 0.0}});
+    column->addSubview(cell);
+    cell->setTranslatesAutoresizingMaskIntoConstraints(false);
+    content.setTranslatesAutoresizingMaskIntoConstraints(false);
+    const auto shrink = cell->heightAnchor().constraintEqualToConstant(0.0);
+    shrink->setPriority(LayoutPriority::kFittingSize);
+    const std::vector<std::shared_ptr<LayoutConstraint>> constraints = {
+        cell->topAnchor().constraintEqualTo(column->topAnchor()),
+        cell->leadingAnchor().constraintEqualTo(column->leadingAnchor()),
+        cell->widthAnchor().constraintEqualToConstant(width),
+        shrink,
+        content.topAnchor().constraintEqualTo(cell->topAnchor()),
+        content.bottomAnchor().constraintEqualTo(cell->bottomAnchor()),
+        content.leadingAnchor().constraintEqualTo(cell->leadingAnchor()),
+        content.trailingAnchor().constraintEqualTo(cell->trailingAnchor()),
+    };
+    cell->updateConstraintsIfNeeded();
+    LayoutConstraint::activate(constraints);
+    column->layoutIfNeeded();
+    const double height = sanitizedHeight(cell->getFrame().size.height);
+    LayoutConstraint::deactivate(constraints);
+    cell->removeFromSuperview();
+    cell->setTranslatesAutoresizingMaskIntoConstraints(cellTranslates);
+    content.setTranslatesAutoresizingMaskIntoConstraints(contentTranslates);
+    cell->setFrame(savedFrame);
+    return height;
+}
+
+double easeInOut(double progress)
+{
+    return progress < 0.5 ? 2.0 * progress * progress : 1.0 - 2.0 * (1.0 - progress) * (1.0 - progress);
 }
 
 bool meets(const Rect& a, const Rect& b)
@@ -32,6 +91,7 @@ TableView::TableView(const Rect& frame) : View(frame)
 
 TableView::~TableView()
 {
+    stopScrollAnimation();
     for (auto& [indexPath, cell] : mVisibleCells)
         cell->mTableView = nullptr;
     for (auto& [identifier, pool] : mPools)
@@ -92,8 +152,121 @@ void TableView::reloadData()
 
 void TableView::setRowHeight(double height)
 {
-    mRowHeight = sanitizedHeight(height);
+    mRowHeight = isAutomatic(height) ? height : sanitizedHeight(height);
     reloadData();
+}
+
+void TableView::setEstimatedRowHeight(double height)
+{
+    mEstimatedRowHeight = sanitizedHeight(height);
+    reloadData();
+}
+
+void TableView::stopScrollAnimation()
+{
+    if (mScrollTimer != 0)
+        RunLoop::main().removeTimer(mScrollTimer);
+    mScrollTimer = 0;
+}
+
+void TableView::setContentOffset(const Point& offset, bool animated)
+{
+    stopScrollAnimation();
+    if (!std::isfinite(offset.x) || !std::isfinite(offset.y))
+        return;
+    const Point from = getContentOffset();
+    if (!animated || from == offset) {
+        setBounds(Rect{offset, getBounds().size});
+        setNeedsLayout();
+        return;
+    }
+    const RunLoop::Clock::time_point start = RunLoop::now();
+    // The timer is removed with the table (destructor), so the raw pointer never outlives it.
+    mScrollTimer = RunLoop::main().addTimer(kScrollAnimationStep, [this, from, offset, start] {
+        const double elapsed = std::chrono::duration<double>(RunLoop::now() - start).count();
+        const double progress = std::min(1.0, elapsed / kScrollAnimationSeconds);
+        const double eased = easeInOut(progress);
+        const Point now{from.x + (offset.x - from.x) * eased, from.y + (offset.y - from.y) * eased};
+        if (progress >= 1.0)
+            stopScrollAnimation();
+        setBounds(Rect{progress >= 1.0 ? offset : now, getBounds().size});
+        setNeedsLayout();
+    });
+}
+
+void TableView::scrollToRowAtIndexPath(const IndexPath& indexPath, ScrollPosition position, bool animated)
+{
+    if (mNeedsReload) {
+        mNeedsReload = false;
+        readSections();
+    }
+    if (indexPath.mRow < 0 || indexPath.mRow >= numberOfRowsInSection(indexPath.mSection))
+        return;
+    // Every estimate above the row, and the row's own, moves where it lands; those below only where the
+    // column ends, which the bottom clamp reads.
+    bool changed = false;
+    for (int64_t section = 0; section < numberOfSections(); ++section)
+        for (int64_t row = 0; row < numberOfRowsInSection(section); ++row)
+            if (mSections[size_t(section)].mEstimated[size_t(row)])
+                changed = measureRow(IndexPath{section, row}, nullptr) || changed;
+    if (changed)
+        setNeedsLayout();
+    const Rect rect = rectForRowAtIndexPath(indexPath);
+    const double visibleHeight = getBounds().size.height;
+    const double current = getContentOffset().y;
+    double y = current;
+    switch (position) {
+    case ScrollPosition::eTop:
+        y = rect.origin.y;
+        break;
+    case ScrollPosition::eMiddle:
+        y = rect.origin.y + rect.size.height / 2.0 - visibleHeight / 2.0;
+        break;
+    case ScrollPosition::eBottom:
+        y = rect.origin.y + rect.size.height - visibleHeight;
+        break;
+    case ScrollPosition::eNone:
+        if (rect.origin.y < current)
+            y = rect.origin.y;
+        else if (rect.origin.y + rect.size.height > current + visibleHeight)
+            y = rect.origin.y + rect.size.height - visibleHeight;
+        break;
+    }
+    y = std::clamp(y, 0.0, std::max(0.0, mContentHeight - visibleHeight));
+    setContentOffset(Point{getContentOffset().x, y}, animated);
+}
+
+bool TableView::measureRow(const IndexPath& indexPath, const std::shared_ptr<TableViewCell>& given)
+{
+    Section& section = mSections[size_t(indexPath.mSection)];
+    section.mEstimated[size_t(indexPath.mRow)] = false;
+    std::shared_ptr<TableViewCell> cell = given;
+    const auto dataSource = getDataSource();
+    if (!cell && dataSource)
+        cell = dataSource->cellForRowAtIndexPath(*this, indexPath);
+    if (!cell)
+        return false;
+    const double height = fittingHeight(cell, getBounds().size.width);
+    // A cell asked for only to be measured goes back to its pool.
+    if (!given && !mVisibleCells.count(indexPath) && cell->getSuperview() == nullptr)
+        recycle(cell);
+    double& stored = section.mRowHeights[size_t(indexPath.mRow)];
+    if (stored == height)
+        return false;
+    stored = height;
+    updateSectionTops();
+    return true;
+}
+
+void TableView::updateSectionTops()
+{
+    mContentHeight = 0.0;
+    for (Section& section : mSections) {
+        section.mTop = mContentHeight;
+        for (double height : section.mRowHeights)
+            mContentHeight += height;
+        mContentHeight += section.mFooterHeight;
+    }
 }
 
 void TableView::setSectionFooterHeight(double height)
@@ -170,13 +343,34 @@ void TableView::selectRowAtIndexPath(const IndexPath& indexPath)
         cell->setSelected(true);
 }
 
-void TableView::deselectRowAtIndexPath(const IndexPath& indexPath)
+void TableView::deselectRowAtIndexPath(const IndexPath& indexPath, bool animated)
 {
     if (mSelectedRow != indexPath)
         return;
     mSelectedRow.reset();
-    if (const auto cell = cellForRowAtIndexPath(indexPath))
+    const auto cell = cellForRowAtIndexPath(indexPath);
+    if (!cell)
+        return;
+    const std::shared_ptr<View> highlight = cell->getSelectedBackgroundView();
+    if (!animated || !highlight || highlight->getSuperview() != cell.get()) {
         cell->setSelected(false);
+        return;
+    }
+    const double alpha = highlight->getAlpha();
+    const std::weak_ptr<TableViewCell> weakCell = cell;
+    ViewAnimation::animate(
+        kDeselectAnimationSeconds, [&highlight] { highlight->setAlpha(0.0); },
+        [weakCell, highlight, alpha](bool) {
+            highlight->setAlpha(alpha);
+            const auto cell = weakCell.lock();
+            if (!cell || !cell->mTableView)
+                return;
+            // Unless the row was selected again meanwhile.
+            const TableView& table = *cell->mTableView;
+            const std::optional<IndexPath> row = table.indexPathForCell(*cell);
+            if (!row || table.mSelectedRow != row)
+                cell->setSelected(false);
+        });
 }
 
 void TableView::cellWasTapped(TableViewCell& cell)
@@ -198,8 +392,31 @@ void TableView::recycle(const std::shared_ptr<TableViewCell>& cell)
     mPools[cell->getReuseIdentifier()].push_back(cell);
 }
 
+void TableView::remeasureRows()
+{
+    // A self-sizing row's height depends on the width it was measured at (wrapped text): each is measured
+    // again, its last height its estimate until then.
+    mMeasuredWidth = getBounds().size.width;
+    for (Section& section : mSections)
+        for (size_t row = 0; row < section.mAutomatic.size(); ++row)
+            if (section.mAutomatic[row])
+                section.mEstimated[row] = true;
+    measureAllRowsUnlessEstimated();
+}
+
+void TableView::measureAllRowsUnlessEstimated()
+{
+    if (mEstimatedRowHeight > 0.0)
+        return;
+    for (int64_t section = 0; section < numberOfSections(); ++section)
+        for (int64_t row = 0; row < numberOfRowsInSection(section); ++row)
+            if (mSections[size_t(section)].mEstimated[size_t(row)])
+                measureRow(IndexPath{section, row}, nullptr);
+}
+
 void TableView::readSections()
 {
+    mMeasuredWidth = getBounds().size.width;
     mSections.clear();
     mContentHeight = 0.0;
     const auto dataSource = getDataSource();
@@ -214,7 +431,10 @@ void TableView::readSections()
         for (int64_t row = 0; row < rows; ++row) {
             const std::optional<double> asked =
                 delegate ? delegate->heightForRowAtIndexPath(*this, IndexPath{index, row}) : std::nullopt;
-            section.mRowHeights.push_back(sanitizedHeight(asked.value_or(mRowHeight)));
+            const double height = asked.value_or(mRowHeight);
+            section.mEstimated.push_back(isAutomatic(height));
+            section.mAutomatic.push_back(isAutomatic(height));
+            section.mRowHeights.push_back(isAutomatic(height) ? mEstimatedRowHeight : sanitizedHeight(height));
             mContentHeight += section.mRowHeights.back();
         }
         const std::optional<double> footer =
@@ -223,6 +443,7 @@ void TableView::readSections()
         mContentHeight += section.mFooterHeight;
         mSections.push_back(std::move(section));
     }
+    measureAllRowsUnlessEstimated();
 }
 
 void TableView::layoutSubviews()
@@ -230,6 +451,8 @@ void TableView::layoutSubviews()
     if (mNeedsReload) {
         mNeedsReload = false;
         readSections();
+    } else if (getBounds().size.width != mMeasuredWidth) {
+        remeasureRows();
     }
     const Rect visible = getBounds();
     showRows(visible);
@@ -238,39 +461,66 @@ void TableView::layoutSubviews()
 
 void TableView::showRows(const Rect& visible)
 {
-    // Rows that left the view give their cells back first, so that the rows coming in can take them.
-    const auto shown = mVisibleCells;
-    for (const auto& [indexPath, cell] : shown) {
-        const Rect rect = rectForRowAtIndexPath(indexPath);
-        if (!meets(rect, visible)) {
-            mVisibleCells.erase(indexPath);
-            recycle(cell);
-        } else if (!(cell->getFrame() == rect)) {
-            cell->setFrame(rect);
-        }
-    }
-    const auto dataSource = getDataSource();
-    if (!dataSource)
-        return;
-    for (int64_t section = 0; section < numberOfSections(); ++section) {
-        for (int64_t row = 0; row < numberOfRowsInSection(section); ++row) {
-            const IndexPath indexPath{section, row};
+    // A row measured on its way in moves the rows below it, so the rows are placed again until no height
+    // changes.
+    for (int round = 0; round < kMaxMeasureRounds; ++round) {
+        // Rows that left the view give their cells back first, so that the rows coming in can take them.
+        const auto shown = mVisibleCells;
+        for (const auto& [indexPath, cell] : shown) {
             const Rect rect = rectForRowAtIndexPath(indexPath);
-            if (!meets(rect, visible) || mVisibleCells.count(indexPath))
-                continue;
-            std::shared_ptr<TableViewCell> cell = dataSource->cellForRowAtIndexPath(*this, indexPath);
-            if (!cell)
-                continue;
-            cell->mTableView = this;
-            cell->setFrame(rect);
-            cell->setNeedsLayout();
-            cell->setSelected(mSelectedRow == indexPath);
-            cell->updateConstraintsIfNeeded();
-            addSubview(cell);
-            mVisibleCells[indexPath] = cell;
-            if (const auto delegate = getDelegate())
-                delegate->willDisplayCell(*this, *cell, indexPath);
+            // A row to be measured again (a new width) comes back in below, measured on its way.
+            if (!meets(rect, visible) ||
+                mSections[size_t(indexPath.mSection)].mEstimated[size_t(indexPath.mRow)]) {
+                mVisibleCells.erase(indexPath);
+                recycle(cell);
+            } else if (!(cell->getFrame() == rect)) {
+                cell->setFrame(rect);
+            }
         }
+        const auto dataSource = getDataSource();
+        if (!dataSource)
+            return;
+        bool heightsChanged = false;
+        for (int64_t section = 0; section < numberOfSections(); ++section) {
+            for (int64_t row = 0; row < numberOfRowsInSection(section); ++row) {
+                const IndexPath indexPath{section, row};
+                const bool estimated = mSections[size_t(section)].mEstimated[size_t(row)];
+                // An estimated row of height 0 may still grow into view.
+                if (mVisibleCells.count(indexPath) ||
+                    (!meets(rectForRowAtIndexPath(indexPath), visible) && !estimated))
+                    continue;
+                if (estimated) {
+                    const Rect guess = rectForRowAtIndexPath(indexPath);
+                    const bool inView = guess.size.height > 0.0
+                                            ? meets(guess, visible)
+                                            : guess.origin.y >= visible.origin.y &&
+                                                  guess.origin.y < visible.origin.y + visible.size.height;
+                    if (!inView)
+                        continue;
+                }
+                std::shared_ptr<TableViewCell> cell = dataSource->cellForRowAtIndexPath(*this, indexPath);
+                if (!cell)
+                    continue;
+                if (estimated)
+                    heightsChanged = measureRow(indexPath, cell) || heightsChanged;
+                const Rect rect = rectForRowAtIndexPath(indexPath);
+                if (!meets(rect, visible)) {
+                    recycle(cell);
+                    continue;
+                }
+                cell->mTableView = this;
+                cell->setFrame(rect);
+                cell->setNeedsLayout();
+                cell->setSelected(mSelectedRow == indexPath);
+                cell->updateConstraintsIfNeeded();
+                addSubview(cell);
+                mVisibleCells[indexPath] = cell;
+                if (const auto delegate = getDelegate())
+                    delegate->willDisplayCell(*this, *cell, indexPath);
+            }
+        }
+        if (!heightsChanged)
+            return;
     }
 }
 

@@ -28,6 +28,18 @@ class TableViewDelegate;
 class TableView : public View
 {
 public:
+    // A row height (of the table or from the delegate) that asks the row's cell: its height is what the
+    // cell's constraints give at the table's width, measured when the row first comes into view.
+    static constexpr double kAutomaticDimension = -1.0;
+    // Where scrollToRowAtIndexPath puts the row: eNone moves the least that shows it whole.
+    enum class ScrollPosition
+    {
+        eNone,
+        eTop,
+        eMiddle,
+        eBottom
+    };
+
     using CellFactory = std::function<std::shared_ptr<TableViewCell>(const std::string& reuseIdentifier)>;
 
     explicit TableView(const Rect& frame = {});
@@ -52,17 +64,33 @@ public:
     // Forgets every row and its selection; the next layout asks the data source and the delegate again.
     void reloadData();
 
-    // Points; rows 44 and footers 0 high unless the delegate says otherwise.
+    // Points; rows 44 and footers 0 high unless the delegate says otherwise. kAutomaticDimension: rows size
+    // themselves.
     double getRowHeight() const { return mRowHeight; }
     void setRowHeight(double height);
+    // What a self-sizing row counts as until it has been in view, so that a long list is not measured at
+    // once; 0: every self-sizing row is measured at the first layout after a reload.
+    double getEstimatedRowHeight() const { return mEstimatedRowHeight; }
+    void setEstimatedRowHeight(double height);
     double getSectionFooterHeight() const { return mSectionFooterHeight; }
     void setSectionFooterHeight(double height);
 
     // What the last layout read (after a reloadData, none until the next layout).
     int64_t numberOfSections() const { return static_cast<int64_t>(mSections.size()); }
     int64_t numberOfRowsInSection(int64_t section) const;
-    // The whole column's height, footers included.
+    // The whole column's height, footers included; self-sizing rows not yet in view count at the estimate.
     double getContentHeight() const { return mContentHeight; }
+    // The table's width and the column's height.
+    Size getContentSize() const { return {getBounds().size.width, mContentHeight}; }
+
+    // Where the table looks into the column: its bounds origin. Animated, it moves there on an ease-in-out
+    // curve over 0.3 s of the main run loop's clock; a later call takes over from where it is.
+    Point getContentOffset() const { return getBounds().origin; }
+    void setContentOffset(const Point& offset, bool animated = false);
+    // Brings the row to the position, the offset kept within the column (no scrolling past its ends). Rows
+    // above it that size themselves are measured first, so that it lands where asked. A row the table does
+    // not have leaves the offset alone.
+    void scrollToRowAtIndexPath(const IndexPath& indexPath, ScrollPosition position, bool animated);
     // In the table's coordinate system (the column's); an empty rectangle for a row it does not have.
     Rect rectForRowAtIndexPath(const IndexPath& indexPath) const;
 
@@ -76,7 +104,8 @@ public:
     // Selection of one row at a time, without telling the delegate; a row the table does not have is not
     // selected.
     void selectRowAtIndexPath(const IndexPath& indexPath);
-    void deselectRowAtIndexPath(const IndexPath& indexPath);
+    // Animated, the cell's highlight fades out over 0.25 s; the row is no longer selected at once.
+    void deselectRowAtIndexPath(const IndexPath& indexPath, bool animated = false);
     std::optional<IndexPath> indexPathForSelectedRow() const { return mSelectedRow; }
     // Off: taps neither select rows nor reach the delegate.
     bool getAllowsSelection() const { return mAllowsSelection; }
@@ -92,6 +121,10 @@ private:
     struct Section
     {
         std::vector<double> mRowHeights;
+        // Per row: its height is an estimate still to be measured from its cell.
+        std::vector<bool> mEstimated;
+        // Per row: it sizes itself from its cell.
+        std::vector<bool> mAutomatic;
         double mFooterHeight = 0.0;
         // The column's offset of the section's first row.
         double mTop = 0.0;
@@ -100,6 +133,13 @@ private:
     // A tap lifted inside a cell of this table.
     void cellWasTapped(TableViewCell& cell);
     void readSections();
+    void updateSectionTops();
+    void remeasureRows();
+    void measureAllRowsUnlessEstimated();
+    // Measures an estimated row from the cell given (or one asked of the data source); true when its
+    // height changed.
+    bool measureRow(const IndexPath& indexPath, const std::shared_ptr<TableViewCell>& cell);
+    void stopScrollAnimation();
     void recycle(const std::shared_ptr<TableViewCell>& cell);
     void showRows(const Rect& visible);
     void showFooters(const Rect& visible);
@@ -115,6 +155,11 @@ private:
     std::map<int64_t, std::shared_ptr<View>> mVisibleFooters;
     std::optional<IndexPath> mSelectedRow;
     double mRowHeight = 44.0;
+    double mEstimatedRowHeight = 0.0;
+    // The width the self-sizing rows were measured at.
+    double mMeasuredWidth = 0.0;
+    // The scroll animation's timer on the main run loop; 0 while none runs.
+    unsigned mScrollTimer = 0;
     double mSectionFooterHeight = 0.0;
     bool mAllowsSelection = true;
     bool mNeedsReload = true;
