@@ -7,6 +7,7 @@
 
 #include "platform/layout/LayoutConstraint.h"
 #include "platform/runtime/RunLoop.h"
+#include "platform/views/ScrollView.h"
 #include "platform/views/ViewAnimation.h"
 
 #include <algorithm>
@@ -69,11 +70,6 @@ double fittingHeight(const std::shared_ptr<TableViewCell>& cell, double width)
     content.setTranslatesAutoresizingMaskIntoConstraints(contentTranslates);
     cell->setFrame(savedFrame);
     return height;
-}
-
-double easeInOut(double progress)
-{
-    return progress < 0.5 ? 2.0 * progress * progress : 1.0 - 2.0 * (1.0 - progress) * (1.0 - progress);
 }
 
 bool meets(const Rect& a, const Rect& b)
@@ -185,7 +181,7 @@ void TableView::setContentOffset(const Point& offset, bool animated)
     mScrollTimer = RunLoop::main().addTimer(kScrollAnimationStep, [this, from, offset, start] {
         const double elapsed = std::chrono::duration<double>(RunLoop::now() - start).count();
         const double progress = std::min(1.0, elapsed / kScrollAnimationSeconds);
-        const double eased = easeInOut(progress);
+        const double eased = scrollEaseInOut(progress);
         const Point now{from.x + (offset.x - from.x) * eased, from.y + (offset.y - from.y) * eased};
         if (progress >= 1.0)
             stopScrollAnimation();

@@ -22,11 +22,6 @@ double seconds(RunLoop::Clock::duration duration)
     return std::chrono::duration<double>(duration).count();
 }
 
-double easeInOut(double t)
-{
-    return t < 0.5 ? 2.0 * t * t : 1.0 - std::pow(-2.0 * t + 2.0, 2.0) / 2.0;
-}
-
 double finiteOrZero(double value)
 {
     return std::isfinite(value) && value > 0.0 ? value : 0.0;
@@ -285,7 +280,7 @@ void ScrollView::tick()
     case Motion::eAnimating:
     case Motion::eSettling: {
         const double t = std::min(1.0, seconds(now - mMotionStart) / scAnimationDuration);
-        const double eased = t >= 1.0 ? 1.0 : easeInOut(t);
+        const double eased = t >= 1.0 ? 1.0 : scrollEaseInOut(t);
         applyOffset({mFrom.x + (mTo.x - mFrom.x) * eased, mFrom.y + (mTo.y - mFrom.y) * eased});
         // A delegate may have set another offset, which ended this motion.
         if (t >= 1.0 && (mMotion == Motion::eAnimating || mMotion == Motion::eSettling))
@@ -321,6 +316,11 @@ void ScrollView::finishMotion()
     stopMotion();
     if (afterDrag && mDelegate)
         mDelegate->scrollViewDidEndDecelerating(*this);
+}
+
+double scrollEaseInOut(double t)
+{
+    return t < 0.5 ? 2.0 * t * t : 1.0 - std::pow(-2.0 * t + 2.0, 2.0) / 2.0;
 }
 
 } // namespace platform

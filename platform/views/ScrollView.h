@@ -11,6 +11,10 @@ class GestureRecognizer;
 class PanGestureRecognizer;
 class ScrollView;
 
+// How far an offset animation of scroll views and tables has come at time fraction `t` (0 to 1): slow at both
+// ends.
+double scrollEaseInOut(double t);
+
 // Hears a scroll view move. Main thread only; the scroll view does not hold it.
 class ScrollViewDelegate
 {
