@@ -209,6 +209,19 @@ PangoLayout* newAttributedLayout(PangoContext* context, const AttributedString& 
     return layout;
 }
 
+// Shows a laid-out text at the left of `rect`, centred in its height, in `color`.
+void showCentred(cairo_t* context, PangoLayout* layout, const Rect& rect, const Color& color)
+{
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    const double height = double(logical.height) / PANGO_SCALE;
+    cairo_save(context);
+    setColor(context, color);
+    cairo_move_to(context, rect.origin.x, rect.origin.y + (rect.size.height - height) / 2);
+    pango_cairo_show_layout(context, layout);
+    cairo_restore(context);
+}
+
 } // namespace
 
 Painter::Painter(_cairo* context, const Rect& bounds, double scale)
@@ -313,14 +326,7 @@ void Painter::drawText(const std::string& text, const Rect& rect, const TextStyl
     PangoContext* context = newTextContext();
     pango_cairo_update_context(mContext, context);
     PangoLayout* layout = newLayout(context, text, style, rect.size.width, rect.size.height);
-    PangoRectangle logical;
-    pango_layout_get_extents(layout, nullptr, &logical);
-    const double height = double(logical.height) / PANGO_SCALE;
-    cairo_save(mContext);
-    setColor(mContext, style.mColor);
-    cairo_move_to(mContext, rect.origin.x, rect.origin.y + (rect.size.height - height) / 2);
-    pango_cairo_show_layout(mContext, layout);
-    cairo_restore(mContext);
+    showCentred(mContext, layout, rect, style.mColor);
     g_object_unref(layout);
     g_object_unref(context);
 }
@@ -348,14 +354,7 @@ void Painter::drawText(const AttributedString& text, const Rect& rect, const Tex
     pango_cairo_update_context(mContext, context);
     pango_cairo_context_set_shape_renderer(context, drawAttachment, nullptr, nullptr);
     PangoLayout* layout = newAttributedLayout(context, text, style, rect.size.width, rect.size.height);
-    PangoRectangle logical;
-    pango_layout_get_extents(layout, nullptr, &logical);
-    const double height = double(logical.height) / PANGO_SCALE;
-    cairo_save(mContext);
-    setColor(mContext, style.mColor);
-    cairo_move_to(mContext, rect.origin.x, rect.origin.y + (rect.size.height - height) / 2);
-    pango_cairo_show_layout(mContext, layout);
-    cairo_restore(mContext);
+    showCentred(mContext, layout, rect, style.mColor);
     g_object_unref(layout);
     g_object_unref(context);
 }
