@@ -58,6 +58,8 @@ MODULES = [
     ("sdk/placedata", "sdk/placedata", "sdk-placedata"),
     ("sdk/navigation", "sdk/navigation", "sdk-navigation"),
     ("sdk/search", "sdk/search", "sdk-search"),
+    ("sdk/routesetup", "sdk/routesetup", "sdk-routesetup"),
+    ("sdk/placecard", "sdk/placecard", "sdk-placecard"),
     ("sdk/mapview", "sdk/mapview", "sdk-mapview"),
     ("apps", None, "apps"),
     ("examples", None, "examples"),
@@ -150,6 +152,13 @@ LAYERS = [
     # compute-route bridge; and place search: the search bar and button, the host's search interface,
     # the search model filtering places and categories in the background. Neither includes the other.
     ["sdk-navigation", "sdk-search"],
+    # The route set-up flow: a request for a route to a place computed at once from the user's location or
+    # handed to the route editor, its answer going back to the component that asked. The editor picks its
+    # places through the search screen.
+    ["sdk-routesetup"],
+    # The place card: the selected place's short and long card over the map, framing the place with the
+    # camera in what the card leaves free, and starting the route set-up flow.
+    ["sdk-placecard"],
     # The public map view's implementation, the host listeners' mediators and the component class list: they
     # reach every area.
     ["sdk-mapview"],

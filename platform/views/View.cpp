@@ -171,6 +171,16 @@ View* View::viewWithTag(int tag)
     return nullptr;
 }
 
+View* View::viewWithAccessibilityIdentifier(const std::string& identifier)
+{
+    if (!identifier.empty() && mAccessibilityIdentifier == identifier)
+        return this;
+    for (const std::shared_ptr<View>& subview : mSubviews)
+        if (View* found = subview->viewWithAccessibilityIdentifier(identifier))
+            return found;
+    return nullptr;
+}
+
 void View::removeFromSuperview()
 {
     View* superview = mSuperview;

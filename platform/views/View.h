@@ -112,6 +112,12 @@ public:
     void setTag(int tag) { mTag = tag; }
     // The first view of the subtree (this one included, depth first) with the tag, or null.
     View* viewWithTag(int tag);
+    // A name for automation: a host driving the screens (a scripted session, a test) finds the views it
+    // touches by these names instead of by their place in the tree. Empty by default.
+    const std::string& getAccessibilityIdentifier() const { return mAccessibilityIdentifier; }
+    void setAccessibilityIdentifier(std::string identifier) { mAccessibilityIdentifier = std::move(identifier); }
+    // The first view of the subtree (this one included, depth first) with the name, or null.
+    View* viewWithAccessibilityIdentifier(const std::string& identifier);
 
     // The size the content wants, in points; kNoIntrinsicMetric in a direction that has none.
     static constexpr double kNoIntrinsicMetric = -1.0;
@@ -255,6 +261,7 @@ private:
     bool mUserInteractionEnabled = true;
     AffineTransform mTransform;
     int mTag = 0;
+    std::string mAccessibilityIdentifier;
     float mHugging[2] = {LayoutPriority::kDefaultLow, LayoutPriority::kDefaultLow};
     float mCompressionResistance[2] = {LayoutPriority::kDefaultHigh, LayoutPriority::kDefaultHigh};
     bool mTranslatesAutoresizingMask = true;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -54,7 +55,51 @@ const char* const mscKeys[] = {
     "Navigation.ChangeModality",
     "Navigation.ChangeLayer",
     "Navigation.Waypoint",
+    "Navigation.Exit",
+    "Navigation.Then",
+    "Navigation.OnceAt",
+    "Navigation.OnceOutside",
+    "Navigation.OnceInside",
+    "Navigation.Leave",
+    "Navigation.Enter",
+    "Navigation.And",
+    "Navigation.ArriveAt",
+    "Navigation.Near",
+    "LocatePlaceView.Search",
+    "LocatePlaceView.Places",
+    "Location.YourLocation",
+    "NavigationView.GeneratingRoute",
+    "NavigationView.RegeneratingRoute",
+    "RouteSetupView.Title",
+    "RouteSetupView.AddStart",
+    "RouteSetupView.AddDestination",
+    "RouteSetupView.PlaceNotAvailable",
+    "RouteSetupView.Optimize",
+    "RouteSetupView.Optimized",
+    "RouteSetupView.Accessible",
+    "RouteSetupView.Start",
+    "RouteSetupView.ComputeFail",
+    "RouteView.Title",
+    "RouteView.Options",
 };
+
+// Every strings key written in the layer's sources: a quoted "Word.Word" of letters, the form every key of the
+// table has (screens keep their keys in tables as often as they pass them to the lookup directly).
+std::set<std::string> keysInTheSources()
+{
+    const std::regex key("\"([A-Z][A-Za-z]+\\.[A-Z][A-Za-z]+)\"");
+    std::set<std::string> keys;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(QX_SDK_SOURCE_DIR)) {
+        const std::string extension = entry.path().extension().string();
+        if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h"))
+            continue;
+        const std::string text = readFile(entry.path().string());
+        for (auto match = std::sregex_iterator(text.begin(), text.end(), key); match != std::sregex_iterator();
+             ++match)
+            keys.insert((*match)[1].str());
+    }
+    return keys;
+}
 
 // Puts the preferred languages back as the environment has them when the test ends.
 struct PreferredLanguages
@@ -96,6 +141,15 @@ TEST(SdkResources, EveryLanguageHasATextForEveryKey)
             const std::string text = tables.back().localizedString(key, "");
             EXPECT_FALSE(text.empty()) << language.folder << " " << key;
             EXPECT_NE(text, key) << language.folder << " " << key;
+        }
+    }
+    // Whatever key the code asks for has its text in every language, so no screen shows a raw key.
+    const std::set<std::string> used = keysInTheSources();
+    EXPECT_GE(used.size(), 35u);
+    for (size_t i = 0; i < tables.size(); ++i) {
+        for (const std::string& key : used) {
+            const std::string text = tables[i].localizedString(key, "");
+            EXPECT_FALSE(text.empty() || text == key) << languages[i].folder << " has no text for " << key;
         }
     }
     // The default texts are the English ones.

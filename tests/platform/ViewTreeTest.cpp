@@ -172,4 +172,8 @@ TEST(ViewTree, SubviewsStackInTheOrderGivenAndAreFoundByTag)
     EXPECT_EQ(root.viewWithTag(6), nested.get());
     EXPECT_EQ(root.viewWithTag(0), &root);
     EXPECT_EQ(root.viewWithTag(7), nullptr);
+    nested->setAccessibilityIdentifier("nested");
+    EXPECT_EQ(root.viewWithAccessibilityIdentifier("nested"), nested.get());
+    EXPECT_EQ(root.viewWithAccessibilityIdentifier(""), nullptr) << "unnamed views are not found by no name";
+    EXPECT_EQ(root.viewWithAccessibilityIdentifier("other"), nullptr);
 }

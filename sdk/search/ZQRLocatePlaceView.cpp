@@ -1,4 +1,4 @@
-#include "sdk/screens/ZQRLocatePlaceView.h"
+#include "sdk/search/ZQRLocatePlaceView.h"
 
 #include "sdk/framework/ZQRComponentRegistry.h"
 

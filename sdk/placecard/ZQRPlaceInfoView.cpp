@@ -1,4 +1,4 @@
-#include "sdk/places/ZQRPlaceInfoView.h"
+#include "sdk/placecard/ZQRPlaceInfoView.h"
 
 #include "sdk/framework/ZQRComponentRegistry.h"
 
