@@ -401,3 +401,23 @@ TEST_F(RouteSetupTimeline, ANewerRequesterReplacesTheOlder)
     EXPECT_EQ(take(), (Strings{"ComputeRouteFinish routeSetupController: route",
                                "RouteSetupFinish otherCard: route A @46.1 -> [shop] kept [shop]"}));
 }
+
+// A set-up request that carries no route request has nothing to compute or edit: the requester hears at once
+// that no route was set up, with or without a location, rather than waiting for an editor with nothing in it.
+TEST_F(RouteSetupTimeline, ARequestWithoutARouteRequestFinishesWithoutARoute)
+{
+    setUp(mscSetupCard, toPlace("shop"));
+    post(std::make_shared<ZQRRouteSetupRequestSignal>(mscSetupCard, nullptr));
+    locate(46.1);
+    post(std::make_shared<ZQRRouteSetupRequestSignal>("otherCard", nullptr));
+    const Strings lines = take();
+    const Strings finishes = [&] {
+        Strings found;
+        for (const std::string& line : lines)
+            if (line.rfind("RouteSetupFinish", 0) == 0 || line.rfind("ComputeRouteRequest", 0) == 0)
+                found.push_back(line);
+        return found;
+    }();
+    EXPECT_EQ(finishes,
+              (Strings{"RouteSetupFinish placeInfoView: no route", "RouteSetupFinish otherCard: no route"}));
+}
