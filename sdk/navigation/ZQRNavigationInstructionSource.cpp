@@ -61,7 +61,8 @@ void ZQRNavigationInstructionSource::registerClass(ZQRComponentRegistry& registr
         .handles(&ZQRNavigationInstructionSource::handleMapRequest);
 }
 
-void ZQRNavigationInstructionSource::handleNavigationDisplayRequest(const ZQRNavigationDisplayRequestSignal& signal)
+void ZQRNavigationInstructionSource::handleNavigationDisplayRequest(
+    const ZQRNavigationDisplayRequestSignal& signal)
 {
     mNavigationInstructions.clear();
     mQxNavigation = signal.getMQxNavigation();
@@ -147,7 +148,8 @@ std::string ZQRNavigationInstructionSource::generateInstructionPrecondition(cons
     }
     if (previousType == eChangeLayer) {
         useNearPlaces = false;
-        return text(isInstructionOutside(*instruction) ? "Navigation.OnceOutside" : "Navigation.OnceInside") + ", ";
+        return text(isInstructionOutside(*instruction) ? "Navigation.OnceOutside" : "Navigation.OnceInside") +
+               ", ";
     }
     if (previousType == eWaypoint) {
         useNearPlaces = false;
@@ -184,7 +186,8 @@ std::string ZQRNavigationInstructionSource::generateInstructionAction(const Navi
             return action + ": " + next->getModality() + " ";
         if (isInstructionOutside(*instruction))
             return text("Navigation.Enter") + ": " + getBuildingNameWithFloorId(next->getLayerName()) + " ";
-        const std::string exit = text("Navigation.Exit") + ": " + getBuildingNameWithFloorId(instruction->getLayerName());
+        const std::string exit =
+            text("Navigation.Exit") + ": " + getBuildingNameWithFloorId(instruction->getLayerName());
         if (isInstructionOutside(*next))
             return exit;
         return exit + " " + text("Navigation.And") + " " + text("Navigation.Enter") + ": " +
@@ -227,7 +230,8 @@ std::string ZQRNavigationInstructionSource::getPlaceNameWithPlaceID(const std::s
 std::string ZQRNavigationInstructionSource::getBuildingNameWithFloorId(const std::string& floorID) const
 {
     const std::shared_ptr<ZQRVenueLayout> venueLayout = mVenueLayout.lock();
-    const std::shared_ptr<ZQRBuilding> building = venueLayout ? venueLayout->getBuildingForFloorId(floorID) : nullptr;
+    const std::shared_ptr<ZQRBuilding> building =
+        venueLayout ? venueLayout->getBuildingForFloorId(floorID) : nullptr;
     if (!building || building->getMName().empty())
         return floorID;
     return building->getMName();
@@ -242,8 +246,8 @@ bool ZQRNavigationInstructionSource::isInstructionOutside(
            instruction.getLayerName() == venueLayout->getMGlobalLayerName();
 }
 
-const ZQRRouteRequest::Stop*
-ZQRNavigationInstructionSource::destinationOf(const QxNavigationModule::QxINavigationInstruction& instruction) const
+const ZQRRouteRequest::Stop* ZQRNavigationInstructionSource::destinationOf(
+    const QxNavigationModule::QxINavigationInstruction& instruction) const
 {
     const int32_t index = instruction.getDestinationIndex();
     if (index < 0 || size_t(index) >= mKeptDestinations.size())

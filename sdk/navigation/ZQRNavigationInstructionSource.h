@@ -90,7 +90,8 @@ public:
 private:
     std::string text(const std::string& key) const;
     // The kept destination an instruction's leg reaches; null when its index names none.
-    const ZQRRouteRequest::Stop* destinationOf(const QxNavigationModule::QxINavigationInstruction& instruction) const;
+    const ZQRRouteRequest::Stop*
+    destinationOf(const QxNavigationModule::QxINavigationInstruction& instruction) const;
     std::string displayNameOfLayer(const std::string& layerName) const;
 
     std::weak_ptr<ZQRPlaceDao> mPlaceDao;
