@@ -94,6 +94,23 @@ std::string trimmingSpaces(std::string_view text)
     return std::string(text.substr(first, last - first + 1));
 }
 
+std::string trimmingWhitespaceAndNewlines(std::string_view text)
+{
+    const icu::UnicodeString source =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    int32_t start = 0;
+    int32_t end = source.length();
+    while (start < end && u_isUWhiteSpace(source.char32At(start)))
+        start = source.moveIndex32(start, 1);
+    while (end > start) {
+        const int32_t before = source.moveIndex32(end, -1);
+        if (!u_isUWhiteSpace(source.char32At(before)))
+            break;
+        end = before;
+    }
+    return toUtf8(icu::UnicodeString(source, start, end - start));
+}
+
 int compareCanonically(std::string_view a, std::string_view b)
 {
     const int order = decomposed(a).compareCodePointOrder(decomposed(b));

@@ -10,6 +10,9 @@ namespace platform {
 
 // The text without U+0020 SPACE at either end; tabs, line breaks and other spaces stay.
 std::string trimmingSpaces(std::string_view text);
+// The text without white space of any kind (Unicode's White_Space: spaces, tabs, line breaks, no-break
+// spaces ...) at either end; the inside stays.
+std::string trimmingWhitespaceAndNewlines(std::string_view text);
 
 // Compares in code-point order after canonical decomposition: canonically equivalent texts are equal, case
 // counts (upper-case Latin letters come before lower-case ones) and no locale rule applies. Negative, zero or

@@ -28,6 +28,7 @@
 #include "sdk/mapview/ZQRMapListenerMediator.h"
 #include "sdk/navigation/ZQRComputeRouteAPIBridge.h"
 #include "sdk/navigation/ZQRNavigationController.h"
+#include "sdk/navigation/ZQRNavigationInstructionSource.h"
 #include "sdk/navigation/ZQRRouteComputer.h"
 #include "sdk/parameters/ZQRParametersLoader.h"
 #include "sdk/parameters/ZQRStyleAPIBridge.h"
@@ -101,6 +102,7 @@ void ZQRComponentRegistry::addLayerClasses(ZQRComponentRegistry& registry)
     ZQRMapLoader::registerClass(registry);
     ZQRMarkerOverlay::registerClass(registry);
     ZQRNavigationController::registerClass(registry);
+    ZQRNavigationInstructionSource::registerClass(registry);
     ZQRNavigationView::registerClass(registry);
     ZQRParametersLoader::registerClass(registry);
     ZQRPlaceDataSource::registerClass(registry);

@@ -120,9 +120,14 @@ std::optional<std::string> nameFor(const NameTable& table, int32_t type)
 
 std::string ZQRNavigationUtils::actionForManeuverType(int32_t type)
 {
+    return ZQRMapView::localizedString(actionKeyForManeuverType(type), "");
+}
+
+const std::string& ZQRNavigationUtils::actionKeyForManeuverType(int32_t type)
+{
     const NameTable& keys = actionKeys();
     auto found = keys.find(type);
-    return ZQRMapView::localizedString(found != keys.end() ? found->second : keys.at(eUnknown), "");
+    return found != keys.end() ? found->second : keys.at(eUnknown);
 }
 
 std::optional<std::string> ZQRNavigationUtils::imageForManeuverType(int32_t type)

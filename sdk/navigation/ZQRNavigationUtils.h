@@ -24,6 +24,8 @@ public:
 
     // The localised action word; a type outside the table gives the unknown maneuver's word.
     static std::string actionForManeuverType(int32_t type);
+    // The strings-table key of that word, for a text composed through another lookup of the same table.
+    static const std::string& actionKeyForManeuverType(int32_t type);
     // The list icon's image name; none for type 0 and outside 1 to 16.
     static std::optional<std::string> imageForManeuverType(int32_t type);
     // The map marker's image name; none for type 0 and outside 1 to 16.

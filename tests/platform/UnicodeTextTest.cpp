@@ -31,6 +31,31 @@ TEST(UnicodeText, TrimmingRemovesSpacesOnlyAtBothEnds)
         EXPECT_EQ(platform::trimmingSpaces(c.text), c.expected) << "[" << c.text << "]";
 }
 
+TEST(UnicodeText, TrimmingWhiteSpaceRemovesEveryKindOfBlankAtBothEndsOnly)
+{
+    const struct
+    {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {" \t\r\ncafe \n", "cafe"},
+        // No-break space (U+00A0), ideographic space (U+3000) and line separator (U+2028) are white space.
+        {"\xC2\xA0"
+         "caf" QX_TEST_E_ACUTE "\xE3\x80\x80\xE2\x80\xA8",
+         "caf" QX_TEST_E_ACUTE},
+        {"a \n b", "a \n b"},
+        {" \n\t ", ""},
+        {"", ""},
+        // A zero-width space (U+200B) is not white space: it stays.
+        {"\xE2\x80\x8B"
+         "x ",
+         "\xE2\x80\x8B"
+         "x"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::trimmingWhitespaceAndNewlines(c.text), c.expected) << "[" << c.text << "]";
+}
+
 TEST(UnicodeText, CaselessSearchKeepsDiacriticsAndCanonicalEquivalence)
 {
     const struct
