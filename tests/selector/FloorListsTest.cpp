@@ -256,6 +256,7 @@ TEST(FloorLists, AThemeChangeRecoloursEveryListAndItsCheckmarks)
     ASSERT_EQ(colorCode(lists.theme->colorPrimary()), "#203040FF");
     for (int64_t list = 0; list < 2; ++list) {
         EXPECT_EQ(lists.adapter->getDataSources()[size_t(list)]->getMResourceManager(), manager);
+        EXPECT_EQ(colorCode(lists.adapter->getViewAtIndex(list)->getBackgroundColor()), "#203040FF") << list;
         const auto row = lists.row(list, 0);
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(colorCode(row->getMName()->getTextColor()), "#F0E0D0FF") << list;
