@@ -37,6 +37,7 @@ std::vector<std::shared_ptr<View>> buildPlaceCell(InterfaceBuilder& builder)
 {
     auto cell = std::make_shared<ZQRLocatePlaceViewPlaceCell>(ZQRLocatePlaceViewPlaceCell::mscReuseIdentifier);
     cell->setFrame(Rect{{0, 0}, {320, mscPlaceRowHeight}});
+    cell->setAccessibilityIdentifier("zqr.locatePlace.placeRow");
     View& content = cell->getContentView();
     auto image = std::make_shared<ImageView>();
     image->setContentMode(ImageView::ContentMode::eScaleAspectFit);
@@ -71,6 +72,7 @@ std::vector<std::shared_ptr<View>> buildCategoryCell(InterfaceBuilder& builder)
     auto cell =
         std::make_shared<ZQRLocatePlaceViewCategoryCell>(ZQRLocatePlaceViewCategoryCell::mscReuseIdentifier);
     cell->setFrame(Rect{{0, 0}, {320, mscCategoryRowHeight}});
+    cell->setAccessibilityIdentifier("zqr.locatePlace.categoryRow");
     View& content = cell->getContentView();
     auto image = std::make_shared<ImageView>();
     image->setContentMode(ImageView::ContentMode::eScaleAspectFit);
