@@ -5,6 +5,7 @@
 #include "framework/ZQRMapView.h"
 #include "framework/ZQRPlace.h"
 #include "platform/layout/VisualFormat.h"
+#include "platform/runtime/Application.h"
 #include "platform/tables/TableView.h"
 #include "platform/views/Button.h"
 #include "platform/views/ImageView.h"
@@ -65,6 +66,13 @@ std::string placeKey(const std::string& id)
 std::string categoryKey(const std::string& id)
 {
     return "c:" + id;
+}
+
+// The labels that span a row read from its leading edge.
+platform::TextStyle::Alignment leadingAlignment()
+{
+    return platform::Application::sharedApplication().isRightToLeft() ? platform::TextStyle::Alignment::eRight
+                                                                      : platform::TextStyle::Alignment::eLeft;
 }
 
 // Each row kind is measured once per process: its height is its interface file's.
@@ -449,6 +457,7 @@ void ZQRLocatePlaceView::fillPlaceRow(ZQRLocatePlaceViewPlaceCell& cell, const Z
     }
     if (const auto& label = cell.getMPlaceLabel()) {
         label->setText(place.getName());
+        label->setTextAlignment(leadingAlignment());
         label->setTextColor(themed(theme ? theme->textColorPrimary() : std::nullopt));
     }
     for (const auto& [label, text] :
@@ -469,6 +478,9 @@ void ZQRLocatePlaceView::fillCategoryRow(ZQRLocatePlaceViewCategoryCell& cell, c
 {
     const std::shared_ptr<ZQRThemeLoader> theme = mThemeLoader.lock();
     const Color dark = themed(theme ? theme->colorPrimaryDark() : std::nullopt);
+    for (const std::shared_ptr<platform::Label>& label : {cell.getMTextLabel(), cell.getMDetailedTextLabel()})
+        if (label)
+            label->setTextAlignment(leadingAlignment());
     if (cell.getMTextLabel())
         cell.getMTextLabel()->setText(category.getName());
     if (cell.getMTopBorder())
