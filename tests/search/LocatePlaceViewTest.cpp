@@ -17,10 +17,14 @@
 #include "sdk/bundles/ZQRBundleReadySignal.h"
 #include "sdk/framework/ZQRNotificationCenter.h"
 #include "sdk/framework/ZQRStateMachine.h"
+#include "sdk/loading/ZQRParametersLoadedSignal.h"
 #include "sdk/parameters/ZQRThemeLoader.h"
 #include "sdk/placedata/ZQRCategoryDaoCore.h"
 #include "sdk/placedata/ZQRPlaceDaoCore.h"
 #include "sdk/places/ZQRPlaceDataLoadedSignal.h"
+#include "sdk/places/ZQRPoi.h"
+#include "sdk/places/ZQRPoiDao.h"
+#include "sdk/places/ZQRVenueLayout.h"
 #include "sdk/search/ZQRLocatePlaceFinishSignal.h"
 #include "sdk/search/ZQRLocatePlaceRequestSignal.h"
 #include "sdk/search/ZQRLocatePlaceStyler.h"
@@ -34,6 +38,7 @@
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -116,7 +121,10 @@ public:
         RunLoop::main().runUntilIdle();
     }
 
-    void loadPlaces() { mView->handlePlaceDataLoaded(ZQRPlaceDataLoadedSignal(mPlaces, mCategories, nullptr)); }
+    void loadPlaces(std::shared_ptr<ZQRPoiDao> pois = nullptr)
+    {
+        mView->handlePlaceDataLoaded(ZQRPlaceDataLoadedSignal(mPlaces, mCategories, std::move(pois)));
+    }
     void open()
     {
         mView->addView(&mWindow, [this] {
@@ -327,7 +335,7 @@ TEST(LocatePlaceView, APickFinishesToTheRequesterAndThenToNobody)
 }
 
 // Closing drops the text, the category and its chip; opening again starts from a groups area 3 high with
-// one height constraint, with the keyboard up. A request's title made before any theme waits for it.
+// one height constraint, with the keyboard up.
 TEST(LocatePlaceView, ReopeningStartsAfreshWithoutASecondHeightConstraint)
 {
     SearchScreen screen;
@@ -481,4 +489,68 @@ TEST(LocatePlaceView, ALateIconLandsOnTheRowOfItsOwnPlaceAfterFilteringAgain)
     EXPECT_EQ(beta->getMShownItem(), "p:beta");
     EXPECT_FALSE(beta->getMImageView()->getImage().isEmpty());
     EXPECT_TRUE(betamax->getMImageView()->getImage().isEmpty()) << "Betamax Bistro got Beta Bistro's icon";
+}
+
+namespace {
+
+// Places on the layers the test names.
+class LayerPois : public ZQRPoiDao
+{
+public:
+    std::shared_ptr<ZQRPoi> get(const std::string& placeId) const override
+    {
+        const auto found = mLayers.find(placeId);
+        if (found == mLayers.end())
+            return nullptr;
+        return std::make_shared<ZQRPoi>(QxMapModule::QxPOIDescriptor{found->second, {}, 0.0, 0.0, {}});
+    }
+    void remove(const std::string&) override {}
+
+    std::map<std::string, std::string> mLayers;
+};
+
+} // namespace
+
+// A place row names the building and floor of the place's layer: the venue's name alone outside, nothing
+// for a layer no floor draws or a place the map does not know.
+TEST(LocatePlaceView, APlaceRowNamesTheBuildingAndFloorOfItsLayer)
+{
+    SearchScreen screen;
+    ASSERT_TRUE(screen.mView);
+    const nlohmann::json layout = {
+        {"layer", "site"},
+        {"buildings",
+         {{"main", {{"displayIndex", 0}, {"floors", {{"main-0", {{"layer", "layer-0"}, {"levelIndex", 0}}}}}}}}}};
+    const nlohmann::json names = {
+        {"site", {{"name", "Lakeside"}}}, {"main", {{"name", "Main hall"}}}, {"main-0", {{"name", "Ground"}}}};
+    const auto venue = std::make_shared<ZQRVenueLayout>(layout, names);
+    screen.mView->handleParametersLoaded(ZQRParametersLoadedSignal(nullptr, venue));
+    const auto pois = std::make_shared<LayerPois>();
+    pois->mLayers = {{"inside", "layer-0"}, {"outside", "site"}, {"lost", "nowhere"}};
+    const struct
+    {
+        const char* mId;
+        const char* mBuilding;
+        const char* mFloor;
+    } cases[] = {
+        {"inside", "Main hall", "Ground"},
+        {"lost", "", ""},
+        {"outside", "Lakeside", ""},
+        {"unknown", "", ""},
+    };
+    for (const auto& c : cases)
+        screen.mPlaces->add(place(c.mId, std::string("Spot ") + c.mId, {}));
+    screen.loadPlaces(pois);
+    screen.open();
+    screen.type("spot");
+    ASSERT_TRUE(screen.showsRows({"p:inside", "p:lost", "p:outside", "p:unknown"}));
+    for (int64_t row = 0; row < 4; ++row) {
+        const auto& c = cases[row];
+        const auto cell = screen.cell<ZQRLocatePlaceViewPlaceCell>(row);
+        ASSERT_TRUE(cell) << c.mId;
+        EXPECT_EQ(cell->getMBuildingTextLabel()->getText(), c.mBuilding) << c.mId;
+        EXPECT_EQ(cell->getMFloorTextLabel()->getText(), c.mFloor) << c.mId;
+        EXPECT_EQ(cell->getMBuildingTextLabel()->getTextColor(),
+                  screen.mThemeLoader->textColorSecondary().value());
+    }
 }
