@@ -316,10 +316,11 @@ void ZQRLocatePlaceView::setCategory(const ZQRCategory& category)
             if (const auto self = weakSelf.lock())
                 (*self)->removeCategory();
         });
-        if (resources && theme) {
+        if (resources) {
             std::weak_ptr<platform::Button> weakClose = close;
-            resources->getImage(mscCloseImageName, themed(theme->colorAccentInverse()),
-                                themed(theme->colorAccent()), themed(theme->textColorSecondary()),
+            resources->getImage(mscCloseImageName, themed(theme ? theme->colorAccentInverse() : std::nullopt),
+                                themed(theme ? theme->colorAccent() : std::nullopt),
+                                themed(theme ? theme->textColorSecondary() : std::nullopt),
                                 [weakClose](const ZQRResourceManager::ImagePtr& image) {
                                     if (const auto button = weakClose.lock(); button && image)
                                         button->setBackgroundImage(*image, platform::Button::State::eNormal);
@@ -382,18 +383,20 @@ void ZQRLocatePlaceView::loadTheme()
     mSearchBar->setBorderColor(themed(theme ? theme->colorPrimaryDark() : std::nullopt));
     mSearchBar->setBorderWidth(1);
     mTableView->setBackgroundColor(themed(theme ? theme->colorPrimary() : std::nullopt));
-    if (resources && theme) {
+    if (resources) {
         std::weak_ptr<ZQRLocatePlaceView*> weakSelf = mSelf;
-        resources->getImage(
-            mscCloseImageName, themed(theme->colorAccentInverse()), themed(theme->colorAccent()),
-            themed(theme->textColorSecondary()), [weakSelf](const ZQRResourceManager::ImagePtr& image) {
-                const auto self = weakSelf.lock();
-                if (!self || !image)
-                    return;
-                const auto& chip = (*self)->mCategoryGroupContainer;
-                if (chip && chip->getMClose())
-                    chip->getMClose()->setBackgroundImage(*image, platform::Button::State::eNormal);
-            });
+        resources->getImage(mscCloseImageName, themed(theme ? theme->colorAccentInverse() : std::nullopt),
+                            themed(theme ? theme->colorAccent() : std::nullopt),
+                            themed(theme ? theme->textColorSecondary() : std::nullopt),
+                            [weakSelf](const ZQRResourceManager::ImagePtr& image) {
+                                const auto self = weakSelf.lock();
+                                if (!self || !image)
+                                    return;
+                                const auto& chip = (*self)->mCategoryGroupContainer;
+                                if (chip && chip->getMClose())
+                                    chip->getMClose()->setBackgroundImage(*image,
+                                                                          platform::Button::State::eNormal);
+                            });
     }
 }
 

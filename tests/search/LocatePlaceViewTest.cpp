@@ -445,7 +445,9 @@ public:
         const std::string answer =
             "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " + std::to_string(png.size()) +
             "\r\nConnection: close\r\n\r\n" + png;
-        const bool written = ::write(connection, answer.data(), answer.size()) == ssize_t(answer.size());
+        // No SIGPIPE should the client have given up.
+        const bool written =
+            ::send(connection, answer.data(), answer.size(), MSG_NOSIGNAL) == ssize_t(answer.size());
         ::close(connection);
         return written;
     }
