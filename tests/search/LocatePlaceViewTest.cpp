@@ -86,7 +86,8 @@ public:
 class SearchScreen
 {
 public:
-    SearchScreen() : mWindow(Rect{{0, 0}, {320, 480}})
+    // `themed` false: the theme comes only with theme().
+    explicit SearchScreen(bool themed = true) : mWindow(Rect{{0, 0}, {320, 480}})
     {
         platform::setPreferredLanguages({"en"});
         std::filesystem::create_directories(mDir.file("bundle/config"));
@@ -101,9 +102,8 @@ public:
             const auto& finish = static_cast<const ZQRLocatePlaceFinishSignal&>(s);
             return finish.getMReceiverID().value_or("(nobody)") + " " + finish.getMPlaceID().value_or("(none)");
         });
-        mThemeLoader->handleBundleReady(
-            ZQRBundleReadySignal(std::make_shared<ZQRBundleManifest>(mDir.file("bundle"), 0), nullptr, "bundle"));
-        RunLoop::main().runUntilIdle();
+        if (themed)
+            theme();
 
         for (const auto& [id, name, icon] :
              std::vector<std::array<std::string, 3>>{{"food", "Food", "icon_search"}, {"books", "Books", ""}})
@@ -121,6 +121,12 @@ public:
         RunLoop::main().runUntilIdle();
     }
 
+    void theme()
+    {
+        mThemeLoader->handleBundleReady(
+            ZQRBundleReadySignal(std::make_shared<ZQRBundleManifest>(mDir.file("bundle"), 0), nullptr, "bundle"));
+        RunLoop::main().runUntilIdle();
+    }
     void loadPlaces(std::shared_ptr<ZQRPoiDao> pois = nullptr)
     {
         mView->handlePlaceDataLoaded(ZQRPlaceDataLoadedSignal(mPlaces, mCategories, std::move(pois)));
@@ -332,6 +338,24 @@ TEST(LocatePlaceView, APickFinishesToTheRequesterAndThenToNobody)
     EXPECT_EQ(screen.mView->getMSearchBar()->getMSearchField()->getPlaceholder(), "Newer");
     screen.tap(screen.centreOf(*screen.mView->getMSearchBar()->getMSearchIcon()));
     EXPECT_EQ(screen.mLog->take(), Strings{"LocatePlaceFinish newer (none)"});
+}
+
+// A request's title becomes the placeholder once a theme is known; one made before waits for it. Before
+// place data nothing is listed and nothing breaks.
+TEST(LocatePlaceView, ARequestsTitleWaitsForTheTheme)
+{
+    SearchScreen screen(false);
+    ASSERT_TRUE(screen.mView);
+    const platform::TextField& field = *screen.mView->getMSearchBar()->getMSearchField();
+    screen.request("early", "Where to?", std::make_shared<RecordingStyler>());
+    screen.open();
+    EXPECT_EQ(field.getPlaceholder(), "Search");
+    screen.type("a");
+    EXPECT_EQ(screen.table().numberOfRowsInSection(0), 0);
+    screen.theme();
+    EXPECT_EQ(field.getPlaceholder(), "Where to?");
+    screen.request("later", "Next");
+    EXPECT_EQ(field.getPlaceholder(), "Next");
 }
 
 // Closing drops the text, the category and its chip; opening again starts from a groups area 3 high with
