@@ -26,6 +26,8 @@
 #include "platform/runtime/VirtualClock.h"
 #include "platform/sensors/HeadingSource.h"
 #include "platform/storage/FileManager.h"
+#include "platform/tables/TableView.h"
+#include "platform/tables/TableViewCell.h"
 #include "platform/views/Appearance.h"
 #include "platform/views/Screen.h"
 #include "platform/views/TextField.h"
@@ -110,6 +112,9 @@ bool isCameraSetting(const std::string& word)
            word.rfind("target=", 0) == 0;
 }
 
+// Turns of the loop without work after which the search list counts as filtered.
+constexpr int mscQuietTurns = 25;
+
 constexpr StepForm mscSteps[] = {{"wait", 0, 0, nullptr},
                                  {"advance", 1, 0, nullptr},
                                  {"screenshot", 1, 0, nullptr},
@@ -131,7 +136,9 @@ constexpr StepForm mscSteps[] = {{"wait", 0, 0, nullptr},
                                  {"type", 1, 0, nullptr},
                                  {"search", 1, 0, nullptr},
                                  {"route", 2, SIZE_MAX, isNotStepName},
-                                 {"direction", 1, 0, nullptr}};
+                                 {"direction", 1, 0, nullptr},
+                                 {"pick", 1, 0, nullptr},
+                                 {"category", 1, 0, nullptr}};
 
 bool isStepName(const std::string& word)
 {
@@ -153,6 +160,10 @@ std::string checkStep(const QxSessionCommand::Step& step)
         if (!query.parse(a, {}, other, error))
             return "route: " + error;
     }
+    if ((step.mName == "pick" || step.mName == "category") &&
+        (a[0].empty() || a[0].size() > 6 ||
+         !std::all_of(a[0].begin(), a[0].end(), [](char c) { return c >= '0' && c <= '9'; })))
+        return step.mName + " needs a row number of the search list from 0, not '" + a[0] + "'";
     if (step.mName == "tap" && (!readNumber(a[0], number) || !readNumber(a[1], number)))
         return "tap needs two numbers, not '" + a[0] + " " + a[1] + "'";
     if (step.mName == "drag") {
@@ -496,6 +507,47 @@ int QxSessionCommand::run(std::ostream& out, std::ostream& err)
         stopObserving();
         return 1;
     };
+    // The search list is filtered away from the main thread: runs turns until the loop has stayed quiet for a
+    // while, so that a step after typing sees the list for the text typed.
+    const auto settleSearch = [&] {
+        int quiet = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(mscTimeoutSeconds);
+        while (quiet < mscQuietTurns && std::chrono::steady_clock::now() < deadline) {
+            window.layoutIfNeeded();
+            quiet = loop.runUntilIdle() == 0 ? quiet + 1 : 0;
+            loop.runUntil([] { return true; }, std::chrono::milliseconds(2));
+        }
+        window.layoutIfNeeded();
+    };
+    // Taps row `row` of the open search screen's list when its kind is `kind` ("placeRow" or "categoryRow");
+    // the reason it cannot otherwise.
+    const auto tapSearchRow = [&](size_t row, const std::string& kind) -> std::string {
+        settleSearch();
+        auto* table =
+            dynamic_cast<platform::TableView*>(window.viewWithAccessibilityIdentifier("zqr.locatePlace.table"));
+        if (!table || table->getWindow() != &window)
+            return "the search screen is not open";
+        const int64_t rows = table->numberOfRowsInSection(0);
+        if (static_cast<int64_t>(row) >= rows)
+            return "the search list has " + std::to_string(std::max<int64_t>(rows, 0)) + " rows, no row " +
+                   std::to_string(row);
+        const platform::IndexPath indexPath{0, static_cast<int64_t>(row)};
+        table->scrollToRowAtIndexPath(indexPath, platform::TableView::ScrollPosition::eMiddle, false);
+        window.layoutIfNeeded();
+        const std::shared_ptr<platform::TableViewCell> cell = table->cellForRowAtIndexPath(indexPath);
+        if (!cell)
+            return "row " + std::to_string(row) + " of the search list is not shown";
+        if (cell->getAccessibilityIdentifier() != "zqr.locatePlace." + kind)
+            return "row " + std::to_string(row) + " of the search list is " +
+                   (kind == "placeRow" ? "a category (category ROW chooses it)" : "a place (pick ROW chooses it)");
+        const platform::Rect bounds = cell->getBounds();
+        const platform::Point centre = cell->convertPointToView(
+            {bounds.origin.x + bounds.size.width / 2, bounds.origin.y + bounds.size.height / 2}, &window);
+        window.sendTouch(platform::Window::TouchPhase::eBegan, centre);
+        window.sendTouch(platform::Window::TouchPhase::eEnded, centre);
+        settleSearch();
+        return {};
+    };
     load();
 
     for (const Step& step : mArguments.mSteps) {
@@ -629,8 +681,16 @@ int QxSessionCommand::run(std::ostream& out, std::ostream& err)
             field->insertText(a[0]);
             loop.runUntilIdle();
         } else if (step.mName == "search") {
+            // The text is the title too, as the placeholder it replaces: a script of the older form (search
+            // TITLE, then type) still opens the screen with that title.
             view->showSearchViewWithTitle(a[0], searchCallback);
             loop.runUntilIdle();
+            window.layoutIfNeeded();
+            platform::TextField* field = platform::TextField::getFirstResponder();
+            if (!field)
+                return fail("the search screen did not take the keyboard to type '" + a[0] + "' into");
+            field->insertText(a[0]);
+            settleSearch();
         } else if (step.mName == "direction") {
             platform::Application::sharedApplication().setUserInterfaceLayoutDirection(
                 a[0] == "rtl" ? platform::Application::LayoutDirection::eRightToLeft
@@ -639,6 +699,11 @@ int QxSessionCommand::run(std::ostream& out, std::ostream& err)
             loop.runUntilIdle();
             window.layoutIfNeeded();
             loop.runUntilIdle();
+        } else if (step.mName == "pick" || step.mName == "category") {
+            const std::string reason =
+                tapSearchRow(std::stoul(a[0]), step.mName == "pick" ? "placeRow" : "categoryRow");
+            if (!reason.empty())
+                return fail(reason);
         } else if (step.mName == "unload") {
             view->unloadMap();
             progress = {};

@@ -72,8 +72,9 @@ void printUsage(std::ostream& stream)
     stream << "           The step statistics on|off switches usage statistics, kept in the documents folder\n"
               "           (below --data-root when given) and uploaded to --statistics-url URL (https, or http\n"
               "           to this machine), hashed with --statistics-key KEY\n";
-    stream << "           The step search TITLE opens the place search as the host would; type TEXT types into\n"
-              "           the text field that has the keyboard\n";
+    stream << "           The step search TEXT opens the place search as the host would and types TEXT; pick ROW\n"
+              "           and category ROW tap a place or a category of its list (rows from 0); type TEXT types\n"
+              "           into the text field that has the keyboard\n";
     stream << "           The step direction ltr|rtl lays the screens out left to right or right to left\n";
 }
 

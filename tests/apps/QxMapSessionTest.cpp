@@ -389,13 +389,63 @@ TEST(QxMapSession, TheSearchBarAndTheHostsSearchOpenTheSearchScreen)
     const size_t search = run.output.find("listener mapDidDisplaySearch:\nstate 7 locatePlace\n");
     EXPECT_TRUE(map != std::string::npos && search != std::string::npos && map < search) << run.output;
 
+    // The host's search opens the screen with the keyboard up: typing reaches its field.
     const QxmapRun host = runQxmap("session --size 320x480 --data-root " + dir.file("data2") + " --out-dir " +
                                        dir.file("out") + " wait advance 1 search Where advance 1 type x",
                                    dir, "env LANGUAGE=en timeout 100 ");
-    EXPECT_EQ(host.status, 1);
+    EXPECT_EQ(host.status, 0) << host.errors;
     EXPECT_TRUE(contains(host.output, "state 7 locatePlace\n")) << host.output;
-    EXPECT_TRUE(contains(host.errors, "qxmap session: no text field has the keyboard to type 'x' into\n"))
-        << host.errors;
+
+    // On the map no field has the keyboard.
+    const QxmapRun onMap = runQxmap("session --size 320x480 --data-root " + dir.file("data3") + " --out-dir " +
+                                        dir.file("out") + " wait advance 1 type x",
+                                    dir, "env LANGUAGE=en timeout 100 ");
+    EXPECT_EQ(onMap.status, 1);
+    EXPECT_TRUE(contains(onMap.errors, "qxmap session: no text field has the keyboard to type 'x' into\n"))
+        << onMap.errors;
+}
+
+// The host's search typed, a place picked from the list and a category chosen, each answer printed by the
+// host's callback and followed by the map; rows that are not there or of the other kind are refused.
+TEST(QxMapSession, SearchStepsTypePickAPlaceAndChooseACategory)
+{
+    TempDir dir;
+    const QxmapRun run =
+        runQxmap("session --size 320x480 --data-root " + dir.file("data") + " --out-dir " + dir.file("out") +
+                     " wait advance 1 search Mode pick 1 advance 1 search Fash category 0 pick 0 advance 1",
+                 dir, "env LANGUAGE=en timeout 100 ");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    // "Maison Mode" and "Petite Mode" in that order; then the places of "Fashion", "Denim Corner" first.
+    const size_t petite =
+        run.output.find("search didSelectPlaceID: main-1.4\nlistener mapDidGainFocus:\nstate 5 map\n");
+    const size_t denim = run.output.find("search didSelectPlaceID: main-1.8\n", petite);
+    EXPECT_NE(petite, std::string::npos) << run.output;
+    EXPECT_NE(denim, std::string::npos) << run.output;
+
+    const struct
+    {
+        const char* mSteps;
+        const char* mError;
+    } refused[] = {
+        {"pick 0", "the search screen is not open"},
+        {"search Mode pick 2", "the search list has 2 rows, no row 2"},
+        {"search Fash pick 0", "row 0 of the search list is a category (category ROW chooses it)"},
+        {"search Mode category 0", "row 0 of the search list is a place (pick ROW chooses it)"},
+    };
+    int index = 0;
+    for (const auto& c : refused) {
+        const QxmapRun wrong =
+            runQxmap("session --size 320x480 --data-root " + dir.file("refused" + std::to_string(index++)) +
+                         " --out-dir " + dir.file("out") + " wait advance 1 " + c.mSteps,
+                     dir, "env LANGUAGE=en timeout 100 ");
+        EXPECT_EQ(wrong.status, 1) << c.mSteps;
+        EXPECT_TRUE(contains(wrong.errors, std::string("qxmap session: ") + c.mError + "\n"))
+            << c.mSteps << ": " << wrong.errors;
+    }
+    const QxmapRun badRow = runQxmap("session pick first", dir);
+    EXPECT_EQ(badRow.status, 2);
+    EXPECT_TRUE(contains(badRow.errors, "pick needs a row number of the search list from 0, not 'first'"))
+        << badRow.errors;
 }
 
 // The layout direction: right to left, the location button moves from the map's bottom right corner to its

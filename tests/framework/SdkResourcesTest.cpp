@@ -204,6 +204,8 @@ TEST(SdkResources, TheLayeredIconsExistAtThreeScalesInTheThreeLayerColoursOnly)
         {"marker_building_normal", 32, 44},
         {"marker_building_focused", 32, 44},
         {"icon_search", 40, 40},
+        {"icon_arrow_left", 40, 40},
+        {"icon_close", 40, 40},
     };
     const std::string bundle = ZQRMapView::getBundle();
     for (const auto& icon : icons) {
@@ -244,5 +246,5 @@ TEST(SdkResources, TheIconGeneratorGivesTheSameBytesEveryRun)
         EXPECT_EQ(readFile(entry.path().string()), readFile(ZQRMapView::getBundle() + "/" + name)) << name;
         ++compared;
     }
-    EXPECT_EQ(compared, 42u);
+    EXPECT_EQ(compared, 48u);
 }

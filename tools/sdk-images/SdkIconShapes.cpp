@@ -256,6 +256,36 @@ void checkmark(cairo_t* cr)
     cairo_stroke(cr);
 }
 
+// The search screen's back button: an arrow pointing to the leading edge.
+void arrowLeft(cairo_t* cr)
+{
+    buttonFace(cr);
+    cairo_move_to(cr, 29.0, 20.0);
+    cairo_line_to(cr, 12.0, 20.0);
+    cairo_move_to(cr, 19.0, 13.0);
+    cairo_line_to(cr, 12.0, 20.0);
+    cairo_line_to(cr, 19.0, 27.0);
+    foreground(cr);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_width(cr, 3.0);
+    cairo_stroke(cr);
+}
+
+// A cross on the button face: what closes a chip or a card.
+void closeCross(cairo_t* cr)
+{
+    buttonFace(cr);
+    cairo_move_to(cr, 14.0, 14.0);
+    cairo_line_to(cr, 26.0, 26.0);
+    cairo_move_to(cr, 26.0, 14.0);
+    cairo_line_to(cr, 14.0, 26.0);
+    foreground(cr);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_width(cr, 3.0);
+    cairo_stroke(cr);
+}
+
 } // namespace
 
 const std::vector<SdkIcon>& sdkIcons()
@@ -275,6 +305,8 @@ const std::vector<SdkIcon>& sdkIcons()
         {"marker_building_focused", 32, 44, buildingFocused},
         {"icon_search", 40, 40, search},
         {"icon_checkmark", 20, 20, checkmark},
+        {"icon_arrow_left", 40, 40, arrowLeft},
+        {"icon_close", 40, 40, closeCross},
     };
     return icons;
 }
