@@ -1,5 +1,6 @@
 // The maneuver tables the navigation screens share, and the retyping of an instruction from what changes at
 // its end, on navigations whose instructions the test writes.
+#include "NavigationFakes.h"
 #include "framework/ZQRMapView.h"
 #include "routing/QxINavigation.h"
 #include "routing/QxINavigationInstruction.h"
@@ -57,7 +58,7 @@ private:
     std::set<std::string> mAttributes;
 };
 
-class StepNavigation : public QxNavigationModule::QxINavigation
+class StepNavigation : public InstructionListNavigation<StepInstruction>
 {
 public:
     StepNavigation(const std::vector<Step>& steps, bool layerChangeFlag)
@@ -66,35 +67,6 @@ public:
         for (const Step& step : steps)
             mInstructions.emplace_back(new StepInstruction(uint32_t(mInstructions.size()), step));
     }
-
-    void addListener(const QxEngine::QxRefPtr<QxNavigationModule::QxINavigationListener>&) override {}
-    void removeListener(const QxEngine::QxRefPtr<QxNavigationModule::QxINavigationListener>&) override {}
-    QxEngine::QxConstRefPtr<QxNavigationModule::QxINavigationInstruction>
-    getInstruction(uint32_t index) const override
-    {
-        if (index >= mInstructions.size())
-            return {};
-        return QxEngine::QxConstRefPtr<QxNavigationModule::QxINavigationInstruction>(mInstructions[index].get());
-    }
-    uint32_t getNumberOfInstructions() const override { return uint32_t(mInstructions.size()); }
-    void updateCurrentPosition(const QxEngine::QxPosition&, double) override {}
-    const QxEngine::QxPosition& getCurrentPosition() const override { return mPosition; }
-    uint32_t getCurrentInstructionIndex() const override { return 0; }
-    const QxEngine::QxPosition& getClosestPositionOnRoute() const override { return mPosition; }
-    double getDistanceToRoute() const override { return 0.0; }
-    uint32_t getNextPositionIndex() const override { return 0; }
-    void setProximityThreshold(double) override {}
-    double getProximityThreshold() const override { return 0.0; }
-    const QxNavigationModule::QxINavigationRequestParameters& getRequestParameters() const override
-    {
-        return mParameters;
-    }
-    void notifyComputed(const QxNavigationModule::QxINavigationRequestParameters&) override {}
-
-private:
-    std::vector<QxEngine::QxRefPtr<StepInstruction>> mInstructions;
-    QxEngine::QxPosition mPosition;
-    QxNavigationModule::QxINavigationRequestParameters mParameters;
 };
 
 QxEngine::QxRefPtr<QxNavigationModule::QxINavigation> navigationOf(const std::vector<Step>& steps,

@@ -44,6 +44,41 @@ private:
     std::set<std::string> mAttributes;
 };
 
+// A navigation that is only its list of instructions (made by the test, any instruction class): it hears no
+// listener, takes no position and keeps no progress. Parameters are the defaults unless the test sets them.
+template <class Instruction> class InstructionListNavigation : public QxNavigationModule::QxINavigation
+{
+public:
+    void addListener(const QxEngine::QxRefPtr<QxNavigationModule::QxINavigationListener>&) override {}
+    void removeListener(const QxEngine::QxRefPtr<QxNavigationModule::QxINavigationListener>&) override {}
+    QxEngine::QxConstRefPtr<QxNavigationModule::QxINavigationInstruction>
+    getInstruction(uint32_t index) const override
+    {
+        if (index >= mInstructions.size())
+            return {};
+        return QxEngine::QxConstRefPtr<QxNavigationModule::QxINavigationInstruction>(mInstructions[index].get());
+    }
+    uint32_t getNumberOfInstructions() const override { return uint32_t(mInstructions.size()); }
+    void updateCurrentPosition(const QxEngine::QxPosition&, double) override {}
+    const QxEngine::QxPosition& getCurrentPosition() const override { return mPosition; }
+    uint32_t getCurrentInstructionIndex() const override { return 0; }
+    const QxEngine::QxPosition& getClosestPositionOnRoute() const override { return mPosition; }
+    double getDistanceToRoute() const override { return 0.0; }
+    uint32_t getNextPositionIndex() const override { return 0; }
+    void setProximityThreshold(double) override {}
+    double getProximityThreshold() const override { return 0.0; }
+    const QxNavigationModule::QxINavigationRequestParameters& getRequestParameters() const override
+    {
+        return mParameters;
+    }
+    void notifyComputed(const QxNavigationModule::QxINavigationRequestParameters&) override {}
+
+protected:
+    std::vector<QxEngine::QxRefPtr<Instruction>> mInstructions;
+    QxEngine::QxPosition mPosition;
+    QxNavigationModule::QxINavigationRequestParameters mParameters;
+};
+
 class ScriptedNavigation : public QxNavigationModule::QxINavigation
 {
 public:

@@ -3,6 +3,7 @@
 // key with itself, so an expected text is the sequence of keys and names it is made of. Changes of layer at
 // equal heights, which the sample's passage (lower than both ground floors) never makes, are played on a
 // navigation of the test's own over the sample's buildings.
+#include "NavigationFakes.h"
 #include "support/SampleVenueMap.h"
 
 #include "framework/ZQRPosition.h"
@@ -84,7 +85,7 @@ private:
 };
 
 // Made as the route computer makes its navigations: the maneuvers are corrected from what changes.
-class TextStepNavigation : public QxNavigationModule::QxINavigation
+class TextStepNavigation : public InstructionListNavigation<TextStepInstruction>
 {
 public:
     explicit TextStepNavigation(const std::vector<TextStep>& steps)
@@ -93,35 +94,6 @@ public:
         for (const TextStep& step : steps)
             mInstructions.emplace_back(new TextStepInstruction(uint32_t(mInstructions.size()), step));
     }
-
-    void addListener(const QxEngine::QxRefPtr<QxNavigationModule::QxINavigationListener>&) override {}
-    void removeListener(const QxEngine::QxRefPtr<QxNavigationModule::QxINavigationListener>&) override {}
-    QxEngine::QxConstRefPtr<QxNavigationModule::QxINavigationInstruction>
-    getInstruction(uint32_t index) const override
-    {
-        if (index >= mInstructions.size())
-            return {};
-        return QxEngine::QxConstRefPtr<QxNavigationModule::QxINavigationInstruction>(mInstructions[index].get());
-    }
-    uint32_t getNumberOfInstructions() const override { return uint32_t(mInstructions.size()); }
-    void updateCurrentPosition(const QxEngine::QxPosition&, double) override {}
-    const QxEngine::QxPosition& getCurrentPosition() const override { return mPosition; }
-    uint32_t getCurrentInstructionIndex() const override { return 0; }
-    const QxEngine::QxPosition& getClosestPositionOnRoute() const override { return mPosition; }
-    double getDistanceToRoute() const override { return 0.0; }
-    uint32_t getNextPositionIndex() const override { return 0; }
-    void setProximityThreshold(double) override {}
-    double getProximityThreshold() const override { return 0.0; }
-    const QxNavigationModule::QxINavigationRequestParameters& getRequestParameters() const override
-    {
-        return mParameters;
-    }
-    void notifyComputed(const QxNavigationModule::QxINavigationRequestParameters&) override {}
-
-private:
-    std::vector<QxEngine::QxRefPtr<TextStepInstruction>> mInstructions;
-    QxEngine::QxPosition mPosition;
-    QxNavigationModule::QxINavigationRequestParameters mParameters;
 };
 
 ZQRRouteRequest requestOf(const std::any& origin, const std::vector<std::any>& destinations)
