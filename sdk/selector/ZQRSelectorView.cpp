@@ -723,7 +723,9 @@ int64_t ZQRSelectorView::getPageFromCurrentScene() const
 
 int32_t ZQRSelectorView::getPageFromScrollView()
 {
-    buildingScrollMaskView->layoutIfNeeded();
+    // The strip's frame comes from the constraints of the whole panel: laying out only the part around it
+    // would solve it without them.
+    layoutSuperview();
     updateContentSizes();
     const double x = buildingScrollView->getContentOffset().x;
     const double w = buildingScrollView->getFrame().size.width;
@@ -758,9 +760,8 @@ void ZQRSelectorView::updateScrollView(bool animated)
     pageControl->setCurrentPage(static_cast<int>(page));
     backButton->setHidden(page == 0);
     forwardButton->setHidden(page + 1 == count);
+    // The page control's superview is the container, laid out with its own superview.
     layoutSuperview();
-    if (platform::View* superview = pageControl->getSuperview())
-        superview->layoutIfNeeded();
 }
 
 void ZQRSelectorView::updatePageControlWithCurrentScene()
@@ -783,8 +784,8 @@ void ZQRSelectorView::layoutBuildingScrollView()
     platform::View& content = *buildingScrollContentView;
     if (buildingContentWidthConstraint)
         buildingContentWidthConstraint->setActive(false);
-    buildingContentWidthConstraint =
-        content.widthAnchor().constraintEqualTo(buildingScrollView->widthAnchor(), static_cast<double>(count));
+    buildingContentWidthConstraint = content.widthAnchor().constraintEqualTo(buildingScrollView->widthAnchor(),
+                                                                             static_cast<double>(count), 0.0);
     buildingContentWidthConstraint->setActive(true);
     std::shared_ptr<platform::Label> previous;
     for (int64_t index = 0; index < count; ++index) {
@@ -823,8 +824,8 @@ void ZQRSelectorView::layoutFloorTableViewScrollView()
     platform::View& content = *floorScrollContentView;
     if (floorContentWidthConstraint)
         floorContentWidthConstraint->setActive(false);
-    floorContentWidthConstraint =
-        content.widthAnchor().constraintEqualTo(floorTableScrollView->widthAnchor(), static_cast<double>(count));
+    floorContentWidthConstraint = content.widthAnchor().constraintEqualTo(floorTableScrollView->widthAnchor(),
+                                                                          static_cast<double>(count), 0.0);
     floorContentWidthConstraint->setActive(true);
     const ZQRMapView* mapView = getMapView();
     const double height = mapView ? mscFloorTableHeightFraction * mapView->getFrame().size.height : 0.0;
@@ -890,6 +891,12 @@ void ZQRSelectorView::updateFloorScrollViewHeightConstraintDynamic()
     const double pw = w * static_cast<double>(p);
     const bool rtl = isRightToLeft();
     const double along = rtl ? contentWidth - w - x : x;
+    // Right on a page (a swipe or a button's move has landed): that page's list height, whatever the last
+    // step of the move left.
+    if (along == pw) {
+        floorScrollViewHeightConstraint->setConstant(mFloorTableHeightConstraint[size_t(p)]->getConstant());
+        return;
+    }
     const int64_t t = pw > along ? p - 1 : p + 1;
     const int64_t count = buildingAdapter ? buildingAdapter->getCount() : 0;
     if (t < 0 || t >= count || static_cast<uint64_t>(t) >= mFloorTableHeightConstraint.size())
@@ -939,19 +946,13 @@ int64_t rowsOf(platform::TableView& table)
     return dataSource ? dataSource->numberOfRowsInSection(table, 0) : 0;
 }
 
-void layOutSuperviewOf(platform::View& view)
-{
-    if (platform::View* superview = view.getSuperview())
-        superview->layoutIfNeeded();
-}
-
 } // namespace
 
 void ZQRSelectorView::scrollToRowOfTableView(int64_t row, platform::TableView& table)
 {
     if (rowsOf(table) <= 1)
         return;
-    layOutSuperviewOf(table);
+    layoutSuperview();
     table.scrollToRowAtIndexPath({0, row}, platform::TableView::ScrollPosition::eMiddle, false);
 }
 
@@ -960,7 +961,7 @@ void ZQRSelectorView::scrollToBottomOfTableView(platform::TableView& table)
     const int64_t rows = rowsOf(table);
     if (rows < 1)
         return;
-    layOutSuperviewOf(table);
+    layoutSuperview();
     table.scrollToRowAtIndexPath({0, rows - 1}, platform::TableView::ScrollPosition::eBottom, false);
 }
 
