@@ -18,6 +18,7 @@
 #include "framework/ZQRSearchViewCallback.h"
 #include "framework/ZQRStatisticsEndpoint.h"
 #include "platform/drawing/Snapshot.h"
+#include "platform/runtime/Application.h"
 #include "platform/runtime/Device.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/NotificationCenter.h"
@@ -129,7 +130,8 @@ constexpr StepForm mscSteps[] = {{"wait", 0, 0, nullptr},
                                  {"statistics", 1, 0, nullptr},
                                  {"type", 1, 0, nullptr},
                                  {"search", 1, 0, nullptr},
-                                 {"route", 2, SIZE_MAX, isNotStepName}};
+                                 {"route", 2, SIZE_MAX, isNotStepName},
+                                 {"direction", 1, 0, nullptr}};
 
 bool isStepName(const std::string& word)
 {
@@ -180,6 +182,8 @@ std::string checkStep(const QxSessionCommand::Step& step)
         return "statistics is on or off, not '" + a[0] + "'";
     if (step.mName == "appearance" && a[0] != "light" && a[0] != "dark")
         return "appearance is light or dark, not '" + a[0] + "'";
+    if (step.mName == "direction" && a[0] != "ltr" && a[0] != "rtl")
+        return "direction is ltr or rtl, not '" + a[0] + "'";
     // A name is a file of the output folder, never a path elsewhere.
     if (step.mName == "screenshot" &&
         (a[0].empty() || a[0].find('/') != std::string::npos || a[0] == "." || a[0] == ".."))
@@ -626,6 +630,14 @@ int QxSessionCommand::run(std::ostream& out, std::ostream& err)
             loop.runUntilIdle();
         } else if (step.mName == "search") {
             view->showSearchViewWithTitle(a[0], searchCallback);
+            loop.runUntilIdle();
+        } else if (step.mName == "direction") {
+            platform::Application::sharedApplication().setUserInterfaceLayoutDirection(
+                a[0] == "rtl" ? platform::Application::LayoutDirection::eRightToLeft
+                              : platform::Application::LayoutDirection::eLeftToRight);
+            // The views take their new sides at once, as a host's language change does.
+            loop.runUntilIdle();
+            window.layoutIfNeeded();
             loop.runUntilIdle();
         } else if (step.mName == "unload") {
             view->unloadMap();

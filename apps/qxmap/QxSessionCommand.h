@@ -21,6 +21,8 @@
 //   drag X1 Y1 X2 Y2 [SECONDS] a finger down at the first point, moved a frame at a time in a straight line
 //                              and lifted at the second, over that time (default mscDefaultDragSeconds)
 //   appearance light|dark      switches the system's appearance
+//   direction ltr|rtl          the application's layout direction; the views lay out again at once, leading
+//                              and trailing edges on their new sides
 //   explore BUILDING [FLOOR]   the map interface's scene update to the floor view of that building (of that
 //                              floor when given)
 //   global                     the scene update to the global view

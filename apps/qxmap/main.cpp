@@ -74,6 +74,7 @@ void printUsage(std::ostream& stream)
               "           to this machine), hashed with --statistics-key KEY\n";
     stream << "           The step search TITLE opens the place search as the host would; type TEXT types into\n"
               "           the text field that has the keyboard\n";
+    stream << "           The step direction ltr|rtl lays the screens out left to right or right to left\n";
 }
 
 } // namespace

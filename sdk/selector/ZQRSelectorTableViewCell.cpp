@@ -1,5 +1,6 @@
 #include "sdk/selector/ZQRSelectorTableViewCell.h"
 
+#include "framework/ZQRMapView.h"
 #include "platform/layout/LayoutConstraint.h"
 #include "platform/tables/TableView.h"
 #include "platform/views/ImageView.h"
@@ -19,6 +20,8 @@ constexpr double kIconInset = 10.0;
 constexpr double kTextAfterIcon = 10.0;
 constexpr double kTextMargin = 2.0;
 constexpr double kLineGap = 1.0;
+// Of the row's width: the longest a description line may get.
+constexpr double kDescriptionWidthShare = 0.7;
 
 // The highlight rounds its own ends: constraints give it its size in a later layout round than the cell's
 // own layout, and a view whose size changed is laid out again itself.
@@ -50,6 +53,10 @@ void ZQRSelectorTableViewCell::load()
     mDescription->setNumberOfLines(1);
     mIcon = std::make_shared<platform::ImageView>();
     mIcon->setContentMode(platform::ImageView::ContentMode::eCenter);
+    // As drawn, until a resource manager recolours it for the theme.
+    if (const ZQRResourceManager::ImagePtr image =
+            ZQRResourceManager::imageNamed(ZQRMapView::getBundle(), mscCheckmarkImage))
+        mIcon->setImage(*image);
     mBackgroundView = std::make_shared<RoundedHighlightView>();
     for (const std::shared_ptr<platform::View>& view :
          std::initializer_list<std::shared_ptr<platform::View>>{mBackgroundView, mIcon, mName, mDescription})
@@ -90,6 +97,9 @@ void ZQRSelectorTableViewCell::createConstraints()
         mDescription->topAnchor().constraintEqualTo(mName->bottomAnchor(), kLineGap),
         mDescription->trailingAnchor().constraintLessThanOrEqualTo(mBackgroundView->trailingAnchor()),
         mDescription->bottomAnchor().constraintEqualTo(mBackgroundView->bottomAnchor(), -kTextMargin),
+        std::make_shared<platform::LayoutConstraint>(
+            mDescription.get(), platform::LayoutAttribute::eWidth, platform::LayoutRelation::eLessThanOrEqual,
+            &content, platform::LayoutAttribute::eWidth, kDescriptionWidthShare, 0.0),
     });
 }
 

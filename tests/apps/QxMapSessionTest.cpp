@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -304,6 +305,8 @@ TEST(QxMapSession, WrongOptionsAndStepsAreRefusedBeforeAnythingRuns)
                                             "tap 1",
                                             "tap a b",
                                             "appearance grey",
+                                            "direction",
+                                            "direction up",
                                             "screenshot ../x",
                                             "screenshot a/b",
                                             "--script /no/such/file",
@@ -393,4 +396,41 @@ TEST(QxMapSession, TheSearchBarAndTheHostsSearchOpenTheSearchScreen)
     EXPECT_TRUE(contains(host.output, "state 7 locatePlace\n")) << host.output;
     EXPECT_TRUE(contains(host.errors, "qxmap session: no text field has the keyboard to type 'x' into\n"))
         << host.errors;
+}
+
+// The layout direction: right to left, the location button moves from the map's bottom right corner to its
+// bottom left one, the map itself unchanged; back left to right, the first picture comes again.
+TEST(QxMapSession, TheDirectionStepLaysTheScreensOutAgain)
+{
+    TempDir dir;
+    const std::string out = dir.file("out");
+    const QxmapRun run = runQxmap("session --size 320x480 --safe-area 20,0,20,0 --data-root " + dir.file("data") +
+                                      " --out-dir " + out +
+                                      " wait advance 1 screenshot ltr direction rtl screenshot rtl direction ltr "
+                                      "screenshot back",
+                                  dir, "env LANGUAGE=en timeout 100 ");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_TRUE(looksLike(out + "/ltr.png", "map"));
+    EXPECT_TRUE(looksLike(out + "/rtl.png", "map-rtl"));
+    EXPECT_TRUE(looksLike(out + "/back.png", "map"));
+
+    // The button's corner and the mirrored one both change; the middle of the map does not.
+    platform::Image ltr;
+    platform::Image rtl;
+    ASSERT_TRUE(platform::readPng(out + "/ltr.png", ltr) && platform::readPng(out + "/rtl.png", rtl));
+    ASSERT_TRUE(ltr.mWidth == rtl.mWidth && ltr.mHeight == rtl.mHeight);
+    const auto changed = [&](double left, double top, double width, double height) {
+        long count = 0;
+        for (int y = int(top * ltr.mHeight); y < int((top + height) * ltr.mHeight); ++y)
+            for (int x = int(left * ltr.mWidth); x < int((left + width) * ltr.mWidth); ++x)
+                for (int c = 0; c < 3; ++c)
+                    if (std::abs(int(ltr.pixel(x, y)[c]) - int(rtl.pixel(x, y)[c])) > 24) {
+                        ++count;
+                        break;
+                    }
+        return count;
+    };
+    EXPECT_GT(changed(0.0, 0.65, 0.25, 0.35), 400) << "bottom left";
+    EXPECT_GT(changed(0.75, 0.65, 0.25, 0.35), 400) << "bottom right";
+    EXPECT_EQ(changed(0.3, 0.3, 0.4, 0.3), 0) << "the map";
 }

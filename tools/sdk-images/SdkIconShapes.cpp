@@ -265,6 +265,25 @@ void buildingMode(cairo_t* cr)
     cairo_fill(cr);
 }
 
+// The floor list's mark of the floor on show: a tick in the foreground on a background disc with a thin ring.
+void checkmark(cairo_t* cr)
+{
+    circle(cr, 10.0, 10.0, 9.0);
+    background(cr);
+    cairo_fill_preserve(cr);
+    stroke(cr);
+    cairo_set_line_width(cr, 1.0);
+    cairo_stroke(cr);
+    cairo_move_to(cr, 5.5, 10.5);
+    cairo_line_to(cr, 8.5, 13.5);
+    cairo_line_to(cr, 14.5, 6.5);
+    foreground(cr);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_width(cr, 2.0);
+    cairo_stroke(cr);
+}
+
 } // namespace
 
 const std::vector<SdkIcon>& sdkIcons()
@@ -285,6 +304,7 @@ const std::vector<SdkIcon>& sdkIcons()
         {"icon_search", 40, 40, search},
         {"icon_arrow_right", 40, 40, arrowRight},
         {"icon_building_mode_normal", 32, 32, buildingMode},
+        {"icon_checkmark", 20, 20, checkmark},
     };
     return icons;
 }
