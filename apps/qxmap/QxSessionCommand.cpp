@@ -4,6 +4,7 @@
 #include "QxDataRoot.h"
 #include "QxEngineViews.h"
 #include "QxRouteQuery.h"
+#include "QxSelectorSteps.h"
 #include "QxSessionListeners.h"
 #include "camera/ZQRCameraHeading.h"
 #include "camera/ZQRCameraPitch.h"
@@ -131,7 +132,8 @@ constexpr StepForm mscSteps[] = {{"wait", 0, 0, nullptr},
                                  {"type", 1, 0, nullptr},
                                  {"search", 1, 0, nullptr},
                                  {"route", 2, SIZE_MAX, isNotStepName},
-                                 {"direction", 1, 0, nullptr}};
+                                 {"direction", 1, 0, nullptr},
+                                 {"selector", 1, 2, isNotStepName}};
 
 bool isStepName(const std::string& word)
 {
@@ -182,6 +184,8 @@ std::string checkStep(const QxSessionCommand::Step& step)
         return "statistics is on or off, not '" + a[0] + "'";
     if (step.mName == "appearance" && a[0] != "light" && a[0] != "dark")
         return "appearance is light or dark, not '" + a[0] + "'";
+    if (step.mName == "selector")
+        return QxSelectorSteps::check(a);
     if (step.mName == "direction" && a[0] != "ltr" && a[0] != "rtl")
         return "direction is ltr or rtl, not '" + a[0] + "'";
     // A name is a file of the output folder, never a path elsewhere.
@@ -631,6 +635,10 @@ int QxSessionCommand::run(std::ostream& out, std::ostream& err)
         } else if (step.mName == "search") {
             view->showSearchViewWithTitle(a[0], searchCallback);
             loop.runUntilIdle();
+        } else if (step.mName == "selector") {
+            loop.runUntilIdle();
+            if (const std::string wrong = QxSelectorSteps::run(window, a, advance); !wrong.empty())
+                return fail(wrong);
         } else if (step.mName == "direction") {
             platform::Application::sharedApplication().setUserInterfaceLayoutDirection(
                 a[0] == "rtl" ? platform::Application::LayoutDirection::eRightToLeft

@@ -834,6 +834,9 @@ void ZQRSelectorView::layoutFloorTableViewScrollView()
         const std::shared_ptr<platform::TableView> table = floorAdapter->getViewAtIndex(index);
         if (!table)
             continue;
+        if (const std::shared_ptr<ZQRBuilding> building =
+                mSelectorViewVenueLayout ? mSelectorViewVenueLayout->getBuildingAtIndex(index) : nullptr)
+            table->setAccessibilityIdentifier("zqr.selector.floorList." + building->getMId());
         content.addSubview(table);
         LayoutConstraint::activate({
             table->bottomAnchor().constraintEqualTo(content.bottomAnchor()),
