@@ -14,6 +14,7 @@
 #include "platform/views/Button.h"
 #include "platform/views/Label.h"
 #include "platform/views/PageControl.h"
+#include "platform/views/TapGestureRecognizer.h"
 #include "platform/views/Window.h"
 #include "sdk/bundles/ZQRBundleManifest.h"
 #include "sdk/bundles/ZQRBundleReadySignal.h"
@@ -22,6 +23,9 @@
 #include "sdk/camera/ZQRSceneUpdateVenue.h"
 #include "sdk/cameracontrol/ZQRLocationTrackingModeRequestSignal.h"
 #include "sdk/framework/ZQRStateMachine.h"
+#include "sdk/framework/ZQRStateSignal.h"
+#include "sdk/interaction/ZQRDeviceOrientationSignal.h"
+#include "sdk/interaction/ZQRMapTapGestureSignal.h"
 #include "sdk/loading/ZQRParametersLoadedSignal.h"
 #include "sdk/loading/ZQRResourceManager.h"
 #include "sdk/parameters/ZQRParametersFiles.h"
@@ -44,6 +48,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -478,6 +483,55 @@ TEST(SelectorView, ListsOpenOnTheFloorOnShowOrOnTheirLowestFloors)
             EXPECT_DOUBLE_EQ(tower->getContentOffset().y, bottomOfLastRow(*tower)) << c.what;
         }
     }
+}
+
+// An open panel closes, animated, on a tap on the map and on any state change, and takes the tap that opens
+// it again; a closed one stays as it is. A turn of the device moves the strip, animated, onto the page on
+// show at the new width.
+TEST(SelectorView, MapTapsAndStateChangesCloseItATurnKeepsThePage)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(ZQRSelectorView&)> signal;
+    } closers[] = {
+        {"a map tap", [](ZQRSelectorView& s) { s.handleMapTapGesture(ZQRMapTapGestureSignal(std::nullopt)); }},
+        {"a state change", [](ZQRSelectorView& s) { s.handleState(ZQRStateSignal(5, 6)); }},
+    };
+    for (const auto& c : closers) {
+        Selector s(venueOf(kTownLayout, kTownNames));
+        s.show();
+        s.explore(ZQRViewMode::eFloor, ZQRSceneContext::initWithBuildingID("tower", "t0"));
+        c.signal(*s.selector);
+        EXPECT_FALSE(s.selector->getMSelectorViewAnimating()) << c.what << " leaves the closed pill alone";
+        s.open();
+        EXPECT_TRUE(s.selector->getView()->getGestureRecognizers().empty()) << "no tap while open";
+        c.signal(*s.selector);
+        EXPECT_TRUE(s.selector->getMSelectorViewAnimating()) << c.what;
+        s.advance(1.0);
+        EXPECT_TRUE(s.selector->getMIsClosed()) << c.what;
+        const auto& recognizers = s.selector->getView()->getGestureRecognizers();
+        ASSERT_EQ(recognizers.size(), 1u) << c.what;
+        EXPECT_EQ(recognizers[0], s.selector->getTapRecognizer()) << c.what;
+        EXPECT_DOUBLE_EQ(s.selector->getView()->getFrame().size.height, 44.0) << c.what;
+    }
+
+    Selector s(venueOf(kTownLayout, kTownNames));
+    s.show();
+    s.explore(ZQRViewMode::eFloor, ZQRSceneContext::initWithBuildingID("hall", "h0"));
+    s.open();
+    ASSERT_EQ(s.selector->getBuildingScrollView()->getContentOffset().x, 320.0);
+    s.window.setFrame(Rect{{0, 0}, {480, 320}});
+    s.mapView->setFrame(Rect{{0, 0}, {480, 320}});
+    s.window.layoutIfNeeded();
+    s.selector->handleDeviceOrientation(ZQRDeviceOrientationSignal(platform::Notification{}));
+    s.advance(0.1);
+    const double midway = s.selector->getBuildingScrollView()->getContentOffset().x;
+    EXPECT_TRUE(midway > 320.0 && midway < 480.0) << midway << ": animated";
+    s.advance(1.0);
+    EXPECT_EQ(s.selector->getBuildingScrollView()->getContentOffset().x, 480.0);
+    EXPECT_EQ(s.selector->getFloorTableScrollView()->getContentOffset().x, 480.0);
+    EXPECT_EQ(s.selector->getPage(), 1);
 }
 
 // Removing the selector while it opens or closes (the choreographer does so on the state change that also
