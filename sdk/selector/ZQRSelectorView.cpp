@@ -39,7 +39,6 @@
 #include "sdk/views/ZQRElevation.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 
 using platform::LayoutConstraint;

@@ -466,6 +466,7 @@ TEST(QxMapSession, TheSelectorOpensPagesAndExploresAPickedFloor)
         const char* error;
     } refused[] = {
         {"selector page 1", "the selector is not open"},
+        {"selector open selector close selector page 1", "the selector is not open"},
         {"selector open selector page 2", "the selector has 2 page(s), not a page 2"},
         {"selector open selector floor depot d0", "the selector lists no building 'depot'"},
         {"selector open selector floor annex main-1", "the building 'annex' lists no floor 'main-1'"},
