@@ -66,8 +66,12 @@ std::shared_ptr<platform::TableView> ZQRFloorAdapter::getViewAtIndex(int64_t ind
 void ZQRFloorAdapter::setTheme(const std::shared_ptr<ZQRThemeLoader>& theme,
                                const std::shared_ptr<ZQRResourceManager>& resourceManager)
 {
+    // The lists' own colour too: rows restyled in the new colorPrimary would stand out on the old one.
+    const auto background = theme ? theme->colorPrimary() : std::nullopt;
     for (size_t index = 0; index < mDataSources.size(); ++index) {
         mDataSources[index]->setTheme(theme, resourceManager);
+        if (background)
+            mFloorViews[index]->setBackgroundColor(*background);
         mFloorViews[index]->reloadData();
     }
 }

@@ -40,7 +40,8 @@ public:
     std::shared_ptr<platform::TableView> getViewAtIndex(int64_t index) const;
     int64_t getCount() const { return static_cast<int64_t>(mFloorViews.size()); }
 
-    // Hands both to every data source and reloads every list, which restyles the rows on show.
+    // Hands both to every data source, gives every list the theme's colorPrimary and reloads it, which
+    // restyles the rows on show.
     void setTheme(const std::shared_ptr<ZQRThemeLoader>& theme,
                   const std::shared_ptr<ZQRResourceManager>& resourceManager);
     // Focuses the scene's floor in every list and reloads them; a scene outside every building (or none)

@@ -8,6 +8,7 @@
 #include "framework/ZQRMapView.h"
 #include "platform/drawing/Image.h"
 #include "platform/drawing/Snapshot.h"
+#include "platform/runtime/Application.h"
 #include "platform/runtime/RunLoop.h"
 #include "platform/runtime/VirtualClock.h"
 #include "platform/tables/TableView.h"
@@ -60,7 +61,8 @@ const json kFloorListsLayout = json::parse(R"({
 const json kFloorListsLocalization = json::parse(R"({
     "north": {"name": "North"}, "n0": {"name": "Ground", "description": "Shops"}, "n1": {"name": "First"},
     "n-1": {"name": "Basement", "description": "Parking"}, "south": {"name": "South"},
-    "east": {"name": "East"}, "e0": {"name": "Hall", "description": "Arrivals"}
+    "east": {"name": "East"}, "e0": {"name": "Hall",
+        "description": "Arrivals, departures and the lost property office of every line"}
 })");
 
 std::string colorCode(const std::optional<Color>& color)
@@ -254,6 +256,7 @@ TEST(FloorLists, AThemeChangeRecoloursEveryListAndItsCheckmarks)
     ASSERT_EQ(colorCode(lists.theme->colorPrimary()), "#203040FF");
     for (int64_t list = 0; list < 2; ++list) {
         EXPECT_EQ(lists.adapter->getDataSources()[size_t(list)]->getMResourceManager(), manager);
+        EXPECT_EQ(colorCode(lists.adapter->getViewAtIndex(list)->getBackgroundColor()), "#203040FF") << list;
         const auto row = lists.row(list, 0);
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(colorCode(row->getMName()->getTextColor()), "#F0E0D0FF") << list;
@@ -266,6 +269,44 @@ TEST(FloorLists, AThemeChangeRecoloursEveryListAndItsCheckmarks)
     EXPECT_EQ(lists.focusedRows(), (std::vector<Strings>{{"Ground"}, {}}));
     manager.reset();
     platform::RunLoop::main().runUntilIdle();
+}
+
+// A row lays out from its leading edge: the checkmark 10 points into the highlight, the texts 10 points after
+// it, on the left left to right and on the right right to left; a long description stops at 0.7 of the row.
+TEST(FloorLists, RowsLayOutFromTheirLeadingEdge)
+{
+    using Direction = platform::Application::LayoutDirection;
+    platform::Application& application = platform::Application::sharedApplication();
+    for (const Direction direction : {Direction::eLeftToRight, Direction::eRightToLeft}) {
+        const bool rtl = direction == Direction::eRightToLeft;
+        application.setUserInterfaceLayoutDirection(direction);
+        FloorListsFixture lists;
+        lists.window.setFrame(Rect{{0, 0}, {500, 300}});
+        lists.adapter->getViewAtIndex(1)->setFrame(Rect{{200, 0}, {300, 300}});
+        lists.adapter->setCurrentScene(ZQRSceneContext::initWithBuildingID("east", "e0"));
+        lists.layout();
+        const auto hall = lists.row(1, 0);
+        ASSERT_NE(hall, nullptr);
+        const Rect highlight = hall->getMBackgroundView()->getFrame();
+        const Rect icon = hall->getMIcon()->getFrame();
+        const Rect name = hall->getMName()->getFrame();
+        const Rect description = hall->getMDescription()->getFrame();
+        EXPECT_EQ(highlight.origin.x, 10.0);
+        EXPECT_EQ(highlight.size.width, 280.0);
+        EXPECT_GT(icon.size.width, 0.0);
+        if (rtl) {
+            EXPECT_EQ(icon.origin.x + icon.size.width, 280.0);
+            EXPECT_EQ(name.origin.x + name.size.width, icon.origin.x - 10.0);
+            EXPECT_EQ(description.origin.x + description.size.width, icon.origin.x - 10.0);
+        } else {
+            EXPECT_EQ(icon.origin.x, 20.0);
+            EXPECT_EQ(name.origin.x, icon.origin.x + icon.size.width + 10.0);
+            EXPECT_EQ(description.origin.x, name.origin.x);
+        }
+        EXPECT_EQ(description.size.width, 0.7 * 300.0) << (rtl ? "rtl" : "ltr");
+        EXPECT_LT(name.size.width, description.size.width);
+    }
+    application.setUserInterfaceLayoutDirection(Direction::eLeftToRight);
 }
 
 // What a list paints: the focused row's rounded highlight and checkmark, bold name and description, the other
