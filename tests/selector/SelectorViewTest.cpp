@@ -243,6 +243,34 @@ TEST(SelectorView, ThePillNamesTheBuildingAndFloorOrTheVenueOrShowsThePicture)
     }
 }
 
+// The theme's colours: the closed pill in the light primary colour with corner radius 22, the open panel in
+// the primary colour with radius 15, both at alpha 0.95; the label, strip and page dots in theirs; the page
+// buttons with their recoloured arrows.
+TEST(SelectorView, ThePillAndThePanelWearTheThemesColours)
+{
+    Selector s(venueOf(kTownLayout, kTownNames));
+    s.show();
+    s.explore(ZQRViewMode::eFloor, ZQRSceneContext::initWithBuildingID("tower", "t0"));
+    const ZQRThemeLoader& theme = *s.themeLoader;
+    const platform::View& container = *s.selector->getView();
+    EXPECT_EQ(container.getBackgroundColor(), theme.colorPrimaryLight().value());
+    EXPECT_EQ(container.getCornerRadius(), 22.0);
+    EXPECT_EQ(container.getAlpha(), 0.95);
+    EXPECT_EQ(s.selector->getSelectorLabel()->getTextColor(), theme.textColorPrimary().value());
+    EXPECT_EQ(s.selector->getBuildingScrollView()->getBackgroundColor(), theme.colorPrimaryLight().value());
+    EXPECT_EQ(s.selector->getPageControl()->getPageIndicatorTintColor(), theme.colorPrimaryDark().value());
+    EXPECT_EQ(s.selector->getPageControl()->getCurrentPageIndicatorTintColor(), theme.colorAccent().value());
+
+    s.open();
+    EXPECT_EQ(container.getBackgroundColor(), theme.colorPrimary().value());
+    EXPECT_EQ(container.getCornerRadius(), 15.0);
+    EXPECT_EQ(container.getAlpha(), 0.95);
+    EXPECT_EQ(container.getFrame().size.width, 320.0);
+    EXPECT_DOUBLE_EQ(container.getFrame().origin.y + container.getFrame().size.height, 480.0 + 15.0);
+    EXPECT_FALSE(s.selector->getForwardButton()->getCurrentImage().isEmpty());
+    EXPECT_FALSE(s.selector->getBackButton()->getCurrentImage().isEmpty());
+}
+
 // A picked floor closes the open panel, sets the tracking mode to none at once and then asks for the explore:
 // a scene update within the building on show, a camera update turned to the floor's building from the global
 // view or for another building.
