@@ -136,8 +136,10 @@ LAYERS = [
     ["sdk-cameracontrol"],
     # What follows the explores and the user's touches, none including another: the floors and buildings
     # shown (layer and building managers, building pins), place and building selection with its pin, the
-    # map's touches and the host's camera calls, the building and floor selector.
-    ["sdk-floors", "sdk-selection", "sdk-interaction", "sdk-selector"],
+    # map's touches and the host's camera calls.
+    ["sdk-floors", "sdk-selection", "sdk-interaction"],
+    # The building and floor selector: it closes on the map's taps and pages again when the device turns.
+    ["sdk-selector"],
     # The compass: the device heading's source, its button turning with the camera, its parameters and signals.
     ["sdk-compass"],
     # The user's location fed by the host: its placement on floors, acceptance, tracking modes (which switch

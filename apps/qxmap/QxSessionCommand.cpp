@@ -4,6 +4,7 @@
 #include "QxDataRoot.h"
 #include "QxEngineViews.h"
 #include "QxRouteQuery.h"
+#include "QxSelectorSteps.h"
 #include "QxSessionListeners.h"
 #include "camera/ZQRCameraHeading.h"
 #include "camera/ZQRCameraPitch.h"
@@ -138,7 +139,8 @@ constexpr StepForm mscSteps[] = {{"wait", 0, 0, nullptr},
                                  {"route", 2, SIZE_MAX, isNotStepName},
                                  {"direction", 1, 0, nullptr},
                                  {"pick", 1, 0, nullptr},
-                                 {"category", 1, 0, nullptr}};
+                                 {"category", 1, 0, nullptr},
+                                 {"selector", 1, 2, isNotStepName}};
 
 bool isStepName(const std::string& word)
 {
@@ -193,6 +195,8 @@ std::string checkStep(const QxSessionCommand::Step& step)
         return "statistics is on or off, not '" + a[0] + "'";
     if (step.mName == "appearance" && a[0] != "light" && a[0] != "dark")
         return "appearance is light or dark, not '" + a[0] + "'";
+    if (step.mName == "selector")
+        return QxSelectorSteps::check(a);
     if (step.mName == "direction" && a[0] != "ltr" && a[0] != "rtl")
         return "direction is ltr or rtl, not '" + a[0] + "'";
     // A name is a file of the output folder, never a path elsewhere.
@@ -691,6 +695,10 @@ int QxSessionCommand::run(std::ostream& out, std::ostream& err)
                 return fail("the search screen did not take the keyboard to type '" + a[0] + "' into");
             field->insertText(a[0]);
             settleSearch();
+        } else if (step.mName == "selector") {
+            loop.runUntilIdle();
+            if (const std::string wrong = QxSelectorSteps::run(window, a, advance); !wrong.empty())
+                return fail(wrong);
         } else if (step.mName == "direction") {
             platform::Application::sharedApplication().setUserInterfaceLayoutDirection(
                 a[0] == "rtl" ? platform::Application::LayoutDirection::eRightToLeft

@@ -105,6 +105,8 @@ void ZQRSelectorTableViewCell::createConstraints()
 
 void ZQRSelectorTableViewCell::bindingDataForEntity(const ZQRFloor& floor)
 {
+    // A scripted host finds the row of a floor by this name.
+    setAccessibilityIdentifier("zqr.selector.floor." + floor.getMId());
     mName->setText(floor.getMName().empty() ? " " : floor.getMName());
     mDescription->setText(floor.getMDescription().empty() ? " " : floor.getMDescription());
 }

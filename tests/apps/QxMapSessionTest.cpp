@@ -341,6 +341,12 @@ TEST(QxMapSession, WrongOptionsAndStepsAreRefusedBeforeAnythingRuns)
                                             "authorize yes",
                                             "statistics",
                                             "statistics maybe",
+                                            "selector",
+                                            "selector sideways",
+                                            "selector page",
+                                            "selector page -1",
+                                            "selector page two",
+                                            "selector floor annex",
                                             "--clock fast wait",
                                             "--renderer metal wait"};
     for (const std::string& arguments : wrong) {
@@ -483,4 +489,43 @@ TEST(QxMapSession, TheDirectionStepLaysTheScreensOutAgain)
     EXPECT_GT(changed(0.0, 0.65, 0.25, 0.35), 400) << "bottom left";
     EXPECT_GT(changed(0.75, 0.65, 0.25, 0.35), 400) << "bottom right";
     EXPECT_EQ(changed(0.3, 0.3, 0.4, 0.3), 0) << "the map";
+}
+
+// The selector as a user drives it: opened from its pill over the global view (the panel on its first page,
+// as drawn), paged to the second building with the forward button and one of its floors tapped, which
+// explores that floor and closes the panel on the pill naming it. Steps the selector cannot do are refused with
+// the reason.
+TEST(QxMapSession, TheSelectorOpensPagesAndExploresAPickedFloor)
+{
+    TempDir dir;
+    const std::string out = dir.file("out");
+    const QxmapRun run = runQxmap("session --size 320x480 --data-root " + dir.file("data") + " --out-dir " + out +
+                                      " wait advance 1 selector open screenshot selector-open selector page 1 "
+                                      "selector floor annex annex-1 advance 2 screenshot selector-picked",
+                                  dir, "env LANGUAGE=en timeout 100 ");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const size_t opened = run.output.find("screenshot " + out + "/selector-open.png\n");
+    const size_t explored = run.output.find("listener map:sceneDidUpdate:withMode: 1\n");
+    EXPECT_TRUE(opened != std::string::npos && explored != std::string::npos && opened < explored) << run.output;
+    EXPECT_TRUE(looksLike(out + "/selector-open.png", "selector-open"));
+    EXPECT_TRUE(looksLike(out + "/selector-picked.png", "selector-picked"));
+
+    const struct
+    {
+        const char* steps;
+        const char* error;
+    } refused[] = {
+        {"selector page 1", "the selector is not open"},
+        {"selector open selector close selector page 1", "the selector is not open"},
+        {"selector open selector page 2", "the selector has 2 page(s), not a page 2"},
+        {"selector open selector floor depot d0", "the selector lists no building 'depot'"},
+        {"selector open selector floor annex main-1", "the building 'annex' lists no floor 'main-1'"},
+    };
+    for (const auto& c : refused) {
+        const QxmapRun wrong = runQxmap("session --size 320x480 --data-root " + dir.file("data") + " --out-dir " +
+                                            out + " wait advance 1 " + c.steps,
+                                        dir, "env LANGUAGE=en timeout 100 ");
+        EXPECT_EQ(wrong.status, 1) << c.steps;
+        EXPECT_TRUE(contains(wrong.errors, std::string("qxmap session: ") + c.error + "\n")) << wrong.errors;
+    }
 }

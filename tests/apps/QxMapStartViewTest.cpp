@@ -35,6 +35,9 @@ constexpr WindowShape scStartShapes[] = {{800, 800, "square"}, {1600, 1200, "lan
 // The rows of the search bar over the map (10 points down, 44 high, at scale 1), left out of the measures of
 // what the map draws.
 constexpr int scSearchBarRows = 64;
+// The rows of the building and floor selector's pill under the map (its top 74 points above the bottom, at
+// scale 1), left out likewise: it names the building and floor, so its width follows the text.
+constexpr int scSelectorRows = 74;
 
 // Channels off by more than this count as a different pixel, and this share of the pixels may differ: the
 // software rasteriser's rounding moves edges by a pixel between builds.
@@ -150,8 +153,8 @@ TEST(QxmapStartView, ALongVenueLiesAcrossEveryWindowShape)
                                     std::to_string(shape.mHeight),
                                 dir, name);
             ASSERT_EQ(picture.mWidth, shape.mWidth) << name;
-            expectStartFramed(picture, scSearchBarRows, picture.mHeight, name);
-            EXPECT_NEAR(drawnAxis(picture, scSearchBarRows, picture.mHeight), 0.0, 3.0) << name;
+            expectStartFramed(picture, scSearchBarRows, picture.mHeight - scSelectorRows, name);
+            EXPECT_NEAR(drawnAxis(picture, scSearchBarRows, picture.mHeight - scSelectorRows), 0.0, 3.0) << name;
             if (degrees == 30.0)
                 expectStartPicture(picture, "start-" + name);
         }

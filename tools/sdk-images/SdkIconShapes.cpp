@@ -237,6 +237,34 @@ void search(cairo_t* cr)
     cairo_stroke(cr);
 }
 
+// The selector's forward button: an arrow pointing to the trailing side on the button face.
+void arrowRight(cairo_t* cr)
+{
+    buttonFace(cr);
+    cairo_move_to(cr, 11.0, 20.0);
+    cairo_line_to(cr, 28.0, 20.0);
+    cairo_move_to(cr, 21.0, 13.0);
+    cairo_line_to(cr, 28.0, 20.0);
+    cairo_line_to(cr, 21.0, 27.0);
+    foreground(cr);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_width(cr, 3.0);
+    cairo_stroke(cr);
+}
+
+// What the closed selector shows when it has no name to show: a house on a disc.
+void buildingMode(cairo_t* cr)
+{
+    circle(cr, 16.0, 16.0, 14.5);
+    background(cr);
+    cairo_fill(cr);
+    cairo_translate(cr, 0.0, 1.0);
+    buildingGlyph(cr);
+    foreground(cr);
+    cairo_fill(cr);
+}
+
 // The floor list's mark of the floor on show: a tick in the foreground on a background disc with a thin ring.
 void checkmark(cairo_t* cr)
 {
@@ -304,6 +332,8 @@ const std::vector<SdkIcon>& sdkIcons()
         {"marker_building_normal", 32, 44, buildingNormal},
         {"marker_building_focused", 32, 44, buildingFocused},
         {"icon_search", 40, 40, search},
+        {"icon_arrow_right", 40, 40, arrowRight},
+        {"icon_building_mode_normal", 32, 32, buildingMode},
         {"icon_checkmark", 20, 20, checkmark},
         {"icon_arrow_left", 40, 40, arrowLeft},
         {"icon_close", 40, 40, closeCross},
