@@ -204,6 +204,8 @@ TEST(SdkResources, TheLayeredIconsExistAtThreeScalesInTheThreeLayerColoursOnly)
         {"marker_building_normal", 32, 44},
         {"marker_building_focused", 32, 44},
         {"icon_search", 40, 40},
+        {"icon_close", 40, 40},
+        {"icon_navigation", 40, 40},
     };
     const std::string bundle = ZQRMapView::getBundle();
     for (const auto& icon : icons) {

@@ -237,6 +237,39 @@ void search(cairo_t* cr)
     cairo_stroke(cr);
 }
 
+// The place card's close button: a cross in the foreground on a background disc with a stroke ring.
+void closeCross(cairo_t* cr)
+{
+    buttonFace(cr);
+    cairo_move_to(cr, 14.0, 14.0);
+    cairo_line_to(cr, 26.0, 26.0);
+    cairo_move_to(cr, 26.0, 14.0);
+    cairo_line_to(cr, 14.0, 26.0);
+    foreground(cr);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_width(cr, 3.0);
+    cairo_stroke(cr);
+}
+
+// The place card's route button: a turn arrow in the foreground on a background disc with a stroke ring.
+void navigation(cairo_t* cr)
+{
+    buttonFace(cr);
+    cairo_move_to(cr, 15.0, 29.0);
+    cairo_line_to(cr, 15.0, 21.0);
+    cairo_line_to(cr, 24.0, 21.0);
+    foreground(cr);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_width(cr, 3.0);
+    cairo_stroke(cr);
+    cairo_move_to(cr, 23.0, 15.0);
+    cairo_line_to(cr, 29.0, 21.0);
+    cairo_line_to(cr, 23.0, 27.0);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+}
+
 } // namespace
 
 const std::vector<SdkIcon>& sdkIcons()
@@ -255,6 +288,8 @@ const std::vector<SdkIcon>& sdkIcons()
         {"marker_building_normal", 32, 44, buildingNormal},
         {"marker_building_focused", 32, 44, buildingFocused},
         {"icon_search", 40, 40, search},
+        {"icon_close", 40, 40, closeCross},
+        {"icon_navigation", 40, 40, navigation},
     };
     return icons;
 }
