@@ -642,16 +642,18 @@ int QxSessionCommand::run(std::ostream& out, std::ostream& err)
                 return found && found->getWindow() ? found : nullptr;
             };
             const auto middle = [](const platform::View& v) {
-                return v.convertPointToView({v.getBounds().size.width / 2, v.getBounds().size.height / 2}, nullptr);
+                return v.convertPointToView({v.getBounds().size.width / 2, v.getBounds().size.height / 2},
+                                            nullptr);
             };
             platform::View* card = shown("zqr.placeInfo.card");
             if (!card)
                 return fail("no place card is shown");
             if (step.mName == "route-here" || a[0] == "close") {
-                platform::View* button = shown(step.mName == "route-here" ? "zqr.placeInfo.route" : "zqr.placeInfo.close");
+                platform::View* button =
+                    shown(step.mName == "route-here" ? "zqr.placeInfo.route" : "zqr.placeInfo.close");
                 if (!button)
-                    return fail("the place card shows no " + std::string(step.mName == "route-here" ? "route" : "close") +
-                                " button");
+                    return fail("the place card shows no " +
+                                std::string(step.mName == "route-here" ? "route" : "close") + " button");
                 const platform::Point point = middle(*button);
                 window.sendTouch(platform::Window::TouchPhase::eBegan, point);
                 window.sendTouch(platform::Window::TouchPhase::eEnded, point);

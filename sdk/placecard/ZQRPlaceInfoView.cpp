@@ -15,6 +15,7 @@
 #include "platform/views/PanGestureRecognizer.h"
 #include "platform/views/TapGestureRecognizer.h"
 #include "platform/views/WebView.h"
+#include "routes/ZQRRouteRequest.h"
 #include "sdk/camera/ZQRExploreRequestSignal.h"
 #include "sdk/framework/ZQRComponentRegistry.h"
 #include "sdk/framework/ZQRMapRequestSignal.h"
@@ -28,15 +29,20 @@
 #include "sdk/navigation/ZQRRouteComputer.h"
 #include "sdk/parameters/ZQRThemeLoader.h"
 #include "sdk/parameters/ZQRThemeUpdatedSignal.h"
+#include "sdk/places/ZQRDidSelectPlaceSignal.h"
 #include "sdk/places/ZQRPlaceDao.h"
 #include "sdk/places/ZQRPlaceDataLoadedSignal.h"
 #include "sdk/places/ZQRPlaceInfoSignal.h"
+#include "sdk/routes/ZQRRouteRequestSignal.h"
+#include "sdk/routesetup/ZQRRouteSetupFinishSignal.h"
+#include "sdk/routesetup/ZQRRouteSetupRequestSignal.h"
 #include "sdk/utilities/ZQRColor.h"
 #include "sdk/utilities/ZQRImage.h"
 #include "sdk/views/ZQRDragIndicatorView.h"
 #include "sdk/views/ZQRElevation.h"
 #include "sdk/views/ZQRPassThroughView.h"
 
+#include <any>
 #include <strings.h>
 
 using platform::LayoutConstraint;
@@ -107,7 +113,8 @@ void ZQRPlaceInfoView::registerClass(ZQRComponentRegistry& registry)
         .handles(&ZQRPlaceInfoView::handlePlaceDataLoaded)
         .handles(&ZQRPlaceInfoView::handleMapLoaded)
         .handles(&ZQRPlaceInfoView::handleThemeUpdated)
-        .handles(&ZQRPlaceInfoView::handleDeviceOrientation);
+        .handles(&ZQRPlaceInfoView::handleDeviceOrientation)
+        .handles(&ZQRPlaceInfoView::handleRouteSetupFinish);
 }
 
 void ZQRPlaceInfoView::load()
@@ -405,7 +412,33 @@ void ZQRPlaceInfoView::closePlaceInfoView()
     ZQRNotificationCenter::postAsyncNotificationWithSignal(std::make_shared<ZQRMapRequestSignal>(), getMapView());
 }
 
-void ZQRPlaceInfoView::startNavigation() {}
+void ZQRPlaceInfoView::startNavigation()
+{
+    if (!mPlaceID)
+        return;
+    ZQRRouteRequest request(ZQRRouteRequestTypeFastest, ZQRRouteDestinationsOrderInOrder);
+    request.addDestination(std::any(*mPlaceID));
+    ZQRNotificationCenter::postAsyncNotificationWithSignal(
+        std::make_shared<ZQRRouteSetupRequestSignal>(getID(), &request), getMapView());
+}
+
+void ZQRPlaceInfoView::handleRouteSetupFinish(const ZQRRouteSetupFinishSignal& signal)
+{
+    if (signal.getMReceiverID().empty() || !signal.isFor(getID()))
+        return;
+    if (signal.getMRouteResult()) {
+        const std::shared_ptr<ZQRRouteRequest> request =
+            signal.getMRouteRequest() ? std::make_shared<ZQRRouteRequest>(*signal.getMRouteRequest()) : nullptr;
+        ZQRNotificationCenter::postAsyncNotificationWithSignal(
+            std::make_shared<ZQRRouteRequestSignal>(request, signal.getMRouteResult(), signal.getMQxNavigation(),
+                                                    signal.getMKeptDestinations()),
+            getMapView());
+        return;
+    }
+    if (mPlaceID)
+        ZQRNotificationCenter::postAsyncNotificationWithSignal(
+            std::make_shared<ZQRDidSelectPlaceSignal>(*mPlaceID, std::nullopt), getMapView());
+}
 
 void ZQRPlaceInfoView::webViewDidFinishNavigation()
 {

@@ -13,6 +13,7 @@ class ZQRPlaceDataLoadedSignal;
 class ZQRPlaceInfoSignal;
 class ZQRResourceManager;
 class ZQRRouteComputer;
+class ZQRRouteSetupFinishSignal;
 class ZQRStateSignal;
 class ZQRThemeLoader;
 class ZQRThemeUpdatedSignal;
@@ -104,6 +105,8 @@ public:
     void handleMapLoaded(const ZQRMapLoadedSignal& signal);
     void handleThemeUpdated(const ZQRThemeUpdatedSignal& signal);
     void handleDeviceOrientation(const ZQRDeviceOrientationSignal& signal);
+    // The route set-up's answer to this card's own request: the route is shown, or the place selected again.
+    void handleRouteSetupFinish(const ZQRRouteSetupFinishSignal& signal);
 
     const std::optional<std::string>& getMPlaceID() const { return mPlaceID; }
     bool getIsLongPlaceInfoViewDisplayed() const { return isLongPlaceInfoViewDisplayed; }

@@ -7,6 +7,7 @@
 #include "platform/views/Button.h"
 #include "platform/views/PanGestureRecognizer.h"
 #include "platform/views/WebView.h"
+#include "sdk/framework/ZQRStateMachine.h"
 #include "sdk/placecard/ZQRPlaceInfoView.h"
 
 #include "support/ImageCompare.h"
@@ -67,7 +68,10 @@ TEST(PlaceCardOnTheSampleVenue, TheShortAndLongCardAndTheRightToLeftCardMatchThe
                     R"(novels in four languages.</p><p>Open 9&ndash;19</p>"})"));
         map.view().showPlaceInfo(scShop);
         map.advance(3);
-        const auto card = map.component<ZQRPlaceInfoView>();
+        const auto choreographer = map.view().getMStateMachine()->getComponent("uiChoreographer");
+        ASSERT_TRUE(choreographer);
+        const auto card =
+            std::dynamic_pointer_cast<ZQRPlaceInfoView>(choreographer->getComponent("placeInfoView"));
         ASSERT_TRUE(card);
         ASSERT_EQ(map.state(), 6);
         ASSERT_TRUE(card->getView()->getWindow());
@@ -83,8 +87,8 @@ TEST(PlaceCardOnTheSampleVenue, TheShortAndLongCardAndTheRightToLeftCardMatchThe
             continue;
 
         const platform::View& title = *card->getMCenterView();
-        const platform::Point point =
-            title.convertPointToView({title.getBounds().size.width / 2, title.getBounds().size.height / 2}, nullptr);
+        const platform::Point point = title.convertPointToView(
+            {title.getBounds().size.width / 2, title.getBounds().size.height / 2}, nullptr);
         map.window().sendTouch(platform::Window::TouchPhase::eBegan, point);
         map.window().sendTouch(platform::Window::TouchPhase::eEnded, point);
         map.advance(3);

@@ -152,16 +152,13 @@ public:
         });
         advance(1.0);
     }
-    void showPlace(const std::string& id)
-    {
-        mCard->handlePlaceInfo(ZQRPlaceInfoSignal(id, std::nullopt));
-    }
+    void showPlace(const std::string& id) { mCard->handlePlaceInfo(ZQRPlaceInfoSignal(id, std::nullopt)); }
     void advance(double seconds)
     {
         mWindow.layoutIfNeeded();
         RunLoop::main().runUntilIdle();
-        RunLoop::main().advance(std::chrono::duration_cast<RunLoop::Clock::duration>(
-            std::chrono::duration<double>(seconds)));
+        RunLoop::main().advance(
+            std::chrono::duration_cast<RunLoop::Clock::duration>(std::chrono::duration<double>(seconds)));
         RunLoop::main().runUntilIdle();
         mWindow.layoutIfNeeded();
     }
@@ -192,8 +189,8 @@ public:
             mWindow.sendTouch(Window::TouchPhase::eMoved, {from.x, from.y + dy * i / steps});
         }
         if (rest > 0)
-            RunLoop::main().advance(std::chrono::duration_cast<RunLoop::Clock::duration>(
-                std::chrono::duration<double>(rest)));
+            RunLoop::main().advance(
+                std::chrono::duration_cast<RunLoop::Clock::duration>(std::chrono::duration<double>(rest)));
         mWindow.sendTouch(Window::TouchPhase::eEnded, {from.x, from.y + dy});
     }
 
@@ -270,8 +267,8 @@ TEST(PlaceInfoView, TheDescriptionPageCarriesTheThemesTextColourAndUnlocksTheLon
         EXPECT_TRUE(f.longAvailable());
         const platform::WebView& web = *f.mCard->getMWebView();
         EXPECT_EQ(web.getPageText(), "Books & maps");
-        const platform::Color expected =
-            themed ? f.mThemeLoader->textColorPrimary().value() : ZQRColor::colorFromHexColorCode("#3b3f43").value();
+        const platform::Color expected = themed ? f.mThemeLoader->textColorPrimary().value()
+                                                : ZQRColor::colorFromHexColorCode("#3b3f43").value();
         EXPECT_EQ(ZQRColor::hexColorCode(web.getPageTextColor()), ZQRColor::hexColorCode(expected));
     }
 }
@@ -321,7 +318,12 @@ TEST(PlaceInfoView, ADragFollowsTheFingerClampedAndTheReleaseVelocityChoosesTheE
         double mDy;
         double mRest;
         // Where the card is just before the release: an offset from the start, or clamped at an end.
-        enum { eFollows, eAtLong, eAtShort } mDuring;
+        enum
+        {
+            eFollows,
+            eAtLong,
+            eAtShort
+        } mDuring;
         bool mEndsLong;
     } cases[] = {
         {"up, released moving up", false, -100, 0, decltype(cases[0].mDuring)::eFollows, true},
@@ -369,8 +371,8 @@ TEST(PlaceInfoView, ADragFollowsTheFingerClampedAndTheReleaseVelocityChoosesTheE
             break;
         }
         if (c.mRest > 0)
-            RunLoop::main().advance(std::chrono::duration_cast<RunLoop::Clock::duration>(
-                std::chrono::duration<double>(c.mRest)));
+            RunLoop::main().advance(
+                std::chrono::duration_cast<RunLoop::Clock::duration>(std::chrono::duration<double>(c.mRest)));
         f.mWindow.sendTouch(Window::TouchPhase::eEnded, {from.x, from.y + c.mDy});
         f.advance(1);
         EXPECT_EQ(f.mCard->getIsLongPlaceInfoViewDisplayed(), c.mEndsLong);
@@ -388,6 +390,7 @@ TEST(PlaceInfoView, EachMoveFramesThePlaceAboveTheVisibleCardAtItsStartAndEnd)
     CardFixture f;
     ASSERT_TRUE(f.mCard);
     f.mDao->put("shop", "Shop", "<p>Hours</p>");
+    RunLoop::main().runUntilIdle();
     SignalLog log(f.mMapView.get(), {"LocationTrackingModeRequest", "ExploreRequest", "MapRequest"},
                   describeFraming);
     f.show();
@@ -412,6 +415,7 @@ TEST(PlaceInfoView, EachMoveFramesThePlaceAboveTheVisibleCardAtItsStartAndEnd)
 
     // Mid-way (after a drag held still), a tap goes long.
     f.mCard->getMPlaceInfoViewTopConstraint()->setConstant(100);
+    f.mWindow.layoutIfNeeded();
     f.tap(f.title());
     f.advance(1);
     EXPECT_EQ(f.top(), 0.0);
