@@ -16,6 +16,9 @@
 #include "platform/views/TapGestureRecognizer.h"
 #include "platform/views/WebView.h"
 #include "platform/views/Window.h"
+#include "routes/ZQRRouteRequest.h"
+#include "routes/ZQRRouteResult.h"
+#include "routing/QxINavigation.h"
 #include "sdk/bundles/ZQRBundleManifest.h"
 #include "sdk/bundles/ZQRBundleReadySignal.h"
 #include "sdk/camera/ZQRExploreRequestSignal.h"
@@ -25,9 +28,13 @@
 #include "sdk/parameters/ZQRThemeLoader.h"
 #include "sdk/parameters/ZQRThemeUpdatedSignal.h"
 #include "sdk/placecard/ZQRPlaceInfoView.h"
+#include "sdk/places/ZQRDidSelectPlaceSignal.h"
 #include "sdk/places/ZQRPlaceDao.h"
 #include "sdk/places/ZQRPlaceDataLoadedSignal.h"
 #include "sdk/places/ZQRPlaceInfoSignal.h"
+#include "sdk/routes/ZQRRouteRequestSignal.h"
+#include "sdk/routesetup/ZQRRouteSetupFinishSignal.h"
+#include "sdk/routesetup/ZQRRouteSetupRequestSignal.h"
 #include "sdk/utilities/ZQRColor.h"
 
 #include "support/LocalHttpServer.h"
@@ -37,6 +44,7 @@
 
 #include <gtest/gtest.h>
 
+#include <any>
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -489,5 +497,69 @@ TEST(PlaceCardOverHttpTransport, AnAddressIsFetchedAndEveryFailureStopsTheSpinne
             },
             30s));
         EXPECT_FALSE(f.longAvailable());
+    }
+}
+
+// The route button asks the route set-up for the fastest route to the shown place, in order, without an
+// origin, under the card's own id. Of the answers only the card's own count: with a route it is shown (the
+// reply's request, result, navigation and kept destinations), without one the place is selected again.
+TEST(PlaceInfoView, TheRouteButtonAsksTheRouteSetupAndOnlyTheCardsOwnAnswerCounts)
+{
+    CardFixture f;
+    ASSERT_TRUE(f.mCard);
+    f.mDao->put("shop", "Shop", "");
+    f.show();
+    f.showPlace("shop");
+    RunLoop::main().runUntilIdle();
+    const std::string id = f.mCard->getID();
+    ASSERT_FALSE(id.empty());
+
+    SignalLog log(f.mMapView.get(), {"RouteSetupRequest", "RouteRequest", "DidSelectPlace"},
+                  [&](const ZQRSignal& signal) -> std::string {
+                      if (const auto* s = dynamic_cast<const ZQRRouteSetupRequestSignal*>(&signal)) {
+                          const ZQRRouteRequest& r = *s->getMRouteRequest();
+                          std::string text = (s->getMReceiverID() == id ? "card" : "other");
+                          text += " type " + std::to_string(r.getRequestType()) + " order " +
+                                  std::to_string(r.getDestinationsOrder()) + (r.getOrigin() ? " origin" : "");
+                          for (const ZQRRouteRequest::Stop& stop : r.getDestinations())
+                              text += " to " + ZQRRouteRequest::describeStop(stop);
+                          return text;
+                      }
+                      if (const auto* s = dynamic_cast<const ZQRRouteRequestSignal*>(&signal))
+                          return std::to_string(s->getMRouteResult()->getLength()) + " m, kept " +
+                                 std::to_string(s->getMKeptDestinations().size()) + ", origin " +
+                                 (s->getMRouteRequest() && s->getMRouteRequest()->getOrigin()
+                                      ? ZQRRouteRequest::describeStop(*s->getMRouteRequest()->getOrigin())
+                                      : "none");
+                      if (const auto* s = dynamic_cast<const ZQRDidSelectPlaceSignal*>(&signal))
+                          return s->getPlaceID() + (s->getPosition() ? " with a position" : "");
+                      return "";
+                  });
+    f.mCard->startNavigation();
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(log.take(), Strings{"RouteSetupRequest card type 1 order 0 to shop"});
+
+    ZQRRouteRequest request(ZQRRouteRequestTypeFastest, ZQRRouteDestinationsOrderInOrder);
+    request.setOrigin(std::any(std::string("entrance")));
+    request.addDestination(std::any(std::string("shop")));
+    const auto result = std::make_shared<ZQRRouteResult>(request.getDestinations(), 60.0, 42.0);
+    const struct
+    {
+        const char* mName;
+        std::string mReceiver;
+        bool mWithRoute;
+        Strings mHeard;
+    } cases[] = {
+        {"another component's route", "someone-else", true, {}},
+        {"no receiver", "", false, {}},
+        {"the card's route", id, true, {"RouteRequest 42.000000 m, kept 1, origin entrance"}},
+        {"the card's set-up left without a route", id, false, {"DidSelectPlace shop"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mName);
+        f.mCard->handleRouteSetupFinish(
+            ZQRRouteSetupFinishSignal(c.mReceiver, &request, c.mWithRoute ? result : nullptr, nullptr));
+        RunLoop::main().runUntilIdle();
+        EXPECT_EQ(log.take(), c.mHeard);
     }
 }
