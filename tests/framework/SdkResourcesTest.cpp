@@ -246,5 +246,5 @@ TEST(SdkResources, TheIconGeneratorGivesTheSameBytesEveryRun)
         EXPECT_EQ(readFile(entry.path().string()), readFile(ZQRMapView::getBundle() + "/" + name)) << name;
         ++compared;
     }
-    EXPECT_EQ(compared, 39u);
+    EXPECT_EQ(compared, 45u);
 }
