@@ -482,6 +482,9 @@ void ZQRPlaceInfoView::handlePlaceInfo(const ZQRPlaceInfoSignal& signal)
     if (!place)
         return;
     mRouteButton->setHidden(!mRouteComputer || !mRouteComputer->routablePlace(placeID));
+    // The spinner of a page still loading for the former place would take the blank page's finish for this
+    // place's description and open the long card on nothing.
+    mLoadingView->stopAnimating();
     mWebView->loadUrl("about:blank");
     mPlaceImage->setImage(platform::Image());
     mPlaceImage->setHidden(true);

@@ -310,6 +310,14 @@ TEST(PlaceInfoView, TheShortCardShowsTheNameOrTheIdAndLocksTheLongCardPerPlace)
     f.advance(1);
     EXPECT_EQ(f.top(), shortTop);
 
+    // A place without a description shown while the former one's page still loads: the blank page that
+    // replaces it opens nothing.
+    f.showPlace("named");
+    f.showPlace("unnamed");
+    RunLoop::main().runUntilIdle();
+    EXPECT_FALSE(f.mCard->getMLoadingView()->isAnimating());
+    EXPECT_FALSE(f.longAvailable());
+
     f.showPlace("nowhere");
     EXPECT_EQ(f.mCard->getMPlaceName()->getText(), "unnamed");
     EXPECT_EQ(f.mCard->getMPlaceID(), std::optional<std::string>("nowhere"));
@@ -490,12 +498,13 @@ TEST(PlaceCardOverHttpTransport, AnAddressIsFetchedAndEveryFailureStopsTheSpinne
         SCOPED_TRACE(id);
         f.showPlace(id);
         EXPECT_TRUE(f.mCard->getMLoadingView()->isAnimating());
-        EXPECT_TRUE(RunLoop::main().runUntil(
-            [&] {
-                hangingUp.hangUp();
-                return !f.mCard->getMLoadingView()->isAnimating();
-            },
-            30s));
+        // The port hangs up as soon as the connection comes; the loop wakes often enough to let it.
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (f.mCard->getMLoadingView()->isAnimating() && std::chrono::steady_clock::now() < deadline) {
+            hangingUp.hangUp();
+            RunLoop::main().runUntil([] { return false; }, 10ms);
+        }
+        EXPECT_FALSE(f.mCard->getMLoadingView()->isAnimating());
         EXPECT_FALSE(f.longAvailable());
     }
 }
