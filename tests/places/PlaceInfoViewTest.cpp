@@ -11,6 +11,7 @@
 #include "platform/runtime/VirtualClock.h"
 #include "platform/views/ActivityIndicatorView.h"
 #include "platform/views/Button.h"
+#include "platform/views/ImageView.h"
 #include "platform/views/Label.h"
 #include "platform/views/PanGestureRecognizer.h"
 #include "platform/views/TapGestureRecognizer.h"
@@ -24,6 +25,7 @@
 #include "sdk/camera/ZQRExploreRequestSignal.h"
 #include "sdk/framework/ZQRStateMachine.h"
 #include "sdk/interaction/ZQRDeviceOrientationSignal.h"
+#include "sdk/loading/ZQRMapLoadedSignal.h"
 #include "sdk/location/ZQRLocationTrackingModeRequestSignal.h"
 #include "sdk/parameters/ZQRThemeLoader.h"
 #include "sdk/parameters/ZQRThemeUpdatedSignal.h"
@@ -278,7 +280,38 @@ TEST(PlaceInfoView, TheDescriptionPageCarriesTheThemesTextColourAndUnlocksTheLon
         const platform::Color expected = themed ? f.mThemeLoader->textColorPrimary().value()
                                                 : ZQRColor::colorFromHexColorCode("#3b3f43").value();
         EXPECT_EQ(ZQRColor::hexColorCode(web.getPageTextColor()), ZQRColor::hexColorCode(expected));
+        if (themed) {
+            EXPECT_EQ(f.mCard->getMContainerView()->getBackgroundColor(), f.mThemeLoader->colorPrimaryLight());
+            EXPECT_EQ(f.mCard->getMDragIndicator()->getBackgroundColor(), f.mThemeLoader->buttonColorDisabled());
+            EXPECT_EQ(f.mCard->getMPlaceName()->getTextColor(), f.mThemeLoader->textColorPrimary());
+        }
     }
+}
+
+// The place's icon is shown at 50 x 50 points once it arrives; an icon that arrives after another place has
+// been shown is not put on that place's card.
+TEST(PlaceInfoView, AnIconLandsOnlyOnTheCardOfThePlaceItWasAskedFor)
+{
+    CardFixture f;
+    ASSERT_TRUE(f.mCard);
+    f.mCard->handleMapLoaded(ZQRMapLoadedSignal(nullptr));
+    f.mDao->add(std::make_shared<ZQRPlace>("iconic", "Iconic", "icon_compass", std::nullopt, ""));
+    f.mDao->put("plain", "Plain", "");
+    f.show();
+
+    f.showPlace("iconic");
+    EXPECT_TRUE(f.mCard->getMPlaceImage()->isHidden()) << "cleared until the icon comes";
+    RunLoop::main().runUntilIdle();
+    ASSERT_FALSE(f.mCard->getMPlaceImage()->isHidden());
+    const platform::Image& icon = f.mCard->getMPlaceImage()->getImage();
+    EXPECT_EQ(icon.mWidth / icon.mScale, 50.0);
+    EXPECT_EQ(icon.mHeight / icon.mScale, 50.0);
+
+    f.showPlace("iconic");
+    f.showPlace("plain");
+    RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(f.mCard->getMPlaceImage()->isHidden());
+    EXPECT_TRUE(f.mCard->getMPlaceImage()->getImage().isEmpty());
 }
 
 // What the short card shows: the name, or the identifier when the name is empty; no route button without a
