@@ -36,6 +36,7 @@
 #include "sdk/placedata/ZQRPlaceDataSource.h"
 #include "sdk/places/ZQRCustomDataManager.h"
 #include "sdk/positions/ZQRUtilsController.h"
+#include "sdk/routesetup/ZQRRouteSetupController.h"
 #include "sdk/screens/ZQRNavigationView.h"
 #include "sdk/screens/ZQRRouteSetupView.h"
 #include "sdk/screens/ZQRRouteView.h"
@@ -110,6 +111,7 @@ void ZQRComponentRegistry::addLayerClasses(ZQRComponentRegistry& registry)
     ZQRPlaceSelectedSolver::registerClass(registry);
     ZQRResourceManager::registerClass(registry);
     ZQRRouteComputer::registerClass(registry);
+    ZQRRouteSetupController::registerClass(registry);
     ZQRRouteSetupView::registerClass(registry);
     ZQRRouteView::registerClass(registry);
     ZQRSceneView::registerClass(registry);

@@ -219,11 +219,9 @@ TEST(ShippedDescription, TransitionsCarryLoadingErrorsAndTheScreens)
     expected[S::eLoadPlaceData] = {{"PlaceDataLoaded", S::eSelectDataset}};
     expected[S::eSelectDataset] = {{"DatasetSelected", S::eMap}, {"Error", S::eError}};
     for (int64_t screen = S::eMap; screen <= S::eRoute; ++screen)
-        expected[screen] = {{"PlaceInfo", S::ePlaceInfo},
-                            {"LocatePlaceRequest", S::eLocatePlace},
-                            {"RouteSetupRequest", S::eRouteSetup},
-                            {"RouteRequest", S::eRoute},
-                            {"MapRequest", S::eMap},
+        expected[screen] = {{"PlaceInfo", S::ePlaceInfo},          {"LocatePlaceRequest", S::eLocatePlace},
+                            {"RouteSetupRequest", S::eRouteSetup}, {"RouteSetupViewRequest", S::eRouteSetup},
+                            {"RouteRequest", S::eRoute},           {"MapRequest", S::eMap},
                             {"PlaceConsumedMapRequest", S::eMap}};
     // The error state has no way out but unloading the map.
     expected[S::eError] = {};
