@@ -416,6 +416,14 @@ TEST(QxMapSession, TheCardStepsFlickTheCardAndTapItsButtons)
                 card < flicks && flicks < setup)
         << route.output;
 
+    // With the user's location known the route is computed at once and shown.
+    const QxmapRun located =
+        session("located", " wait advance 1 location 46.5191 6.6323 advance 2 select main-1.3 "
+                           "advance 2 route-here advance 2");
+    EXPECT_EQ(located.status, 0) << located.errors;
+    EXPECT_TRUE(contains(located.output, "state 6 placeInfo\n")) << located.output;
+    EXPECT_TRUE(contains(located.output, "state 9 route\n")) << located.output;
+
     const QxmapRun closed = session("close", select + "card close advance 1");
     EXPECT_EQ(closed.status, 0) << closed.errors;
     const size_t map = closed.output.rfind("state 5 map\n");
