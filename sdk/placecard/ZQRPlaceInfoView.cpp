@@ -398,6 +398,10 @@ void ZQRPlaceInfoView::handlePanOnShortPlaceInfoView(platform::PanGestureRecogni
     layoutMapView();
     if (recognizer.getState() == platform::GestureRecognizer::State::eEnded)
         displayLongPlaceInfoView(recognizer.velocityInView(parent).y < 0.0, true);
+    // A drag cut short (a new place locks the long card mid-way) would leave the card between its ends,
+    // where nothing could move it any more: it settles where it last counted as being.
+    else if (recognizer.getState() == platform::GestureRecognizer::State::eCancelled)
+        displayLongPlaceInfoView(isLongPlaceInfoViewDisplayed, true);
 }
 
 void ZQRPlaceInfoView::handleTapGesture()

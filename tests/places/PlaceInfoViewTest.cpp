@@ -430,6 +430,32 @@ TEST(PlaceInfoView, ADragFollowsTheFingerClampedAndTheReleaseVelocityChoosesTheE
     }
 }
 
+// A new place arriving mid-drag locks the long card and cancels the drag: the card settles at its short end
+// instead of staying between the ends, where nothing could move it.
+TEST(PlaceInfoView, ADragCutShortByANewPlaceSettlesTheCard)
+{
+    CardFixture f;
+    ASSERT_TRUE(f.mCard);
+    f.mDao->put("shop", "Shop", "<p>Hours</p>");
+    f.mDao->put("kiosk", "Kiosk", "");
+    f.show();
+    f.showPlace("shop");
+    f.advance(0.1);
+    const double shortTop = f.top();
+    const Point from = f.title();
+    f.mWindow.sendTouch(Window::TouchPhase::eBegan, from);
+    for (int i = 1; i <= 5; ++i) {
+        RunLoop::main().advance(16ms);
+        f.mWindow.sendTouch(Window::TouchPhase::eMoved, {from.x, from.y - 20.0 * i});
+    }
+    EXPECT_EQ(f.top(), shortTop - 100);
+    f.showPlace("kiosk");
+    f.mWindow.sendTouch(Window::TouchPhase::eEnded, {from.x, from.y - 100});
+    f.advance(1);
+    EXPECT_EQ(f.top(), shortTop);
+    EXPECT_FALSE(f.mCard->getIsLongPlaceInfoViewDisplayed());
+}
+
 // Every move frames the camera twice, at its start and at its end, each time first stopping location
 // tracking synchronously and then asking for an explore of the place whose bottom padding is the card's
 // visible height plus 5. A tap at the long end goes short, anywhere else long; the close button asks for
