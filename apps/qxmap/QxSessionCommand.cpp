@@ -140,7 +140,9 @@ constexpr StepForm mscSteps[] = {{"wait", 0, 0, nullptr},
                                  {"direction", 1, 0, nullptr},
                                  {"pick", 1, 0, nullptr},
                                  {"category", 1, 0, nullptr},
-                                 {"selector", 1, 2, isNotStepName}};
+                                 {"selector", 1, 2, isNotStepName},
+                                 {"card", 1, 0, nullptr},
+                                 {"route-here", 0, 0, nullptr}};
 
 bool isStepName(const std::string& word)
 {
@@ -193,6 +195,8 @@ std::string checkStep(const QxSessionCommand::Step& step)
                a[0] + "'";
     if (step.mName == "statistics" && a[0] != "on" && a[0] != "off")
         return "statistics is on or off, not '" + a[0] + "'";
+    if (step.mName == "card" && a[0] != "long" && a[0] != "short" && a[0] != "close")
+        return "card is long, short or close, not '" + a[0] + "'";
     if (step.mName == "appearance" && a[0] != "light" && a[0] != "dark")
         return "appearance is light or dark, not '" + a[0] + "'";
     if (step.mName == "selector")
@@ -712,6 +716,49 @@ int QxSessionCommand::run(std::ostream& out, std::ostream& err)
                 tapSearchRow(std::stoul(a[0]), step.mName == "pick" ? "placeRow" : "categoryRow");
             if (!reason.empty())
                 return fail(reason);
+        } else if (step.mName == "card" || step.mName == "route-here") {
+            loop.runUntilIdle();
+            window.layoutIfNeeded();
+            const auto shown = [&](const char* name) -> platform::View* {
+                platform::View* found = window.viewWithAccessibilityIdentifier(name);
+                for (const platform::View* v = found; v; v = v->getSuperview())
+                    if (v->isHidden())
+                        return nullptr;
+                return found && found->getWindow() ? found : nullptr;
+            };
+            const auto middle = [](const platform::View& v) {
+                return v.convertPointToView({v.getBounds().size.width / 2, v.getBounds().size.height / 2},
+                                            nullptr);
+            };
+            platform::View* card = shown("zqr.placeInfo.card");
+            if (!card)
+                return fail("no place card is shown");
+            if (step.mName == "route-here" || a[0] == "close") {
+                platform::View* button =
+                    shown(step.mName == "route-here" ? "zqr.placeInfo.route" : "zqr.placeInfo.close");
+                if (!button)
+                    return fail("the place card shows no " +
+                                std::string(step.mName == "route-here" ? "route" : "close") + " button");
+                const platform::Point point = middle(*button);
+                window.sendTouch(platform::Window::TouchPhase::eBegan, point);
+                window.sendTouch(platform::Window::TouchPhase::eEnded, point);
+                loop.runUntilIdle();
+                continue;
+            }
+            // A finger drags the card's title up (long) or down (short) a frame at a time and lifts while
+            // still moving, as a user flicks it; then the card settles.
+            platform::View* title = shown("zqr.placeInfo.title");
+            const platform::Point from = middle(title ? *title : *card);
+            const double dy = a[0] == "long" ? -mscCardDragPoints : mscCardDragPoints;
+            window.sendTouch(platform::Window::TouchPhase::eBegan, from);
+            const int moves = 10;
+            for (int i = 1; i <= moves; ++i) {
+                advance(std::chrono::duration<double>(mscFrame).count());
+                window.sendTouch(platform::Window::TouchPhase::eMoved, {from.x, from.y + dy * i / moves});
+            }
+            window.sendTouch(platform::Window::TouchPhase::eEnded, {from.x, from.y + dy});
+            advance(mscCardSettleSeconds);
+            out << "card " << (card->getFrame().origin.y <= 0.0 ? "long" : "short") << std::endl;
         } else if (step.mName == "unload") {
             view->unloadMap();
             progress = {};

@@ -37,6 +37,9 @@
 //                              2 denied, 3 always, 4 when in use); a request for it prints "compass
 //                              authorization requested"
 //   unload, load               unloads the map; loads it again
+//   card long|short|close      flicks the place card's title up or down (printing "card long" or "card short"
+//                              for where it settles), or taps its close button
+//   route-here                 taps the place card's route button
 //   route FROM TO... [OPTIONS] a route through the compute-route interface, printed as `qxmap route` prints
 //                              it (QxRouteQuery), or "route: " and the failure text
 //
@@ -98,6 +101,9 @@ public:
     // What a screenshot lets pass first on wall time, seconds: the display link draws the engine at a size
     // just given.
     static constexpr double mscScreenshotSettle = 0.2;
+    // How far a card step flicks the card's title, points, and how long the card then takes to settle.
+    static constexpr double mscCardDragPoints = 120.0;
+    static constexpr double mscCardSettleSeconds = 0.5;
     // The longest advance or drag, seconds.
     static constexpr double mscLongestStep = 3600.0;
 

@@ -1,11 +1,11 @@
 #include "sdk/location/ZQRLocationTrackingModeAPIBridge.h"
 
+#include "sdk/cameracontrol/ZQRLocationTrackingModeRequestSignal.h"
 #include "sdk/compass/ZQRCompassRequestSignal.h"
 #include "sdk/framework/ZQRComponentRegistry.h"
 #include "sdk/framework/ZQRNotificationCenter.h"
 #include "sdk/interaction/ZQRMapTapGestureSignal.h"
 #include "sdk/location/ZQRLocationTrackingButtonToggleModesRequestSignal.h"
-#include "sdk/location/ZQRLocationTrackingModeRequestSignal.h"
 #include "sdk/location/ZQRLocationTrackingModeStateSignal.h"
 
 #include <algorithm>

@@ -529,3 +529,45 @@ TEST(QxMapSession, TheSelectorOpensPagesAndExploresAPickedFloor)
         EXPECT_TRUE(contains(wrong.errors, std::string("qxmap session: ") + c.error + "\n")) << wrong.errors;
     }
 }
+
+// The place card's steps: a selected shop's card, whose place has no description, stays short when flicked
+// either way; its route button starts the route set-up, and its close button goes back to the map. Without a
+// card on screen the steps are refused, and a card step takes only long, short or close.
+TEST(QxMapSession, TheCardStepsFlickTheCardAndTapItsButtons)
+{
+    TempDir dir;
+    const std::string select = " wait advance 1 explore main main-1 advance 2 select main-1.3 advance 2 ";
+    const auto session = [&](const std::string& name, const std::string& steps) {
+        return runQxmap("session --size 320x480 --data-root " + dir.file(name) + " --out-dir " + dir.file("out") +
+                            steps,
+                        dir, "env LANGUAGE=en timeout 100 ");
+    };
+    const QxmapRun route = session("route", select + "card long card short route-here advance 1");
+    EXPECT_EQ(route.status, 0) << route.errors;
+    const size_t card = route.output.find("state 6 placeInfo\n");
+    const size_t flicks = route.output.find("card short\ncard short\n");
+    const size_t setup = route.output.find("state 8 routeSetup\n");
+    EXPECT_TRUE(card != std::string::npos && flicks != std::string::npos && setup != std::string::npos &&
+                card < flicks && flicks < setup)
+        << route.output;
+
+    // With the user's location known the route is computed at once and shown.
+    const QxmapRun located =
+        session("located", " wait advance 1 location 46.5191 6.6323 advance 2 select main-1.3 "
+                           "advance 2 route-here advance 2");
+    EXPECT_EQ(located.status, 0) << located.errors;
+    EXPECT_TRUE(contains(located.output, "state 6 placeInfo\n")) << located.output;
+    EXPECT_TRUE(contains(located.output, "state 9 route\n")) << located.output;
+
+    const QxmapRun closed = session("close", select + "card close advance 1");
+    EXPECT_EQ(closed.status, 0) << closed.errors;
+    const size_t map = closed.output.rfind("state 5 map\n");
+    EXPECT_TRUE(map != std::string::npos && map > closed.output.find("state 6 placeInfo\n")) << closed.output;
+
+    const QxmapRun none = session("none", " wait advance 1 route-here");
+    EXPECT_EQ(none.status, 1);
+    EXPECT_TRUE(contains(none.errors, "qxmap session: no place card is shown\n")) << none.errors;
+    const QxmapRun wrong = session("wrong", " card open");
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_TRUE(contains(wrong.errors, "card is long, short or close, not 'open'")) << wrong.errors;
+}

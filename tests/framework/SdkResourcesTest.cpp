@@ -206,6 +206,7 @@ TEST(SdkResources, TheLayeredIconsExistAtThreeScalesInTheThreeLayerColoursOnly)
         {"icon_search", 40, 40},
         {"icon_arrow_left", 40, 40},
         {"icon_close", 40, 40},
+        {"icon_navigation", 40, 40},
     };
     const std::string bundle = ZQRMapView::getBundle();
     for (const auto& icon : icons) {
@@ -246,5 +247,5 @@ TEST(SdkResources, TheIconGeneratorGivesTheSameBytesEveryRun)
         EXPECT_EQ(readFile(entry.path().string()), readFile(ZQRMapView::getBundle() + "/" + name)) << name;
         ++compared;
     }
-    EXPECT_EQ(compared, 54u);
+    EXPECT_EQ(compared, 57u);
 }

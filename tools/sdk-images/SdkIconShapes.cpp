@@ -314,6 +314,25 @@ void closeCross(cairo_t* cr)
     cairo_stroke(cr);
 }
 
+// The place card's route button: a turn arrow in the foreground on a background disc with a stroke ring.
+void navigation(cairo_t* cr)
+{
+    buttonFace(cr);
+    cairo_move_to(cr, 15.0, 29.0);
+    cairo_line_to(cr, 15.0, 21.0);
+    cairo_line_to(cr, 24.0, 21.0);
+    foreground(cr);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_width(cr, 3.0);
+    cairo_stroke(cr);
+    cairo_move_to(cr, 23.0, 15.0);
+    cairo_line_to(cr, 29.0, 21.0);
+    cairo_line_to(cr, 23.0, 27.0);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+}
+
 } // namespace
 
 const std::vector<SdkIcon>& sdkIcons()
@@ -337,6 +356,7 @@ const std::vector<SdkIcon>& sdkIcons()
         {"icon_checkmark", 20, 20, checkmark},
         {"icon_arrow_left", 40, 40, arrowLeft},
         {"icon_close", 40, 40, closeCross},
+        {"icon_navigation", 40, 40, navigation},
     };
     return icons;
 }
