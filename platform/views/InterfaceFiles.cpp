@@ -30,7 +30,7 @@ void InterfaceBuilder::connectOutlet(const std::string& name, std::shared_ptr<Vi
         fail("The owner has no outlet \"" + name + "\"");
         return;
     }
-    if (!view || !outlet->mAccepts(*view)) {
+    if (!view || !outlet->mAccepts(view.get())) {
         fail("The outlet \"" + name + "\" does not take " +
              (view ? "a " + std::string(view->getClassName()) : "no view"));
         return;

@@ -20,8 +20,8 @@ class InterfaceOwner
 public:
     struct Outlet
     {
-        // Whether the view is of the slot's class.
-        std::function<bool(const View& view)> mAccepts;
+        // Whether the view (never null) is of the slot's class.
+        std::function<bool(const View* view)> mAccepts;
         std::function<void(const std::shared_ptr<View>& view)> mSet;
     };
     using Action = std::function<void(View& sender)>;
@@ -30,7 +30,7 @@ public:
     template <typename ViewClass> void addOutlet(const std::string& name, std::shared_ptr<ViewClass>& slot)
     {
         mOutlets[name] = Outlet{
-            [](const View& view) { return dynamic_cast<const ViewClass*>(&view) != nullptr; },
+            [](const View* view) { return dynamic_cast<const ViewClass*>(view) != nullptr; },
             [&slot](const std::shared_ptr<View>& view) { slot = std::static_pointer_cast<ViewClass>(view); }};
     }
     // The views a load binds the action to keep a copy of it: what it captures must outlive them (an owner
