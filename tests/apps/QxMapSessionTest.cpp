@@ -1,5 +1,6 @@
 #include "QxmapRun.h"
 #include "support/ImageCompare.h"
+#include "support/LoopbackSocket.h"
 #include "support/TempDir.h"
 #include "support/TestFiles.h"
 #include "support/VenueExtent.h"
@@ -28,18 +29,7 @@ namespace {
 class SilentPort
 {
 public:
-    SilentPort()
-    {
-        mSocket = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        if (mSocket < 0 || bind(mSocket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-            listen(mSocket, 16) != 0 || getsockname(mSocket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            ADD_FAILURE() << "no listening socket";
-        mPort = ntohs(address.sin_port);
-    }
+    SilentPort() { mSocket = listenOnLoopback(16, mPort); }
     ~SilentPort()
     {
         if (mSocket >= 0)

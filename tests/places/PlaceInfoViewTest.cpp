@@ -40,6 +40,7 @@
 #include "sdk/utilities/ZQRColor.h"
 
 #include "support/LocalHttpServer.h"
+#include "support/LoopbackSocket.h"
 #include "support/SignalLog.h"
 #include "support/TempDir.h"
 #include "support/TestFiles.h"
@@ -219,16 +220,8 @@ class HangingUpPort
 public:
     HangingUpPort()
     {
-        mSocket = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        if (mSocket < 0 || bind(mSocket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-            listen(mSocket, 4) != 0 || getsockname(mSocket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            ADD_FAILURE() << "no listening socket";
+        mSocket = listenOnLoopback(4, mPort);
         fcntl(mSocket, F_SETFL, O_NONBLOCK);
-        mPort = ntohs(address.sin_port);
     }
     ~HangingUpPort() { close(mSocket); }
     HangingUpPort(const HangingUpPort&) = delete;

@@ -9,6 +9,7 @@
 #include "platform/views/Window.h"
 
 #include "support/LocalHttpServer.h"
+#include "support/LoopbackSocket.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -90,17 +91,9 @@ class HangingUpServer
 public:
     HangingUpServer()
     {
-        mSocket = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        if (mSocket < 0 || bind(mSocket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-            listen(mSocket, 4) != 0 || getsockname(mSocket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-            ADD_FAILURE() << "no listening socket";
+        mSocket = listenOnLoopback(4, mPort);
+        if (mPort == 0)
             return;
-        }
-        mPort = ntohs(address.sin_port);
         mThread = std::thread([this] {
             for (;;) {
                 const int connection = accept(mSocket, nullptr, nullptr);
