@@ -292,21 +292,22 @@ TEST_F(MapLoaderTest, TheDatasetIsSelectedWithEveryLayerHiddenAndLoadedAtTheFirs
 
     // Virtual time stands still, so the reminder never fires: frames that find work report the camera only,
     // and the first frame that finds none posts the dataset-selected signal by itself.
+    // The frames are drawn here, not by the loop: waiting on the loop would sleep until its time-out, since
+    // nothing is posted to it between frames.
     int busyFrames = 0;
     bool selected = false;
-    ASSERT_TRUE(RunLoop::main().runUntil(
-        [&] {
-            drawFrame();
-            const std::vector<std::string> names = mHeard.take();
-            selected = names == std::vector<std::string>{"DatasetSelected", "FrameDrawn"};
-            if (!selected) {
-                EXPECT_EQ(names, std::vector<std::string>{"FrameDrawn"});
-                ++busyFrames;
-                std::this_thread::sleep_for(2ms);
-            }
-            return selected;
-        },
-        30s));
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!selected && std::chrono::steady_clock::now() < deadline) {
+        drawFrame();
+        const std::vector<std::string> names = mHeard.take();
+        selected = names == std::vector<std::string>{"DatasetSelected", "FrameDrawn"};
+        if (!selected) {
+            EXPECT_EQ(names, std::vector<std::string>{"FrameDrawn"});
+            ++busyFrames;
+            std::this_thread::sleep_for(2ms);
+        }
+    }
+    ASSERT_TRUE(selected);
     int a, b, c, d;
     EXPECT_TRUE(engine().isLoaded(a, b, c, d));
     EXPECT_EQ(mLoader->getMMapIsLoadedCallback(), nullptr);
