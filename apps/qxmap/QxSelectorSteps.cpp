@@ -1,5 +1,7 @@
 #include "QxSelectorSteps.h"
 
+#include "QxScreenTouches.h"
+
 #include "platform/tables/IndexPath.h"
 #include "platform/tables/TableView.h"
 #include "platform/tables/TableViewCell.h"
@@ -10,31 +12,6 @@
 
 namespace {
 
-// A view by its name, when the user can see it.
-platform::View* shown(platform::Window& window, const std::string& identifier)
-{
-    platform::View* view = window.viewWithAccessibilityIdentifier(identifier);
-    for (const platform::View* up = view; up; up = up->getSuperview())
-        if (up->isHidden() || up->getAlpha() < 0.01)
-            return nullptr;
-    return view;
-}
-
-platform::Point centreOf(const platform::View& view)
-{
-    const platform::Rect rect = view.convertRectToView(view.getBounds(), nullptr);
-    return {rect.origin.x + rect.size.width / 2, rect.origin.y + rect.size.height / 2};
-}
-
-bool tap(platform::Window& window, const platform::Point& point)
-{
-    window.layoutIfNeeded();
-    if (!window.sendTouch(platform::Window::TouchPhase::eBegan, point))
-        return false;
-    window.sendTouch(platform::Window::TouchPhase::eEnded, point);
-    return true;
-}
-
 bool readPage(const std::string& text, int& page)
 {
     const auto [end, failed] = std::from_chars(text.data(), text.data() + text.size(), page);
@@ -43,19 +20,19 @@ bool readPage(const std::string& text, int& page)
 
 bool isOpen(platform::Window& window)
 {
-    return shown(window, "zqr.selector.buildings") != nullptr;
+    return shownView(window, "zqr.selector.buildings") != nullptr;
 }
 
 // Taps the back or forward button until the page is on show.
 std::string turnTo(platform::Window& window, int page, const std::function<void(double)>& advance)
 {
-    const auto* dots = dynamic_cast<const platform::PageControl*>(shown(window, "zqr.selector.pages"));
+    const auto* dots = dynamic_cast<const platform::PageControl*>(shownView(window, "zqr.selector.pages"));
     const int pages = dots ? dots->getNumberOfPages() : 1;
     if (page >= pages)
         return "the selector has " + std::to_string(pages) + " page(s), not a page " + std::to_string(page);
     for (int turns = 0; dots && dots->getCurrentPage() != page; ++turns) {
         const char* button = dots->getCurrentPage() < page ? "zqr.selector.forward" : "zqr.selector.back";
-        const platform::View* target = shown(window, button);
+        const platform::View* target = shownView(window, button);
         if (!target || turns > pages || !tap(window, centreOf(*target)))
             return "the selector's page buttons do not reach page " + std::to_string(page);
         advance(QxSelectorSteps::mscSettleSeconds);
@@ -81,7 +58,7 @@ std::string QxSelectorSteps::run(platform::Window& window, const std::vector<std
                                  const std::function<void(double)>& advance)
 {
     window.layoutIfNeeded();
-    const platform::View* pill = shown(window, "zqr.selector.pill");
+    const platform::View* pill = shownView(window, "zqr.selector.pill");
     if (!pill)
         return "the selector is not on screen";
     const bool open = isOpen(window);

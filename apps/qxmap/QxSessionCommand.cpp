@@ -4,6 +4,7 @@
 #include "QxDataRoot.h"
 #include "QxEngineViews.h"
 #include "QxRouteQuery.h"
+#include "QxScreenTouches.h"
 #include "QxSelectorSteps.h"
 #include "QxSessionListeners.h"
 #include "camera/ZQRCameraHeading.h"
@@ -548,11 +549,7 @@ int QxSessionCommand::run(std::ostream& out, std::ostream& err)
         if (cell->getAccessibilityIdentifier() != "zqr.locatePlace." + kind)
             return "row " + std::to_string(row) + " of the search list is " +
                    (kind == "placeRow" ? "a category (category ROW chooses it)" : "a place (pick ROW chooses it)");
-        const platform::Rect bounds = cell->getBounds();
-        const platform::Point centre = cell->convertPointToView(
-            {bounds.origin.x + bounds.size.width / 2, bounds.origin.y + bounds.size.height / 2}, &window);
-        window.sendTouch(platform::Window::TouchPhase::eBegan, centre);
-        window.sendTouch(platform::Window::TouchPhase::eEnded, centre);
+        tap(window, centreOf(*cell));
         settleSearch();
         return {};
     };
@@ -719,36 +716,23 @@ int QxSessionCommand::run(std::ostream& out, std::ostream& err)
         } else if (step.mName == "card" || step.mName == "route-here") {
             loop.runUntilIdle();
             window.layoutIfNeeded();
-            const auto shown = [&](const char* name) -> platform::View* {
-                platform::View* found = window.viewWithAccessibilityIdentifier(name);
-                for (const platform::View* v = found; v; v = v->getSuperview())
-                    if (v->isHidden())
-                        return nullptr;
-                return found && found->getWindow() ? found : nullptr;
-            };
-            const auto middle = [](const platform::View& v) {
-                return v.convertPointToView({v.getBounds().size.width / 2, v.getBounds().size.height / 2},
-                                            nullptr);
-            };
-            platform::View* card = shown("zqr.placeInfo.card");
+            platform::View* card = shownView(window, "zqr.placeInfo.card");
             if (!card)
                 return fail("no place card is shown");
             if (step.mName == "route-here" || a[0] == "close") {
                 platform::View* button =
-                    shown(step.mName == "route-here" ? "zqr.placeInfo.route" : "zqr.placeInfo.close");
+                    shownView(window, step.mName == "route-here" ? "zqr.placeInfo.route" : "zqr.placeInfo.close");
                 if (!button)
                     return fail("the place card shows no " +
                                 std::string(step.mName == "route-here" ? "route" : "close") + " button");
-                const platform::Point point = middle(*button);
-                window.sendTouch(platform::Window::TouchPhase::eBegan, point);
-                window.sendTouch(platform::Window::TouchPhase::eEnded, point);
+                tap(window, centreOf(*button));
                 loop.runUntilIdle();
                 continue;
             }
             // A finger drags the card's title up (long) or down (short) a frame at a time and lifts while
             // still moving, as a user flicks it; then the card settles.
-            platform::View* title = shown("zqr.placeInfo.title");
-            const platform::Point from = middle(title ? *title : *card);
+            platform::View* title = shownView(window, "zqr.placeInfo.title");
+            const platform::Point from = centreOf(title ? *title : *card);
             const double dy = a[0] == "long" ? -mscCardDragPoints : mscCardDragPoints;
             window.sendTouch(platform::Window::TouchPhase::eBegan, from);
             const int moves = 10;

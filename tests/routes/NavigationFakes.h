@@ -79,7 +79,7 @@ protected:
     QxNavigationModule::QxINavigationRequestParameters mParameters;
 };
 
-class ScriptedNavigation : public QxNavigationModule::QxINavigation
+class ScriptedNavigation : public InstructionListNavigation<ScriptedInstruction>
 {
 public:
     // One stretch per instruction: its layer and its positions.
@@ -105,31 +105,11 @@ public:
     {
         mListeners.erase(std::remove(mListeners.begin(), mListeners.end(), listener), mListeners.end());
     }
-    QxEngine::QxConstRefPtr<QxNavigationModule::QxINavigationInstruction>
-    getInstruction(uint32_t index) const override
-    {
-        if (index >= mInstructions.size())
-            return {};
-        return QxEngine::QxConstRefPtr<QxNavigationModule::QxINavigationInstruction>(mInstructions[index].get());
-    }
-    uint32_t getNumberOfInstructions() const override { return uint32_t(mInstructions.size()); }
     void updateCurrentPosition(const QxEngine::QxPosition& position, double value) override
     {
         mFed.push_back(position);
         mFedValues.push_back(value);
     }
-    const QxEngine::QxPosition& getCurrentPosition() const override { return mPosition; }
-    uint32_t getCurrentInstructionIndex() const override { return 0; }
-    const QxEngine::QxPosition& getClosestPositionOnRoute() const override { return mPosition; }
-    double getDistanceToRoute() const override { return 0.0; }
-    uint32_t getNextPositionIndex() const override { return 0; }
-    void setProximityThreshold(double) override {}
-    double getProximityThreshold() const override { return 0.0; }
-    const QxNavigationModule::QxINavigationRequestParameters& getRequestParameters() const override
-    {
-        return mParameters;
-    }
-    void notifyComputed(const QxNavigationModule::QxINavigationRequestParameters&) override {}
 
     // What the engine does when a fed position reaches another instruction: every listener hears it, on a
     // copy of the list.
@@ -145,9 +125,4 @@ public:
     std::vector<QxEngine::QxRefPtr<QxNavigationModule::QxINavigationListener>> mListeners;
     std::vector<QxEngine::QxPosition> mFed;
     std::vector<double> mFedValues;
-
-private:
-    std::vector<QxEngine::QxRefPtr<ScriptedInstruction>> mInstructions;
-    QxEngine::QxPosition mPosition;
-    QxNavigationModule::QxINavigationRequestParameters mParameters;
 };
