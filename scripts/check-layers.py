@@ -51,6 +51,7 @@ MODULES = [
     ("sdk/selection", "sdk/selection", "sdk-selection"),
     ("sdk/interaction", "sdk/interaction", "sdk-interaction"),
     ("sdk/selector", "sdk/selector", "sdk-selector"),
+    ("sdk/overlays", "sdk/overlays", "sdk-overlays"),
     ("sdk/compass", "sdk/compass", "sdk-compass"),
     ("sdk/location", "sdk/location", "sdk-location"),
     ("sdk/statistics", "sdk/statistics", "sdk-statistics"),
@@ -59,6 +60,7 @@ MODULES = [
     ("sdk/navigation", "sdk/navigation", "sdk-navigation"),
     ("sdk/search", "sdk/search", "sdk-search"),
     ("sdk/routesetup", "sdk/routesetup", "sdk-routesetup"),
+    ("sdk/navigationoverlay", "sdk/navigationoverlay", "sdk-navigationoverlay"),
     ("sdk/placecard", "sdk/placecard", "sdk-placecard"),
     ("sdk/mapview", "sdk/mapview", "sdk-mapview"),
     ("apps", None, "apps"),
@@ -138,8 +140,9 @@ LAYERS = [
     # shown (layer and building managers, building pins), place and building selection with its pin, the
     # map's touches and the host's camera calls.
     ["sdk-floors", "sdk-selection", "sdk-interaction"],
-    # The building and floor selector: it closes on the map's taps and pages again when the device turns.
-    ["sdk-selector"],
+    # The building and floor selector: it closes on the map's taps and pages again when the device turns; and
+    # the host's views pinned to map positions and places, placed after every frame. Neither includes the other.
+    ["sdk-selector", "sdk-overlays"],
     # The compass: the device heading's source, its button turning with the camera, its parameters and signals.
     ["sdk-compass"],
     # The user's location fed by the host: its placement on floors, acceptance, tracking modes (which switch
@@ -157,7 +160,10 @@ LAYERS = [
     # The route set-up flow: a request for a route to a place computed at once from the user's location or
     # handed to the route editor, its answer going back to the component that asked. The editor picks its
     # places through the search screen.
-    ["sdk-routesetup"],
+    # The route drawn on the map while it is followed (route line, maneuver markers, pins, floor-change
+    # bubbles, restyled with the current instruction); it reads the navigation's signals and places its
+    # bubbles as overlay views. Neither it nor the route set-up flow includes the other.
+    ["sdk-routesetup", "sdk-navigationoverlay"],
     # The place card: the selected place's short and long card over the map, framing the place with the
     # camera in what the card leaves free, and starting the route set-up flow.
     ["sdk-placecard"],
