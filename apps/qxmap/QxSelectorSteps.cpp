@@ -2,10 +2,10 @@
 
 #include "QxScreenTouches.h"
 
+#include "platform/controls/PageControl.h"
 #include "platform/tables/IndexPath.h"
 #include "platform/tables/TableView.h"
 #include "platform/tables/TableViewCell.h"
-#include "platform/views/PageControl.h"
 #include "platform/views/Window.h"
 
 #include <charconv>

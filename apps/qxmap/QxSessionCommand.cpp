@@ -19,6 +19,7 @@
 #include "framework/ZQRMapView.h"
 #include "framework/ZQRSearchViewCallback.h"
 #include "framework/ZQRStatisticsEndpoint.h"
+#include "platform/controls/TextField.h"
 #include "platform/drawing/Snapshot.h"
 #include "platform/runtime/Application.h"
 #include "platform/runtime/Device.h"
@@ -32,7 +33,6 @@
 #include "platform/tables/TableViewCell.h"
 #include "platform/views/Appearance.h"
 #include "platform/views/Screen.h"
-#include "platform/views/TextField.h"
 #include "platform/views/Window.h"
 #include "view/QxEAGLView.h"
 

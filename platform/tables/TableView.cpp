@@ -5,10 +5,10 @@
 #include "platform/tables/TableViewDelegate.h"
 #include "platform/tables/TableViewHeaderFooterView.h"
 
+#include "platform/animation/ViewAnimation.h"
 #include "platform/layout/LayoutConstraint.h"
 #include "platform/runtime/RunLoop.h"
 #include "platform/views/ScrollView.h"
-#include "platform/views/ViewAnimation.h"
 
 #include <algorithm>
 #include <chrono>

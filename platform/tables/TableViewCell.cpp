@@ -1,7 +1,7 @@
 #include "platform/tables/TableViewCell.h"
 
+#include "platform/controls/Button.h"
 #include "platform/tables/TableView.h"
-#include "platform/views/Button.h"
 
 #include <algorithm>
 

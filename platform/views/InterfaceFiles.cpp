@@ -1,6 +1,6 @@
 #include "platform/views/InterfaceFiles.h"
 
-#include "platform/views/Button.h"
+#include "platform/controls/Button.h"
 #include "platform/views/View.h"
 
 namespace platform {

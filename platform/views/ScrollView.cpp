@@ -1,6 +1,6 @@
 #include "platform/views/ScrollView.h"
 
-#include "platform/views/PanGestureRecognizer.h"
+#include "platform/gestures/PanGestureRecognizer.h"
 
 #include <algorithm>
 #include <chrono>

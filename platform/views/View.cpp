@@ -1,8 +1,8 @@
 #include "platform/views/View.h"
 
+#include "platform/gestures/GestureRecognizer.h"
 #include "platform/layout/LayoutPass.h"
 #include "platform/storage/KeyedArchive.h"
-#include "platform/views/GestureRecognizer.h"
 #include "platform/views/Screen.h"
 #include "platform/views/Window.h"
 

@@ -1,6 +1,6 @@
 #include "platform/views/Window.h"
 
-#include "platform/views/GestureRecognizer.h"
+#include "platform/gestures/GestureRecognizer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 #include "sdk/compass/ZQRCompassView.h"
 
 #include "camera/ZQRCameraContext.h"
+#include "platform/animation/ViewAnimation.h"
+#include "platform/controls/Button.h"
 #include "platform/layout/Geometry.h"
 #include "platform/layout/LayoutConstraint.h"
-#include "platform/views/Button.h"
-#include "platform/views/ViewAnimation.h"
 #include "sdk/cameracontrol/ZQRCameraManager.h"
 #include "sdk/cameracontrol/ZQRCameraReadySignal.h"
 #include "sdk/compass/ZQRCompassDataSignal.h"

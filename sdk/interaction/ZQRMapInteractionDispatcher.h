@@ -1,6 +1,6 @@
 #pragma once
 #include "framework/ZQRPosition.h"
-#include "platform/views/GestureRecognizer.h"
+#include "platform/gestures/GestureRecognizer.h"
 #include "sdk/framework/ZQRComponent.h"
 
 #include <memory>

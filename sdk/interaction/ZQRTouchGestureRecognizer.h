@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/views/GestureRecognizer.h"
+#include "platform/gestures/GestureRecognizer.h"
 
 // The map interaction's recogniser: every touch that goes down begins a gesture at once, every move of it is
 // a change (the platform's report of a moving touch), and lifting or cancelling it ends the gesture. It

@@ -1,8 +1,8 @@
 #include "sdk/location/ZQRLocationTrackerView.h"
 
 #include "framework/ZQRLocation.h"
+#include "platform/controls/Button.h"
 #include "platform/layout/LayoutConstraint.h"
-#include "platform/views/Button.h"
 #include "platform/views/View.h"
 #include "sdk/cameracontrol/ZQRLocationTrackingModeRequestSignal.h"
 #include "sdk/framework/ZQRComponentRegistry.h"

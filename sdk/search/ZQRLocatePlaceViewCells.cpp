@@ -1,6 +1,6 @@
 #include "sdk/search/ZQRLocatePlaceViewCells.h"
 
-#include "platform/views/Button.h"
+#include "platform/controls/Button.h"
 #include "platform/views/ImageView.h"
 #include "platform/views/InterfaceFiles.h"
 #include "platform/views/Label.h"

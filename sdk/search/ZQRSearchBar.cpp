@@ -1,9 +1,9 @@
 #include "sdk/search/ZQRSearchBar.h"
 
 #include "framework/ZQRMapView.h"
+#include "platform/controls/Button.h"
+#include "platform/controls/TextField.h"
 #include "platform/layout/LayoutConstraint.h"
-#include "platform/views/Button.h"
-#include "platform/views/TextField.h"
 #include "sdk/loading/ZQRResourceManager.h"
 #include "sdk/parameters/ZQRThemeLoader.h"
 #include "sdk/search/ZQRSearchBarDelegate.h"

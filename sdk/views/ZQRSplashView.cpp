@@ -1,8 +1,8 @@
 #include "sdk/views/ZQRSplashView.h"
 
 #include "framework/ZQRMapView.h"
+#include "platform/controls/ActivityIndicatorView.h"
 #include "platform/layout/LayoutConstraint.h"
-#include "platform/views/ActivityIndicatorView.h"
 #include "platform/views/Label.h"
 #include "sdk/framework/ZQRComponentRegistry.h"
 #include "sdk/framework/ZQRStateClass.h"

@@ -4,11 +4,11 @@
 // in light and dark, touches passing through a pass-through view, the
 // case-insensitive prefix test.
 #include "framework/ZQRMapView.h"
+#include "platform/controls/ActivityIndicatorView.h"
 #include "platform/runtime/RunLoop.h"
 #include "platform/runtime/VirtualClock.h"
 #include "platform/storage/KeyedArchive.h"
 #include "platform/text/Localization.h"
-#include "platform/views/ActivityIndicatorView.h"
 #include "platform/views/Appearance.h"
 #include "platform/views/Label.h"
 #include "platform/views/Window.h"

@@ -1,12 +1,12 @@
 // The compass without the engine: the data source's answers to requests, authorisation, taps and headings,
 // with the device played by the test; the button's icon turning with the headings on the virtual clock.
 #include "framework/ZQRMapView.h"
+#include "platform/controls/Button.h"
 #include "platform/runtime/RunLoop.h"
 #include "platform/runtime/VirtualClock.h"
 #include "platform/sensors/HeadingSource.h"
 #include "platform/text/Localization.h"
 #include "platform/views/Alert.h"
-#include "platform/views/Button.h"
 #include "platform/views/Window.h"
 #include "sdk/compass/ZQRCompassDataSignal.h"
 #include "sdk/compass/ZQRCompassDataSource.h"

@@ -2,10 +2,10 @@
 // selected through the public map view, its card short, then long after a tap on its title, and the short
 // card again with the host's language read right to left (close button and route button change sides).
 #include "framework/ZQRMapView.h"
+#include "platform/controls/Button.h"
 #include "platform/drawing/Snapshot.h"
+#include "platform/gestures/PanGestureRecognizer.h"
 #include "platform/runtime/Application.h"
-#include "platform/views/Button.h"
-#include "platform/views/PanGestureRecognizer.h"
 #include "platform/views/WebView.h"
 #include "sdk/framework/ZQRStateMachine.h"
 #include "sdk/placecard/ZQRPlaceInfoView.h"

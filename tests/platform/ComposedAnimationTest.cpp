@@ -1,8 +1,8 @@
-#include "platform/views/ComposedAnimation.h"
+#include "platform/animation/ComposedAnimation.h"
+#include "platform/animation/ViewAnimation.h"
 #include "platform/runtime/RunLoop.h"
 #include "platform/runtime/VirtualClock.h"
 #include "platform/views/View.h"
-#include "platform/views/ViewAnimation.h"
 #include "platform/views/Window.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Gesture recognisers see a touch before the view it hit, in their states, unless their delegate refuses
 // it; the touches reach the view too unless a recogniser that cancels them has recognised its gesture. The
 // device's orientation and its notification.
-#include "platform/views/GestureRecognizer.h"
+#include "platform/gestures/GestureRecognizer.h"
 #include "platform/runtime/Device.h"
 #include "platform/runtime/NotificationCenter.h"
 #include "platform/views/View.h"

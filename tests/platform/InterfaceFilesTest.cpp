@@ -1,7 +1,7 @@
 // Interface files: a name stands for code that builds views and connects them to their owner's outlets and
 // actions by name; a file or a name the owner lacks fails the load and leaves the owner as it was.
 #include "platform/views/InterfaceFiles.h"
-#include "platform/views/Button.h"
+#include "platform/controls/Button.h"
 #include "platform/views/Label.h"
 #include "platform/views/Window.h"
 

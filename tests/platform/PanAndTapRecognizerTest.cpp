@@ -1,9 +1,9 @@
 // The pan recogniser's states, translation and velocity on the run loop's virtual clock; the tap
 // recogniser; recognisers switched off, and added or removed while the program runs.
+#include "platform/gestures/PanGestureRecognizer.h"
+#include "platform/gestures/TapGestureRecognizer.h"
 #include "platform/runtime/RunLoop.h"
 #include "platform/runtime/VirtualClock.h"
-#include "platform/views/PanGestureRecognizer.h"
-#include "platform/views/TapGestureRecognizer.h"
 #include "platform/views/View.h"
 #include "platform/views/Window.h"
 

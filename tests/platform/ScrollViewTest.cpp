@@ -2,12 +2,12 @@
 // animated on the virtual clock), user drags with their delegate calls, paging, directional lock, gliding
 // after a release, scrolling a rectangle into view; and the page control's painted dots.
 #include "platform/views/ScrollView.h"
+#include "platform/controls/PageControl.h"
 #include "platform/drawing/Image.h"
 #include "platform/drawing/Snapshot.h"
+#include "platform/gestures/PanGestureRecognizer.h"
 #include "platform/runtime/RunLoop.h"
 #include "platform/runtime/VirtualClock.h"
-#include "platform/views/PageControl.h"
-#include "platform/views/PanGestureRecognizer.h"
 #include "platform/views/Window.h"
 
 #include <gtest/gtest.h>

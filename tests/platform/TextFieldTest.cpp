@@ -1,7 +1,7 @@
 // The text field: the focus passed between fields and told to the delegate (also when the delegate changes it
 // from inside), synthetic typing and the clear button calling the editing-changed actions while setText stays
 // silent, taps in a window.
-#include "platform/views/TextField.h"
+#include "platform/controls/TextField.h"
 #include "platform/views/Window.h"
 
 #include <gtest/gtest.h>

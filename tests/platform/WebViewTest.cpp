@@ -3,8 +3,8 @@
 #include "platform/views/WebView.h"
 #include "platform/drawing/Image.h"
 #include "platform/drawing/Snapshot.h"
+#include "platform/gestures/Touch.h"
 #include "platform/runtime/RunLoop.h"
-#include "platform/views/Touch.h"
 #include "platform/views/WebPageText.h"
 #include "platform/views/Window.h"
 

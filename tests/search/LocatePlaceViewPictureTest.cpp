@@ -7,12 +7,12 @@
 
 #include "framework/ZQRLoadReport.h"
 #include "framework/ZQRSearchViewCallback.h"
+#include "platform/controls/TextField.h"
 #include "platform/drawing/Snapshot.h"
 #include "platform/runtime/Application.h"
 #include "platform/runtime/Error.h"
 #include "platform/tables/TableView.h"
 #include "platform/text/Localization.h"
-#include "platform/views/TextField.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // into a place selection, a return to the map or the host's callback.
 #include "framework/ZQRMapView.h"
 #include "framework/ZQRSearchViewCallback.h"
+#include "platform/controls/Button.h"
+#include "platform/controls/TextField.h"
 #include "platform/runtime/RunLoop.h"
 #include "platform/text/Localization.h"
-#include "platform/views/Button.h"
-#include "platform/views/TextField.h"
 #include "platform/views/Window.h"
 #include "sdk/framework/ZQRNotificationCenter.h"
 #include "sdk/framework/ZQRStateMachine.h"

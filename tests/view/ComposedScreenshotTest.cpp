@@ -6,10 +6,10 @@
 
 #include "application/QxApplicationImpl.h"
 #include "application/QxIEngine.h"
+#include "platform/controls/ActivityIndicatorView.h"
+#include "platform/controls/Button.h"
 #include "platform/drawing/Snapshot.h"
 #include "platform/runtime/RunLoop.h"
-#include "platform/views/ActivityIndicatorView.h"
-#include "platform/views/Button.h"
 #include "platform/views/Label.h"
 #include "platform/views/Window.h"
 #include "scene/QxEngineLayer.h"

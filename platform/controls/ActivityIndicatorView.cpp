@@ -1,4 +1,4 @@
-#include "platform/views/ActivityIndicatorView.h"
+#include "platform/controls/ActivityIndicatorView.h"
 
 #include "platform/drawing/Painter.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/views/GestureRecognizer.h"
+#include "platform/gestures/GestureRecognizer.h"
 
 namespace platform {
 

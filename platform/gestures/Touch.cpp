@@ -1,4 +1,4 @@
-#include "platform/views/Touch.h"
+#include "platform/gestures/Touch.h"
 
 #include "platform/views/View.h"
 

@@ -1,4 +1,4 @@
-#include "platform/views/PanGestureRecognizer.h"
+#include "platform/gestures/PanGestureRecognizer.h"
 
 #include "platform/views/View.h"
 

@@ -1,4 +1,4 @@
-#include "platform/views/TextField.h"
+#include "platform/controls/TextField.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/gestures/GestureRecognizer.h"
 #include "platform/runtime/RunLoop.h"
-#include "platform/views/GestureRecognizer.h"
 
 #include <deque>
 

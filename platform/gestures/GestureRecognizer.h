@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/views/Touch.h"
+#include "platform/gestures/Touch.h"
 
 #include <functional>
 #include <vector>

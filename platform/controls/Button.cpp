@@ -1,4 +1,4 @@
-#include "platform/views/Button.h"
+#include "platform/controls/Button.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/views/PageControl.h"
+#include "platform/controls/PageControl.h"
 
 #include "platform/drawing/Painter.h"
 

@@ -1,6 +1,6 @@
-#include "platform/views/ComposedAnimation.h"
+#include "platform/animation/ComposedAnimation.h"
 
-#include "platform/views/ViewAnimation.h"
+#include "platform/animation/ViewAnimation.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "platform/views/ViewAnimation.h"
+#include "platform/animation/ViewAnimation.h"
 
 #include "platform/layout/LayoutConstraint.h"
 #include "platform/runtime/DisplayLink.h"

@@ -1,4 +1,4 @@
-#include "platform/views/GestureRecognizer.h"
+#include "platform/gestures/GestureRecognizer.h"
 
 #include "platform/views/View.h"
 

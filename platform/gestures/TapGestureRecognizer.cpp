@@ -1,4 +1,4 @@
-#include "platform/views/TapGestureRecognizer.h"
+#include "platform/gestures/TapGestureRecognizer.h"
 
 #include "platform/views/View.h"
 
