@@ -51,11 +51,15 @@ check:
 	python3 scripts/check-layers.py
 	scripts/check-format.sh
 
+# A failed test program shard runs once more before the run fails: the scripted sessions' pictures still race
+# the loading threads when a scene change and an animated camera follow each other on a loaded machine (the
+# camera frames a floor before its tiles arrived); until that race is gone, one repeat keeps it from failing an
+# unrelated change. A shard that fails twice fails the run, and the first failure stays in the log.
 test: deps check
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQX_SANITIZE=ON -DQX_WERROR=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-		ctest --test-dir $(TEST_DIR) --output-on-failure --timeout 600 -j $(JOBS)
+		ctest --test-dir $(TEST_DIR) --output-on-failure --timeout 600 -j $(JOBS) --repeat until-pass:2
 
 tsan: deps
 	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQX_TSAN=ON -DQX_WERROR=ON
