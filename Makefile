@@ -51,10 +51,11 @@ check:
 	python3 scripts/check-layers.py
 	scripts/check-format.sh
 
-# A failed test program shard runs once more before the run fails: the scripted sessions' pictures still race
-# the loading threads when a scene change and an animated camera follow each other on a loaded machine (the
-# camera frames a floor before its tiles arrived); until that race is gone, one repeat keeps it from failing an
-# unrelated change. A shard that fails twice fails the run, and the first failure stays in the log.
+# A failed test program shard runs once more before the run fails: a scripted session's `wait` still ends
+# either in the instant the map state is reached or one frame later, as fast as the loading threads happen to
+# run, and the steps after it (an explore and an animated camera) then leave the camera in different places;
+# until that is gone, one repeat keeps it from failing an unrelated change. A shard that fails twice fails the
+# run, and the first failure stays in the log.
 test: deps check
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQX_SANITIZE=ON -DQX_WERROR=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)

@@ -163,11 +163,15 @@ void ZQRBuildingManager::applySpatial(const std::list<QxEngine::QxRefPtr<QxEngin
     for (const QxEngine::QxRefPtr<QxEngine::QxSpatial>& spatial : spatials) {
         if (!spatial)
             continue;
-        if (QxEngine::QxRefPtr<QxEngine::QxAnimation> running = spatial->editAnimation(name);
-            running && running->isPlaying()) {
+        const QxEngine::QxRefPtr<QxEngine::QxAnimation> running = spatial->editAnimation(name);
+        const bool rising = running && running->isPlaying();
+        // A show stops any rise, even one started in this same instant of the engine's clock, which the
+        // engine does not count as playing yet but whose end would still hide the model.
+        if (running && visible)
+            running->stop();
+        if (rising) {
             if (!visible)
                 continue;
-            running->stop();
         } else if (spatial->isVisible() == visible) {
             continue;
         }

@@ -33,7 +33,8 @@ class QxSpatial;
 // hides every model.
 //
 // A model hidden by an animated explore rises by 1000 m in 1 s, then disappears (ZQRSpatialHideCallback); a
-// hide asked for while that rise runs leaves it alone, a show stops it and puts the model back at once.
+// hide asked for while that rise runs leaves it alone, a show stops it (even one not begun yet, started in the
+// same instant) and puts the model back at once.
 // Showing never animates. Each building's models are looked up once, on the first explore that concerns
 // it, and kept (an empty answer too) while the manager lives.
 //

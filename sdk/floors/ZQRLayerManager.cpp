@@ -267,8 +267,10 @@ void ZQRLayerManager::applyLayer(const QxEngine::QxRefPtr<QxEngine::QxLayer>& la
     const bool moves = distance > mscChangeThreshold;
     const bool fades = alphaChange > mscChangeThreshold;
 
-    if (QxEngine::QxRefPtr<QxEngine::QxAnimation> running = layer->editAnimation(name);
-        running && running->isPlaying())
+    // Stopped whether or not the engine counts it as playing: one started in this same instant of the engine's
+    // clock (the map's first global view and an explore right after it) has not begun yet, and would still
+    // land its opacity, position or hide on the layer after this change.
+    if (QxEngine::QxRefPtr<QxEngine::QxAnimation> running = layer->editAnimation(name))
         running->stop();
 
     const bool animate =

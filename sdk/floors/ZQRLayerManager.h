@@ -43,7 +43,8 @@ class QxLayer;
 //
 // Layers animate only for a move between floors of one building in floor view, with an animated explore;
 // a fade-out hides its layer when it ends (ZQRSpatialHideCallback). Every change to a layer first stops
-// the animation running on it, so a layer shown again during its fade-out ends up visible.
+// the animation bound to it, begun or not, so a layer shown again during its fade-out, or in the same instant
+// as the change that hid it, ends up visible.
 //
 // An explore while the engine view is off screen (in no window) changes nothing and is forgotten. The layers'
 // factors are those they had when the dataset was selected. Main thread only: handlers, engine calls and

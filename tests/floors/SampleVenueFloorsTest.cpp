@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <string>
 
 namespace {
@@ -279,6 +280,83 @@ TEST_F(SampleVenueFloors, BuildingModelsRiseForASecondBeforeHidingAndComeBackAtO
     EXPECT_FALSE(model("annex")->isVisible());
     EXPECT_FALSE(model("main")->isVisible());
     EXPECT_NEAR(modelHeight("main"), 1000.0, 1e-3);
+}
+
+// Two explores in one instant of the engine's clock, as the map's first global view and a host's explore right
+// after it: an opacity set or a rise started by the first has not begun, so the engine does not count it as
+// playing, yet it must not land after the second and hide what that one showed.
+TEST_F(SampleVenueFloors, ASecondExploreInTheSameInstantOverridesWhatTheFirstStarted)
+{
+    struct Case
+    {
+        const char* mName;
+        // The floor explored first and settled (none: the global view), then the two explores in one instant.
+        std::optional<const char*> mStart;
+        std::optional<const char*> mFirst;
+        bool mFirstAnimated;
+        std::optional<const char*> mSecond;
+        bool mSecondAnimated;
+        std::set<std::string> mShown;
+        bool mMainModel;
+    };
+    const Case cases[] = {
+        {"a floor hidden by the global view and shown again",
+         "main-1",
+         std::nullopt,
+         false,
+         "main-1",
+         false,
+         {"site", "main-1", "main-0"},
+         false},
+        {"a floor hidden by the other building and shown again",
+         "main-1",
+         "annex-1",
+         false,
+         "main-1",
+         false,
+         {"site", "main-1", "main-0"},
+         false},
+        {"a fade-in cut short by the global view",
+         std::nullopt,
+         "main-1",
+         false,
+         std::nullopt,
+         false,
+         {"site"},
+         true},
+        {"a model's rise cut short by the global view",
+         std::nullopt,
+         "main-1",
+         true,
+         std::nullopt,
+         true,
+         {"site"},
+         true},
+    };
+    const auto exploreFloor = [&](std::optional<const char*> floor, bool animated) {
+        if (!floor)
+            explore(ZQRViewMode::eGlobal, std::nullopt, std::nullopt, animated);
+        else
+            explore(ZQRViewMode::eFloor, std::string(*floor).substr(0, std::string(*floor).find('-')), *floor,
+                    animated);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        exploreFloor(c.mStart, false);
+        mMap.advance(1.5);
+        exploreFloor(c.mFirst, c.mFirstAnimated);
+        exploreFloor(c.mSecond, c.mSecondAnimated);
+        mMap.advance(1.5);
+        for (const char* name : {"site", "main-2", "main-1", "main-0", "main-b1", "annex-1", "annex-0"}) {
+            const bool shown = c.mShown.count(name) != 0;
+            EXPECT_EQ(layer(name)->isVisible(), shown) << name;
+            EXPECT_NEAR(alpha(name), shown ? 1.0f : 0.0f, 1e-6) << name;
+        }
+        EXPECT_EQ(model("main")->isVisible(), c.mMainModel);
+        if (c.mMainModel) {
+            EXPECT_NEAR(modelHeight("main"), 0.0, 1e-3);
+        }
+    }
 }
 
 TEST_F(SampleVenueFloors, ModelsAreLookedUpOnceByTheirIdAndAnEmptyAnswerIsKeptToo)
