@@ -476,6 +476,10 @@ int QxSessionCommand::run(std::ostream& out, std::ostream& err)
             window.layoutIfNeeded();
             if (loop.runUntilIdle() == 0) {
                 loop.runUntil([] { return true; }, std::chrono::milliseconds(2));
+                // The turn just run may have brought what was waited for: time must then stay where it is,
+                // or the step ends a frame later on some runs than on others, as the loading threads race.
+                if (done())
+                    break;
                 loop.advance(mscFrame);
             }
         }
@@ -562,6 +566,10 @@ int QxSessionCommand::run(std::ostream& out, std::ostream& err)
             if (!progress.mSettled)
                 return fail("the map neither loaded nor failed within " + std::to_string(mscTimeoutSeconds) +
                             " s");
+            // Whether a frame was drawn in the instant the map arrived depends on how the loading threads
+            // raced the frames; one more frame leaves every run with the map's first camera change applied.
+            if (clock)
+                advance(std::chrono::duration<double>(mscFrame).count());
         } else if (step.mName == "advance") {
             advance(std::stod(a[0]));
         } else if (step.mName == "screenshot") {
