@@ -2,8 +2,10 @@
 // virtual clock: where a view sits for each anchor mode, when it shows, how the views stack, and the post-draw
 // callback that exists only while a view does.
 #include "support/EglDevice.h"
+#include "support/ImageCompare.h"
 #include "support/MapModulePoiDao.h"
 #include "support/SampleVenueMap.h"
+#include "support/TestFiles.h"
 
 #include "application/QxIApplication.h"
 #include "application/QxIEngine.h"
@@ -12,6 +14,8 @@
 #include "camera/ZQRSceneUpdate.h"
 #include "framework/ZQRAnchorMode.h"
 #include "framework/ZQRPosition.h"
+#include "platform/drawing/Snapshot.h"
+#include "platform/views/Label.h"
 #include "scene/QxEngineLayer.h"
 #include "scene/QxICamera.h"
 #include "scene/QxLayerManager.h"
@@ -380,6 +384,43 @@ TEST_F(OverlayViewsTest, NearerViewsCoverFartherOnesUnderTheEngineViewsOwnSubvie
     EXPECT_LT(index(middle), index(near));
     EXPECT_GT(index(own), index(near)) << "the engine view's own subview stays on top";
     own->removeFromSuperview();
+}
+
+// What a user sees: a host's label pinned to a shop through the public map view, painted over the engine's
+// frame with the middle of its bottom edge on the shop, and gone from the picture with the floor out of focus.
+TEST(OverlayViewsOnTheSampleVenue, AHostsLabelPinnedToAShopIsDrawnOverTheMap)
+{
+    REQUIRE_EGL_DEVICE();
+    SampleVenueMap map({320, 480});
+    ASSERT_TRUE(map.load());
+    map.advance(1);
+    map.view().updateScene(ZQRSceneUpdate::sceneUpdateForViewModeAndFloorID(ZQRViewMode::eFloor, "main-1"));
+    map.advance(2);
+    auto label = std::make_shared<platform::Label>(platform::Rect{{0, 0}, {64, 28}});
+    label->setText("Books");
+    label->setBold(true);
+    label->setTextAlignment(platform::TextStyle::Alignment::eCenter);
+    label->setTextColor(platform::Color{1, 1, 1, 1});
+    label->setBackgroundColor(platform::Color{0.16, 0.48, 0.69, 1});
+    label->setCornerRadius(8);
+    ASSERT_TRUE(map.view().addOverlayViewID("book-corner", label, "main-1.3"));
+    map.advance(0.5);
+    const auto picture = [&] {
+        map.window().layoutIfNeeded();
+        return platform::Snapshot::capture(map.window());
+    };
+    platform::Image expected;
+    platform::Error error;
+    if (!platform::readPng(testDataPath("places/overlay-pinned-shop.png"), expected, &error))
+        ADD_FAILURE() << error.mReason;
+    // The engine's text is anti-aliased by the driver: a few hundred pixels may differ.
+    EXPECT_TRUE(matchesPicture(picture(), expected, 12, 0.01, "overlay-pinned-shop"));
+
+    map.view().updateScene(ZQRSceneUpdate::sceneUpdateForViewModeAndFloorID(ZQRViewMode::eFloor, "main-2"));
+    map.advance(2);
+    EXPECT_TRUE(label->isHidden()) << "its floor is not in focus";
+    EXPECT_TRUE(map.view().removeOverlayViewID("book-corner"));
+    EXPECT_FALSE(label->getSuperview());
 }
 
 } // namespace
