@@ -97,7 +97,15 @@ void ZQRViewRepositionPostDrawCallback::sortOverlayViewsAndUpdateOrderWithinScen
     std::stable_sort(views.begin(), views.end(),
                      [&](const auto& a, const auto& b) { return depth(a) < depth(b); });
     // Nearest first: each one sent back goes behind the ones before, so the farthest ends at the very back.
+    // While the camera rests the back of the subviews already holds that order: each send would walk the whole
+    // list for nothing, which with many views costs more than the rest of the pass.
     ZQREAGLView& engineView = *manager.getMQxEAGLView();
+    const std::vector<std::shared_ptr<platform::View>>& subviews = engineView.getSubviews();
+    bool ordered = subviews.size() >= views.size();
+    for (size_t i = 0; ordered && i < views.size(); ++i)
+        ordered = subviews[i] == views[views.size() - 1 - i].mView;
+    if (ordered)
+        return;
     for (const ZQROverlayViewManager::AnchoredView& view : views)
         engineView.sendSubviewToBack(view.mView.get());
 }
