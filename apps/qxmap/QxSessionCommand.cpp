@@ -3,6 +3,7 @@
 #include "QxCommandOptions.h"
 #include "QxDataRoot.h"
 #include "QxEngineViews.h"
+#include "QxPinSteps.h"
 #include "QxRouteQuery.h"
 #include "QxScreenTouches.h"
 #include "QxSelectorSteps.h"
@@ -143,7 +144,9 @@ constexpr StepForm mscSteps[] = {{"wait", 0, 0, nullptr},
                                  {"category", 1, 0, nullptr},
                                  {"selector", 1, 2, isNotStepName},
                                  {"card", 1, 0, nullptr},
-                                 {"route-here", 0, 0, nullptr}};
+                                 {"route-here", 0, 0, nullptr},
+                                 {"pin", 2, 1, isNumber},
+                                 {"unpin", 1, 0, nullptr}};
 
 bool isStepName(const std::string& word)
 {
@@ -202,6 +205,8 @@ std::string checkStep(const QxSessionCommand::Step& step)
         return "appearance is light or dark, not '" + a[0] + "'";
     if (step.mName == "selector")
         return QxSelectorSteps::check(a);
+    if (step.mName == "pin")
+        return QxPinSteps::check(a);
     if (step.mName == "direction" && a[0] != "ltr" && a[0] != "rtl")
         return "direction is ltr or rtl, not '" + a[0] + "'";
     // A name is a file of the output folder, never a path elsewhere.
@@ -557,6 +562,8 @@ int QxSessionCommand::run(std::ostream& out, std::ostream& err)
         settleSearch();
         return {};
     };
+    // The host's labels pinned to the map.
+    QxPinSteps pins;
     load();
 
     for (const Step& step : mArguments.mSteps) {
@@ -751,6 +758,12 @@ int QxSessionCommand::run(std::ostream& out, std::ostream& err)
             window.sendTouch(platform::Window::TouchPhase::eEnded, {from.x, from.y + dy});
             advance(mscCardSettleSeconds);
             out << "card " << (card->getFrame().origin.y <= 0.0 ? "long" : "short") << std::endl;
+        } else if (step.mName == "pin" || step.mName == "unpin") {
+            loop.runUntilIdle();
+            const std::string wrong = step.mName == "pin" ? pins.pin(*view, a) : pins.unpin(*view, a[0]);
+            if (!wrong.empty())
+                return fail(wrong);
+            loop.runUntilIdle();
         } else if (step.mName == "unload") {
             view->unloadMap();
             progress = {};

@@ -254,12 +254,19 @@ void QxCameraImpl::worldToScreen(const QxPosition& position, double* x, double* 
                                    static_cast<float>(scene.mZOrAltitude), 1.0f);
     const QxVector<4, float> clip = camera->getProjectionMatrix() * (camera->getViewMatrix() * point);
     double sx, sy, sz;
-    if (clip.w() != 0.0f) {
-        const float scale = 2.0f * std::fabs(clip.w());
+    if (clip.w() > 0.0f) {
+        const float scale = 2.0f * clip.w();
         sx = clip.x() / scale + 0.5f;
         sy = clip.y() / scale + 0.5f;
         sz = clip.z() / scale + 0.5f;
+        // Nearer than the near plane or beyond the far plane: the point is not drawn, so it has no depth.
+        if (sz < 0.0)
+            sz = -mscInfinity;
+        else if (sz > 1.0)
+            sz = mscInfinity;
     } else {
+        // In the plane of the eye or behind it: dividing by |w| would mirror the point onto the screen, where
+        // whatever follows it (a view pinned to it) would show at a place it is not.
         auto edge = [](float c) { return c < 0.0f ? -mscInfinity : c > 0.0f ? mscInfinity : 0.5f; };
         sx = edge(clip.x());
         sy = edge(clip.y());

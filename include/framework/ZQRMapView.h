@@ -1,4 +1,5 @@
 #pragma once
+#include "framework/ZQRAnchorMode.h"
 #include "platform/views/View.h"
 
 #include <cstdint>
@@ -211,7 +212,8 @@ public:
     int64_t getLocationTrackingMode();
     std::optional<std::vector<int64_t>> getLocationTrackingButtonToggleModes();
 
-    // Host views over the map ("overlayViewManager"; absent: false).
+    // Host views over the map ("overlayViewManager"; absent: false), anchor modes ZQRAnchorMode values
+    // (ZQROverlayViewInterface).
     bool addOverlayViewID(const std::string& overlayID, std::shared_ptr<platform::View> view,
                           const ZQRPosition& position);
     bool addOverlayViewID(const std::string& overlayID, std::shared_ptr<platform::View> view,

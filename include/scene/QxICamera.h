@@ -34,7 +34,10 @@ public:
     // since the last read.
     virtual const QxIViewPoint& getViewpoint() = 0;
 
-    // x and y 0.5 at the centre; depth 0 to 1 between the near and far planes. `depth` may be null.
+    // x and y 0.5 at the centre; depth 0 to 1 between the near and far planes. `depth` may be null. A point
+    // that cannot be seen is not projectable: nearer than the near plane its depth is minus infinity, beyond
+    // the far plane plus infinity (x and y still given); in the eye's plane or behind the eye x and y are
+    // plus or minus infinity by side (0.5 on the axis) and the depth minus infinity.
     virtual void worldToScreen(const QxPosition& position, double* x, double* y, double* depth) = 0;
     // The nearest point of the selected dataset's pickable surfaces under the screen point, in the scene
     // SRS. False, and `result` untouched, when there is none.

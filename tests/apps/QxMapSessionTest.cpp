@@ -45,7 +45,8 @@ private:
     int mPort = 0;
 };
 
-::testing::AssertionResult looksLike(const std::string& actualPath, const std::string& expectedName)
+::testing::AssertionResult looksLike(const std::string& actualPath, const std::string& expectedName,
+                                     double fraction = 0.01)
 {
     platform::Image actual;
     platform::Image expected;
@@ -53,7 +54,7 @@ private:
         return ::testing::AssertionFailure() << "no screenshot at " << actualPath;
     platform::readPng(testDataPath("session/" + expectedName + ".png"), expected);
     // The engine's text is anti-aliased by the driver: a few hundred pixels may differ.
-    return matchesPicture(actual, expected, 12, 0.01, "session-" + expectedName);
+    return matchesPicture(actual, expected, 12, fraction, "session-" + expectedName);
 }
 
 bool contains(const std::string& text, const std::string& part)
@@ -560,4 +561,60 @@ TEST(QxMapSession, TheCardStepsFlickTheCardAndTapItsButtons)
     const QxmapRun wrong = session("wrong", " card open");
     EXPECT_EQ(wrong.status, 2);
     EXPECT_TRUE(contains(wrong.errors, "card is long, short or close, not 'open'")) << wrong.errors;
+}
+
+// The host's labels pinned through the overlay-view interface: pins the map cannot place, unpins of labels not
+// pinned and steps of the wrong form are refused with the reason; one label on a shop and one at a position of
+// the floor by its centre are drawn over the engine's frame at their anchors, the same picture with either back
+// end, and taken off again the map shows none.
+TEST(QxMapSession, PinnedLabelsFollowTheirPlacesOnEitherBackEnd)
+{
+    TempDir dir;
+    const std::string pins = " wait advance 1 explore main main-1 advance 2 pin shop main-1.3 pin here "
+                             "46.5191,6.6323@main/main-1 4 ";
+    const struct
+    {
+        const char* steps;
+        const char* error;
+    } refused[] = {
+        {"pin x no-such-place", "the map pins nothing at 'no-such-place'"},
+        {"pin x 47.5191,6.6323@main/main-1", "the map pins nothing at '47.5191,6.6323@main/main-1'"},
+        {"pin x 46.5191,6.6323@main/main-9", "the map pins nothing at '46.5191,6.6323@main/main-9'"},
+        {"unpin shop", "no label 'shop' is pinned"},
+        {"pin shop main-1.3 unpin shop unpin shop", "no label 'shop' is pinned"},
+    };
+    for (const auto& c : refused) {
+        const QxmapRun wrong = runQxmap("session --size 320x480 --data-root " + dir.file("data") + " --out-dir " +
+                                            dir.file("out") + " wait advance 1 " + c.steps,
+                                        dir, "env LANGUAGE=en timeout 100 ");
+        EXPECT_EQ(wrong.status, 1) << c.steps;
+        EXPECT_TRUE(contains(wrong.errors, std::string("qxmap session: ") + c.error + "\n")) << wrong.errors;
+    }
+
+    // Steps of the wrong form are refused before anything runs.
+    for (const char* steps : {"pin x", "unpin", "pin x main-1.3 9", "pin x main-1.3 -1", "pin x 46.5@main/main-1",
+                              "pin x 46.5,6.6@main", "pin x 46.5,east@main/main-1", "pin x 46.5,6.6@/main-1"}) {
+        const QxmapRun wrong = runQxmap(std::string("session ") + steps, dir);
+        EXPECT_EQ(wrong.status, 2) << steps;
+        EXPECT_TRUE(contains(wrong.errors, "qxmap session: ")) << steps << ": " << wrong.errors;
+    }
+
+    for (const BackEnd backEnd : {BackEnd::eGLES2, BackEnd::eVulkan}) {
+        const bool vulkan = backEnd == BackEnd::eVulkan;
+        if (vulkan)
+            REQUIRE_VULKAN_DEVICE();
+        SCOPED_TRACE(vulkan ? "Vulkan" : "OpenGL ES 2");
+        const std::string out = dir.file(vulkan ? "vulkan" : "gles2");
+        const QxmapRun run = runQxmap("session --size 320x480 --data-root " + dir.file("data") + " --out-dir " +
+                                          out + (vulkan ? " --renderer vulkan" : "") + pins +
+                                          "screenshot pinned unpin shop unpin here screenshot unpinned",
+                                      dir, "env LANGUAGE=en timeout 100 " + rendererPrefix(backEnd));
+        ASSERT_EQ(run.status, 0) << run.errors;
+        // Vulkan draws the engine's text, markers and lit sides a little differently: some 1,600 pixels of this
+        // floor (of 153,600) against OpenGL ES 2's picture.
+        const double fraction = vulkan ? 0.02 : 0.01;
+        EXPECT_TRUE(looksLike(out + "/pinned.png", "pinned", fraction));
+        // Without the labels the floor is as the floor step draws it.
+        EXPECT_TRUE(looksLike(out + "/unpinned.png", "floor", fraction));
+    }
 }

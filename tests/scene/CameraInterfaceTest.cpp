@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -147,6 +148,48 @@ TEST(CameraInterface, PlacesTheCameraAndProjectsItsLineOfSightToTheCentre)
                 EXPECT_NEAR(y, p.y, 1e-4) << i;
             EXPECT_GT(depth, 0.0) << i;
             EXPECT_LT(depth, 1.0) << i;
+        }
+    }
+}
+
+TEST(CameraInterface, PointsTheCameraCannotSeeAreNotProjectable)
+{
+    // Behind the eye a point divided by |w| would land mirrored on the screen; nearer than the near plane or
+    // beyond the far plane it has no depth of the frame. Each gives a coordinate a caller sees is not finite.
+    CameraFixture f;
+    f.camera().setViewpoint(f.viewpoint(QxVec3f(20, -30, 40), 35, -25));
+    const QxCamera2& camera = *f.viewer().getCamera();
+    const float nearPlane = camera.getFrustum()[QxCamera2::eNear], farPlane = camera.getFrustum()[QxCamera2::eFar];
+    ASSERT_GT(nearPlane, 0.0f);
+    ASSERT_GT(farPlane, nearPlane);
+    const QxVec3f side = camera.getRight() * 3.0f + camera.getUp() * 2.0f;
+    struct Case
+    {
+        const char* what;
+        QxVec3f point;
+        int finiteXY; // -1: either (rounding decides in the eye's plane)
+        double depth; // NaN: within 0 and 1
+    };
+    const double inside = std::nan(""), infinity = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {"ahead", f.eye() + f.direction() * 50.0f + side, 1, inside},
+        {"behind the eye", f.eye() - f.direction() * 50.0f + side, 0, -infinity},
+        {"right behind the eye", f.eye() - f.direction() * 50.0f, 0, -infinity},
+        {"in the eye's plane", f.eye() + side, -1, -infinity},
+        {"before the near plane", f.eye() + f.direction() * (nearPlane * 0.5f), 1, -infinity},
+        {"beyond the far plane", f.eye() + f.direction() * (farPlane * 1.5f), 1, infinity},
+    };
+    for (const Case& c : cases) {
+        double x = 0, y = 0, depth = 0;
+        f.camera().worldToScreen(f.at(c.point), &x, &y, &depth);
+        if (c.finiteXY >= 0) {
+            EXPECT_EQ(std::isfinite(x) && std::isfinite(y), c.finiteXY == 1) << c.what << ": " << x << ", " << y;
+        }
+        if (std::isnan(c.depth)) {
+            EXPECT_GT(depth, 0.0) << c.what;
+            EXPECT_LT(depth, 1.0) << c.what;
+        } else {
+            EXPECT_EQ(depth, c.depth) << c.what;
         }
     }
 }
