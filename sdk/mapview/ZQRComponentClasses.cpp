@@ -30,6 +30,7 @@
 #include "sdk/navigation/ZQRNavigationController.h"
 #include "sdk/navigation/ZQRNavigationInstructionSource.h"
 #include "sdk/navigation/ZQRRouteComputer.h"
+#include "sdk/navigationoverlay/ZQRNavigationOverlay.h"
 #include "sdk/parameters/ZQRParametersLoader.h"
 #include "sdk/parameters/ZQRStyleAPIBridge.h"
 #include "sdk/parameters/ZQRThemeLoader.h"
@@ -103,6 +104,7 @@ void ZQRComponentRegistry::addLayerClasses(ZQRComponentRegistry& registry)
     ZQRMarkerOverlay::registerClass(registry);
     ZQRNavigationController::registerClass(registry);
     ZQRNavigationInstructionSource::registerClass(registry);
+    ZQRNavigationOverlay::registerClass(registry);
     ZQRNavigationView::registerClass(registry);
     ZQRParametersLoader::registerClass(registry);
     ZQRPlaceDataSource::registerClass(registry);

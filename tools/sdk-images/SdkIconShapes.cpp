@@ -1,5 +1,7 @@
 #include "SdkIconShapes.h"
 
+#include "SdkNavigationMarkers.h"
+
 #include <cairo.h>
 
 #include <cmath>
@@ -357,6 +359,23 @@ const std::vector<SdkIcon>& sdkIcons()
         {"icon_arrow_left", 40, 40, arrowLeft},
         {"icon_close", 40, 40, closeCross},
         {"icon_navigation", 40, 40, navigation},
+        {"marker_track_base", 16, 64, trackBase},
+        {"marker_instruction_go_straight", 48, 48, maneuverMarker<1>},
+        {"marker_instruction_turn_gentle_right", 48, 48, maneuverMarker<2>},
+        {"marker_instruction_turn_gentle_left", 48, 48, maneuverMarker<3>},
+        {"marker_instruction_turn_right", 48, 48, maneuverMarker<4>},
+        {"marker_instruction_turn_left", 48, 48, maneuverMarker<5>},
+        {"marker_instruction_turn_sharp_right", 48, 48, maneuverMarker<6>},
+        {"marker_instruction_turn_shart_left", 48, 48, maneuverMarker<7>},
+        {"marker_instruction_uturn_right", 48, 48, maneuverMarker<8>},
+        {"marker_instruction_uturn_left", 48, 48, maneuverMarker<9>},
+        {"marker_instruction_start", 32, 44, maneuverMarker<10>},
+        {"marker_instruction_end", 32, 44, maneuverMarker<11>},
+        {"marker_instruction_go_up", 48, 48, maneuverMarker<12>},
+        {"marker_instruction_go_down", 48, 48, maneuverMarker<13>},
+        {"marker_instruction_change_modality", 48, 48, maneuverMarker<14>},
+        {"marker_instruction_change_layer", 48, 48, maneuverMarker<15>},
+        {"marker_instruction_waypoint", 32, 44, maneuverMarker<16>},
     };
     return icons;
 }
