@@ -45,7 +45,8 @@ private:
     int mPort = 0;
 };
 
-::testing::AssertionResult looksLike(const std::string& actualPath, const std::string& expectedName)
+::testing::AssertionResult looksLike(const std::string& actualPath, const std::string& expectedName,
+                                     double share = 0.01)
 {
     platform::Image actual;
     platform::Image expected;
@@ -53,7 +54,7 @@ private:
         return ::testing::AssertionFailure() << "no screenshot at " << actualPath;
     platform::readPng(testDataPath("session/" + expectedName + ".png"), expected);
     // The engine's text is anti-aliased by the driver: a few hundred pixels may differ.
-    return matchesPicture(actual, expected, 12, 0.01, "session-" + expectedName);
+    return matchesPicture(actual, expected, 12, share, "session-" + expectedName);
 }
 
 bool contains(const std::string& text, const std::string& part)
@@ -337,6 +338,10 @@ TEST(QxMapSession, WrongOptionsAndStepsAreRefusedBeforeAnythingRuns)
                                             "selector page -1",
                                             "selector page two",
                                             "selector floor annex",
+                                            "walk",
+                                            "walk 0",
+                                            "walk far",
+                                            "navigate now",
                                             "--clock fast wait",
                                             "--renderer metal wait"};
     for (const std::string& arguments : wrong) {
@@ -370,6 +375,44 @@ TEST(QxMapSession, RouteStepsAskTheComputeRouteInterface)
     EXPECT_NE(lift, std::string::npos) << out;
     EXPECT_LT(lift, failed) << out;
     EXPECT_NE(failed, std::string::npos) << out;
+}
+
+// A route shown by the host's callback is drawn and followed: the overview with the route line in bands, a
+// marker at each maneuver and the start pin; then fixes fed along it move the current instruction up to the
+// stairs, the lines behind the user turning to the past colours. Walking needs a shown route, and a route
+// needs a route step before it.
+TEST(QxMapSession, AShownRouteIsDrawnAndFollowedUpToTheFloorChange)
+{
+    TempDir dir;
+    const std::string out = dir.file("shots");
+    std::filesystem::create_directories(out);
+    const QxmapRun run = runQxmap("session --size 320x480 --data-root " + dir.file("data") + " --out-dir " + out +
+                                      " wait advance 1 route main-0.4 main-2.7 navigate screenshot "
+                                      "navigation-overview walk 62 advance 1 screenshot navigation-floor-change",
+                                  dir, "env LANGUAGE=en timeout 100 ");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_TRUE(contains(run.output, "navigate: 13 instructions\n")) << run.output;
+    EXPECT_TRUE(contains(run.output, "walk: 62 of 125 m\n")) << run.output;
+    // The current instruction's line scrolls by the engine's cyclic clock, whose phase the virtual clock does
+    // not fix (it starts at the wall clock's reading), and a line keeps the phase it stopped at: its
+    // chevrons may stand a little further along from run to run.
+    for (const char* name : {"navigation-overview", "navigation-floor-change"})
+        EXPECT_TRUE(looksLike(out + "/" + name + ".png", name, 0.04)) << name;
+
+    const struct
+    {
+        const char* steps;
+        const char* refusal;
+    } refused[] = {
+        {"wait navigate", "no route step came before it"},
+        {"wait walk 5", "none is shown"},
+    };
+    for (const auto& c : refused) {
+        const QxmapRun failed = runQxmap("session --data-root " + dir.file("data") + " " + c.steps, dir,
+                                         "env LANGUAGE=en timeout 100 ");
+        EXPECT_EQ(failed.status, 1) << c.steps;
+        EXPECT_TRUE(contains(failed.errors, c.refusal)) << c.steps << ": " << failed.errors;
+    }
 }
 
 // The search bar over the map opens the search screen when tapped, and so does the host's search; typing
