@@ -23,6 +23,7 @@
 #include "sdk/navigationoverlay/ZQRNavigationOverlay.h"
 #include "sdk/navigationoverlay/ZQRPathInstructionDecorator.h"
 #include "sdk/navigationoverlay/ZQRPinInstructionDecorator.h"
+#include "sdk/parameters/ZQRThemeUpdatedSignal.h"
 #include "sdk/routes/ZQRRouteRequestSignal.h"
 #include "support/SignalLog.h"
 
@@ -137,6 +138,25 @@ TEST(NavigationOverlayOnTheSampleVenue, ShowsEveryInstructionFollowsTheCurrentOn
         EXPECT_FLOAT_EQ(maneuver->getMPoint()->editMarker(0)->asIconMarker()->getScale(), i == 0 ? 9.0f : 7.5f)
             << i;
     }
+
+    // A theme change hands every decorator the overlay's new dictionary, one object for all.
+    const ZQRNavigationColorDictionaryPtr before = overlay->getMColorDictionary();
+    ZQRNotificationCenter::postAsyncNotificationWithSignal(std::make_shared<ZQRThemeUpdatedSignal>(), &map.view());
+    map.advance(0.1);
+    ASSERT_TRUE(overlay->getMColorDictionary());
+    EXPECT_NE(overlay->getMColorDictionary(), before);
+    size_t recoloured = 0;
+    for (const auto& [index, decorators] : overlay->getMNavigationOverlay())
+        for (const auto& decorator : decorators) {
+            const auto* point = dynamic_cast<const ZQRPointInstructionDecorator*>(decorator.get());
+            const auto* path = dynamic_cast<const ZQRPathInstructionDecorator*>(decorator.get());
+            const ZQRNavigationColorDictionaryPtr held = point  ? point->getMColorDictionary()
+                                                         : path ? path->getMColorDictionary()
+                                                                : nullptr;
+            EXPECT_EQ(held, overlay->getMColorDictionary()) << index;
+            ++recoloured;
+        }
+    EXPECT_GE(recoloured, 2u * count + 1u);
 
     // A move from 0 to 3 restyles 0 to 3 only: instruction 5's marker keeps what was set on it meanwhile.
     Qx3DModule::QxPoint* outside = nullptr;
