@@ -26,7 +26,8 @@ struct Image;
 // again whenever the icon changes. Its outline is made, and its slide started, when it is first about to be
 // painted (willPaint); the fill and shadow keep the theme's colour of that moment, the title the one of its
 // creation. The slide runs until the view goes away. Main thread only.
-class ZQRInstructionOverlayView : public platform::View, public std::enable_shared_from_this<ZQRInstructionOverlayView>
+class ZQRInstructionOverlayView : public platform::View,
+                                  public std::enable_shared_from_this<ZQRInstructionOverlayView>
 {
 public:
     // Use make: the slide's completion reaches the view weakly.
