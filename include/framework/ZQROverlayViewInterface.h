@@ -1,4 +1,6 @@
 #pragma once
+#include "framework/ZQRAnchorMode.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -9,7 +11,10 @@ class View;
 }
 
 // Host views that follow a position or a place of the map on screen, under ids the host chooses. Each
-// operation answers whether it was done. Main thread only.
+// operation answers whether it was done. Anchor modes are ZQRAnchorMode values; the operations without one
+// take kAnchorModeDefault, and re-anchoring at a position takes it too, while re-anchoring on a place keeps
+// the view's mode. The views stay the host's: they are kept alive while they are overlay views. Main thread
+// only.
 class ZQROverlayViewInterface
 {
 public:

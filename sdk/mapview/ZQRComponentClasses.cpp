@@ -31,6 +31,7 @@
 #include "sdk/navigation/ZQRNavigationInstructionSource.h"
 #include "sdk/navigation/ZQRRouteComputer.h"
 #include "sdk/navigationoverlay/ZQRNavigationOverlay.h"
+#include "sdk/overlays/ZQROverlayViewManager.h"
 #include "sdk/parameters/ZQRParametersLoader.h"
 #include "sdk/parameters/ZQRStyleAPIBridge.h"
 #include "sdk/parameters/ZQRThemeLoader.h"
@@ -106,6 +107,7 @@ void ZQRComponentRegistry::addLayerClasses(ZQRComponentRegistry& registry)
     ZQRNavigationInstructionSource::registerClass(registry);
     ZQRNavigationOverlay::registerClass(registry);
     ZQRNavigationView::registerClass(registry);
+    ZQROverlayViewManager::registerClass(registry);
     ZQRParametersLoader::registerClass(registry);
     ZQRPlaceDataSource::registerClass(registry);
     ZQRPlaceInfoAPIBridge::registerClass(registry);

@@ -286,6 +286,31 @@ void checkmark(cairo_t* cr)
     cairo_stroke(cr);
 }
 
+// The floor-change bubble's icons: a bold arrow in the foreground colour and nothing else, so that it reads
+// on the bubble's own fill as it slides through it.
+void floorArrow(cairo_t* cr, bool up)
+{
+    const double tip = up ? 3.0 : 17.0, base = up ? 17.0 : 3.0, shoulder = up ? 10.0 : 10.0;
+    cairo_move_to(cr, 10.0, base);
+    cairo_line_to(cr, 10.0, tip);
+    cairo_move_to(cr, 4.0, shoulder + (up ? -1.0 : 1.0));
+    cairo_line_to(cr, 10.0, tip);
+    cairo_line_to(cr, 16.0, shoulder + (up ? -1.0 : 1.0));
+    foreground(cr);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_width(cr, 3.0);
+    cairo_stroke(cr);
+}
+void goUp(cairo_t* cr)
+{
+    floorArrow(cr, true);
+}
+void goDown(cairo_t* cr)
+{
+    floorArrow(cr, false);
+}
+
 // The search screen's back button: an arrow pointing to the leading edge.
 void arrowLeft(cairo_t* cr)
 {
@@ -356,6 +381,8 @@ const std::vector<SdkIcon>& sdkIcons()
         {"icon_arrow_right", 40, 40, arrowRight},
         {"icon_building_mode_normal", 32, 32, buildingMode},
         {"icon_checkmark", 20, 20, checkmark},
+        {"icon_instruction_go_up", 20, 20, goUp},
+        {"icon_instruction_go_down", 20, 20, goDown},
         {"icon_arrow_left", 40, 40, arrowLeft},
         {"icon_close", 40, 40, closeCross},
         {"icon_navigation", 40, 40, navigation},
