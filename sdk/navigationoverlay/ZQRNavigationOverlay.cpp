@@ -17,9 +17,11 @@
 #include "sdk/navigation/ZQRNavigationOverlayDestroyedSignal.h"
 #include "sdk/navigation/ZQRNavigationOverlayGeneratedSignal.h"
 #include "sdk/navigation/ZQRNavigationUtils.h"
+#include "sdk/navigationoverlay/ZQRChangeFloorLabelInstructionDecorator.h"
 #include "sdk/navigationoverlay/ZQRManeuverInstructionDecorator.h"
 #include "sdk/navigationoverlay/ZQRPathInstructionDecorator.h"
 #include "sdk/navigationoverlay/ZQRPinInstructionDecorator.h"
+#include "sdk/overlays/ZQROverlayViewManager.h"
 #include "sdk/parameters/ZQRAppParams.h"
 #include "sdk/parameters/ZQRRoutingParams.h"
 #include "sdk/parameters/ZQRThemeLoader.h"
@@ -78,6 +80,8 @@ void ZQRNavigationOverlay::handleParametersLoaded(const ZQRParametersLoadedSigna
     mAppParams = signal.getMAppParams();
     mVenueLayout = signal.getMVenueLayout();
     mResourceManager = std::dynamic_pointer_cast<ZQRResourceManager>(getTopLevelComponent("resourceManager"));
+    mOverlayViewManager =
+        std::dynamic_pointer_cast<ZQROverlayViewManager>(getTopLevelComponent("overlayViewManager"));
 }
 
 void ZQRNavigationOverlay::handlePositionUtilsReady(const ZQRPositionUtilsReadySignal& signal)
@@ -145,6 +149,10 @@ void ZQRNavigationOverlay::generateDecorators()
         if (i == 0)
             decorators.push_back(std::make_shared<ZQRPinInstructionDecorator>(
                 mResourceManager, mPositionUtils, instruction, mQxApplication, eStart, mColorDictionary));
+        if ((type == eGoUp || type == eGoDown) && i + 1 < count)
+            decorators.push_back(std::make_shared<ZQRChangeFloorLabelInstructionDecorator>(
+                mResourceManager, mPositionUtils, instruction, mQxNavigation->getInstruction(i + 1),
+                mQxApplication, type, routeWidth, mOverlayViewManager.lock(), mVenueLayout, mColorDictionary));
         if (type == eWaypoint || type == eEnd)
             decorators.push_back(std::make_shared<ZQRPinInstructionDecorator>(
                 mResourceManager, mPositionUtils, instruction, mQxApplication, type, mColorDictionary));

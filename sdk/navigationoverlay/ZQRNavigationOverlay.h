@@ -17,6 +17,7 @@ class ZQRMapLoadedSignal;
 class ZQRNavigationDestroyRequestSignal;
 class ZQRNavigationDisplayReadySignal;
 class ZQRNavigationDisplayRequestSignal;
+class ZQROverlayViewManager;
 class ZQRParametersLoadedSignal;
 class ZQRPositionUtils;
 class ZQRPositionUtilsReadySignal;
@@ -96,6 +97,8 @@ private:
 
     bool mNavigationDisplayReady = false;
     std::weak_ptr<ZQRResourceManager> mResourceManager;
+    // Places the floor-change bubbles on the map.
+    std::weak_ptr<ZQROverlayViewManager> mOverlayViewManager;
     QxApplication::QxIApplication* mQxApplication = nullptr;
     QxEngine::QxIEngine* mQxEngine = nullptr;
     QxEngine::QxInstanceFactory* mQxInstanceFactory = nullptr;

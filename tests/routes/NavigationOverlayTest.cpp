@@ -19,10 +19,12 @@
 #include "sdk/navigation/ZQRNavigationDestroyRequestSignal.h"
 #include "sdk/navigation/ZQRNavigationDisplayRequestSignal.h"
 #include "sdk/navigation/ZQRNavigationUtils.h"
+#include "sdk/navigationoverlay/ZQRChangeFloorLabelInstructionDecorator.h"
 #include "sdk/navigationoverlay/ZQRManeuverInstructionDecorator.h"
 #include "sdk/navigationoverlay/ZQRNavigationOverlay.h"
 #include "sdk/navigationoverlay/ZQRPathInstructionDecorator.h"
 #include "sdk/navigationoverlay/ZQRPinInstructionDecorator.h"
+#include "sdk/overlays/ZQROverlayViewManager.h"
 #include "sdk/parameters/ZQRThemeUpdatedSignal.h"
 #include "sdk/routes/ZQRRouteRequestSignal.h"
 #include "support/SignalLog.h"
@@ -60,8 +62,10 @@ std::string kindsOf(const ZQRNavigationOverlay::Decorators& decorators)
             kinds += "maneuver " + std::to_string(maneuver->getMManeuverType());
         else if (dynamic_cast<const ZQRPathInstructionDecorator*>(decorator.get()))
             kinds += "path";
-        else
+        else if (dynamic_cast<const ZQRChangeFloorLabelInstructionDecorator*>(decorator.get()))
             kinds += "bubble";
+        else
+            kinds += "other";
     }
     return kinds;
 }
@@ -101,8 +105,10 @@ TEST(NavigationOverlayOnTheSampleVenue, ShowsEveryInstructionFollowsTheCurrentOn
     for (uint32_t i = 0; i < count; ++i) {
         const int32_t type = ZQRNavigationUtils::correctManeuverType(navigation, i);
         std::string kinds = i == 0 ? "pin 10, " : "";
-        if ((type == eGoUp || type == eGoDown) && i + 1 < count)
+        if ((type == eGoUp || type == eGoDown) && i + 1 < count) {
             floorChange = true;
+            kinds += "bubble, ";
+        }
         kinds += (type == eEnd || type == eWaypoint ? "pin " : "maneuver ") + std::to_string(type) + ", path";
         expected.push_back(kinds);
     }
@@ -128,6 +134,19 @@ TEST(NavigationOverlayOnTheSampleVenue, ShowsEveryInstructionFollowsTheCurrentOn
     // Every line is shown once the display is ready.
     EXPECT_GT(paths, count / 2);
     EXPECT_EQ(linesInScene(map), linesBefore + 10 * paths);
+    // Every floor-change bubble is one of the overlay view manager's views, under its instruction's id.
+    const auto manager = map.component<ZQROverlayViewManager>();
+    ASSERT_TRUE(manager);
+    size_t bubbles = 0;
+    for (const auto& [index, decorators] : overlay->getMNavigationOverlay())
+        for (const auto& decorator : decorators)
+            if (const auto* bubble =
+                    dynamic_cast<const ZQRChangeFloorLabelInstructionDecorator*>(decorator.get())) {
+                ++bubbles;
+                EXPECT_EQ(bubble->viewID(), "ZQRChangeFloorLabelInstructionDecorator-" + std::to_string(index));
+                EXPECT_EQ(manager->getMViews().count(bubble->viewID()), 1u) << index;
+            }
+    EXPECT_GE(bubbles, 1u);
 
     // Current 0: that marker is the large one on top, the others are ordered by index.
     for (uint32_t i = 0; i < count; ++i) {
@@ -150,9 +169,11 @@ TEST(NavigationOverlayOnTheSampleVenue, ShowsEveryInstructionFollowsTheCurrentOn
         for (const auto& decorator : decorators) {
             const auto* point = dynamic_cast<const ZQRPointInstructionDecorator*>(decorator.get());
             const auto* path = dynamic_cast<const ZQRPathInstructionDecorator*>(decorator.get());
-            const ZQRNavigationColorDictionaryPtr held = point  ? point->getMColorDictionary()
-                                                         : path ? path->getMColorDictionary()
-                                                                : nullptr;
+            const auto* bubble = dynamic_cast<const ZQRChangeFloorLabelInstructionDecorator*>(decorator.get());
+            const ZQRNavigationColorDictionaryPtr held = point    ? point->getMColorDictionary()
+                                                         : path   ? path->getMColorDictionary()
+                                                         : bubble ? bubble->getMColorDictionary()
+                                                                  : nullptr;
             EXPECT_EQ(held, overlay->getMColorDictionary()) << index;
             ++recoloured;
         }
@@ -189,6 +210,7 @@ TEST(NavigationOverlayOnTheSampleVenue, ShowsEveryInstructionFollowsTheCurrentOn
     EXPECT_TRUE(overlay->getMNavigationOverlay().empty());
     EXPECT_FALSE(overlay->getMQxNavigation());
     EXPECT_EQ(linesInScene(map), linesBefore);
+    EXPECT_TRUE(manager->getMViews().empty());
 }
 
 // Creation and destruction run in later turns in the order they were asked: a destroy request that comes
