@@ -407,9 +407,9 @@ void followTheShownRoute(const std::string& rendererOptions, const std::string& 
 } // namespace
 
 // A route shown by the host's callback is drawn and followed: the overview with the route line in bands, a
-// marker at each maneuver and the start pin; then fixes fed along it move the current instruction up to the
-// stairs, the lines behind the user turning to the past colours. Walking needs a shown route, and a route
-// needs a route step before it.
+// marker at each maneuver, the start pin and the bubble naming the floor above the stairs; then fixes fed
+// along it move the current instruction up to the stairs, the lines behind the user turning to the past
+// colours. Walking needs a shown route, and a route needs a route step before it.
 TEST(QxMapSession, AShownRouteIsDrawnAndFollowedUpToTheFloorChange)
 {
     followTheShownRoute("", "", 0.04);
