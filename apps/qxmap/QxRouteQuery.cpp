@@ -192,7 +192,8 @@ std::shared_ptr<ZQRRouteRequest> QxRouteQuery::request(std::string& error) const
     return made;
 }
 
-int QxRouteQuery::run(ZQRMapView& view, std::ostream& out, std::string& error, int timeoutSeconds) const
+int QxRouteQuery::run(ZQRMapView& view, std::ostream& out, std::string& error, int timeoutSeconds, bool show,
+                      std::shared_ptr<const ZQRRouteResult>* shown) const
 {
     const std::shared_ptr<ZQRRouteRequest> asked = request(error);
     if (!asked)
@@ -206,7 +207,7 @@ int QxRouteQuery::run(ZQRMapView& view, std::ostream& out, std::string& error, i
                                            const std::shared_ptr<const ZQRRouteResult>& r) {
         answered = true;
         result = r;
-        return false;
+        return show;
     };
     callback->mComputeRouteDidFail = [&](ZQRMapView&, const auto&, const std::string& text) {
         answered = true;
@@ -224,6 +225,8 @@ int QxRouteQuery::run(ZQRMapView& view, std::ostream& out, std::string& error, i
     if (!result)
         return 1;
     print(out, *result);
+    if (shown)
+        *shown = result;
     return 0;
 }
 

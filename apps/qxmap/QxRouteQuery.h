@@ -36,8 +36,10 @@ struct QxRouteQuery
     std::shared_ptr<ZQRRouteRequest> request(std::string& error) const;
 
     // Asks the view and runs the main loop until the answer, at most `timeoutSeconds` of real time. Prints
-    // the result to `out`, or the failure text to `error`. 0 printed, 1 failed.
-    int run(ZQRMapView& view, std::ostream& out, std::string& error, int timeoutSeconds) const;
+    // the result to `out`, or the failure text to `error`. 0 printed, 1 failed. With `show`, the host's
+    // callback asks the view to show the route it found (the view then follows it), and `shown` receives it.
+    int run(ZQRMapView& view, std::ostream& out, std::string& error, int timeoutSeconds, bool show = false,
+            std::shared_ptr<const ZQRRouteResult>* shown = nullptr) const;
 
     // "Fastest route: 123.4 m, 2 min 3 s", the destinations in visiting order, then one line per segment: its
     // maneuver, floor transition, length and the number of points of its path.

@@ -5,6 +5,7 @@
 #include "QxEngineViews.h"
 #include "QxPinSteps.h"
 #include "QxRouteQuery.h"
+#include "QxRouteWalk.h"
 #include "QxScreenTouches.h"
 #include "QxSelectorSteps.h"
 #include "QxSessionListeners.h"
@@ -35,6 +36,7 @@
 #include "platform/views/Appearance.h"
 #include "platform/views/Screen.h"
 #include "platform/views/Window.h"
+#include "routes/ZQRRouteResult.h"
 #include "view/QxEAGLView.h"
 
 #include <algorithm>
@@ -115,6 +117,13 @@ bool isCameraSetting(const std::string& word)
            word.rfind("target=", 0) == 0;
 }
 
+// A walk feeds a fix every so many metres of the route, each after the location filter's second.
+constexpr double mscWalkSpacing = 4.0;
+constexpr double mscWalkFixSeconds = 1.1;
+constexpr double mscLongestWalk = 10000.0;
+// Enough for the shown route's display: its overlay built, the controller's handshake and the first camera move.
+constexpr double mscNavigateSettleSeconds = 1.0;
+
 // Turns of the loop without work after which the search list counts as filtered.
 constexpr int mscQuietTurns = 25;
 
@@ -146,7 +155,9 @@ constexpr StepForm mscSteps[] = {{"wait", 0, 0, nullptr},
                                  {"card", 1, 0, nullptr},
                                  {"route-here", 0, 0, nullptr},
                                  {"pin", 2, 1, isNumber},
-                                 {"unpin", 1, 0, nullptr}};
+                                 {"unpin", 1, 0, nullptr},
+                                 {"navigate", 0, 0, nullptr},
+                                 {"walk", 1, 0, nullptr}};
 
 bool isStepName(const std::string& word)
 {
@@ -199,6 +210,9 @@ std::string checkStep(const QxSessionCommand::Step& step)
                a[0] + "'";
     if (step.mName == "statistics" && a[0] != "on" && a[0] != "off")
         return "statistics is on or off, not '" + a[0] + "'";
+    if (step.mName == "walk" && (!readNumber(a[0], number) || number <= 0.0 || number > mscLongestWalk))
+        return "walk needs a number of metres above 0 and at most " + std::to_string(int(mscLongestWalk)) +
+               ", not '" + a[0] + "'";
     if (step.mName == "card" && a[0] != "long" && a[0] != "short" && a[0] != "close")
         return "card is long, short or close, not '" + a[0] + "'";
     if (step.mName == "appearance" && a[0] != "light" && a[0] != "dark")
@@ -565,6 +579,9 @@ int QxSessionCommand::run(std::ostream& out, std::ostream& err)
     // The host's labels pinned to the map.
     QxPinSteps pins;
     load();
+    // The last route step's query, and the walk along the route a navigate step showed.
+    std::optional<QxRouteQuery> lastRoute;
+    std::optional<QxRouteWalk> walk;
 
     for (const Step& step : mArguments.mSteps) {
         const std::vector<std::string>& a = step.mArguments;
@@ -776,9 +793,31 @@ int QxSessionCommand::run(std::ostream& out, std::ostream& err)
             std::vector<std::pair<std::string, std::string>> other;
             std::string error;
             query.parse(a, {}, other, error);
+            lastRoute = query;
             if (query.run(*view, out, error, mscTimeoutSeconds) != 0)
                 out << "route: " << error << std::endl;
             out.flush();
+        } else if (step.mName == "navigate") {
+            if (!lastRoute)
+                return fail("navigate shows the last route step's route: no route step came before it");
+            std::string error;
+            std::shared_ptr<const ZQRRouteResult> shown;
+            if (lastRoute->run(*view, out, error, mscTimeoutSeconds, true, &shown) != 0 || !shown)
+                return fail("navigate: no route to show: " + error);
+            walk = QxRouteWalk(*shown);
+            advance(mscNavigateSettleSeconds);
+            out << "navigate: " << shown->getSegments().size() << " instructions" << std::endl;
+        } else if (step.mName == "walk") {
+            if (!walk)
+                return fail("walk follows the route a navigate step shows: none is shown");
+            // As a user walks: a fix every few metres, each a little over a second after the last, so that
+            // the location filter takes every one.
+            for (const ZQRPosition& position : walk->walk(std::stod(a[0]), mscWalkSpacing)) {
+                view->updateLocation(std::make_shared<ZQRLocation>(position, -1.0, 3.0));
+                advance(mscWalkFixSeconds);
+            }
+            out << "walk: " << std::lround(walk->getWalked()) << " of " << std::lround(walk->getLength()) << " m"
+                << std::endl;
         }
     }
     stopObserving();

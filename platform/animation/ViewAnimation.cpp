@@ -63,7 +63,10 @@ struct Track
     Values mTo{};
     RunLoop::Clock::time_point mStart;
     double mDuration = 0.0;
-    ViewAnimation::Curve mCurve = ViewAnimation::Curve::eEaseInOut;
+    ViewAnimation::TimingCurve mCurve;
+    bool mRepeat = false;
+    // The frame of a view that constraints place: layout leaves it to this animation while it runs.
+    bool mHeld = false;
     std::shared_ptr<Group> mGroup;
 };
 
@@ -123,24 +126,33 @@ Values colorValues(const Color& c)
     return {c.red, c.green, c.blue, c.alpha, 0, 0};
 }
 
-// The ease-in-out curve (cubic Bézier with control points (0.42, 0) and (0.58, 1)) at time fraction x.
-double easeInOut(double x)
+constexpr ViewAnimation::TimingCurve scLinear{0.0, 0.0, 1.0, 1.0};
+
+// The timing curve at time fraction x.
+double ease(const ViewAnimation::TimingCurve& curve, double x)
 {
     if (x <= 0.0)
         return 0.0;
     if (x >= 1.0)
         return 1.0;
+    if (curve.x1 == scLinear.x1 && curve.y1 == scLinear.y1 && curve.x2 == scLinear.x2 && curve.y2 == scLinear.y2)
+        return x;
     const auto bezier = [](double t, double p1, double p2) {
         const double u = 1.0 - t;
         return 3 * u * u * t * p1 + 3 * u * t * t * p2 + t * t * t;
     };
-    // x(t) rises monotonically: bisection finds t.
+    // With both x control values within 0..1, x(t) never falls: bisection finds t.
     double low = 0.0, high = 1.0;
     for (int i = 0; i < 50; ++i) {
         const double mid = (low + high) / 2;
-        (bezier(mid, 0.42, 0.58) < x ? low : high) = mid;
+        (bezier(mid, curve.x1, curve.x2) < x ? low : high) = mid;
     }
-    return bezier((low + high) / 2, 0.0, 1.0);
+    return bezier((low + high) / 2, curve.y1, curve.y2);
+}
+
+double finiteOr(double value, double fallback)
+{
+    return std::isfinite(value) ? value : fallback;
 }
 
 class Animator
@@ -161,6 +173,9 @@ public:
     // Ends one animation (already out of mTracks).
     void settle(const Track& track, bool finished)
     {
+        if (track.mHeld)
+            if (const std::shared_ptr<View> view = track.mView.lock())
+                view->setFrameHeldByAnimation(false);
         Group& group = *track.mGroup;
         group.mFinished = group.mFinished && finished;
         if (--group.mPending == 0 && group.mCompletion)
@@ -257,9 +272,10 @@ public:
                 continue;
             }
             const double elapsed = std::chrono::duration<double>(now - track.mStart).count();
-            const double fraction = track.mDuration > 0.0 ? elapsed / track.mDuration : 1.0;
-            const double eased = track.mCurve == ViewAnimation::Curve::eLinear ? std::clamp(fraction, 0.0, 1.0)
-                                                                               : easeInOut(fraction);
+            double fraction = track.mDuration > 0.0 ? elapsed / track.mDuration : 1.0;
+            if (track.mRepeat)
+                fraction = std::fmod(fraction, 1.0);
+            const double eased = ease(track.mCurve, fraction);
             Values values;
             for (size_t i = 0; i < values.size(); ++i)
                 values[i] = track.mFrom[i] + (track.mTo[i] - track.mFrom[i]) * eased;
@@ -279,6 +295,9 @@ public:
                      std::make_move_iterator(mTracks.end()));
         mTracks = std::move(going);
         if (constants)
+            layOutWindows();
+        // A resized frame asks its view for a layout, which must not wait for the next event.
+        if (std::any_of(mTracks.begin(), mTracks.end(), [](const Track& track) { return track.mHeld; }))
             layOutWindows();
         pauseWhenIdle();
         callDue();
@@ -314,11 +333,35 @@ void ViewAnimation::animate(double duration, double delay, const Animations& ani
 void ViewAnimation::animate(double duration, double delay, Curve curve, const Animations& animations,
                             Completion completion)
 {
+    Options options;
+    options.mDelay = delay;
+    if (curve == Curve::eLinear)
+        options.mCurve = scLinear;
+    animate(duration, options, animations, std::move(completion));
+}
+
+void ViewAnimation::animate(double duration, const Options& options, const Animations& animations,
+                            Completion completion)
+{
+    const double delay = options.mDelay;
+    TimingCurve curve{std::clamp(finiteOr(options.mCurve.x1, 0.0), 0.0, 1.0), finiteOr(options.mCurve.y1, 0.0),
+                      std::clamp(finiteOr(options.mCurve.x2, 1.0), 0.0, 1.0), finiteOr(options.mCurve.y2, 1.0)};
     Animator& animator = Animator::shared();
     const std::vector<Noted> before = note();
     if (animations)
         animations();
     const std::vector<Noted> after = note();
+
+    // Whether the block activated or deactivated a constraint.
+    const auto activeSet = [](const std::vector<Noted>& noted) {
+        std::vector<const LayoutConstraint*> active;
+        for (const Noted& entry : noted)
+            for (const auto& [constraint, constant] : entry.mConstants)
+                active.push_back(constraint.lock().get());
+        std::sort(active.begin(), active.end());
+        return active;
+    };
+    const bool activation = activeSet(before) != activeSet(after);
 
     std::vector<Track> changes;
     for (const Noted& now : after) {
@@ -331,8 +374,12 @@ void ViewAnimation::animate(double duration, double delay, Curve curve, const An
             continue;
         const Noted& was = *found;
         const std::shared_ptr<View> view = now.mView.lock();
-        if (view->getTranslatesAutoresizingMaskIntoConstraints())
+        if (view->getTranslatesAutoresizingMaskIntoConstraints()) {
             addChange(changes, was, Property::eFrame, frameValues(was.mFrame), frameValues(now.mFrame));
+        } else if (activation && !(was.mFrame == now.mFrame)) {
+            addChange(changes, was, Property::eFrame, frameValues(was.mFrame), frameValues(now.mFrame));
+            changes.back().mHeld = true;
+        }
         addChange(changes, was, Property::eAlpha, {was.mAlpha}, {now.mAlpha});
         Values from = decompose(was.mTransform), to = decompose(now.mTransform);
         // The shorter way round.
@@ -378,8 +425,11 @@ void ViewAnimation::animate(double duration, double delay, Curve curve, const An
         track.mStart = start;
         track.mDuration = duration;
         track.mCurve = curve;
+        track.mRepeat = options.mRepeat;
         track.mGroup = group;
         Animator::apply(track, track.mFrom);
+        if (track.mHeld)
+            track.mView.lock()->setFrameHeldByAnimation(true);
         constants = constants || track.mProperty == Property::eConstant;
         ++group->mPending;
         animator.mTracks.push_back(std::move(track));

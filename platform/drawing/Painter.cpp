@@ -11,10 +11,38 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace platform {
 
 namespace {
+
+// The widest blur of a shadow, in pixels each way: larger radii look the same and would only cost memory.
+constexpr int scMaxShadowBox = 64;
+
+// One pass of a box filter of half-width `radius` along rows (step 1) or columns (step = stride) of an A8
+// surface, reading `from` and writing `to`.
+void boxPass(const std::uint8_t* from, std::uint8_t* to, int count, int lines, int step, int lineStep, int radius)
+{
+    const int window = 2 * radius + 1;
+    for (int line = 0; line < lines; ++line) {
+        const std::uint8_t* in = from + size_t(line) * lineStep;
+        std::uint8_t* out = to + size_t(line) * lineStep;
+        int sum = 0;
+        // Pixels beyond the edges are transparent.
+        for (int i = 0; i <= std::min(radius, count - 1); ++i)
+            sum += in[size_t(i) * step];
+        for (int i = 0; i < count; ++i) {
+            out[size_t(i) * step] = std::uint8_t((sum + window / 2) / window);
+            const int enter = i + radius + 1;
+            const int leave = i - radius;
+            if (enter < count)
+                sum += in[size_t(enter) * step];
+            if (leave >= 0)
+                sum -= in[size_t(leave) * step];
+        }
+    }
+}
 
 // One font map for the process: fontconfig's lookup of the DejaVu faces is done once. It lives to the end
 // (reachable from here), as fontconfig's own caches do.
@@ -242,6 +270,68 @@ void Painter::addRoundedRectPath(_cairo* context, const Rect& rect, double radiu
     cairo_arc(context, x + r, y + h - r, r, M_PI / 2, M_PI);
     cairo_arc(context, x + r, y + r, r, M_PI, 3 * M_PI / 2);
     cairo_close_path(context);
+}
+
+void Painter::paintShadow(_cairo* context, double scale, const std::function<void(_cairo*)>& addPath,
+                          const Size& offset, double shadowRadius, const Color& color, double opacity)
+{
+    const double radius = std::max(0.0, std::isfinite(shadowRadius) ? shadowRadius : 0.0);
+    if (!std::isfinite(offset.width) || !std::isfinite(offset.height))
+        return;
+    const int box = int(std::min<double>(scMaxShadowBox, std::lround(radius * scale / 2.0)));
+    const int pad = 3 * box + 2;
+
+    cairo_save(context);
+    cairo_translate(context, offset.width, offset.height);
+    cairo_new_path(context);
+    addPath(context);
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_fill_extents(context, &x1, &y1, &x2, &y2);
+    // The extents' corners in device space; the shape may be turned.
+    double xs[4] = {x1, x2, x1, x2}, ys[4] = {y1, y1, y2, y2};
+    double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+    for (int i = 0; i < 4; ++i) {
+        cairo_user_to_device(context, &xs[i], &ys[i]);
+        left = std::min(left, xs[i]), right = std::max(right, xs[i]);
+        top = std::min(top, ys[i]), bottom = std::max(bottom, ys[i]);
+    }
+    const int originX = int(std::floor(left)) - pad, originY = int(std::floor(top)) - pad;
+    const int width = int(std::ceil(right)) + pad - originX, height = int(std::ceil(bottom)) + pad - originY;
+    if (width <= 0 || height <= 0 || width > scMaxImageSide || height > scMaxImageSide) {
+        cairo_restore(context);
+        return;
+    }
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+    cairo_t* maskContext = cairo_create(mask);
+    cairo_matrix_t matrix;
+    cairo_get_matrix(context, &matrix);
+    // The same path in the mask, whose pixel (0, 0) is device pixel (originX, originY).
+    cairo_matrix_t shift;
+    cairo_matrix_init_translate(&shift, -originX, -originY);
+    cairo_matrix_multiply(&matrix, &matrix, &shift);
+    cairo_set_matrix(maskContext, &matrix);
+    addPath(maskContext);
+    cairo_set_source_rgba(maskContext, 0, 0, 0, 1);
+    cairo_fill(maskContext);
+    cairo_destroy(maskContext);
+    cairo_surface_flush(mask);
+    if (box > 0) {
+        std::uint8_t* data = cairo_image_surface_get_data(mask);
+        const int stride = cairo_image_surface_get_stride(mask);
+        std::vector<std::uint8_t> scratch(size_t(stride) * height);
+        for (int pass = 0; pass < 3; ++pass) {
+            boxPass(data, scratch.data(), width, height, 1, stride, box);
+            boxPass(scratch.data(), data, height, width, stride, 1, box);
+        }
+        cairo_surface_mark_dirty(mask);
+    }
+    cairo_identity_matrix(context);
+    const auto component = [](double value) { return std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0); };
+    cairo_set_source_rgba(context, component(color.red), component(color.green), component(color.blue),
+                          component(color.alpha * opacity));
+    cairo_mask_surface(context, mask, originX, originY);
+    cairo_surface_destroy(mask);
+    cairo_restore(context);
 }
 
 void Painter::fillRect(const Rect& rect, const Color& color)

@@ -3,6 +3,7 @@
 #include "platform/drawing/Color.h"
 #include "platform/layout/Geometry.h"
 
+#include <functional>
 #include <string>
 
 struct _cairo;
@@ -75,6 +76,11 @@ public:
 
     // The outline of a rectangle with rounded corners as the context's path (for clipping and masks).
     static void addRoundedRectPath(_cairo* context, const Rect& rect, double radius);
+    // A drop shadow of the outline that `addPath` adds to a context (in the user space of `context`), moved
+    // by `offset` points and blurred by `radius` points, painted in `color` at `opacity`; `scale` is pixels
+    // per point. Three box passes each way come close to a Gaussian whose spread is the radius.
+    static void paintShadow(_cairo* context, double scale, const std::function<void(_cairo*)>& addPath,
+                            const Size& offset, double radius, const Color& color, double opacity);
 
 private:
     _cairo* mContext;

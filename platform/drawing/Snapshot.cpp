@@ -12,6 +12,7 @@ namespace platform {
 
 Image Snapshot::capture(Window& window)
 {
+    ViewPainter::prepareTree(window);
     window.layoutIfNeeded();
     const double scale = window.getContentScaleFactor();
     const Size& size = window.getBounds().size;

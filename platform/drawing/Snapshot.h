@@ -9,7 +9,8 @@ namespace platform {
 
 class Window;
 
-// What a window shows, as a picture at the window's content scale: its tree laid out and painted
+// What a window shows, as a picture at the window's content scale: its views told they are about to be
+// painted (View::willPaint), then the tree laid out and painted
 // (ViewPainter), a renderer's view drawn as its last frame at its place. Main thread only.
 class Snapshot
 {

@@ -202,7 +202,8 @@ void LayoutPass::run()
              {std::max(0.0, snap(evaluate(rect.mWidth))), std::max(0.0, snap(evaluate(rect.mHeight)))}});
     }
     for (size_t index = 0; index < mPlaced.size(); ++index)
-        mPlaced[index]->setFrame(frames[index]);
+        if (!mPlaced[index]->isFrameHeldByAnimation())
+            mPlaced[index]->setFrame(frames[index]);
 
     for (const auto& [owner, used] : mGuideInsets)
         if (insetsDiffer(owner->getSafeAreaInsets(), used))

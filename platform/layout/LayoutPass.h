@@ -23,7 +23,8 @@ class View;
 // Besides the constraints: a placed view's intrinsic size enters as width (height) <= intrinsic at its
 // hugging priority and >= intrinsic at its compression resistance; its current frame enters as the weakest
 // stays, its size (in its superview) above its position, so that what no constraint decides stays as it
-// was. Main thread only.
+// was. A view whose frame an animation holds (View::isFrameHeldByAnimation) takes part in the solve but keeps
+// its frame. Main thread only.
 class LayoutPass
 {
 public:

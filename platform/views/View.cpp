@@ -1,5 +1,6 @@
 #include "platform/views/View.h"
 
+#include "platform/drawing/ShapeLayer.h"
 #include "platform/gestures/GestureRecognizer.h"
 #include "platform/layout/LayoutPass.h"
 #include "platform/storage/KeyedArchive.h"
@@ -159,6 +160,14 @@ void View::sendSubviewToBack(View* view)
                               [view](const std::shared_ptr<View>& subview) { return subview.get() == view; });
     if (found != mSubviews.end())
         std::rotate(mSubviews.begin(), found, found + 1);
+}
+
+void View::insertSublayer(std::shared_ptr<ShapeLayer> layer, size_t index)
+{
+    if (!layer)
+        return;
+    std::erase(mSublayers, layer);
+    mSublayers.insert(mSublayers.begin() + std::ptrdiff_t(std::min(index, mSublayers.size())), std::move(layer));
 }
 
 View* View::viewWithTag(int tag)

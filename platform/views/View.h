@@ -14,6 +14,7 @@ namespace platform {
 class GestureRecognizer;
 class KeyedArchive;
 class Painter;
+class ShapeLayer;
 struct Image;
 class Window;
 
@@ -138,6 +139,10 @@ public:
         mTranslatesAutoresizingMask = translates;
         mNeedsSolve = true;
     }
+    // While a view animation moves the frame of a view that constraints place (ViewAnimation), layout passes
+    // leave that frame to the animation.
+    bool isFrameHeldByAnimation() const { return mFrameHeldByAnimation; }
+    void setFrameHeldByAnimation(bool held) { mFrameHeldByAnimation = held; }
     // The active constraints this view keeps (those whose nearest common ancestor it is).
     const std::vector<std::shared_ptr<LayoutConstraint>>& getConstraints() const { return mConstraints; }
     LayoutGuide& getSafeAreaLayoutGuide() { return mSafeAreaGuide; }
@@ -168,6 +173,16 @@ public:
     // Paints what the view itself shows (not its background, border, shadow or subviews, which the painter
     // does) into its bounds. The base paints nothing.
     virtual void drawContent(Painter& painter) const;
+    // Shape layers drawn as part of the view, over its own content and below its subviews, the first (index 0)
+    // at the bottom. Inserting a layer the view already holds moves it; an index beyond the end is the top;
+    // null is ignored.
+    void insertSublayer(std::shared_ptr<ShapeLayer> layer, size_t index);
+    const std::vector<std::shared_ptr<ShapeLayer>>& getSublayers() const { return mSublayers; }
+    // Called before the view is painted (Snapshot), ahead of the window's layout, for every view that will be
+    // drawn, parents first: a view that makes what it draws lazily (its layers, its animations) does it here,
+    // where it may change layers, constraints and animations, which painting itself must not.
+    virtual void willPaint() {}
+
     // A view drawn by a renderer rather than painted (the engine's view) gives its last frame here, with
     // the frame's scale; false when it has none.
     virtual bool copyRenderedContent(Image& image) const;
@@ -265,6 +280,7 @@ private:
     float mHugging[2] = {LayoutPriority::kDefaultLow, LayoutPriority::kDefaultLow};
     float mCompressionResistance[2] = {LayoutPriority::kDefaultHigh, LayoutPriority::kDefaultHigh};
     bool mTranslatesAutoresizingMask = true;
+    bool mFrameHeldByAnimation = false;
     std::vector<std::shared_ptr<LayoutConstraint>> mConstraints;
     LayoutGuide mSafeAreaGuide{this};
     double mCornerRadius = 0.0;
@@ -275,6 +291,7 @@ private:
     Color mShadowColor;
     float mShadowOpacity = 0.0f;
     std::vector<std::shared_ptr<View>> mSubviews;
+    std::vector<std::shared_ptr<ShapeLayer>> mSublayers;
     std::vector<std::shared_ptr<GestureRecognizer>> mGestureRecognizers;
     View* mSuperview = nullptr;
     Window* mWindow = nullptr;

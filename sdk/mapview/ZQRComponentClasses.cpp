@@ -30,6 +30,7 @@
 #include "sdk/navigation/ZQRNavigationController.h"
 #include "sdk/navigation/ZQRNavigationInstructionSource.h"
 #include "sdk/navigation/ZQRRouteComputer.h"
+#include "sdk/navigationoverlay/ZQRNavigationOverlay.h"
 #include "sdk/overlays/ZQROverlayViewManager.h"
 #include "sdk/parameters/ZQRParametersLoader.h"
 #include "sdk/parameters/ZQRStyleAPIBridge.h"
@@ -104,6 +105,7 @@ void ZQRComponentRegistry::addLayerClasses(ZQRComponentRegistry& registry)
     ZQRMarkerOverlay::registerClass(registry);
     ZQRNavigationController::registerClass(registry);
     ZQRNavigationInstructionSource::registerClass(registry);
+    ZQRNavigationOverlay::registerClass(registry);
     ZQRNavigationView::registerClass(registry);
     ZQROverlayViewManager::registerClass(registry);
     ZQRParametersLoader::registerClass(registry);

@@ -16,6 +16,8 @@
 #include "platform/views/Label.h"
 #include "platform/views/WebView.h"
 #include "routes/ZQRRouteRequest.h"
+// The route signal it posts holds the navigation: its destructor needs the whole type.
+#include "routing/QxINavigation.h"
 #include "sdk/camera/ZQRExploreRequestSignal.h"
 #include "sdk/cameracontrol/ZQRLocationTrackingModeRequestSignal.h"
 #include "sdk/framework/ZQRComponentRegistry.h"

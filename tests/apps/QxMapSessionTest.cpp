@@ -338,6 +338,10 @@ TEST(QxMapSession, WrongOptionsAndStepsAreRefusedBeforeAnythingRuns)
                                             "selector page -1",
                                             "selector page two",
                                             "selector floor annex",
+                                            "walk",
+                                            "walk 0",
+                                            "walk far",
+                                            "navigate now",
                                             "--clock fast wait",
                                             "--renderer metal wait"};
     for (const std::string& arguments : wrong) {
@@ -371,6 +375,70 @@ TEST(QxMapSession, RouteStepsAskTheComputeRouteInterface)
     EXPECT_NE(lift, std::string::npos) << out;
     EXPECT_LT(lift, failed) << out;
     EXPECT_NE(failed, std::string::npos) << out;
+}
+
+namespace {
+
+// The session of a shown route followed up to its floor change, drawn with the given renderer options; its
+// two screenshots compared with the expected pictures. The current instruction's line scrolls by the engine's
+// cyclic clock, whose phase the virtual clock does not fix (it starts at the wall clock's reading), and a line
+// keeps the phase it stopped at: its chevrons may stand a little further along from run to run.
+void followTheShownRoute(const std::string& rendererOptions, const std::string& prefix, double share,
+                         bool compareFloorChange = true)
+{
+    TempDir dir;
+    const std::string out = dir.file("shots");
+    std::filesystem::create_directories(out);
+    const QxmapRun run = runQxmap("session --size 320x480 " + rendererOptions + " --data-root " +
+                                      dir.file("data") + " --out-dir " + out +
+                                      " wait advance 1 route main-0.4 main-2.7 navigate screenshot "
+                                      "navigation-overview walk 62 advance 1 screenshot navigation-floor-change",
+                                  dir, "env LANGUAGE=en " + prefix + "timeout 200 ");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_TRUE(contains(run.output, "navigate: 13 instructions\n")) << run.output;
+    EXPECT_TRUE(contains(run.output, "walk: 62 of 125 m\n")) << run.output;
+    EXPECT_TRUE(looksLike(out + "/navigation-overview.png", "navigation-overview", share));
+    if (compareFloorChange)
+        EXPECT_TRUE(looksLike(out + "/navigation-floor-change.png", "navigation-floor-change", share));
+    else
+        EXPECT_TRUE(std::filesystem::exists(out + "/navigation-floor-change.png"));
+}
+
+} // namespace
+
+// A route shown by the host's callback is drawn and followed: the overview with the route line in bands, a
+// marker at each maneuver, the start pin and the bubble naming the floor above the stairs; then fixes fed
+// along it move the current instruction up to the stairs, the lines behind the user turning to the past
+// colours. Walking needs a shown route, and a route needs a route step before it.
+TEST(QxMapSession, AShownRouteIsDrawnAndFollowedUpToTheFloorChange)
+{
+    followTheShownRoute("", "", 0.04);
+
+    TempDir dir;
+    const struct
+    {
+        const char* steps;
+        const char* refusal;
+    } refused[] = {
+        {"wait navigate", "no route step came before it"},
+        {"wait walk 5", "none is shown"},
+    };
+    for (const auto& c : refused) {
+        const QxmapRun failed = runQxmap("session --data-root " + dir.file("data") + " " + c.steps, dir,
+                                         "env LANGUAGE=en timeout 100 ");
+        EXPECT_EQ(failed.status, 1) << c.steps;
+        EXPECT_TRUE(contains(failed.errors, c.refusal)) << c.steps << ": " << failed.errors;
+    }
+}
+
+// The same session drawn by the Vulkan back end: the overview within the tolerance of the back ends'
+// differences (its programs do not light the floors' sides yet). Close up at the stairs the back ends blend
+// the faded floor above and the location's accuracy disc differently, over a third of the picture: that
+// picture is only taken.
+TEST(QxMapSession, AShownRouteIsDrawnTheSameWithVulkan)
+{
+    REQUIRE_VULKAN_DEVICE();
+    followTheShownRoute(rendererOption(BackEnd::eVulkan), rendererPrefix(BackEnd::eVulkan), 0.08, false);
 }
 
 // The search bar over the map opens the search screen when tapped, and so does the host's search; typing

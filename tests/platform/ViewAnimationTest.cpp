@@ -249,3 +249,115 @@ TEST(ViewAnimation, AnAnimatedConstantMovesTheViewItPlaces)
     EXPECT_EQ(child->getFrame().origin.x, 200);
     EXPECT_EQ(scene.mCompletions, (Scene::Log{{1, true}}));
 }
+
+// A timing curve of one's own: with control points (0, 0.97) and (1, 0.03) the value leaps to near the
+// middle, lingers there and leaves fast. Control x values outside 0..1 are kept inside, so time never runs
+// backwards.
+TEST(ViewAnimation, ACustomCurveShapesTheMove)
+{
+    struct Case
+    {
+        ViewAnimation::TimingCurve curve;
+        int ms;
+        double moved;
+    };
+    const Case cases[] = {
+        {{0.0, 0.97, 1.0, 0.03}, 100, 0.379}, {{0.0, 0.97, 1.0, 0.03}, 250, 0.472},
+        {{0.0, 0.97, 1.0, 0.03}, 500, 0.5},   {{0.0, 0.97, 1.0, 0.03}, 900, 0.621},
+        {{0.0, 0.0, 1.0, 1.0}, 250, 0.25},    {{-3.0, 0.0, 7.0, 1.0}, 250, 0.25},
+    };
+    for (const Case& c : cases) {
+        Scene scene;
+        ViewAnimation::Options options;
+        options.mCurve = c.curve;
+        ViewAnimation::animate(1.0, options, [&] { scene.mView->setAlpha(0.0); });
+        scene.advance(c.ms);
+        EXPECT_NEAR(1.0 - scene.mView->getAlpha(), c.moved, 0.02) << c.curve.y1 << " at " << c.ms;
+    }
+}
+
+// A repeating block starts over from its start values at every period and never completes by itself;
+// removed, it jumps to its targets and its completion hears false, once.
+TEST(ViewAnimation, ARepeatingAnimationRunsUntilRemoved)
+{
+    Scene scene;
+    ViewAnimation::Options options;
+    options.mRepeat = true;
+    options.mCurve = {0.0, 0.0, 1.0, 1.0};
+    ViewAnimation::animate(
+        1.0, options, [&] { scene.mView->setAlpha(0.0); }, scene.record(1));
+    for (const int period : {0, 1, 2, 7}) {
+        scene.advance(period == 7 ? 5000 : (period == 0 ? 250 : 1000));
+        EXPECT_NEAR(1.0 - scene.mView->getAlpha(), 0.25, 0.02) << "period " << period;
+    }
+    scene.advance(500);
+    EXPECT_NEAR(1.0 - scene.mView->getAlpha(), 0.75, 0.02);
+    EXPECT_TRUE(scene.mCompletions.empty());
+    EXPECT_TRUE(ViewAnimation::isAnimating(*scene.mView));
+
+    ViewAnimation::removeAllAnimations(*scene.mView);
+    EXPECT_EQ(scene.mView->getAlpha(), 0.0);
+    EXPECT_EQ(scene.mCompletions, (Scene::Log{{1, false}}));
+    scene.advance(3000);
+    EXPECT_EQ(scene.mCompletions, (Scene::Log{{1, false}}));
+
+    // Replaced by a later block, it completes with false too.
+    ViewAnimation::animate(
+        1.0, options, [&] { scene.mView->setAlpha(1.0); }, scene.record(2));
+    scene.advance(300);
+    ViewAnimation::animate(
+        0.1, [&] { scene.mView->setAlpha(0.5); }, scene.record(3));
+    scene.advance(200);
+    EXPECT_EQ(scene.mCompletions, (Scene::Log{{1, false}, {2, false}, {3, true}}));
+}
+
+// A block that swaps which constraints are active and lays out moves the views it places from their old
+// frames to their new ones, repeating when asked; layouts meanwhile (the parent moving) leave the in-flight
+// frame alone, and once removed the frame is the layout's again.
+TEST(ViewAnimation, SwappedConstraintsSlideTheViewTheyPlace)
+{
+    Scene scene;
+    View& box = *scene.mView;
+    auto icon = std::make_shared<View>(Rect{});
+    icon->setTranslatesAutoresizingMaskIntoConstraints(false);
+    box.addSubview(icon);
+    // Starts below the box and ends above it.
+    std::shared_ptr<LayoutConstraint> start = icon->topAnchor().constraintEqualTo(box.bottomAnchor(), 0);
+    std::shared_ptr<LayoutConstraint> end = icon->bottomAnchor().constraintEqualTo(box.topAnchor(), 0);
+    LayoutConstraint::activate({start, icon->leadingAnchor().constraintEqualTo(box.leadingAnchor(), 0),
+                                icon->widthAnchor().constraintEqualToConstant(20),
+                                icon->heightAnchor().constraintEqualToConstant(20)});
+    scene.mWindow.layoutIfNeeded();
+    ASSERT_EQ(icon->getFrame().origin.y, 50);
+
+    ViewAnimation::Options options;
+    options.mRepeat = true;
+    options.mCurve = {0.0, 0.0, 1.0, 1.0};
+    ViewAnimation::animate(
+        2.0, options,
+        [&] {
+            start->setActive(false);
+            end->setActive(true);
+            scene.mWindow.layoutIfNeeded();
+        },
+        scene.record(1));
+    EXPECT_EQ(icon->getFrame().origin.y, 50);
+    EXPECT_TRUE(ViewAnimation::isAnimating(*icon));
+    scene.advance(1000);
+    EXPECT_NEAR(icon->getFrame().origin.y, 15, 0.5);
+    // The box moves: the solve runs again, and the icon stays where the animation has it.
+    box.setFrame(Rect{{5, 0}, {100, 50}});
+    scene.mWindow.layoutIfNeeded();
+    EXPECT_NEAR(icon->getFrame().origin.y, 15, 0.5);
+    scene.advance(1500); // half a second into the second run
+    EXPECT_NEAR(icon->getFrame().origin.y, 32.5, 0.5);
+    EXPECT_TRUE(scene.mCompletions.empty());
+
+    ViewAnimation::removeAllAnimations(*icon);
+    EXPECT_EQ(icon->getFrame().origin.y, -20);
+    EXPECT_EQ(scene.mCompletions, (Scene::Log{{1, false}}));
+    EXPECT_FALSE(icon->isFrameHeldByAnimation());
+    end->setConstant(-5);
+    scene.mWindow.layoutIfNeeded();
+    EXPECT_EQ(icon->getFrame().origin.y, -25);
+}

@@ -1,5 +1,7 @@
 #include "SdkIconShapes.h"
 
+#include "SdkNavigationMarkers.h"
+
 #include <cairo.h>
 
 #include <cmath>
@@ -284,6 +286,31 @@ void checkmark(cairo_t* cr)
     cairo_stroke(cr);
 }
 
+// The floor-change bubble's icons: a bold arrow in the foreground colour and nothing else, so that it reads
+// on the bubble's own fill as it slides through it.
+void floorArrow(cairo_t* cr, bool up)
+{
+    const double tip = up ? 3.0 : 17.0, base = up ? 17.0 : 3.0, shoulder = up ? 10.0 : 10.0;
+    cairo_move_to(cr, 10.0, base);
+    cairo_line_to(cr, 10.0, tip);
+    cairo_move_to(cr, 4.0, shoulder + (up ? -1.0 : 1.0));
+    cairo_line_to(cr, 10.0, tip);
+    cairo_line_to(cr, 16.0, shoulder + (up ? -1.0 : 1.0));
+    foreground(cr);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_width(cr, 3.0);
+    cairo_stroke(cr);
+}
+void goUp(cairo_t* cr)
+{
+    floorArrow(cr, true);
+}
+void goDown(cairo_t* cr)
+{
+    floorArrow(cr, false);
+}
+
 // The search screen's back button: an arrow pointing to the leading edge.
 void arrowLeft(cairo_t* cr)
 {
@@ -354,9 +381,28 @@ const std::vector<SdkIcon>& sdkIcons()
         {"icon_arrow_right", 40, 40, arrowRight},
         {"icon_building_mode_normal", 32, 32, buildingMode},
         {"icon_checkmark", 20, 20, checkmark},
+        {"icon_instruction_go_up", 20, 20, goUp},
+        {"icon_instruction_go_down", 20, 20, goDown},
         {"icon_arrow_left", 40, 40, arrowLeft},
         {"icon_close", 40, 40, closeCross},
         {"icon_navigation", 40, 40, navigation},
+        {"marker_track_base", 16, 64, trackBase},
+        {"marker_instruction_go_straight", 48, 48, maneuverMarker<1>},
+        {"marker_instruction_turn_gentle_right", 48, 48, maneuverMarker<2>},
+        {"marker_instruction_turn_gentle_left", 48, 48, maneuverMarker<3>},
+        {"marker_instruction_turn_right", 48, 48, maneuverMarker<4>},
+        {"marker_instruction_turn_left", 48, 48, maneuverMarker<5>},
+        {"marker_instruction_turn_sharp_right", 48, 48, maneuverMarker<6>},
+        {"marker_instruction_turn_shart_left", 48, 48, maneuverMarker<7>},
+        {"marker_instruction_uturn_right", 48, 48, maneuverMarker<8>},
+        {"marker_instruction_uturn_left", 48, 48, maneuverMarker<9>},
+        {"marker_instruction_start", 32, 44, maneuverMarker<10>},
+        {"marker_instruction_end", 32, 44, maneuverMarker<11>},
+        {"marker_instruction_go_up", 48, 48, maneuverMarker<12>},
+        {"marker_instruction_go_down", 48, 48, maneuverMarker<13>},
+        {"marker_instruction_change_modality", 48, 48, maneuverMarker<14>},
+        {"marker_instruction_change_layer", 48, 48, maneuverMarker<15>},
+        {"marker_instruction_waypoint", 32, 44, maneuverMarker<16>},
     };
     return icons;
 }
