@@ -2,7 +2,9 @@
 // virtual clock; and its decorator on the loaded sample venue, handing the bubble to the overlay view manager
 // by instruction index, with the anchor mode of the layout direction, whether its icon comes late or never.
 #include "NavigationFakes.h"
+#include "support/ImageCompare.h"
 #include "support/SampleVenueMap.h"
+#include "support/TestFiles.h"
 
 #include "application/QxIApplication.h"
 #include "camera/ZQRSceneContext.h"
@@ -283,6 +285,28 @@ TEST(InstructionBubble, AnIconArrivingLateWidensTheBubble)
     scene.paint();
     scene.advance(100);
     EXPECT_TRUE(bubble.getImage()->getImage().isEmpty());
+}
+
+// As drawn, a second into the slide: the filled outline with its shadow, the title in the theme's inverse
+// accent, the icon in the middle of the bubble, its pointer on the leading side.
+TEST(InstructionBubble, TheBubbleLooksTheSameInEitherDirection)
+{
+    for (const bool rightToLeft : {false, true}) {
+        LayoutDirection direction(rightToLeft);
+        BubbleScene scene(true, squareIcon(16));
+        scene.mWindow.setFrame(platform::Rect{{0, 0}, {130, 50}});
+        scene.mBubble->setFrame(platform::Rect{{10, 10}, scene.mBubble->getFrame().size});
+        scene.mWindow.setContentScaleFactor(2.0);
+        scene.mWindow.setBackgroundColor(platform::Color{0.9, 0.9, 0.9, 1});
+        scene.paint();
+        scene.advance(1000);
+        const platform::Image picture = platform::Snapshot::capture(scene.mWindow);
+        const std::string name = rightToLeft ? "bubble-rtl" : "bubble-ltr";
+        platform::Image expected;
+        platform::Error error;
+        EXPECT_TRUE(platform::readPng(testDataPath("paint/" + name + ".png"), expected, &error)) << error.mReason;
+        EXPECT_TRUE(matchesPicture(picture, expected, 8, 0.003, name));
+    }
 }
 
 // The decorator on the loaded sample venue, with its real overlay view manager, resource manager and theme.
