@@ -3,6 +3,7 @@
 #include "QxCommandOptions.h"
 #include "QxDataRoot.h"
 #include "QxEngineViews.h"
+#include "QxNavigationSteps.h"
 #include "QxRouteQuery.h"
 #include "QxScreenTouches.h"
 #include "QxSelectorSteps.h"
@@ -13,6 +14,7 @@
 #include "camera/ZQRCameraUpdateBuilder.h"
 #include "camera/ZQRSceneUpdate.h"
 #include "framework/PlatformLocation.h"
+#include "framework/ZQRComputeRouteCallback.h"
 #include "framework/ZQRLoadReport.h"
 #include "framework/ZQRLocation.h"
 #include "framework/ZQRLocationTrackingMode.h"
@@ -34,6 +36,7 @@
 #include "platform/views/Appearance.h"
 #include "platform/views/Screen.h"
 #include "platform/views/Window.h"
+#include "routes/ZQRRouteRequest.h"
 #include "view/QxEAGLView.h"
 
 #include <algorithm>
@@ -143,7 +146,12 @@ constexpr StepForm mscSteps[] = {{"wait", 0, 0, nullptr},
                                  {"category", 1, 0, nullptr},
                                  {"selector", 1, 2, isNotStepName},
                                  {"card", 1, 0, nullptr},
-                                 {"route-here", 0, 0, nullptr}};
+                                 {"route-here", 0, 0, nullptr},
+                                 {"navigate", 0, 0, nullptr},
+                                 {"instruction", 1, 0, nullptr},
+                                 {"next", 0, 0, nullptr},
+                                 {"back", 0, 0, nullptr},
+                                 {"list", 1, 0, nullptr}};
 
 bool isStepName(const std::string& word)
 {
@@ -202,6 +210,8 @@ std::string checkStep(const QxSessionCommand::Step& step)
         return "appearance is light or dark, not '" + a[0] + "'";
     if (step.mName == "selector")
         return QxSelectorSteps::check(a);
+    if (QxNavigationSteps::isStep(step.mName))
+        return QxNavigationSteps::check(step.mName, a);
     if (step.mName == "direction" && a[0] != "ltr" && a[0] != "rtl")
         return "direction is ltr or rtl, not '" + a[0] + "'";
     // A name is a file of the output folder, never a path elsewhere.
@@ -554,6 +564,8 @@ int QxSessionCommand::run(std::ostream& out, std::ostream& err)
         return {};
     };
     load();
+    // The request of the last route step, which a navigate step shows.
+    std::shared_ptr<ZQRRouteRequest> lastRouteRequest;
 
     for (const Step& step : mArguments.mSteps) {
         const std::vector<std::string>& a = step.mArguments;
@@ -755,9 +767,42 @@ int QxSessionCommand::run(std::ostream& out, std::ostream& err)
             std::vector<std::pair<std::string, std::string>> other;
             std::string error;
             query.parse(a, {}, other, error);
+            std::string unread;
+            lastRouteRequest = query.request(unread);
             if (query.run(*view, out, error, mscTimeoutSeconds) != 0)
                 out << "route: " << error << std::endl;
             out.flush();
+        } else if (step.mName == "navigate") {
+            if (!lastRouteRequest)
+                return fail("navigate shows the last route step's route: no route step came before it");
+            // As a host shows a route: the compute-route callback answers that it is to be displayed.
+            bool answered = false;
+            std::string failure;
+            auto callback = std::make_shared<ZQRComputeRouteCallback>();
+            callback->mComputeRouteDidFinish = [&answered](ZQRMapView&, const auto&, const auto&) {
+                answered = true;
+                return true;
+            };
+            callback->mComputeRouteDidFail = [&](ZQRMapView&, const auto&, const std::string& text) {
+                answered = true;
+                failure = text;
+            };
+            view->computeRoute(lastRouteRequest, callback);
+            runUntil([&] { return answered; });
+            // Whatever answers late finds the slots empty.
+            callback->mComputeRouteDidFinish = nullptr;
+            callback->mComputeRouteDidFail = nullptr;
+            if (!answered || !failure.empty())
+                return fail("navigate: no route to show: " + (answered ? failure : std::string("no answer")));
+            advance(QxNavigationSteps::mscSettleSeconds);
+            out << "navigate: shown" << std::endl;
+        } else if (QxNavigationSteps::isStep(step.mName)) {
+            loop.runUntilIdle();
+            std::string error;
+            const std::string shown = QxNavigationSteps::run(window, step.mName, a, advance, error);
+            if (!error.empty())
+                return fail(step.mName + ": " + error);
+            out << step.mName << ": " << shown << std::endl;
         }
     }
     stopObserving();
