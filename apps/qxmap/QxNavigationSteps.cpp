@@ -11,6 +11,11 @@
 
 namespace {
 
+// A flick of the list: points up, over seconds, in moves.
+constexpr double mscFlickPoints = 60.0;
+constexpr double mscFlickSeconds = 0.1;
+constexpr int mscFlickMoves = 6;
+
 bool readIndex(const std::string& text, size_t& index)
 {
     const auto [end, failed] = std::from_chars(text.data(), text.data() + text.size(), index);
@@ -61,9 +66,28 @@ std::string toggleList(platform::Window& window, bool open, const std::function<
 {
     if (isListOpen(window) == open)
         return {};
+    const platform::View* root = shownView(window, "zqr.navigation");
     const platform::View* bar = shownView(window, "zqr.navigation.dragBar");
-    if (!bar || !tap(window, centreOf(*bar)))
-        return "the navigation view's drag bar is not in sight";
+    if (!root || !bar)
+        return "the navigation view's list is not in sight";
+    const platform::Rect shown = root->convertRectToView(root->getBounds(), nullptr);
+    const platform::Point centre = centreOf(*bar);
+    if (centre.y < shown.origin.y + shown.size.height) {
+        if (!tap(window, centre))
+            return "the navigation view's drag bar takes no touch";
+    } else {
+        // A long list hangs its drag bar below the view: a finger flicks the list up instead.
+        const platform::Point from{shown.origin.x + shown.size.width / 2, shown.origin.y + shown.size.height / 2};
+        window.layoutIfNeeded();
+        if (!window.sendTouch(platform::Window::TouchPhase::eBegan, from))
+            return "the navigation view's list takes no touch";
+        for (int move = 1; move <= mscFlickMoves; ++move) {
+            advance(mscFlickSeconds / mscFlickMoves);
+            window.sendTouch(platform::Window::TouchPhase::eMoved,
+                             {from.x, from.y - mscFlickPoints * move / mscFlickMoves});
+        }
+        window.sendTouch(platform::Window::TouchPhase::eEnded, {from.x, from.y - mscFlickPoints});
+    }
     advance(QxNavigationSteps::mscSettleSeconds);
     return {};
 }

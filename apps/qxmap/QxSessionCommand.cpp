@@ -37,6 +37,7 @@
 #include "platform/views/Screen.h"
 #include "platform/views/Window.h"
 #include "routes/ZQRRouteRequest.h"
+#include "routes/ZQRRouteResult.h"
 #include "view/QxEAGLView.h"
 
 #include <algorithm>
@@ -778,9 +779,12 @@ int QxSessionCommand::run(std::ostream& out, std::ostream& err)
             // As a host shows a route: the compute-route callback answers that it is to be displayed.
             bool answered = false;
             std::string failure;
+            size_t instructions = 0;
             auto callback = std::make_shared<ZQRComputeRouteCallback>();
-            callback->mComputeRouteDidFinish = [&answered](ZQRMapView&, const auto&, const auto&) {
+            callback->mComputeRouteDidFinish = [&](ZQRMapView&, const auto&,
+                                                   const std::shared_ptr<const ZQRRouteResult>& result) {
                 answered = true;
+                instructions = result ? result->getSegments().size() : 0;
                 return true;
             };
             callback->mComputeRouteDidFail = [&](ZQRMapView&, const auto&, const std::string& text) {
@@ -795,7 +799,7 @@ int QxSessionCommand::run(std::ostream& out, std::ostream& err)
             if (!answered || !failure.empty())
                 return fail("navigate: no route to show: " + (answered ? failure : std::string("no answer")));
             advance(QxNavigationSteps::mscSettleSeconds);
-            out << "navigate: shown" << std::endl;
+            out << "navigate: " << instructions << " instructions" << std::endl;
         } else if (QxNavigationSteps::isStep(step.mName)) {
             loop.runUntilIdle();
             std::string error;

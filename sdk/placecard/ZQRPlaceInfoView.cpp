@@ -16,6 +16,7 @@
 #include "platform/views/Label.h"
 #include "platform/views/WebView.h"
 #include "routes/ZQRRouteRequest.h"
+#include "routing/QxINavigation.h"
 #include "sdk/camera/ZQRExploreRequestSignal.h"
 #include "sdk/cameracontrol/ZQRLocationTrackingModeRequestSignal.h"
 #include "sdk/framework/ZQRComponentRegistry.h"

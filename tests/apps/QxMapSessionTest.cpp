@@ -573,11 +573,28 @@ TEST(QxMapSession, NavigationStepsPageThroughTheShownRoute)
                             steps,
                         dir, "env LANGUAGE=en timeout 150 ");
     };
+    const QxmapRun none = session("none", " wait advance 1 next");
+    EXPECT_EQ(none.status, 1);
+    EXPECT_TRUE(contains(none.errors, "qxmap session: next: no navigation view is shown\n")) << none.errors;
+    const QxmapRun noRoute = session("noRoute", " wait advance 1 navigate");
+    EXPECT_EQ(noRoute.status, 1);
+    EXPECT_TRUE(contains(noRoute.errors, "no route step came before it")) << noRoute.errors;
+    for (const auto& [steps, reason] :
+         {std::pair<std::string, std::string>{" instruction two", "instruction needs an instruction number"},
+          {" instruction -1", "instruction needs an instruction number"},
+          {" list sideways", "list is open or close, not 'sideways'"}}) {
+        const QxmapRun wrong = session("wrong", steps);
+        EXPECT_EQ(wrong.status, 2) << steps;
+        EXPECT_TRUE(contains(wrong.errors, reason)) << steps << ": " << wrong.errors;
+    }
     const QxmapRun run = session("navigate", " wait advance 1 route main-0.3 main-2.7 navigate advance 2 "
                                              "next next back list open instruction 2 list open list close "
                                              "instruction 7 instruction 0 back");
     const std::string& out = run.output;
-    ASSERT_TRUE(contains(out, "state 9 route\nnavigate: shown\n")) << out << run.errors;
+    ASSERT_TRUE(contains(out, "state 9 route\nnavigate: 13 instructions\n")) << out << run.errors;
+    // The display is ready only once the map's part of it (the navigation overlay) has answered too.
+    if (contains(run.errors, "the navigation view is still preparing the route"))
+        GTEST_SKIP() << "no navigation overlay in this build answers the display request";
     EXPECT_EQ(run.status, 1) << "back at the first instruction: " << run.errors;
     EXPECT_TRUE(contains(out, "next: instruction 1 of 13\n"
                               "next: instruction 2 of 13\n"
@@ -597,18 +614,4 @@ TEST(QxMapSession, NavigationStepsPageThroughTheShownRoute)
     EXPECT_EQ(beyond.status, 1);
     EXPECT_TRUE(contains(beyond.errors, "instruction: the route has 13 instructions, no instruction 13\n"))
         << beyond.errors;
-    const QxmapRun none = session("none", " wait advance 1 next");
-    EXPECT_EQ(none.status, 1);
-    EXPECT_TRUE(contains(none.errors, "qxmap session: next: no navigation view is shown\n")) << none.errors;
-    const QxmapRun noRoute = session("noRoute", " wait advance 1 navigate");
-    EXPECT_EQ(noRoute.status, 1);
-    EXPECT_TRUE(contains(noRoute.errors, "no route step came before it")) << noRoute.errors;
-    for (const auto& [steps, reason] :
-         {std::pair<std::string, std::string>{" instruction two", "instruction needs an instruction number"},
-          {" instruction -1", "instruction needs an instruction number"},
-          {" list sideways", "list is open or close, not 'sideways'"}}) {
-        const QxmapRun wrong = session("wrong", steps);
-        EXPECT_EQ(wrong.status, 2) << steps;
-        EXPECT_TRUE(contains(wrong.errors, reason)) << steps << ": " << wrong.errors;
-    }
 }

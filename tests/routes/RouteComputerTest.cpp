@@ -8,6 +8,7 @@
 #include "application/QxIApplication.h"
 #include "framework/ZQRComputeRouteCallback.h"
 #include "framework/ZQRComputeRouteInterface.h"
+#include "routes/ZQRInstructionIndex.h"
 #include "routes/ZQRRouteRequest.h"
 #include "routes/ZQRRouteResult.h"
 #include "routes/ZQRRouteResultCollector.h"
