@@ -535,9 +535,9 @@ void ZQRNavigationView::showGeneratingInstructionsView(bool regenerating)
     mInstructionListView->setHidden(true);
     mGeneratingRouteTextView->setText(
         ZQRMapView::localizedString(regenerating ? mscNavigationRegeneratingKey : mscNavigationGeneratingKey, ""));
-    mGeneratingRouteView->setHidden(false);
-    // Stops a fade still under way; its completion hears that and leaves the message shown.
+    // Ends a fade still under way first: its completion runs now, not over the message shown below.
     platform::ViewAnimation::removeAllAnimations(*mGeneratingRouteView);
+    mGeneratingRouteView->setHidden(false);
     mGeneratingRouteView->setAlpha(1.0);
 }
 
@@ -553,7 +553,9 @@ void ZQRNavigationView::hideGeneratingInstructionsView()
         },
         [self](bool finished) {
             const std::shared_ptr<ZQRNavigationView*> component = self.lock();
-            if (!component || !finished)
+            // A fade cut short still ends in the header while the display is ready: the message must not stay
+            // over it, invisible, with the header hidden.
+            if (!component || !(finished || (*component)->mIsNavigationReady))
                 return;
             (*component)->mGeneratingRouteView->setHidden(true);
             (*component)->mInstructionView->setHidden(false);
