@@ -22,6 +22,7 @@
 #include "sdk/framework/ZQRNotificationCenter.h"
 #include "sdk/framework/ZQRStateMachine.h"
 #include "sdk/framework/ZQRStateSignal.h"
+#include "sdk/interaction/ZQRDeviceOrientationSignal.h"
 #include "sdk/loading/ZQRMapLoadedSignal.h"
 #include "sdk/navigation/ZQRInstructionRequestSignal.h"
 #include "sdk/navigation/ZQRInstructionView.h"
@@ -420,4 +421,25 @@ TEST_F(NavigationViewFixture, AnEmptyListClearsPagesAndRows)
     EXPECT_TRUE(mView->getMScrollView()->getSubviews().empty());
     EXPECT_EQ(mView->getMTableView()->numberOfRowsInSection(0), 0);
     EXPECT_FLOAT_EQ(mView->getMProgressView()->getProgress(), 0.0f);
+}
+
+// Turned to landscape the pages are built again at the new width and the current instruction is shown again;
+// the list keeps its rows and hangs collapsed.
+TEST_F(NavigationViewFixture, ARotationRebuildsThePagesAtTheNewWidthOnTheCurrentInstruction)
+{
+    display(4);
+    post(std::make_shared<ZQRInstructionRequestSignal>(2));
+    advance(1.0);
+    const double portrait = pageWidth();
+    mWindow.setFrame(Rect{{0, 0}, {480, 320}});
+    mMapView->setFrame(Rect{{0, 0}, {480, 320}});
+    advance(0.0);
+    mView->handleDeviceOrientation(ZQRDeviceOrientationSignal(platform::Notification{}));
+    advance(1.0);
+    EXPECT_GT(pageWidth(), portrait);
+    EXPECT_EQ(mView->getMScrollView()->getContentSize().width, 4 * pageWidth());
+    EXPECT_EQ(mView->getMInstructionViewScrollArray().size(), 4u);
+    EXPECT_DOUBLE_EQ(shownPage(), 2.0);
+    EXPECT_FLOAT_EQ(mView->getMProgressView()->getProgress(), 0.5f);
+    EXPECT_EQ(mView->getMInstructionListViewTopConstraint()->getConstant(), mView->getListLimit());
 }
