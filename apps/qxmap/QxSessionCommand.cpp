@@ -3,6 +3,7 @@
 #include "QxCommandOptions.h"
 #include "QxDataRoot.h"
 #include "QxEngineViews.h"
+#include "QxNavigationSteps.h"
 #include "QxPinSteps.h"
 #include "QxRouteQuery.h"
 #include "QxRouteWalk.h"
@@ -15,6 +16,7 @@
 #include "camera/ZQRCameraUpdateBuilder.h"
 #include "camera/ZQRSceneUpdate.h"
 #include "framework/PlatformLocation.h"
+#include "framework/ZQRComputeRouteCallback.h"
 #include "framework/ZQRLoadReport.h"
 #include "framework/ZQRLocation.h"
 #include "framework/ZQRLocationTrackingMode.h"
@@ -157,7 +159,11 @@ constexpr StepForm mscSteps[] = {{"wait", 0, 0, nullptr},
                                  {"pin", 2, 1, isNumber},
                                  {"unpin", 1, 0, nullptr},
                                  {"navigate", 0, 0, nullptr},
-                                 {"walk", 1, 0, nullptr}};
+                                 {"walk", 1, 0, nullptr},
+                                 {"instruction", 1, 0, nullptr},
+                                 {"next", 0, 0, nullptr},
+                                 {"back", 0, 0, nullptr},
+                                 {"list", 1, 0, nullptr}};
 
 bool isStepName(const std::string& word)
 {
@@ -221,6 +227,8 @@ std::string checkStep(const QxSessionCommand::Step& step)
         return QxSelectorSteps::check(a);
     if (step.mName == "pin")
         return QxPinSteps::check(a);
+    if (QxNavigationSteps::isStep(step.mName))
+        return QxNavigationSteps::check(step.mName, a);
     if (step.mName == "direction" && a[0] != "ltr" && a[0] != "rtl")
         return "direction is ltr or rtl, not '" + a[0] + "'";
     // A name is a file of the output folder, never a path elsewhere.
@@ -818,6 +826,13 @@ int QxSessionCommand::run(std::ostream& out, std::ostream& err)
             }
             out << "walk: " << std::lround(walk->getWalked()) << " of " << std::lround(walk->getLength()) << " m"
                 << std::endl;
+        } else if (QxNavigationSteps::isStep(step.mName)) {
+            loop.runUntilIdle();
+            std::string error;
+            const std::string shown = QxNavigationSteps::run(window, step.mName, a, advance, error);
+            if (!error.empty())
+                return fail(step.mName + ": " + error);
+            out << step.mName << ": " << shown << std::endl;
         }
     }
     stopObserving();

@@ -59,8 +59,8 @@ void ActivityIndicatorView::drawContent(Painter& painter) const
         const double angle = spoke * 2.0 * M_PI / mscSpokes;
         const double dx = std::sin(angle), dy = -std::cos(angle);
         painter.strokeLine({cx + dx * 5.0 * unit, cy + dy * 5.0 * unit},
-                           {cx + dx * 8.5 * unit, cy + dy * 8.5 * unit}, Color{0.43, 0.43, 0.45, alpha},
-                           2.0 * unit);
+                           {cx + dx * 8.5 * unit, cy + dy * 8.5 * unit},
+                           Color{mColor.red, mColor.green, mColor.blue, mColor.alpha * alpha}, 2.0 * unit);
     }
 }
 

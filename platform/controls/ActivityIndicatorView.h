@@ -34,6 +34,10 @@ public:
     bool getHidesWhenStopped() const { return mHidesWhenStopped; }
     void setHidesWhenStopped(bool hides);
 
+    // The spokes' colour at full strength (the ones behind the bright spoke fade from it); grey by default.
+    const Color& getColor() const { return mColor; }
+    void setColor(const Color& color) { mColor = color; }
+
     // The spoke drawn brightest now (0 points up, then clockwise): 0 while stopped.
     int brightSpoke() const;
 
@@ -47,6 +51,7 @@ private:
     bool mAnimating = false;
     bool mHidesWhenStopped = true;
     RunLoop::Clock::time_point mStart;
+    Color mColor{0.43, 0.43, 0.45, 1.0};
 };
 
 } // namespace platform

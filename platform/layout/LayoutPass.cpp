@@ -2,6 +2,7 @@
 
 #include "platform/layout/LayoutConstraint.h"
 #include "platform/runtime/Application.h"
+#include "platform/views/ScrollView.h"
 #include "platform/views/View.h"
 
 #include <algorithm>
@@ -131,12 +132,16 @@ void LayoutPass::run()
         const bool mirrored =
             rightToLeft && (isDirectional(constraint->getFirstAttribute()) ||
                             (constraint->getSecondItem() && isDirectional(constraint->getSecondAttribute())));
+        LayoutItem* first = constraint->getFirstItem();
+        LayoutItem* second = constraint->getSecondItem();
         Expression expression =
-            anchorExpression(constraint->getFirstItem(), constraint->getFirstAttribute(), holder, mirrored);
-        if (constraint->getSecondItem()) {
-            expression = expression - anchorExpression(constraint->getSecondItem(),
-                                                       constraint->getSecondAttribute(), holder, mirrored) *
-                                          constraint->getMultiplier();
+            anchorExpression(first, constraint->getFirstAttribute(), holder, mirrored,
+                             reachesContentArea(first, constraint->getFirstAttribute(), second));
+        if (second) {
+            expression = expression -
+                         anchorExpression(second, constraint->getSecondAttribute(), holder, mirrored,
+                                          reachesContentArea(second, constraint->getSecondAttribute(), first)) *
+                             constraint->getMultiplier();
         }
         expression = expression - Expression(constraint->getConstant());
         const size_t index =
@@ -204,6 +209,9 @@ void LayoutPass::run()
     for (size_t index = 0; index < mPlaced.size(); ++index)
         if (!mPlaced[index]->isFrameHeldByAnimation())
             mPlaced[index]->setFrame(frames[index]);
+    for (const auto& [view, area] : mContentAreas)
+        static_cast<ScrollView*>(view)->setContentSize(
+            {std::max(0.0, snap(evaluate(area.mWidth))), std::max(0.0, snap(evaluate(area.mHeight)))});
 
     for (const auto& [owner, used] : mGuideInsets)
         if (insetsDiffer(owner->getSafeAreaInsets(), used))
@@ -244,12 +252,47 @@ LayoutSolver::Expression LayoutPass::boundsOriginY(View& view)
     return rectOf(view).mTop - Expression(view.getBounds().origin.y);
 }
 
+bool LayoutPass::reachesContentArea(LayoutItem* item, LayoutAttribute attribute, LayoutItem* other)
+{
+    if (!other || (attribute != LayoutAttribute::eTop && attribute != LayoutAttribute::eBottom &&
+                   attribute != LayoutAttribute::eLeading && attribute != LayoutAttribute::eTrailing))
+        return false;
+    View* scrollView = dynamic_cast<ScrollView*>(item);
+    if (!scrollView)
+        return false;
+    // A guide belongs to its owner: the scroll view's own guide is not inside it.
+    View* inside = dynamic_cast<View*>(other);
+    if (!inside) {
+        inside = other->getLayoutOwner();
+        if (inside == scrollView)
+            return false;
+    }
+    for (View* up = inside ? inside->getSuperview() : nullptr; up; up = up->getSuperview())
+        if (up == scrollView)
+            return true;
+    return false;
+}
+
+const LayoutPass::RectExpression& LayoutPass::contentAreaOf(View& scrollView)
+{
+    const auto found = mContentAreas.find(&scrollView);
+    if (found != mContentAreas.end())
+        return found->second;
+    RectExpression area{boundsOriginX(scrollView), boundsOriginY(scrollView),
+                        Expression::variable(mSolver.addVariable()), Expression::variable(mSolver.addVariable())};
+    // What the constraints leave open keeps the content size set before.
+    const Size& size = static_cast<ScrollView&>(scrollView).getContentSize();
+    mSolver.addConstraint(area.mWidth - Expression(size.width), LayoutRelation::eEqual, kSizeStay);
+    mSolver.addConstraint(area.mHeight - Expression(size.height), LayoutRelation::eEqual, kSizeStay);
+    return mContentAreas.emplace(&scrollView, std::move(area)).first->second;
+}
+
 LayoutSolver::Expression LayoutPass::anchorExpression(LayoutItem* item, LayoutAttribute attribute, View& holder,
-                                                      bool mirrored)
+                                                      bool mirrored, bool contentArea)
 {
     RectExpression rect;
     if (View* view = dynamic_cast<View*>(item)) {
-        rect = rectOf(*view);
+        rect = contentArea ? contentAreaOf(*view) : rectOf(*view);
     } else {
         // The safe-area guide: its owner's rectangle inset by the owner's insets as they are now.
         View& owner = *item->getLayoutOwner();

@@ -24,7 +24,11 @@ class View;
 // hugging priority and >= intrinsic at its compression resistance; its current frame enters as the weakest
 // stays, its size (in its superview) above its position, so that what no constraint decides stays as it
 // was. A view whose frame an animation holds (View::isFrameHeldByAnimation) takes part in the solve but keeps
-// its frame. Main thread only.
+// its frame.
+//
+// A scroll view's edges, to the views inside it, are its content area's (from the content's origin, as wide
+// and as high as its content size): constraints from the views inside it to its edges size its content, which
+// the pass sets, while its width, height and centre stay its frame's. Main thread only.
 class LayoutPass
 {
 public:
@@ -50,7 +54,12 @@ private:
     Expression boundsOriginY(View& view);
     // The item's attribute; positions measured in `holder`'s bounds. `mirrored`: horizontal positions are
     // measured leftward (a constraint with a leading or trailing edge in a right-to-left layout).
-    Expression anchorExpression(LayoutItem* item, LayoutAttribute attribute, View& holder, bool mirrored = false);
+    // `contentArea`: the item is a scroll view seen from a view inside it, and an edge stands for its content's.
+    Expression anchorExpression(LayoutItem* item, LayoutAttribute attribute, View& holder, bool mirrored = false,
+                                bool contentArea = false);
+    // Whether `item` is a scroll view and `other` lies inside it, so that an edge of the item means its content's.
+    static bool reachesContentArea(LayoutItem* item, LayoutAttribute attribute, LayoutItem* other);
+    const RectExpression& contentAreaOf(View& scrollView);
     double evaluate(const Expression& expression) const;
     void collect(View& view);
 
@@ -59,6 +68,8 @@ private:
     std::map<const View*, RectExpression> mRects;
     std::vector<View*> mPlaced;
     std::map<View*, EdgeInsets> mGuideInsets;
+    // Per scroll view some constraint reached the content area of: that area.
+    std::map<View*, RectExpression> mContentAreas;
 };
 
 } // namespace platform

@@ -686,3 +686,54 @@ TEST(QxMapSession, PinnedLabelsFollowTheirPlacesOnEitherBackEnd)
         EXPECT_TRUE(looksLike(out + "/unpinned.png", "floor", fraction));
     }
 }
+
+// The navigation view driven through its views: a route shown by navigate, then the forward and back buttons,
+// the list opened and a row picked in it, and instructions reached through the buttons; every step prints
+// what shows then. Steps that cannot be done say why; wrong arguments are refused before anything runs.
+TEST(QxMapSession, NavigationStepsPageThroughTheShownRoute)
+{
+    TempDir dir;
+    const auto session = [&](const std::string& name, const std::string& steps) {
+        return runQxmap("session --size 320x480 --data-root " + dir.file(name) + " --out-dir " + dir.file("out") +
+                            steps,
+                        dir, "env LANGUAGE=en timeout 150 ");
+    };
+    const QxmapRun none = session("none", " wait advance 1 next");
+    EXPECT_EQ(none.status, 1);
+    EXPECT_TRUE(contains(none.errors, "qxmap session: next: no navigation view is shown\n")) << none.errors;
+    const QxmapRun noRoute = session("noRoute", " wait advance 1 navigate");
+    EXPECT_EQ(noRoute.status, 1);
+    EXPECT_TRUE(contains(noRoute.errors, "no route step came before it")) << noRoute.errors;
+    for (const auto& [steps, reason] :
+         {std::pair<std::string, std::string>{" instruction two", "instruction needs an instruction number"},
+          {" instruction -1", "instruction needs an instruction number"},
+          {" list sideways", "list is open or close, not 'sideways'"}}) {
+        const QxmapRun wrong = session("wrong", steps);
+        EXPECT_EQ(wrong.status, 2) << steps;
+        EXPECT_TRUE(contains(wrong.errors, reason)) << steps << ": " << wrong.errors;
+    }
+    const QxmapRun run = session("navigate", " wait advance 1 route main-0.3 main-2.7 navigate advance 2 "
+                                             "next next back list open instruction 2 list open list close "
+                                             "instruction 7 instruction 0 back");
+    const std::string& out = run.output;
+    ASSERT_TRUE(contains(out, "state 9 route\nnavigate: 13 instructions\n")) << out << run.errors;
+    EXPECT_EQ(run.status, 1) << "back at the first instruction: " << run.errors;
+    EXPECT_TRUE(contains(out, "next: instruction 1 of 13\n"
+                              "next: instruction 2 of 13\n"
+                              "back: instruction 1 of 13\n"
+                              "list: list open\n"
+                              "instruction: instruction 2 of 13\n"
+                              "list: list open\n"
+                              "list: list closed\n"
+                              "instruction: instruction 7 of 13\n"
+                              "instruction: instruction 0 of 13\n"))
+        << out;
+    EXPECT_TRUE(contains(run.errors, "qxmap session: back: the navigation view shows no back button here\n"))
+        << run.errors;
+
+    const QxmapRun beyond = session("beyond", " wait advance 1 route main-0.3 main-2.7 navigate advance 2 "
+                                              "instruction 13");
+    EXPECT_EQ(beyond.status, 1);
+    EXPECT_TRUE(contains(beyond.errors, "instruction: the route has 13 instructions, no instruction 13\n"))
+        << beyond.errors;
+}

@@ -3,6 +3,7 @@
 #include "platform/layout/VisualFormat.h"
 #include "platform/layout/LayoutConstraint.h"
 #include "platform/runtime/Application.h"
+#include "platform/views/ScrollView.h"
 #include "platform/views/View.h"
 #include "platform/views/Window.h"
 
@@ -125,6 +126,51 @@ TEST(VisualFormat, APageStripRunsFromTheLeadingEdge)
             EXPECT_EQ(scene.frame("v" + std::to_string(page)),
                       (Rect{{300.0 * (rtl ? 2 - page : page), 0}, {300, 200}}))
                 << "page " << page << (rtl ? " rtl" : "");
+    }
+}
+
+// The same strip straight in a scroll view, which is `parent` too: its edges, seen from the pages, are its
+// content's, so the pages size the content and scrolling does not move them within it; page 0 is the
+// rightmost in a right-to-left layout. A width or height of the scroll view stays its frame's.
+TEST(VisualFormat, PagesInAScrollViewSizeItsContent)
+{
+    for (const Direction direction : {Direction::eLeftToRight, Direction::eRightToLeft}) {
+        const DirectionScope scope(direction);
+        const bool rtl = direction == Direction::eRightToLeft;
+        Window window{Rect{{0, 0}, {400, 300}}};
+        auto scroll = std::make_shared<ScrollView>(Rect{{50, 50}, {300, 200}});
+        window.addSubview(scroll);
+        std::map<std::string, View*> names = {{"parent", scroll.get()}};
+        std::vector<std::shared_ptr<View>> pages;
+        std::string strip = "H:|";
+        for (int index = 0; index < 4; ++index) {
+            const std::string name = "v" + std::to_string(index);
+            pages.push_back(std::make_shared<View>(Rect{{3, 3}, {5, 5}}));
+            pages.back()->setTranslatesAutoresizingMaskIntoConstraints(false);
+            scroll->addSubview(pages.back());
+            names[name] = pages.back().get();
+            LayoutConstraint::activate(constraintsWithVisualFormat("V:|[" + name + "(==parent)]|", names));
+            strip += "[" + name + "(==parent)]";
+        }
+        LayoutConstraint::activate(constraintsWithVisualFormat(strip + "|", names));
+        for (const double offset : {0.0, 600.0}) {
+            scroll->setContentOffset({offset, 0});
+            scroll->setNeedsLayout();
+            window.layoutIfNeeded();
+            EXPECT_EQ(scroll->getFrame(), (Rect{{50, 50}, {300, 200}}));
+            EXPECT_EQ(scroll->getContentSize(), (Size{1200, 200}));
+            for (int page = 0; page < 4; ++page)
+                EXPECT_EQ(pages[size_t(page)]->getFrame(),
+                          (Rect{{300.0 * (rtl ? 3 - page : page), 0}, {300, 200}}))
+                    << "page " << page << " at offset " << offset << (rtl ? " rtl" : "");
+        }
+        // One page fewer: the content shrinks with the strip.
+        pages.back()->removeFromSuperview();
+        names.erase("v3");
+        LayoutConstraint::activate(
+            constraintsWithVisualFormat("H:|[v0(==parent)][v1(==parent)][v2(==parent)]|", names));
+        window.layoutIfNeeded();
+        EXPECT_EQ(scroll->getContentSize(), (Size{900, 200}));
     }
 }
 
