@@ -21,8 +21,8 @@ using Kind = ShapePath::Command::Kind;
 namespace {
 
 const Color scGrey{0.9, 0.9, 0.9, 1};
-const Color scBlue{0.1, 0.4, 0.9, 1};
-const Color scRed{1, 0, 0, 1};
+const Color scFillBlue{0.1, 0.4, 0.9, 1};
+const Color scFillRed{1, 0, 0, 1};
 
 // A box with two rounded right corners and a pointer on its left, as a tag.
 ShapePath tagPath(double w, double h)
@@ -115,14 +115,14 @@ TEST(ShapeLayer, ALayerIsPaintedAtItsFrameBetweenBackgroundAndSubviews)
     auto layer = std::make_shared<ShapeLayer>();
     layer->setPath(tagPath(60, 30));
     layer->setFrame(Rect{{10, 5}, {60, 30}});
-    layer->setFillColor(scBlue);
+    layer->setFillColor(scFillBlue);
     layer->setShadowOpacity(0.5f);
     layer->setShadowRadius(1.0);
     layer->setShadowOffset({0, 4});
     layer->setShadowColor(Color{0, 0, 0, 1});
     view->insertSublayer(layer, 0);
     auto child = std::make_shared<View>(Rect{{40, 15}, {10, 10}});
-    child->setBackgroundColor(scRed);
+    child->setBackgroundColor(scFillRed);
     view->addSubview(child);
 
     const Image picture = Snapshot::capture(window);
