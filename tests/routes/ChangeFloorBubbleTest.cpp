@@ -2,6 +2,7 @@
 // virtual clock; and its decorator on the loaded sample venue, handing the bubble to the overlay view manager
 // by instruction index, with the anchor mode of the layout direction, whether its icon comes late or never.
 #include "NavigationFakes.h"
+#include "SampleVenueRoute.h"
 #include "support/ImageCompare.h"
 #include "support/SampleVenueMap.h"
 #include "support/TestFiles.h"
@@ -10,7 +11,6 @@
 #include "camera/ZQRSceneContext.h"
 #include "camera/ZQRSceneUpdate.h"
 #include "foundation/QxPosition.h"
-#include "map/QxIMapModule.h"
 #include "platform/drawing/Image.h"
 #include "platform/drawing/ShapeLayer.h"
 #include "platform/drawing/Snapshot.h"
@@ -23,11 +23,6 @@
 #include "routing/QxINavigation.h"
 #include "routing/QxINavigationInstruction.h"
 #include "routing/QxINavigationModule.h"
-#include "routing/QxINavigationRequestParameters.h"
-#include "routing/QxIRoute.h"
-#include "routing/QxIRouteRequestParameters.h"
-#include "routing/QxIRoutingModule.h"
-#include "routing/QxIRoutingSolver.h"
 #include "sdk/loading/ZQRMapLoader.h"
 #include "sdk/loading/ZQRResourceManager.h"
 #include "sdk/navigationoverlay/ZQRChangeFloorLabelInstructionDecorator.h"
@@ -327,7 +322,7 @@ protected:
         const auto theme = mMap.component<ZQRThemeLoader>();
         ASSERT_TRUE(mResources && mOverlays && mPositionUtils && mVenueLayout && theme);
         mColors = ZQRNavigationColors::dictionaryFromTheme(*theme);
-        mNavigation = navigation();
+        mNavigation = sampleVenueNavigation(mMap);
         ASSERT_TRUE(mNavigation);
         for (uint32_t i = 0; i + 1 < mNavigation->getNumberOfInstructions() && !mFloorChange; ++i) {
             const Instruction instruction = mNavigation->getInstruction(i);
@@ -337,31 +332,6 @@ protected:
             }
         }
         ASSERT_TRUE(mFloorChange) << "the route changes floor";
-    }
-
-    // From the Fresh Market on the ground floor to the Pizzeria Napoli on the second.
-    QxEngine::QxRefPtr<QxNavigationModule::QxINavigation> navigation()
-    {
-        std::map<std::string, std::string> names;
-        mApplication->getMapModule()->getPOINames(names);
-        const auto node = [&](const std::string& name) {
-            for (const auto& [placeID, placeName] : names)
-                if (placeName == name)
-                    return mApplication->getRoutingModule()->getRoutingSolver()->getRoutingNodeForPlaceID(placeID);
-            return QxEngine::QxRefPtr<QxRoutingModule::QxIRoutingNode>();
-        };
-        QxRoutingModule::QxIRouteRequestParameters routeRequest;
-        routeRequest.mOrigin = node("Fresh Market");
-        routeRequest.mDestinations.push_back(node("Pizzeria Napoli"));
-        if (!routeRequest.mOrigin || !routeRequest.mDestinations.front())
-            return {};
-        QxNavigationModule::QxINavigationRequestParameters request;
-        request.mRoute = mApplication->getRoutingModule()->getRoutingSolver()->computeRoute(routeRequest);
-        request.mSkipTransitionInstructions = true;
-        request.mTurnsAtLegStarts = true;
-        if (!request.mRoute)
-            return {};
-        return mApplication->getNavigationModule()->computeNavigation(request);
     }
 
     std::unique_ptr<ZQRChangeFloorLabelInstructionDecorator> decorator(Instruction instruction,
