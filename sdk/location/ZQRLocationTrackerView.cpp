@@ -129,14 +129,12 @@ void ZQRLocationTrackerView::requestImage(const std::string& name)
         disabledLook ? theme->buttonColorDisabled() : theme->textColorSecondary();
     if (!foreground || !background || !stroke)
         return;
-    const uint64_t request = ++*mImageRequest;
-    std::weak_ptr<uint64_t> latest = mImageRequest;
+    const ZQRLatestRequest::Ticket ticket = mImageRequests.next();
     std::weak_ptr<platform::Button> button = mTrackerButton;
     resources->getImage(name, *foreground, *background, *stroke,
-                        [latest, button, request](const ZQRResourceManager::ImagePtr& image) {
-                            const std::shared_ptr<uint64_t> current = latest.lock();
+                        [ticket, button](const ZQRResourceManager::ImagePtr& image) {
                             const std::shared_ptr<platform::Button> target = button.lock();
-                            if (!current || *current != request || !target || !image)
+                            if (!ticket.isLatest() || !target || !image)
                                 return;
                             target->setBackgroundImage(*image, platform::Button::State::eNormal);
                         });

@@ -1,6 +1,7 @@
 #pragma once
 #include "framework/ZQRLocationTrackingMode.h"
 #include "sdk/framework/ZQRContainerViewComponent.h"
+#include "sdk/utilities/ZQRLatestRequest.h"
 
 #include <cstdint>
 #include <memory>
@@ -78,6 +79,6 @@ private:
     std::vector<ZQRLocationTrackingMode> mToggleTrackingModes;
     size_t mCurrentToggleTrackingModeIndex = 0;
     bool mEnabled = false;
-    // Counts picture requests: a picture arriving for an older request is dropped.
-    std::shared_ptr<uint64_t> mImageRequest = std::make_shared<uint64_t>(0);
+    // A picture arriving for an older request is dropped.
+    ZQRLatestRequest mImageRequests;
 };

@@ -2,7 +2,7 @@
 #include "foundation/QxReferenced.h"
 #include "framework/ZQRPosition.h"
 #include "sdk/navigationoverlay/ZQRInstructionDecorator.h"
-#include "sdk/navigationoverlay/ZQRLatestRequest.h"
+#include "sdk/utilities/ZQRLatestRequest.h"
 
 #include <memory>
 #include <optional>

@@ -2,7 +2,7 @@
 #include "foundation/QxPosition.h"
 #include "foundation/QxReferenced.h"
 #include "sdk/navigationoverlay/ZQRInstructionDecorator.h"
-#include "sdk/navigationoverlay/ZQRLatestRequest.h"
+#include "sdk/utilities/ZQRLatestRequest.h"
 
 #include <memory>
 #include <vector>

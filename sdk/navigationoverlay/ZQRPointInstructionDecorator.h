@@ -1,7 +1,7 @@
 #pragma once
 #include "foundation/QxReferenced.h"
 #include "sdk/navigationoverlay/ZQRInstructionDecorator.h"
-#include "sdk/navigationoverlay/ZQRLatestRequest.h"
+#include "sdk/utilities/ZQRLatestRequest.h"
 
 #include <memory>
 #include <optional>

@@ -2,10 +2,10 @@
 #include <cstdint>
 #include <memory>
 
-// Numbers a decorator's texture requests so that only the newest one may restyle: the resource manager
+// Numbers an owner's picture or texture requests so that only the newest one may apply: the resource manager
 // delivers a cached texture within the call and another on a later turn, so an older request can land after
 // a newer one. A ticket also goes stale when its owner is destroyed, so a callback that outlives the
-// decorator finds nothing to do. Main thread only.
+// owner finds nothing to do. Main thread only.
 class ZQRLatestRequest
 {
 public:
