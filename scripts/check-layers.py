@@ -42,7 +42,6 @@ MODULES = [
     ("sdk/loading", "sdk/loading", "sdk-loading"),
     ("sdk/camera", "sdk/camera", "sdk-camera"),
     ("sdk/places", "sdk/places", "sdk-places"),
-    ("sdk/screens", "sdk/screens", "sdk-screens"),
     ("sdk/parameters", "sdk/parameters", "sdk-parameters"),
     ("sdk/positions", "sdk/positions", "sdk-positions"),
     ("sdk/views", "sdk/views", "sdk-views"),
@@ -116,8 +115,8 @@ LAYERS = [
     # callbacks and their signals, the resource manager's pictures and textures. The parameters loader's
     # signal lives here too, below its poster, because places and camera (under the parameters) hear it.
     ["sdk-loading"],
-    # Camera control, places and screens: none of them includes another.
-    ["sdk-camera", "sdk-places", "sdk-screens"],
+    # Camera values and places: neither includes the other.
+    ["sdk-camera", "sdk-places"],
     # The application parameters gather the camera's sections and build the venue layout; the theme; the
     # style bridge reads the engine view's fonts.
     ["sdk-parameters"],

@@ -1,4 +1,4 @@
-#include "sdk/screens/ZQRRouteView.h"
+#include "sdk/routesetup/ZQRRouteView.h"
 
 #include "sdk/framework/ZQRComponentRegistry.h"
 

@@ -1,4 +1,4 @@
-#include "sdk/screens/ZQRRouteSetupView.h"
+#include "sdk/routesetup/ZQRRouteSetupView.h"
 
 #include "sdk/framework/ZQRComponentRegistry.h"
 
