@@ -163,7 +163,9 @@ constexpr StepForm mscSteps[] = {{"wait", 0, 0, nullptr},
                                  {"instruction", 1, 0, nullptr},
                                  {"next", 0, 0, nullptr},
                                  {"back", 0, 0, nullptr},
-                                 {"list", 1, 0, nullptr}};
+                                 {"list", 1, 0, nullptr},
+                                 {"navigation", 0, 0, nullptr},
+                                 {"map", 0, 0, nullptr}};
 
 bool isStepName(const std::string& word)
 {
@@ -646,6 +648,9 @@ int QxSessionCommand::run(std::ostream& out, std::ostream& err)
             view->updateScene(a.size() > 1
                                   ? ZQRSceneUpdate::sceneUpdateForViewModeAndFloorID(ZQRViewMode::eFloor, a[1])
                                   : ZQRSceneUpdate::sceneUpdateForViewMode(ZQRViewMode::eFloor, a[0]));
+            loop.runUntilIdle();
+        } else if (step.mName == "map") {
+            view->setFocusOnMap();
             loop.runUntilIdle();
         } else if (step.mName == "global") {
             view->updateScene(ZQRSceneUpdate::sceneUpdateForViewMode(ZQRViewMode::eGlobal));
