@@ -63,8 +63,8 @@ constexpr int32_t scOnTopZIndex = -995;
 QxEngine::QxAnchorMode engineAnchorMode(int64_t mode)
 {
     static const std::map<int64_t, QxEngine::QxAnchorMode> table = {
-        {0, QxEngine::eTopLeft}, {1, QxEngine::eTop},        {2, QxEngine::eTopRight},
-        {3, QxEngine::eLeft},    {4, QxEngine::eCenter},     {5, QxEngine::eRight},
+        {0, QxEngine::eTopLeft},    {1, QxEngine::eTop},    {2, QxEngine::eTopRight},
+        {3, QxEngine::eLeft},       {4, QxEngine::eCenter}, {5, QxEngine::eRight},
         {6, QxEngine::eBottomLeft}, {7, QxEngine::eBottom}, {8, QxEngine::eBottomRight},
     };
     const auto found = table.find(mode);
@@ -238,7 +238,8 @@ bool ZQRPlaceDataSource::addToMap(const ZQRPlaceDynamic& place)
 
 bool ZQRPlaceDataSource::removePlaceID(const std::string& placeID)
 {
-    const std::shared_ptr<ZQRPlaceDynamic> place = std::dynamic_pointer_cast<ZQRPlaceDynamic>(mPlaceDao->get(placeID));
+    const std::shared_ptr<ZQRPlaceDynamic> place =
+        std::dynamic_pointer_cast<ZQRPlaceDynamic>(mPlaceDao->get(placeID));
     if (!place)
         return false;
     removeFromMap(placeID);
