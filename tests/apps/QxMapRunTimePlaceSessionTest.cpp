@@ -36,8 +36,7 @@ TEST(QxMapRunTimePlaceSession, AHostsPlaceIsDrawnMovedResizedAndRemovedWithEachA
                                      "move-place kiosk: true\n"
                                      "resize-place kiosk: true\n"
                                      "screenshot " +
-                                         dir.file("") +
-                                         "/run-time-place.png\n"
+                                         dir.file("run-time-place.png") + "\n" +
                                          "move-place kiosk: false\n"
                                          "remove-place kiosk: true\n"
                                          "remove-place kiosk: false\n"
