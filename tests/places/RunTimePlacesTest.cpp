@@ -269,6 +269,12 @@ TEST_F(RunTimePlacesTest, EachAddMakesAnIconPointWithTheModesTranslated)
         EXPECT_EQ(constraints.mPitch, c.constraints.mPitch);
         EXPECT_EQ(constraints.mRoll, c.constraints.mRoll);
         EXPECT_NEAR(made->getOrientation().mFirst, c.heading, 1e-3);
+        const QxEngine::QxVisibilityRamp ramp = made->getVisibilityRamp();
+        const bool shortForm = c.scale == 20.0f;
+        EXPECT_FLOAT_EQ(ramp.mStartVisible, shortForm ? 2.0f : 1.0f);
+        EXPECT_FLOAT_EQ(ramp.mFullyVisible, shortForm ? 5.0f : 3.0f);
+        EXPECT_FLOAT_EQ(ramp.mStartInvisible, shortForm ? 3000.0f : 800.0f);
+        EXPECT_FLOAT_EQ(ramp.mFullyInvisible, shortForm ? 5000.0f : 900.0f);
         EXPECT_EQ(made->getNbMarkers(), 1u);
         EXPECT_EQ(icon("p"), resources->getTextureEmpty()) << "no image: the empty texture stays";
         const auto place = std::dynamic_pointer_cast<ZQRPlaceDynamic>(map.view().getPlace("p"));
