@@ -46,21 +46,21 @@
 namespace {
 
 // The animations bound to a run-time place's point, and how long each runs.
-constexpr const char* scPositionAnimation = "animationPosition";
-constexpr const char* scScaleAnimation = "animationScale";
-constexpr float scAnimationDuration = 0.5f;
+constexpr const char* scPlacePositionAnimation = "animationPosition";
+constexpr const char* scPlaceScaleAnimation = "animationScale";
+constexpr float scPlaceAnimationDuration = 0.5f;
 // A shorter move is made at once: an animation of it would not show.
-constexpr double scLeastAnimatedMove = 0.1;
+constexpr double scPlaceLeastAnimatedMove = 0.1;
 // The short form's values.
-constexpr float scDefaultScale = 20.0f;
-constexpr int64_t scDefaultAnchorMode = 7;
-constexpr int64_t scDefaultAltitudeMode = 1;
-constexpr int64_t scDefaultDisplayMode = 1;
+constexpr float scPlaceDefaultScale = 20.0f;
+constexpr int64_t scPlaceDefaultAnchorMode = 7;
+constexpr int64_t scPlaceDefaultAltitudeMode = 1;
+constexpr int64_t scPlaceDefaultDisplayMode = 1;
 // Drawn on top, a run-time place stays under the map's own pins (the focused place's is -999).
-constexpr int32_t scOnTopZIndex = -995;
+constexpr int32_t scPlaceOnTopZIndex = -995;
 
 // Public modes to the engine's: a value outside a table counts as its first entry.
-QxEngine::QxAnchorMode engineAnchorMode(int64_t mode)
+QxEngine::QxAnchorMode placeAnchorMode(int64_t mode)
 {
     static const std::map<int64_t, QxEngine::QxAnchorMode> table = {
         {0, QxEngine::eTopLeft},    {1, QxEngine::eTop},    {2, QxEngine::eTopRight},
@@ -71,7 +71,7 @@ QxEngine::QxAnchorMode engineAnchorMode(int64_t mode)
     return found == table.end() ? QxEngine::eTopLeft : found->second;
 }
 
-QxEngine::QxAltitudeMode engineAltitudeMode(int64_t mode)
+QxEngine::QxAltitudeMode placeAltitudeMode(int64_t mode)
 {
     static const std::map<int64_t, QxEngine::QxAltitudeMode> table = {
         {0, QxEngine::eRelativeToGround},
@@ -82,7 +82,7 @@ QxEngine::QxAltitudeMode engineAltitudeMode(int64_t mode)
 }
 
 // The orientation's own copy (the place keeps it): the host's object may change its heading later.
-std::shared_ptr<const ZQRPlaceOrientation> copyOf(const ZQRPlaceOrientation& orientation)
+std::shared_ptr<const ZQRPlaceOrientation> orientationCopy(const ZQRPlaceOrientation& orientation)
 {
     if (const auto* fixed = dynamic_cast<const ZQRPlaceOrientationFixed*>(&orientation))
         return ZQRPlaceOrientation::placeOrientationFixedWithHeading(fixed->getHeading());
@@ -92,17 +92,17 @@ std::shared_ptr<const ZQRPlaceOrientation> copyOf(const ZQRPlaceOrientation& ori
 }
 
 // A geographic engine position, which the engine converts into the scene.
-QxEngine::QxPosition geographic(const ZQRPosition& position)
+QxEngine::QxPosition geographicOfPlace(const ZQRPosition& position)
 {
     return QxEngine::QxPosition(position.getLongitude(), position.getLatitude(), position.getAltitude());
 }
 
 // Tells the data source that an animated resize ran to its end. Holds no engine object: the point is found
 // again by its id, and nothing happens once the data source is gone.
-class ScaleEndCallback : public QxEngine::QxIAnimationCallback
+class PlaceScaleEndCallback : public QxEngine::QxIAnimationCallback
 {
 public:
-    explicit ScaleEndCallback(std::function<void()> ended) : mEnded(std::move(ended)) {}
+    explicit PlaceScaleEndCallback(std::function<void()> ended) : mEnded(std::move(ended)) {}
     void onFinish(QxEngine::QxRefPtr<QxEngine::QxAnimation>) override
     {
         if (mEnded)
@@ -114,15 +114,15 @@ private:
 };
 
 QxEngine::QxRefPtr<QxEngine::QxAnimationDescriptor>
-interpolation(const std::pair<std::string, std::string>& channel, const QxEngine::QxPosition& from,
-              const QxEngine::QxPosition& to)
+placeInterpolation(const std::pair<std::string, std::string>& channel, const QxEngine::QxPosition& from,
+                   const QxEngine::QxPosition& to)
 {
     QxEngine::QxRefPtr<QxEngine::QxAnimationDescriptor> descriptor = QxEngine::QxAnimationDescriptor::create();
-    descriptor->mDuration = scAnimationDuration;
+    descriptor->mDuration = scPlaceAnimationDuration;
     QxEngine::QxRefPtr<QxEngine::QxVectorInterpolationFunctorDescriptor> functor =
         QxEngine::QxVectorInterpolationFunctorDescriptor::create();
     functor->mStartTime = 0.0f;
-    functor->mEndTime = scAnimationDuration;
+    functor->mEndTime = scPlaceAnimationDuration;
     functor->mStartPosition = from;
     functor->mEndPosition = to;
     descriptor->mFunctors[channel] = functor;
@@ -139,9 +139,9 @@ void ZQRPlaceDataSource::handlePositionUtilsReady(const ZQRPositionUtilsReadySig
 bool ZQRPlaceDataSource::addPlaceID(const std::string& placeID, const std::string& imageURL,
                                     const std::string& data, const ZQRPosition& position)
 {
-    return addPlaceID(placeID, imageURL, data, position, ZQRPlaceSize(scDefaultScale), scDefaultAnchorMode,
-                      scDefaultAltitudeMode, scDefaultDisplayMode, *ZQRPlaceOrientation::placeOrientationFacing(),
-                      ZQRPlaceVisibilityRamp());
+    return addPlaceID(placeID, imageURL, data, position, ZQRPlaceSize(scPlaceDefaultScale),
+                      scPlaceDefaultAnchorMode, scPlaceDefaultAltitudeMode, scPlaceDefaultDisplayMode,
+                      *ZQRPlaceOrientation::placeOrientationFacing(), ZQRPlaceVisibilityRamp());
 }
 
 bool ZQRPlaceDataSource::addPlaceID(const std::string& placeID, const std::string& imageURL,
@@ -158,7 +158,7 @@ bool ZQRPlaceDataSource::addPlaceID(const std::string& placeID, const std::strin
     // Made before the old place goes, so that data which makes no place leaves the old one on the map.
     const std::shared_ptr<ZQRPlaceDynamic> place =
         ZQRPlaceDynamic::initWithId(placeID, imageURL, data, position, size, anchorMode, altitudeMode, displayMode,
-                                    copyOf(orientation), visibilityRamp);
+                                    orientationCopy(orientation), visibilityRamp);
     if (!place)
         return false;
     if (existing)
@@ -186,12 +186,12 @@ bool ZQRPlaceDataSource::addToMap(const ZQRPlaceDynamic& place)
 
     QxEngine::QxRefPtr<Qx3DModule::QxPointDescriptor> descriptor = Qx3DModule::QxPointDescriptor::create();
     descriptor->mID = place.getID();
-    descriptor->mPosition = geographic(place.getPosition());
-    descriptor->mAnchorMode = engineAnchorMode(place.getAnchorMode());
-    descriptor->mAltitudeMode = engineAltitudeMode(place.getAltitudeMode());
-    descriptor->mDrawOnTop = place.getDisplayMode() == scDefaultDisplayMode;
+    descriptor->mPosition = geographicOfPlace(place.getPosition());
+    descriptor->mAnchorMode = placeAnchorMode(place.getAnchorMode());
+    descriptor->mAltitudeMode = placeAltitudeMode(place.getAltitudeMode());
+    descriptor->mDrawOnTop = place.getDisplayMode() == scPlaceDefaultDisplayMode;
     if (descriptor->mDrawOnTop)
-        descriptor->mZIndex = scOnTopZIndex;
+        descriptor->mZIndex = scPlaceOnTopZIndex;
     descriptor->mGeometryConstantSizeDistance = place.getSize().getConstantSizeDistance();
     descriptor->mScale = place.getSize().getScale();
     const ZQRPlaceVisibilityRamp& ramp = place.getVisibilityRamp();
@@ -302,19 +302,19 @@ bool ZQRPlaceDataSource::setPlaceID(const std::string& placeID, const ZQRPositio
     if (!layer)
         return false;
 
-    if (const QxEngine::QxRefPtr<QxEngine::QxAnimation> running = point->editAnimation(scPositionAnimation))
+    if (const QxEngine::QxRefPtr<QxEngine::QxAnimation> running = point->editAnimation(scPlacePositionAnimation))
         running->stop();
     point->setLayer(layer, true);
     // Where the point stands in its layer (the animated value, where a stopped move left it), and where it
     // goes: the animation drives that same value.
     const QxEngine::QxPosition from = point->getLocalPosition();
-    const QxEngine::QxPosition to = geographic(position);
+    const QxEngine::QxPosition to = geographicOfPlace(position);
     const double distance = mPositionUtils->computeDistanceFromA(from, to);
     QxEngine::QxInstanceFactory* factory = engine->getInstanceFactory();
-    if (animated && distance >= scLeastAnimatedMove && factory) {
+    if (animated && distance >= scPlaceLeastAnimatedMove && factory) {
         QxEngine::QxRefPtr<QxEngine::QxAnimation> move =
-            factory->instantiate(interpolation(QxEngine::QxAnimationChannels::mscPositionChannel, from, to));
-        point->setAnimation(scPositionAnimation, move);
+            factory->instantiate(placeInterpolation(QxEngine::QxAnimationChannels::mscPositionChannel, from, to));
+        point->setAnimation(scPlacePositionAnimation, move);
         if (move)
             move->start(0.0f, -1.0f, -1.0f, -1.0f);
     } else {
@@ -344,21 +344,21 @@ bool ZQRPlaceDataSource::setPlaceID(const std::string& placeID, const ZQRPlaceSi
     if (animated && canAnimate) {
         const float ratio = size.getScale() / current;
         // The local scale multiplies the point's own: it goes from 1 to the ratio, and is folded into the own
-        // scale when the run ends (ScaleEndCallback) or is interrupted (settlePlaceScale).
+        // scale when the run ends (PlaceScaleEndCallback) or is interrupted (settlePlaceScale).
         QxEngine::QxRefPtr<QxEngine::QxAnimationDescriptor> descriptor =
-            interpolation(QxEngine::QxAnimationChannels::mscLocalScaleChannel,
-                          mPositionUtils->newPositionInSceneLon(1.0, 1.0, 1.0),
-                          mPositionUtils->newPositionInSceneLon(ratio, ratio, ratio));
+            placeInterpolation(QxEngine::QxAnimationChannels::mscLocalScaleChannel,
+                               mPositionUtils->newPositionInSceneLon(1.0, 1.0, 1.0),
+                               mPositionUtils->newPositionInSceneLon(ratio, ratio, ratio));
         const std::uint64_t run = ++mLastScaleRun;
         std::weak_ptr<void> alive = mAlive;
-        descriptor->mCallback = new ScaleEndCallback([this, alive, placeID, run] {
+        descriptor->mCallback = new PlaceScaleEndCallback([this, alive, placeID, run] {
             if (alive.expired())
                 return;
             if (const QxEngine::QxRefPtr<Qx3DModule::QxPoint> found = getQxPointForPlaceID(placeID))
                 settlePlaceScale(*found, placeID, run);
         });
         QxEngine::QxRefPtr<QxEngine::QxAnimation> resize = factory->instantiate(descriptor);
-        point->setAnimation(scScaleAnimation, resize);
+        point->setAnimation(scPlaceScaleAnimation, resize);
         if (resize) {
             mScaleRuns[placeID] = ScaleRun{ratio, run};
             resize->start(0.0f, -1.0f, -1.0f, -1.0f);
@@ -376,9 +376,9 @@ void ZQRPlaceDataSource::settlePlaceScale(Qx3DModule::QxPoint& point, const std:
     const auto found = mScaleRuns.find(placeID);
     if (run && (found == mScaleRuns.end() || found->second.mRun != *run))
         return;
-    const QxEngine::QxRefPtr<QxEngine::QxAnimation> running = point.editAnimation(scScaleAnimation);
+    const QxEngine::QxRefPtr<QxEngine::QxAnimation> running = point.editAnimation(scPlaceScaleAnimation);
     // Where the run stands: a finished run is no longer bound, and one that ended keeps its end cursor.
-    float cursor = scAnimationDuration;
+    float cursor = scPlaceAnimationDuration;
     if (running && running->getCursor() >= 0.0f)
         cursor = running->getCursor();
     // Stopped even when it does not play yet (started in this very instant): it would play later.
@@ -389,7 +389,7 @@ void ZQRPlaceDataSource::settlePlaceScale(Qx3DModule::QxPoint& point, const std:
     const float ratio = found->second.mRatio;
     mScaleRuns.erase(found);
 
-    const float fraction = std::clamp(cursor / scAnimationDuration, 0.0f, 1.0f);
+    const float fraction = std::clamp(cursor / scPlaceAnimationDuration, 0.0f, 1.0f);
     const float local = 1.0f + (ratio - 1.0f) * fraction;
     QxEngine::QxIEngine* engine = mQxApplication ? mQxApplication->getEngine() : nullptr;
     QxEngine::QxInstanceFactory* factory = engine ? engine->getInstanceFactory() : nullptr;
@@ -399,12 +399,12 @@ void ZQRPlaceDataSource::settlePlaceScale(Qx3DModule::QxPoint& point, const std:
     // over in the same turn: no frame shows the one without the other.
     const QxEngine::QxPosition one = mPositionUtils->newPositionInSceneLon(1.0, 1.0, 1.0);
     QxEngine::QxRefPtr<QxEngine::QxAnimation> reset =
-        factory->instantiate(interpolation(QxEngine::QxAnimationChannels::mscLocalScaleChannel, one, one));
+        factory->instantiate(placeInterpolation(QxEngine::QxAnimationChannels::mscLocalScaleChannel, one, one));
     if (!reset)
         return;
-    point.setAnimation(scScaleAnimation, reset);
+    point.setAnimation(scPlaceScaleAnimation, reset);
     reset->seek(0.0f);
     QxEngine::QxRefPtr<QxEngine::QxAnimation> none;
-    point.setAnimation(scScaleAnimation, none);
+    point.setAnimation(scPlaceScaleAnimation, none);
     point.setScale(point.getScale() * local);
 }

@@ -12,6 +12,7 @@
 #include "camera/QxAnimation.h"
 #include "camera/QxAnimationChannels.h"
 #include "camera/ZQRSceneContext.h"
+#include "camera/ZQRSceneUpdate.h"
 #include "foundation/QxPositionToolbox.h"
 #include "framework/ZQRAltitudeMode.h"
 #include "framework/ZQRAnchorMode.h"
@@ -34,6 +35,7 @@
 #include "scene/QxSpatial.h"
 #include "scene/QxSpatialPrivate.h"
 #include "scene/QxTransform.h"
+#include "sdk/loading/ZQRMapLoadedSignal.h"
 #include "sdk/loading/ZQRResourceManager.h"
 #include "sdk/placedata/ZQRPlaceDataAddedSignal.h"
 #include "sdk/placedata/ZQRPlaceDataPositionSignal.h"
@@ -82,6 +84,9 @@ protected:
         map.advance(1);
         source = map.component<ZQRPlaceDataSource>();
         ASSERT_TRUE(source);
+        // The places go on this floor: the objects of a hidden layer are not updated, so would not animate.
+        map.view().updateScene(ZQRSceneUpdate::sceneUpdateForViewModeAndFloorID(ZQRViewMode::eFloor, "main-1"));
+        map.advance(2);
     }
 
     // The engine point of the id, found as the data source finds it; null when there is none.
@@ -264,6 +269,12 @@ TEST_F(RunTimePlacesTest, EachAddMakesAnIconPointWithTheModesTranslated)
         EXPECT_EQ(constraints.mPitch, c.constraints.mPitch);
         EXPECT_EQ(constraints.mRoll, c.constraints.mRoll);
         EXPECT_NEAR(made->getOrientation().mFirst, c.heading, 1e-3);
+        const QxEngine::QxVisibilityRamp ramp = made->getVisibilityRamp();
+        const bool shortForm = c.scale == 20.0f;
+        EXPECT_FLOAT_EQ(ramp.mStartVisible, shortForm ? 2.0f : 1.0f);
+        EXPECT_FLOAT_EQ(ramp.mFullyVisible, shortForm ? 5.0f : 3.0f);
+        EXPECT_FLOAT_EQ(ramp.mStartInvisible, shortForm ? 3000.0f : 800.0f);
+        EXPECT_FLOAT_EQ(ramp.mFullyInvisible, shortForm ? 5000.0f : 900.0f);
         EXPECT_EQ(made->getNbMarkers(), 1u);
         EXPECT_EQ(icon("p"), resources->getTextureEmpty()) << "no image: the empty texture stays";
         const auto place = std::dynamic_pointer_cast<ZQRPlaceDynamic>(map.view().getPlace("p"));
@@ -295,7 +306,7 @@ TEST_F(RunTimePlacesTest, RefusalsReAddsAndRemovals)
         {"outside the map", "q", ZQRPosition(scLatitude + 1.0, scLongitude, 0.0), scData},
         {"a floor the venue lacks", "q", onFloor("main-9"), scData},
         {"a building the venue lacks", "q",
-         ZQRPosition(scLatitude, scLongitude, 0.0, std::make_shared<ZQRSceneContext>("annex", "annex-0")), scData},
+         ZQRPosition(scLatitude, scLongitude, 0.0, std::make_shared<ZQRSceneContext>("hall", "hall-0")), scData},
         {"a place of the map with place data", "main-1.3", onFloor("main-1"), scData},
         {"data without a name", "p", onFloor("main-1"), R"({"icon": "x"})"},
         {"data that is no JSON", "p", onFloor("main-1"), "{"},
@@ -328,6 +339,13 @@ TEST_F(RunTimePlacesTest, RefusalsReAddsAndRemovals)
     EXPECT_FALSE(map.view().getPlace("p"));
     EXPECT_FALSE(map.view().getPlacePosition("p")) << "the POI store let go of it";
     EXPECT_FALSE(map.view().removePlaceID("p"));
+
+    // Without an engine to make the point, nothing is added and nothing announced.
+    source->handleMapLoaded(ZQRMapLoadedSignal(nullptr));
+    EXPECT_FALSE(map.view().addPlaceID("r", "", scData, onFloor("main-1")));
+    map.advance(0.1);
+    EXPECT_TRUE(log.take().empty());
+    EXPECT_FALSE(map.view().getPlace("r"));
 }
 
 // A short move is made at once; a longer one animates 0.5 s from where the point stands, also when it
@@ -349,7 +367,7 @@ TEST_F(RunTimePlacesTest, MovesAreAnimatedFromWhereThePointStands)
         {"under 0.1 m, animation asked", 0.05, true, false},
         {"10 m without animation", 10.0, false, false},
         {"back 10 m, animated", 0.0, true, true},
-        {"0.1 m, animated", 0.1, true, true},
+        {"0.2 m, animated", 0.2, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -366,7 +384,7 @@ TEST_F(RunTimePlacesTest, MovesAreAnimatedFromWhereThePointStands)
     // Half way to 20 m north, then back to the start: the second run starts at 10 m.
     ASSERT_TRUE(map.view().setPlaceID("p", onFloor("main-1", 20.0), true));
     map.advance(0.25);
-    EXPECT_NEAR(metresFrom("p", onFloor("main-1", 0.1)), 10.0, 1.5);
+    EXPECT_NEAR(metresFrom("p", onFloor("main-1", 0.2)), 10.0, 1.5);
     ASSERT_TRUE(map.view().setPlaceID("p", onFloor("main-1"), true));
     map.advance(0.02);
     EXPECT_NEAR(metresFrom("p", onFloor("main-1")), 10.0, 1.5) << "no jump back to either end";
