@@ -341,6 +341,20 @@ void closeCross(cairo_t* cr)
     cairo_stroke(cr);
 }
 
+// The route editor's add row: a plus in the foreground on the round button face.
+void plus(cairo_t* cr)
+{
+    buttonFace(cr);
+    cairo_move_to(cr, 20.0, 12.0);
+    cairo_line_to(cr, 20.0, 28.0);
+    cairo_move_to(cr, 12.0, 20.0);
+    cairo_line_to(cr, 28.0, 20.0);
+    foreground(cr);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_width(cr, 3.0);
+    cairo_stroke(cr);
+}
+
 // The place card's route button: a turn arrow in the foreground on a background disc with a stroke ring.
 void navigation(cairo_t* cr)
 {
@@ -386,6 +400,7 @@ const std::vector<SdkIcon>& sdkIcons()
         {"icon_arrow_left", 40, 40, arrowLeft},
         {"icon_close", 40, 40, closeCross},
         {"icon_navigation", 40, 40, navigation},
+        {"icon_plus", 40, 40, plus},
         {"marker_track_base", 16, 64, trackBase},
         {"marker_instruction_go_straight", 48, 48, maneuverMarker<1>},
         {"marker_instruction_turn_gentle_right", 48, 48, maneuverMarker<2>},
