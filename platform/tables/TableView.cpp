@@ -600,18 +600,29 @@ void TableView::beginUpdates()
     ++mUpdateDepth;
 }
 
-bool TableView::endUpdates()
+bool TableView::endUpdates(std::function<void()> completion)
 {
+    if (completion)
+        mBatchCompletions.push_back(std::move(completion));
     if (mUpdateDepth > 0)
         --mUpdateDepth;
     if (mUpdateDepth > 0)
         return true;
     mUpdateError.clear();
+    // After the update: slides it cut short have run their own completions by then.
+    const auto settle = [this]() {
+        for (std::function<void()>& batch : mBatchCompletions)
+            mRowCompletions.push_back(std::move(batch));
+        mBatchCompletions.clear();
+        if (mRowTimer == 0)
+            runRowCompletions();
+    };
     if (mNeedsReload) {
         // Nothing was read yet: the next layout reads the rows as they are now.
         mInserted.clear();
         mDeleted.clear();
         mReloaded.clear();
+        settle();
         return true;
     }
     mUpdateError = checkUpdate();
@@ -621,10 +632,20 @@ bool TableView::endUpdates()
         mDeleted.clear();
         mReloaded.clear();
         reloadData();
+        settle();
         return false;
     }
     applyUpdate();
+    settle();
     return true;
+}
+
+void TableView::runRowCompletions()
+{
+    const std::vector<std::function<void()>> completions = std::move(mRowCompletions);
+    mRowCompletions.clear();
+    for (const std::function<void()>& completion : completions)
+        completion();
 }
 
 void TableView::insertRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths, RowAnimation animation)
@@ -859,6 +880,8 @@ void TableView::finishRowAnimation()
             slide.mCell->setFrame(row ? rectForRowAtIndexPath(*row) : slide.mTo);
         }
     }
+    if (mUpdateDepth == 0)
+        runRowCompletions();
 }
 
 } // namespace platform

@@ -85,8 +85,10 @@ public:
     // slide in, over kRowAnimationSeconds; a deleted row's cell leaves the table when its slide ends.
     // Otherwise (or when the table has not read its rows yet) the table reloads, and a batch that did not
     // fit answers false and tells why in getUpdateError() (empty after a batch that fit).
+    // The completion runs once the table has settled: when the slides end (or a reload cuts them short),
+    // or at once when nothing slides or the batch is still open (it then joins the outermost batch's).
     void beginUpdates();
-    bool endUpdates();
+    bool endUpdates(std::function<void()> completion = {});
     void insertRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths, RowAnimation animation);
     void deleteRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths, RowAnimation animation);
     void reloadRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths, RowAnimation animation);
@@ -191,6 +193,7 @@ private:
     void finishRowAnimation();
     void startRowAnimation(std::vector<RowSlide> slides);
     bool isSliding(const TableViewCell& cell) const;
+    void runRowCompletions();
     void recycle(const std::shared_ptr<TableViewCell>& cell);
     void showRows(const Rect& visible);
     void showFooters(const Rect& visible);
@@ -220,6 +223,10 @@ private:
     std::string mUpdateError;
     std::vector<RowSlide> mSlides;
     unsigned mRowTimer = 0;
+    // What runs when the slides end, in the order the batches asked.
+    std::vector<std::function<void()>> mRowCompletions;
+    // Those of the batch still open.
+    std::vector<std::function<void()>> mBatchCompletions;
     bool mAllowsSelection = true;
     bool mNeedsReload = true;
 };

@@ -97,12 +97,14 @@ TEST(TableViewBatchUpdate, DeletedRowsSlideOutRightAndInsertedRowsSlideInFromThe
     table.mTable->beginUpdates();
     table.mTable->deleteRowsAtIndexPaths({{0, 1}}, Animation::eRight);
     table.mTable->insertRowsAtIndexPaths({{0, 2}}, Animation::eLeft);
-    EXPECT_TRUE(table.mTable->endUpdates());
+    bool settled = false;
+    EXPECT_TRUE(table.mTable->endUpdates([&settled] { settled = true; }));
     EXPECT_TRUE(table.mTable->getUpdateError().empty());
     EXPECT_EQ(table.mTable->numberOfRowsInSection(0), 3);
     EXPECT_TRUE(table.mTable->isAnimatingRows());
 
     table.advance(150);
+    EXPECT_FALSE(settled);
     EXPECT_EQ(b->getSuperview(), table.mTable.get()) << "still sliding";
     EXPECT_GT(b->getFrame().origin.x, 0.0);
     EXPECT_LT(b->getFrame().origin.x, 200.0);
@@ -116,6 +118,7 @@ TEST(TableViewBatchUpdate, DeletedRowsSlideOutRightAndInsertedRowsSlideInFromThe
     EXPECT_GT(plus->getFrame().origin.x, -200.0);
 
     table.advance(200);
+    EXPECT_TRUE(settled);
     EXPECT_FALSE(table.mTable->isAnimatingRows());
     EXPECT_EQ(b->getSuperview(), nullptr) << "the deleted row's cell left the table";
     EXPECT_EQ(table.settledRows(), (std::vector<std::string>{"a", "c", "+"}));
@@ -141,6 +144,18 @@ TEST(TableViewBatchUpdate, ReloadedRowsSwapTheirCells)
     table.advance(200);
     EXPECT_EQ(table.settledRows(), (std::vector<std::string>{"add start", "shop"}));
     EXPECT_EQ(table.mTable->cellForRowAtIndexPath({0, 1}), shop) << "the row that stayed kept its cell";
+
+    // A reload in the middle of slides settles the table at once, and what waited for them runs.
+    table.mRows->mRows = {"start", "shop"};
+    bool settled = false;
+    table.mTable->beginUpdates();
+    table.mTable->reloadRowsAtIndexPaths({{0, 0}}, Animation::eLeft);
+    table.mTable->endUpdates([&settled] { settled = true; });
+    table.advance(100);
+    table.mTable->reloadData();
+    EXPECT_TRUE(settled);
+    EXPECT_FALSE(table.mTable->isAnimatingRows());
+    table.mWindow.layoutIfNeeded();
 
     table.mRows->mRows = {"origin", "shop"};
     table.mTable->reloadRowsAtIndexPaths({{0, 0}}, Animation::eNone);
