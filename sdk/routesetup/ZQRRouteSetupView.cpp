@@ -372,6 +372,8 @@ void ZQRRouteSetupView::handleRouteSetupViewRequest(const ZQRRouteSetupViewReque
     mRouteRequest = signal.getMRouteRequest() ? *signal.getMRouteRequest() : ZQRRouteRequest();
     mStart->setEnabled(false);
     setAccessible(mRouteRequest->getIsAccessible());
+    // The list shows the request at once, not the last one served, while its route is computed.
+    reloadTableView();
     requestRouteIfPossible();
 }
 
@@ -773,7 +775,7 @@ void ZQRRouteSetupView::setupRouteCellContent(ZQRRouteSetupViewCell& cell, const
     // A position without a scene lies outside.
     std::shared_ptr<const ZQRSceneContext> scene = position.getScene();
     if (!scene)
-        scene = std::make_shared<ZQRSceneContext>();
+        scene = ZQRSceneContext::initOutside();
     setupRouteCellContent(cell, scene);
 }
 
