@@ -12,6 +12,7 @@
 #include "platform/runtime/VirtualClock.h"
 #include "platform/tables/TableView.h"
 #include "platform/text/Localization.h"
+#include "platform/views/ImageView.h"
 #include "platform/views/Label.h"
 #include "platform/views/Window.h"
 #include "routes/ZQRRouteRequest.h"
@@ -442,4 +443,173 @@ TEST_F(RouteEditor, RemovingStopsAnimatesTheRowsAndKeepsTheButtonsRight)
         mView->removeItem(stale);
     }
     EXPECT_EQ(request(), "kiosk > books") << "tags that name no stop remove nothing";
+}
+
+// The optimise button shows once two destinations have a route, reads "Optimised" (disabled) after an
+// optimised computation, whose order the list then shows, and "Optimise" again after the next one; the
+// accessible toggle asks for an accessible route and takes the accent colour while on. A failed computation
+// says so and disables start.
+TEST_F(RouteEditor, TogglesComputeAgainAndShowTheirState)
+{
+    const platform::Button& optimise = *mView->getMOptimize();
+    const platform::Button& accessible = *mView->getMAccessible();
+    open(makeRequest(std::string("kiosk"), {std::string("cafe")}));
+    answer(true);
+    EXPECT_TRUE(optimise.isHidden()) << "one destination";
+    EXPECT_EQ(mView->getMRouteDescription()->getText(), "3 min (120 m)");
+    EXPECT_TRUE(mView->getMStart()->isEnabled());
+    ASSERT_TRUE(tap(*mView->getMBackButton()));
+
+    open(makeRequest(std::string("kiosk"), {std::string("cafe"), std::string("shoes")}));
+    EXPECT_TRUE(optimise.isHidden()) << "no route yet";
+    answer(true);
+    ASSERT_FALSE(optimise.isHidden());
+    EXPECT_TRUE(optimise.isEnabled());
+    EXPECT_EQ(optimise.getCurrentTitle(), "Optimise");
+    EXPECT_EQ(accessible.getCurrentTitleColor(), *mTheme->buttonColorEnabled());
+
+    ASSERT_TRUE(tap(optimise));
+    EXPECT_EQ(mLog->take().back(), "ComputeRouteRequest kiosk > cafe shoes optimal");
+    answer(true, std::vector<Stop>{std::string("shoes"), std::string("cafe")});
+    EXPECT_FALSE(optimise.isEnabled());
+    EXPECT_EQ(optimise.getCurrentTitle(), "Optimised");
+    EXPECT_EQ(rows()[1].substr(0, 5), "Shoes") << "the list follows the computed order";
+    EXPECT_EQ(request(), "kiosk > shoes cafe") << "the next computation keeps this order";
+
+    ASSERT_TRUE(tap(accessible));
+    EXPECT_EQ(mLog->take().back(), "ComputeRouteRequest kiosk > shoes cafe accessible");
+    EXPECT_EQ(accessible.getCurrentTitleColor(), *mTheme->colorAccent());
+    answer(true);
+    EXPECT_TRUE(optimise.isEnabled());
+    EXPECT_EQ(optimise.getCurrentTitle(), "Optimise");
+
+    ASSERT_TRUE(tap(accessible));
+    EXPECT_EQ(accessible.getCurrentTitleColor(), *mTheme->buttonColorEnabled());
+    answer(false);
+    EXPECT_EQ(mView->getMRouteDescription()->getText(), "No route could be found between these places.");
+    EXPECT_FALSE(mView->getMStart()->isEnabled());
+    EXPECT_TRUE(mView->getMBusyView()->isHidden());
+}
+
+// A row opens the search for itself ("Choose a start" for row 0, "Add a destination" otherwise); the place
+// picked becomes the start (row 0), a new destination (the add row) or replaces the row's destination. A
+// cancelled search or an unknown place changes nothing. Each way the editor serves the same requester again
+// and computes the route.
+TEST_F(RouteEditor, ASearchFromARowChangesThatRow)
+{
+    struct Case
+    {
+        int64_t mRow;
+        std::optional<std::string> mPicked;
+        const char* mTitle;
+        const char* mRequest;
+    };
+    const std::vector<Case> cases = {
+        {0, "books", "Choose a start", "books > cafe"},     {2, "toys", "Add a destination", "kiosk > cafe toys"},
+        {1, "shoes", "Add a destination", "kiosk > shoes"}, {1, std::nullopt, "Add a destination", "kiosk > cafe"},
+        {1, "ghost", "Add a destination", "kiosk > cafe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mRow);
+        SCOPED_TRACE(c.mPicked.value_or("(cancelled)"));
+        open(makeRequest(std::string("kiosk"), {std::string("cafe")}));
+        answer(true);
+        mLog->take();
+        ASSERT_TRUE(cell(c.mRow));
+        ASSERT_TRUE(tap(*cell(c.mRow)));
+        EXPECT_EQ(mLog->take(), Strings{std::string("LocatePlaceRequest ") + c.mTitle});
+        post(std::make_shared<ZQRLocatePlaceFinishSignal>(mView->getID(), c.mPicked));
+        EXPECT_EQ(mLog->take(), (Strings{std::string("RouteSetupViewRequest placeInfoView ") + c.mRequest,
+                                         std::string("ComputeRouteRequest ") + c.mRequest}));
+        EXPECT_EQ(mView->getMReceiverID(), std::optional<std::string>(mscRequester));
+        answer(true);
+        ASSERT_TRUE(tap(*mView->getMBackButton()));
+    }
+}
+
+// Start hands back the request as it was computed with its route; back hands back nothing. Either way the
+// editor is free for the next requester, and a request while it serves another changes nothing.
+TEST_F(RouteEditor, StartAndBackAnswerTheRequester)
+{
+    open(makeRequest(std::string("kiosk"), {std::string("cafe")}));
+    open(makeRequest(std::string("books"), {std::string("toys")}), "routeView");
+    EXPECT_EQ(request(), "kiosk > cafe") << "served already";
+    answer(true);
+    mLog->take();
+    ASSERT_TRUE(tap(*mView->getMStart()));
+    EXPECT_EQ(mLog->take(), Strings{"RouteSetupViewFinish placeInfoView kiosk > cafe route"});
+    EXPECT_FALSE(mView->getMReceiverID());
+
+    open(makeRequest(std::string("books"), {std::string("toys")}), "routeView");
+    ASSERT_TRUE(tap(*mView->getMBackButton()));
+    EXPECT_EQ(mLog->take().back(), "RouteSetupViewFinish routeView none no route");
+    ASSERT_TRUE(tap(*mView->getMStart()));
+    EXPECT_TRUE(mLog->take().empty()) << "nobody is served";
+}
+
+// The editor gives up the request it serves when the user interface leaves it any other way than for its own
+// search: a map request, a state change away from the route set-up, or another requester taking the search
+// screen meanwhile. After that the next request is served. Its own search keeps it serving.
+TEST_F(RouteEditor, LeavingTheEditorFreesIt)
+{
+    const auto intoOwnSearch = [this] {
+        mView->requestLocatePlaceView(1);
+        advance(0.0);
+        mView->handleState(ZQRStateSignal(ZQRStateClass::eRouteSetup, ZQRStateClass::eLocatePlace));
+    };
+    struct Case
+    {
+        const char* mName;
+        std::function<void()> mLeave;
+        bool mFreed;
+    };
+    const std::vector<Case> cases = {
+        {"the host's map request", [this] { post(std::make_shared<ZQRMapRequestSignal>()); }, true},
+        {"to the map",
+         [this] { mView->handleState(ZQRStateSignal(ZQRStateClass::eRouteSetup, ZQRStateClass::eMap)); }, true},
+        {"its own search", intoOwnSearch, false},
+        {"its own search, then another requester's",
+         [&] {
+             intoOwnSearch();
+             post(std::make_shared<ZQRLocatePlaceRequestSignal>("locatePlaceButtonView", "Search"));
+         },
+         true},
+        {"its own search, then the place card",
+         [&] {
+             intoOwnSearch();
+             mView->handleState(ZQRStateSignal(ZQRStateClass::eLocatePlace, ZQRStateClass::ePlaceInfo));
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        open(makeRequest(std::nullopt, {std::string("cafe")}));
+        ASSERT_TRUE(mView->getMReceiverID());
+        c.mLeave();
+        EXPECT_EQ(mView->getMReceiverID().has_value(), !c.mFreed);
+        open(makeRequest(std::nullopt, {std::string("toys")}), "routeView");
+        EXPECT_EQ(request(), c.mFreed ? "- > toys" : "- > cafe");
+        mView->dismissRouteSetupView();
+        advance(0.0);
+    }
+}
+
+// The remove buttons sit on the trailing side and the names read from the leading side, in both directions.
+TEST_F(RouteEditor, RowsLayOutByTheLayoutDirection)
+{
+    for (const bool rightToLeft : {false, true}) {
+        SCOPED_TRACE(rightToLeft ? "right to left" : "left to right");
+        SetupDirection direction(rightToLeft);
+        mWindow.setNeedsLayout();
+        open(makeRequest(std::string("kiosk"), {std::string("cafe")}));
+        answer(true);
+        const auto row = cell(1);
+        ASSERT_TRUE(row);
+        const double remove = centreOf(*row->getMRemoveItem()).x;
+        const double icon = centreOf(*row->getMImageView()).x;
+        EXPECT_EQ(remove > icon, !rightToLeft);
+        EXPECT_EQ(row->getMPlaceLabel()->getTextAlignment(),
+                  rightToLeft ? platform::TextStyle::Alignment::eRight : platform::TextStyle::Alignment::eLeft);
+        ASSERT_TRUE(tap(*mView->getMBackButton()));
+    }
 }
