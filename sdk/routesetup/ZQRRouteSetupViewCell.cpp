@@ -46,6 +46,9 @@ std::vector<std::shared_ptr<View>> buildSetupCell(InterfaceBuilder& builder)
     auto floor = setupRowLabel(13, false);
     auto remove = std::make_shared<platform::Button>();
     remove->setAccessibilityIdentifier("zqr.routeSetup.remove");
+    place->setAccessibilityIdentifier("zqr.routeSetup.place");
+    building->setAccessibilityIdentifier("zqr.routeSetup.building");
+    floor->setAccessibilityIdentifier("zqr.routeSetup.floor");
     for (const std::shared_ptr<View>& view :
          std::vector<std::shared_ptr<View>>{image, place, building, floor, remove})
         content.addSubview(view);
