@@ -20,7 +20,7 @@ namespace {
 // Turns of the loop without work after which the search list counts as filtered (the filtering runs on a
 // background queue), and how long that may take at most.
 constexpr int mscSetupQuietTurns = 25;
-constexpr int mscSetupSearchSeconds = 20;
+constexpr int mscSetupSearchSeconds = 10;
 
 bool readRow(const std::string& text, size_t& row)
 {
