@@ -2,6 +2,7 @@
 // by synthetic taps on its rows and buttons. The test plays the route computer (its own is silenced) and the
 // search screen by answering their requests, and reads the list from the table's cells.
 #include "camera/ZQRSceneContext.h"
+#include "framework/ZQRCategory.h"
 #include "framework/ZQRMapView.h"
 #include "framework/ZQRPlace.h"
 #include "platform/controls/Button.h"
@@ -40,6 +41,7 @@
 #include "sdk/routesetup/ZQRRouteSetupViewRequestSignal.h"
 #include "sdk/search/ZQRLocatePlaceFinishSignal.h"
 #include "sdk/search/ZQRLocatePlaceRequestSignal.h"
+#include "sdk/search/ZQRLocatePlaceViewCells.h"
 
 #include "support/SignalLog.h"
 #include "support/TempDir.h"
@@ -612,4 +614,24 @@ TEST_F(RouteEditor, RowsLayOutByTheLayoutDirection)
                   rightToLeft ? platform::TextStyle::Alignment::eRight : platform::TextStyle::Alignment::eLeft);
         ASSERT_TRUE(tap(*mView->getMBackButton()));
     }
+}
+
+// While the editor searches, it styles the search screen's rows: a place the route computer cannot route to
+// (here none can: no map is loaded) is greyed and takes no touch; categories stay open to choose.
+TEST_F(RouteEditor, TheSearchForAStopGreysPlacesThatCannotBeRouted)
+{
+    const auto placeRow = ZQRLocatePlaceViewPlaceCell::make(ZQRLocatePlaceViewPlaceCell::mscReuseIdentifier);
+    const auto categoryRow =
+        ZQRLocatePlaceViewCategoryCell::make(ZQRLocatePlaceViewCategoryCell::mscReuseIdentifier);
+    ASSERT_TRUE(placeRow && categoryRow);
+    mView->styleView(*placeRow, ZQRLocatePlaceItem(mPlaces->get("cafe")));
+    EXPECT_FALSE(placeRow->isUserInteractionEnabled());
+    EXPECT_FALSE(placeRow->getMPlaceLabel()->isEnabled());
+    EXPECT_EQ(placeRow->getBackgroundColor(), *mTheme->buttonColorDisabled());
+
+    mView->styleView(*categoryRow,
+                     ZQRLocatePlaceItem(std::make_shared<ZQRCategory>("food", "Food", "icon_search")));
+    EXPECT_TRUE(categoryRow->isUserInteractionEnabled());
+    EXPECT_TRUE(categoryRow->getMTextLabel()->isEnabled());
+    EXPECT_EQ(categoryRow->getBackgroundColor(), *mTheme->colorPrimaryLight());
 }
