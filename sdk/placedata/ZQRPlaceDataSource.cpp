@@ -290,26 +290,6 @@ bool ZQRPlaceDataSource::setPlaceID(const std::string& placeID, const std::strin
     return true;
 }
 
-bool ZQRPlaceDataSource::setPlaceID(const std::string&, const platform::Color&)
-{
-    return false;
-}
-
-bool ZQRPlaceDataSource::resetPlaceIDColor(const std::string&)
-{
-    return false;
-}
-
-bool ZQRPlaceDataSource::setPlaceColor(const std::map<std::string, platform::Color>&)
-{
-    return false;
-}
-
-bool ZQRPlaceDataSource::resetPlaceColor(const std::vector<std::string>&)
-{
-    return false;
-}
-
 bool ZQRPlaceDataSource::addPlaceID(const std::string&, const std::string&, const std::string&, const ZQRPosition&)
 {
     return false;
