@@ -5,6 +5,7 @@
 #include "QxEngineViews.h"
 #include "QxNavigationSteps.h"
 #include "QxPinSteps.h"
+#include "QxPlaceSteps.h"
 #include "QxRouteQuery.h"
 #include "QxRouteWalk.h"
 #include "QxScreenTouches.h"
@@ -163,7 +164,9 @@ constexpr StepForm mscSteps[] = {{"wait", 0, 0, nullptr},
                                  {"instruction", 1, 0, nullptr},
                                  {"next", 0, 0, nullptr},
                                  {"back", 0, 0, nullptr},
-                                 {"list", 1, 0, nullptr}};
+                                 {"list", 1, 0, nullptr},
+                                 {"color", 2, 0, nullptr},
+                                 {"reset-color", 1, 0, nullptr}};
 
 bool isStepName(const std::string& word)
 {
@@ -229,6 +232,8 @@ std::string checkStep(const QxSessionCommand::Step& step)
         return QxPinSteps::check(a);
     if (QxNavigationSteps::isStep(step.mName))
         return QxNavigationSteps::check(step.mName, a);
+    if (QxPlaceSteps::isColorStep(step.mName))
+        return QxPlaceSteps::checkColor(step.mName, a);
     if (step.mName == "direction" && a[0] != "ltr" && a[0] != "rtl")
         return "direction is ltr or rtl, not '" + a[0] + "'";
     // A name is a file of the output folder, never a path elsewhere.
@@ -826,6 +831,12 @@ int QxSessionCommand::run(std::ostream& out, std::ostream& err)
             }
             out << "walk: " << std::lround(walk->getWalked()) << " of " << std::lround(walk->getLength()) << " m"
                 << std::endl;
+        } else if (QxPlaceSteps::isColorStep(step.mName)) {
+            loop.runUntilIdle();
+            if (const std::string wrong = QxPlaceSteps::runColor(*view, step.mName, a); !wrong.empty())
+                return fail(step.mName + ": " + wrong);
+            out << step.mName << " " << a[0] << std::endl;
+            loop.runUntilIdle();
         } else if (QxNavigationSteps::isStep(step.mName)) {
             loop.runUntilIdle();
             std::string error;
