@@ -71,7 +71,8 @@ void ZQRPlaceDataSource::registerClass(ZQRComponentRegistry& registry)
         .handles(&ZQRPlaceDataSource::handleMapLoaded)
         .handles(&ZQRPlaceDataSource::handleParametersLoaded)
         .handles(&ZQRPlaceDataSource::handleState)
-        .handles(&ZQRPlaceDataSource::handleMapReadyForPlaceUpdateReply);
+        .handles(&ZQRPlaceDataSource::handleMapReadyForPlaceUpdateReply)
+        .handles(&ZQRPlaceDataSource::handlePositionUtilsReady);
 }
 
 void ZQRPlaceDataSource::load()
@@ -288,33 +289,6 @@ bool ZQRPlaceDataSource::setPlaceID(const std::string& placeID, const std::strin
         ZQRNotificationCenter::postAsyncNotificationWithSignal(signal, mapView);
     }
     return true;
-}
-
-bool ZQRPlaceDataSource::addPlaceID(const std::string&, const std::string&, const std::string&, const ZQRPosition&)
-{
-    return false;
-}
-
-bool ZQRPlaceDataSource::addPlaceID(const std::string&, const std::string&, const std::string&, const ZQRPosition&,
-                                    const ZQRPlaceSize&, int64_t, int64_t, int64_t, const ZQRPlaceOrientation&,
-                                    const ZQRPlaceVisibilityRamp&)
-{
-    return false;
-}
-
-bool ZQRPlaceDataSource::removePlaceID(const std::string&)
-{
-    return false;
-}
-
-bool ZQRPlaceDataSource::setPlaceID(const std::string&, const ZQRPosition&, bool)
-{
-    return false;
-}
-
-bool ZQRPlaceDataSource::setPlaceID(const std::string&, const ZQRPlaceSize&, bool)
-{
-    return false;
 }
 
 void ZQRPlaceDataSource::queryPlacesWithFilter(std::shared_ptr<const ZQRPlaceFilter> filter,

@@ -7,25 +7,19 @@
 
 #include "application/QxIApplication.h"
 #include "application/QxIEngine.h"
-#include "application/QxITextureManager.h"
-#include "archive/QxInstanceFactory.h"
 #include "camera/ZQRSceneUpdate.h"
-#include "framework/ZQRPlaceDynamic.h"
 #include "framework/ZQRPosition.h"
 #include "objects/QxIconMarker.h"
-#include "objects/QxIconMarkerDescriptor.h"
 #include "objects/QxMarker.h"
 #include "objects/QxPoint.h"
-#include "objects/QxPointDescriptor.h"
 #include "platform/drawing/Color.h"
 #include "platform/drawing/Snapshot.h"
-#include "scene/QxEngineLayer.h"
+#include "scene/QxEngineSpatial.h"
 #include "scene/QxICamera.h"
-#include "scene/QxLayerManager.h"
+#include "scene/QxQuery.h"
 #include "sdk/loading/ZQRMapLoadedSignal.h"
 #include "sdk/loading/ZQRMapLoader.h"
 #include "sdk/placedata/ZQRPlaceDataSource.h"
-#include "sdk/places/ZQRPlaceDao.h"
 #include "sdk/places/ZQRPoi.h"
 #include "sdk/places/ZQRPoiDao.h"
 
@@ -46,8 +40,7 @@ using Strings = std::vector<std::string>;
 // Shops of the ground floor, rooms with an outline.
 constexpr const char* scColourShop = "main-0.6";
 constexpr const char* scColourOtherShop = "main-0.5";
-// A run-time place of the test's own: an engine point tagged with this id, and a run-time place of the place
-// store.
+// A run-time place of the test's own, on the shop.
 constexpr const char* scColourProbe = "colour-probe";
 
 ::testing::AssertionResult isSameEngineColor(const QxEngine::QxColor& actual, const QxEngine::QxColor& expected)
@@ -65,7 +58,7 @@ constexpr const char* scColourProbe = "colour-probe";
 } // namespace
 
 // The loaded sample venue on its ground floor, with the place data source talking to the map through a
-// recording map module, and an icon point of the test's own beside the shop.
+// recording map module, and a run-time place on the shop.
 class PlaceColours : public ::testing::Test
 {
 protected:
@@ -86,24 +79,22 @@ protected:
         loaded.setMQxMapModule(mRecorder.get());
         mSource->handleMapLoaded(loaded);
 
-        // A run-time place of the test's own beside the shop: its engine point, and its entry in the place
-        // store.
+        // A run-time place of the host's on the shop.
         const std::shared_ptr<ZQRPosition> shop = mMap.view().getPlacePosition(scColourShop);
         ASSERT_TRUE(shop);
-        mProbe = makeProbe(scColourProbe,
-                           QxEngine::QxPosition(shop->getLongitude(), shop->getLatitude(), shop->getAltitude()),
-                           "main-0");
+        ASSERT_TRUE(mMap.view().addPlaceID(scColourProbe, "", R"({"name": "Probe"})", *shop));
+        QxEngine::QxQuery query;
+        query.where("ID", QxEngine::QxQuery::eEqual, scColourProbe);
+        const auto found = mEngine->query(query);
+        ASSERT_EQ(found.size(), 1u);
+        mProbe = found.front()->asPoint();
         ASSERT_TRUE(mProbe);
-        const std::shared_ptr<ZQRPlaceDynamic> place =
-            ZQRPlaceDynamic::initWithId(scColourProbe, "", R"({"name": "Probe"})", *shop, ZQRPlaceSize(20.0f), 7,
-                                        1, 1, nullptr, ZQRPlaceVisibilityRamp());
-        ASSERT_TRUE(place);
-        mSource->getMPlaceDao()->add(place);
     }
     void TearDown() override
     {
-        if (mProbe)
-            mProbe->setLayer(nullptr, true);
+        mProbe = nullptr;
+        if (mSource)
+            mMap.view().removePlaceID(scColourProbe);
         // The source goes with the map; it must not keep the recorder, which goes first.
         if (mSource && mApplication) {
             ZQRMapLoadedSignal loaded(nullptr);
@@ -113,21 +104,6 @@ protected:
         }
     }
 
-    QxRefPtr<Qx3DModule::QxPoint> makeProbe(const std::string& id, const QxEngine::QxPosition& position,
-                                            const std::string& layer)
-    {
-        QxRefPtr<Qx3DModule::QxPointDescriptor> descriptor = Qx3DModule::QxPointDescriptor::create();
-        descriptor->mID = id;
-        descriptor->mPosition = position;
-        descriptor->mScale = 20.0f;
-        QxRefPtr<Qx3DModule::QxIconMarkerDescriptor> icon = Qx3DModule::QxIconMarkerDescriptor::create();
-        icon->mIcon = mEngine->getTextureManager()->createColorTexture(QxEngine::QxColor{1, 1, 1, 1}, 8, 8);
-        descriptor->mMarkers.push_back(icon);
-        QxRefPtr<Qx3DModule::QxPoint> point = mEngine->getInstanceFactory()->instantiate(descriptor);
-        if (point)
-            point->setLayer(mEngine->getLayerManager()->editLayer(layer), true);
-        return point;
-    }
     QxEngine::QxColor probeColor() const
     {
         const QxRefPtr<Qx3DModule::QxMarker> marker = mProbe->editMarker(0);
@@ -272,7 +248,7 @@ TEST_F(PlaceColours, TheLastCallOfATurnIsWhatTheShopShows)
 {
     const std::shared_ptr<ZQRPoi> shop = mSource->getMPoiDao()->get(scColourShop);
     ASSERT_TRUE(shop);
-    mProbe->setLayer(nullptr, true);
+    ASSERT_TRUE(mMap.view().removePlaceID(scColourProbe));
     const auto look = [&] {
         mMap.advance(0.5);
         mMap.window().layoutIfNeeded();
