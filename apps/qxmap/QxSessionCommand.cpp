@@ -178,7 +178,9 @@ constexpr StepForm mscSteps[] = {{"wait", 0, 0, nullptr},
                                  {"move-place", 2, 1, QxPlaceSteps::isRunTimePlaceSetting},
                                  {"resize-place", 2, 1, QxPlaceSteps::isRunTimePlaceSetting},
                                  {"remove-place", 1, 0, nullptr},
-                                 {"setup", 0, 3, isSetupWord}};
+                                 {"setup", 0, 3, isSetupWord},
+                                 {"color", 2, 0, nullptr},
+                                 {"reset-color", 1, 0, nullptr}};
 
 bool isStepName(const std::string& word)
 {
@@ -248,6 +250,8 @@ std::string checkStep(const QxSessionCommand::Step& step)
         return QxNavigationSteps::check(step.mName, a);
     if (QxPlaceSteps::isRunTimePlaceStep(step.mName))
         return QxPlaceSteps::checkRunTimePlaceStep(step.mName, a);
+    if (QxPlaceSteps::isColorStep(step.mName))
+        return QxPlaceSteps::checkColor(step.mName, a);
     if (step.mName == "direction" && a[0] != "ltr" && a[0] != "rtl")
         return "direction is ltr or rtl, not '" + a[0] + "'";
     // A name is a file of the output folder, never a path elsewhere.
@@ -859,6 +863,12 @@ int QxSessionCommand::run(std::ostream& out, std::ostream& err)
             if (!error.empty())
                 return fail("setup: " + error);
             out << "setup: " << shown << std::endl;
+        } else if (QxPlaceSteps::isColorStep(step.mName)) {
+            loop.runUntilIdle();
+            if (const std::string wrong = QxPlaceSteps::runColor(*view, step.mName, a); !wrong.empty())
+                return fail(step.mName + ": " + wrong);
+            out << step.mName << " " << a[0] << std::endl;
+            loop.runUntilIdle();
         } else if (QxNavigationSteps::isStep(step.mName)) {
             loop.runUntilIdle();
             std::string error;

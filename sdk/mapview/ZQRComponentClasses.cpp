@@ -38,6 +38,7 @@
 #include "sdk/parameters/ZQRThemeLoader.h"
 #include "sdk/placecard/ZQRPlaceInfoView.h"
 #include "sdk/placedata/ZQRPlaceDataSource.h"
+#include "sdk/placedata/ZQRPlaceOverlay.h"
 #include "sdk/places/ZQRCustomDataManager.h"
 #include "sdk/positions/ZQRUtilsController.h"
 #include "sdk/routesetup/ZQRRouteSetupController.h"
@@ -113,6 +114,7 @@ void ZQRComponentRegistry::addLayerClasses(ZQRComponentRegistry& registry)
     ZQRPlaceInfoAPIBridge::registerClass(registry);
     ZQRPlaceInfoView::registerClass(registry);
     ZQRPlaceListenerMediator::registerClass(registry);
+    ZQRPlaceOverlay::registerClass(registry);
     ZQRPlaceSelectedDispatcher::registerClass(registry);
     ZQRPlaceSelectedSolver::registerClass(registry);
     ZQRResourceManager::registerClass(registry);
