@@ -91,6 +91,8 @@ void ZQRRouteController::handleRouteRequest(const ZQRRouteRequestSignal& signal)
     mRouteRequest =
         signal.getMRouteRequest() ? std::make_shared<const ZQRRouteRequest>(*signal.getMRouteRequest()) : nullptr;
     mRouteResult = signal.getMRouteResult();
+    // A route shown since a recomputation was asked (its own answer included) supersedes that recomputation.
+    mIsRecomputing = false;
 }
 
 // The navigation, its request and its kept destinations arrive together here, so the reached destinations

@@ -433,7 +433,7 @@ TEST_F(RouteControllerTimeline, RecomputationsGoToTheDestinationsNotYetReachedEv
 }
 
 // Leaving the route for the map drops the route: no recomputation is asked, and the answer to one asked
-// before is not shown (it would bring back the route the user closed).
+// before is not shown (it would bring back the route the user closed); nor is it over a route shown since.
 TEST_F(RouteControllerTimeline, TheMapRequestDropsTheRouteAndALateAnswer)
 {
     state(5, 9);
@@ -451,4 +451,15 @@ TEST_F(RouteControllerTimeline, TheMapRequestDropsTheRouteAndALateAnswer)
         QxEngine::QxRefPtr<QxNavigationModule::QxINavigation>(walk.get()), nullptr));
     locate(*walk, 30.0);
     EXPECT_EQ(mLog.take(), Strings{});
+
+    const auto second = show("B", {std::string("B")});
+    locate(*second, 30.0);
+    ASSERT_EQ(mLog.take().size(), 2u) << "the route and its recomputation";
+    const auto third = show("C", {std::string("C")});
+    mLog.take();
+    post(std::make_shared<ZQRComputeRouteFinishSignal>(
+        mController->getID(), sent, sent, kept, std::make_shared<ZQRRouteResult>(kept, 10.0, 12.0),
+        QxEngine::QxRefPtr<QxNavigationModule::QxINavigation>(second.get()), nullptr));
+    EXPECT_EQ(mLog.take(), Strings{});
+    EXPECT_EQ(mController->getMQxNavigation().get(), third.get());
 }
