@@ -180,7 +180,8 @@ constexpr StepForm mscSteps[] = {{"wait", 0, 0, nullptr},
                                  {"remove-place", 1, 0, nullptr},
                                  {"setup", 0, 3, isSetupWord},
                                  {"color", 2, 0, nullptr},
-                                 {"reset-color", 1, 0, nullptr}};
+                                 {"reset-color", 1, 0, nullptr},
+                                 {"options", 0, 0, nullptr}};
 
 bool isStepName(const std::string& word)
 {
