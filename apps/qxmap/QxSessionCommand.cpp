@@ -322,8 +322,16 @@ bool QxSessionCommand::parseScript(const std::string& text, std::vector<Step>& s
     std::vector<std::string> words;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
-        if (const size_t comment = line.find('#'); comment != std::string::npos)
-            line.erase(comment);
+        // A comment starts the line or stands apart ("# ..."): "#RRGGBB" is a colour step's argument.
+        for (size_t at = line.find('#'); at != std::string::npos; at = line.find('#', at + 1)) {
+            const bool starts = line.find_first_not_of(" \t") == at;
+            const bool apart = at > 0 && (line[at - 1] == ' ' || line[at - 1] == '\t') &&
+                               (at + 1 == line.size() || line[at + 1] == ' ' || line[at + 1] == '\t');
+            if (starts || apart) {
+                line.erase(at);
+                break;
+            }
+        }
         std::istringstream in(line);
         for (std::string word; in >> word;)
             words.push_back(word);

@@ -58,16 +58,37 @@ void playTheVisit(BackEnd backEnd, double fraction, const std::vector<std::strin
                      " --out-dir " + out + " --script " + QX_SOURCE_DIR + "/samples/demo-session.txt",
                  dir, "env LANGUAGE=en " + rendererPrefix(backEnd) + "timeout 300 ");
     ASSERT_EQ(run.status, 0) << run.errors;
-    // The camera's moves put listener calls between these lines: each is looked for after the one before.
-    EXPECT_TRUE(holdsInOrder(
-        run.output,
-        {"state 5 map\n", "listener mapDidDisplaySearch:\n", "state 7 locatePlace\n",
-         "search didSelectPlaceID: main-2.6\n", "listener map:didDisplayPlaceInfo: main-2.6\n",
-         "state 6 placeInfo\n", "Destinations: main-2.6\n", "listener map:didDisplayRoute:\n", "state 9 route\n",
-         "navigate: 11 instructions\n", "navigation: instruction 0 of 11: Turn left\n", "walk: 46 of 94 m\n",
-         "navigation: instruction 3 of 11: Go up: First floor\n", "next: instruction 5 of 11\n",
-         "navigation: instruction 5 of 11: Once at Second floor, Turn right\n", "walk: 66 of 94 m\n",
-         "listener mapDidGainFocus:\n", "state 5 map\n", "07-map-again.png\n"}));
+    // The camera's moves put listener calls between these lines: each is looked for after the one before. Off
+    // the route the route is shown again, newly computed.
+    const std::vector<std::string> visit = {
+        "state 5 map\n",
+        "listener mapDidDisplaySearch:\n",
+        "state 7 locatePlace\n",
+        "search didSelectPlaceID: main-2.6\n",
+        "listener map:didDisplayPlaceInfo: main-2.6\n",
+        "state 6 placeInfo\n",
+        "Destinations: main-2.6\n",
+        "listener map:didDisplayRoute:\n",
+        "state 9 route\n",
+        "navigate: 11 instructions\n",
+        "navigation: instruction 0 of 11: Turn left\n",
+        "walk: 46 of 94 m\n",
+        "navigation: instruction 3 of 11: Go up: First floor\n",
+        "next: instruction 5 of 11\n",
+        "navigation: instruction 5 of 11: Once at Second floor, Turn right\n",
+        "walk: 66 of 94 m\n",
+        "06-second-floor.png\n",
+        "listener map:didDisplayRoute:\n",
+        "state 9 route\n",
+        "07-rerouted.png\n",
+        "add-place meeting-point: true\n",
+        "resize-place meeting-point: true\n",
+        "color main-0.16\n",
+        "listener mapDidGainFocus:\n",
+        "state 5 map\n",
+        "10-map-again.png\n",
+    };
+    EXPECT_TRUE(holdsInOrder(run.output, visit));
 
     const std::vector<std::string> shot = screenshotsIn(out);
     const std::vector<std::string> expected = screenshotsIn(testDataPath("session/demo"));
@@ -98,6 +119,18 @@ TEST(QxMapDemoSession, TheVisitLooksTheSameWithVulkan)
 {
     REQUIRE_VULKAN_DEVICE();
     playTheVisit(BackEnd::eVulkan, 0.08, {"05-stairs"});
+}
+
+// A script's comment starts a line or stands apart; a colour's "#RRGGBB" is the step's argument, read whole:
+// here a wrong one, refused before anything runs, with the comment after it left out.
+TEST(QxMapDemoSession, AScriptTellsColoursFromComments)
+{
+    TempDir dir;
+    std::ofstream(dir.file("script.txt")) << "# a visit\n  #indented\ncolor main-2.6 #d9485g   # the café\n";
+    const QxmapRun run = runQxmap("session --script " + dir.file("script.txt"), dir);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.errors.find("color takes #RRGGBB or #RRGGBBAA, not '#d9485g'\n"), std::string::npos)
+        << run.errors;
 }
 
 // The contact sheet lays the pictures out in a grid under their captions, each scaled to the width asked
