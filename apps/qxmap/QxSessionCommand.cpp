@@ -31,6 +31,7 @@
 #include "platform/runtime/NotificationCenter.h"
 #include "platform/runtime/RunLoop.h"
 #include "platform/runtime/VirtualClock.h"
+#include "platform/runtime/WorkerQueue.h"
 #include "platform/sensors/HeadingSource.h"
 #include "platform/storage/FileManager.h"
 #include "platform/tables/TableView.h"
@@ -490,6 +491,16 @@ int QxSessionCommand::run(std::ostream& out, std::ostream& err)
     };
     searchCallback->mSearchViewDidCancel = [&out](ZQRMapView&) { out << "search didCancel" << std::endl; };
     platform::RunLoop& loop = platform::RunLoop::main();
+    // On the virtual clock, loading and filtering on other threads take no virtual time: time waits for them,
+    // so that what they deliver lands at the same frame on every run, however fast the machine.
+    struct BackgroundWorkReset
+    {
+        platform::RunLoop& mLoop;
+        ~BackgroundWorkReset() { mLoop.setBackgroundWork({}); }
+    } backgroundWorkReset{loop};
+    if (clock)
+        loop.setBackgroundWork(
+            [] { return QxEAGLView::isLoadingInBackground() || !platform::WorkerQueue::global().isIdle(); });
     // Runs until `done` or the wall-clock timeout. On the virtual clock time moves a frame whenever the loop has
     // nothing to do now, so that work other threads finish (loading) is waited for, not skipped.
     const auto runUntil = [&](const std::function<bool()>& done) {
