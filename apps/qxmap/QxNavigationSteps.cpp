@@ -96,7 +96,7 @@ std::string toggleList(platform::Window& window, bool open, const std::function<
 
 bool QxNavigationSteps::isStep(const std::string& name)
 {
-    return name == "instruction" || name == "next" || name == "back" || name == "list";
+    return name == "instruction" || name == "next" || name == "back" || name == "list" || name == "options";
 }
 
 std::string QxNavigationSteps::check(const std::string& name, const std::vector<std::string>& a)
@@ -114,6 +114,16 @@ std::string QxNavigationSteps::run(platform::Window& window, const std::string& 
                                    std::string& error)
 {
     window.layoutIfNeeded();
+    // The route header's button: shown with or without the navigation view under it.
+    if (name == "options") {
+        const platform::View* button = shownView(window, "zqr.route.options");
+        if (!button)
+            return error = "no route header with an options button is shown", std::string();
+        if (!tap(window, centreOf(*button)))
+            return error = "the options button takes no touch", std::string();
+        advance(QxNavigationSteps::mscSettleSeconds);
+        return "route set-up opened";
+    }
     if (!shownView(window, "zqr.navigation"))
         return error = "no navigation view is shown", std::string();
     if (shownView(window, "zqr.navigation.generating"))

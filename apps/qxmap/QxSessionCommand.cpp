@@ -164,7 +164,8 @@ constexpr StepForm mscSteps[] = {{"wait", 0, 0, nullptr},
                                  {"instruction", 1, 0, nullptr},
                                  {"next", 0, 0, nullptr},
                                  {"back", 0, 0, nullptr},
-                                 {"list", 1, 0, nullptr}};
+                                 {"list", 1, 0, nullptr},
+                                 {"options", 0, 0, nullptr}};
 
 bool isStepName(const std::string& word)
 {

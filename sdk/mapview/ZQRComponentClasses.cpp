@@ -31,6 +31,7 @@
 #include "sdk/navigation/ZQRNavigationInstructionSource.h"
 #include "sdk/navigation/ZQRNavigationView.h"
 #include "sdk/navigation/ZQRRouteComputer.h"
+#include "sdk/navigation/ZQRRouteController.h"
 #include "sdk/navigationoverlay/ZQRNavigationOverlay.h"
 #include "sdk/overlays/ZQROverlayViewManager.h"
 #include "sdk/parameters/ZQRParametersLoader.h"
@@ -117,6 +118,7 @@ void ZQRComponentRegistry::addLayerClasses(ZQRComponentRegistry& registry)
     ZQRPlaceSelectedSolver::registerClass(registry);
     ZQRResourceManager::registerClass(registry);
     ZQRRouteComputer::registerClass(registry);
+    ZQRRouteController::registerClass(registry);
     ZQRRouteSetupController::registerClass(registry);
     ZQRRouteSetupView::registerClass(registry);
     ZQRRouteView::registerClass(registry);
