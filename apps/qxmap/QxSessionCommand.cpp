@@ -10,6 +10,7 @@
 #include "QxScreenTouches.h"
 #include "QxSelectorSteps.h"
 #include "QxSessionListeners.h"
+#include "QxSetupSteps.h"
 #include "camera/ZQRCameraHeading.h"
 #include "camera/ZQRCameraPitch.h"
 #include "camera/ZQRCameraUpdate.h"
@@ -114,6 +115,12 @@ bool isMagnetic(const std::string& word)
     return word == "magnetic";
 }
 
+// A setup step's words; "back" is the editor's button there, not the navigation view's step.
+bool isSetupWord(const std::string& word)
+{
+    return !isStepName(word) || word == "back";
+}
+
 bool isCameraSetting(const std::string& word)
 {
     return word == "animated" || word.rfind("heading=", 0) == 0 || word.rfind("pitch=", 0) == 0 ||
@@ -165,7 +172,8 @@ constexpr StepForm mscSteps[] = {{"wait", 0, 0, nullptr},
                                  {"next", 0, 0, nullptr},
                                  {"back", 0, 0, nullptr},
                                  {"list", 1, 0, nullptr},
-                                 {"options", 0, 0, nullptr}};
+                                 {"options", 0, 0, nullptr},
+                                 {"setup", 0, 3, isSetupWord}};
 
 bool isStepName(const std::string& word)
 {
@@ -229,6 +237,8 @@ std::string checkStep(const QxSessionCommand::Step& step)
         return QxSelectorSteps::check(a);
     if (step.mName == "pin")
         return QxPinSteps::check(a);
+    if (step.mName == "setup")
+        return QxSetupSteps::check(a);
     if (QxNavigationSteps::isStep(step.mName))
         return QxNavigationSteps::check(step.mName, a);
     if (step.mName == "direction" && a[0] != "ltr" && a[0] != "rtl")
@@ -838,6 +848,12 @@ int QxSessionCommand::run(std::ostream& out, std::ostream& err)
             }
             out << "walk: " << std::lround(walk->getWalked()) << " of " << std::lround(walk->getLength()) << " m"
                 << std::endl;
+        } else if (step.mName == "setup") {
+            std::string error;
+            const std::string shown = QxSetupSteps::run(window, a, advance, error);
+            if (!error.empty())
+                return fail("setup: " + error);
+            out << "setup: " << shown << std::endl;
         } else if (QxNavigationSteps::isStep(step.mName)) {
             loop.runUntilIdle();
             std::string error;

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <iostream>
+#include <set>
 
 namespace platform {
 
@@ -88,6 +90,10 @@ TableView::TableView(const Rect& frame) : View(frame)
 TableView::~TableView()
 {
     stopScrollAnimation();
+    if (mRowTimer != 0)
+        RunLoop::main().removeTimer(mRowTimer);
+    for (RowSlide& slide : mSlides)
+        slide.mCell->mTableView = nullptr;
     for (auto& [indexPath, cell] : mVisibleCells)
         cell->mTableView = nullptr;
     for (auto& [identifier, pool] : mPools)
@@ -132,6 +138,7 @@ void TableView::setDelegate(const std::shared_ptr<TableViewDelegate>& delegate)
 
 void TableView::reloadData()
 {
+    finishRowAnimation();
     const auto cells = mVisibleCells;
     for (const auto& [indexPath, cell] : cells)
         recycle(cell);
@@ -383,6 +390,10 @@ void TableView::cellWasTapped(TableViewCell& cell)
 
 void TableView::recycle(const std::shared_ptr<TableViewCell>& cell)
 {
+    // A cell that goes back to its pool mid-slide may come out for another row: its slide ends here.
+    mSlides.erase(std::remove_if(mSlides.begin(), mSlides.end(),
+                                 [&cell](const RowSlide& slide) { return slide.mCell == cell && !slide.mLeaves; }),
+                  mSlides.end());
     cell->removeFromSuperview();
     cell->mTableView = this;
     mPools[cell->getReuseIdentifier()].push_back(cell);
@@ -469,7 +480,7 @@ void TableView::showRows(const Rect& visible)
                 mSections[size_t(indexPath.mSection)].mEstimated[size_t(indexPath.mRow)]) {
                 mVisibleCells.erase(indexPath);
                 recycle(cell);
-            } else if (!(cell->getFrame() == rect)) {
+            } else if (!(cell->getFrame() == rect) && !isSliding(*cell)) {
                 cell->setFrame(rect);
             }
         }
@@ -546,6 +557,331 @@ void TableView::showFooters(const Rect& visible)
         if (delegate)
             delegate->willDisplayFooterView(*this, *footer, section);
     }
+}
+
+} // namespace platform
+
+namespace platform {
+
+namespace {
+
+std::string describeRow(const IndexPath& indexPath)
+{
+    return "row " + std::to_string(indexPath.mRow) + " of section " + std::to_string(indexPath.mSection);
+}
+
+// Where a row's cell slides to (or from) beside its place.
+Rect slidOut(const Rect& frame, TableView::RowAnimation animation, double width)
+{
+    switch (animation) {
+    case TableView::RowAnimation::eRight:
+        return Rect{{frame.origin.x + width, frame.origin.y}, frame.size};
+    case TableView::RowAnimation::eLeft:
+        return Rect{{frame.origin.x - width, frame.origin.y}, frame.size};
+    case TableView::RowAnimation::eNone:
+        break;
+    }
+    return frame;
+}
+
+Rect between(const Rect& from, const Rect& to, double t)
+{
+    const auto mix = [t](double a, double b) { return a + (b - a) * t; };
+    return Rect{{mix(from.origin.x, to.origin.x), mix(from.origin.y, to.origin.y)},
+                {mix(from.size.width, to.size.width), mix(from.size.height, to.size.height)}};
+}
+
+constexpr auto kRowAnimationStep = std::chrono::microseconds(16667);
+
+} // namespace
+
+void TableView::beginUpdates()
+{
+    ++mUpdateDepth;
+}
+
+bool TableView::endUpdates(std::function<void()> completion)
+{
+    if (completion)
+        mBatchCompletions.push_back(std::move(completion));
+    if (mUpdateDepth > 0)
+        --mUpdateDepth;
+    if (mUpdateDepth > 0)
+        return true;
+    mUpdateError.clear();
+    // After the update: slides it cut short have run their own completions by then.
+    const auto settle = [this]() {
+        for (std::function<void()>& batch : mBatchCompletions)
+            mRowCompletions.push_back(std::move(batch));
+        mBatchCompletions.clear();
+        if (mRowTimer == 0)
+            runRowCompletions();
+    };
+    if (mNeedsReload) {
+        // Nothing was read yet: the next layout reads the rows as they are now.
+        mInserted.clear();
+        mDeleted.clear();
+        mReloaded.clear();
+        settle();
+        return true;
+    }
+    mUpdateError = checkUpdate();
+    if (!mUpdateError.empty()) {
+        std::cerr << "TableView: invalid batch update, the table reloads: " << mUpdateError << std::endl;
+        mInserted.clear();
+        mDeleted.clear();
+        mReloaded.clear();
+        reloadData();
+        settle();
+        return false;
+    }
+    applyUpdate();
+    settle();
+    return true;
+}
+
+void TableView::runRowCompletions()
+{
+    const std::vector<std::function<void()>> completions = std::move(mRowCompletions);
+    mRowCompletions.clear();
+    for (const std::function<void()>& completion : completions)
+        completion();
+}
+
+void TableView::insertRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths, RowAnimation animation)
+{
+    beginUpdates();
+    for (const IndexPath& indexPath : indexPaths)
+        mInserted.push_back({indexPath, animation});
+    endUpdates();
+}
+
+void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths, RowAnimation animation)
+{
+    beginUpdates();
+    for (const IndexPath& indexPath : indexPaths)
+        mDeleted.push_back({indexPath, animation});
+    endUpdates();
+}
+
+void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths, RowAnimation animation)
+{
+    beginUpdates();
+    for (const IndexPath& indexPath : indexPaths)
+        mReloaded.push_back({indexPath, animation});
+    endUpdates();
+}
+
+std::string TableView::checkUpdate() const
+{
+    const auto dataSource = getDataSource();
+    const int64_t sections =
+        dataSource ? dataSource->numberOfSectionsInTableView(const_cast<TableView&>(*this)) : 0;
+    if (sections != numberOfSections())
+        return "the data source has " + std::to_string(sections) + " sections, the table " +
+               std::to_string(numberOfSections()) + "; sections are not inserted or deleted by row updates";
+    std::set<IndexPath> before;
+    std::set<IndexPath> after;
+    for (const auto* list : {&mDeleted, &mReloaded})
+        for (const PendingUpdate& update : *list) {
+            if (update.mIndexPath.mRow < 0 ||
+                update.mIndexPath.mRow >= numberOfRowsInSection(update.mIndexPath.mSection))
+                return describeRow(update.mIndexPath) + " is deleted or reloaded but was not in the table";
+            if (!before.insert(update.mIndexPath).second)
+                return describeRow(update.mIndexPath) + " is deleted or reloaded twice";
+        }
+    std::vector<int64_t> inserted(static_cast<size_t>(sections), 0);
+    std::vector<int64_t> deleted(static_cast<size_t>(sections), 0);
+    for (const PendingUpdate& update : mDeleted)
+        ++deleted[size_t(update.mIndexPath.mSection)];
+    for (const PendingUpdate& update : mInserted) {
+        const IndexPath& path = update.mIndexPath;
+        if (path.mSection < 0 || path.mSection >= sections)
+            return describeRow(path) + " is inserted into a section the table does not have";
+        ++inserted[size_t(path.mSection)];
+        if (!after.insert(path).second)
+            return describeRow(path) + " is inserted twice";
+    }
+    for (int64_t section = 0; section < sections; ++section) {
+        const int64_t old = numberOfRowsInSection(section);
+        const int64_t now =
+            std::max<int64_t>(0, dataSource->numberOfRowsInSection(const_cast<TableView&>(*this), section));
+        const int64_t expected = old - deleted[size_t(section)] + inserted[size_t(section)];
+        if (now != expected)
+            return "section " + std::to_string(section) + " has " + std::to_string(now) +
+                   " rows after the update but " + std::to_string(old) + " before, with " +
+                   std::to_string(inserted[size_t(section)]) + " inserted and " +
+                   std::to_string(deleted[size_t(section)]) + " deleted";
+    }
+    for (const IndexPath& path : after)
+        if (path.mRow < 0 || path.mRow >= std::max<int64_t>(0, dataSource->numberOfRowsInSection(
+                                                                   const_cast<TableView&>(*this), path.mSection)))
+            return describeRow(path) + " is inserted past the end of its section";
+    return {};
+}
+
+void TableView::applyUpdate()
+{
+    finishRowAnimation();
+    const std::vector<PendingUpdate> inserted = std::move(mInserted);
+    const std::vector<PendingUpdate> deleted = std::move(mDeleted);
+    const std::vector<PendingUpdate> reloaded = std::move(mReloaded);
+    mInserted.clear();
+    mDeleted.clear();
+    mReloaded.clear();
+
+    // Old rows that stay, in order, take the new rows that were not inserted, in order.
+    std::map<IndexPath, RowAnimation> gone;
+    for (const PendingUpdate& update : deleted)
+        gone[update.mIndexPath] = update.mAnimation;
+    std::map<IndexPath, RowAnimation> fresh;
+    for (const PendingUpdate& update : inserted)
+        fresh[update.mIndexPath] = update.mAnimation;
+    std::map<IndexPath, RowAnimation> renewed;
+    for (const PendingUpdate& update : reloaded)
+        renewed[update.mIndexPath] = update.mAnimation;
+    std::map<IndexPath, IndexPath> moved;
+    const std::vector<int64_t> oldCounts = [this] {
+        std::vector<int64_t> counts;
+        for (int64_t section = 0; section < numberOfSections(); ++section)
+            counts.push_back(numberOfRowsInSection(section));
+        return counts;
+    }();
+    const double width = getBounds().size.width;
+
+    std::map<IndexPath, Rect> oldFrames;
+    for (const auto& [indexPath, cell] : mVisibleCells)
+        oldFrames[indexPath] = cell->getFrame();
+    std::optional<IndexPath> selected = mSelectedRow;
+    mSelectedRow.reset();
+
+    std::vector<RowSlide> slides;
+    std::map<IndexPath, std::shared_ptr<TableViewCell>> kept;
+    std::map<IndexPath, RowAnimation> incoming = fresh;
+    for (size_t section = 0; section < oldCounts.size(); ++section) {
+        int64_t newRow = 0;
+        for (int64_t row = 0; row < oldCounts[section]; ++row) {
+            const IndexPath old{int64_t(section), row};
+            if (gone.count(old))
+                continue;
+            while (fresh.count(IndexPath{int64_t(section), newRow}))
+                ++newRow;
+            const IndexPath now{int64_t(section), newRow++};
+            moved[old] = now;
+            if (const auto renew = renewed.find(old); renew != renewed.end())
+                incoming[now] = renew->second;
+        }
+    }
+    for (const auto& [indexPath, cell] : mVisibleCells) {
+        const auto target = moved.find(indexPath);
+        const auto renew = renewed.find(indexPath);
+        if (target == moved.end() || renew != renewed.end()) {
+            const RowAnimation animation = target == moved.end() ? gone[indexPath] : renew->second;
+            if (animation == RowAnimation::eNone) {
+                recycle(cell);
+                continue;
+            }
+            slides.push_back(RowSlide{cell, cell->getFrame(), slidOut(cell->getFrame(), animation, width), true});
+            continue;
+        }
+        kept[target->second] = cell;
+    }
+    if (selected) {
+        const auto target = moved.find(*selected);
+        if (target != moved.end() && !renewed.count(*selected))
+            mSelectedRow = target->second;
+    }
+
+    // The new heights, read as a reload reads them; the cells that stay wait at their old frames.
+    mVisibleCells = std::move(kept);
+    readSections();
+    for (const auto& [indexPath, cell] : mVisibleCells) {
+        const auto old =
+            std::find_if(moved.begin(), moved.end(), [&](const auto& entry) { return entry.second == indexPath; });
+        const Rect from =
+            old != moved.end() && oldFrames.count(old->first) ? oldFrames[old->first] : cell->getFrame();
+        slides.push_back(RowSlide{cell, from, rectForRowAtIndexPath(indexPath), false});
+    }
+    // Rows coming in get their cells from the data source as a layout gives them.
+    const std::set<TableViewCell*> before = [this] {
+        std::set<TableViewCell*> cells;
+        for (const auto& [indexPath, cell] : mVisibleCells)
+            cells.insert(cell.get());
+        return cells;
+    }();
+    showRows(getBounds());
+    for (const auto& [indexPath, cell] : mVisibleCells) {
+        if (before.count(cell.get()))
+            continue;
+        const Rect to = rectForRowAtIndexPath(indexPath);
+        const auto animation = incoming.find(indexPath);
+        const Rect from = animation == incoming.end() ? to : slidOut(to, animation->second, width);
+        slides.push_back(RowSlide{cell, from, to, false});
+    }
+    startRowAnimation(std::move(slides));
+}
+
+bool TableView::isSliding(const TableViewCell& cell) const
+{
+    return std::any_of(mSlides.begin(), mSlides.end(),
+                       [&cell](const RowSlide& slide) { return slide.mCell.get() == &cell; });
+}
+
+void TableView::startRowAnimation(std::vector<RowSlide> slides)
+{
+    slides.erase(std::remove_if(slides.begin(), slides.end(),
+                                [this](const RowSlide& slide) {
+                                    // A row that went out of view on the way has no cell to move.
+                                    if (!slide.mLeaves && slide.mCell->getSuperview() != this)
+                                        return true;
+                                    if (!(slide.mFrom == slide.mTo))
+                                        return false;
+                                    slide.mCell->setFrame(slide.mTo);
+                                    if (slide.mLeaves)
+                                        recycle(slide.mCell);
+                                    return true;
+                                }),
+                 slides.end());
+    if (slides.empty())
+        return;
+    mSlides = std::move(slides);
+    for (RowSlide& slide : mSlides)
+        slide.mCell->setFrame(slide.mFrom);
+    const RunLoop::Clock::time_point start = RunLoop::now();
+    // The timer is removed with the table (destructor), so the raw pointer never outlives it.
+    mRowTimer = RunLoop::main().addTimer(kRowAnimationStep, [this, start] {
+        const double elapsed = std::chrono::duration<double>(RunLoop::now() - start).count();
+        const double progress = std::min(1.0, elapsed / kRowAnimationSeconds);
+        if (progress >= 1.0) {
+            finishRowAnimation();
+            setNeedsLayout();
+            return;
+        }
+        const double eased = scrollEaseInOut(progress);
+        for (RowSlide& slide : mSlides)
+            // A row scrolled out of view meanwhile went back to its pool; its slide has nothing to move.
+            if (slide.mCell->getSuperview() == this)
+                slide.mCell->setFrame(between(slide.mFrom, slide.mTo, eased));
+    });
+}
+
+void TableView::finishRowAnimation()
+{
+    if (mRowTimer != 0)
+        RunLoop::main().removeTimer(mRowTimer);
+    mRowTimer = 0;
+    const std::vector<RowSlide> slides = std::move(mSlides);
+    mSlides.clear();
+    for (const RowSlide& slide : slides) {
+        if (slide.mLeaves) {
+            recycle(slide.mCell);
+        } else if (slide.mCell->getSuperview() == this) {
+            const std::optional<IndexPath> row = indexPathForCell(*slide.mCell);
+            slide.mCell->setFrame(row ? rectForRowAtIndexPath(*row) : slide.mTo);
+        }
+    }
+    if (mUpdateDepth == 0)
+        runRowCompletions();
 }
 
 } // namespace platform

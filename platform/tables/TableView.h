@@ -40,6 +40,18 @@ public:
         eBottom
     };
 
+    // How the rows of a batch update come and go: eRight slides a row out to the right (or in from the
+    // right), eLeft the same on the left; eNone swaps at once. Rows that stay move to their new places
+    // over the same time.
+    enum class RowAnimation
+    {
+        eNone,
+        eRight,
+        eLeft
+    };
+    // How long the rows of a batch update slide, on the main run loop's clock.
+    static constexpr double kRowAnimationSeconds = 0.3;
+
     using CellFactory = std::function<std::shared_ptr<TableViewCell>(const std::string& reuseIdentifier)>;
 
     explicit TableView(const Rect& frame = {});
@@ -63,6 +75,26 @@ public:
 
     // Forgets every row and its selection; the next layout asks the data source and the delegate again.
     void reloadData();
+
+    // Batch updates. Between beginUpdates and the matching endUpdates (they nest), deletions and reloads
+    // name rows as they were before the batch, insertions as they are after it; a call outside a batch is a
+    // batch of its own. At the outermost endUpdates the data source must already hold the new rows: each
+    // section's new count must be its old count less the deletions plus the insertions, every row named
+    // must exist on its side, and no row may be named twice. Then the rows that stay keep their cells and
+    // move to their new places while deleted and reloaded rows slide out and inserted and reloaded ones
+    // slide in, over kRowAnimationSeconds; a deleted row's cell leaves the table when its slide ends.
+    // Otherwise (or when the table has not read its rows yet) the table reloads, and a batch that did not
+    // fit answers false and tells why in getUpdateError() (empty after a batch that fit).
+    // The completion runs once the table has settled: when the slides end (or a reload cuts them short),
+    // or at once when nothing slides or the batch is still open (it then joins the outermost batch's).
+    void beginUpdates();
+    bool endUpdates(std::function<void()> completion = {});
+    void insertRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths, RowAnimation animation);
+    void deleteRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths, RowAnimation animation);
+    void reloadRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths, RowAnimation animation);
+    const std::string& getUpdateError() const { return mUpdateError; }
+    // Whether rows of a batch update are still sliding.
+    bool isAnimatingRows() const { return mRowTimer != 0; }
 
     // Points; rows 44 and footers 0 high unless the delegate says otherwise. kAutomaticDimension: rows size
     // themselves.
@@ -140,6 +172,28 @@ private:
     // height changed.
     bool measureRow(const IndexPath& indexPath, const std::shared_ptr<TableViewCell>& cell);
     void stopScrollAnimation();
+    // A row of a batch update on its way: its cell moves from one frame to another.
+    struct RowSlide
+    {
+        std::shared_ptr<TableViewCell> mCell;
+        Rect mFrom;
+        Rect mTo;
+        // The cell leaves the table when the slide ends.
+        bool mLeaves = false;
+    };
+    struct PendingUpdate
+    {
+        IndexPath mIndexPath;
+        RowAnimation mAnimation = RowAnimation::eNone;
+    };
+    // Checks the batch against the data source; the reason it does not fit, or empty.
+    std::string checkUpdate() const;
+    void applyUpdate();
+    // Ends the slides at once: cells at their targets, leaving cells back in their pools.
+    void finishRowAnimation();
+    void startRowAnimation(std::vector<RowSlide> slides);
+    bool isSliding(const TableViewCell& cell) const;
+    void runRowCompletions();
     void recycle(const std::shared_ptr<TableViewCell>& cell);
     void showRows(const Rect& visible);
     void showFooters(const Rect& visible);
@@ -161,6 +215,18 @@ private:
     // The scroll animation's timer on the main run loop; 0 while none runs.
     unsigned mScrollTimer = 0;
     double mSectionFooterHeight = 0.0;
+    // The batch being collected and how deep begin/end nest.
+    int mUpdateDepth = 0;
+    std::vector<PendingUpdate> mInserted;
+    std::vector<PendingUpdate> mDeleted;
+    std::vector<PendingUpdate> mReloaded;
+    std::string mUpdateError;
+    std::vector<RowSlide> mSlides;
+    unsigned mRowTimer = 0;
+    // What runs when the slides end, in the order the batches asked.
+    std::vector<std::function<void()>> mRowCompletions;
+    // Those of the batch still open.
+    std::vector<std::function<void()>> mBatchCompletions;
     bool mAllowsSelection = true;
     bool mNeedsReload = true;
 };

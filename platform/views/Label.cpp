@@ -70,9 +70,24 @@ void Label::layoutSubviews()
         invalidateIntrinsicContentSize();
 }
 
+void Label::setEnabled(bool enabled)
+{
+    mEnabled = enabled;
+}
+
 void Label::drawContent(Painter& painter) const
 {
-    painter.drawText(mContent, getBounds(), mStyle);
+    if (mEnabled) {
+        painter.drawText(mContent, getBounds(), mStyle);
+        return;
+    }
+    constexpr double kDimmed = 0.4;
+    TextStyle style = mStyle;
+    style.mColor.alpha *= kDimmed;
+    AttributedString content = mContent;
+    for (AttributedString::ColorRange& range : content.mColors)
+        range.mColor.alpha *= kDimmed;
+    painter.drawText(content, getBounds(), style);
 }
 
 } // namespace platform

@@ -36,6 +36,10 @@ public:
     // Negative counts are 0.
     void setNumberOfLines(int lines);
 
+    // A disabled label draws its text dimmed (colour ranges too), as a control it names is disabled.
+    bool isEnabled() const { return mEnabled; }
+    void setEnabled(bool enabled);
+
     // The text's size rounded up to whole points: on one line, or, for a label of more lines than one,
     // wrapped at the width the label has (when it has one).
     Size intrinsicContentSize() const override;
@@ -51,6 +55,7 @@ private:
     TextStyle mStyle;
     // The width the last layout saw.
     double mLaidOutWidth = 0.0;
+    bool mEnabled = true;
 };
 
 } // namespace platform

@@ -247,5 +247,5 @@ TEST(SdkResources, TheIconGeneratorGivesTheSameBytesEveryRun)
         EXPECT_EQ(readFile(entry.path().string()), readFile(ZQRMapView::getBundle() + "/" + name)) << name;
         ++compared;
     }
-    EXPECT_EQ(compared, 114u);
+    EXPECT_EQ(compared, 126u);
 }

@@ -341,6 +341,55 @@ void closeCross(cairo_t* cr)
     cairo_stroke(cr);
 }
 
+// The route editor's add row: a plus in the foreground on the round button face.
+void plus(cairo_t* cr)
+{
+    buttonFace(cr);
+    cairo_move_to(cr, 20.0, 12.0);
+    cairo_line_to(cr, 20.0, 28.0);
+    cairo_move_to(cr, 12.0, 20.0);
+    cairo_line_to(cr, 28.0, 20.0);
+    foreground(cr);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_width(cr, 3.0);
+    cairo_stroke(cr);
+}
+
+// The route editor's stops: the start a ring, a stop on the way a small dot, the end a flag, each in the
+// foreground on the round button face.
+void instructionStart(cairo_t* cr)
+{
+    buttonFace(cr);
+    circle(cr, 20.0, 20.0, 7.0);
+    foreground(cr);
+    cairo_set_line_width(cr, 3.5);
+    cairo_stroke(cr);
+}
+
+void instructionWaypoint(cairo_t* cr)
+{
+    buttonFace(cr);
+    circle(cr, 20.0, 20.0, 5.0);
+    foreground(cr);
+    cairo_fill(cr);
+}
+
+void instructionEnd(cairo_t* cr)
+{
+    buttonFace(cr);
+    cairo_move_to(cr, 15.0, 29.0);
+    cairo_line_to(cr, 15.0, 11.0);
+    foreground(cr);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_width(cr, 2.5);
+    cairo_stroke(cr);
+    cairo_move_to(cr, 15.0, 11.0);
+    cairo_line_to(cr, 27.0, 15.0);
+    cairo_line_to(cr, 15.0, 19.0);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+}
+
 // The place card's route button: a turn arrow in the foreground on a background disc with a stroke ring.
 void navigation(cairo_t* cr)
 {
@@ -386,6 +435,10 @@ const std::vector<SdkIcon>& sdkIcons()
         {"icon_arrow_left", 40, 40, arrowLeft},
         {"icon_close", 40, 40, closeCross},
         {"icon_navigation", 40, 40, navigation},
+        {"icon_plus", 40, 40, plus},
+        {"icon_instruction_start", 40, 40, instructionStart},
+        {"icon_instruction_waypoint", 40, 40, instructionWaypoint},
+        {"icon_instruction_end", 40, 40, instructionEnd},
         {"marker_track_base", 16, 64, trackBase},
         {"marker_instruction_go_straight", 48, 48, maneuverMarker<1>},
         {"marker_instruction_turn_gentle_right", 48, 48, maneuverMarker<2>},
