@@ -76,6 +76,7 @@ set(QX_UNITY_SKIP
     tests/platform/ConstraintLayoutTest.cpp
     tests/platform/ImageTest.cpp
     tests/platform/PaintedViewsTest.cpp
+    tests/places/RunTimePlacesTest.cpp
     tests/renderer/FrameTest.cpp
     tests/renderer/LinkPixelTest.cpp
     tests/renderer/MarkerPixelTest.cpp

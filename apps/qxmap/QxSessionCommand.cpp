@@ -5,6 +5,7 @@
 #include "QxEngineViews.h"
 #include "QxNavigationSteps.h"
 #include "QxPinSteps.h"
+#include "QxPlaceSteps.h"
 #include "QxRouteQuery.h"
 #include "QxRouteWalk.h"
 #include "QxScreenTouches.h"
@@ -173,7 +174,11 @@ constexpr StepForm mscSteps[] = {{"wait", 0, 0, nullptr},
                                  {"back", 0, 0, nullptr},
                                  {"list", 1, 0, nullptr},
                                  {"options", 0, 0, nullptr},
-                                 {"setup", 0, 3, isSetupWord}};
+                                 {"setup", 0, 3, isSetupWord},
+                                 {"add-place", 2, 2, QxPlaceSteps::isRunTimePlaceSetting},
+                                 {"move-place", 2, 1, QxPlaceSteps::isRunTimePlaceSetting},
+                                 {"resize-place", 2, 1, QxPlaceSteps::isRunTimePlaceSetting},
+                                 {"remove-place", 1, 0, nullptr}};
 
 bool isStepName(const std::string& word)
 {
@@ -241,6 +246,8 @@ std::string checkStep(const QxSessionCommand::Step& step)
         return QxSetupSteps::check(a);
     if (QxNavigationSteps::isStep(step.mName))
         return QxNavigationSteps::check(step.mName, a);
+    if (QxPlaceSteps::isRunTimePlaceStep(step.mName))
+        return QxPlaceSteps::checkRunTimePlaceStep(step.mName, a);
     if (step.mName == "direction" && a[0] != "ltr" && a[0] != "rtl")
         return "direction is ltr or rtl, not '" + a[0] + "'";
     // A name is a file of the output folder, never a path elsewhere.
@@ -608,6 +615,8 @@ int QxSessionCommand::run(std::ostream& out, std::ostream& err)
     };
     // The host's labels pinned to the map.
     QxPinSteps pins;
+    // The host's own places, added, moved, resized and removed at run time.
+    QxPlaceSteps places;
     load();
     // The last route step's query, and the walk along the route a navigate step showed.
     std::optional<QxRouteQuery> lastRoute;
@@ -854,6 +863,9 @@ int QxSessionCommand::run(std::ostream& out, std::ostream& err)
             if (!error.empty())
                 return fail("setup: " + error);
             out << "setup: " << shown << std::endl;
+        } else if (QxPlaceSteps::isRunTimePlaceStep(step.mName)) {
+            loop.runUntilIdle();
+            out << places.runRunTimePlaceStep(*view, step.mName, a) << std::endl;
         } else if (QxNavigationSteps::isStep(step.mName)) {
             loop.runUntilIdle();
             std::string error;

@@ -71,7 +71,8 @@ void ZQRPlaceDataSource::registerClass(ZQRComponentRegistry& registry)
         .handles(&ZQRPlaceDataSource::handleMapLoaded)
         .handles(&ZQRPlaceDataSource::handleParametersLoaded)
         .handles(&ZQRPlaceDataSource::handleState)
-        .handles(&ZQRPlaceDataSource::handleMapReadyForPlaceUpdateReply);
+        .handles(&ZQRPlaceDataSource::handleMapReadyForPlaceUpdateReply)
+        .handles(&ZQRPlaceDataSource::handlePositionUtilsReady);
 }
 
 void ZQRPlaceDataSource::load()
@@ -306,33 +307,6 @@ bool ZQRPlaceDataSource::setPlaceColor(const std::map<std::string, platform::Col
 }
 
 bool ZQRPlaceDataSource::resetPlaceColor(const std::vector<std::string>&)
-{
-    return false;
-}
-
-bool ZQRPlaceDataSource::addPlaceID(const std::string&, const std::string&, const std::string&, const ZQRPosition&)
-{
-    return false;
-}
-
-bool ZQRPlaceDataSource::addPlaceID(const std::string&, const std::string&, const std::string&, const ZQRPosition&,
-                                    const ZQRPlaceSize&, int64_t, int64_t, int64_t, const ZQRPlaceOrientation&,
-                                    const ZQRPlaceVisibilityRamp&)
-{
-    return false;
-}
-
-bool ZQRPlaceDataSource::removePlaceID(const std::string&)
-{
-    return false;
-}
-
-bool ZQRPlaceDataSource::setPlaceID(const std::string&, const ZQRPosition&, bool)
-{
-    return false;
-}
-
-bool ZQRPlaceDataSource::setPlaceID(const std::string&, const ZQRPlaceSize&, bool)
 {
     return false;
 }

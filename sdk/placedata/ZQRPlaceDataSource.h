@@ -1,10 +1,14 @@
 #pragma once
+#include "foundation/QxReferenced.h"
 #include "framework/ZQRPlaceInterface.h"
 #include "sdk/framework/ZQRComponent.h"
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +22,10 @@ class ZQRMapReadyForPlaceUpdateReplySignal;
 class ZQRParametersLoadedSignal;
 class ZQRPlaceDao;
 class ZQRPoi;
+class ZQRPlaceDynamic;
 class ZQRPoiDao;
+class ZQRPositionUtils;
+class ZQRPositionUtilsReadySignal;
 class ZQRStateSignal;
 class ZQRVenueLayout;
 
@@ -27,6 +34,9 @@ class QxIApplication;
 }
 namespace QxEngine {
 class QxPosition;
+}
+namespace Qx3DModule {
+class QxPoint;
 }
 
 // The component "placeDataSource": owns the place data of a loaded map, its place, category and POI stores,
@@ -64,6 +74,8 @@ public:
     void handleParametersLoaded(const ZQRParametersLoadedSignal& signal);
     void handleState(const ZQRStateSignal& signal);
     void handleMapReadyForPlaceUpdateReply(const ZQRMapReadyForPlaceUpdateReplySignal& signal);
+    // Keeps the loaded map's position utilities (run-time places).
+    void handlePositionUtilsReady(const ZQRPositionUtilsReadySignal& signal);
 
     // ZQRPlaceInterface. Data that is not a JSON object with "places" or "categories" is ignored, and so is
     // data whose "places" or "categories" is not an object.
@@ -81,19 +93,38 @@ public:
     // without the venue layout.
     std::shared_ptr<ZQRPosition> getPlacePosition(const std::string& placeID) override;
     std::vector<ZQRPosition> getPlaceBoundingPositions(const std::string& placeID) override;
-    // Run-time places and colours are not offered yet: each answers false.
+    // Colours are not offered yet: each answers false.
     bool setPlaceID(const std::string& placeID, const platform::Color& color) override;
     bool resetPlaceIDColor(const std::string& placeID) override;
     bool setPlaceColor(const std::map<std::string, platform::Color>& colors) override;
     bool resetPlaceColor(const std::vector<std::string>& placeIDs) override;
+    // The host's own places (run-time places): each is a ZQRPlaceDynamic in the place store and an engine
+    // point with one icon marker in the layer of its position's floor, found again by an engine query on its
+    // tag "ID". Bodies in ZQRPlaceDataSourceRunTime.cpp.
+    //
+    // The short form: scale 20, anchor bottom centre, altitude as given, drawn on top, facing the camera,
+    // the default visibility ramp.
     bool addPlaceID(const std::string& placeID, const std::string& imageURL, const std::string& data,
                     const ZQRPosition& position) override;
+    // False, and nothing changes, for a position the position utilities refuse (all of them before they
+    // exist), an id of a place with place data, or data that makes no place (no "name"). A run-time place
+    // of the same id is removed first (announced). False, nothing kept and nothing announced, when the
+    // engine makes no point. Posts ZQRPlaceDataAddedSignal. The icon is the image of `imageURL` once the
+    // resource manager delivers it, an empty texture until then.
     bool addPlaceID(const std::string& placeID, const std::string& imageURL, const std::string& data,
                     const ZQRPosition& position, const ZQRPlaceSize& size, int64_t anchorMode,
                     int64_t altitudeMode, int64_t displayMode, const ZQRPlaceOrientation& orientation,
                     const ZQRPlaceVisibilityRamp& visibilityRamp) override;
+    // False for an id without a run-time place. Takes the point off the map when there is one and drops
+    // the place from the place and POI stores; posts ZQRPlaceDataRemovedSignal.
     bool removePlaceID(const std::string& placeID) override;
+    // Moves the point (the place keeps its creation position); animated over 0.5 s from where it stands
+    // when asked and the move is 0.1 m or more. False without the point, or for a position that is refused
+    // or has no layer (the place would leave the map for good). Posts ZQRPlaceDataPositionSignal.
     bool setPlaceID(const std::string& placeID, const ZQRPosition& position, bool animated) override;
+    // Sets the point's scale and constant-size distance. Animated (0.5 s), the point's local scale goes from
+    // 1 to new / own scale and is folded into the own scale when the run ends or is interrupted, so that the
+    // size shown is always the one last asked for; a point of scale 0 is resized at once.
     bool setPlaceID(const std::string& placeID, const ZQRPlaceSize& size, bool animated) override;
     // The places reached from the filter's target by a route shorter than its radius, by increasing length,
     // through the compute-route bridge ("computeRouteAPIBridge"): one request (the public defaults) from the
@@ -115,6 +146,17 @@ private:
     void appendLocaleTexts(const std::string& path, const std::string& language);
     // Fills the stores from the merged raw data.
     void populate();
+    // Run-time places' engine points (see addPlaceID).
+    bool addToMap(const ZQRPlaceDynamic& place);
+    void removeFromMap(const std::string& placeID);
+    QxEngine::QxRefPtr<Qx3DModule::QxPoint> getQxPointForPlaceID(const std::string& placeID) const;
+    // The engine layer of the position's scene (outside for a position without one); none without the venue
+    // layout or when the scene has no layer.
+    std::optional<std::string> layerNameForPosition(const ZQRPosition& position) const;
+    // Stops the point's resize and, when one of this place ran, folds the local scale it reached into the
+    // point's own scale. `run` set: only when that run is the place's latest (its end).
+    void settlePlaceScale(Qx3DModule::QxPoint& point, const std::string& placeID,
+                          std::optional<std::uint64_t> run);
     // Whether the target (a place identifier or a position) lies on the layer of the place's POI.
     bool isTargetOnLayerOfPlace(const ZQRPlaceFilter& filter, const std::string& placeID) const;
     // The engine position in the scene of the layer; false without the engine or the venue layout.
@@ -130,6 +172,15 @@ private:
     std::vector<nlohmann::json> mRawPlaceAndCategoryData;
     std::weak_ptr<ZQRVenueLayout> mVenueLayout;
     std::shared_ptr<ZQRBundleManifest> mBundleManifest;
+    std::shared_ptr<ZQRPositionUtils> mPositionUtils;
+    // The animated resizes not folded yet, by place: the local scale each ends at, and its run number.
+    struct ScaleRun
+    {
+        float mRatio = 1.0f;
+        std::uint64_t mRun = 0;
+    };
+    std::map<std::string, ScaleRun> mScaleRuns;
+    std::uint64_t mLastScaleRun = 0;
     // Expires with the component: a query's answer, which comes on a later turn, is dropped once it is gone.
     std::shared_ptr<int> mAlive = std::make_shared<int>(0);
 };

@@ -15,6 +15,7 @@
 #include "camera/QxCamera2.h"
 #include "camera/QxSinusoidalVectorOffsetFunctorDescriptor.h"
 #include "camera/QxStackedElement.h"
+#include "camera/QxVectorInterpolationFunctorDescriptor.h"
 #include "foundation/QxClock.h"
 #include "foundation/QxMatrix.h"
 #include "foundation/QxMetricSRS.h"
@@ -387,6 +388,66 @@ TEST_F(PointTest, ALocalAnimationOffsetsTheMarkersAndLeavesThePointInPlace)
     ManualClock::advance(1.0);
     viewer().update();
     EXPECT_NEAR(local->getLocalTransform().getTranslation().y(), 0.0f, 1e-3f);
+    point->setLayer(nullptr, true);
+    QxClock::setSource(nullptr);
+}
+
+// The local scale channel, with the vector interpolation an application builds for it (values as scene
+// positions, the default end time the animation's end), scales the markers by its value on top of the point's
+// own scale, which it leaves as it is.
+TEST_F(PointTest, ALocalScaleAnimationMultipliesThePointsOwnScale)
+{
+    ManualClock::msNow = 1000000000;
+    QxClock::setSource(&ManualClock::read);
+    viewer().updateProjection(400, 400);
+    // Within the visibility ramp: a point too near the camera is not updated.
+    viewer().getCamera()->setPosition(QxVec3f(0, -10, 10));
+    viewer().getCamera()->setOrientation(QxVec3f(0, 0.7071f, -0.7071f), QxVec3f(0, 0.7071f, 0.7071f),
+                                         QxVec3f(1, 0, 0));
+    QxEngine::QxRefPtr<QxPointDescriptor> descriptor = pointWith({icon()});
+    descriptor->mScale = 4.0f;
+    QxEngine::QxRefPtr<QxPoint> point = make(descriptor);
+    ASSERT_TRUE(point);
+    point->setLayer(markers, true);
+
+    QxEngine::QxRefPtr<QxEngine::QxVectorInterpolationFunctorDescriptor> grow =
+        QxEngine::QxVectorInterpolationFunctorDescriptor::create();
+    EXPECT_FLOAT_EQ(grow->mStartTime, 0.0f);
+    EXPECT_FLOAT_EQ(grow->mEndTime, -1.0f);
+    EXPECT_FALSE(grow->mSmooth);
+    grow->mStartPosition = scene(1, 1, 1);
+    grow->mEndPosition = scene(3, 3, 3);
+    QxEngine::QxRefPtr<QxEngine::QxAnimationDescriptor> animationDescriptor =
+        QxEngine::QxAnimationDescriptor::create();
+    animationDescriptor->mDuration = 0.5f;
+    animationDescriptor->mFunctors[QxEngine::QxAnimationChannels::mscLocalScaleChannel] = grow;
+    QxEngine::QxRefPtr<QxEngine::QxAnimation> animation = factory.instantiate(animationDescriptor);
+    ASSERT_TRUE(animation);
+    point->setAnimation("grow", animation);
+    viewer().update();
+    animation->start(-1.0f, -1.0f, -1.0f, -1.0f);
+    EXPECT_TRUE(viewer().isRedrawRequested());
+
+    struct Sample
+    {
+        double after;
+        float local;
+        bool playing;
+    };
+    for (const Sample& sample : {Sample{0.25, 2.0f, true}, Sample{0.5, 3.0f, false}}) {
+        SCOPED_TRACE(sample.after);
+        ManualClock::advance(sample.after);
+        viewer().update();
+        QxNode* local = child(child(child(&nodeOf(point))));
+        ASSERT_NE(local, nullptr);
+        ASSERT_EQ(local->getName(), QxEngine::QxAnimationChannels::mscLocalNode);
+        EXPECT_NEAR(local->getLocalTransform().getUniformScale(), sample.local, 1e-3f);
+        EXPECT_FLOAT_EQ(point->getScale(), 4.0f) << "the own scale stays";
+        const QxTransform& below = child(local)->getWorldTransform();
+        EXPECT_NEAR(below.getScale()[0] / nodeOf(point).getWorldTransform().getScale()[0], sample.local, 1e-3f)
+            << "the markers grow by the local scale on top of the point's";
+        EXPECT_EQ(animation->isPlaying(), sample.playing);
+    }
     point->setLayer(nullptr, true);
     QxClock::setSource(nullptr);
 }
