@@ -7,8 +7,8 @@
 class ZQRMapView;
 class ZQRSceneContext;
 
-// The session's places of the host, each put on the map at run time through the map view's place operations
-// and known to the map by its id.
+// The session's steps on the map's places through the map view's place interface: the host's own places,
+// each put on the map at run time and known to the map by its id, and the places' colours.
 class QxPlaceSteps
 {
 public:
@@ -25,6 +25,15 @@ public:
     // session's end.
     std::string runRunTimePlaceStep(ZQRMapView& view, const std::string& name,
                                     const std::vector<std::string>& arguments);
+
+    // Place colours: `color PLACE #RRGGBB[AA]` colours a place (a shop's shape, or a run-time place's icon),
+    // `reset-color PLACE` gives it back its own colours.
+    static bool isColorStep(const std::string& name);
+    // The reason the arguments of a colour step are wrong; empty when right.
+    static std::string checkColor(const std::string& name, const std::vector<std::string>& arguments);
+    // Runs a colour step; the reason it cannot be done (the map has no such place) when not, else empty.
+    static std::string runColor(ZQRMapView& view, const std::string& name,
+                                const std::vector<std::string>& arguments);
 
 private:
     // The floor each place was last put on, for moves that name none.

@@ -178,7 +178,9 @@ constexpr StepForm mscSteps[] = {{"wait", 0, 0, nullptr},
                                  {"add-place", 2, 2, QxPlaceSteps::isRunTimePlaceSetting},
                                  {"move-place", 2, 1, QxPlaceSteps::isRunTimePlaceSetting},
                                  {"resize-place", 2, 1, QxPlaceSteps::isRunTimePlaceSetting},
-                                 {"remove-place", 1, 0, nullptr}};
+                                 {"remove-place", 1, 0, nullptr},
+                                 {"color", 2, 0, nullptr},
+                                 {"reset-color", 1, 0, nullptr}};
 
 bool isStepName(const std::string& word)
 {
@@ -248,6 +250,8 @@ std::string checkStep(const QxSessionCommand::Step& step)
         return QxNavigationSteps::check(step.mName, a);
     if (QxPlaceSteps::isRunTimePlaceStep(step.mName))
         return QxPlaceSteps::checkRunTimePlaceStep(step.mName, a);
+    if (QxPlaceSteps::isColorStep(step.mName))
+        return QxPlaceSteps::checkColor(step.mName, a);
     if (step.mName == "direction" && a[0] != "ltr" && a[0] != "rtl")
         return "direction is ltr or rtl, not '" + a[0] + "'";
     // A name is a file of the output folder, never a path elsewhere.
@@ -866,6 +870,12 @@ int QxSessionCommand::run(std::ostream& out, std::ostream& err)
         } else if (QxPlaceSteps::isRunTimePlaceStep(step.mName)) {
             loop.runUntilIdle();
             out << places.runRunTimePlaceStep(*view, step.mName, a) << std::endl;
+        } else if (QxPlaceSteps::isColorStep(step.mName)) {
+            loop.runUntilIdle();
+            if (const std::string wrong = QxPlaceSteps::runColor(*view, step.mName, a); !wrong.empty())
+                return fail(step.mName + ": " + wrong);
+            out << step.mName << " " << a[0] << std::endl;
+            loop.runUntilIdle();
         } else if (QxNavigationSteps::isStep(step.mName)) {
             loop.runUntilIdle();
             std::string error;

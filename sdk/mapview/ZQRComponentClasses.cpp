@@ -39,6 +39,7 @@
 #include "sdk/parameters/ZQRThemeLoader.h"
 #include "sdk/placecard/ZQRPlaceInfoView.h"
 #include "sdk/placedata/ZQRPlaceDataSource.h"
+#include "sdk/placedata/ZQRPlaceOverlay.h"
 #include "sdk/places/ZQRCustomDataManager.h"
 #include "sdk/positions/ZQRUtilsController.h"
 #include "sdk/routesetup/ZQRRouteSetupController.h"
@@ -114,6 +115,7 @@ void ZQRComponentRegistry::addLayerClasses(ZQRComponentRegistry& registry)
     ZQRPlaceInfoAPIBridge::registerClass(registry);
     ZQRPlaceInfoView::registerClass(registry);
     ZQRPlaceListenerMediator::registerClass(registry);
+    ZQRPlaceOverlay::registerClass(registry);
     ZQRPlaceSelectedDispatcher::registerClass(registry);
     ZQRPlaceSelectedSolver::registerClass(registry);
     ZQRResourceManager::registerClass(registry);

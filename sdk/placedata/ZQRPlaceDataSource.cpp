@@ -291,26 +291,6 @@ bool ZQRPlaceDataSource::setPlaceID(const std::string& placeID, const std::strin
     return true;
 }
 
-bool ZQRPlaceDataSource::setPlaceID(const std::string&, const platform::Color&)
-{
-    return false;
-}
-
-bool ZQRPlaceDataSource::resetPlaceIDColor(const std::string&)
-{
-    return false;
-}
-
-bool ZQRPlaceDataSource::setPlaceColor(const std::map<std::string, platform::Color>&)
-{
-    return false;
-}
-
-bool ZQRPlaceDataSource::resetPlaceColor(const std::vector<std::string>&)
-{
-    return false;
-}
-
 void ZQRPlaceDataSource::queryPlacesWithFilter(std::shared_ptr<const ZQRPlaceFilter> filter,
                                                std::shared_ptr<ZQRPlaceFilterCallback> callback)
 {

@@ -93,7 +93,12 @@ public:
     // without the venue layout.
     std::shared_ptr<ZQRPosition> getPlacePosition(const std::string& placeID) override;
     std::vector<ZQRPosition> getPlaceBoundingPositions(const std::string& placeID) override;
-    // Colours are not offered yet: each answers false.
+    // Colours. A place with a surface (a shape of the map: a POI with an outline, and not a run-time place)
+    // is coloured through the map module, its shape in the colour made opaque and its foot in the colour's
+    // darker shade; any other place has the icon marker of its engine points (those tagged "ID" with its id)
+    // tinted, alpha kept. A reset gives shapes back the map's colours and icons white. An id without a POI is
+    // refused (false); in a map or list it does not stop the others. Every operation acts before it returns,
+    // so the last call made wins.
     bool setPlaceID(const std::string& placeID, const platform::Color& color) override;
     bool resetPlaceIDColor(const std::string& placeID) override;
     bool setPlaceColor(const std::map<std::string, platform::Color>& colors) override;
@@ -140,6 +145,10 @@ public:
     const std::vector<nlohmann::json>& getMRawPlaceAndCategoryData() const { return mRawPlaceAndCategoryData; }
 
 private:
+    // Whether the place is coloured as a shape rather than through its icon.
+    bool hasSurface(const std::string& placeID) const;
+    // Tints the icon markers of the place's engine points; nothing for a place with a surface.
+    void setIconPlaceID(const std::string& placeID, const platform::Color& color);
     // Appends the bundle's texts to the raw data and gives the host its turn.
     void loadPlaceData();
     // Appends the texts file's object under "locale" -> `language`, when the file and the key path exist.
