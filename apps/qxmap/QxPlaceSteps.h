@@ -7,8 +7,8 @@
 class ZQRMapView;
 class ZQRSceneContext;
 
-// The session's steps on the map's places through the map view's place interface: the host's places, each put
-// on the map at run time and known to the map by its id, and the colours of any place.
+// The session's steps on the map's places through the map view's place interface: the host's own places,
+// each put on the map at run time and known to the map by its id, and the places' colours.
 class QxPlaceSteps
 {
 public:

@@ -33,6 +33,7 @@
 #include "platform/runtime/NotificationCenter.h"
 #include "platform/runtime/RunLoop.h"
 #include "platform/runtime/VirtualClock.h"
+#include "platform/runtime/WorkerQueue.h"
 #include "platform/sensors/HeadingSource.h"
 #include "platform/storage/FileManager.h"
 #include "platform/tables/TableView.h"
@@ -172,16 +173,16 @@ constexpr StepForm mscSteps[] = {{"wait", 0, 0, nullptr},
                                  {"next", 0, 0, nullptr},
                                  {"back", 0, 0, nullptr},
                                  {"list", 1, 0, nullptr},
-                                 {"navigation", 0, 0, nullptr},
-                                 {"map", 0, 0, nullptr},
+                                 {"options", 0, 0, nullptr},
+                                 {"setup", 0, 3, isSetupWord},
                                  {"add-place", 2, 2, QxPlaceSteps::isRunTimePlaceSetting},
                                  {"move-place", 2, 1, QxPlaceSteps::isRunTimePlaceSetting},
                                  {"resize-place", 2, 1, QxPlaceSteps::isRunTimePlaceSetting},
                                  {"remove-place", 1, 0, nullptr},
-                                 {"setup", 0, 3, isSetupWord},
                                  {"color", 2, 0, nullptr},
                                  {"reset-color", 1, 0, nullptr},
-                                 {"options", 0, 0, nullptr}};
+                                 {"navigation", 0, 0, nullptr},
+                                 {"map", 0, 0, nullptr}};
 
 bool isStepName(const std::string& word)
 {
@@ -522,6 +523,16 @@ int QxSessionCommand::run(std::ostream& out, std::ostream& err)
     };
     searchCallback->mSearchViewDidCancel = [&out](ZQRMapView&) { out << "search didCancel" << std::endl; };
     platform::RunLoop& loop = platform::RunLoop::main();
+    // On the virtual clock, loading and filtering on other threads take no virtual time: time waits for them,
+    // so that what they deliver lands at the same frame on every run, however fast the machine.
+    struct BackgroundWorkReset
+    {
+        platform::RunLoop& mLoop;
+        ~BackgroundWorkReset() { mLoop.setBackgroundWork({}); }
+    } backgroundWorkReset{loop};
+    if (clock)
+        loop.setBackgroundWork(
+            [] { return QxEAGLView::isLoadingInBackground() || !platform::WorkerQueue::global().isIdle(); });
     // Runs until `done` or the wall-clock timeout. On the virtual clock time moves a frame whenever the loop has
     // nothing to do now, so that work other threads finish (loading) is waited for, not skipped.
     const auto runUntil = [&](const std::function<bool()>& done) {
@@ -863,15 +874,15 @@ int QxSessionCommand::run(std::ostream& out, std::ostream& err)
             }
             out << "walk: " << std::lround(walk->getWalked()) << " of " << std::lround(walk->getLength()) << " m"
                 << std::endl;
-        } else if (QxPlaceSteps::isRunTimePlaceStep(step.mName)) {
-            loop.runUntilIdle();
-            out << places.runRunTimePlaceStep(*view, step.mName, a) << std::endl;
         } else if (step.mName == "setup") {
             std::string error;
             const std::string shown = QxSetupSteps::run(window, a, advance, error);
             if (!error.empty())
                 return fail("setup: " + error);
             out << "setup: " << shown << std::endl;
+        } else if (QxPlaceSteps::isRunTimePlaceStep(step.mName)) {
+            loop.runUntilIdle();
+            out << places.runRunTimePlaceStep(*view, step.mName, a) << std::endl;
         } else if (QxPlaceSteps::isColorStep(step.mName)) {
             loop.runUntilIdle();
             if (const std::string wrong = QxPlaceSteps::runColor(*view, step.mName, a); !wrong.empty())

@@ -2,6 +2,7 @@
 
 #include "application/loading/QxConfig.h"
 #include "application/loading/QxLoadQueue.h"
+
 #include "application/loading/QxLoadRequest.h"
 #include "application/loading/QxLoadThread.h"
 #include "application/loading/QxLoadWorker.h"
@@ -9,8 +10,18 @@
 #include "foundation/QxStringToolbox.h"
 #include "foundation/QxThreadRole.h"
 #include "foundation/QxXmlNode.h"
+#include <mutex>
+#include <set>
 
 namespace QxEngine {
+
+namespace {
+
+// The pools with load threads, for the process-wide question; a pool leaves before its threads are joined.
+std::mutex gPoolsMutex;
+std::set<const QxEngine::QxLoadThreadPool*> gPools;
+
+} // namespace
 
 QxLoadThreadPool::QxLoadThreadPool(QxLoadQueue& queue, QxArchiveManager& archiveManager)
     : mQueue(queue), mArchiveManager(archiveManager)
@@ -48,11 +59,19 @@ void QxLoadThreadPool::start(const QxConfig* config)
             break;
         mThreads.push_back(std::move(thread));
     }
+    if (!mThreads.empty()) {
+        std::lock_guard<std::mutex> lock(gPoolsMutex);
+        gPools.insert(this);
+    }
 }
 
 void QxLoadThreadPool::stop()
 {
     QX_ASSERT_MAIN_THREAD();
+    {
+        std::lock_guard<std::mutex> lock(gPoolsMutex);
+        gPools.erase(this);
+    }
     for (const std::unique_ptr<QxLoadThread>& thread : mThreads)
         thread->setStopRequested(true);
     // The queue is cleared before the wake: clearing resets the queue's event, and a reset after the wake
@@ -87,6 +106,15 @@ int QxLoadThreadPool::getBusyCount() const
         if (thread->getWorker() && thread->getWorker()->isBusy())
             ++busy;
     return busy;
+}
+
+bool QxLoadThreadPool::isAnyLoadingInBackground()
+{
+    std::lock_guard<std::mutex> lock(gPoolsMutex);
+    for (const QxLoadThreadPool* pool : gPools)
+        if (pool->mQueue.size() > 0 || pool->getBusyCount() > 0)
+            return true;
+    return false;
 }
 
 std::string QxLoadThreadPool::describeThreads() const

@@ -51,6 +51,9 @@ public:
 
     // The load threads running a request.
     int getBusyCount() const;
+    // Whether any pool of the process has load threads running a request or requests queued for them. Any
+    // thread; pools are registered from their start to their stop.
+    static bool isAnyLoadingInBackground();
     // One line per load thread: "LoadThread <index> <type name of its request>", or "empty" when idle.
     std::string describeThreads() const;
 

@@ -35,6 +35,7 @@
 #include "objects/QxModelManager.h"
 #include "objects/QxTextLabelManager.h"
 #include "objects/QxVisual.h"
+#include "platform/runtime/VirtualClock.h"
 #include "renderer/QxDepthSortedRenderBin.h"
 #include "renderer/QxDrawList.h"
 #include "renderer/QxGraphicsTexture.h"
@@ -572,8 +573,13 @@ void QxViewer::runPendingTasks()
     statistics->startTimer(QxStatisticsRecord::eRunQueue);
     if (mPendingTasks->runPass())
         requestRedraw(false);
-    // Still inside the step: what a completed request posts runs at once.
-    mArchiveManager->processLoadedQueue();
+    // Still inside the step: what a completed request posts runs at once. On a virtual clock a frame takes in
+    // everything loaded before it, so that what it shows does not depend on how many loads the threads had
+    // finished by then (the load threads are held while the frame runs, see QxFrameLoadHold).
+    unsigned loaded = platform::VirtualClock::isActive() ? mArchiveManager->getLoadedQueueSize() : 1;
+    do
+        mArchiveManager->processLoadedQueue();
+    while (--loaded > 0 && mArchiveManager->getLoadedQueueSize() > 0);
     statistics->stopTimer(QxStatisticsRecord::eRunQueue);
     mPendingTasks->endStep();
 }

@@ -1,7 +1,10 @@
 #include "foundation/QxTimeHelpers.h"
 
 #include "foundation/QxClock.h"
+#include "platform/runtime/VirtualClock.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -37,6 +40,18 @@ namespace Qx {
 
 double getElapsedSeconds()
 {
+    // On a virtual clock the reading must not depend on when the process started before the clock was
+    // installed: what the engine derives from it periodically (the shaders' time constants) would start at
+    // another phase on every run. It moves on from the next whole window after the seconds elapsed until then,
+    // so it jumps forward, never back, when a clock is installed under a running engine.
+    if (QxClock::getSource() == &QxClock::platformClock && platform::VirtualClock::isActive()) {
+        const double before =
+            std::chrono::duration<double>(platform::VirtualClock::wallStart().time_since_epoch()).count() -
+            (static_cast<double>(gStartTime.mSeconds) + static_cast<double>(gStartTime.mMicroseconds) / 1000000.0);
+        const double window = static_cast<double>(mscWindowSeconds);
+        return std::ceil(std::max(before, 0.0) / window) * window +
+               std::chrono::duration<double>(platform::VirtualClock::elapsed()).count();
+    }
     const QxClock::Time now = QxClock::now();
     return static_cast<double>(now.mSeconds - gStartTime.mSeconds) +
            static_cast<double>(now.mMicroseconds - gStartTime.mMicroseconds) / 1000000.0;

@@ -3,6 +3,7 @@
 #include "application/QxApplicationImpl.h"
 #include "application/QxEngineContextImpl.h"
 #include "application/QxViewer.h"
+#include "application/loading/QxLoadQueue.h"
 #include "camera/QxInputEvent.h"
 #include "camera/QxManipulator.h"
 #include "foundation/QxLogger.h"
@@ -157,6 +158,8 @@ void QxEAGLBaseView::startAnimation()
 void QxEAGLBaseView::dispatchEvent()
 {
     QxEAGLBaseViewPrivate& p = *mBasePrivate;
+    QxEngine::QxEngineContextImpl* frameContext = getEngineContext();
+    const QxFrameLoadHold hold(frameContext ? frameContext->getViewer()->getLoadQueue() : nullptr);
     if (!mRenderOnDemand) {
         if (mRenderSuspended)
             return;

@@ -2,7 +2,9 @@
 
 #include "application/QxApplicationImpl.h"
 #include "application/QxEngineContextImpl.h"
+#include "application/QxLoadThreadPool.h"
 #include "application/QxViewer.h"
+#include "application/loading/QxLoadQueue.h"
 #include "foundation/QxLogger.h"
 #include "platform/drawing/GLESContext.h"
 #include "platform/drawing/OffscreenFramebuffer.h"
@@ -261,6 +263,7 @@ void QxEAGLView::startAnimation()
 void QxEAGLView::renderScene()
 {
     if (QxEngine::QxEngineContextImpl* context = getEngineContext()) {
+        const QxFrameLoadHold hold(context->getViewer()->getLoadQueue());
         context->getViewer()->requestRedraw(false);
         renderSceneInternal();
     }
@@ -409,4 +412,9 @@ platform::Image QxEAGLView::readVulkanFrame()
     image.mHeight = height;
     image.mPixels.assign(rgba.begin(), rgba.end());
     return image;
+}
+
+bool QxEAGLView::isLoadingInBackground()
+{
+    return QxEngine::QxLoadThreadPool::isAnyLoadingInBackground();
 }

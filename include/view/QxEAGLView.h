@@ -51,6 +51,9 @@ public:
     static void setRendererChoice(RendererChoice choice);
     // Whether a Vulkan device qualifies for drawing here (asked once per process).
     static bool isVulkanAvailable();
+    // Whether any engine of the process has loading queued for or running on its loading threads: work that
+    // finishes without the main thread. A host driving a virtual clock waits for it before moving time.
+    static bool isLoadingInBackground();
     // For Vulkan views made from now on: draw into an offscreen target even where a display exists, so that
     // their pictures can be read back (a window's images belong to the display). False at first: a window
     // where a display exists, an offscreen target otherwise.

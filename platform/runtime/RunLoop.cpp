@@ -2,6 +2,7 @@
 
 #include "platform/runtime/VirtualClock.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace platform {
@@ -331,6 +332,7 @@ void RunLoop::advance(Clock::duration duration)
         }
         if (!found)
             break;
+        waitForBackgroundWork();
         VirtualClock::advanceTo(next);
         // A timer due now that this pass could not run (made in the turn that ended it) runs in the next
         // pass's first turn; time does not move past it before.
@@ -339,8 +341,28 @@ void RunLoop::advance(Clock::duration duration)
             break;
         }
     }
+    waitForBackgroundWork();
     VirtualClock::advanceTo(target);
     runUntilIdle();
+}
+
+void RunLoop::setBackgroundWork(std::function<bool()> busy, Clock::duration patience)
+{
+    mBackgroundBusy = std::move(busy);
+    mBackgroundPatience = patience;
+}
+
+void RunLoop::waitForBackgroundWork()
+{
+    if (!mBackgroundBusy)
+        return;
+    const Clock::time_point deadline = Clock::now() + mBackgroundPatience;
+    for (;;) {
+        runUntilIdle();
+        if (!mBackgroundBusy() || Clock::now() >= deadline)
+            return;
+        wait(std::min(deadline, Clock::now() + std::chrono::milliseconds(1)));
+    }
 }
 
 void RunLoop::wait(Clock::time_point deadline)

@@ -95,6 +95,13 @@ public:
     // run what is then due (runUntilIdle), so timers, the display link and engine animations see every
     // moment they asked for, in order. Without one: runs the loop for `duration` of real time. Loop thread.
     void advance(Clock::duration duration);
+    // Under a virtual clock, work done on other threads (loading, decoding) takes no virtual time at all:
+    // while `busy` answers true, advance() keeps running the loop's turns in real time and moves time no
+    // further, so that what those threads deliver lands at the same moment on every run, however fast they
+    // are. Asked on the loop thread only; an empty function (the default) waits for nothing. A wait that
+    // lasts longer than `patience` of real time gives up and lets time move (a thread that never finishes
+    // must not stop the clock for good).
+    void setBackgroundWork(std::function<bool()> busy, Clock::duration patience = std::chrono::seconds(30));
 
 private:
     struct Timer
@@ -116,6 +123,8 @@ private:
     void wait(Clock::time_point deadline);
     // Takes a pending stop request.
     bool takeStop();
+    // Runs turns in real time while the background work is busy (see setBackgroundWork).
+    void waitForBackgroundWork();
 
     mutable std::mutex mMutex;
     std::condition_variable mWake;
@@ -124,6 +133,8 @@ private:
     std::deque<std::function<void()>> mIdleTasks;
     std::map<TimerId, std::shared_ptr<Timer>> mTimers;
     TimerId mLastTimer = 0;
+    std::function<bool()> mBackgroundBusy;
+    Clock::duration mBackgroundPatience{};
     bool mStopRequested = false;
     bool mChanged = false;
     std::atomic<std::thread::id> mThread;

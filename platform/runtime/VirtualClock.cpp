@@ -18,6 +18,7 @@ std::atomic<std::int64_t> gWallStep{0};
 VirtualClock::SteadyClock::time_point gSteadyBase;
 VirtualClock::WallClock::time_point gWallBase;
 std::mutex gInstallMutex;
+constexpr std::int64_t mscWallPhaseSeconds = 1000;
 
 } // namespace
 
@@ -29,7 +30,13 @@ VirtualClock::VirtualClock()
         return;
     }
     gSteadyBase = SteadyClock::now();
-    gWallBase = WallClock::now();
+    // The wall reading starts at the next whole thousand seconds: what the engine derives from it
+    // periodically (animations timed by the wall reading, cyclic ones among them) then starts at the same
+    // phase on every run, instead of at whatever the real clock read. Forward, so that no reading taken
+    // before the clock was installed lies ahead of it.
+    const auto wall = std::chrono::ceil<std::chrono::seconds>(WallClock::now().time_since_epoch()).count();
+    gWallBase = WallClock::time_point(
+        std::chrono::seconds(wall + (mscWallPhaseSeconds - wall % mscWallPhaseSeconds) % mscWallPhaseSeconds));
     gOffset.store(0);
     gWallStep.store(0);
     gActive.store(true);
@@ -62,6 +69,18 @@ VirtualClock::WallClock::time_point VirtualClock::wallNow()
         return WallClock::now();
     return gWallBase + std::chrono::duration_cast<WallClock::duration>(
                            std::chrono::nanoseconds(gOffset.load() + gWallStep.load()));
+}
+
+VirtualClock::WallClock::time_point VirtualClock::wallStart()
+{
+    return gActive.load() ? gWallBase : WallClock::time_point();
+}
+
+VirtualClock::SteadyClock::duration VirtualClock::elapsed()
+{
+    if (!gActive.load())
+        return SteadyClock::duration::zero();
+    return std::chrono::duration_cast<SteadyClock::duration>(std::chrono::nanoseconds(gOffset.load()));
 }
 
 void VirtualClock::advance(SteadyClock::duration step)

@@ -6,7 +6,8 @@ namespace platform {
 
 // Time that moves only when told, for deterministic tests: while a VirtualClock object lives, the run
 // loops' timers (RunLoop::now) and the engine's clock (QxClock's default source) read virtual time, which
-// starts at the real clocks' readings when the object is made and moves forward only by advance(). One
+// starts at the real clocks' readings when the object is made (the wall reading moved on to the next
+// whole thousand seconds) and moves forward only by advance(). One
 // virtual clock at a time per process; a second one made while the first lives installs nothing.
 //
 // The readings may come from any thread; advancing is meant for the thread that drives the loop
@@ -31,6 +32,10 @@ public:
     static SteadyClock::time_point steadyNow();
     // The wall reading (since the epoch): virtual while a clock is installed, else the system clock.
     static WallClock::time_point wallNow();
+    // While a clock is installed: the wall reading it started at, and how far its steady reading has moved
+    // since (steps of the wall reading alone not counted). Zero values without one.
+    static WallClock::time_point wallStart();
+    static SteadyClock::duration elapsed();
     // Moves virtual time forward by `step`; nothing runs. Ignored without a virtual clock or for a step
     // that is not positive.
     static void advance(SteadyClock::duration step);

@@ -74,9 +74,20 @@ void WorkerQueue::workerMain()
                 return;
             item = std::move(mItems.front());
             mItems.pop_front();
+            ++mRunning;
         }
         item();
+        // Dropped before the count: whatever the item's captures release is released while it still counts.
+        item = nullptr;
+        std::lock_guard<std::mutex> lock(mMutex);
+        --mRunning;
     }
+}
+
+bool WorkerQueue::isIdle() const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mItems.empty() && mRunning == 0;
 }
 
 } // namespace platform

@@ -35,15 +35,19 @@ public:
     // loop must outlive the work. An empty completion only runs the work.
     void async(std::function<void()> work, RunLoop& loop, std::function<void()> completion);
 
+    // Whether no item waits or runs. Any thread; the answer may be stale by the time it is read, but a
+    // queue fed only from the asking thread that answers true stays idle until that thread queues more.
+    bool isIdle() const;
     unsigned threadCount() const { return static_cast<unsigned>(mThreads.size()); }
 
 private:
     void workerMain();
 
-    std::mutex mMutex;
+    mutable std::mutex mMutex;
     std::condition_variable mWake;
     std::deque<std::function<void()>> mItems;
     bool mStopping = false;
+    unsigned mRunning = 0;
     std::vector<std::thread> mThreads;
 };
 

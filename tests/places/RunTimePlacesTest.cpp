@@ -453,7 +453,7 @@ TEST_F(RunTimePlacesTest, ResizesEndAtTheSizeLastAskedFor)
 }
 
 // An icon given by a web address replaces the empty texture once fetched.
-TEST_F(RunTimePlacesTest, TheImageFromTheWebReplacesTheEmptyTexture)
+TEST_F(RunTimePlacesTest, APictureFromTheWebReplacesTheEmptyTexture)
 {
     TempDir served;
     std::filesystem::copy_file(testDataPath("places/card-short.png"), served.file("kiosk.png"));

@@ -1,5 +1,6 @@
 #include "platform/runtime/RunLoop.h"
 #include "platform/runtime/DisplayLink.h"
+#include "platform/runtime/VirtualClock.h"
 
 #include <gtest/gtest.h>
 
@@ -175,4 +176,43 @@ TEST(RunLoop, WorkLeftUnrunMayCallBackIntoTheLoopAsItIsDestroyed)
     loop->addTimer(std::chrono::hours(1), [owner] {});
     owner.reset();
     loop.reset();
+}
+
+// On a virtual clock, work on another thread takes no virtual time: however slow the thread, what it posts
+// runs at the moment the advance started from, before any timer due later, and a check that never turns idle
+// holds time only for its patience.
+TEST(RunLoop, AnAdvanceWaitsForTheBackgroundWorkBeforeMovingTime)
+{
+    platform::VirtualClock clock;
+    platform::RunLoop loop;
+    const platform::RunLoop::Clock::time_point start = loop.now();
+    std::atomic<bool> busy{true};
+    std::vector<std::string> order;
+    platform::RunLoop::Clock::time_point deliveredAt{};
+    platform::RunLoop::TimerId timer = 0;
+    timer = loop.addTimer(std::chrono::milliseconds(16), [&] {
+        order.push_back("timer");
+        loop.removeTimer(timer);
+    });
+    loop.setBackgroundWork([&] { return busy.load(); });
+    std::thread worker([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        loop.post([&] {
+            order.push_back("delivered");
+            deliveredAt = loop.now();
+        });
+        busy = false;
+    });
+    loop.advance(std::chrono::milliseconds(100));
+    worker.join();
+    EXPECT_EQ(order, (std::vector<std::string>{"delivered", "timer"}));
+    EXPECT_EQ(deliveredAt, start);
+    EXPECT_EQ(loop.now(), start + std::chrono::milliseconds(100));
+
+    loop.setBackgroundWork([] { return true; }, std::chrono::milliseconds(20));
+    const auto wallBefore = std::chrono::steady_clock::now();
+    loop.advance(std::chrono::milliseconds(10));
+    EXPECT_EQ(loop.now(), start + std::chrono::milliseconds(110));
+    EXPECT_GE(std::chrono::steady_clock::now() - wallBefore, std::chrono::milliseconds(20));
+    loop.setBackgroundWork({});
 }

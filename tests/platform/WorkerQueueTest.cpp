@@ -90,3 +90,25 @@ TEST(WorkerQueue, TheGlobalQueueHandsResultsToTheMainLoop)
     global.async([&] { worked = true; }, main, [&] { done = worked.load(); });
     EXPECT_TRUE(main.runUntil([&] { return done; }, 20s));
 }
+
+// Idle only once nothing waits and nothing runs: an item still running keeps the queue busy after the items
+// behind it were taken, and its completion is on the loop by the time the queue answers idle.
+TEST(WorkerQueue, IsIdleOnlyAfterTheLastItemEnded)
+{
+    platform::RunLoop loop;
+    platform::WorkerQueue queue(1);
+    EXPECT_TRUE(queue.isIdle());
+    std::atomic<bool> release{false};
+    std::atomic<bool> completed{false};
+    queue.async([&] {
+        while (!release.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    queue.async([] {}, loop, [&] { completed = true; });
+    EXPECT_FALSE(queue.isIdle());
+    release = true;
+    while (!queue.isIdle())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    loop.runUntilIdle();
+    EXPECT_TRUE(completed.load());
+}

@@ -2,6 +2,8 @@
 
 #include "application/loading/QxLoadRequest.h"
 #include "foundation/QxScopedLock.h"
+#include "foundation/QxThreadRole.h"
+#include "platform/runtime/VirtualClock.h"
 
 #include <algorithm>
 #include <utility>
@@ -20,7 +22,7 @@ void QxLoadQueue::add(const QxRefPtr<QxLoadRequest>& request)
     QxScopedLock lock(&mMutex);
     mList.push_back(request);
     mNeedsSort = true;
-    mNotEmpty.setState(true);
+    mNotEmpty.setState(mHolds == 0);
 }
 
 void QxLoadQueue::updatePriorities(QxCamera2* camera, bool cameraChanged)
@@ -63,6 +65,10 @@ QxRefPtr<QxLoadRequest> QxLoadQueue::takeNext(const std::vector<int>& include, c
     QxScopedLock lock(&mMutex);
     if (mList.empty())
         return nullptr;
+    if (mHolds > 0 && QxThreadRole::isLoadThread()) {
+        mNotEmpty.setState(false);
+        return nullptr;
+    }
     sort();
     QxRefPtr<QxLoadRequest> taken;
     for (auto it = mList.begin(); it != mList.end(); ++it) {
@@ -72,7 +78,7 @@ QxRefPtr<QxLoadRequest> QxLoadQueue::takeNext(const std::vector<int>& include, c
             break;
         }
     }
-    mNotEmpty.setState(!mList.empty());
+    mNotEmpty.setState(!mList.empty() && mHolds == 0);
     return taken;
 }
 
@@ -105,4 +111,32 @@ void QxLoadQueue::wait()
 void QxLoadQueue::wake()
 {
     mNotEmpty.set();
+}
+
+void QxLoadQueue::hold()
+{
+    QxScopedLock lock(&mMutex);
+    if (mHolds++ == 0)
+        mNotEmpty.setState(false);
+}
+
+void QxLoadQueue::release()
+{
+    QxScopedLock lock(&mMutex);
+    if (mHolds > 0 && --mHolds == 0)
+        mNotEmpty.setState(!mList.empty());
+}
+
+QxFrameLoadHold::QxFrameLoadHold(QxLoadQueue* queue)
+{
+    if (!queue || !platform::VirtualClock::isActive())
+        return;
+    mQueue = queue;
+    mQueue->hold();
+}
+
+QxFrameLoadHold::~QxFrameLoadHold()
+{
+    if (mQueue)
+        mQueue->release();
 }

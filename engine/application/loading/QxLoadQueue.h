@@ -48,10 +48,30 @@ public:
     void wait();
     // Releases every waiting thread; used when the load threads stop.
     void wake();
+    // While held (holds nest), load threads take nothing: what is queued waits until the last release. The
+    // main thread's own worker still takes requests. Lets a frame run with no load finishing beside it.
+    void hold();
+    void release();
 
 private:
     QxMutex mMutex;
     QxSyncEvent mNotEmpty;
     RequestList mList;
     bool mNeedsSort = false;
+    int mHolds = 0;
+};
+
+// Holds a queue's load threads for a frame under a virtual clock, where the frame must not depend on how far
+// the threads got while it ran: requests the frame queues start after it, and a load never finishes while
+// the frame picks what to integrate. On real time it does nothing: loading beside the frame is the point.
+class QxFrameLoadHold
+{
+public:
+    explicit QxFrameLoadHold(QxLoadQueue* queue);
+    ~QxFrameLoadHold();
+    QxFrameLoadHold(const QxFrameLoadHold&) = delete;
+    QxFrameLoadHold& operator=(const QxFrameLoadHold&) = delete;
+
+private:
+    QxLoadQueue* mQueue = nullptr;
 };
