@@ -530,9 +530,11 @@ int QxSessionCommand::run(std::ostream& out, std::ostream& err)
         platform::RunLoop& mLoop;
         ~BackgroundWorkReset() { mLoop.setBackgroundWork({}); }
     } backgroundWorkReset{loop};
-    if (clock)
+    if (clock) {
+        platform::VirtualClock::setLockstepLoading(true);
         loop.setBackgroundWork(
             [] { return QxEAGLView::isLoadingInBackground() || !platform::WorkerQueue::global().isIdle(); });
+    }
     // Runs until `done` or the wall-clock timeout. On the virtual clock time moves a frame whenever the loop has
     // nothing to do now, so that work other threads finish (loading) is waited for, not skipped.
     const auto runUntil = [&](const std::function<bool()>& done) {

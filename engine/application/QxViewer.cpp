@@ -573,10 +573,11 @@ void QxViewer::runPendingTasks()
     statistics->startTimer(QxStatisticsRecord::eRunQueue);
     if (mPendingTasks->runPass())
         requestRedraw(false);
-    // Still inside the step: what a completed request posts runs at once. On a virtual clock a frame takes in
-    // everything loaded before it, so that what it shows does not depend on how many loads the threads had
-    // finished by then (the load threads are held while the frame runs, see QxFrameLoadHold).
-    unsigned loaded = platform::VirtualClock::isActive() ? mArchiveManager->getLoadedQueueSize() : 1;
+    // Still inside the step: what a completed request posts runs at once. Loading in lockstep with a virtual
+    // clock, a frame takes in everything loaded before it, so that what it shows does not depend on how many
+    // loads the threads had finished by then (the load threads are held while the frame runs, see
+    // QxFrameLoadHold).
+    unsigned loaded = platform::VirtualClock::isLockstepLoading() ? mArchiveManager->getLoadedQueueSize() : 1;
     do
         mArchiveManager->processLoadedQueue();
     while (--loaded > 0 && mArchiveManager->getLoadedQueueSize() > 0);

@@ -15,6 +15,7 @@ std::atomic<bool> gActive{false};
 std::atomic<std::int64_t> gOffset{0};
 // How far the wall reading was stepped apart from the steady one, in nanoseconds.
 std::atomic<std::int64_t> gWallStep{0};
+std::atomic<bool> gLockstep{false};
 VirtualClock::SteadyClock::time_point gSteadyBase;
 VirtualClock::WallClock::time_point gWallBase;
 std::mutex gInstallMutex;
@@ -48,6 +49,7 @@ VirtualClock::~VirtualClock()
     if (!mInstalled)
         return;
     std::lock_guard<std::mutex> lock(gInstallMutex);
+    gLockstep.store(false);
     gActive.store(false);
 }
 
@@ -69,6 +71,16 @@ VirtualClock::WallClock::time_point VirtualClock::wallNow()
         return WallClock::now();
     return gWallBase + std::chrono::duration_cast<WallClock::duration>(
                            std::chrono::nanoseconds(gOffset.load() + gWallStep.load()));
+}
+
+void VirtualClock::setLockstepLoading(bool lockstep)
+{
+    gLockstep.store(lockstep && gActive.load());
+}
+
+bool VirtualClock::isLockstepLoading()
+{
+    return gLockstep.load() && gActive.load();
 }
 
 VirtualClock::WallClock::time_point VirtualClock::wallStart()

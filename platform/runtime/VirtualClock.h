@@ -32,6 +32,13 @@ public:
     static SteadyClock::time_point steadyNow();
     // The wall reading (since the epoch): virtual while a clock is installed, else the system clock.
     static WallClock::time_point wallNow();
+    // Loading in lockstep with the frames, for a host that drives the clock and wants the same pictures on
+    // every run: the engine's frames hold its load threads and take in everything loaded before them, and
+    // the host waits for the loading between frames (RunLoop::setBackgroundWork). Without it loading runs
+    // beside the frames as on real time, which a test that only moves time cannot starve. Only while a
+    // clock is installed; the clock's going resets it.
+    static void setLockstepLoading(bool lockstep);
+    static bool isLockstepLoading();
     // While a clock is installed: the wall reading it started at, and how far its steady reading has moved
     // since (steps of the wall reading alone not counted). Zero values without one.
     static WallClock::time_point wallStart();

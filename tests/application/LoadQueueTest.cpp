@@ -207,6 +207,29 @@ TEST(LoadThreads, RunQueuedRequestsMostUrgentFirstOnNamedThreads)
     EXPECT_EQ(queue.size(), 0u);
 }
 
+// A frame in lockstep with a virtual clock holds the load threads: what it queues waits for its end, while a
+// worker the main thread runs still takes requests; holds nest.
+TEST(LoadThreads, AHeldQueueFeedsNoLoadThreadUntilItsLastRelease)
+{
+    RunLog log;
+    QxLoadQueue queue;
+    LoadThreads threads(queue, 1);
+    queue.hold();
+    queue.hold();
+    queue.add(new TestRequest(log, "queued in the frame", QxLoadRequest::ePagedChild, 1.0f));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(log.count(), 0u);
+    QxLoadWorker mainThreadWorker(&queue, {}, {});
+    queue.add(new TestRequest(log, "run on the main thread", QxLoadRequest::ePagedChild, 2.0f));
+    EXPECT_TRUE(mainThreadWorker.runOne());
+    queue.release();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(log.count(), 1u);
+    queue.release();
+    ASSERT_TRUE(waitUntil([&] { return log.count() == 2; }));
+    EXPECT_EQ(log.mNames, (std::vector<std::string>{"run on the main thread", "queued in the frame"}));
+}
+
 TEST(LoadThreads, LastOfSeveralThreadsIsReservedForResourceRequests)
 {
     RunLog log;

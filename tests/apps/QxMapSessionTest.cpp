@@ -381,9 +381,9 @@ TEST(QxMapSession, RouteStepsAskTheComputeRouteInterface)
 namespace {
 
 // The session of a shown route followed up to its floor change, drawn with the given renderer options; its
-// two screenshots compared with the expected pictures. The current instruction's line scrolls by the engine's
-// cyclic clock, whose phase the virtual clock does not fix (it starts at the wall clock's reading), and a line
-// keeps the phase it stopped at: its chevrons may stand a little further along from run to run.
+// two screenshots compared with the expected pictures. The session's clock moves in lockstep with the loading,
+// so the tiles, the bubble's sliding icon and the chevrons of the current instruction's line stand where they
+// stood on every run.
 void followTheShownRoute(const std::string& rendererOptions, const std::string& prefix, double share,
                          bool compareFloorChange = true)
 {
@@ -399,9 +399,6 @@ void followTheShownRoute(const std::string& rendererOptions, const std::string& 
     EXPECT_TRUE(contains(run.output, "navigate: 13 instructions\n")) << run.output;
     EXPECT_TRUE(contains(run.output, "walk: 62 of 125 m\n")) << run.output;
     EXPECT_TRUE(looksLike(out + "/navigation-overview.png", "navigation-overview", share));
-    // Not yet compared on either back end: icons and tiles arriving from the loading threads land at a frame
-    // that depends on their speed, so the bubble's sliding icon and a floor's far tiles differ between runs.
-    compareFloorChange = false;
     if (compareFloorChange)
         EXPECT_TRUE(looksLike(out + "/navigation-floor-change.png", "navigation-floor-change", share));
     else
@@ -442,6 +439,8 @@ TEST(QxMapSession, AShownRouteIsDrawnAndFollowedUpToTheFloorChange)
 TEST(QxMapSession, AShownRouteIsDrawnTheSameWithVulkan)
 {
     REQUIRE_VULKAN_DEVICE();
+    // Close to the stairs the floor's slab fills a third of the picture, and the Vulkan back end draws it
+    // without the light the GL ES 2 one gives it: the floor-change picture is the GL ES 2 back end's alone.
     followTheShownRoute(rendererOption(BackEnd::eVulkan), rendererPrefix(BackEnd::eVulkan), 0.08, false);
 }
 

@@ -129,7 +129,7 @@ void QxLoadQueue::release()
 
 QxFrameLoadHold::QxFrameLoadHold(QxLoadQueue* queue)
 {
-    if (!queue || !platform::VirtualClock::isActive())
+    if (!queue || !platform::VirtualClock::isLockstepLoading())
         return;
     mQueue = queue;
     mQueue->hold();

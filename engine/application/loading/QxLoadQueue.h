@@ -61,9 +61,10 @@ private:
     int mHolds = 0;
 };
 
-// Holds a queue's load threads for a frame under a virtual clock, where the frame must not depend on how far
-// the threads got while it ran: requests the frame queues start after it, and a load never finishes while
-// the frame picks what to integrate. On real time it does nothing: loading beside the frame is the point.
+// Holds a queue's load threads for a frame when loading runs in lockstep with a virtual clock's frames, where the
+// frame must not depend on how far the threads got while it ran: requests the frame queues start after it, and a
+// load never finishes while the frame picks what to integrate. Otherwise it does nothing: loading beside the frame
+// is the point.
 class QxFrameLoadHold
 {
 public:
