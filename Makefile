@@ -1,6 +1,7 @@
 # The README's commands. `make demo` sets up a fresh Debian machine, builds the host program optimised and
-# writes the sample venue as the public map view shows it (a session on the virtual clock: loaded, its ground
-# floor explored) to build/demo/map.png. `make test` sets up a fresh Debian machine, checks the
+# plays a visit to the sample venue through the public map view (samples/demo-session.txt, a session on the
+# virtual clock): a numbered screenshot per step, the session's log and the contact sheet of the screenshots
+# under their step names, build/demo/visit.png. `make test` sets up a fresh Debian machine, checks the
 # modules' layering and the formatting, builds everything with AddressSanitizer + UndefinedBehaviorSanitizer
 # (warnings are errors) and runs every test. `make tsan` builds the test programs that hold the tests labelled
 # "threads" (tests/CMakeLists.txt) with ThreadSanitizer and runs those tests; any report of a race fails them
@@ -22,11 +23,12 @@ BENCH_DIR := build/bench
 SOAK_DIR := build/soak
 FUZZ_DIR := build/fuzz
 FUZZ_SECONDS ?= 60
-DEMO_OUT := build/demo/map.png
-# What the demo does once the map has loaded: the first view (the venue's two buildings from above) settles,
-# then the main building's ground floor is explored, as a visitor's first tap on it would, and its camera move
-# and floor fades end well within the seconds given. tests/apps/QxMapViewRenderTest.cpp runs the same steps.
-DEMO_STEPS := wait advance 1 explore main main-0 advance 3
+DEMO_DIR := build/demo
+# The visit: search, card, route, a walk along it with fed positions up to the second floor, back to the map.
+# tests/apps/QxMapDemoSessionTest.cpp plays the same script and compares its screenshots.
+DEMO_SCRIPT := samples/demo-session.txt
+# A phone's screen, in points.
+DEMO_SIZE := 390x844
 export CCACHE_BASEDIR := $(CURDIR)
 
 .PHONY: deps demo build test tsan bench soak fuzz check clean
@@ -34,13 +36,18 @@ export CCACHE_BASEDIR := $(CURDIR)
 deps:
 	scripts/install-deps.sh
 
-# The host program and the sample venue's bundle it draws by default, nothing else of the tree.
+# The host program, the sample venue's bundle it draws by default and the contact sheet's tool, nothing else
+# of the tree. The folder starts empty, so that the sheet holds this run's screenshots only; the SDK's caches
+# and settings stay in it too (data/).
 demo: deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target qxmap
-	mkdir -p $(dir $(DEMO_OUT))
-	$(BUILD_DIR)/apps/qxmap/qxmap session --size 1024x768 --out-dir $(dir $(DEMO_OUT)) \
-		$(DEMO_STEPS) screenshot $(basename $(notdir $(DEMO_OUT)))
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target qxmap contact-sheet
+	rm -rf $(DEMO_DIR)
+	mkdir -p $(DEMO_DIR)
+	set -o pipefail; $(BUILD_DIR)/apps/qxmap/qxmap session --size $(DEMO_SIZE) --data-root $(DEMO_DIR)/data \
+		--out-dir $(DEMO_DIR) --script $(DEMO_SCRIPT) 2>&1 | tee $(DEMO_DIR)/session.log
+	$(BUILD_DIR)/tools/contact-sheet/contact-sheet --columns 4 --width 390 $(DEMO_DIR)/visit.png \
+		$(DEMO_DIR)/[0-9][0-9]-*.png
 
 build: deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release

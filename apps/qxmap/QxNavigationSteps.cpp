@@ -3,9 +3,11 @@
 #include "QxScreenTouches.h"
 
 #include "platform/controls/ProgressView.h"
+#include "platform/views/Label.h"
 #include "platform/views/View.h"
 #include "platform/views/Window.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -40,6 +42,30 @@ size_t currentIndex(platform::Window& window, size_t count)
     const auto* progress = dynamic_cast<const platform::ProgressView*>(
         window.viewWithAccessibilityIdentifier("zqr.navigation.progress"));
     return progress ? static_cast<size_t>(std::lround(progress->getProgress() * double(count))) : 0;
+}
+
+// The text of the first label in `view` or below it, its lines joined; empty without one.
+std::string labelText(const platform::View& view)
+{
+    if (const auto* label = dynamic_cast<const platform::Label*>(&view)) {
+        std::string text = label->getText();
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        return text;
+    }
+    for (const std::shared_ptr<platform::View>& subview : view.getSubviews())
+        if (std::string text = labelText(*subview); !text.empty())
+            return text;
+    return {};
+}
+
+// What the page of the instruction shown says.
+std::string currentText(platform::Window& window)
+{
+    const platform::View* pages = window.viewWithAccessibilityIdentifier("zqr.navigation.pages");
+    if (!pages)
+        return {};
+    const size_t index = currentIndex(window, pages->getSubviews().size());
+    return index < pages->getSubviews().size() ? labelText(*pages->getSubviews()[index]) : std::string();
 }
 
 std::string describe(platform::Window& window)
@@ -96,7 +122,8 @@ std::string toggleList(platform::Window& window, bool open, const std::function<
 
 bool QxNavigationSteps::isStep(const std::string& name)
 {
-    return name == "instruction" || name == "next" || name == "back" || name == "list" || name == "options";
+    return name == "instruction" || name == "next" || name == "back" || name == "list" || name == "navigation" ||
+           name == "options";
 }
 
 std::string QxNavigationSteps::check(const std::string& name, const std::vector<std::string>& a)
@@ -128,6 +155,8 @@ std::string QxNavigationSteps::run(platform::Window& window, const std::string& 
         return error = "no navigation view is shown", std::string();
     if (shownView(window, "zqr.navigation.generating"))
         return error = "the navigation view is still preparing the route", std::string();
+    if (name == "navigation")
+        return describe(window) + ": " + currentText(window);
     if (name == "list") {
         error = toggleList(window, a[0] == "open", advance);
         return error.empty() ? std::string("list ") + (isListOpen(window) ? "open" : "closed") : std::string();

@@ -10,8 +10,9 @@ class Window;
 // The session's steps on the SDK's navigation view, driven as a user drives it: through the views it names
 // ("zqr.navigation...."), with synthetic taps. `instruction N` taps row N of the pulled-down list when it is in
 // sight, or else the back or forward button until instruction N shows; `next` and `back` tap those buttons once;
-// `list open|close` taps the drag bar when the list is not already so. `options` taps the route header's
-// options button, which opens the route set-up view on the route shown. `advance` moves the session's clock on
+// `list open|close` taps the drag bar when the list is not already so; `navigation` only reads what the view
+// shows, the instruction and its text. `options` taps the route header's options button, which opens the route
+// set-up view on the route shown. `advance` moves the session's clock on
 // (the controller's answers and the slides run on it).
 class QxNavigationSteps
 {

@@ -180,7 +180,9 @@ constexpr StepForm mscSteps[] = {{"wait", 0, 0, nullptr},
                                  {"resize-place", 2, 1, QxPlaceSteps::isRunTimePlaceSetting},
                                  {"remove-place", 1, 0, nullptr},
                                  {"color", 2, 0, nullptr},
-                                 {"reset-color", 1, 0, nullptr}};
+                                 {"reset-color", 1, 0, nullptr},
+                                 {"navigation", 0, 0, nullptr},
+                                 {"map", 0, 0, nullptr}};
 
 bool isStepName(const std::string& word)
 {
@@ -321,8 +323,16 @@ bool QxSessionCommand::parseScript(const std::string& text, std::vector<Step>& s
     std::vector<std::string> words;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
-        if (const size_t comment = line.find('#'); comment != std::string::npos)
-            line.erase(comment);
+        // A comment starts the line or stands apart ("# ..."): "#RRGGBB" is a colour step's argument.
+        for (size_t at = line.find('#'); at != std::string::npos; at = line.find('#', at + 1)) {
+            const bool starts = line.find_first_not_of(" \t") == at;
+            const bool apart = at > 0 && (line[at - 1] == ' ' || line[at - 1] == '\t') &&
+                               (at + 1 == line.size() || line[at + 1] == ' ' || line[at + 1] == '\t');
+            if (starts || apart) {
+                line.erase(at);
+                break;
+            }
+        }
         std::istringstream in(line);
         for (std::string word; in >> word;)
             words.push_back(word);
@@ -683,6 +693,9 @@ int QxSessionCommand::run(std::ostream& out, std::ostream& err)
             view->updateScene(a.size() > 1
                                   ? ZQRSceneUpdate::sceneUpdateForViewModeAndFloorID(ZQRViewMode::eFloor, a[1])
                                   : ZQRSceneUpdate::sceneUpdateForViewMode(ZQRViewMode::eFloor, a[0]));
+            loop.runUntilIdle();
+        } else if (step.mName == "map") {
+            view->setFocusOnMap();
             loop.runUntilIdle();
         } else if (step.mName == "global") {
             view->updateScene(ZQRSceneUpdate::sceneUpdateForViewMode(ZQRViewMode::eGlobal));

@@ -41,8 +41,8 @@ TEST(QxmapMapViewRender, DrawsWhatTheMapViewShows)
     EXPECT_TRUE(matchesPicture(render, session, 8, 0.01, "map-view-render"));
 }
 
-// The demo's picture, made by the Makefile's demo steps: the explored floor fills most of it, the venue's
-// outline spanning at least 60 % of the picture's width or height.
+// The ground floor explored in a large window, as a visitor's first tap on it would: the explored floor fills
+// most of the picture, the venue's outline spanning at least 60 % of the picture's width or height.
 TEST(QxmapMapViewRender, TheExploredFloorFillsMostOfTheDemoPicture)
 {
     REQUIRE_EGL_DEVICE();
