@@ -3,7 +3,13 @@
 #include "renderer/QxGraphicsObject.h"
 #include "renderer/QxRenderer.h"
 
-QxGraphicsProgram::QxGraphicsProgram() = default;
+#include <atomic>
+
+namespace {
+std::atomic<std::uint64_t> gNextProgramSerial{0};
+}
+
+QxGraphicsProgram::QxGraphicsProgram() : mSerial(gNextProgramSerial++) {}
 
 QxGraphicsProgram::~QxGraphicsProgram()
 {

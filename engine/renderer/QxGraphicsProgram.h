@@ -2,6 +2,7 @@
 
 #include "foundation/QxRefCounted.h"
 
+#include <cstdint>
 #include <string>
 
 class QxGraphicsObject;
@@ -26,11 +27,15 @@ public:
     // renderer (and its back end) on the render thread only.
     QxGraphicsObject* getRealised() const { return mRealised; }
     void setRealised(QxGraphicsObject* realised) const { mRealised = realised; }
+    // The order in which programs were made: the render bins order by it, not by address, so that the order
+    // of draws does not follow where the allocator put them.
+    std::uint64_t getSerial() const { return mSerial; }
 
 private:
     friend class QxRenderer;
 
     mutable QxGraphicsObject* mRealised = nullptr;
+    std::uint64_t mSerial;
     std::string mVertexSource;
     std::string mFragmentSource;
 };

@@ -2,9 +2,15 @@
 
 #include "renderer/QxShaderValue.h"
 
-QxMaterialState::QxMaterialState() = default;
+#include <atomic>
 
-QxMaterialState::QxMaterialState(const QxMaterialState& other) : QxObject(other)
+namespace {
+std::atomic<std::uint64_t> gNextMaterialSerial{0};
+}
+
+QxMaterialState::QxMaterialState() : mSerial(gNextMaterialSerial++) {}
+
+QxMaterialState::QxMaterialState(const QxMaterialState& other) : QxObject(other), mSerial(gNextMaterialSerial++)
 {
     *this = other;
 }

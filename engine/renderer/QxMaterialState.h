@@ -3,6 +3,8 @@
 #include "archive/QxObject.h"
 #include "foundation/QxVector.h"
 
+#include <cstdint>
+
 class QxShaderValue;
 
 // Material colours (RGBA) and shininess handed to the pass program. texEnvCombine is passed on to the
@@ -58,6 +60,10 @@ public:
     bool areValuesChanged() const { return mValuesChanged; }
     void clearValuesChanged() { mValuesChanged = false; }
 
+    // The order in which states were made (a copy is a new state): the render bins order by it, not by
+    // address, so that the order of draws does not follow where the allocator put them.
+    std::uint64_t getSerial() const { return mSerial; }
+
 private:
     QxVec4f mAmbient{0.2f, 0.2f, 0.2f, 1.0f};
     QxVec4f mDiffuse{0.8f, 0.8f, 0.8f, 1.0f};
@@ -67,5 +73,6 @@ private:
     float mTexEnvCombine = 0.0f;
     bool mEnabled = false;
     bool mValuesChanged = false;
+    std::uint64_t mSerial;
     QxRefPtr<QxShaderValue> mBoundValues[eBoundValueCount];
 };

@@ -1,6 +1,8 @@
 #include "renderer/QxProgramRenderBin.h"
 
 #include "renderer/QxDrawList.h"
+#include "renderer/QxGraphicsProgram.h"
+#include "renderer/QxMaterialState.h"
 #include "renderer/QxModel.h"
 #include "renderer/QxRenderBatch.h"
 #include "renderer/QxRenderNode.h"
@@ -9,6 +11,7 @@
 #include "renderer/QxStateSet.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 
 namespace {
@@ -68,11 +71,15 @@ void QxProgramRenderBin::reset()
 
 void QxProgramRenderBin::sort()
 {
-    // std::less gives the total order of addresses that the built-in comparison does not promise.
-    std::sort(mItems.begin(), mItems.end(), [](const QxRenderBinItem& a, const QxRenderBinItem& b) {
-        if (a.mProgram != b.mProgram)
-            return std::less<const QxGraphicsProgram*>()(a.mProgram, b.mProgram);
-        return std::less<const QxMaterialState*>()(a.mMaterial, b.mMaterial);
+    // By the order programs and materials were made, not by address: draws that blend over one another then
+    // come in the same order on every run, wherever the allocator put their states. Stable, so that items of
+    // one state keep the order they were collected in.
+    const auto serial = [](const auto* object) { return object ? object->getSerial() + 1 : std::uint64_t(0); };
+    std::stable_sort(mItems.begin(), mItems.end(), [&](const QxRenderBinItem& a, const QxRenderBinItem& b) {
+        const std::uint64_t pa = serial(a.mProgram), pb = serial(b.mProgram);
+        if (pa != pb)
+            return pa < pb;
+        return serial(a.mMaterial) < serial(b.mMaterial);
     });
 }
 

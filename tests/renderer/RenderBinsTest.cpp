@@ -302,4 +302,8 @@ TEST(ProgramRenderBin, VisualsSharingAProgramAndMaterialAreDrawnTogether)
     EXPECT_EQ(std::abs(int(a1 - a2)), 1) << ::testing::PrintToString(runs);
 
     EXPECT_EQ(namesOf(*bin), drawn);
+    // The groups come in the order their programs and materials were made, whatever their addresses, and each
+    // keeps the order its visuals were added in: blended draws come in the same order on every run.
+    EXPECT_EQ(drawn,
+              (Names{"none", "empty", "aRed1", "aRed2", "aRed3", "aBlue1", "over", "aBlue2", "bRed1", "bRed2"}));
 }
