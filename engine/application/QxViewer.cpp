@@ -577,10 +577,7 @@ void QxViewer::runPendingTasks()
     // clock, a frame takes in everything loaded before it, so that what it shows does not depend on how many
     // loads the threads had finished by then (the load threads are held while the frame runs, see
     // QxFrameLoadHold).
-    unsigned loaded = platform::VirtualClock::isLockstepLoading() ? mArchiveManager->getLoadedQueueSize() : 1;
-    do
-        mArchiveManager->processLoadedQueue();
-    while (--loaded > 0 && mArchiveManager->getLoadedQueueSize() > 0);
+    mArchiveManager->processLoadedQueue(platform::VirtualClock::isLockstepLoading());
     statistics->stopTimer(QxStatisticsRecord::eRunQueue);
     mPendingTasks->endStep();
 }

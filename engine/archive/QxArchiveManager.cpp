@@ -290,10 +290,10 @@ void QxArchiveManager::addLoadedObject(const QxRefPtr<QxLoadRequest>& request)
     mLoadedQueue.push_back(request);
 }
 
-void QxArchiveManager::processLoadedQueue()
+void QxArchiveManager::processLoadedQueue(bool all)
 {
     QX_ASSERT_MAIN_THREAD();
-    QxRefPtr<QxLoadRequest> taken;
+    std::vector<QxRefPtr<QxLoadRequest>> taken;
     std::vector<QxRefPtr<QxLoadRequest>> dropped;
     {
         QxScopedLock lock(&mLoadedMutex);
@@ -308,7 +308,14 @@ void QxArchiveManager::processLoadedQueue()
             }
         }
         mLoadedQueue.swap(live);
-        if (!mLoadedQueue.empty()) {
+        if (all) {
+            // Most urgent first; equal priorities keep the order they arrived in, as the single take does.
+            std::stable_sort(mLoadedQueue.begin(), mLoadedQueue.end(),
+                             [](const QxRefPtr<QxLoadRequest>& a, const QxRefPtr<QxLoadRequest>& b) {
+                                 return a->getPriority() > b->getPriority();
+                             });
+            taken.swap(mLoadedQueue);
+        } else if (!mLoadedQueue.empty()) {
             auto mostUrgent = mLoadedQueue.begin();
             float highest = (*mostUrgent)->getPriority();
             for (auto it = mLoadedQueue.begin() + 1; it != mLoadedQueue.end(); ++it) {
@@ -318,17 +325,18 @@ void QxArchiveManager::processLoadedQueue()
                     mostUrgent = it;
                 }
             }
-            taken = std::move(*mostUrgent);
+            taken.push_back(std::move(*mostUrgent));
             mLoadedQueue.erase(mostUrgent);
         }
     }
-    // Released and completed outside the lock: destructors and completions may queue requests again.
+    // Released and completed outside the lock: destructors and completions may queue requests again, and a
+    // completion may cancel a request taken with it, which is then passed over.
     dropped.clear();
-    if (taken) {
-        taken->complete();
-        if (mHost)
-            mHost->requestRedraw(false);
-    }
+    for (size_t i = 0; i < taken.size(); ++i)
+        if (i == 0 || !taken[i]->isCancelled())
+            taken[i]->complete();
+    if (!taken.empty() && mHost)
+        mHost->requestRedraw(false);
     QxThread::yield();
 }
 

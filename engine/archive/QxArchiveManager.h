@@ -83,8 +83,9 @@ public:
     // queue asks the host for a redraw.
     void addLoadedObject(const QxRefPtr<QxLoadRequest>& request);
     // Main thread, once per frame: drops cancelled requests, re-rates the others for the current camera and
-    // completes the most urgent one, outside the queue's lock (a completion may queue new requests).
-    void processLoadedQueue();
+    // completes the most urgent one, or with `all` every one, most urgent first, outside the queue's lock (a
+    // completion may queue new requests).
+    void processLoadedQueue(bool all = false);
     unsigned getLoadedQueueSize();
     // Cancels and drops every queued request.
     void clearLoadedQueue();

@@ -6,6 +6,7 @@
 #include "routing/QxINavigationInstruction.h"
 #include "routing/QxINavigationListener.h"
 #include "routing/QxINavigationRequestParameters.h"
+#include "routing/QxIRoutingNode.h"
 
 #include <algorithm>
 #include <string>
@@ -125,4 +126,28 @@ public:
     std::vector<QxEngine::QxRefPtr<QxNavigationModule::QxINavigationListener>> mListeners;
     std::vector<QxEngine::QxPosition> mFed;
     std::vector<double> mFedValues;
+};
+
+// A routing point the solver found for an asked position: on the graph at `onGraph` (the asked position
+// itself unless given), from a position, with no place and no layer.
+class FakeRoutingPoint : public QxRoutingModule::QxIRoutingNode
+{
+public:
+    explicit FakeRoutingPoint(const QxEngine::QxPosition& asked) : FakeRoutingPoint(asked, asked) {}
+    FakeRoutingPoint(const QxEngine::QxPosition& asked, const QxEngine::QxPosition& onGraph)
+        : mAsked(asked), mOnGraph(onGraph)
+    {}
+    bool equals(const QxRoutingModule::QxIRoutingNode& other) const override { return &other == this; }
+    bool isFromPosition() const override { return true; }
+    const QxEngine::QxPosition& getPosition() const override { return mAsked; }
+    bool hasGraphPosition() const override { return true; }
+    const QxEngine::QxPosition& getGraphPosition() const override { return mOnGraph; }
+    bool isFromPlace() const override { return false; }
+    const std::string& getPlaceID() const override { return mNone; }
+    const std::string& getLayerName() const override { return mNone; }
+
+private:
+    QxEngine::QxPosition mAsked;
+    QxEngine::QxPosition mOnGraph;
+    std::string mNone;
 };

@@ -2,6 +2,8 @@
 // passes the routable check (a point on an edge may serve) but gets no node from the node-only lookup its
 // place in the request calls for is dropped like an unroutable one, so the engine request never holds a
 // missing node and the kept destinations stay in step with its nodes.
+#include "NavigationFakes.h"
+
 #include "framework/ZQRMapView.h"
 #include "framework/ZQRPlaceDynamic.h"
 #include "framework/ZQRPlaceVisibilityRamp.h"
@@ -29,24 +31,6 @@
 
 namespace {
 
-class PositionNode : public QxRoutingModule::QxIRoutingNode
-{
-public:
-    explicit PositionNode(const QxEngine::QxPosition& position) : mPosition(position) {}
-    bool equals(const QxIRoutingNode& other) const override { return &other == this; }
-    bool isFromPosition() const override { return true; }
-    const QxEngine::QxPosition& getPosition() const override { return mPosition; }
-    bool hasGraphPosition() const override { return true; }
-    const QxEngine::QxPosition& getGraphPosition() const override { return mPosition; }
-    bool isFromPlace() const override { return false; }
-    const std::string& getPlaceID() const override { return mNone; }
-    const std::string& getLayerName() const override { return mNone; }
-
-private:
-    QxEngine::QxPosition mPosition;
-    std::string mNone;
-};
-
 // Every position has a point on an edge; only those west of longitude 7 lie near a graph node. Records the
 // requests it is asked and finds no route, which the test does not need.
 class EdgeOnlySolver : public QxIRoutingSolver
@@ -70,7 +54,7 @@ public:
     {
         if (options.mMode == QxRoutingNodeSearchOptions::eNode && position.mXOrLongitude >= 7.0)
             return nullptr;
-        return QxEngine::QxRefPtr<QxRoutingModule::QxIRoutingNode>(new PositionNode(position));
+        return QxEngine::QxRefPtr<QxRoutingModule::QxIRoutingNode>(new FakeRoutingPoint(position));
     }
     QxEngine::QxRefPtr<QxRoutingModule::QxIRoutingNode> getRoutingNodeForPlaceID(const std::string&) override
     {

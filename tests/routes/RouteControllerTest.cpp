@@ -66,28 +66,6 @@ public:
     }
 };
 
-// A point of the graph: where it was asked for and where it lies.
-class RerouteGraphPoint : public QxRoutingModule::QxIRoutingNode
-{
-public:
-    RerouteGraphPoint(const QxEngine::QxPosition& asked, const QxEngine::QxPosition& onGraph)
-        : mAsked(asked), mOnGraph(onGraph)
-    {}
-    bool equals(const QxRoutingModule::QxIRoutingNode& other) const override { return &other == this; }
-    bool isFromPosition() const override { return true; }
-    const QxEngine::QxPosition& getPosition() const override { return mAsked; }
-    bool hasGraphPosition() const override { return true; }
-    const QxEngine::QxPosition& getGraphPosition() const override { return mOnGraph; }
-    bool isFromPlace() const override { return false; }
-    const std::string& getPlaceID() const override { return mNone; }
-    const std::string& getLayerName() const override { return mNone; }
-
-private:
-    QxEngine::QxPosition mAsked;
-    QxEngine::QxPosition mOnGraph;
-    std::string mNone;
-};
-
 // The nearest routable point lies `mNodeDistance` north of the asked position, in the position's own units
 // (the test's toolbox has no reference system, so distances are plain Euclidean); none when unset.
 class RerouteNearestPointSolver : public QxIRoutingSolver
@@ -113,7 +91,7 @@ public:
             return nullptr;
         QxEngine::QxPosition onGraph = position;
         onGraph.mYOrLatitude += *mNodeDistance;
-        return QxEngine::QxRefPtr<QxRoutingModule::QxIRoutingNode>(new RerouteGraphPoint(position, onGraph));
+        return QxEngine::QxRefPtr<QxRoutingModule::QxIRoutingNode>(new FakeRoutingPoint(position, onGraph));
     }
     QxEngine::QxRefPtr<QxRoutingModule::QxIRoutingNode> getRoutingNodeForPlaceID(const std::string&) override
     {
