@@ -1,6 +1,7 @@
 #include "renderer/QxCTMContext.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -41,6 +42,55 @@ void QxCTMView::put(size_t v, const float* values, int count)
             at[c] = toByte(values[c]);
     } else {
         std::memcpy(at, values, sizeof(float) * size_t(count));
+    }
+}
+
+namespace {
+
+// Every vertex's `Components` floats into records `stride` bytes apart.
+template <size_t Components>
+void scatter(unsigned char* base, size_t stride, const unsigned char* source, size_t vertices)
+{
+    for (size_t v = 0; v < vertices; ++v)
+        std::memcpy(base + v * stride, source + v * Components * 4, Components * 4);
+}
+
+} // namespace
+
+void QxCTMView::putAll(const void* values, size_t vertices, int components)
+{
+    const auto* source = static_cast<const unsigned char*>(values);
+    const size_t count = vertices * size_t(components);
+    if (count == 0)
+        return;
+    // A float is not finite when its exponent bits are all set; tested on the bits so the loop vectorises.
+    bool nonFinite = false;
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, source + 4 * i, 4);
+        nonFinite |= (bits & 0x7F800000u) == 0x7F800000u;
+    }
+    mNonFinite = mNonFinite || nonFinite;
+
+    if (mBytes) {
+        for (size_t v = 0; v < vertices; ++v) {
+            for (int c = 0; c < components; ++c) {
+                float value = 0.0f;
+                std::memcpy(&value, source + 4 * (v * size_t(components) + size_t(c)), 4);
+                mBase[v * mStride + size_t(c)] = toByte(value);
+            }
+        }
+    } else if (mStride == 4 * size_t(components)) {
+        std::memcpy(mBase, source, 4 * count);
+    } else if (components == 2) {
+        scatter<2>(mBase, mStride, source, vertices);
+    } else if (components == 3) {
+        scatter<3>(mBase, mStride, source, vertices);
+    } else if (components == 4) {
+        scatter<4>(mBase, mStride, source, vertices);
+    } else {
+        for (size_t v = 0; v < vertices; ++v)
+            std::memcpy(mBase + v * mStride, source + 4 * v * size_t(components), 4 * size_t(components));
     }
 }
 

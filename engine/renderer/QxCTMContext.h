@@ -22,6 +22,9 @@ struct QxCTMView
     bool mNonFinite = false;
 
     void put(size_t v, const float* values, int count);
+    // Vertices 0 .. vertices - 1 at once from `components` floats a vertex, packed, as they lie in memory
+    // (an array of floats, or of their bit patterns).
+    void putAll(const void* values, size_t vertices, int components);
     void get(size_t v, float* values, int count) const;
 };
 

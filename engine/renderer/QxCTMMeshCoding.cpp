@@ -166,16 +166,6 @@ struct PackedReads
         values = std::move(array.mValues);
         return CTM_NONE;
     }
-
-    CTMenum takeFloats(std::vector<float>& values)
-    {
-        std::vector<uint32_t> bits;
-        if (CTMenum error = take(bits))
-            return error;
-        values.resize(bits.size());
-        std::memcpy(values.data(), bits.data(), bits.size() * 4);
-        return CTM_NONE;
-    }
 };
 
 CTMenum writePackedFloats(QxCTMStream& stream, const float* values, size_t n, size_t k, unsigned level)
@@ -185,10 +175,11 @@ CTMenum writePackedFloats(QxCTMStream& stream, const float* values, size_t n, si
     return stream.writePacked(bits.data(), n, k, 4, false, level);
 }
 
-void putAll(QxCTMView& view, const std::vector<float>& values, int components)
+// Float values or their bit patterns.
+template <class T> void putAll(QxCTMView& view, const std::vector<T>& values, int components)
 {
-    for (size_t v = 0; v < values.size() / size_t(components); ++v)
-        view.put(v, &values[v * size_t(components)], components);
+    static_assert(sizeof(T) == 4);
+    view.putAll(values.data(), values.size() / size_t(components), components);
 }
 
 bool writeFloatArray(QxCTMStream& stream, const float* values, size_t count)
@@ -245,11 +236,15 @@ std::vector<float> restorePositions(const std::vector<uint32_t>& ints, const std
     const size_t count = gridIndices.size();
     std::vector<float> positions(3 * count);
     int32_t x = 0;
+    // Vertices come cell by cell: a cell's origin (three divisions) is computed once per run of its vertices.
+    Vec3 origin;
     for (size_t v = 0; v < count; ++v) {
         const uint32_t g = gridIndices[v];
-        const Vec3 origin = grid.originOf(g);
         const uint32_t stored = ints[3 * v];
-        x = (v == 0 || g != gridIndices[v - 1]) ? int32_t(stored) : int32_t(uint32_t(x) + stored);
+        const bool newCell = v == 0 || g != gridIndices[v - 1];
+        if (newCell)
+            origin = grid.originOf(g);
+        x = newCell ? int32_t(stored) : int32_t(uint32_t(x) + stored);
         positions[3 * v] = float(x) * precision + origin.x;
         positions[3 * v + 1] = float(int32_t(ints[3 * v + 1])) * precision + origin.y;
         positions[3 * v + 2] = float(int32_t(ints[3 * v + 2])) * precision + origin.z;
@@ -440,24 +435,25 @@ CTMenum readMG1(QxCTMContext& context, QxCTMStream& stream, std::vector<uint32_t
         return error;
     deltaDecode(indices, 0xFFFFFFFFu);
 
-    std::vector<float> values;
-    if (CTMenum error = reads.takeFloats(values))
+    // The floats' bit patterns go to the views as they are.
+    std::vector<uint32_t> values;
+    if (CTMenum error = reads.take(values))
         return error;
     if (!context.allocateVertexData())
         return CTM_OUT_OF_MEMORY;
     putAll(context.mPositionView, values, 3);
     if (context.mHasNormals) {
-        if (CTMenum error = reads.takeFloats(values))
+        if (CTMenum error = reads.take(values))
             return error;
         putAll(context.mNormalView, values, 3);
     }
     for (size_t m = 0; m < context.mUVMaps.size(); ++m) {
-        if (CTMenum error = reads.takeFloats(values))
+        if (CTMenum error = reads.take(values))
             return error;
         putAll(context.mUVViews[m], values, 2);
     }
     for (size_t m = 0; m < context.mAttribMaps.size(); ++m) {
-        if (CTMenum error = reads.takeFloats(values))
+        if (CTMenum error = reads.take(values))
             return error;
         putAll(context.mAttribViews[m], values, 4);
     }
@@ -493,15 +489,17 @@ CTMenum readMap(PackedReads& reads, QxCTMView& view, size_t count, int component
     std::vector<uint32_t> coded;
     if (CTMenum error = reads.take(coded))
         return error;
-    std::vector<uint32_t> running(size_t(components), 0);
-    float value[4];
+    // The running sums turn into floats in place, their bit patterns replacing the codes.
+    uint32_t running[4] = {};
     for (size_t v = 0; v < count; ++v) {
         for (int c = 0; c < components; ++c) {
-            running[size_t(c)] += coded[v * size_t(components) + size_t(c)];
-            value[c] = float(int32_t(running[size_t(c)])) * precision;
+            uint32_t& slot = coded[v * size_t(components) + size_t(c)];
+            running[c] += slot;
+            const float value = float(int32_t(running[c])) * precision;
+            std::memcpy(&slot, &value, 4);
         }
-        view.put(v, value, components);
     }
+    putAll(view, coded, components);
     return CTM_NONE;
 }
 

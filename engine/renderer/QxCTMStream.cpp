@@ -49,8 +49,29 @@ uint32_t unZigZag(uint32_t value, int width)
     return decoded;
 }
 
+// The n x k values of `Width`-byte planes into element order: value v = i k + j sits at p = i + j n, its
+// most significant byte in the first plane. The width is fixed at compile time so that the byte gathering
+// unrolls and the loop over one component vectorises.
+template <int Width, bool Signed>
+void gatherPlanes(const unsigned char* data, size_t n, size_t k, uint32_t* values)
+{
+    const size_t count = n * k;
+    for (size_t j = 0; j < k; ++j) {
+        const unsigned char* first = data + j * n;
+        uint32_t* out = values + j;
+        for (size_t i = 0; i < n; ++i) {
+            uint32_t value = 0;
+            for (int plane = 0; plane < Width; ++plane)
+                value = value << 8 | first[i + size_t(plane) * count];
+            out[i * k] = Signed ? unZigZag(value, Width) : value;
+        }
+    }
+}
+
 // Decompresses a raw LZMA stream to exactly `expected` bytes. The output buffer doubles as it fills, from at
-// most QxCTMStream::mscTrustedBytes, so a small stream that claims a huge size fails before it costs memory.
+// most QxCTMStream::mscTrustedBytes or twice the packed size, whichever is larger, so a small stream that
+// claims a huge size fails before it costs memory. Packed data rarely unpacks to less than its own size, so
+// most arrays decode into their first buffer without being moved.
 bool lzmaDecompress(const unsigned char* props, const unsigned char* source, size_t sourceSize,
                     std::unique_ptr<unsigned char[]>& output, size_t expected)
 {
@@ -59,7 +80,7 @@ bool lzmaDecompress(const unsigned char* props, const unsigned char* source, siz
     if (LzmaDec_AllocateProbs(&decoder, props, kLzmaPropsSize, &gLzmaAllocator) != SZ_OK)
         return false;
 
-    size_t capacity = std::min(expected, QxCTMStream::mscTrustedBytes);
+    size_t capacity = std::min(expected, std::max(QxCTMStream::mscTrustedBytes, 2 * sourceSize));
     output.reset(new (std::nothrow) unsigned char[std::max<size_t>(capacity, 1)]);
     bool ok = output != nullptr;
     if (ok) {
@@ -237,19 +258,15 @@ void QxCTMStream::inflate(QxCTMPackedArray& array)
             array.mError = CTM_LZMA_ERROR;
             return;
         }
-        // Value v = i k + j sits at p = i + j n; its most significant byte is in the first plane.
         std::vector<uint32_t>& values = array.mValues;
-        values.assign(count, 0);
+        values.resize(count);
         const unsigned char* data = planes.get();
-        for (size_t j = 0; j < k; ++j) {
-            for (size_t i = 0; i < n; ++i) {
-                const size_t p = i + j * n;
-                uint32_t value = 0;
-                for (int plane = 0; plane < width; ++plane)
-                    value = value << 8 | data[p + size_t(plane) * count];
-                values[i * k + j] = array.mSigned ? unZigZag(value, width) : value;
-            }
-        }
+        if (width == 2)
+            array.mSigned ? gatherPlanes<2, true>(data, n, k, values.data())
+                          : gatherPlanes<2, false>(data, n, k, values.data());
+        else
+            array.mSigned ? gatherPlanes<4, true>(data, n, k, values.data())
+                          : gatherPlanes<4, false>(data, n, k, values.data());
     } catch (const std::bad_alloc&) {
         array.mValues = {};
         array.mError = CTM_OUT_OF_MEMORY;

@@ -1,5 +1,7 @@
 #include "objects/MeshCodecSupport.h"
 
+#include "renderer/QxCTMStream.h"
+
 #include "support/LargestAllocation.h"
 #include "support/TempDir.h"
 
@@ -486,6 +488,76 @@ TEST(MeshCodec, InterleavedRecordsPlaceEachMapAndConvertAttributesToBytes)
     EXPECT_EQ(ctmGetShortIntegerArray(context.get(), CTM_INDICES), nullptr);
     EXPECT_EQ(ctmGetError(context.get()), CTM_INVALID_ARGUMENT);
     EXPECT_NE(ctmGetIntegerArray(context.get(), CTM_INDICES), nullptr);
+}
+
+// MG1 carries floats as bit patterns, so a writer other than ours can store values that are not finite in
+// any array; the load refuses them wherever they sit, in both import modes (the interleaved one stores the
+// attribute map as bytes, through another path).
+TEST(MeshCodec, FloatsThatAreNotFiniteFailAnMG1Load)
+{
+    MeshData mesh = triangleMesh();
+    mesh.mNormals = {0, 0, 1, 0, 0, 1, 0, 0, 1};
+    mesh.mUVMaps = {{0, 0, 1, 0, 0, 1}};
+    mesh.mUVNames = {"uv"};
+    mesh.mAttribMaps = {std::vector<float>(12, 0.5f)};
+    mesh.mAttribNames = {"color"};
+    EncodeOptions mg1;
+    mg1.mMethod = CTM_METHOD_MG1;
+    const Bytes header = encodeMesh(mesh, mg1);
+    ASSERT_GT(header.size(), kBody);
+
+    // The same body as our writer's, with one value replaced.
+    auto streamWith = [&](std::vector<float>& array, size_t at, float value) {
+        const float kept = array[at];
+        array[at] = value;
+        Bytes bytes(header.begin(), header.begin() + kBody);
+        QxCTMStream stream(&appendBytes, &bytes);
+        auto packed = [&](const std::vector<float>& values, size_t n, size_t k) {
+            std::vector<uint32_t> bits(values.size());
+            std::memcpy(bits.data(), values.data(), 4 * bits.size());
+            EXPECT_EQ(stream.writePacked(bits.data(), n, k, 4, false, 1), CTM_NONE);
+        };
+        const uint32_t triangle[3] = {0, 1, 2};
+        EXPECT_TRUE(stream.writeTag("INDX"));
+        EXPECT_EQ(stream.writePacked(triangle, 1, 3, 4, false, 1), CTM_NONE);
+        EXPECT_TRUE(stream.writeTag("VERT"));
+        packed(mesh.mPositions, 9, 1);
+        EXPECT_TRUE(stream.writeTag("NORM"));
+        packed(mesh.mNormals, 3, 3);
+        EXPECT_TRUE(stream.writeTag("TEXC") && stream.writeString("uv") && stream.writeString(""));
+        packed(mesh.mUVMaps[0], 3, 2);
+        EXPECT_TRUE(stream.writeTag("ATTR") && stream.writeString("color"));
+        packed(mesh.mAttribMaps[0], 3, 4);
+        array[at] = kept;
+        return bytes;
+    };
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* name;
+        std::vector<float>& array;
+        size_t at;
+        float value;
+        CTMenum expected;
+    };
+    const Case cases[] = {
+        {"finite extremes", mesh.mPositions, 8, -std::numeric_limits<float>::max(), CTM_NONE},
+        {"smallest subnormal", mesh.mNormals, 4, std::numeric_limits<float>::denorm_min(), CTM_NONE},
+        {"position not a number", mesh.mPositions, 0, nan, CTM_INVALID_MESH},
+        {"last position infinite", mesh.mPositions, 8, infinity, CTM_INVALID_MESH},
+        {"normal infinite", mesh.mNormals, 4, -infinity, CTM_INVALID_MESH},
+        {"UV not a number", mesh.mUVMaps[0], 5, -nan, CTM_INVALID_MESH},
+        {"attribute infinite", mesh.mAttribMaps[0], 11, infinity, CTM_INVALID_MESH},
+    };
+    for (const Case& c : cases) {
+        const Bytes bytes = streamWith(c.array, c.at, c.value);
+        for (CTMenum mode : {CTM_IMPORT, CTM_IMPORT_INTERLEAVED}) {
+            SCOPED_TRACE(::testing::Message() << c.name << (mode == CTM_IMPORT ? "" : ", interleaved"));
+            EXPECT_EQ(loadError(bytes, mode), c.expected);
+        }
+    }
 }
 
 TEST(MeshCodec, FilesRoundTripAndMissingFilesFail)
