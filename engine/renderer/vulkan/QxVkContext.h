@@ -36,7 +36,7 @@ struct QxVkFrameData
     VkFence mFence = VK_NULL_HANDLE;
     // Signalled when the image may be drawn; the frame's first submission waits for it.
     VkSemaphore mImageAvailSemaphore = VK_NULL_HANDLE;
-    // Between the transfer and the draw submission.
+    // Free for a caller that submits the transfers apart from the draws; the renderer submits both at once.
     VkSemaphore mTransferSemaphore = VK_NULL_HANDLE;
     // Signalled by the draw submission; the present waits for it.
     VkSemaphore mRenderSemaphore = VK_NULL_HANDLE;
