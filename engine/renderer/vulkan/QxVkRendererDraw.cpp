@@ -203,9 +203,12 @@ void QxVkRenderer::drawGeometry(const QxGeometry* geometry)
     }
     vkCmdBindDescriptorSets(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline->mPipelineLayout, 0, 1,
                             &descriptorSet, 1, &blockOffset);
-    vertexBuffer->bind(commands);
+    // Each command recorded costs the driver an allocation: buffers still bound are not bound again.
+    if (vertexBuffer->getBuffer() != mBoundVertexBuffer && vertexBuffer->bind(commands))
+        mBoundVertexBuffer = vertexBuffer->getBuffer();
     if (indexBuffer) {
-        indexBuffer->bind(commands);
+        if (indexBuffer->getBuffer() != mBoundIndexBuffer && indexBuffer->bind(commands))
+            mBoundIndexBuffer = indexBuffer->getBuffer();
         vkCmdDrawIndexed(commands, indexBuffer->getIndexCount(), 1, 0, 0, 0);
     } else {
         vkCmdDraw(commands, vertexCount, 1, 0, 0);

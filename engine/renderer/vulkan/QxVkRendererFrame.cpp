@@ -71,6 +71,8 @@ void QxVkRenderer::startFrame(QxRenderCamera* camera)
     lRenderPassInfo.pClearValues = clearValues;
     vkCmdBeginRenderPass(frame.mDrawCommandBuffer, &lRenderPassInfo, VK_SUBPASS_CONTENTS_INLINE);
     mBoundPipeline = VK_NULL_HANDLE;
+    mBoundVertexBuffer = VK_NULL_HANDLE;
+    mBoundIndexBuffer = VK_NULL_HANDLE;
     mRecording = true;
 }
 
