@@ -102,17 +102,18 @@ void QxVkRenderer::endFrame()
     vkCmdEndRenderPass(lFrameData.mDrawCommandBuffer);
     checkVkResult(vkEndCommandBuffer(lFrameData.mDrawCommandBuffer), gFile, __LINE__, "endFrame",
                   "vkEndCommandBuffer(lFrameData.mDrawCommandBuffer)");
-    // The draws write the swapchain image only once the presentation engine has let it go.
+    // The draws write the swapchain image only once the presentation engine has let it go (offscreen, the
+    // slot's fences alone order the images).
     const VkCommandBuffer commandBuffers[2] = {lFrameData.mTransferCommandBuffer, lFrameData.mDrawCommandBuffer};
     const VkPipelineStageFlags waitStage = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
     VkSubmitInfo lSubmitInfo{};
     lSubmitInfo.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
-    lSubmitInfo.waitSemaphoreCount = 1;
+    lSubmitInfo.waitSemaphoreCount = lFrameData.mImageAvailSemaphore != VK_NULL_HANDLE ? 1 : 0;
     lSubmitInfo.pWaitSemaphores = &lFrameData.mImageAvailSemaphore;
     lSubmitInfo.pWaitDstStageMask = &waitStage;
     lSubmitInfo.commandBufferCount = 2;
     lSubmitInfo.pCommandBuffers = commandBuffers;
-    lSubmitInfo.signalSemaphoreCount = 1;
+    lSubmitInfo.signalSemaphoreCount = lFrameData.mRenderSemaphore != VK_NULL_HANDLE ? 1 : 0;
     lSubmitInfo.pSignalSemaphores = &lFrameData.mRenderSemaphore;
     checkVkResult(vkQueueSubmit(mContext.getGraphicsQueue(), 1, &lSubmitInfo, lFrameData.mFence), gFile, __LINE__,
                   "endFrame", "vkQueueSubmit(mContext.mGraphicsQueue, 1, &lSubmitInfo, lFrameData.mFence)");
