@@ -112,14 +112,14 @@ TEST(QxMapDemoSession, TheVisitPlaysWithItsScreensAndInstructions)
     playTheVisit(BackEnd::eGLES2, 0.04);
 }
 
-// The same script drawn by the Vulkan back end against the same pictures, within the back ends' difference
-// (its programs do not fog or light the floors yet). Close up at the stairs the back ends also blend the
-// faded floors and the location's accuracy disc differently, over up to a third of the picture: those two
-// pictures are only taken.
+// The same script drawn by the Vulkan back end against the same pictures: its programs light and fog as the
+// other back end's do, and the floors' tops, coplanar with what lies on them, meet the depth test a little
+// differently (stripes over up to 5 % of the route's picture). Close above the stairs the back ends also
+// blend the location's accuracy disc differently, over an eighth of the picture: that picture is only taken.
 TEST(QxMapDemoSession, TheVisitLooksTheSameWithVulkan)
 {
     REQUIRE_VULKAN_DEVICE();
-    playTheVisit(BackEnd::eVulkan, 0.08, {"05-stairs", "06-second-floor"});
+    playTheVisit(BackEnd::eVulkan, 0.06, {"06-second-floor"});
 }
 
 // A script's comment starts a line or stands apart; a colour's "#RRGGBB" is the step's argument, read whole:

@@ -432,16 +432,13 @@ TEST(QxMapSession, AShownRouteIsDrawnAndFollowedUpToTheFloorChange)
     }
 }
 
-// The same session drawn by the Vulkan back end: the overview within the tolerance of the back ends'
-// differences (its programs do not light the floors' sides yet). Close up at the stairs the back ends blend
-// the faded floor above and the location's accuracy disc differently, over a third of the picture: that
-// picture is only taken.
+// The same session drawn by the Vulkan back end: the overview within the same tolerance as the other back
+// end's (the floors are lit alike). Close up at the stairs the back ends blend the location's accuracy disc
+// differently, over a tenth of the picture: that picture is only taken.
 TEST(QxMapSession, AShownRouteIsDrawnTheSameWithVulkan)
 {
     REQUIRE_VULKAN_DEVICE();
-    // Close to the stairs the floor's slab fills a third of the picture, and the Vulkan back end draws it
-    // without the light the GL ES 2 one gives it: the floor-change picture is the GL ES 2 back end's alone.
-    followTheShownRoute(rendererOption(BackEnd::eVulkan), rendererPrefix(BackEnd::eVulkan), 0.08, false);
+    followTheShownRoute(rendererOption(BackEnd::eVulkan), rendererPrefix(BackEnd::eVulkan), 0.04, false);
 }
 
 // The search bar over the map opens the search screen when tapped, and so does the host's search; typing

@@ -120,6 +120,7 @@ const std::vector<std::string> mscVkNames = {"guiTextured",
                                              "sceneUniformColor",
                                              "track",
                                              "sceneUniformColorWithTransform",
+                                             "sceneUniformColorWithTransformWithLight",
                                              "sceneAutoTextured",
                                              "sky"};
 
@@ -382,7 +383,8 @@ TEST(BuiltInTechniques, OpenGlEs2ProgramsCompileAndMatchTheirPasses)
 }
 
 // A technique both back ends have draws the same picture on each: the Vulkan file gives it the states, the
-// model-block values (the engine sets one only where a technique declares it) and the samplers (filters and
+// model-block values (the engine sets one only where a technique declares it), the alpha-test, fog and
+// lighting values that switch those steps on, and the samplers (filters and
 // edges) of the OpenGL ES 2 file. A colour-only technique
 // has no sampler on either: a pass waits for its samplers' textures, so one without would never be drawn.
 TEST(BuiltInTechniques, VulkanTechniquesDrawAsTheirOpenGLES2Namesakes)
@@ -429,6 +431,12 @@ TEST(BuiltInTechniques, VulkanTechniquesDrawAsTheirOpenGLES2Namesakes)
             if (glPass.getShaderParameters()->getValueIndex(value) >= 0) {
                 EXPECT_GE(pass.getShaderParameters()->getValueIndex(value), 0) << value;
             }
+        // These switch the alpha test, the fog and the lighting on: a technique has them on both or on neither.
+        for (const char* value :
+             {"uAlphaTest", "uAlphaRef", "uFogStart", "uFogEnd", "uFogDensity", "uFogColor", "uNumLights"})
+            EXPECT_EQ(pass.getShaderParameters()->getValueIndex(value) >= 0,
+                      glPass.getShaderParameters()->getValueIndex(value) >= 0)
+                << value;
     }
     EXPECT_EQ(compared, vulkan.getNbTechniques() - 1) << "every technique but \"coverage\" has a namesake";
 }

@@ -43,15 +43,35 @@ struct Program
     std::vector<Sampler> mSamplers;
 };
 
+// What the fragment stage reads of the model block.
 const std::vector<std::pair<const char*, uint32_t>> mscModelBlock = {
-    {"uWMatrix", 0},   {"uDiffuseMatrix", 64}, {"uUniformColor", 128},
-    {"uCMatrix", 144}, {"uLayerAlpha", 208},   {"uAlpha", 212}};
+    {"uWMatrix", 0},      {"uDiffuseMatrix", 64}, {"uUniformColor", 128}, {"uCMatrix", 144},
+    {"uLayerAlpha", 208}, {"uAlpha", 212},        {"uAlphaRef", 216},     {"uFogColor", 224}};
+// All of it, as the vertex stage declares it.
+const std::vector<std::pair<const char*, uint32_t>> mscFullModelBlock = {{"uWMatrix", 0},
+                                                                         {"uDiffuseMatrix", 64},
+                                                                         {"uUniformColor", 128},
+                                                                         {"uCMatrix", 144},
+                                                                         {"uLayerAlpha", 208},
+                                                                         {"uAlpha", 212},
+                                                                         {"uAlphaRef", 216},
+                                                                         {"uFogColor", 224},
+                                                                         {"uFogStart", 240},
+                                                                         {"uFogEnd", 244},
+                                                                         {"uFogDensity", 248},
+                                                                         {"uNumLights", 252},
+                                                                         {"uMaterialAmbient", 256},
+                                                                         {"uMaterialDiffuse", 272},
+                                                                         {"uMaterialSpecular", 288},
+                                                                         {"uMaterialEmission", 304},
+                                                                         {"uMaterialShininess", 320},
+                                                                         {"uLight", 336}};
 
 // What the pipelines, the state sets and the renderer's uniform blocks rely on of each built-in module.
 const std::vector<Program> mscPrograms = {
     {"sceneTextured.vk.vert.spv",
      0,
-     {{"HAS_COLOR", 0}, {"HAS_NORMAL", 1}, {"HAS_TEXTURE", 2}},
+     {{"HAS_COLOR", 0}, {"HAS_NORMAL", 1}, {"HAS_TEXTURE", 2}, {"HAS_FOG", 6}, {"HAS_LIGHTING", 7}},
      {{"aPosition", 0, "vec3"},
       {"aNormal", 1, "vec3"},
       {"aTexCoord0", 2, "vec2"},
@@ -59,9 +79,13 @@ const std::vector<Program> mscPrograms = {
       {"aTexCoord2", 4, "vec2"},
       {"aTexCoord3", 5, "vec2"},
       {"aColor", 6, "vec4"}},
-     {{"outTexCoord0", 0, "vec2"}, {"outColor", 1, "vec4"}, {"outNormal", 2, "vec3"}},
-     {{"CameraUniforms", 0, {{"uPMatrix", 0}, {"uVMatrix", 64}}},
-      {"ModelUniforms", 1, {{"uWMatrix", 0}, {"uDiffuseMatrix", 64}}}},
+     {{"outTexCoord0", 0, "vec2"},
+      {"outColor", 1, "vec4"},
+      {"outNormal", 2, "vec3"},
+      {"outLight", 3, "vec3"},
+      {"outSpecular", 4, "vec3"},
+      {"outFog", 5, "float"}},
+     {{"CameraUniforms", 0, {{"uPMatrix", 0}, {"uVMatrix", 64}}}, {"ModelUniforms", 1, mscFullModelBlock}},
      {}},
     {"sceneTextured.vk.frag.spv",
      4,
@@ -70,8 +94,16 @@ const std::vector<Program> mscPrograms = {
       {"HAS_TEXTURE", 2},
       {"HAS_COLOR_UNIFORM", 3},
       {"HAS_ALPHA_TEXTURE", 4},
-      {"HAS_COLOR_MATRIX", 5}},
-     {{"inTexCoord0", 0, "vec2"}, {"inColor", 1, "vec4"}, {"inNormal", 2, "vec3"}},
+      {"HAS_COLOR_MATRIX", 5},
+      {"HAS_FOG", 6},
+      {"HAS_LIGHTING", 7},
+      {"HAS_ALPHA_TEST", 8}},
+     {{"inTexCoord0", 0, "vec2"},
+      {"inColor", 1, "vec4"},
+      {"inNormal", 2, "vec3"},
+      {"inLight", 3, "vec3"},
+      {"inSpecular", 4, "vec3"},
+      {"inFog", 5, "float"}},
      {{"outColor", 0, "vec4"}},
      {{"ModelUniforms", 1, mscModelBlock}},
      {{"sDiffuse", 2, "sampler2D"}}},

@@ -5,8 +5,13 @@
 #include "application/loading/QxResourceAccessRegistry.h"
 #include "objects/QxVisual.h"
 #include "platform/storage/FileManager.h"
+#include "renderer/QxAlphaState.h"
+#include "renderer/QxFogState.h"
 #include "renderer/QxGeometry.h"
 #include "renderer/QxIndexBuffer.h"
+#include "renderer/QxLightState.h"
+#include "renderer/QxLightingState.h"
+#include "renderer/QxMaterialState.h"
 #include "renderer/QxModel.h"
 #include "renderer/QxRenderBatch.h"
 #include "renderer/QxRenderingTechniqueInstance.h"
@@ -257,6 +262,107 @@ TEST_F(VkRendererDraw, TwoDrawsOfOneStateSetKeepTheirOwnValues)
     EXPECT_TRUE(near(at(-0.5f, 0.0f), {255, 0, 0, 255}));
     EXPECT_TRUE(near(at(0.5f, 0.0f), {0, 0, 255, 255}));
     EXPECT_TRUE(near(at(0.0f, 0.0f), msBackground));
+}
+
+// The scene programs light (per vertex, with the material), fog (linear in eye depth) and alpha-test as the
+// OpenGL ES 2 ones do, from the pass's states; each case is one frame of a white quad filling the picture's
+// centre at eye depth 2, looked at straight on, and the expected colour is the other back end's formula.
+TEST_F(VkRendererDraw, TheScenePassesLightFogAndAlphaTestFromTheirStates)
+{
+    mCamera->setPerspective(90.0f, float(mscWidth) / float(mscHeight), 1.0f, 100.0f);
+    mCamera->setPosition(QxVec3f(0, 0, 2));
+    mCamera->setOrientation(QxVec3f(0, 0, -1), QxVec3f(0, 1, 0), QxVec3f(1, 0, 0));
+    struct Case
+    {
+        const char* mName;
+        const char* mTechnique;
+        int mAlpha;
+        void (*mSetUp)(QxStateSet&);
+        Rgba mExpected;
+    };
+    const Case cases[] = {
+        {"unlit, no fog", "sceneColored", 255, [](QxStateSet&) {}, {255, 255, 255, 255}},
+        // Fog from depth 0 to 4, full density: half the fog colour at depth 2.
+        {"fog",
+         "sceneColored",
+         255,
+         [](QxStateSet& pass) {
+             QxFogState* fog = pass.editFogState();
+             fog->setEnabled(true);
+             fog->setStart(0.0f);
+             fog->setEnd(4.0f);
+             fog->setDensity(1.0f);
+             fog->setColor(QxVec4f(0, 1, 0, 1));
+         },
+         {128, 255, 128, 255}},
+        // A fog state that is off draws nothing of it.
+        {"fog off",
+         "sceneColored",
+         255,
+         [](QxStateSet& pass) {
+             pass.editFogState()->setDensity(1.0f);
+             pass.editFogState()->setEnabled(false);
+         },
+         {255, 255, 255, 255}},
+        // Alpha 100 / 255 is not above 0.5: the fragments go, and the background shows.
+        {"alpha test", "sceneColored", 100,
+         [](QxStateSet& pass) {
+             pass.editAlphaState()->setEnabled(true);
+             pass.editAlphaState()->setReference(0.5f);
+         },
+         msBackground},
+        {"alpha test passed",
+         "sceneColored",
+         200,
+         [](QxStateSet& pass) {
+             pass.editAlphaState()->setEnabled(true);
+             pass.editAlphaState()->setReference(0.5f);
+         },
+         {255, 255, 255, 200}},
+        // A directional light towards the eye; without normals the quad faces it: emission + light ambient x
+        // material ambient + light diffuse x material diffuse = (0.1 + 1, 0.1 + 0.5, 0.1 + 0.25).
+        {"lit",
+         "sceneColoredWithTransformWithLight",
+         255,
+         [](QxStateSet& pass) {
+             QxRefPtr<QxLightState> light(new QxLightState());
+             light->setPosition(QxVec4f(0, 0, 1, 0));
+             light->setAmbient(QxVec4f(0.2f, 0.2f, 0.2f, 1));
+             pass.editLightingState()->setLight(0, light.get());
+             QxMaterialState* material = pass.editMaterialState();
+             material->setAmbient(QxVec4f(0.5f, 0.5f, 0.5f, 1));
+             material->setDiffuse(QxVec4f(1, 0.5f, 0.25f, 1));
+         },
+         {255, 153, 89, 255}},
+        // The same technique without lights draws unlit.
+        {"lighting state without lights",
+         "sceneColoredWithTransformWithLight",
+         255,
+         [](QxStateSet& pass) { pass.editLightingState(); },
+         {255, 255, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        mVisuals.clear();
+        mBatches.clear();
+        QxRefPtr<QxRenderingTechniqueInstance> instance = technique(c.mTechnique);
+        ASSERT_NE(instance.get(), nullptr);
+        c.mSetUp(*instance->getPassStateSet(0));
+        // Both windings: whichever the pass culls, the other is drawn.
+        const Rgba white = {255, 255, 255, c.mAlpha};
+        QxRefPtr<QxGeometry> front =
+            shape("P3fC4b", {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}}, white);
+        QxRefPtr<QxGeometry> back = shape("P3fC4b", {{-1, -1}, {1, 1}, {1, -1}, {-1, -1}, {-1, 1}, {1, 1}}, white);
+        add(batch(front.get(), instance.get()));
+        add(batch(back.get(), instance.get()));
+        draw();
+        // The target is opaque: only the colours are compared.
+        Rgba centre = at(0.0f, 0.0f);
+        Rgba expected = c.mExpected;
+        centre[3] = expected[3] = 0;
+        EXPECT_TRUE(near(centre, expected));
+        EXPECT_TRUE(near(at(-0.9f, 0.9f), msBackground));
+    }
 }
 
 // A frame of more draws than a frame slot's model-block ring holds at first, drawn once (as a view that

@@ -120,7 +120,8 @@ inline bool drawClearFrame(QxVkContext& context, const float (&colour)[4])
     const VkPipelineStageFlags transferWait = VK_PIPELINE_STAGE_ALL_COMMANDS_BIT;
     VkSubmitInfo transfer{};
     transfer.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
-    transfer.waitSemaphoreCount = 1;
+    // Offscreen frames have no acquire or present semaphore.
+    transfer.waitSemaphoreCount = frame.mImageAvailSemaphore != VK_NULL_HANDLE ? 1 : 0;
     transfer.pWaitSemaphores = &frame.mImageAvailSemaphore;
     transfer.pWaitDstStageMask = &transferWait;
     transfer.commandBufferCount = 1;
@@ -154,7 +155,7 @@ inline bool drawClearFrame(QxVkContext& context, const float (&colour)[4])
     draw.pWaitDstStageMask = &drawWait;
     draw.commandBufferCount = 1;
     draw.pCommandBuffers = &frame.mDrawCommandBuffer;
-    draw.signalSemaphoreCount = 1;
+    draw.signalSemaphoreCount = frame.mRenderSemaphore != VK_NULL_HANDLE ? 1 : 0;
     draw.pSignalSemaphores = &frame.mRenderSemaphore;
     EXPECT_EQ(vkQueueSubmit(context.getGraphicsQueue(), 1, &draw, frame.mFence), VK_SUCCESS);
     context.presentFrame();

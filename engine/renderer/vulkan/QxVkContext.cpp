@@ -900,14 +900,19 @@ bool QxVkContext::acquireNextFrame()
     mCurrentInFlightFrame = slot;
     vkWaitForFences(mDevice, 1, &mSwapchain.mFences[slot], VK_TRUE, UINT64_MAX);
     uint32_t imageIndex = 0;
-    VkResult result = mSwapchain.acquireNextImage(*this, mSwapchain.mImageAvailSemaphores[slot], imageIndex);
+    // The offscreen target's images need no hand-over from a presentation engine (the slot's fences order
+    // them): its frames go without the acquire and present semaphores, and so without the submissions that
+    // would signal and wait for them.
+    const bool handOver = !mSwapchain.isOffscreen();
+    VkResult result = mSwapchain.acquireNextImage(
+        *this, handOver ? mSwapchain.mImageAvailSemaphores[slot] : VK_NULL_HANDLE, imageIndex);
     const AcquireAction action = chooseAcquireAction(result, mSwapchainDirty);
     if (action == eAcquireNoFrame)
         return noFrame();
     if (action == eAcquireRebuild) {
         // A suboptimal acquire gave an image and will signal its semaphore: wait for it before the rebuild
         // destroys the semaphore.
-        if (result == VK_SUBOPTIMAL_KHR)
+        if (result == VK_SUBOPTIMAL_KHR && handOver)
             consumeSemaphore(mSwapchain.mImageAvailSemaphores[slot]);
         if (!rebuildSwapchain())
             return noFrame();
@@ -916,7 +921,8 @@ bool QxVkContext::acquireNextFrame()
             slot = 0;
             mCurrentInFlightFrame = 0;
         }
-        result = mSwapchain.acquireNextImage(*this, mSwapchain.mImageAvailSemaphores[slot], imageIndex);
+        result = mSwapchain.acquireNextImage(
+            *this, handOver ? mSwapchain.mImageAvailSemaphores[slot] : VK_NULL_HANDLE, imageIndex);
         if (result != VK_SUCCESS && result != VK_SUBOPTIMAL_KHR)
             return noFrame();
     }
@@ -940,9 +946,9 @@ bool QxVkContext::acquireNextFrame()
     mFrameData.mImageIndex = imageIndex;
     mFrameData.mFramebuffer = mSwapchain.mFramebuffers[imageIndex];
     mFrameData.mFence = fence;
-    mFrameData.mImageAvailSemaphore = mSwapchain.mImageAvailSemaphores[slot];
+    mFrameData.mImageAvailSemaphore = handOver ? mSwapchain.mImageAvailSemaphores[slot] : VK_NULL_HANDLE;
     mFrameData.mTransferSemaphore = mSwapchain.mTransferSemaphores[slot];
-    mFrameData.mRenderSemaphore = mSwapchain.mRenderSemaphores[slot];
+    mFrameData.mRenderSemaphore = handOver ? mSwapchain.mRenderSemaphores[slot] : VK_NULL_HANDLE;
     mFrameData.mTransferCommandBuffer = mTransferCommandBuffers[slot];
     mFrameData.mDrawCommandBuffer = mDrawCommandBuffers[slot];
     mFrameData.mCameraUbo = mCameraUbos[slot];

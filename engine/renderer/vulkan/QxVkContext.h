@@ -34,11 +34,11 @@ struct QxVkFrameData
     VkFramebuffer mFramebuffer = VK_NULL_HANDLE;
     // The slot's fence: the frame's draw submission must signal it.
     VkFence mFence = VK_NULL_HANDLE;
-    // Signalled when the image may be drawn; the frame's first submission waits for it.
+    // Signalled when the image may be drawn; the frame's first submission waits for it. Null offscreen.
     VkSemaphore mImageAvailSemaphore = VK_NULL_HANDLE;
-    // Between the transfer and the draw submission.
+    // Free for a caller that submits the transfers apart from the draws; the renderer submits both at once.
     VkSemaphore mTransferSemaphore = VK_NULL_HANDLE;
-    // Signalled by the draw submission; the present waits for it.
+    // Signalled by the draw submission; the present waits for it. Null offscreen.
     VkSemaphore mRenderSemaphore = VK_NULL_HANDLE;
     // Uploads and layout transitions of the frame.
     VkCommandBuffer mTransferCommandBuffer = VK_NULL_HANDLE;

@@ -28,6 +28,7 @@ public:
     // Binds the buffer at offset 0 as 16-bit indices (index size 2) or 32-bit ones (4); false (nothing
     // bound) for any other index size or without a buffer.
     bool bind(VkCommandBuffer commandBuffer) const;
+    VkBuffer getBuffer() const { return mBuffer; }
     static bool isBindableIndexSize(int indexSize) { return indexSize == 2 || indexSize == 4; }
     const QxIndexBuffer* getIndexBuffer() const { return mIndexBuffer; }
     int getIndexSize() const { return mIndexSize; }

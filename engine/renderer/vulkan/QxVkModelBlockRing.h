@@ -24,14 +24,27 @@ class QxVkContext;
 class QxVkModelBlockRing
 {
 public:
-    // The block: ModelUniforms of the scene program, column-major 4 x 4 matrices and floats.
-    static constexpr uint32_t mscBlockSize = 216;
+    // The block: ModelUniforms of the scene program (std140), column-major 4 x 4 matrices, vectors and floats.
+    // The alpha reference and the fog follow the colour members; the material and the lights end the block,
+    // and are written only for a pipeline that lights.
+    static constexpr uint32_t mscBlockSize = 912;
     static constexpr uint32_t mscWMatrixOffset = 0;
     static constexpr uint32_t mscDiffuseMatrixOffset = 64;
     static constexpr uint32_t mscUniformColorOffset = 128;
     static constexpr uint32_t mscCMatrixOffset = 144;
     static constexpr uint32_t mscLayerAlphaOffset = 208;
     static constexpr uint32_t mscAlphaOffset = 212;
+    static constexpr uint32_t mscAlphaRefOffset = 216;
+    static constexpr uint32_t mscFogColorOffset = 224;
+    // Start, end and density, floats.
+    static constexpr uint32_t mscFogOffset = 240;
+    // A 32-bit integer.
+    static constexpr uint32_t mscNumLightsOffset = 252;
+    // Ambient, diffuse, specular and emission colours, then the shininess.
+    static constexpr uint32_t mscMaterialOffset = 256;
+    static constexpr uint32_t mscLightsOffset = 336;
+    // A light: position, direction, cutoff, exponent, the three attenuations, ambient, diffuse and specular.
+    static constexpr uint32_t mscLightSize = 96;
     // Blocks per slot at first.
     static constexpr uint32_t mscInitialBlocks = 1024;
 

@@ -4,7 +4,9 @@
 #include "renderer/QxBlendState.h"
 #include "renderer/QxCullState.h"
 #include "renderer/QxDepthState.h"
+#include "renderer/QxFogState.h"
 #include "renderer/QxGraphicsProgram.h"
+#include "renderer/QxLightingState.h"
 #include "renderer/QxShaderParameters.h"
 #include "renderer/QxShaderValue.h"
 #include "renderer/QxStateSet.h"
@@ -69,6 +71,12 @@ QxVkPipelineKey::QxVkPipelineKey(const QxStateSet& stateSet, const QxVertexForma
         mAlphaTexture = first != 0;
     }
     mColorMatrix = findValue(parameters, "uCMatrix") != nullptr;
+    if (const QxAlphaState* alpha = stateSet.getAlphaState())
+        mAlphaTest = alpha->isEnabled() && findValue(parameters, "uAlphaTest") != nullptr;
+    if (const QxFogState* fog = stateSet.getFogState())
+        mFog = fog->isEnabled() && fog->getDensity() > 0.0f && findValue(parameters, "uFogDensity") != nullptr;
+    if (const QxLightingState* lighting = stateSet.getLightingState())
+        mLighting = lighting->getNumLights() > 0 && findValue(parameters, "uNumLights") != nullptr;
 
     if (const QxWireState* wire = stateSet.getWireState())
         mWire = wire->isEnabled();
@@ -109,8 +117,8 @@ bool QxVkPipelineKey::operator<(const QxVkPipelineKey& other) const
         return c < 0;
     const auto flags = [](const QxVkPipelineKey& s) {
         return std::make_tuple(s.mHasColor, s.mHasNormal, s.mTextured, s.mUniformColor, s.mAlphaTexture,
-                               s.mColorMatrix, s.mWire, s.mCullBack, s.mCullEnabled, s.mBlend, s.mDepthTest,
-                               s.mDepthWrite);
+                               s.mColorMatrix, s.mAlphaTest, s.mFog, s.mLighting, s.mWire, s.mCullBack,
+                               s.mCullEnabled, s.mBlend, s.mDepthTest, s.mDepthWrite);
     };
     if (int c = compare(flags(*this), flags(other)))
         return c < 0;

@@ -25,7 +25,8 @@ VkPrimitiveTopology toVkPrimitiveTopology(int type);
 // layout in full (types, semantics, offsets, secondary indices and stride), the primitive type, the switches
 // that become the programs' specialisation constants, the fixed-function flags and the program. Values of
 // the parameters take no part except where they select a switch ("uAlphaTexture"); a blend state's factors,
-// and the alpha, stencil, fog, clear, colour-mask, lighting and material states play no part.
+// and the stencil, clear, colour-mask and material states play no part, and the alpha, fog and lighting states
+// only where they switch a step of the programs on.
 //
 // "The chain" is the state set followed by its ancestors: the first that holds a state of a kind (or a
 // program) wins, and a missing kind gives the default noted with its field. The program is held by reference,
@@ -46,7 +47,7 @@ public:
     QxVkPipelineKey(const QxStateSet& stateSet, const QxVertexFormat& format, int type);
 
     // The strict weak ordering of the cache: sampler units, then the vertex layout (attribute count, then per
-    // attribute type, semantic, offset and secondary index, then the stride), the primitive type, the twelve
+    // attribute type, semantic, offset and secondary index, then the stride), the primitive type, the fifteen
     // flags in the order of the members below (false before true), the depth function and the program's
     // address.
     bool operator<(const QxVkPipelineKey& other) const;
@@ -66,6 +67,12 @@ public:
     bool mAlphaTexture = false;
     // The parameters hold a value named "uCMatrix" (the colour matrix every technique declares by that name).
     bool mColorMatrix = false;
+    // The parameters declare "uAlphaTest" and the chain's alpha state is enabled.
+    bool mAlphaTest = false;
+    // The parameters declare "uFogDensity" and the chain's fog state is enabled with a density above 0.
+    bool mFog = false;
+    // The parameters declare "uNumLights" (a technique that lights) and the chain's lighting state has lights.
+    bool mLighting = false;
     // The chain's wire state is enabled; false without one.
     bool mWire = false;
     // The chain's cull state: front faces wound counter-clockwise (else clockwise), and culling enabled; both

@@ -213,14 +213,16 @@ bool QxVkPipelineWrapper::createPipeline(const QxVertexFormat& format)
     const QxVkPipelineKey& s = mKey;
     const auto* program = static_cast<const QxVkGraphicsProgram*>(s.mProgram->getRealised());
 
-    // Stages, specialised by the switches: the vertex stage takes the first three, the fragment stage six.
-    const std::array<uint32_t, 6> switches = {s.mHasColor,     s.mHasNormal,    s.mTextured,
-                                              s.mUniformColor, s.mAlphaTexture, s.mColorMatrix};
-    VkSpecializationMapEntry entries[6]{};
-    for (uint32_t i = 0; i < 6; ++i)
+    // Stages, specialised by the switches (constant ids 0 to 8); each stage ignores the ids it does not declare.
+    const std::array<uint32_t, 9> switches = {s.mHasColor,     s.mHasNormal,    s.mTextured,
+                                              s.mUniformColor, s.mAlphaTexture, s.mColorMatrix,
+                                              s.mFog,          s.mLighting,     s.mAlphaTest};
+    VkSpecializationMapEntry entries[switches.size()]{};
+    for (uint32_t i = 0; i < switches.size(); ++i)
         entries[i] = {i, i * 4, 4};
-    VkSpecializationInfo vertexConstants{3, entries, 3 * sizeof(uint32_t), switches.data()};
-    VkSpecializationInfo fragmentConstants{6, entries, 6 * sizeof(uint32_t), switches.data()};
+    const VkSpecializationInfo vertexConstants{uint32_t(switches.size()), entries, sizeof switches,
+                                               switches.data()};
+    const VkSpecializationInfo fragmentConstants = vertexConstants;
     VkPipelineShaderStageCreateInfo stages[2]{};
     stages[0].sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
     stages[0].stage = VK_SHADER_STAGE_VERTEX_BIT;

@@ -233,6 +233,10 @@ private:
     bool mRecording = false;
     // The pipeline last bound in the frame's draw command buffer; null at the start and end of each frame.
     VkPipeline mBoundPipeline = VK_NULL_HANDLE;
+    // The vertex and index buffers last bound in it (a buffer bound in a frame lives until the frame is done,
+    // so its handle cannot come back as another's meanwhile).
+    VkBuffer mBoundVertexBuffer = VK_NULL_HANDLE;
+    VkBuffer mBoundIndexBuffer = VK_NULL_HANDLE;
     std::set<std::string> mWarned;
 };
 

@@ -1,6 +1,11 @@
 // The draw of one geometry.
+#include "renderer/QxAlphaState.h"
+#include "renderer/QxFogState.h"
 #include "renderer/QxGeometry.h"
 #include "renderer/QxIndexBuffer.h"
+#include "renderer/QxLightState.h"
+#include "renderer/QxLightingState.h"
+#include "renderer/QxMaterialState.h"
 #include "renderer/QxShaderParameters.h"
 #include "renderer/QxShaderValue.h"
 #include "renderer/QxStateSet.h"
@@ -14,6 +19,7 @@
 #include "renderer/vulkan/QxVkStateSet.h"
 #include "renderer/vulkan/QxVkVertexBuffer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -43,6 +49,65 @@ void fillModelBlock(unsigned char* block, const QxShaderParameters* parameters)
     writeMember(block, QxVkModelBlockRing::mscCMatrixOffset, parameters, "uCMatrix", 16, sIdentity);
     writeMember(block, QxVkModelBlockRing::mscLayerAlphaOffset, parameters, "uLayerAlpha", 1, &sOne);
     writeMember(block, QxVkModelBlockRing::mscAlphaOffset, parameters, "uAlpha", 1, &sOne);
+}
+
+void put(unsigned char* block, uint32_t offset, const float* values, int count)
+{
+    std::memcpy(block + offset, values, sizeof(float) * size_t(count));
+}
+
+// The steps of the block the pipeline switches on: the alpha reference, the fog, and the material and lights,
+// taken from the state set's chain as the other back end takes them.
+void fillShadingBlock(unsigned char* block, const QxVkPipelineKey& key, const QxStateSet& stateSet)
+{
+    using Ring = QxVkModelBlockRing;
+    if (key.mAlphaTest) {
+        const QxAlphaState* alpha = stateSet.getAlphaState();
+        const float reference = alpha ? alpha->getReference() : 0.0f;
+        put(block, Ring::mscAlphaRefOffset, &reference, 1);
+    }
+    if (key.mFog) {
+        if (const QxFogState* fog = stateSet.getFogState()) {
+            const float range[3] = {fog->getStart(), fog->getEnd(), fog->getDensity()};
+            put(block, Ring::mscFogColorOffset, fog->getColor().data(), 4);
+            put(block, Ring::mscFogOffset, range, 3);
+        }
+    }
+    if (!key.mLighting)
+        return;
+    const QxLightingState* lighting = stateSet.getLightingState();
+    const int lights = lighting ? std::clamp(lighting->getNumLights(), 0, QxLightingState::mscMaxLights) : 0;
+    const int32_t count = lights;
+    std::memcpy(block + Ring::mscNumLightsOffset, &count, sizeof count);
+    // The defaults of a state that was never set (those of QxMaterialState and QxLightState).
+    static const float sMaterial[17] = {0.2f, 0.2f, 0.2f, 1, 0.8f, 0.8f, 0.8f, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0};
+    static const float sLight[24] = {0, 0, 1, 0, 0, 0, -1, 180, 0, 1, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    if (const QxMaterialState* material = stateSet.getMaterialState()) {
+        const float shininess = material->getShininess();
+        put(block, Ring::mscMaterialOffset, material->getAmbient().data(), 4);
+        put(block, Ring::mscMaterialOffset + 16, material->getDiffuse().data(), 4);
+        put(block, Ring::mscMaterialOffset + 32, material->getSpecular().data(), 4);
+        put(block, Ring::mscMaterialOffset + 48, material->getEmission().data(), 4);
+        put(block, Ring::mscMaterialOffset + 64, &shininess, 1);
+    } else {
+        put(block, Ring::mscMaterialOffset, sMaterial, 17);
+    }
+    for (int i = 0; i < lights; ++i) {
+        const uint32_t at = Ring::mscLightsOffset + uint32_t(i) * Ring::mscLightSize;
+        const QxLightState* light = lighting->getLight(i);
+        if (!light) {
+            put(block, at, sLight, 24);
+            continue;
+        }
+        const float scalars[5] = {light->getCutoff(), light->getExponent(), light->getConstAtt(),
+                                  light->getLinAtt(), light->getQuadAtt()};
+        put(block, at, light->getPosition().data(), 4);
+        put(block, at + 16, light->getDirection().data(), 3);
+        put(block, at + 28, scalars, 5);
+        put(block, at + 48, light->getAmbient().data(), 4);
+        put(block, at + 64, light->getDiffuse().data(), 4);
+        put(block, at + 80, light->getSpecular().data(), 4);
+    }
 }
 
 } // namespace
@@ -126,6 +191,7 @@ void QxVkRenderer::drawGeometry(const QxGeometry* geometry)
     if (descriptorSet == VK_NULL_HANDLE)
         return;
     fillModelBlock(static_cast<unsigned char*>(block), getCurrentShaderParameters());
+    fillShadingBlock(static_cast<unsigned char*>(block), pipeline->getKey(), *stateSet);
 
     keepForFrame(set);
     keepForFrame(vertexBuffer);
@@ -137,9 +203,12 @@ void QxVkRenderer::drawGeometry(const QxGeometry* geometry)
     }
     vkCmdBindDescriptorSets(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline->mPipelineLayout, 0, 1,
                             &descriptorSet, 1, &blockOffset);
-    vertexBuffer->bind(commands);
+    // Each command recorded costs the driver an allocation: buffers still bound are not bound again.
+    if (vertexBuffer->getBuffer() != mBoundVertexBuffer && vertexBuffer->bind(commands))
+        mBoundVertexBuffer = vertexBuffer->getBuffer();
     if (indexBuffer) {
-        indexBuffer->bind(commands);
+        if (indexBuffer->getBuffer() != mBoundIndexBuffer && indexBuffer->bind(commands))
+            mBoundIndexBuffer = indexBuffer->getBuffer();
         vkCmdDrawIndexed(commands, indexBuffer->getIndexCount(), 1, 0, 0, 0);
     } else {
         vkCmdDraw(commands, vertexCount, 1, 0, 0);

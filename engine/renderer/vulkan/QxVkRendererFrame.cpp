@@ -1,4 +1,4 @@
-// The frame: acquire and slot reuse, the two command buffers, the submissions and the present.
+// The frame: acquire and slot reuse, the two command buffers, their submission and the present.
 #include "renderer/vulkan/QxVkCheckResult.h"
 #include "renderer/vulkan/QxVkRenderer.h"
 
@@ -71,6 +71,8 @@ void QxVkRenderer::startFrame(QxRenderCamera* camera)
     lRenderPassInfo.pClearValues = clearValues;
     vkCmdBeginRenderPass(frame.mDrawCommandBuffer, &lRenderPassInfo, VK_SUBPASS_CONTENTS_INLINE);
     mBoundPipeline = VK_NULL_HANDLE;
+    mBoundVertexBuffer = VK_NULL_HANDLE;
+    mBoundIndexBuffer = VK_NULL_HANDLE;
     mRecording = true;
 }
 
@@ -83,41 +85,38 @@ void QxVkRenderer::endFrame()
     mBoundPipeline = VK_NULL_HANDLE;
     const QxVkFrameData& lFrameData = mContext.getFrameData();
 
+    // The draws read what the transfers wrote, from vertex input on (buffers) and in shaders (textures): one
+    // barrier at the end of the transfers orders them, both command buffers going in one submission (commands
+    // of a queue are ordered by submission, and barriers reach across command buffers).
+    VkMemoryBarrier uploaded{};
+    uploaded.sType = VK_STRUCTURE_TYPE_MEMORY_BARRIER;
+    uploaded.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+    uploaded.dstAccessMask =
+        VK_ACCESS_VERTEX_ATTRIBUTE_READ_BIT | VK_ACCESS_INDEX_READ_BIT | VK_ACCESS_SHADER_READ_BIT;
+    vkCmdPipelineBarrier(lFrameData.mTransferCommandBuffer, VK_PIPELINE_STAGE_TRANSFER_BIT,
+                         VK_PIPELINE_STAGE_VERTEX_INPUT_BIT | VK_PIPELINE_STAGE_VERTEX_SHADER_BIT |
+                             VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT,
+                         0, 1, &uploaded, 0, nullptr, 0, nullptr);
     checkVkResult(vkEndCommandBuffer(lFrameData.mTransferCommandBuffer), gFile, __LINE__, "endFrame",
                   "vkEndCommandBuffer(lFrameData.mTransferCommandBuffer)");
-    // The transfers touch only objects of their own (new buffers and images, the depth and blank images'
-    // first layouts): they need neither the swapchain image nor an earlier frame.
-    VkSubmitInfo lTansferSubmitInfo{};
-    lTansferSubmitInfo.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
-    lTansferSubmitInfo.commandBufferCount = 1;
-    lTansferSubmitInfo.pCommandBuffers = &lFrameData.mTransferCommandBuffer;
-    lTansferSubmitInfo.signalSemaphoreCount = 1;
-    lTansferSubmitInfo.pSignalSemaphores = &lFrameData.mTransferSemaphore;
-    checkVkResult(vkQueueSubmit(mContext.getGraphicsQueue(), 1, &lTansferSubmitInfo, VK_NULL_HANDLE), gFile,
-                  __LINE__, "endFrame",
-                  "vkQueueSubmit(mContext.mGraphicsQueue, 1, &lTansferSubmitInfo, VK_NULL_HANDLE)");
-
     vkCmdEndRenderPass(lFrameData.mDrawCommandBuffer);
     checkVkResult(vkEndCommandBuffer(lFrameData.mDrawCommandBuffer), gFile, __LINE__, "endFrame",
                   "vkEndCommandBuffer(lFrameData.mDrawCommandBuffer)");
-    // The draws read what the transfers wrote from vertex input on (buffers) and in fragment shaders
-    // (textures), and write the swapchain image only once the presentation engine has let it go.
-    const VkSemaphore waits[2] = {lFrameData.mImageAvailSemaphore, lFrameData.mTransferSemaphore};
-    const VkPipelineStageFlags waitStages[2] = {VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
-                                                VK_PIPELINE_STAGE_VERTEX_INPUT_BIT |
-                                                    VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT};
-    VkSubmitInfo lDrawSubmitInfo{};
-    lDrawSubmitInfo.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
-    lDrawSubmitInfo.waitSemaphoreCount = 2;
-    lDrawSubmitInfo.pWaitSemaphores = waits;
-    lDrawSubmitInfo.pWaitDstStageMask = waitStages;
-    lDrawSubmitInfo.commandBufferCount = 1;
-    lDrawSubmitInfo.pCommandBuffers = &lFrameData.mDrawCommandBuffer;
-    lDrawSubmitInfo.signalSemaphoreCount = 1;
-    lDrawSubmitInfo.pSignalSemaphores = &lFrameData.mRenderSemaphore;
-    checkVkResult(vkQueueSubmit(mContext.getGraphicsQueue(), 1, &lDrawSubmitInfo, lFrameData.mFence), gFile,
-                  __LINE__, "endFrame",
-                  "vkQueueSubmit(mContext.mGraphicsQueue, 1, &lDrawSubmitInfo, lFrameData.mFence)");
+    // The draws write the swapchain image only once the presentation engine has let it go (offscreen, the
+    // slot's fences alone order the images).
+    const VkCommandBuffer commandBuffers[2] = {lFrameData.mTransferCommandBuffer, lFrameData.mDrawCommandBuffer};
+    const VkPipelineStageFlags waitStage = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
+    VkSubmitInfo lSubmitInfo{};
+    lSubmitInfo.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
+    lSubmitInfo.waitSemaphoreCount = lFrameData.mImageAvailSemaphore != VK_NULL_HANDLE ? 1 : 0;
+    lSubmitInfo.pWaitSemaphores = &lFrameData.mImageAvailSemaphore;
+    lSubmitInfo.pWaitDstStageMask = &waitStage;
+    lSubmitInfo.commandBufferCount = 2;
+    lSubmitInfo.pCommandBuffers = commandBuffers;
+    lSubmitInfo.signalSemaphoreCount = lFrameData.mRenderSemaphore != VK_NULL_HANDLE ? 1 : 0;
+    lSubmitInfo.pSignalSemaphores = &lFrameData.mRenderSemaphore;
+    checkVkResult(vkQueueSubmit(mContext.getGraphicsQueue(), 1, &lSubmitInfo, lFrameData.mFence), gFile, __LINE__,
+                  "endFrame", "vkQueueSubmit(mContext.mGraphicsQueue, 1, &lSubmitInfo, lFrameData.mFence)");
     mContext.presentFrame();
 }
 

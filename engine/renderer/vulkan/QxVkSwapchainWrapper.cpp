@@ -270,7 +270,9 @@ VkResult QxVkSwapchainWrapper::acquireNextImage(QxVkContext& context, VkSemaphor
     imageIndex = mNextOffscreenImage;
     mNextOffscreenImage = (mNextOffscreenImage + 1) % getImageCount();
     // The image is free once the frame that last drew into it is done, which the frame cycle's image fence
-    // ensures; the semaphore is signalled at once, in queue order.
+    // ensures; a semaphore asked for is signalled at once, in queue order.
+    if (signal == VK_NULL_HANDLE)
+        return wanted.width == mExtent.width && wanted.height == mExtent.height ? VK_SUCCESS : VK_SUBOPTIMAL_KHR;
     VkSubmitInfo info{};
     info.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
     info.signalSemaphoreCount = 1;
@@ -295,8 +297,12 @@ VkResult QxVkSwapchainWrapper::present(QxVkContext& context, VkSemaphore wait, u
         info.pImageIndices = &imageIndex;
         return vkQueuePresentKHR(context.getPresentQueue(), &info);
     }
-    // Offscreen, the present only consumes the render semaphore: the image stays in the transfer source
-    // layout the render pass left it in, ready to be read back.
+    // Offscreen, the present only consumes the render semaphore, if any: the image stays in the transfer
+    // source layout the render pass left it in, ready to be read back.
+    if (wait == VK_NULL_HANDLE) {
+        mLastPresentedImage = imageIndex;
+        return VK_SUCCESS;
+    }
     const VkPipelineStageFlags stage = VK_PIPELINE_STAGE_ALL_COMMANDS_BIT;
     VkSubmitInfo info{};
     info.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;

@@ -35,6 +35,7 @@ public:
 
     // Binds the device buffer as vertex binding 0 at offset 0; false (nothing bound) when it cannot be drawn.
     bool bind(VkCommandBuffer commandBuffer) const;
+    VkBuffer getBuffer() const { return mBuffer; }
     // The device buffer holds the bytes (its copy is recorded).
     bool isReady() const { return mBuffer != VK_NULL_HANDLE && !mCopyPending; }
     const QxVertexBuffer* getVertexBuffer() const { return mVertexBuffer; }
