@@ -232,7 +232,7 @@ void QxSpatial::computeUpdateBound()
 {
     if (!mIsUpdateBoundDirty)
         return;
-    QxBound* bound = cloneOrNull(mBound);
+    QxBound* bound = mBound ? QxBound::reuseOrClone(mUpdateBound.get(), *mBound) : nullptr;
     if (bound && mParent)
         bound->transform(mParent->getWorldTransform());
     mUpdateBound = bound;
@@ -357,7 +357,15 @@ void QxSpatial::removeUpdateBoundCallback(QxSpatialCallback* callback)
 void QxSpatial::runUpdateBoundCallbacks(QxNodeVisitor* visitor)
 {
     QxRefPtr<QxSpatial> keep(this);
-    // Update-bound callbacks are not deferred, so walk a copy: a callback may change the list.
+    if (mUpdateBoundCallbacks.empty())
+        return;
+    // Update-bound callbacks are not deferred, so walk a copy: a callback may change the list. A lone
+    // callback, the usual case on every update, is kept without copying the list.
+    if (mUpdateBoundCallbacks.size() == 1) {
+        const QxRefPtr<QxSpatialCallback> callback = mUpdateBoundCallbacks.front();
+        callback->notifyUpdateBound(eUpdateBoundCallback, this, visitor);
+        return;
+    }
     std::vector<QxRefPtr<QxSpatialCallback>> callbacks = mUpdateBoundCallbacks;
     for (const auto& callback : callbacks)
         callback->notifyUpdateBound(eUpdateBoundCallback, this, visitor);
