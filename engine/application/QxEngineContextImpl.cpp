@@ -210,10 +210,19 @@ void QxEngineContextImpl::pace(double start, double periodMs)
         QxThread::sleep(unsigned(periodMs - elapsedMs));
 }
 
+::QxRefPtr<QxInputEvent> QxEngineContextImpl::tickEvent(::QxRefPtr<QxInputEvent>& last, int type)
+{
+    if (last && last->getRefCount() == 1)
+        *last = QxInputEvent(static_cast<QxInputEvent::Type>(type));
+    else
+        last = new QxInputEvent(static_cast<QxInputEvent::Type>(type));
+    return last;
+}
+
 bool QxEngineContextImpl::update()
 {
     const double start = Qx::getElapsedSeconds();
-    dispatch(new QxInputEvent(QxInputEvent::eUpdate));
+    dispatch(tickEvent(mUpdateEvent, QxInputEvent::eUpdate));
     const bool result = mViewer->update();
     pace(start, mUpdatePeriod);
     return result;
@@ -227,7 +236,7 @@ bool QxEngineContextImpl::render()
     if (mViewer->isRedrawRequested()) {
         QxRenderer* renderer = mViewer->getRenderer();
         renderer->checkError();
-        dispatch(new QxInputEvent(QxInputEvent::eFrame));
+        dispatch(tickEvent(mFrameEvent, QxInputEvent::eFrame));
         if (QxModeHandler* mode = mModeManager.getCurrentMode())
             mode->preRender();
         mViewer->draw();

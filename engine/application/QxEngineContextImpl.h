@@ -96,6 +96,9 @@ private:
     void tell(unsigned code);
     void dispatch(const ::QxRefPtr<QxInputEvent>& event);
     void synthesiseClick(const ::QxRefPtr<QxInputEvent>& event);
+    // A fresh event of the type (eUpdate or eFrame), reusing the last one when no handler kept it: one is
+    // dispatched every tick.
+    ::QxRefPtr<QxInputEvent> tickEvent(::QxRefPtr<QxInputEvent>& last, int type);
     // Sleeps for what is left of `periodMs` since `start` (engine seconds).
     static void pace(double start, double periodMs);
 
@@ -107,6 +110,8 @@ private:
     QxTouchNormalizer mNormalizer;
     float mClickDistance = 0.1f;
     ::QxRefPtr<QxInputEvent> mLastClick;
+    ::QxRefPtr<QxInputEvent> mUpdateEvent;
+    ::QxRefPtr<QxInputEvent> mFrameEvent;
     bool mClickPending = false;
     double mUpdatePeriod = -1.0;
     double mRenderPeriod = -1.0;

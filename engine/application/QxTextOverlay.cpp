@@ -15,6 +15,7 @@
 #include "renderer/QxShaderValue.h"
 #include "renderer/QxStateSet.h"
 #include "renderer/QxTextCommand.h"
+#include "renderer/QxTextStyleCommand.h"
 #include "renderer/QxVertexBuffer.h"
 #include "renderer/QxVertexFormat.h"
 #include "scene/QxBoundingSphere.h"
@@ -96,5 +97,29 @@ QxTextOverlay::~QxTextOverlay() = default;
 
 void QxTextOverlay::addText(const std::string& text, std::unique_ptr<QxTextCommand> command)
 {
-    mEntries.push_back(Entry{std::move(command), text});
+    if (mSpentEntries.empty()) {
+        mEntries.push_back(Entry{std::move(command), text});
+        return;
+    }
+    mEntries.splice(mEntries.end(), mSpentEntries, mSpentEntries.begin());
+    mEntries.back().mCommand = std::move(command);
+    mEntries.back().mText = text;
+}
+
+QxTextStyleCommand& QxTextOverlay::addStyledText(const std::string& text)
+{
+    if (mSpentEntries.empty())
+        mEntries.emplace_back();
+    else
+        mEntries.splice(mEntries.end(), mSpentEntries, mSpentEntries.begin());
+    Entry& entry = mEntries.back();
+    entry.mText = text;
+    if (auto* style = dynamic_cast<QxTextStyleCommand*>(entry.mCommand.get())) {
+        style->reset();
+        return *style;
+    }
+    auto style = std::make_unique<QxTextStyleCommand>();
+    QxTextStyleCommand& result = *style;
+    entry.mCommand = std::move(style);
+    return result;
 }

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+class QxTextStyleCommand;
+
 class QxOverlayFont;
 class QxRenderBinRegistry;
 class QxRenderingTechniqueLibrary;
@@ -43,11 +45,17 @@ public:
 
     // Queues a text for the next drawn frame, after the entries queued before it.
     void addText(const std::string& text, std::unique_ptr<QxTextCommand> command = nullptr);
+    // Queues the text with a style left at its defaults, for the caller to set. For text queued every frame:
+    // the entry and its style are those a built frame gave back when there are some.
+    QxTextStyleCommand& addStyledText(const std::string& text);
     // The queue, in insertion order; the font consumes it.
     std::list<Entry>& getEntries() { return mEntries; }
+    // Where the font puts the entries it consumed, for the queue to reuse.
+    std::list<Entry>& getSpentEntries() { return mSpentEntries; }
     QxOverlayFont* getFont() const { return mFont; }
 
 private:
     std::list<Entry> mEntries;
+    std::list<Entry> mSpentEntries;
     QxOverlayFont* mFont;
 };

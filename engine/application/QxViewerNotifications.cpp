@@ -39,13 +39,24 @@ void QxViewerNotifications::notify(unsigned code)
         QX_ASSERT_MAIN_THREAD();
     if (code >= QxSceneHost::eNotificationCount)
         return;
-    std::vector<QxIViewerListener*> listeners;
+    // A copy, taken under the lock: a listener may add or remove listeners. The few listeners of a code fit on
+    // the stack; notifications come every frame.
+    constexpr std::size_t inlineCount = 16;
+    QxIViewerListener* inlineListeners[inlineCount];
+    std::vector<QxIViewerListener*> heapListeners;
+    std::size_t count = 0;
     {
         QxScopedLock lock(&mListenerMutex);
-        listeners = mListeners[code];
+        const std::vector<QxIViewerListener*>& listeners = mListeners[code];
+        count = listeners.size();
+        if (count <= inlineCount)
+            std::copy(listeners.begin(), listeners.end(), inlineListeners);
+        else
+            heapListeners = listeners;
     }
-    for (QxIViewerListener* listener : listeners)
-        listener->notify(code, &mSender);
+    QxIViewerListener* const* listeners = count <= inlineCount ? inlineListeners : heapListeners.data();
+    for (std::size_t i = 0; i < count; ++i)
+        listeners[i]->notify(code, &mSender);
 }
 
 void QxViewerNotifications::requestRedraw(bool notifyListeners)

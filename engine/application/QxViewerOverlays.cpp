@@ -76,7 +76,8 @@ void QxViewerOverlays::release()
 void QxViewerOverlays::buildText()
 {
     if (mTextOverlay && mTextOverlay->getFont())
-        mTextOverlay->getFont()->buildText(mTextOverlay->getModel(), mTextOverlay->getEntries());
+        mTextOverlay->getFont()->buildText(mTextOverlay->getModel(), mTextOverlay->getEntries(),
+                                           &mTextOverlay->getSpentEntries());
 }
 
 void QxViewerOverlays::updateScales(unsigned width, unsigned height)
@@ -109,17 +110,19 @@ void QxViewerOverlays::queueDatasetNotice()
     const float marginX = mWidth ? 2.0f * mscNoticeMargin / static_cast<float>(mWidth) : 0.0f;
     const float marginY = mHeight ? 2.0f * mscNoticeMargin / static_cast<float>(mHeight) : 0.0f;
     const float lineHeight = font->getLineHeight() * 0.0625f;
-    const std::vector<std::string> lines = font->wrapLine(notice, 2.0f - 2.0f * marginX);
+    std::vector<std::string>& lines = mNoticeLines;
+    font->wrapLine(notice, 2.0f - 2.0f * marginX, lines);
     if (lines.empty())
         return;
     // The last line's top at -0.9, or higher where the line would cross the bottom margin; the lines above it.
     float top = std::max(-0.9f, -1.0f + marginY + lineHeight) + lineHeight * static_cast<float>(lines.size() - 1);
-    for (const std::string& line : lines) {
-        auto style = std::make_unique<QxTextStyleCommand>();
+    for (std::string& line : lines) {
         // Centred; a line wider than the safe width (one character too wide for it) starts at its margin.
+        // The newline ends the entry; the width ignores it.
+        line += '\n';
         const float left = std::max(-1.0f + marginX, -0.5f * font->measureLine(line));
-        style->setLeftAligned(true).setPosition(left, top).setColor(0.0f, 0.0f, 0.0f, 0.5f);
-        mTextOverlay->addText(line + "\n", std::move(style));
+        mTextOverlay->addStyledText(line).setLeftAligned(true).setPosition(left, top).setColor(0.0f, 0.0f, 0.0f,
+                                                                                               0.5f);
         top -= lineHeight;
     }
 }

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class QxLogoOverlay;
 class QxTextOverlay;
@@ -58,6 +59,8 @@ private:
     QxViewer& mViewer;
     QxRefPtr<QxTextOverlay> mTextOverlay;
     std::unique_ptr<QxLogoOverlay> mLogo;
+    // The notice's lines of the last frame, kept for their strings' capacity.
+    std::vector<std::string> mNoticeLines;
     // The viewport in pixels, as last given to updateScales.
     unsigned mWidth = 0;
     unsigned mHeight = 0;

@@ -86,7 +86,9 @@ void QxAnimatableBinding::notifyUpdate(QxSpatial::CallbackType type, QxSpatial* 
     if (type != QxSpatial::eUpdateCallback || !spatial)
         return;
     QxSpatialContext* found = spatial->getContext(mTag);
-    if (!found || !isKindOf(found, "QxAnimationContext"))
+    // Named once: every node with the binding asks on every update.
+    static const std::string scContextClass = "QxAnimationContext";
+    if (!found || !isKindOf(found, scContextClass))
         return;
     QxRefPtr<QxAnimationContext> context(static_cast<QxAnimationContext*>(found));
     QxRefPtr<QxAnimatableBinding> keep(this);

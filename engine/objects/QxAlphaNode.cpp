@@ -31,7 +31,7 @@ bool setCullMode(QxSpatial& node, const QxSpatialTag& tag, int mode)
     if (value)
         static_cast<QxIntContext*>(context)->setValue(mode);
     else
-        node.setContext(tag, new QxIntContext(mode));
+        node.setContext(tag, QxIntContext::obtain(mode).get());
     node.setContextDirty(true);
     return true;
 }
@@ -40,7 +40,9 @@ bool removeCullMode(QxSpatial& node, const QxSpatialTag& tag)
 {
     if (!node.hasContext(tag))
         return false;
+    QxRefPtr<QxSpatialContext> detached(node.getContext(tag));
     node.setContext(tag, nullptr);
+    QxIntContext::recycle(std::move(detached));
     node.setContextDirty(true);
     return true;
 }

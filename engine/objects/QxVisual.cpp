@@ -56,7 +56,7 @@ void QxVisual::updateWorldBound()
         return;
     updateLocalBound();
     if (getLocalBound()) {
-        QxBound* world = getLocalBound()->clone();
+        QxBound* world = QxBound::reuseOrClone(getWorldBound(), *getLocalBound());
         world->transform(getWorldTransform());
         setWorldBound(world);
     }
@@ -70,7 +70,7 @@ void QxVisual::updateBound()
     if (isLocalBoundDirty())
         updateLocalBound();
     if (getLocalBound()) {
-        QxBound* bound = getLocalBound()->clone();
+        QxBound* bound = QxBound::reuseOrClone(getBound(), *getLocalBound());
         bound->transform(getLocalTransform());
         setBound(bound);
     }
@@ -90,7 +90,7 @@ void QxVisual::computeUpdateBound()
         setWorldTransformDirty(false, true);
     }
     if (getBound()) {
-        QxBound* bound = getBound()->clone();
+        QxBound* bound = QxBound::reuseOrClone(getUpdateBound(), *getBound());
         if (parent)
             bound->transform(parent->getWorldTransform());
         setUpdateBound(bound);

@@ -110,7 +110,8 @@ constexpr int64_t scMaxGlyphs = 1 << 22;
 
 } // namespace
 
-void QxOverlayFont::buildText(QxModel* model, std::list<QxOverlayTextEntry>& entries)
+void QxOverlayFont::buildText(QxModel* model, std::list<QxOverlayTextEntry>& entries,
+                              std::list<QxOverlayTextEntry>* spent)
 {
     QxRenderBatch* batch =
         model && !model->getRenderBatches().empty() ? model->getRenderBatches().front().get() : nullptr;
@@ -144,7 +145,9 @@ void QxOverlayFont::buildText(QxModel* model, std::list<QxOverlayTextEntry>& ent
         indices = new QxIndexBuffer(count, sizeof(uint32_t), QxGraphicsBuffer::eUsageMemory);
         replaced = true;
     }
-    QxRefPtr<QxVertexFormat> format(QxVertexFormat::fromString("P3fT02fC4b"));
+    if (!mTextFormat)
+        mTextFormat = QxVertexFormat::fromString("P3fT02fC4b");
+    const QxRefPtr<QxVertexFormat>& format = mTextFormat;
     if (!vertices || vertices->getNbVertices() < count || !vertices->getFormat() ||
         vertices->getFormat()->getStride() != format->getStride()) {
         vertices = new QxVertexBuffer(format.get(), count, QxGraphicsBuffer::eUsageMemory);
@@ -163,13 +166,17 @@ void QxOverlayFont::buildText(QxModel* model, std::list<QxOverlayTextEntry>& ent
         QxOverlayTextEntry& entry = entries.front();
         if (entry.mCommand) {
             entry.mCommand->apply(state);
-            entry.mCommand.reset();
+            if (!spent)
+                entry.mCommand.reset();
         }
         if (state.mLeftAligned)
             layoutLeftAligned(state, entry.mText);
         else
             layoutRightAligned(state, entry.mText);
-        entries.pop_front();
+        if (spent)
+            spent->splice(spent->end(), entries, entries.begin());
+        else
+            entries.pop_front();
     }
     const int total = indices->getNbIndices();
     if (state.mVertexCount < total && state.mIndexOut)
@@ -326,7 +333,20 @@ float QxOverlayFont::measureLine(const std::string& text)
 std::vector<std::string> QxOverlayFont::wrapLine(const std::string& text, float maxWidth)
 {
     std::vector<std::string> lines;
-    std::string line;
+    wrapLine(text, maxWidth, lines);
+    return lines;
+}
+
+void QxOverlayFont::wrapLine(const std::string& text, float maxWidth, std::vector<std::string>& lines)
+{
+    size_t count = 0;
+    const auto emit = [&](const std::string& from, size_t length) {
+        if (count == lines.size())
+            lines.emplace_back();
+        lines[count++].assign(from, 0, length);
+    };
+    std::string& line = mWrapLine;
+    line.clear();
     float lineWidth = 0.0f;
     // The line up to its last space, and its width there: where the line breaks when a word overflows it.
     size_t lastSpace = std::string::npos;
@@ -342,12 +362,12 @@ std::vector<std::string> QxOverlayFont::wrapLine(const std::string& text, float 
             widthAtSpace = lineWidth;
         } else if (lineWidth + advance > maxWidth && !line.empty()) {
             if (lastSpace != std::string::npos && lastSpace > 0) {
-                lines.push_back(line.substr(0, lastSpace));
+                emit(line, lastSpace);
                 line.erase(0, lastSpace + 1);
                 lineWidth -= widthAtSpace + mGlyphWidths[' '] * mScaleX;
             } else {
                 // A word wider than the line breaks between its characters.
-                lines.push_back(line);
+                emit(line, std::string::npos);
                 line.clear();
                 lineWidth = 0.0f;
             }
@@ -359,8 +379,8 @@ std::vector<std::string> QxOverlayFont::wrapLine(const std::string& text, float 
         lineWidth += advance;
     }
     if (!line.empty())
-        lines.push_back(line);
-    return lines;
+        emit(line, std::string::npos);
+    lines.resize(count);
 }
 
 void QxOverlayFont::layoutLeftAligned(QxTextLayoutState& state, const std::string& text)

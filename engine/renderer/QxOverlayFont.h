@@ -15,6 +15,7 @@ class QxModel;
 class QxOverlayGlyphSource;
 class QxRenderingTechniqueInstance;
 struct QxTextLayoutState;
+class QxVertexFormat;
 
 // The engine's bitmap font for screen text: an atlas of 256 glyph cells, one per byte value, with the
 // texture coordinates of each cell's corners and each glyph's advance width. The atlas comes as an encoded
@@ -63,7 +64,10 @@ public:
     // quads are 0. The atlas is made from the image file at the first call that has one and bound to the batch's
     // sampler 0 (untextured without image). Text is UTF-8 (see glyphOf). A model without batch, technique or
     // geometry (or no model) is left as it is, entries included.
-    void buildText(QxModel* model, std::list<QxOverlayTextEntry>& entries);
+    // With `spent`, the consumed entries move there, commands and all, instead of being destroyed, for the
+    // queue to fill again: text queued every frame then takes nothing from the heap.
+    void buildText(QxModel* model, std::list<QxOverlayTextEntry>& entries,
+                   std::list<QxOverlayTextEntry>* spent = nullptr);
 
     // Cells past the 256 of the archive, for code points the source draws: 16 x 16 cells below the atlas,
     // made the first time text needs one (never for Latin-1 text). When they are used up, further code
@@ -90,6 +94,8 @@ public:
     // breaks drop, and between characters within a word wider than a line. Newlines are ignored. A line
     // holds one character at least, so a narrow width never loses text.
     std::vector<std::string> wrapLine(const std::string& text, float maxWidth);
+    // The same into `lines`, whose strings are reused: for a line wrapped every frame.
+    void wrapLine(const std::string& text, float maxWidth, std::vector<std::string>& lines);
 
     // Layout width = advance width x scale x; one line is line height / 16 high. Set from the viewport:
     // the viewer gives 512 / width and 512 / height in pixels.
@@ -114,6 +120,10 @@ private:
     float mGlyphCoords[mscNbGlyphs][mscNbCorners][2] = {};
     float mGlyphWidths[mscNbGlyphs] = {};
     float mScaleX = 1.0f;
+    // The line being wrapped, kept for its capacity.
+    std::string mWrapLine;
+    // The text's vertex format, made once.
+    QxRefPtr<QxVertexFormat> mTextFormat;
     float mLineHeight = 1.0f;
 
     QxOverlayGlyphSource* mGlyphSource = nullptr;

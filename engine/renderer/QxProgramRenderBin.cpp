@@ -55,7 +55,7 @@ void QxProgramRenderBin::add(QxRenderNode* visual, const QxRenderCamera*)
 {
     if (!visual)
         return;
-    QxRenderBinItem item{QxRefPtr<QxRenderNode>(visual), nullptr, nullptr};
+    QxRenderBinItem item{QxRefPtr<QxRenderNode>(visual), nullptr, nullptr, mItems.size()};
     if (const QxRenderingTechniqueInstance* instance = firstTechniqueOf(*visual)) {
         item.mProgram = findKey(*instance, &QxStateSet::getProgram);
         item.mMaterial = findKey(*instance, &QxStateSet::getMaterialState);
@@ -75,11 +75,14 @@ void QxProgramRenderBin::sort()
     // come in the same order on every run, wherever the allocator put their states. Stable, so that items of
     // one state keep the order they were collected in.
     const auto serial = [](const auto* object) { return object ? object->getSerial() + 1 : std::uint64_t(0); };
-    std::stable_sort(mItems.begin(), mItems.end(), [&](const QxRenderBinItem& a, const QxRenderBinItem& b) {
+    std::sort(mItems.begin(), mItems.end(), [&](const QxRenderBinItem& a, const QxRenderBinItem& b) {
         const std::uint64_t pa = serial(a.mProgram), pb = serial(b.mProgram);
         if (pa != pb)
             return pa < pb;
-        return serial(a.mMaterial) < serial(b.mMaterial);
+        const std::uint64_t ma = serial(a.mMaterial), mb = serial(b.mMaterial);
+        if (ma != mb)
+            return ma < mb;
+        return a.mOrder < b.mOrder;
     });
 }
 

@@ -3,6 +3,7 @@
 #include "foundation/QxRefPtr.h"
 #include "renderer/QxRenderBin.h"
 
+#include <cstddef>
 #include <vector>
 
 class QxGraphicsProgram;
@@ -35,6 +36,9 @@ public:
         // Identities only: never dereferenced.
         const QxGraphicsProgram* mProgram;
         const QxMaterialState* mMaterial;
+        // The place in the cull's order: a tie between equal states, so that the sort is stable without
+        // the buffer a stable sort takes from the heap every frame.
+        std::size_t mOrder;
     };
     // In the order of the last sort (or of the cull, before any).
     const std::vector<QxRenderBinItem>& getItems() const { return mItems; }

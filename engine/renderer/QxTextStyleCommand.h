@@ -16,6 +16,16 @@ public:
     // aligned, where it ends. Newlines come back to this x.
     QxTextStyleCommand& setPosition(float x, float y);
     QxTextStyleCommand& setLeftAligned(bool leftAligned);
+    // Back to a new command's state: nothing set.
+    void reset()
+    {
+        for (float& channel : mColor)
+            channel = 1.0f;
+        mPosition[0] = -1.0f;
+        mPosition[1] = 1.0f;
+        mLeftAligned = true;
+        mHasColor = mHasPosition = mHasAlignment = false;
+    }
 
     void apply(QxTextLayoutState& state) override;
 

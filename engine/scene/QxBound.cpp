@@ -6,6 +6,13 @@
 #include "renderer/QxVertexCursor.h"
 #include "scene/QxBoundingBox.h"
 
+QxBound* QxBound::reuseOrClone(QxBound* current, const QxBound& source)
+{
+    if (current && current != &source && current->getRefCount() == 1 && current->copyFrom(source))
+        return current;
+    return source.clone();
+}
+
 const unsigned char* QxBound::findPositions(const QxGeometry* geometry, int& count, int& stride)
 {
     count = 0;

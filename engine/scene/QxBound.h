@@ -26,6 +26,11 @@ class QxBound : public QxObject
 
 public:
     virtual QxBound* clone() const = 0;
+    // Makes this bound a copy of `other` when both are of one kind; false, and nothing changed, otherwise.
+    virtual bool copyFrom(const QxBound& other) = 0;
+    // `current` made a copy of `source` where it is of the same kind and nothing but its one owner holds it,
+    // else a clone of `source`: bounds updated every frame keep their objects instead of taking new ones.
+    static QxBound* reuseOrClone(QxBound* current, const QxBound& source);
     virtual bool isValid() const = 0;
     virtual const QxBoundingSphere* asBoundingSphere() const { return nullptr; }
     virtual QxBoundingSphere* asBoundingSphere() { return nullptr; }

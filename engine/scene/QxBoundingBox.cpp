@@ -77,6 +77,16 @@ QxBound* QxBoundingBox::clone() const
     return new QxBoundingBox(*this);
 }
 
+bool QxBoundingBox::copyFrom(const QxBound& other)
+{
+    const QxBoundingBox* box = other.asBoundingBox();
+    if (!box)
+        return false;
+    mCenter = box->mCenter;
+    mExtent = box->mExtent;
+    return true;
+}
+
 bool QxBoundingBox::isValid() const
 {
     return std::fmin(mExtent[0], std::fmin(mExtent[1], mExtent[2])) >= 0.0f;

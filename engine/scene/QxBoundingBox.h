@@ -26,6 +26,7 @@ public:
     float getExtentRatio2D(const QxBoundingBox& other) const;
 
     QxBound* clone() const override;
+    bool copyFrom(const QxBound& other) override;
     bool isValid() const override;
     const QxBoundingBox* asBoundingBox() const override { return this; }
     QxBoundingBox* asBoundingBox() override { return this; }

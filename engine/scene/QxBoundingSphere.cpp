@@ -69,6 +69,16 @@ QxBound* QxBoundingSphere::clone() const
     return new QxBoundingSphere(*this);
 }
 
+bool QxBoundingSphere::copyFrom(const QxBound& other)
+{
+    const QxBoundingSphere* sphere = other.asBoundingSphere();
+    if (!sphere)
+        return false;
+    mCenter = sphere->mCenter;
+    mRadius = sphere->mRadius;
+    return true;
+}
+
 bool QxBoundingSphere::isValid() const
 {
     return std::fabs(mRadius + 1.0f) >= 0.000001f;

@@ -20,6 +20,7 @@ public:
     void makeInfinite();
 
     QxBound* clone() const override;
+    bool copyFrom(const QxBound& other) override;
     bool isValid() const override;
     const QxBoundingSphere* asBoundingSphere() const override { return this; }
     QxBoundingSphere* asBoundingSphere() override { return this; }

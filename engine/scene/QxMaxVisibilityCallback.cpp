@@ -31,11 +31,13 @@ void QxMaxVisibilityCallback::notifyUpdate(QxSpatial::CallbackType type, QxSpati
             continue;
         const QxSpatialContext* context = child->getContext(mCullTag);
         const QxIntContext* value = context ? context->asIntContext() : nullptr;
-        if (near && value && value->getValue() == 1)
+        if (near && value && value->getValue() == 1) {
+            QxRefPtr<QxSpatialContext> detached(child->getContext(mCullTag));
             child->setContext(mCullTag, nullptr);
-        else if (!near && !context)
-            child->setContext(mCullTag, new QxIntContext(1));
-        else
+            QxIntContext::recycle(std::move(detached));
+        } else if (!near && !context) {
+            child->setContext(mCullTag, QxIntContext::obtain(1).get());
+        } else
             continue;
         child->setContextDirty(true);
         changed = true;

@@ -2,6 +2,7 @@
 
 #include "foundation/QxThreadRole.h"
 #include "scene/QxBound.h"
+#include "scene/QxBoundingBox.h"
 #include "scene/QxBoundingSphere.h"
 #include "scene/QxNodeVisitor.h"
 #include "scene/QxTransform.h"
@@ -191,25 +192,38 @@ void QxNode::updateLocalBound()
 {
     if (!isLocalBoundDirty())
         return;
+    // The node's own bound object takes the first child's where it can, and the others are transformed on
+    // the stack: this runs for every moved node of every frame.
     QxRefPtr<QxBound> merged;
+    QxBoundingBox boxScratch;
+    QxBoundingSphere sphereScratch;
     for (const auto& child : mChildren) {
-        if (!child)
+        const QxBound* childBound = child ? child->getLocalBound() : nullptr;
+        if (!childBound)
             continue;
-        QxRefPtr<QxBound> bound(child->getLocalBound() ? child->getLocalBound()->clone() : nullptr);
-        if (!bound)
+        if (!merged) {
+            merged = QxBound::reuseOrClone(getLocalBound(), *childBound);
+            merged->transform(child->getLocalTransform());
             continue;
-        bound->transform(child->getLocalTransform());
-        if (!merged)
-            merged = bound;
+        }
+        QxRefPtr<QxBound> cloned;
+        QxBound* bound = nullptr;
+        if (boxScratch.copyFrom(*childBound))
+            bound = &boxScratch;
+        else if (sphereScratch.copyFrom(*childBound))
+            bound = &sphereScratch;
         else
-            merged->expand(*bound);
+            bound = (cloned = childBound->clone()).get();
+        bound->transform(child->getLocalTransform());
+        merged->expand(*bound);
     }
     if (merged) {
         setLocalBound(merged.get());
         if (getParent())
             getParent()->setLocalBoundDirty(true, true);
     } else {
-        setLocalBound(new QxBoundingSphere());
+        const QxBoundingSphere empty;
+        setLocalBound(QxBound::reuseOrClone(getLocalBound(), empty));
     }
     setLocalBoundDirty(false, true);
 }
@@ -219,7 +233,9 @@ void QxNode::updateWorldBound()
     if (!isWorldBoundDirty())
         return;
     updateLocalBound();
-    QxBound* world = getLocalBound() ? getLocalBound()->clone() : new QxBoundingSphere();
+    const QxBoundingSphere empty;
+    const QxBound& local = getLocalBound() ? *getLocalBound() : static_cast<const QxBound&>(empty);
+    QxBound* world = QxBound::reuseOrClone(getWorldBound(), local);
     world->transform(getWorldTransform());
     setWorldBound(world);
     setWorldBoundDirty(false, true);
@@ -233,17 +249,16 @@ void QxNode::updateBound()
     for (const auto& child : mChildren) {
         if (!child || !child->getBound())
             continue;
-        QxBound* bound = child->getBound()->clone();
         if (first) {
-            setBound(bound);
+            setBound(QxBound::reuseOrClone(getBound(), *child->getBound()));
             first = false;
         } else {
-            QxRefPtr<QxBound> owned(bound);
-            getBound()->expand(*owned);
+            getBound()->expand(*child->getBound());
         }
     }
     if (first) {
-        setBound(new QxBoundingSphere());
+        const QxBoundingSphere empty;
+        setBound(QxBound::reuseOrClone(getBound(), empty));
         setBoundDirty(false, true);
         return;
     }

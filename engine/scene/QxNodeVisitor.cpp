@@ -97,11 +97,23 @@ void QxNodeVisitor::traverseDepthFirst(QxNode& group)
 {
     if (!group.enter(*this))
         return;
-    std::vector<QxSpatial*> children;
-    group.collectChildren(*this, children);
-    for (QxSpatial* child : children)
-        if (child)
+    const std::size_t depth = mDepth;
+    if (mChildLists.size() <= depth)
+        mChildLists.resize(depth + 1);
+    mChildLists[depth].clear();
+    group.collectChildren(*this, mChildLists[depth]);
+    struct DepthRestore
+    {
+        std::size_t& mDepth;
+        std::size_t mValue;
+        ~DepthRestore() { mDepth = mValue; }
+    } restore{mDepth, depth};
+    mDepth = depth + 1;
+    // Indexed afresh each time: deeper levels may grow the outer list, which moves the inner ones.
+    for (std::size_t i = 0; i < mChildLists[depth].size(); ++i)
+        if (QxSpatial* child = mChildLists[depth][i])
             child->accept(*this);
+    mDepth = depth;
     group.leave(*this);
 }
 
@@ -143,34 +155,30 @@ void QxNodeVisitor::traverseBreadthFirst(QxSpatial& root)
 
 void QxNodeVisitor::traverseStacked(QxNode& root)
 {
-    // An entry with a null node stands for the leave of the group below it on the stack.
-    struct Entry
-    {
-        QxSpatial* mNode;
-        QxNode* mLeave;
-    };
-    std::vector<Entry> stack{{&root, nullptr}};
-    std::vector<QxSpatial*> children;
-    while (!stack.empty()) {
-        const Entry entry = stack.back();
-        stack.pop_back();
-        if (entry.mLeave) {
-            entry.mLeave->leave(*this);
+    // An entry with a null node stands for the leave of the group in its second member.
+    const std::size_t base = mStack.size();
+    mStack.emplace_back(&root, nullptr);
+    while (mStack.size() > base) {
+        const auto [node, leave] = mStack.back();
+        mStack.pop_back();
+        if (leave) {
+            leave->leave(*this);
             continue;
         }
-        if (!entry.mNode->isGroup()) {
-            entry.mNode->accept(*this);
+        if (!node->isGroup()) {
+            node->accept(*this);
             continue;
         }
-        QxNode* group = entry.mNode->asNode();
+        QxNode* group = node->asNode();
         if (!group->enter(*this))
             continue;
-        stack.push_back({nullptr, group});
-        children.clear();
-        group->collectChildren(*this, children);
+        mStack.emplace_back(nullptr, group);
+        // Empty here even in a walk started inside another: the list is only used between these lines.
+        mStackChildren.clear();
+        group->collectChildren(*this, mStackChildren);
         // Pushed first to last, so that the last child is taken first.
-        for (QxSpatial* child : children)
+        for (QxSpatial* child : mStackChildren)
             if (child)
-                stack.push_back({child, nullptr});
+                mStack.emplace_back(child, nullptr);
     }
 }

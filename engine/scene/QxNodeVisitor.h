@@ -2,6 +2,10 @@
 
 #include "foundation/QxRefCounted.h"
 
+#include <cstddef>
+#include <utility>
+#include <vector>
+
 class QxCamera2;
 class QxLOD;
 class QxNode;
@@ -74,4 +78,12 @@ private:
 
     int mTraversalMode;
     int mTraversalOrder;
+    // Depth-first: the children collected at each depth of the walk under way, kept from walk to walk so that
+    // a visitor that walks the scene every frame takes no memory for them.
+    std::vector<std::vector<QxSpatial*>> mChildLists;
+    std::size_t mDepth = 0;
+    // Stacked depth-first: the nodes still to visit (a null node: the leave of the group beside it; a walk
+    // started inside another uses the space above the outer's) and the children of the group being entered.
+    std::vector<std::pair<QxSpatial*, QxNode*>> mStack;
+    std::vector<QxSpatial*> mStackChildren;
 };

@@ -23,6 +23,17 @@
 
 namespace {
 
+// The nodes of tag sets and context maps given back by detached contexts on this thread, for the next attach:
+// nodes whose visibility follows the camera take and drop their cull mode frame after frame. Bounded: past
+// the limit a node is freed.
+constexpr std::size_t scMaxSpareNodes = 1024;
+struct SpareContextNodes
+{
+    std::vector<std::set<QxSpatialTag>::node_type> mTags;
+    std::vector<std::map<QxSpatialTag, QxRefPtr<QxSpatialContext>>::node_type> mContexts;
+};
+thread_local SpareContextNodes tSpareNodes;
+
 QxBound* cloneOrNull(const QxRefPtr<QxBound>& bound)
 {
     return bound ? bound->clone() : nullptr;
@@ -232,7 +243,7 @@ void QxSpatial::computeUpdateBound()
 {
     if (!mIsUpdateBoundDirty)
         return;
-    QxBound* bound = cloneOrNull(mBound);
+    QxBound* bound = mBound ? QxBound::reuseOrClone(mUpdateBound.get(), *mBound) : nullptr;
     if (bound && mParent)
         bound->transform(mParent->getWorldTransform());
     mUpdateBound = bound;
@@ -286,12 +297,33 @@ void QxSpatial::setContext(const QxSpatialTag& tag, QxSpatialContext* context)
     // Held across install and uninstall, which may change this node's contexts.
     QxRefPtr<QxSpatialContext> keep(context);
     if (context) {
-        mTags.insert(tag);
-        mContexts[tag] = context;
+        if (mTags.count(tag) == 0) {
+            if (tSpareNodes.mTags.empty()) {
+                mTags.insert(tag);
+            } else {
+                auto node = std::move(tSpareNodes.mTags.back());
+                tSpareNodes.mTags.pop_back();
+                node.value() = tag;
+                mTags.insert(std::move(node));
+            }
+        }
+        auto found = mContexts.find(tag);
+        if (found != mContexts.end()) {
+            found->second = context;
+        } else if (tSpareNodes.mContexts.empty()) {
+            mContexts[tag] = context;
+        } else {
+            auto node = std::move(tSpareNodes.mContexts.back());
+            tSpareNodes.mContexts.pop_back();
+            node.key() = tag;
+            node.mapped() = context;
+            mContexts.insert(std::move(node));
+        }
         context->install(this, tag);
         return;
     }
-    mTags.erase(tag);
+    if (auto node = mTags.extract(tag); node && tSpareNodes.mTags.size() < scMaxSpareNodes)
+        tSpareNodes.mTags.push_back(std::move(node));
     auto found = mContexts.find(tag);
     if (found == mContexts.end())
         return;
@@ -301,8 +333,12 @@ void QxSpatial::setContext(const QxSpatialTag& tag, QxSpatialContext* context)
     // uninstall may have changed the map: look the entry up again, and only erase it when it still holds
     // the context just uninstalled.
     found = mContexts.find(tag);
-    if (found != mContexts.end() && found->second == attached)
-        mContexts.erase(found);
+    if (found != mContexts.end() && found->second == attached) {
+        auto node = mContexts.extract(found);
+        node.mapped() = nullptr;
+        if (tSpareNodes.mContexts.size() < scMaxSpareNodes)
+            tSpareNodes.mContexts.push_back(std::move(node));
+    }
 }
 
 void QxSpatial::addUpdateCallback(QxSpatialCallback* callback)
@@ -357,7 +393,17 @@ void QxSpatial::removeUpdateBoundCallback(QxSpatialCallback* callback)
 void QxSpatial::runUpdateBoundCallbacks(QxNodeVisitor* visitor)
 {
     QxRefPtr<QxSpatial> keep(this);
-    // Update-bound callbacks are not deferred, so walk a copy: a callback may change the list.
+    // Update-bound callbacks are not deferred, so walk a copy: a callback may change the list. The few
+    // callbacks of a node, run on every update, are copied on the stack.
+    constexpr std::size_t inlineCount = 8;
+    if (mUpdateBoundCallbacks.size() <= inlineCount) {
+        QxRefPtr<QxSpatialCallback> callbacks[inlineCount];
+        const std::size_t count = mUpdateBoundCallbacks.size();
+        std::copy(mUpdateBoundCallbacks.begin(), mUpdateBoundCallbacks.end(), callbacks);
+        for (std::size_t i = 0; i < count; ++i)
+            callbacks[i]->notifyUpdateBound(eUpdateBoundCallback, this, visitor);
+        return;
+    }
     std::vector<QxRefPtr<QxSpatialCallback>> callbacks = mUpdateBoundCallbacks;
     for (const auto& callback : callbacks)
         callback->notifyUpdateBound(eUpdateBoundCallback, this, visitor);

@@ -1,5 +1,6 @@
 #include "SceneTestHelpers.h"
 
+#include "scene/QxBoundingBox.h"
 #include "scene/QxBoundingSphere.h"
 #include "scene/QxNodeVisitor.h"
 
@@ -209,4 +210,41 @@ TEST(NodeChildren, EmptyGroupGetsEmptySphereBounds)
     EXPECT_FALSE(group->getBound()->isValid());
     EXPECT_FALSE(group->isLocalBoundDirty());
     EXPECT_FALSE(group->isBoundDirty());
+}
+
+// A group's bound is recomputed into the object it has when nothing else holds that object (bounds move every
+// frame), and into a new one when something does: a bound taken earlier keeps its values, and the children's
+// bounds are never written.
+TEST(NodeChildren, BoundsRecomputedInPlaceOnlyWhereNothingElseHoldsThem)
+{
+    QxRefPtr<QxNode> group(new QxNode());
+    QxRefPtr<QxNode> left(new QxNode()), right(new QxNode());
+    group->addChild(left.get());
+    group->addChild(right.get());
+    const auto box = [](float x) { return new QxBoundingBox(QxVec3f(x, 0, 0), QxVec3f(1, 1, 1)); };
+    const auto centreX = [](const QxBound* bound) { return bound->asBoundingBox()->getCenter()[0]; };
+    left->setLocalBound(box(0));
+    const auto recompute = [&](float rightX) {
+        right->setLocalBound(box(rightX));
+        group->setLocalBoundDirty(true, false);
+        group->updateLocalBound();
+        return group->getLocalBound();
+    };
+
+    const QxBound* first = recompute(4);
+    ASSERT_NE(first->asBoundingBox(), nullptr);
+    EXPECT_FLOAT_EQ(centreX(first), 2.0f);
+    EXPECT_FLOAT_EQ(first->asBoundingBox()->getExtent()[0], 3.0f);
+
+    const QxBound* again = recompute(-4);
+    EXPECT_EQ(again, first);
+    EXPECT_FLOAT_EQ(centreX(again), -2.0f);
+
+    QxRefPtr<QxBound> held(group->getLocalBound());
+    const QxBound* fresh = recompute(4);
+    EXPECT_NE(fresh, held.get());
+    EXPECT_FLOAT_EQ(centreX(held.get()), -2.0f);
+    EXPECT_FLOAT_EQ(centreX(fresh), 2.0f);
+    EXPECT_FLOAT_EQ(centreX(left->getLocalBound()), 0.0f);
+    EXPECT_FLOAT_EQ(centreX(right->getLocalBound()), 4.0f);
 }

@@ -4,7 +4,7 @@
 
 #include <GLES2/gl2.h>
 
-#include <set>
+#include <cstdint>
 
 class QxOGLES2GraphicsProgram;
 class QxOGLES2IndexBuffer;
@@ -63,6 +63,8 @@ public:
     // again binds nothing. The object, not its resource: a resource may die long before its object is
     // deleted in the renderer's context, and a new one may take its address meanwhile.
     const QxOGLES2Texture* mUnitTexture2D[mscUnits] = {};
-    std::set<GLuint> mEnabledAttributes;
+    // The vertex attribute arrays enabled, one bit a location: kept without the heap, as every draw updates it.
+    // GL ES 2 implementations have far fewer than 64 locations.
+    std::uint64_t mEnabledAttributes = 0;
     bool mIndexBufferBound = false;
 };

@@ -241,9 +241,10 @@ void QxOGLES2Renderer::startFrame(QxRenderCamera*)
 
 void QxOGLES2Renderer::endFrame()
 {
-    for (GLuint location : mState->mEnabledAttributes)
-        mGL->glDisableVertexAttribArray(location);
-    mState->mEnabledAttributes.clear();
+    for (GLuint location = 0; location < 64 && mState->mEnabledAttributes >> location; ++location)
+        if (mState->mEnabledAttributes >> location & 1u)
+            mGL->glDisableVertexAttribArray(location);
+    mState->mEnabledAttributes = 0;
     mGL->glBindBuffer(GL_ARRAY_BUFFER, 0);
     mGL->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     mState->mIndexBufferBound = false;

@@ -8,7 +8,6 @@
 #include "renderer/gles2/QxOGLES2VertexBuffer.h"
 
 #include <cstdint>
-#include <set>
 
 namespace {
 
@@ -61,21 +60,24 @@ void QxOGLES2VertexFormat::enable(QxRenderer* renderer)
     const unsigned char* base = buffer->getBase();
     if (buffer->getName() == 0 && !base)
         return;
-    std::set<GLuint> enabled;
+    std::uint64_t enabled = 0;
     for (const auto& [semantic, attribute] : mAttributes) {
         const int location = program->getAttributeLocation(semantic);
-        if (location < 0)
+        if (location < 0 || location >= 64)
             continue;
         const GLuint index = static_cast<GLuint>(location);
-        enabled.insert(index);
-        if (state.mEnabledAttributes.erase(index) == 0)
+        const std::uint64_t bit = std::uint64_t(1) << index;
+        enabled |= bit;
+        if ((state.mEnabledAttributes & bit) == 0)
             gl.glEnableVertexAttribArray(index);
+        state.mEnabledAttributes &= ~bit;
         // An offset into the bound buffer, or an address in memory.
         const void* pointer = reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(base) + attribute.mOffset);
         gl.glVertexAttribPointer(index, attribute.mComponents, attribute.mType,
                                  attribute.mNormalized ? GL_TRUE : GL_FALSE, mStride, pointer);
     }
-    for (GLuint index : state.mEnabledAttributes)
-        gl.glDisableVertexAttribArray(index);
-    state.mEnabledAttributes = std::move(enabled);
+    for (GLuint index = 0; index < 64 && state.mEnabledAttributes >> index; ++index)
+        if (state.mEnabledAttributes >> index & 1u)
+            gl.glDisableVertexAttribArray(index);
+    state.mEnabledAttributes = enabled;
 }

@@ -52,6 +52,8 @@ QxCullVisitor::~QxCullVisitor()
 
 void QxCullVisitor::reset(bool keepFrame)
 {
+    for (DebugBound& debugBound : mDebugBounds)
+        mSpareDebugBounds.push_back(std::move(debugBound.mBound));
     mDebugBounds.clear();
     if (mRenderQueue)
         mRenderQueue->clear();
@@ -161,7 +163,12 @@ void QxCullVisitor::leaveNode(QxNode& node)
 
 void QxCullVisitor::addDebugBound(const QxBound& bound, const QxTransform& transform)
 {
-    mDebugBounds.push_back({QxRefPtr<QxBound>(bound.clone()), transform});
+    QxRefPtr<QxBound> spare;
+    if (!mSpareDebugBounds.empty()) {
+        spare = std::move(mSpareDebugBounds.back());
+        mSpareDebugBounds.pop_back();
+    }
+    mDebugBounds.push_back({QxRefPtr<QxBound>(QxBound::reuseOrClone(spare.get(), bound)), transform});
 }
 
 void QxCullVisitor::recordDebugBounds(QxNode& node)

@@ -90,6 +90,9 @@ private:
     QxCullFrustum mFrustum;
     QxRenderContextStack mRenderContexts;
     std::vector<DebugBound> mDebugBounds;
+    // The bound objects of the last frame's debug bounds, taken again by this frame's: the tagged groups are
+    // walked every frame.
+    std::vector<QxRefPtr<QxBound>> mSpareDebugBounds;
     QxSpatialTag mCullTag;
     QxSpatialTag mDebugLocalUpdateBoundsTag;
     QxSpatialTag mDebugUpdateBoundsTag;
