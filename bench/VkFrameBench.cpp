@@ -184,14 +184,25 @@ enum class Kind
 
 // The large venue from near its middle, looking down from where the nearest labels show (as a visitor zoomed
 // in on a wing), without the icons and labels of its places, which the raw programs do not draw: the
-// heaviest of these frames. Frames until what came into view has loaded (a minute at most).
+// heaviest of these frames. Frames until what came into view has loaded, 15 seconds at most: from there the
+// engine may not stop loading (what it draws then varies from frame to frame), so the raw program takes
+// the engine's queue where the engine's timed frames left it instead of placing the camera again.
+QxVec3f nearPosition()
+{
+    return QxVec3f(0.0f, 0.0f, float(QxVenueDatabaseWriter::mscLabelReach[0] * 0.8));
+}
+
 void placeNear(const LargeScene& large)
 {
     QxCamera2& camera = large.mScene->camera();
-    camera.setPosition(QxVec3f(0.0f, 0.0f, float(QxVenueDatabaseWriter::mscLabelReach[0] * 0.8)));
+    if (camera.getPosition() == nearPosition()) {
+        large.mScene->frame();
+        return;
+    }
+    camera.setPosition(nearPosition());
     camera.setOrientation(QxVec3f(0, 0, -1), QxVec3f(0, 1, 0), QxVec3f(1, 0, 0));
     camera.setChanged(true);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     for (int i = 0; i < 3 || (large.mScene->isLoading() && std::chrono::steady_clock::now() < until); ++i)
         large.mScene->frame();
 }
@@ -268,7 +279,8 @@ void engineFrames(benchmark::State& state, Renderer renderer, Kind kind, bool wa
         viewer = large.mScene->viewer();
         state.counters["visuals"] = double(viewer->getRenderQueue().getVisuals().size());
         state.counters["triangles"] = double(queuedTriangleCount(*viewer));
-        large.settle(0);
+        if (kind != Kind::eNear)
+            large.settle(0);
         return;
     }
     state.counters["visuals"] = double(viewer->getRenderQueue().getVisuals().size());
@@ -374,14 +386,17 @@ struct SceneName
     Kind mKind;
     const char* mName;  // in the benchmarks' names
     const char* mTitle; // in the closing table
+    // Frames timed, or 0 for the library's choice. The large venue's frames are fixed: each run of a
+    // benchmark settles its camera again (seconds of frames), which the library's trial runs would repeat.
+    int mIterations;
 };
 
 constexpr SceneName scScenes[] = {
-    {Kind::eSample, "sample", "sample venue"},
-    {Kind::eStill, "largeStill", "large venue, still camera"},
-    {Kind::eOrbit, "largeOrbit", "large venue, orbiting camera"},
-    {Kind::eNear, "largeNear", "large venue near"},
-    {Kind::eExplored, "exploredFloor", "explored floor (map view)"},
+    {Kind::eSample, "sample", "sample venue", 0},
+    {Kind::eStill, "largeStill", "large venue, still camera", 20},
+    {Kind::eOrbit, "largeOrbit", "large venue, orbiting camera", 2 * scOrbitSteps},
+    {Kind::eNear, "largeNear", "large venue near", 10},
+    {Kind::eExplored, "exploredFloor", "explored floor (map view)", 0},
 };
 
 // The console table, then the frame times and their ratios.
@@ -465,17 +480,17 @@ int main(int argc, char** argv)
     for (const SceneName& scene : scScenes) {
         for (const auto& [renderer, backEnd] : {std::pair{scGLES2, "GLES2"}, std::pair{scVulkan, "Vulkan"}}) {
             const std::string stem = std::string(scene.mName) + "/" + backEnd;
-            benchmark::RegisterBenchmark((stem + "Engine").c_str(), engineFrames, renderer, scene.mKind, true)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
+            const auto timed = [&scene](benchmark::internal::Benchmark* benchmark) {
+                benchmark->Unit(benchmark::kMillisecond)->UseRealTime();
+                if (scene.mIterations > 0)
+                    benchmark->Iterations(scene.mIterations);
+            };
+            timed(benchmark::RegisterBenchmark((stem + "Engine").c_str(), engineFrames, renderer, scene.mKind,
+                                               true));
             if (scene.mKind == Kind::eSample && renderer == scVulkan)
-                benchmark::RegisterBenchmark((stem + "EnginePipelined").c_str(), engineFrames, renderer,
-                                             scene.mKind, false)
-                    ->Unit(benchmark::kMillisecond)
-                    ->UseRealTime();
-            benchmark::RegisterBenchmark((stem + "Raw").c_str(), rawFrames, renderer, scene.mKind)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
+                timed(benchmark::RegisterBenchmark((stem + "EnginePipelined").c_str(), engineFrames, renderer,
+                                                   scene.mKind, false));
+            timed(benchmark::RegisterBenchmark((stem + "Raw").c_str(), rawFrames, renderer, scene.mKind));
         }
     }
     benchmark::Initialize(&argc, argv);
