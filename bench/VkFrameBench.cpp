@@ -437,8 +437,9 @@ public:
         }
         std::printf("  %-30s Vulkan %8.3f ms (frames in flight, as the product runs them)\n", "sample venue",
                     find("sample/VulkanEnginePipelined"));
-        for (const auto& [name, count] : mAllocations)
-            std::printf("  %-30s %.1f C++ heap allocations per frame on the main thread\n", name.c_str(), count);
+        forEachAllocationCount([](const std::string& what, double count) {
+            std::printf("  %-38s %6.1f C++ heap allocations per frame on the main thread\n", what.c_str(), count);
+        });
     }
 
     void record() const
@@ -460,9 +461,21 @@ public:
                                       find(stem + "/VulkanEngine"), find(stem + "/GLES2Engine"), "ms",
                                       Goal::eAtMost, 1.0);
         }
-        for (const auto& [name, count] : mAllocations)
-            benchresults::recordCount(program, "C++ heap allocations per frame after warm-up, " + name, count,
+        forEachAllocationCount([&](const std::string& what, double count) {
+            benchresults::recordCount(program, "heap allocations per frame after warm-up, " + what, count,
                                       Goal::eAtMost, 0.0);
+        });
+    }
+
+    // The allocation counts by scene and back end, in the table's order.
+    template <typename Visit> void forEachAllocationCount(Visit visit) const
+    {
+        for (const SceneName& scene : scScenes)
+            for (const char* backEnd : {"GLES2", "Vulkan"})
+                if (const auto found = mAllocations.find(std::string(scene.mName) + "/" + backEnd + "Engine");
+                    found != mAllocations.end())
+                    visit(std::string(scene.mTitle) + (backEnd[0] == 'G' ? ", GL ES 2" : ", Vulkan"),
+                          found->second);
     }
 
 private:
