@@ -329,8 +329,8 @@ public:
             const double empty = find(reference);
             std::printf("%-28s %14.4f %16.4f %8.2f\n", label.c_str(), ours, empty, empty > 0 ? ours / empty : 0.0);
             if (name.starts_with("points/20000/") && name.ends_with("/orbiting"))
-                benchresults::recordValue("bench_points", "CPU per orbiting frame, " + label + " points", ours,
-                                          "ms", benchresults::Goal::eBelow, 16.7);
+                benchresults::recordValue("bench_points", "CPU per frame, 20,000 points, " + label, ours, "ms",
+                                          benchresults::Goal::eBelow, 16.7);
         }
     }
 
