@@ -329,7 +329,7 @@ public:
             const double empty = find(reference);
             std::printf("%-28s %14.4f %16.4f %8.2f\n", label.c_str(), ours, empty, empty > 0 ? ours / empty : 0.0);
             if (name.starts_with("points/20000/") && name.ends_with("/orbiting"))
-                benchresults::recordValue("bench_points", "CPU per frame, 20,000 points, " + label, ours, "ms",
+                benchresults::recordValue("bench_points", "CPU per frame, points " + label, ours, "ms",
                                           benchresults::Goal::eBelow, 16.7);
         }
     }
