@@ -75,11 +75,15 @@ tsan: deps
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/tsan.supp \
 		ctest --test-dir $(TSAN_DIR) --output-on-failure --timeout 600 -j $(JOBS) -L threads
 
-# Optimised, without sanitizers; every bench_* program runs in turn.
+# Optimised, without sanitizers; every bench_* program runs in turn, those with goals adding their rows to
+# one results file, printed as one table at the end. A broken bench fails; a missed goal only shows.
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQX_BUILD_BENCH=ON -DQX_BUILD_TESTS=OFF
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target bench_all
-	for program in $(BENCH_DIR)/bench/bench_*; do "$$program" || exit 1; done
+	rm -f $(BENCH_DIR)/results.tsv
+	for program in $(BENCH_DIR)/bench/bench_*; do \
+		QX_BENCH_RESULTS=$(CURDIR)/$(BENCH_DIR)/results.tsv "$$program" || exit 1; done
+	python3 scripts/bench-table.py $(BENCH_DIR)/results.tsv
 
 soak: deps
 	cmake -S . -B $(SOAK_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release

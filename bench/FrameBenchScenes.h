@@ -15,6 +15,7 @@
 #include "application/QxViewer.h"
 #include "camera/QxCamera2.h"
 #include "foundation/QxDataBuffer.h"
+#include "foundation/QxXmlDocument.h"
 #include "map/QxMapDatabases.h"
 #include "map/QxMapLayerBuilder.h"
 #include "map/QxMapModuleImpl.h"
@@ -35,7 +36,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -145,6 +148,64 @@ inline std::vector<Vertex> renderQueueTriangles(const QxEngine::QxViewer& viewer
     return out;
 }
 
+// Where each batch's triangles lie in a shared vertex list: (first vertex, vertex count).
+using TriangleRanges = std::map<std::pair<const QxVisual*, const QxRenderBatch*>, std::pair<uint32_t, uint32_t>>;
+
+// The viewer's render queue's triangles as indices into `vertices`: a batch met for the first time has its
+// triangles appended (world space), so camera steps over one scene share one vertex list.
+inline std::vector<uint32_t> queuedTriangleIndices(const QxEngine::QxViewer& viewer, std::vector<Vertex>& vertices,
+                                                   TriangleRanges& ranges)
+{
+    std::vector<uint32_t> indices;
+    for (const QxRefPtr<QxRenderNode>& node : viewer.getRenderQueue().getVisuals()) {
+        const QxVisual* visual = QxSpatial::fromRenderNode(node.get())->asVisual();
+        if (!visual || !visual->getModel())
+            continue;
+        for (const QxRefPtr<QxRenderBatch>& batch : visual->getModel()->getRenderBatches()) {
+            if (!batch || !batch->getGeometry())
+                continue;
+            auto found = ranges.find({visual, batch.get()});
+            if (found == ranges.end()) {
+                const uint32_t first = uint32_t(vertices.size());
+                appendTriangles(*batch->getGeometry(), visual->getWorldTransform().getMatrix(), vertices);
+                found = ranges
+                            .emplace(std::make_pair(visual, batch.get()),
+                                     std::make_pair(first, uint32_t(vertices.size()) - first))
+                            .first;
+            }
+            for (uint32_t i = 0; i < found->second.second; ++i)
+                indices.push_back(found->second.first + i);
+        }
+    }
+    return indices;
+}
+
+// How many triangles the viewer's render queue holds (what a frame draws), without copying them.
+inline size_t queuedTriangleCount(const QxEngine::QxViewer& viewer)
+{
+    size_t triangles = 0;
+    for (const QxRefPtr<QxRenderNode>& node : viewer.getRenderQueue().getVisuals()) {
+        const QxVisual* visual = QxSpatial::fromRenderNode(node.get())->asVisual();
+        if (!visual || !visual->getModel())
+            continue;
+        for (const QxRefPtr<QxRenderBatch>& batch : visual->getModel()->getRenderBatches()) {
+            const QxGeometry* geometry = batch ? batch->getGeometry() : nullptr;
+            if (!geometry || !geometry->getVertexBuffer())
+                continue;
+            const QxIndexBuffer* indices = geometry->getIndexBuffer();
+            const size_t count =
+                size_t(indices && indices->getData() ? indices->getNbIndices()
+                                                     : geometry->getVertexBuffer()->getNbVertices());
+            if (geometry->getPrimitiveType() == QxGeometry::eTriangles)
+                triangles += count / 3;
+            else if (geometry->getPrimitiveType() == QxGeometry::eTriangleStrip ||
+                     geometry->getPrimitiveType() == QxGeometry::eTriangleFan)
+                triangles += count > 2 ? count - 2 : 0;
+        }
+    }
+    return triangles;
+}
+
 // A map bundle loaded by the host program's renderer, the engine's view alone.
 struct EngineScene
 {
@@ -173,6 +234,8 @@ struct EngineScene
             mRenderer.reset();
         mLoadMilliseconds =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        if (view())
+            applyStartCamera(bundle);
         // The comparisons with the raw program are of the map's shapes: its icons and labels are put back
         // only for the frame that measures them.
         showMapLayers(false);
@@ -193,6 +256,21 @@ struct EngineScene
         else
             builder.clearMapLayers();
         return true;
+    }
+
+    // The start camera of the bundle's first dataset, as its configuration gives it. The dataset's camera
+    // element is applied when the dataset loads, but the manipulators configured after it put the camera
+    // back at the scene's origin (their own pose), which left the large venue's frame looking at next to
+    // nothing from inside its ground floor; the host program's map view places its camera itself.
+    void applyStartCamera(const std::string& bundle) const
+    {
+        std::ifstream file(std::filesystem::path(bundle) / "qx_config.xml", std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const QxXmlDocument config(text);
+        if (config.isValid() &&
+            QxEngine::QxViewer::readCameraElement(config.select("/qxconfig/datasets/dataset[1]/camera"),
+                                                  viewer()->getProjection(), &camera()))
+            camera().setChanged(true);
     }
 
     QxEAGLView* view() const { return mRenderer ? mRenderer->getView() : nullptr; }
@@ -218,35 +296,10 @@ struct EngineScene
     // The triangles of the render queue in world space, each batch once, in queue order.
     std::vector<Vertex> triangles() const { return renderQueueTriangles(*viewer()); }
 
-    // Where each batch's triangles lie in a shared vertex list: (first vertex, vertex count).
-    using TriangleRanges =
-        std::map<std::pair<const QxVisual*, const QxRenderBatch*>, std::pair<uint32_t, uint32_t>>;
-    // The render queue's triangles as indices into `vertices`: a batch met for the first time has its
-    // triangles appended (world space), so camera steps over one scene share one vertex list.
+    using TriangleRanges = framebench::TriangleRanges;
     std::vector<uint32_t> queuedTriangleIndices(std::vector<Vertex>& vertices, TriangleRanges& ranges) const
     {
-        std::vector<uint32_t> indices;
-        for (const QxRefPtr<QxRenderNode>& node : viewer()->getRenderQueue().getVisuals()) {
-            const QxVisual* visual = QxSpatial::fromRenderNode(node.get())->asVisual();
-            if (!visual || !visual->getModel())
-                continue;
-            for (const QxRefPtr<QxRenderBatch>& batch : visual->getModel()->getRenderBatches()) {
-                if (!batch || !batch->getGeometry())
-                    continue;
-                auto found = ranges.find({visual, batch.get()});
-                if (found == ranges.end()) {
-                    const uint32_t first = uint32_t(vertices.size());
-                    appendTriangles(*batch->getGeometry(), visual->getWorldTransform().getMatrix(), vertices);
-                    found = ranges
-                                .emplace(std::make_pair(visual, batch.get()),
-                                         std::make_pair(first, uint32_t(vertices.size()) - first))
-                                .first;
-                }
-                for (uint32_t i = 0; i < found->second.second; ++i)
-                    indices.push_back(found->second.first + i);
-            }
-        }
-        return indices;
+        return framebench::queuedTriangleIndices(*viewer(), vertices, ranges);
     }
 };
 

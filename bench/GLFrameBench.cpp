@@ -143,7 +143,8 @@ void largeEngineNear(benchmark::State& state, bool labels)
     camera.setPosition(QxVec3f(0.0f, 0.0f, float(QxVenueDatabaseWriter::mscLabelReach[0] * 0.8)));
     camera.setOrientation(QxVec3f(0, 0, -1), QxVec3f(0, 1, 0), QxVec3f(1, 0, 0));
     camera.setChanged(true);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    // From there the engine may not stop loading: 15 seconds at most.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     for (int i = 0; i < 3 || (large.mScene->isLoading() && std::chrono::steady_clock::now() < until); ++i)
         large.mScene->frame();
     for (auto _ : state)
@@ -260,12 +261,14 @@ private:
 
 BENCHMARK(sampleEngineFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(sampleRawFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(largeEngineStill)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(largeRawStill)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(largeEngineOrbit)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(largeRawOrbit)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(largeEngineNearShapes)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(largeEngineNearLabels)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The large venue's frames are counted: each run of a benchmark settles the camera again (seconds of
+// frames), which the library's trial runs would repeat.
+BENCHMARK(largeEngineStill)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(largeRawStill)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(largeEngineOrbit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2 * scOrbitSteps);
+BENCHMARK(largeRawOrbit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2 * scOrbitSteps);
+BENCHMARK(largeEngineNearShapes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(largeEngineNearLabels)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 int main(int argc, char** argv)
 {

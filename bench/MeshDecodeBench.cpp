@@ -1,3 +1,4 @@
+#include "BenchResults.h"
 #include "objects/MeshCodecSupport.h"
 #include "objects/ReferenceMeshCodec.h"
 
@@ -129,6 +130,10 @@ public:
                 std::printf("%-14s %12.1f %12.1f %8.2f %18.1f %16.1f\n", row.c_str(), ourRate, referenceRate,
                             referenceRate > 0 ? ourRate / referenceRate : 0.0, rate("meshBuffer/" + suffix),
                             rate("oursOneThread/" + suffix));
+                if (method != CTM_METHOD_RAW)
+                    benchresults::recordRatio("bench_mesh_decode", "decode on one thread / reference, " + suffix,
+                                              rate("oursOneThread/" + suffix), referenceRate, "MB/s",
+                                              benchresults::Goal::eAtLeast, 1.5);
             }
         }
     }

@@ -1,3 +1,4 @@
+#include "BenchResults.h"
 #include "application/QxEngineContextImpl.h"
 #include "application/QxEngineImpl.h"
 #include "application/QxI3DModule.h"
@@ -327,6 +328,9 @@ public:
             const double ours = find(name);
             const double empty = find(reference);
             std::printf("%-28s %14.4f %16.4f %8.2f\n", label.c_str(), ours, empty, empty > 0 ? ours / empty : 0.0);
+            if (name.starts_with("points/20000/") && name.ends_with("/orbiting"))
+                benchresults::recordValue("bench_points", "CPU per frame, points " + label, ours, "ms",
+                                          benchresults::Goal::eBelow, 16.7);
         }
     }
 

@@ -1,3 +1,4 @@
+#include "BenchResults.h"
 #include "application/QxIApplication.h"
 #include "application/QxIEngine.h"
 #include "framework/ZQRMapView.h"
@@ -248,6 +249,9 @@ public:
             std::printf("  %-7s sdk %9.1f us   engine %9.1f us   sdk - engine %8.1f us   sdk / engine %5.3f   "
                         "post-draw alone %6.1f us\n",
                         camera, sdk, engine, sdk - engine, engine > 0 ? sdk / engine : 0.0, postDraw);
+            benchresults::recordValue("bench_post_draw",
+                                      std::string("post-draw work per frame, ") + camera + " camera", postDraw,
+                                      "us", benchresults::Goal::eBelow, 50.0);
         }
     }
 

@@ -1,7 +1,10 @@
+#include "BenchResults.h"
 #include "FrameBenchScenes.h"
+#include "MapViewScene.h"
 #include "QxVenueDatabaseWriter.h"
+#include "RawGLScene.h"
+#include "RawVulkanScene.h"
 
-#include "renderer/QxDrawList.h"
 #include "renderer/vulkan/QxVkRenderer.h"
 
 #include <benchmark/benchmark.h>
@@ -10,492 +13,87 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
-#include <optional>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
 
-// Frame times on Mesa's software Vulkan device (lavapipe) in one run: the engine drawing with its Vulkan
-// renderer, a minimal raw Vulkan program drawing the same triangles, and the engine drawing with its OpenGL
-// ES 2 renderer on llvmpipe; first of the sample venue, then of the large generated venue (10 floors of 1,000
-// rooms) under a still and an orbiting camera and from near its middle; then the ratios.
+// Frame times of the same scenes on both back ends in one run: the engine drawing with its OpenGL ES 2
+// renderer on Mesa's llvmpipe beside a minimal raw OpenGL ES 2 program drawing the same triangles, and the
+// engine drawing with its Vulkan renderer on lavapipe beside a minimal raw Vulkan program; then the ratios
+// engine / raw program per back end and Vulkan / OpenGL ES 2 per scene. The scenes: the sample venue; the
+// large generated venue (10 floors of 1,000 rooms) under a still and an orbiting camera and from near its
+// middle; and one explored floor of the generated venue of 20 buildings of 15 floors through the public map
+// view (whose frame includes the layer's work after the tick).
 //
-// Every frame is timed to its completion, as the OpenGL ES 2 view's present waits for GL to finish: the
-// engine's frame is the view's display-link tick of a map that has loaded (update, draw, submit, present),
-// after which the bench waits for the Vulkan queue; the raw program records one command buffer per frame
-// (render pass, one draw of all triangles from one vertex buffer, by an index buffer per camera step) and
-// waits for its fence. "Pipelined" is the engine's Vulkan frame as the product runs it, frames in flight, not
-// waited for. Both back ends draw without multisampling at 1024 x 768. The raw program's triangles are those
-// of the engine's render queue in world space with their vertex colours (framebench::appendTriangles); for
-// the orbit the engine's queue and matrices are taken at every step of one turn beforehand. llvmpipe's
-// thread count, which lavapipe shares, is pinned (LP_NUM_THREADS, 2 unless the environment sets it).
+// Every frame is timed to its completion: the OpenGL ES 2 view's present waits for GL to finish, and after
+// the Vulkan engine's tick the bench waits for its queue; each raw program draws all of a frame's triangles
+// with one draw from one vertex buffer by an index buffer per camera step, and waits for GL or its fence.
+// "Pipelined" is the engine's Vulkan frame as the product runs it, frames in flight, not waited for. Both
+// back ends draw without multisampling at 1024 x 768 with the same camera. A raw program's triangles are
+// those of its back end's engine render queue in world space with their vertex colours
+// (framebench::appendTriangles); for the orbit the engine's queue and matrices are taken at every step of
+// one turn beforehand. llvmpipe's thread count, which lavapipe shares, is pinned (LP_NUM_THREADS, 2 unless
+// the environment sets it). Each engine frame reports the triangles its render queue held, so that a scene
+// that lost its content shows; and after the timed frames of the still and orbiting scenes the C++ heap
+// allocations the main thread made per frame are counted (the drivers' own C allocations are not seen).
+
+namespace {
+
+// Operator new calls on the counting thread while counting is on.
+thread_local bool tCounting = false;
+thread_local long tAllocations = 0;
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    if (tCounting)
+        ++tAllocations;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void* operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
 
 namespace {
 
 using namespace framebench;
+using Renderer = QxRenderArguments::Renderer;
 
-// ---- The raw Vulkan program -------------------------------------------------------------------------------
+constexpr Renderer scGLES2 = QxRenderArguments::eRendererGLES2;
+constexpr Renderer scVulkan = QxRenderArguments::eRendererVulkan;
 
-std::vector<uint32_t> readSpirv(const std::string& path)
+// Waits for the viewer's Vulkan renderer to finish what it submitted; nothing for other renderers.
+void waitForVulkan(const QxEngine::QxViewer& viewer)
 {
-    std::ifstream file(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    std::vector<uint32_t> words(bytes.size() / 4);
-    std::memcpy(words.data(), bytes.data(), words.size() * 4);
-    return words;
-}
-
-// One offscreen colour and depth target, one pipeline, one vertex buffer of every triangle and one index
-// buffer per view (camera step); a frame records, submits and waits.
-class RawVulkanScene
-{
-public:
-    struct View
-    {
-        QxMatrix4f mProjectionView;
-        VkBuffer mIndices = VK_NULL_HANDLE;
-        VkDeviceMemory mIndexMemory = VK_NULL_HANDLE;
-        uint32_t mCount = 0;
-    };
-
-    explicit RawVulkanScene(const std::vector<Vertex>& triangles)
-    {
-        if (!createDevice() || !createTarget() || !createPipeline()) {
-            if (mError.empty())
-                mError = "the raw Vulkan program could not be set up";
-            return;
-        }
-        if (!createBuffer(VkDeviceSize(std::max<size_t>(triangles.size(), 1) * sizeof(Vertex)),
-                          VK_BUFFER_USAGE_VERTEX_BUFFER_BIT, triangles.data(), triangles.size() * sizeof(Vertex),
-                          mVertices, mVertexMemory)) {
-            mError = "no vertex buffer";
-            return;
-        }
-        mVertexCount = uint32_t(triangles.size());
-        mViews.push_back(View{QxMatrix4f(), VK_NULL_HANDLE, VK_NULL_HANDLE, mVertexCount});
-    }
-
-    ~RawVulkanScene()
-    {
-        if (mDevice == VK_NULL_HANDLE) {
-            if (mInstance != VK_NULL_HANDLE)
-                vkDestroyInstance(mInstance, nullptr);
-            return;
-        }
-        vkDeviceWaitIdle(mDevice);
-        for (View& view : mViews) {
-            vkDestroyBuffer(mDevice, view.mIndices, nullptr);
-            vkFreeMemory(mDevice, view.mIndexMemory, nullptr);
-        }
-        vkDestroyBuffer(mDevice, mVertices, nullptr);
-        vkFreeMemory(mDevice, mVertexMemory, nullptr);
-        vkDestroyPipeline(mDevice, mPipeline, nullptr);
-        vkDestroyPipelineLayout(mDevice, mLayout, nullptr);
-        vkDestroyFramebuffer(mDevice, mFramebuffer, nullptr);
-        vkDestroyRenderPass(mDevice, mRenderPass, nullptr);
-        for (int i = 0; i < 2; ++i) {
-            vkDestroyImageView(mDevice, mViewsOfImages[i], nullptr);
-            vkDestroyImage(mDevice, mImages[i], nullptr);
-            vkFreeMemory(mDevice, mImageMemory[i], nullptr);
-        }
-        vkDestroyFence(mDevice, mFence, nullptr);
-        vkDestroyCommandPool(mDevice, mPool, nullptr);
-        vkDestroyDevice(mDevice, nullptr);
-        vkDestroyInstance(mInstance, nullptr);
-    }
-
-    RawVulkanScene(const RawVulkanScene&) = delete;
-    RawVulkanScene& operator=(const RawVulkanScene&) = delete;
-
-    const std::string& error() const { return mError; }
-
-    // A view over some of the triangles, by their vertices' numbers; its number.
-    size_t addView(const QxMatrix4f& projectionView, const std::vector<uint32_t>& indices)
-    {
-        View view{projectionView, VK_NULL_HANDLE, VK_NULL_HANDLE, uint32_t(indices.size())};
-        if (!createBuffer(VkDeviceSize(std::max<size_t>(indices.size(), 1) * 4), VK_BUFFER_USAGE_INDEX_BUFFER_BIT,
-                          indices.data(), indices.size() * 4, view.mIndices, view.mIndexMemory))
-            mError = "no index buffer";
-        mViews.push_back(view);
-        return mViews.size() - 1;
-    }
-    void setProjectionView(size_t view, const QxMatrix4f& projectionView)
-    {
-        mViews[view].mProjectionView = projectionView;
-    }
-
-    // One frame of the view, waited for.
-    void frame(size_t viewIndex)
-    {
-        const View& view = mViews[viewIndex];
-        vkResetCommandPool(mDevice, mPool, 0);
-        VkCommandBufferBeginInfo begin{};
-        begin.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
-        begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
-        vkBeginCommandBuffer(mCommands, &begin);
-        VkClearValue clears[2]{};
-        clears[0].color = {{0.53f, 0.53f, 0.53f, 1.0f}};
-        clears[1].depthStencil = {1.0f, 0};
-        VkRenderPassBeginInfo pass{};
-        pass.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
-        pass.renderPass = mRenderPass;
-        pass.framebuffer = mFramebuffer;
-        pass.renderArea = {{0, 0}, {uint32_t(scWidth), uint32_t(scHeight)}};
-        pass.clearValueCount = 2;
-        pass.pClearValues = clears;
-        vkCmdBeginRenderPass(mCommands, &pass, VK_SUBPASS_CONTENTS_INLINE);
-        vkCmdBindPipeline(mCommands, VK_PIPELINE_BIND_POINT_GRAPHICS, mPipeline);
-        vkCmdPushConstants(mCommands, mLayout, VK_SHADER_STAGE_VERTEX_BIT, 0, 64, view.mProjectionView.data());
-        const VkDeviceSize offset = 0;
-        vkCmdBindVertexBuffers(mCommands, 0, 1, &mVertices, &offset);
-        if (view.mIndices != VK_NULL_HANDLE) {
-            vkCmdBindIndexBuffer(mCommands, view.mIndices, 0, VK_INDEX_TYPE_UINT32);
-            vkCmdDrawIndexed(mCommands, view.mCount, 1, 0, 0, 0);
-        } else {
-            vkCmdDraw(mCommands, view.mCount, 1, 0, 0);
-        }
-        vkCmdEndRenderPass(mCommands);
-        vkEndCommandBuffer(mCommands);
-        VkSubmitInfo submit{};
-        submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
-        submit.commandBufferCount = 1;
-        submit.pCommandBuffers = &mCommands;
-        vkResetFences(mDevice, 1, &mFence);
-        vkQueueSubmit(mQueue, 1, &submit, mFence);
-        vkWaitForFences(mDevice, 1, &mFence, VK_TRUE, UINT64_MAX);
-    }
-
-private:
-    bool createDevice()
-    {
-        VkApplicationInfo application{};
-        application.sType = VK_STRUCTURE_TYPE_APPLICATION_INFO;
-        application.apiVersion = VK_API_VERSION_1_0;
-        VkInstanceCreateInfo instanceInfo{};
-        instanceInfo.sType = VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO;
-        instanceInfo.pApplicationInfo = &application;
-        if (vkCreateInstance(&instanceInfo, nullptr, &mInstance) != VK_SUCCESS) {
-            mError = "no Vulkan instance";
-            return false;
-        }
-        uint32_t count = 0;
-        vkEnumeratePhysicalDevices(mInstance, &count, nullptr);
-        std::vector<VkPhysicalDevice> devices(count);
-        vkEnumeratePhysicalDevices(mInstance, &count, devices.data());
-        std::optional<uint32_t> family;
-        for (VkPhysicalDevice device : devices) {
-            uint32_t families = 0;
-            vkGetPhysicalDeviceQueueFamilyProperties(device, &families, nullptr);
-            std::vector<VkQueueFamilyProperties> properties(families);
-            vkGetPhysicalDeviceQueueFamilyProperties(device, &families, properties.data());
-            for (uint32_t i = 0; i < families && !family; ++i)
-                if (properties[i].queueFlags & VK_QUEUE_GRAPHICS_BIT)
-                    family = i;
-            if (family) {
-                mPhysical = device;
-                break;
-            }
-        }
-        if (!family) {
-            mError = "no Vulkan device";
-            return false;
-        }
-        const float priority = 1.0f;
-        VkDeviceQueueCreateInfo queueInfo{};
-        queueInfo.sType = VK_STRUCTURE_TYPE_DEVICE_QUEUE_CREATE_INFO;
-        queueInfo.queueFamilyIndex = *family;
-        queueInfo.queueCount = 1;
-        queueInfo.pQueuePriorities = &priority;
-        VkDeviceCreateInfo deviceInfo{};
-        deviceInfo.sType = VK_STRUCTURE_TYPE_DEVICE_CREATE_INFO;
-        deviceInfo.queueCreateInfoCount = 1;
-        deviceInfo.pQueueCreateInfos = &queueInfo;
-        if (vkCreateDevice(mPhysical, &deviceInfo, nullptr, &mDevice) != VK_SUCCESS) {
-            mDevice = VK_NULL_HANDLE;
-            return false;
-        }
-        vkGetDeviceQueue(mDevice, *family, 0, &mQueue);
-        VkCommandPoolCreateInfo poolInfo{};
-        poolInfo.sType = VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO;
-        poolInfo.queueFamilyIndex = *family;
-        vkCreateCommandPool(mDevice, &poolInfo, nullptr, &mPool);
-        VkCommandBufferAllocateInfo allocate{};
-        allocate.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO;
-        allocate.commandPool = mPool;
-        allocate.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
-        allocate.commandBufferCount = 1;
-        vkAllocateCommandBuffers(mDevice, &allocate, &mCommands);
-        VkFenceCreateInfo fenceInfo{};
-        fenceInfo.sType = VK_STRUCTURE_TYPE_FENCE_CREATE_INFO;
-        return vkCreateFence(mDevice, &fenceInfo, nullptr, &mFence) == VK_SUCCESS;
-    }
-
-    std::optional<uint32_t> memoryType(uint32_t bits, VkMemoryPropertyFlags wanted) const
-    {
-        VkPhysicalDeviceMemoryProperties properties{};
-        vkGetPhysicalDeviceMemoryProperties(mPhysical, &properties);
-        for (uint32_t i = 0; i < properties.memoryTypeCount; ++i)
-            if ((bits & (1u << i)) && (properties.memoryTypes[i].propertyFlags & wanted) == wanted)
-                return i;
-        return std::nullopt;
-    }
-
-    bool allocate(const VkMemoryRequirements& requirements, VkMemoryPropertyFlags wanted, VkDeviceMemory& memory)
-    {
-        const std::optional<uint32_t> type = memoryType(requirements.memoryTypeBits, wanted);
-        if (!type)
-            return false;
-        VkMemoryAllocateInfo info{};
-        info.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
-        info.allocationSize = requirements.size;
-        info.memoryTypeIndex = *type;
-        return vkAllocateMemory(mDevice, &info, nullptr, &memory) == VK_SUCCESS;
-    }
-
-    // A host-visible buffer holding `bytes` (the device reads host memory here, as lavapipe's does).
-    bool createBuffer(VkDeviceSize size, VkBufferUsageFlags usage, const void* bytes, size_t byteCount,
-                      VkBuffer& buffer, VkDeviceMemory& memory)
-    {
-        VkBufferCreateInfo info{};
-        info.sType = VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO;
-        info.size = size;
-        info.usage = usage;
-        if (vkCreateBuffer(mDevice, &info, nullptr, &buffer) != VK_SUCCESS)
-            return false;
-        VkMemoryRequirements requirements{};
-        vkGetBufferMemoryRequirements(mDevice, buffer, &requirements);
-        if (!allocate(requirements, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT,
-                      memory))
-            return false;
-        vkBindBufferMemory(mDevice, buffer, memory, 0);
-        void* mapped = nullptr;
-        vkMapMemory(mDevice, memory, 0, size, 0, &mapped);
-        if (byteCount > 0)
-            std::memcpy(mapped, bytes, byteCount);
-        vkUnmapMemory(mDevice, memory);
-        return true;
-    }
-
-    bool createImage(int index, VkFormat format, VkImageUsageFlags usage, VkImageAspectFlags aspect)
-    {
-        VkImageCreateInfo info{};
-        info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
-        info.imageType = VK_IMAGE_TYPE_2D;
-        info.format = format;
-        info.extent = {uint32_t(scWidth), uint32_t(scHeight), 1};
-        info.mipLevels = 1;
-        info.arrayLayers = 1;
-        info.samples = VK_SAMPLE_COUNT_1_BIT;
-        info.tiling = VK_IMAGE_TILING_OPTIMAL;
-        info.usage = usage;
-        if (vkCreateImage(mDevice, &info, nullptr, &mImages[index]) != VK_SUCCESS)
-            return false;
-        VkMemoryRequirements requirements{};
-        vkGetImageMemoryRequirements(mDevice, mImages[index], &requirements);
-        if (!allocate(requirements, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, mImageMemory[index]))
-            return false;
-        vkBindImageMemory(mDevice, mImages[index], mImageMemory[index], 0);
-        VkImageViewCreateInfo view{};
-        view.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
-        view.image = mImages[index];
-        view.viewType = VK_IMAGE_VIEW_TYPE_2D;
-        view.format = format;
-        view.subresourceRange = {aspect, 0, 1, 0, 1};
-        return vkCreateImageView(mDevice, &view, nullptr, &mViewsOfImages[index]) == VK_SUCCESS;
-    }
-
-    bool createTarget()
-    {
-        VkFormat depth = VK_FORMAT_UNDEFINED;
-        for (VkFormat candidate : {VK_FORMAT_D32_SFLOAT, VK_FORMAT_D24_UNORM_S8_UINT, VK_FORMAT_D16_UNORM}) {
-            VkFormatProperties properties{};
-            vkGetPhysicalDeviceFormatProperties(mPhysical, candidate, &properties);
-            if (properties.optimalTilingFeatures & VK_FORMAT_FEATURE_DEPTH_STENCIL_ATTACHMENT_BIT) {
-                depth = candidate;
-                break;
-            }
-        }
-        if (depth == VK_FORMAT_UNDEFINED ||
-            !createImage(0, VK_FORMAT_R8G8B8A8_UNORM,
-                         VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT,
-                         VK_IMAGE_ASPECT_COLOR_BIT) ||
-            !createImage(1, depth, VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT, VK_IMAGE_ASPECT_DEPTH_BIT))
-            return false;
-        VkAttachmentDescription attachments[2]{};
-        attachments[0].format = VK_FORMAT_R8G8B8A8_UNORM;
-        attachments[0].samples = VK_SAMPLE_COUNT_1_BIT;
-        attachments[0].loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
-        attachments[0].storeOp = VK_ATTACHMENT_STORE_OP_STORE;
-        attachments[0].stencilLoadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
-        attachments[0].stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
-        attachments[0].initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-        attachments[0].finalLayout = VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL;
-        attachments[1] = attachments[0];
-        attachments[1].format = depth;
-        attachments[1].storeOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
-        attachments[1].finalLayout = VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL;
-        const VkAttachmentReference colour{0, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL};
-        const VkAttachmentReference depthReference{1, VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL};
-        VkSubpassDescription subpass{};
-        subpass.pipelineBindPoint = VK_PIPELINE_BIND_POINT_GRAPHICS;
-        subpass.colorAttachmentCount = 1;
-        subpass.pColorAttachments = &colour;
-        subpass.pDepthStencilAttachment = &depthReference;
-        VkRenderPassCreateInfo passInfo{};
-        passInfo.sType = VK_STRUCTURE_TYPE_RENDER_PASS_CREATE_INFO;
-        passInfo.attachmentCount = 2;
-        passInfo.pAttachments = attachments;
-        passInfo.subpassCount = 1;
-        passInfo.pSubpasses = &subpass;
-        if (vkCreateRenderPass(mDevice, &passInfo, nullptr, &mRenderPass) != VK_SUCCESS)
-            return false;
-        VkFramebufferCreateInfo framebufferInfo{};
-        framebufferInfo.sType = VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO;
-        framebufferInfo.renderPass = mRenderPass;
-        framebufferInfo.attachmentCount = 2;
-        framebufferInfo.pAttachments = mViewsOfImages;
-        framebufferInfo.width = uint32_t(scWidth);
-        framebufferInfo.height = uint32_t(scHeight);
-        framebufferInfo.layers = 1;
-        return vkCreateFramebuffer(mDevice, &framebufferInfo, nullptr, &mFramebuffer) == VK_SUCCESS;
-    }
-
-    VkShaderModule module(const std::string& name)
-    {
-        const std::vector<uint32_t> code = readSpirv(std::string(QX_BENCH_SPIRV_DIR) + "/" + name);
-        VkShaderModuleCreateInfo info{};
-        info.sType = VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO;
-        info.codeSize = code.size() * 4;
-        info.pCode = code.data();
-        VkShaderModule made = VK_NULL_HANDLE;
-        if (code.empty() || vkCreateShaderModule(mDevice, &info, nullptr, &made) != VK_SUCCESS)
-            mError = "the raw program's shader " + name + " cannot be read from " + QX_BENCH_SPIRV_DIR;
-        return made;
-    }
-
-    bool createPipeline()
-    {
-        const VkShaderModule vertex = module("rawFrame.vert.spv");
-        const VkShaderModule fragment = module("rawFrame.frag.spv");
-        if (vertex == VK_NULL_HANDLE || fragment == VK_NULL_HANDLE)
-            return false;
-        VkPushConstantRange range{VK_SHADER_STAGE_VERTEX_BIT, 0, 64};
-        VkPipelineLayoutCreateInfo layoutInfo{};
-        layoutInfo.sType = VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO;
-        layoutInfo.pushConstantRangeCount = 1;
-        layoutInfo.pPushConstantRanges = &range;
-        vkCreatePipelineLayout(mDevice, &layoutInfo, nullptr, &mLayout);
-        VkPipelineShaderStageCreateInfo stages[2]{};
-        stages[0].sType = stages[1].sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
-        stages[0].stage = VK_SHADER_STAGE_VERTEX_BIT;
-        stages[0].module = vertex;
-        stages[0].pName = "main";
-        stages[1].stage = VK_SHADER_STAGE_FRAGMENT_BIT;
-        stages[1].module = fragment;
-        stages[1].pName = "main";
-        const VkVertexInputBindingDescription binding{0, sizeof(Vertex), VK_VERTEX_INPUT_RATE_VERTEX};
-        const VkVertexInputAttributeDescription attributes[2] = {
-            {0, 0, VK_FORMAT_R32G32B32_SFLOAT, offsetof(Vertex, mPosition)},
-            {1, 0, VK_FORMAT_R32G32B32A32_SFLOAT, offsetof(Vertex, mColor)}};
-        VkPipelineVertexInputStateCreateInfo input{};
-        input.sType = VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO;
-        input.vertexBindingDescriptionCount = 1;
-        input.pVertexBindingDescriptions = &binding;
-        input.vertexAttributeDescriptionCount = 2;
-        input.pVertexAttributeDescriptions = attributes;
-        VkPipelineInputAssemblyStateCreateInfo assembly{};
-        assembly.sType = VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO;
-        assembly.topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
-        const VkViewport viewport{0.0f, 0.0f, float(scWidth), float(scHeight), 0.0f, 1.0f};
-        const VkRect2D scissor{{0, 0}, {uint32_t(scWidth), uint32_t(scHeight)}};
-        VkPipelineViewportStateCreateInfo viewportState{};
-        viewportState.sType = VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO;
-        viewportState.viewportCount = 1;
-        viewportState.pViewports = &viewport;
-        viewportState.scissorCount = 1;
-        viewportState.pScissors = &scissor;
-        VkPipelineRasterizationStateCreateInfo raster{};
-        raster.sType = VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO;
-        raster.polygonMode = VK_POLYGON_MODE_FILL;
-        raster.cullMode = VK_CULL_MODE_NONE;
-        raster.lineWidth = 1.0f;
-        VkPipelineMultisampleStateCreateInfo multisample{};
-        multisample.sType = VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO;
-        multisample.rasterizationSamples = VK_SAMPLE_COUNT_1_BIT;
-        VkPipelineDepthStencilStateCreateInfo depth{};
-        depth.sType = VK_STRUCTURE_TYPE_PIPELINE_DEPTH_STENCIL_STATE_CREATE_INFO;
-        depth.depthTestEnable = VK_TRUE;
-        depth.depthWriteEnable = VK_TRUE;
-        depth.depthCompareOp = VK_COMPARE_OP_LESS;
-        VkPipelineColorBlendAttachmentState blendAttachment{};
-        blendAttachment.colorWriteMask = VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT |
-                                         VK_COLOR_COMPONENT_B_BIT | VK_COLOR_COMPONENT_A_BIT;
-        VkPipelineColorBlendStateCreateInfo blend{};
-        blend.sType = VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO;
-        blend.attachmentCount = 1;
-        blend.pAttachments = &blendAttachment;
-        VkGraphicsPipelineCreateInfo info{};
-        info.sType = VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO;
-        info.stageCount = 2;
-        info.pStages = stages;
-        info.pVertexInputState = &input;
-        info.pInputAssemblyState = &assembly;
-        info.pViewportState = &viewportState;
-        info.pRasterizationState = &raster;
-        info.pMultisampleState = &multisample;
-        info.pDepthStencilState = &depth;
-        info.pColorBlendState = &blend;
-        info.layout = mLayout;
-        info.renderPass = mRenderPass;
-        const bool made =
-            vkCreateGraphicsPipelines(mDevice, VK_NULL_HANDLE, 1, &info, nullptr, &mPipeline) == VK_SUCCESS;
-        vkDestroyShaderModule(mDevice, vertex, nullptr);
-        vkDestroyShaderModule(mDevice, fragment, nullptr);
-        return made;
-    }
-
-    std::string mError;
-    VkInstance mInstance = VK_NULL_HANDLE;
-    VkPhysicalDevice mPhysical = VK_NULL_HANDLE;
-    VkDevice mDevice = VK_NULL_HANDLE;
-    VkQueue mQueue = VK_NULL_HANDLE;
-    VkCommandPool mPool = VK_NULL_HANDLE;
-    VkCommandBuffer mCommands = VK_NULL_HANDLE;
-    VkFence mFence = VK_NULL_HANDLE;
-    // Colour, then depth.
-    VkImage mImages[2] = {VK_NULL_HANDLE, VK_NULL_HANDLE};
-    VkDeviceMemory mImageMemory[2] = {VK_NULL_HANDLE, VK_NULL_HANDLE};
-    VkImageView mViewsOfImages[2] = {VK_NULL_HANDLE, VK_NULL_HANDLE};
-    VkRenderPass mRenderPass = VK_NULL_HANDLE;
-    VkFramebuffer mFramebuffer = VK_NULL_HANDLE;
-    VkPipelineLayout mLayout = VK_NULL_HANDLE;
-    VkPipeline mPipeline = VK_NULL_HANDLE;
-    VkBuffer mVertices = VK_NULL_HANDLE;
-    VkDeviceMemory mVertexMemory = VK_NULL_HANDLE;
-    uint32_t mVertexCount = 0;
-    std::vector<View> mViews;
-};
-
-// The engine's camera as the raw program's matrix: projection (depth 0 to 1) times view, with Vulkan's clip
-// space (y down) as the engine's Vulkan renderer makes it.
-QxMatrix4f vulkanProjectionView(QxCamera2& camera)
-{
-    QxMatrix4f projection = camera.getZeroToOneProjectionMatrix();
-    for (int column = 0; column < 4; ++column)
-        projection(1, column) = -projection(1, column);
-    return projection * camera.getViewMatrix();
-}
-
-// ---- The engine's scenes ----------------------------------------------------------------------------------
-
-// Waits for the scene's Vulkan renderer to finish what it submitted.
-void waitForVulkan(const EngineScene& scene)
-{
-    QxRenderer* renderer = scene.viewer()->getRenderer();
+    QxRenderer* renderer = viewer.getRenderer();
     if (renderer && renderer->getType() == QxRenderer::eTypeVulkan) {
         QxVkContext& context = static_cast<QxVkRenderer*>(renderer)->getContext();
         if (context.getGraphicsQueue() != VK_NULL_HANDLE)
@@ -503,252 +101,303 @@ void waitForVulkan(const EngineScene& scene)
     }
 }
 
-// A scene of the back end; Vulkan frames are waited for (see the top of this file).
-std::unique_ptr<EngineScene> makeScene(const std::string& bundle, QxRenderArguments::Renderer renderer)
+bool drawsWith(const QxEngine::QxViewer& viewer, Renderer renderer)
 {
-    auto scene = std::make_unique<EngineScene>(bundle, renderer);
-    if (scene->view() && renderer == QxRenderArguments::eRendererVulkan) {
-        EngineScene* raw = scene.get();
-        raw->mFinish = [raw] { waitForVulkan(*raw); };
-        if (raw->viewer()->getRenderer()->getType() != QxRenderer::eTypeVulkan) {
-            scene->mError = "the engine draws without its Vulkan renderer (no Vulkan device)";
+    const QxRenderer* drawing = viewer.getRenderer();
+    return drawing && (drawing->getType() == QxRenderer::eTypeVulkan) == (renderer == scVulkan);
+}
+
+constexpr const char* scNoVulkan = "the engine draws without its Vulkan renderer (no Vulkan device)";
+
+// ---- The engine's scenes, one of each per back end --------------------------------------------------------
+
+std::unique_ptr<EngineScene> gSample[2];
+std::unique_ptr<LargeScene> gLarge[2];
+std::unique_ptr<MapViewScene> gExplored[2];
+
+int slot(Renderer renderer)
+{
+    return renderer == scVulkan ? 1 : 0;
+}
+
+EngineScene& sampleScene(Renderer renderer)
+{
+    std::unique_ptr<EngineScene>& scene = gSample[slot(renderer)];
+    if (!scene) {
+        scene = std::make_unique<EngineScene>(QX_SAMPLE_BUNDLE_DIR, renderer);
+        if (scene->view() && !drawsWith(*scene->viewer(), renderer)) {
+            scene->mError = scNoVulkan;
             scene->mRenderer.reset();
         }
-    }
-    return scene;
-}
-
-std::unique_ptr<EngineScene> gSampleGLES2, gSampleVulkan;
-std::unique_ptr<LargeScene> gLargeGLES2, gLargeVulkan;
-
-EngineScene& sampleScene(QxRenderArguments::Renderer renderer)
-{
-    std::unique_ptr<EngineScene>& scene =
-        renderer == QxRenderArguments::eRendererVulkan ? gSampleVulkan : gSampleGLES2;
-    if (!scene)
-        scene = makeScene(QX_SAMPLE_BUNDLE_DIR, renderer);
-    return *scene;
-}
-
-LargeScene& largeScene(QxRenderArguments::Renderer renderer)
-{
-    std::unique_ptr<LargeScene>& scene =
-        renderer == QxRenderArguments::eRendererVulkan ? gLargeVulkan : gLargeGLES2;
-    if (!scene) {
-        scene = std::make_unique<LargeScene>(renderer);
-        if (scene->isReady() && renderer == QxRenderArguments::eRendererVulkan) {
-            EngineScene* raw = scene->mScene.get();
-            raw->mFinish = [raw] { waitForVulkan(*raw); };
+        if (scene->view()) {
+            const EngineScene* raw = scene.get();
+            scene->mFinish = [raw] { waitForVulkan(*raw->viewer()); };
         }
     }
     return *scene;
 }
 
-constexpr QxRenderArguments::Renderer scGLES2 = QxRenderArguments::eRendererGLES2;
-constexpr QxRenderArguments::Renderer scVulkan = QxRenderArguments::eRendererVulkan;
-
-// ---- Benchmarks --------------------------------------------------------------------------------------------
-
-void sampleEngine(benchmark::State& state, QxRenderArguments::Renderer renderer, bool waited)
+LargeScene& largeScene(Renderer renderer)
 {
-    EngineScene& scene = sampleScene(renderer);
-    if (!scene.view()) {
-        state.SkipWithError(scene.mError.c_str());
-        return;
+    std::unique_ptr<LargeScene>& scene = gLarge[slot(renderer)];
+    if (!scene) {
+        scene = std::make_unique<LargeScene>(renderer);
+        if (scene->isReady() && !drawsWith(*scene->mScene->viewer(), renderer)) {
+            scene->mError = scNoVulkan;
+            scene->mScene.reset();
+        }
+        if (scene->isReady()) {
+            const EngineScene* raw = scene->mScene.get();
+            scene->mScene->mFinish = [raw] { waitForVulkan(*raw->viewer()); };
+        }
     }
-    for (auto _ : state) {
-        scene.view()->requestRendering();
-        scene.view()->getDisplayLink()->tick();
-        if (waited && scene.mFinish)
-            scene.mFinish();
+    return *scene;
+}
+
+MapViewScene& exploredScene(Renderer renderer)
+{
+    std::unique_ptr<MapViewScene>& scene = gExplored[slot(renderer)];
+    if (!scene) {
+        // The large venues are done with by then: their memory back first.
+        gLarge[0].reset();
+        gLarge[1].reset();
+        scene = std::make_unique<MapViewScene>(renderer == scVulkan ? QxEAGLView::eRendererVulkan
+                                                                    : QxEAGLView::eRendererOpenGLES2);
+        if (scene->mError.empty() && !drawsWith(*scene->viewer(), renderer))
+            scene->mError = scNoVulkan;
+        if (scene->mError.empty()) {
+            const MapViewScene* raw = scene.get();
+            scene->mFinish = [raw] { waitForVulkan(*raw->viewer()); };
+        }
     }
-    waitForVulkan(scene);
-    state.counters["visuals"] = double(scene.viewer()->getRenderQueue().getVisuals().size());
+    return *scene;
 }
 
-void sampleGLES2Engine(benchmark::State& state)
+enum class Kind
 {
-    sampleEngine(state, scGLES2, true);
-}
-
-void sampleVulkanEngine(benchmark::State& state)
-{
-    sampleEngine(state, scVulkan, true);
-}
-
-void sampleVulkanEnginePipelined(benchmark::State& state)
-{
-    sampleEngine(state, scVulkan, false);
-}
-
-void sampleVulkanRaw(benchmark::State& state)
-{
-    EngineScene& scene = sampleScene(scVulkan);
-    if (!scene.view()) {
-        state.SkipWithError(scene.mError.c_str());
-        return;
-    }
-    const std::vector<Vertex> triangles = scene.triangles();
-    RawVulkanScene raw(triangles);
-    if (!raw.error().empty()) {
-        state.SkipWithError(raw.error().c_str());
-        return;
-    }
-    raw.setProjectionView(0, vulkanProjectionView(scene.camera()));
-    for (auto _ : state)
-        raw.frame(0);
-    state.counters["triangles"] = double(triangles.size() / 3);
-}
-
-void largeEngineStill(benchmark::State& state, QxRenderArguments::Renderer renderer)
-{
-    const LargeScene& large = largeScene(renderer);
-    if (!large.isReady()) {
-        state.SkipWithError(large.mError.c_str());
-        return;
-    }
-    large.settle(0);
-    for (auto _ : state)
-        large.mScene->frame();
-    state.counters["visuals"] = double(large.mScene->viewer()->getRenderQueue().getVisuals().size());
-}
-
-void largeGLES2EngineStill(benchmark::State& state)
-{
-    largeEngineStill(state, scGLES2);
-}
-
-void largeVulkanEngineStill(benchmark::State& state)
-{
-    largeEngineStill(state, scVulkan);
-}
-
-void largeEngineOrbit(benchmark::State& state, QxRenderArguments::Renderer renderer)
-{
-    const LargeScene& large = largeScene(renderer);
-    if (!large.isReady()) {
-        state.SkipWithError(large.mError.c_str());
-        return;
-    }
-    // One turn first, so that every tile of the orbit has loaded.
-    for (int step = 0; step < scOrbitSteps; ++step)
-        large.settle(step);
-    int step = 0;
-    for (auto _ : state) {
-        large.place(++step);
-        large.mScene->frame();
-    }
-    large.settle(0);
-}
-
-void largeGLES2EngineOrbit(benchmark::State& state)
-{
-    largeEngineOrbit(state, scGLES2);
-}
-
-void largeVulkanEngineOrbit(benchmark::State& state)
-{
-    largeEngineOrbit(state, scVulkan);
-}
+    eSample,
+    eStill,
+    eOrbit,
+    eNear,
+    eExplored
+};
 
 // The large venue from near its middle, looking down from where the nearest labels show (as a visitor zoomed
-// in on a wing), without the icons and labels of its places, which the raw program does not draw: the
-// heaviest of these frames. Frames until what came into view has loaded (a minute at most).
+// in on a wing), without the icons and labels of its places, which the raw programs do not draw: the
+// heaviest of these frames. Frames until what came into view has loaded, 15 seconds at most: from there the
+// engine may not stop loading (what it draws then varies from frame to frame), so the raw program takes
+// the engine's queue where the engine's timed frames left it instead of placing the camera again.
+QxVec3f nearPosition()
+{
+    return QxVec3f(0.0f, 0.0f, float(QxVenueDatabaseWriter::mscLabelReach[0] * 0.8));
+}
+
 void placeNear(const LargeScene& large)
 {
     QxCamera2& camera = large.mScene->camera();
-    camera.setPosition(QxVec3f(0.0f, 0.0f, float(QxVenueDatabaseWriter::mscLabelReach[0] * 0.8)));
+    if (camera.getPosition() == nearPosition()) {
+        large.mScene->frame();
+        return;
+    }
+    camera.setPosition(nearPosition());
     camera.setOrientation(QxVec3f(0, 0, -1), QxVec3f(0, 1, 0), QxVec3f(1, 0, 0));
     camera.setChanged(true);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     for (int i = 0; i < 3 || (large.mScene->isLoading() && std::chrono::steady_clock::now() < until); ++i)
         large.mScene->frame();
 }
 
-void largeEngineNear(benchmark::State& state, QxRenderArguments::Renderer renderer)
+// The C++ heap allocations per frame of `frames` frames drawn by `draw(i)`, on this thread.
+template <typename Draw> double allocationsPerFrame(int frames, Draw draw)
 {
-    const LargeScene& large = largeScene(renderer);
-    if (!large.isReady()) {
-        state.SkipWithError(large.mError.c_str());
+    tAllocations = 0;
+    tCounting = true;
+    for (int i = 0; i < frames; ++i)
+        draw(i);
+    tCounting = false;
+    return double(tAllocations) / double(frames);
+}
+
+// ---- Benchmarks --------------------------------------------------------------------------------------------
+
+void engineFrames(benchmark::State& state, Renderer renderer, Kind kind, bool waited = true)
+{
+    const QxEngine::QxViewer* viewer = nullptr;
+    if (kind == Kind::eSample) {
+        EngineScene& scene = sampleScene(renderer);
+        if (!scene.view()) {
+            state.SkipWithError(scene.mError.c_str());
+            return;
+        }
+        for (auto _ : state) {
+            scene.view()->requestRendering();
+            scene.view()->getDisplayLink()->tick();
+            if (waited)
+                scene.mFinish();
+        }
+        scene.mFinish();
+        viewer = scene.viewer();
+    } else if (kind == Kind::eExplored) {
+        MapViewScene& scene = exploredScene(renderer);
+        if (!scene.mError.empty()) {
+            state.SkipWithError(scene.mError.c_str());
+            return;
+        }
+        for (auto _ : state)
+            scene.frame();
+        viewer = scene.viewer();
+        state.counters["visibleLayers"] = double(scene.visibleLayers());
+    } else {
+        const LargeScene& large = largeScene(renderer);
+        if (!large.isReady()) {
+            state.SkipWithError(large.mError.c_str());
+            return;
+        }
+        if (kind == Kind::eNear) {
+            placeNear(large);
+            for (auto _ : state)
+                large.mScene->frame();
+        } else if (kind == Kind::eStill) {
+            large.settle(0);
+            for (auto _ : state)
+                large.mScene->frame();
+            state.counters["allocations"] = allocationsPerFrame(10, [&](int) { large.mScene->frame(); });
+        } else {
+            // One turn first, so that every tile of the orbit has loaded.
+            for (int step = 0; step < scOrbitSteps; ++step)
+                large.settle(step);
+            int step = 0;
+            for (auto _ : state) {
+                large.place(++step);
+                large.mScene->frame();
+            }
+            state.counters["allocations"] = allocationsPerFrame(scOrbitSteps, [&](int i) {
+                large.place(i);
+                large.mScene->frame();
+            });
+        }
+        viewer = large.mScene->viewer();
+        state.counters["visuals"] = double(viewer->getRenderQueue().getVisuals().size());
+        state.counters["triangles"] = double(queuedTriangleCount(*viewer));
+        if (kind != Kind::eNear)
+            large.settle(0);
         return;
     }
-    placeNear(large);
-    for (auto _ : state)
-        large.mScene->frame();
-    state.counters["visuals"] = double(large.mScene->viewer()->getRenderQueue().getVisuals().size());
-    large.settle(0);
+    state.counters["visuals"] = double(viewer->getRenderQueue().getVisuals().size());
+    state.counters["triangles"] = double(queuedTriangleCount(*viewer));
 }
 
-void largeGLES2EngineNear(benchmark::State& state)
+// What a raw program draws: every batch drawn at any camera step in one vertex list, and per step its
+// matrix and the indices of what the engine drew then. False with `error` set when the scene is missing.
+struct RawSteps
 {
-    largeEngineNear(state, scGLES2);
-}
-
-void largeVulkanEngineNear(benchmark::State& state)
-{
-    largeEngineNear(state, scVulkan);
-}
-
-// The raw program over the Vulkan engine's render queue of each step of the orbit (the still camera is step
-// 0): one vertex buffer of every batch drawn at any step, and per step the indices of what was drawn then.
-enum class LargeView
-{
-    eStill,
-    eOrbit,
-    eNear
+    std::vector<Vertex> mVertices;
+    std::vector<std::pair<QxMatrix4f, std::vector<uint32_t>>> mSteps;
+    std::string mError;
 };
 
-void largeVulkanRaw(benchmark::State& state, LargeView view)
+QxMatrix4f projectionView(QxCamera2& camera, Renderer renderer)
 {
-    const LargeScene& large = largeScene(scVulkan);
-    if (!large.isReady()) {
-        state.SkipWithError(large.mError.c_str());
-        return;
-    }
-    std::vector<Vertex> vertices;
-    EngineScene::TriangleRanges ranges;
-    std::vector<std::pair<QxMatrix4f, std::vector<uint32_t>>> steps;
-    for (int step = 0; step < (view == LargeView::eOrbit ? scOrbitSteps : 1); ++step) {
-        if (view == LargeView::eNear)
-            placeNear(large);
+    return renderer == scVulkan ? vulkanProjectionView(camera)
+                                : camera.getProjectionMatrix() * camera.getViewMatrix();
+}
+
+RawSteps rawSteps(Renderer renderer, Kind kind)
+{
+    RawSteps raw;
+    TriangleRanges ranges;
+    const auto take = [&](QxEngine::QxViewer& viewer) {
+        std::vector<uint32_t> indices = queuedTriangleIndices(viewer, raw.mVertices, ranges);
+        raw.mSteps.emplace_back(projectionView(*viewer.getCamera(), renderer), std::move(indices));
+    };
+    if (kind == Kind::eSample) {
+        EngineScene& scene = sampleScene(renderer);
+        if (!scene.view())
+            raw.mError = scene.mError;
         else
-            large.settle(step);
-        std::vector<uint32_t> indices = large.mScene->queuedTriangleIndices(vertices, ranges);
-        steps.emplace_back(vulkanProjectionView(large.mScene->camera()), std::move(indices));
+            take(*scene.viewer());
+    } else if (kind == Kind::eExplored) {
+        MapViewScene& scene = exploredScene(renderer);
+        if (!scene.mError.empty())
+            raw.mError = scene.mError;
+        else
+            take(*scene.viewer());
+    } else {
+        const LargeScene& large = largeScene(renderer);
+        if (!large.isReady()) {
+            raw.mError = large.mError;
+            return raw;
+        }
+        for (int step = 0; step < (kind == Kind::eOrbit ? scOrbitSteps : 1); ++step) {
+            if (kind == Kind::eNear)
+                placeNear(large);
+            else
+                large.settle(step);
+            take(*large.mScene->viewer());
+        }
+        large.settle(0);
     }
-    large.settle(0);
-    RawVulkanScene raw(vertices);
+    return raw;
+}
+
+template <typename Program> void drawRaw(benchmark::State& state, Program& program, const RawSteps& raw)
+{
     size_t triangles = 0;
-    for (const auto& [projectionView, indices] : steps) {
-        raw.addView(projectionView, indices);
+    for (const auto& [matrix, indices] : raw.mSteps) {
+        program.addView(matrix, indices);
         triangles += indices.size() / 3;
-    }
-    if (!raw.error().empty()) {
-        state.SkipWithError(raw.error().c_str());
-        return;
     }
     size_t step = 0;
     for (auto _ : state) {
-        raw.frame(1 + step % steps.size());
+        program.frame(1 + step % raw.mSteps.size());
         ++step;
     }
-    state.counters["triangles"] = double(triangles) / double(steps.size());
+    state.counters["triangles"] = double(triangles) / double(raw.mSteps.size());
 }
 
-void largeVulkanRawStill(benchmark::State& state)
+void rawFrames(benchmark::State& state, Renderer renderer, Kind kind)
 {
-    largeVulkanRaw(state, LargeView::eStill);
+    const RawSteps raw = rawSteps(renderer, kind);
+    if (!raw.mError.empty()) {
+        state.SkipWithError(raw.mError.c_str());
+        return;
+    }
+    if (renderer == scVulkan) {
+        RawVulkanScene program(raw.mVertices);
+        if (!program.error().empty())
+            state.SkipWithError(program.error().c_str());
+        else
+            drawRaw(state, program, raw);
+        return;
+    }
+    const platform::GLESContext::SavedCurrent saved = platform::GLESContext::saveCurrent();
+    {
+        RawScene program(raw.mVertices);
+        if (!program.mError.empty())
+            state.SkipWithError(program.mError.c_str());
+        else
+            drawRaw(state, program, raw);
+    }
+    saved.restore();
 }
 
-void largeVulkanRawOrbit(benchmark::State& state)
+struct SceneName
 {
-    largeVulkanRaw(state, LargeView::eOrbit);
-}
+    Kind mKind;
+    const char* mName;  // in the benchmarks' names
+    const char* mTitle; // in the closing table
+    // Frames timed, or 0 for the library's choice. The large venue's frames are fixed: each run of a
+    // benchmark settles its camera again (seconds of frames), which the library's trial runs would repeat.
+    int mIterations;
+};
 
-void largeVulkanRawNear(benchmark::State& state)
-{
-    largeVulkanRaw(state, LargeView::eNear);
-}
+constexpr SceneName scScenes[] = {
+    {Kind::eSample, "sample", "sample venue", 0},
+    {Kind::eStill, "largeStill", "large venue, still camera", 20},
+    {Kind::eOrbit, "largeOrbit", "large venue, orbiting camera", 2 * scOrbitSteps},
+    {Kind::eNear, "largeNear", "large venue near", 10},
+    {Kind::eExplored, "exploredFloor", "explored floor (map view)", 0},
+};
 
 // The console table, then the frame times and their ratios.
 class ComparingReporter : public benchmark::ConsoleReporter
@@ -757,9 +406,14 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.iterations > 0)
-                mMilliseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.iterations == 0)
+                continue;
+            const std::string name = run.run_name.function_name;
+            mMilliseconds[name] = run.GetAdjustedRealTime();
+            if (const auto found = run.counters.find("allocations"); found != run.counters.end())
+                mAllocations[name] = found->second.value;
+        }
     }
 
     void printComparison() const
@@ -769,58 +423,100 @@ public:
             return found == mMilliseconds.end() ? 0.0 : found->second;
         };
         const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
-        const auto row = [&](const char* what, const std::string& stem, const std::string& rawName) {
-            const double vulkan = find(stem + "VulkanEngine" + (stem == "sample" ? "" : rawName)),
-                         raw = find(stem + "VulkanRaw" + rawName),
-                         gles2 = find(stem + "GLES2Engine" + (stem == "sample" ? "" : rawName));
-            std::printf("  %-30s Vulkan %8.3f ms   raw Vulkan %8.3f ms   GL ES 2 %8.3f ms   Vulkan / raw %5.2f   "
-                        "Vulkan / GL ES 2 %5.2f\n",
-                        what, vulkan, raw, gles2, ratio(vulkan, raw), ratio(vulkan, gles2));
-        };
-        std::printf("\n%d x %d, lavapipe and llvmpipe with LP_NUM_THREADS=%s, frames waited for\n", scWidth,
+        std::printf("\n%d x %d, llvmpipe and lavapipe with LP_NUM_THREADS=%s, frames waited for\n", scWidth,
                     scHeight, std::getenv("LP_NUM_THREADS"));
-        row("sample venue", "sample", "");
-        row("large venue, still camera", "large", "Still");
-        row("large venue, orbiting camera", "large", "Orbit");
-        row("large venue near", "large", "Near");
-        const double pipelined = find("sampleVulkanEnginePipelined");
+        for (const SceneName& scene : scScenes) {
+            const std::string stem = scene.mName;
+            const double gles2 = find(stem + "/GLES2Engine"), gles2Raw = find(stem + "/GLES2Raw"),
+                         vulkan = find(stem + "/VulkanEngine"), vulkanRaw = find(stem + "/VulkanRaw");
+            std::printf(
+                "  %-30s GL ES 2 %8.3f ms   raw GL %8.3f ms   %5.2f   Vulkan %8.3f ms   raw Vulkan %8.3f ms"
+                "   %5.2f   Vulkan / GL ES 2 %5.2f\n",
+                scene.mTitle, gles2, gles2Raw, ratio(gles2, gles2Raw), vulkan, vulkanRaw, ratio(vulkan, vulkanRaw),
+                ratio(vulkan, gles2));
+        }
         std::printf("  %-30s Vulkan %8.3f ms (frames in flight, as the product runs them)\n", "sample venue",
-                    pipelined);
+                    find("sample/VulkanEnginePipelined"));
+        forEachAllocationCount([](const std::string& what, double count) {
+            std::printf("  %-38s %6.1f C++ heap allocations per frame on the main thread\n", what.c_str(), count);
+        });
+    }
+
+    void record() const
+    {
+        using benchresults::Goal;
+        const auto find = [this](const std::string& name) {
+            const auto found = mMilliseconds.find(name);
+            return found == mMilliseconds.end() ? 0.0 : found->second;
+        };
+        constexpr const char* program = "bench_vk_frame";
+        for (const SceneName& scene : scScenes) {
+            const std::string stem = scene.mName, title = scene.mTitle;
+            benchresults::recordRatio(program, "GL ES 2 frame / raw GL ES 2, " + title,
+                                      find(stem + "/GLES2Engine"), find(stem + "/GLES2Raw"), "ms", Goal::eAtMost,
+                                      1.2);
+            benchresults::recordRatio(program, "Vulkan frame / raw Vulkan, " + title, find(stem + "/VulkanEngine"),
+                                      find(stem + "/VulkanRaw"), "ms", Goal::eAtMost, 1.2);
+            benchresults::recordRatio(program, "Vulkan frame / GL ES 2 frame, " + title,
+                                      find(stem + "/VulkanEngine"), find(stem + "/GLES2Engine"), "ms",
+                                      Goal::eAtMost, 1.0);
+        }
+        forEachAllocationCount([&](const std::string& what, double count) {
+            benchresults::recordCount(program, "heap allocations per frame after warm-up, " + what, count,
+                                      Goal::eAtMost, 0.0);
+        });
+    }
+
+    // The allocation counts by scene and back end, in the table's order.
+    template <typename Visit> void forEachAllocationCount(Visit visit) const
+    {
+        for (const SceneName& scene : scScenes)
+            for (const char* backEnd : {"GLES2", "Vulkan"})
+                if (const auto found = mAllocations.find(std::string(scene.mName) + "/" + backEnd + "Engine");
+                    found != mAllocations.end())
+                    visit(std::string(scene.mTitle) + (backEnd[0] == 'G' ? ", GL ES 2" : ", Vulkan"),
+                          found->second);
     }
 
 private:
     std::map<std::string, double> mMilliseconds;
+    std::map<std::string, double> mAllocations;
 };
 
 } // namespace
-
-BENCHMARK(sampleGLES2Engine)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(sampleVulkanEngine)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(sampleVulkanEnginePipelined)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(sampleVulkanRaw)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(largeGLES2EngineStill)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(largeVulkanEngineStill)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(largeVulkanRawStill)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(largeGLES2EngineOrbit)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(largeVulkanEngineOrbit)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(largeVulkanRawOrbit)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(largeGLES2EngineNear)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(largeVulkanEngineNear)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(largeVulkanRawNear)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
     // Before Mesa reads it, at the first context or device.
     setenv("LP_NUM_THREADS", "2", 0);
+    // Scene by scene, each back end's engine frame and its raw program's.
+    for (const SceneName& scene : scScenes) {
+        for (const auto& [renderer, backEnd] : {std::pair{scGLES2, "GLES2"}, std::pair{scVulkan, "Vulkan"}}) {
+            const std::string stem = std::string(scene.mName) + "/" + backEnd;
+            const auto timed = [&scene](benchmark::internal::Benchmark* benchmark) {
+                benchmark->Unit(benchmark::kMillisecond)->UseRealTime();
+                if (scene.mIterations > 0)
+                    benchmark->Iterations(scene.mIterations);
+            };
+            timed(benchmark::RegisterBenchmark((stem + "Engine").c_str(), engineFrames, renderer, scene.mKind,
+                                               true));
+            if (scene.mKind == Kind::eSample && renderer == scVulkan)
+                timed(benchmark::RegisterBenchmark((stem + "EnginePipelined").c_str(), engineFrames, renderer,
+                                                   scene.mKind, false));
+            timed(benchmark::RegisterBenchmark((stem + "Raw").c_str(), rawFrames, renderer, scene.mKind));
+        }
+    }
     benchmark::Initialize(&argc, argv);
     ComparingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printComparison();
+    reporter.record();
     // The views before the statics they may still use.
-    gLargeVulkan.reset();
-    gLargeGLES2.reset();
-    gSampleVulkan.reset();
-    gSampleGLES2.reset();
+    for (int i = 0; i < 2; ++i) {
+        gExplored[i].reset();
+        gLarge[i].reset();
+        gSample[i].reset();
+    }
     benchmark::Shutdown();
     return 0;
 }
