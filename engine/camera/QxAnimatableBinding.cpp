@@ -86,8 +86,10 @@ void QxAnimatableBinding::notifyUpdate(QxSpatial::CallbackType type, QxSpatial* 
     if (type != QxSpatial::eUpdateCallback || !spatial)
         return;
     QxSpatialContext* found = spatial->getContext(mTag);
-    if (!found || !isKindOf(found, "QxAnimationContext"))
+    if (!found || !isKindOf(found, "QxAnimationContext")) {
+        mHasAnimations = false;
         return;
+    }
     QxRefPtr<QxAnimationContext> context(static_cast<QxAnimationContext*>(found));
     QxRefPtr<QxAnimatableBinding> keep(this);
     const uint64_t now = Qx::getTimeMicroseconds();
@@ -108,4 +110,5 @@ void QxAnimatableBinding::notifyUpdate(QxSpatial::CallbackType type, QxSpatial* 
         if (visitor)
             visitor->setChanged();
     }
+    mHasAnimations = !context->getAnimations().empty();
 }

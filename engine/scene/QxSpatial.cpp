@@ -311,6 +311,15 @@ void QxSpatial::addUpdateCallback(QxSpatialCallback* callback)
         mPendingCallbackAdditions.emplace_back(callback);
     else
         mUpdateCallbacks.emplace_back(callback);
+    // A new callback runs at least once.
+    markUpdateWork();
+}
+
+void QxSpatial::markUpdateWork()
+{
+    mHasUpdateWork = true;
+    for (QxSpatial* ancestor = mParent; ancestor; ancestor = ancestor->mParent)
+        ancestor->mHasDescendantUpdateWork = true;
 }
 
 void QxSpatial::removeUpdateCallback(QxSpatialCallback* callback)
@@ -327,9 +336,13 @@ void QxSpatial::runUpdateCallbacks(QxUpdateVisitor* visitor)
     QxRefPtr<QxSpatial> keep(this);
     mIsRunningCallbacks = true;
     // The list cannot change while the flag is set: additions and removals are deferred.
-    for (size_t i = 0; i < mUpdateCallbacks.size(); ++i)
+    bool work = false;
+    for (size_t i = 0; i < mUpdateCallbacks.size(); ++i) {
         mUpdateCallbacks[i]->notifyUpdate(eUpdateCallback, this, visitor);
+        work = work || mUpdateCallbacks[i]->hasPendingWork();
+    }
     mIsRunningCallbacks = false;
+    mHasUpdateWork = work;
 
     // Run at every update pass for every node in view: nothing more to do unless the list is to change.
     if (mPendingCallbackRemovals.empty() && mPendingCallbackAdditions.empty())
