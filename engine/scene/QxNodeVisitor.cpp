@@ -97,11 +97,19 @@ void QxNodeVisitor::traverseDepthFirst(QxNode& group)
 {
     if (!group.enter(*this))
         return;
+    if (mDepth == mChildLists.size())
+        mChildLists.emplace_back();
+    // Taken out of the pool while in use: deeper levels may grow it.
     std::vector<QxSpatial*> children;
+    children.swap(mChildLists[mDepth]);
+    children.clear();
+    ++mDepth;
     group.collectChildren(*this, children);
     for (QxSpatial* child : children)
         if (child)
             child->accept(*this);
+    --mDepth;
+    mChildLists[mDepth].swap(children);
     group.leave(*this);
 }
 

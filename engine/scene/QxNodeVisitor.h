@@ -2,6 +2,9 @@
 
 #include "foundation/QxRefCounted.h"
 
+#include <cstddef>
+#include <vector>
+
 class QxCamera2;
 class QxLOD;
 class QxNode;
@@ -74,4 +77,8 @@ private:
 
     int mTraversalMode;
     int mTraversalOrder;
+    // The depth-first walk's children lists, one per depth, kept from walk to walk: a walk over a large
+    // scene every frame would otherwise allocate one per group.
+    std::vector<std::vector<QxSpatial*>> mChildLists;
+    std::size_t mDepth = 0;
 };

@@ -39,6 +39,11 @@ const std::array<const char*, 6> kMaterialChannels = {"ambient",  "diffuse",   "
                                                       "emission", "shininess", "texEnvCombine"};
 const std::array<const char*, 3> kTransformChannels = {"position", "orientation", "scale"};
 
+std::uint64_t contextBit(const QxSpatialTag& tag)
+{
+    return std::uint64_t(1) << (tag.getValue() % 64u);
+}
+
 template <size_t N> bool isOneOf(const std::string& name, const std::array<const char*, N>& names)
 {
     return std::find(names.begin(), names.end(), name) != names.end();
@@ -275,7 +280,7 @@ void QxSpatial::setTag(const QxSpatialTag& tag, bool on)
 QxSpatialContext* QxSpatial::getContext(const QxSpatialTag& tag) const
 {
     // Every pass asks every node for its cull context, and most nodes carry no context at all.
-    if (mContexts.empty())
+    if (mContexts.empty() || !(mContextBits & contextBit(tag)))
         return nullptr;
     auto found = mContexts.find(tag);
     return found != mContexts.end() ? found->second.get() : nullptr;
@@ -288,6 +293,7 @@ void QxSpatial::setContext(const QxSpatialTag& tag, QxSpatialContext* context)
     if (context) {
         mTags.insert(tag);
         mContexts[tag] = context;
+        mContextBits |= contextBit(tag);
         context->install(this, tag);
         return;
     }
@@ -303,6 +309,10 @@ void QxSpatial::setContext(const QxSpatialTag& tag, QxSpatialContext* context)
     found = mContexts.find(tag);
     if (found != mContexts.end() && found->second == attached)
         mContexts.erase(found);
+    // Another tag may share the bit.
+    mContextBits = 0;
+    for (const auto& [kept, held] : mContexts)
+        mContextBits |= contextBit(kept);
 }
 
 void QxSpatial::addUpdateCallback(QxSpatialCallback* callback)

@@ -3,6 +3,7 @@
 #include "renderer/QxRenderNode.h"
 #include "scene/QxSpatialTag.h"
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -221,6 +222,9 @@ private:
     bool mIsLiveSceneRoot = false;
     std::set<QxSpatialTag> mTags;
     std::map<QxSpatialTag, QxRefPtr<QxSpatialContext>> mContexts;
+    // One bit per tag value modulo 64 of the tags in mContexts: every pass asks every node for its cull
+    // context, which most nodes do not have although they hold others.
+    std::uint64_t mContextBits = 0;
     std::vector<QxRefPtr<QxSpatialCallback>> mUpdateCallbacks;
     std::vector<QxRefPtr<QxSpatialCallback>> mPendingCallbackRemovals;
     std::vector<QxRefPtr<QxSpatialCallback>> mPendingCallbackAdditions;
