@@ -118,8 +118,10 @@ bool QxMarkerLayout::hasPendingWork() const
         return true;
     switch (mSizePolicy->getSizePolicy()) {
     case QxEngine::eFixedRectangleMultiline:
-    case QxEngine::eRectangleMultiline:
         return mNeedsLayout;
+    case QxEngine::eRectangleMultiline:
+        // Words that did not fit flow the same way again until the camera moves.
+        return mFirstLayout;
     default:
         return mPositionsDirty;
     }

@@ -103,7 +103,9 @@ bool QxUpdateVisitor::enter(QxNode& node)
         mFrustum.popMask();
         return false;
     }
-    node.runUpdateCallbacks(this);
+    // Entered for its subtree's work alone, a group's own callbacks would find nothing to do.
+    if (!mIdle || !isSettled(node, false))
+        node.runUpdateCallbacks(this);
     if (node.isWorldTransformDirty())
         updateGroupTransform(node);
     if (node.isTransformChanged())
