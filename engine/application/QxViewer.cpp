@@ -62,6 +62,7 @@
 #include "scene/QxIntContext.h"
 #include "scene/QxLayerRegistry.h"
 #include "scene/QxNode.h"
+#include "scene/QxSpatialCallback.h"
 #include "scene/QxSpatialTagMap.h"
 #include "scene/QxTransformUpdateVisitor.h"
 #include "scene/QxUpdateVisitor.h"
@@ -634,6 +635,10 @@ bool QxViewer::update()
     statistics->stopTimer(QxStatisticsRecord::eTransformUpdateBoundVisitor);
     statistics->startTimer(QxStatisticsRecord::eUpdateVisitor);
     mBoundsVisitor->beginFrame();
+    // Read after the transform pass: its bound callbacks may write animated values the update pass takes.
+    const unsigned long wakes = QxSpatialCallback::getUpdateWakeCount();
+    mBoundsVisitor->setIdle(!mCamera->hasChanged() && wakes == mUpdateWakes);
+    mUpdateWakes = wakes;
     mSceneRoot->accept(*mBoundsVisitor);
     statistics->stopTimer(QxStatisticsRecord::eUpdateVisitor);
 

@@ -383,6 +383,8 @@ private:
     std::unique_ptr<QxDrawList> mRenderLists;
     ::QxRefPtr<QxTransformUpdateVisitor> mPreCullVisitor;
     ::QxRefPtr<QxUpdateVisitor> mBoundsVisitor;
+    // The wake count the last update pass started with; none yet.
+    unsigned long mUpdateWakes = ~0ul;
     ::QxRefPtr<QxCullVisitor> mCullVisitor;
     std::unique_ptr<QxResourceRequestFactory> mRequestFactory;
     std::unique_ptr<QxPendingTaskQueue> mPendingTasks;

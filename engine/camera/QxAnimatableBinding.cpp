@@ -88,8 +88,10 @@ void QxAnimatableBinding::notifyUpdate(QxSpatial::CallbackType type, QxSpatial* 
     QxSpatialContext* found = spatial->getContext(mTag);
     // Named once: every node with the binding asks on every update.
     static const std::string scContextClass = "QxAnimationContext";
-    if (!found || !isKindOf(found, scContextClass))
+    if (!found || !isKindOf(found, scContextClass)) {
+        mHasAnimations = false;
         return;
+    }
     QxRefPtr<QxAnimationContext> context(static_cast<QxAnimationContext*>(found));
     QxRefPtr<QxAnimatableBinding> keep(this);
     const uint64_t now = Qx::getTimeMicroseconds();
@@ -110,4 +112,5 @@ void QxAnimatableBinding::notifyUpdate(QxSpatial::CallbackType type, QxSpatial* 
         if (visitor)
             visitor->setChanged();
     }
+    mHasAnimations = !context->getAnimations().empty();
 }

@@ -50,8 +50,11 @@ public:
     // The update traversal's call: see the class comment. Each application or finish reports a scene
     // change to the visitor.
     void notifyUpdate(QxSpatial::CallbackType type, QxSpatial* spatial, QxUpdateVisitor* visitor) override;
+    // While the node's context holds animations (a new one wakes the pass).
+    bool hasPendingWork() const override { return mHasAnimations; }
 
 private:
     std::map<std::string, ChannelBindings> mBindings;
+    bool mHasAnimations = true;
     QxSpatialTag mTag;
 };

@@ -69,6 +69,16 @@ UpdateCallback::UpdateCallback(const Entries* entries) : mEntries(entries) {}
 
 void UpdateCallback::notifyUpdateBound(QxSpatial::CallbackType, QxSpatial*, QxNodeVisitor*) {}
 
+bool UpdateCallback::hasPendingWork() const
+{
+    if (!mEntries)
+        return false;
+    for (const auto& [name, entry] : *mEntries)
+        if (entry.first && entry.first->isChanged())
+            return true;
+    return false;
+}
+
 void UpdateCallback::notifyUpdate(QxSpatial::CallbackType type, QxSpatial*, QxUpdateVisitor*)
 {
     if (type != QxSpatial::eUpdateCallback || !mEntries)

@@ -27,6 +27,8 @@ public:
 
     void notifyUpdateBound(QxSpatial::CallbackType type, QxSpatial* spatial, QxNodeVisitor* visitor) override;
     void notifyUpdate(QxSpatial::CallbackType type, QxSpatial* spatial, QxUpdateVisitor* visitor) override;
+    // A target changed since (its change wakes the pass).
+    bool hasPendingWork() const override;
 
 private:
     friend class Context;

@@ -4,6 +4,7 @@
 #include "camera/QxAnimationChannel.h"
 #include "camera/QxEngineAnimation.h"
 #include "scene/QxSpatial.h"
+#include "scene/QxSpatialCallback.h"
 
 #include <utility>
 #include <vector>
@@ -38,6 +39,8 @@ void QxAnimationContext::setAnimation(const std::string& name, QxEngineAnimation
         return;
     held->addTarget(this, name);
     mAnimations[name] = held;
+    // The node's binding rests while it has no animation.
+    QxSpatialCallback::wakeUpdatePass();
 }
 
 const QxEngineAnimation* QxAnimationContext::getAnimation(const std::string& name) const

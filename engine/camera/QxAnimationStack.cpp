@@ -33,6 +33,16 @@ void QxAnimationStackCallback::notifyUpdate(QxSpatial::CallbackType type, QxSpat
     }
 }
 
+bool QxAnimationStackCallback::hasPendingWork() const
+{
+    if (!mStack)
+        return false;
+    for (const auto& element : mStack->getElements())
+        if (element->isChanged())
+            return true;
+    return false;
+}
+
 QxAnimationStack::QxAnimationStack() : mCallback(new QxAnimationStackCallback(this)) {}
 
 QxAnimationStack::QxAnimationStack(const QxAnimationStack& other)

@@ -19,6 +19,8 @@ public:
     void notifyUpdateBound(QxSpatial::CallbackType type, QxSpatial* spatial, QxNodeVisitor* visitor) override;
     // Type 0: when an element changed, recomposes the node's local transform and tells the visitor.
     void notifyUpdate(QxSpatial::CallbackType type, QxSpatial* spatial, QxUpdateVisitor* visitor) override;
+    // An element changed since (its target's change wakes the pass).
+    bool hasPendingWork() const override;
 
 private:
     friend class QxAnimationStack;

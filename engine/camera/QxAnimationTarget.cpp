@@ -1,8 +1,15 @@
 #include "camera/QxAnimationTarget.h"
 
 #include "camera/QxFunctor.h"
+#include "scene/QxSpatialCallback.h"
 
 QxAnimationTarget::~QxAnimationTarget() = default;
+
+void QxAnimationTarget::markChanged()
+{
+    mChanged = true;
+    QxSpatialCallback::wakeUpdatePass();
+}
 
 bool QxAnimationTarget::setBaseValue(const QxAnimationValue& value)
 {

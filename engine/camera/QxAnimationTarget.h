@@ -23,7 +23,8 @@ public:
     virtual void setValue(const QxAnimationValue& value) = 0;
     virtual QxAnimationValue getValue() const = 0;
 
-    void markChanged() { mChanged = true; }
+    // The update pass takes the value on: it is woken.
+    void markChanged();
     bool isChanged() const { return mChanged; }
     void clearChanged() { mChanged = false; }
 

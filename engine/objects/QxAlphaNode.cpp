@@ -66,12 +66,14 @@ void QxAlphaNode::setRamp(QxVisibilityRampFunction* ramp)
     delete mRamp;
     mRamp = ramp;
     mUpdatePending = true;
+    wakeUpdatePass();
 }
 
 void QxAlphaNode::setVerticalDistanceOnly(bool verticalOnly)
 {
     mVerticalDistanceOnly = verticalOnly;
     mUpdatePending = true;
+    wakeUpdatePass();
 }
 
 void QxAlphaNode::collectDrawables(QxSpatial& node)
@@ -81,6 +83,7 @@ void QxAlphaNode::collectDrawables(QxSpatial& node)
     for (const QxRefPtr<QxVisual>& visual : collect.getVisuals())
         mDrawables.emplace_back(visual.get());
     mDrawablesChanged = true;
+    wakeUpdatePass();
 }
 
 void QxAlphaNode::forgetDrawables(QxSpatial& node)

@@ -41,6 +41,7 @@ public:
 
     void notifyUpdateBound(QxSpatial::CallbackType type, QxSpatial* spatial, QxNodeVisitor* visitor) override;
     void notifyUpdate(QxSpatial::CallbackType type, QxSpatial* spatial, QxUpdateVisitor* visitor) override;
+    bool hasPendingWork() const override { return mDrawablesChanged || mUpdatePending; }
 
 private:
     // Whether any mode changed.

@@ -1,5 +1,7 @@
 #include "objects/QxAnchorTransformer.h"
 
+#include "scene/QxSpatialCallback.h"
+
 QxAnchorTransformer::QxAnchorTransformer(QxEngine::QxAnchorMode mode) : mAnchorMode(mode) {}
 
 QxAnchorTransformer::~QxAnchorTransformer() = default;
@@ -23,6 +25,7 @@ void QxAnchorTransformer::takeOffset()
         return;
     mOffset.setTranslation(offset);
     mOffsetChanged = true;
+    QxSpatialCallback::wakeUpdatePass();
 }
 
 void QxAnchorTransformer::setAnchorMode(QxEngine::QxAnchorMode mode)
@@ -30,6 +33,7 @@ void QxAnchorTransformer::setAnchorMode(QxEngine::QxAnchorMode mode)
     mAnchorMode = mode;
     takeOffset();
     mOffsetChanged = true;
+    QxSpatialCallback::wakeUpdatePass();
 }
 
 bool QxAnchorTransformer::updateBound(QxBound* bound)

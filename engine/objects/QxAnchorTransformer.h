@@ -34,6 +34,7 @@ public:
     // changed since the last update.
     bool update(const QxTransform& world, QxTransform& transform, QxUpdateVisitor* visitor, bool force,
                 bool transformChanged) override;
+    bool hasPendingWork() const override { return mOffsetChanged; }
 
 private:
     void takeOffset();

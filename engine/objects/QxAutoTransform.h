@@ -23,6 +23,7 @@ public:
     // transform = transform x (flip or identity). True when it recomputed the turn.
     bool update(const QxTransform& world, QxTransform& transform, QxUpdateVisitor* visitor, bool force,
                 bool transformChanged) override;
+    bool hasPendingWork() const override { return mDirty; }
 
 private:
     QxTransform mTransform;

@@ -2,6 +2,7 @@
 
 #include "camera/QxCamera2.h"
 #include "scene/QxBound.h"
+#include "scene/QxSpatialCallback.h"
 #include "scene/QxUpdateVisitor.h"
 
 #include <algorithm>
@@ -15,13 +16,19 @@ QxConstantSizeTransformer::~QxConstantSizeTransformer() = default;
 void QxConstantSizeTransformer::setMaxScale(float maxScale)
 {
     mMaxScale = maxScale;
-    mDirty = true;
+    setDirty();
 }
 
 void QxConstantSizeTransformer::setDistance(float distance)
 {
     mDistance = distance;
+    setDirty();
+}
+
+void QxConstantSizeTransformer::setDirty()
+{
     mDirty = true;
+    QxSpatialCallback::wakeUpdatePass();
 }
 
 bool QxConstantSizeTransformer::updateBound(QxBound* bound)

@@ -18,7 +18,7 @@ public:
     void setMaxScale(float maxScale);
     float getDistance() const { return mDistance; }
     void setDistance(float distance);
-    void setDirty() { mDirty = true; }
+    void setDirty();
     // The scale of the last update.
     float getScale() const { return mTransform.getUniformScale(); }
 
@@ -27,6 +27,8 @@ public:
     // transform = transform x scale. True when the scale changed.
     bool update(const QxTransform& world, QxTransform& transform, QxUpdateVisitor* visitor, bool force,
                 bool transformChanged) override;
+    // A step that scales nothing never clears its flag.
+    bool hasPendingWork() const override { return mDirty && !(mMaxScale == 1.0f && mDistance == 0.0f); }
 
 private:
     float mMaxScale;

@@ -87,6 +87,9 @@ void QxMarkerLayout::notifyUpdateBound(QxSpatial::CallbackType type, QxSpatial* 
         layoutSingleLine(type, *node, nullptr);
         break;
     }
+    // A bound that moved leaves the placement of the children to the update pass.
+    if (hasPendingWork())
+        wakeUpdatePass();
 }
 
 void QxMarkerLayout::notifyUpdate(QxSpatial::CallbackType type, QxSpatial* spatial, QxUpdateVisitor* visitor)
@@ -104,6 +107,23 @@ void QxMarkerLayout::notifyUpdate(QxSpatial::CallbackType type, QxSpatial* spati
     default:
         layoutSingleLine(type, *node, visitor);
         break;
+    }
+}
+
+bool QxMarkerLayout::hasPendingWork() const
+{
+    if (!mSizePolicy)
+        return false;
+    if (mSizePolicy->isChanged())
+        return true;
+    switch (mSizePolicy->getSizePolicy()) {
+    case QxEngine::eFixedRectangleMultiline:
+        return mNeedsLayout;
+    case QxEngine::eRectangleMultiline:
+        // Words that did not fit flow the same way again until the camera moves.
+        return mFirstLayout;
+    default:
+        return mPositionsDirty;
     }
 }
 

@@ -45,6 +45,8 @@ public:
 
     void notifyUpdateBound(QxSpatial::CallbackType type, QxSpatial* spatial, QxNodeVisitor* visitor) override;
     void notifyUpdate(QxSpatial::CallbackType type, QxSpatial* spatial, QxUpdateVisitor* visitor) override;
+    // Child bounds that change dirty the node; the multiline policies otherwise wait for the camera.
+    bool hasPendingWork() const override;
 
     // The gap between two markers of one line, relative to the tallest marker's half height.
     float getGapFactor() const { return mGapFactor; }

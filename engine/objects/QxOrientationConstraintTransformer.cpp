@@ -2,6 +2,7 @@
 
 #include "camera/QxCamera2.h"
 #include "scene/QxBound.h"
+#include "scene/QxSpatialCallback.h"
 #include "scene/QxUpdateVisitor.h"
 
 #include <cmath>
@@ -50,7 +51,13 @@ void QxOrientationConstraintTransformer::setConstraints(const QxEngine::QxOrient
 {
     mConstraints = constraints;
     mAllFree = constraints.mHeading == 0 && constraints.mPitch == 0 && constraints.mRoll == 0;
+    setDirty();
+}
+
+void QxOrientationConstraintTransformer::setDirty()
+{
     mDirty = true;
+    QxSpatialCallback::wakeUpdatePass();
 }
 
 bool QxOrientationConstraintTransformer::updateBound(QxBound* bound)

@@ -27,7 +27,7 @@ public:
     // All three constraints are 0: the step keeps the identity whatever the camera does.
     bool isAllFree() const { return mAllFree; }
     bool isDirty() const { return mDirty; }
-    void setDirty() { mDirty = true; }
+    void setDirty();
     // The rotation of the last recomputation.
     const QxTransform& getTransform() const { return mTransform; }
 
@@ -37,6 +37,7 @@ public:
     // transform = transform x rotation.
     bool update(const QxTransform& world, QxTransform& transform, QxUpdateVisitor* visitor, bool force,
                 bool transformChanged) override;
+    bool hasPendingWork() const override { return mDirty; }
 
 private:
     QxEngine::QxOrientationConstraints mConstraints;

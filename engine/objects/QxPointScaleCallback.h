@@ -21,6 +21,7 @@ public:
     // change.
     void notifyUpdateBound(QxSpatial::CallbackType type, QxSpatial* spatial, QxNodeVisitor* visitor) override;
     void notifyUpdate(QxSpatial::CallbackType type, QxSpatial* spatial, QxUpdateVisitor* visitor) override;
+    bool hasPendingWork() const override { return false; }
 
 private:
     QxRefPtr<QxStackedScale> mScaleElement;

@@ -4,6 +4,8 @@
 #include "scene/QxNodeTransformer.h"
 #include "scene/QxUpdateVisitor.h"
 
+#include <algorithm>
+
 QxTransformerStack::QxTransformerStack() = default;
 
 QxTransformerStack::~QxTransformerStack()
@@ -26,6 +28,7 @@ void QxTransformerStack::insertTransformer(std::uint32_t index, QxNodeTransforme
     mStageTransforms.insert(mStageTransforms.begin() + index, QxTransform());
     mStageWorldTransforms.insert(mStageWorldTransforms.begin() + index, QxTransform());
     mDirty = true;
+    wakeUpdatePass();
 }
 
 void QxTransformerStack::removeTransformer(std::uint32_t index)
@@ -36,6 +39,13 @@ void QxTransformerStack::removeTransformer(std::uint32_t index)
     mStageTransforms.erase(mStageTransforms.begin() + index);
     mStageWorldTransforms.erase(mStageWorldTransforms.begin() + index);
     mDirty = true;
+    wakeUpdatePass();
+}
+
+bool QxTransformerStack::hasPendingWork() const
+{
+    return mDirty || std::any_of(mTransformers.begin(), mTransformers.end(),
+                                 [](const QxRefPtr<QxNodeTransformer>& step) { return step->hasPendingWork(); });
 }
 
 QxNodeTransformer* QxTransformerStack::getFirstTransformer() const

@@ -40,6 +40,7 @@ public:
     // Update callbacks only: recomputes the steps and, when one changed, rewrites the node's local and world
     // transforms and reports the change to the visitor.
     void notifyUpdate(QxSpatial::CallbackType type, QxSpatial* spatial, QxUpdateVisitor* visitor) override;
+    bool hasPendingWork() const override;
 
     // The node's own transform, as last taken from it.
     const QxTransform& getTransform() const { return mTransform; }

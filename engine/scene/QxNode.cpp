@@ -69,6 +69,10 @@ void QxNode::markAdded(QxSpatial* child)
     setUpdateBoundDirty(true);
     if (child)
         child->setWorldTransformDirty(true, true);
+    // A subtree with update work brings it along.
+    if (child && (child->hasUpdateWork() || child->hasDescendantUpdateWork()))
+        for (QxSpatial* node = this; node; node = node->getParent())
+            node->setDescendantUpdateWork(true);
 }
 
 void QxNode::markRemoved()
@@ -170,6 +174,9 @@ QxRefPtr<QxSpatial> QxNode::replaceChildAt(int index, QxSpatial* child)
     setLocalBoundDirty(true, true);
     if (child)
         child->setWorldTransformDirty(true, true);
+    if (child && (child->hasUpdateWork() || child->hasDescendantUpdateWork()))
+        for (QxSpatial* node = this; node; node = node->getParent())
+            node->setDescendantUpdateWork(true);
     return replaced;
 }
 

@@ -19,4 +19,7 @@ public:
     // step's result differs from last time; the stack then recomputes the steps after it.
     virtual bool update(const QxTransform& world, QxTransform& transform, QxUpdateVisitor* visitor, bool force,
                         bool transformChanged) = 0;
+    // Whether the step would change something at an update where the camera stood still and its node stayed
+    // clean (see QxSpatialCallback::hasPendingWork). A step that does not say keeps its node visited.
+    virtual bool hasPendingWork() const { return true; }
 };

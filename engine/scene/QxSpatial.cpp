@@ -50,6 +50,11 @@ const std::array<const char*, 6> kMaterialChannels = {"ambient",  "diffuse",   "
                                                       "emission", "shininess", "texEnvCombine"};
 const std::array<const char*, 3> kTransformChannels = {"position", "orientation", "scale"};
 
+std::uint64_t contextBit(const QxSpatialTag& tag)
+{
+    return std::uint64_t(1) << (tag.getValue() % 64u);
+}
+
 template <size_t N> bool isOneOf(const std::string& name, const std::array<const char*, N>& names)
 {
     return std::find(names.begin(), names.end(), name) != names.end();
@@ -286,7 +291,7 @@ void QxSpatial::setTag(const QxSpatialTag& tag, bool on)
 QxSpatialContext* QxSpatial::getContext(const QxSpatialTag& tag) const
 {
     // Every pass asks every node for its cull context, and most nodes carry no context at all.
-    if (mContexts.empty())
+    if (mContexts.empty() || !(mContextBits & contextBit(tag)))
         return nullptr;
     auto found = mContexts.find(tag);
     return found != mContexts.end() ? found->second.get() : nullptr;
@@ -319,6 +324,7 @@ void QxSpatial::setContext(const QxSpatialTag& tag, QxSpatialContext* context)
             node.mapped() = context;
             mContexts.insert(std::move(node));
         }
+        mContextBits |= contextBit(tag);
         context->install(this, tag);
         return;
     }
@@ -339,6 +345,10 @@ void QxSpatial::setContext(const QxSpatialTag& tag, QxSpatialContext* context)
         if (tSpareNodes.mContexts.size() < scMaxSpareNodes)
             tSpareNodes.mContexts.push_back(std::move(node));
     }
+    // Another tag may share the bit.
+    mContextBits = 0;
+    for (const auto& [kept, held] : mContexts)
+        mContextBits |= contextBit(kept);
 }
 
 void QxSpatial::addUpdateCallback(QxSpatialCallback* callback)
@@ -347,6 +357,15 @@ void QxSpatial::addUpdateCallback(QxSpatialCallback* callback)
         mPendingCallbackAdditions.emplace_back(callback);
     else
         mUpdateCallbacks.emplace_back(callback);
+    // A new callback runs at least once.
+    markUpdateWork();
+}
+
+void QxSpatial::markUpdateWork()
+{
+    mHasUpdateWork = true;
+    for (QxSpatial* ancestor = mParent; ancestor; ancestor = ancestor->mParent)
+        ancestor->mHasDescendantUpdateWork = true;
 }
 
 void QxSpatial::removeUpdateCallback(QxSpatialCallback* callback)
@@ -363,9 +382,13 @@ void QxSpatial::runUpdateCallbacks(QxUpdateVisitor* visitor)
     QxRefPtr<QxSpatial> keep(this);
     mIsRunningCallbacks = true;
     // The list cannot change while the flag is set: additions and removals are deferred.
-    for (size_t i = 0; i < mUpdateCallbacks.size(); ++i)
+    bool work = false;
+    for (size_t i = 0; i < mUpdateCallbacks.size(); ++i) {
         mUpdateCallbacks[i]->notifyUpdate(eUpdateCallback, this, visitor);
+        work = work || mUpdateCallbacks[i]->hasPendingWork();
+    }
     mIsRunningCallbacks = false;
+    mHasUpdateWork = work;
 
     // Run at every update pass for every node in view: nothing more to do unless the list is to change.
     if (mPendingCallbackRemovals.empty() && mPendingCallbackAdditions.empty())

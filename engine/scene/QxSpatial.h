@@ -3,6 +3,7 @@
 #include "renderer/QxRenderNode.h"
 #include "scene/QxSpatialTag.h"
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -158,6 +159,15 @@ public:
     void removeUpdateCallback(QxSpatialCallback* callback);
     const std::vector<QxRefPtr<QxSpatialCallback>>& getUpdateCallbacks() const { return mUpdateCallbacks; }
     void runUpdateCallbacks(QxUpdateVisitor* visitor);
+    // The update work of the node (one of its update callbacks had work left after it last ran, or was
+    // added since) and of its subtree (as the update pass last saw the children): an idle pass skips a node
+    // with neither. Both start set on a new node.
+    bool hasUpdateWork() const { return mHasUpdateWork; }
+    bool hasDescendantUpdateWork() const { return mHasDescendantUpdateWork; }
+    // Sets the node's work, and the subtree work of its ancestors.
+    void markUpdateWork();
+    // The update pass's own bookkeeping, once it has seen the children.
+    void setDescendantUpdateWork(bool work) { mHasDescendantUpdateWork = work; }
 
     void addUpdateBoundCallback(QxSpatialCallback* callback);
     void removeUpdateBoundCallback(QxSpatialCallback* callback);
@@ -206,10 +216,15 @@ private:
     // Set on a new node so that the first cull after it joins the scene rebuilds the bins.
     bool mIsContextDirty = true;
     bool mIsRunningCallbacks = false;
+    bool mHasUpdateWork = true;
+    bool mHasDescendantUpdateWork = true;
     bool mBoundFollowsLocalTransform = true;
     bool mIsLiveSceneRoot = false;
     std::set<QxSpatialTag> mTags;
     std::map<QxSpatialTag, QxRefPtr<QxSpatialContext>> mContexts;
+    // One bit per tag value modulo 64 of the tags in mContexts: every pass asks every node for its cull
+    // context, which most nodes do not have although they hold others.
+    std::uint64_t mContextBits = 0;
     std::vector<QxRefPtr<QxSpatialCallback>> mUpdateCallbacks;
     std::vector<QxRefPtr<QxSpatialCallback>> mPendingCallbackRemovals;
     std::vector<QxRefPtr<QxSpatialCallback>> mPendingCallbackAdditions;

@@ -31,8 +31,19 @@ bool QxUpdateVisitor::passesViewTest(QxSpatial& spatial, int cullMode)
     return bound && bound->isValid() && mFrustum.contains(*bound);
 }
 
+bool QxUpdateVisitor::isSettled(const QxSpatial& spatial, bool isGroup)
+{
+    // A leaf's subtree flags mean nothing: no pass clears them.
+    if (isGroup && (spatial.hasDescendantUpdateWork() || spatial.isDescendantTransformDirty()))
+        return false;
+    return !spatial.hasUpdateWork() && !spatial.isWorldTransformDirty() && !spatial.isWorldBoundDirty() &&
+           !spatial.isUpdateBoundDirty() && !spatial.isLocalBoundDirty();
+}
+
 void QxUpdateVisitor::updateLeaf(QxSpatial& spatial, bool isVisual)
 {
+    if (mIdle && isSettled(spatial, false))
+        return;
     int mode = getCullMode(spatial);
     if (mode == eCullHidden || mode == eCullInactive)
         return;
@@ -73,6 +84,8 @@ void QxUpdateVisitor::updateGroupTransform(QxNode& node)
 
 bool QxUpdateVisitor::enter(QxNode& node)
 {
+    if (mIdle && isSettled(node, true))
+        return false;
     int mode = getCullMode(node);
     if (mode == eCullHidden || mode == eCullInactive)
         return false;
@@ -90,7 +103,9 @@ bool QxUpdateVisitor::enter(QxNode& node)
         mFrustum.popMask();
         return false;
     }
-    node.runUpdateCallbacks(this);
+    // Entered for its subtree's work alone, a group's own callbacks would find nothing to do.
+    if (!mIdle || !isSettled(node, false))
+        node.runUpdateCallbacks(this);
     if (node.isWorldTransformDirty())
         updateGroupTransform(node);
     if (node.isTransformChanged())
@@ -102,5 +117,13 @@ void QxUpdateVisitor::leave(QxNode& node)
 {
     if (node.isWorldBoundDirty())
         node.updateWorldBound();
+    // Children this pass did not visit (out of view, hidden, settled) count with the work they kept.
+    bool work = false;
+    for (const auto& child : node.getChildren())
+        if (child && (child->hasUpdateWork() || (child->isGroup() && child->hasDescendantUpdateWork()))) {
+            work = true;
+            break;
+        }
+    node.setDescendantUpdateWork(work);
     mFrustum.popMask();
 }

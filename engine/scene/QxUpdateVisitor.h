@@ -13,6 +13,10 @@ class QxSpatialTagMap;
 // skipped; eCullAlways and eCullAlwaysSubtree skip the frustum test for the node itself. A callback that
 // changed something this frame must show calls setChanged(), which makes the viewer cull again.
 // Run beginFrame() before each pass. Main thread only.
+//
+// An idle pass (the camera stood still and nothing woke the pass since the last one) skips every node that
+// has no update work, none in its subtree, and no dirty transform or bound flag: its callbacks would find
+// nothing to do. Every pass keeps each visited group's subtree-work flag up to date from its children.
 class QxUpdateVisitor : public QxNodeVisitor
 {
 public:
@@ -25,6 +29,8 @@ public:
     // Off: every node that is not hidden or inactive runs its callbacks, in the frustum or not.
     void setCullingEnabled(bool enabled) { mCullingEnabled = enabled; }
     bool isCullingEnabled() const { return mCullingEnabled; }
+    void setIdle(bool idle) { mIdle = idle; }
+    bool isIdle() const { return mIdle; }
     int getCullMode(const QxSpatial& spatial) const;
 
     QxCamera2* getCamera() override { return mCamera; }
@@ -42,12 +48,15 @@ private:
     // Whether the node's callbacks run: by its mode, or by its update bound against the frustum.
     bool passesViewTest(QxSpatial& spatial, int cullMode);
     void updateGroupTransform(QxNode& node);
+    // Nothing for an idle pass to do at the node or below it.
+    static bool isSettled(const QxSpatial& spatial, bool isGroup);
 
     QxCamera2* mCamera;
     QxCullFrustum mFrustum;
     QxSpatialTag mCullTag;
     bool mCullingEnabled = true;
     bool mChanged = false;
+    bool mIdle = false;
 };
 
 // Other parts of the engine know the update pass by this name.

@@ -880,3 +880,46 @@ TEST_F(PointTest, ATextMarkerWithoutFontEngineKeepsItsText)
     EXPECT_EQ(marker->getScale(), -1.0f);
     EXPECT_FALSE(marker->getVisual()->getLocalBounds().isValid());
 }
+
+// Once laid out for a still camera, a point's nodes leave the update pass; a move or a setting brings them
+// back for the next update, which puts the point where it was asked.
+TEST_F(PointTest, AStillPointRestsUntilItChanges)
+{
+    viewer().updateProjection(400, 400);
+    viewer().getCamera()->setPosition(QxVec3f(0, -10, 10));
+    viewer().getCamera()->setOrientation(QxVec3f(0, 0.7071f, -0.7071f), QxVec3f(0, 0.7071f, 0.7071f),
+                                         QxVec3f(1, 0, 0));
+    QxEngine::QxRefPtr<QxPoint> point = make(pointWith({icon()}));
+    ASSERT_TRUE(point);
+    point->setLayer(markers, true);
+    QxNode& node = nodeOf(point);
+    QxNode* anchorNode = child(child(child(&node)));
+    ASSERT_NE(anchorNode, nullptr);
+    ASSERT_EQ(anchorNode->getName(), "anchorNode");
+    const auto expectResting = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (QxSpatial* spatial = &node; spatial; spatial = child(spatial)) {
+            EXPECT_FALSE(spatial->hasUpdateWork()) << spatial->getName();
+            EXPECT_FALSE(spatial->hasDescendantUpdateWork()) << spatial->getName();
+        }
+        EXPECT_FALSE(layoutOf(point).getChild(0)->hasUpdateWork());
+    };
+    for (int i = 0; i < 3; ++i)
+        viewer().update();
+    expectResting("laid out");
+
+    point->setPosition(scene(3, 4, 0), true);
+    viewer().update();
+    EXPECT_NEAR(node.getWorldTransform().getTranslation().x(), 3.0f, 1e-4f);
+    EXPECT_NEAR(node.getWorldTransform().getTranslation().y(), 4.0f, 1e-4f);
+    viewer().update();
+    expectResting("moved");
+
+    const QxVec3f centred = anchorNode->getLocalTransform().getTranslation();
+    point->setAnchorPosition(QxEngine::eTopLeft);
+    viewer().update();
+    EXPECT_NE(anchorNode->getLocalTransform().getTranslation(), centred);
+    viewer().update();
+    expectResting("anchored");
+    point->setLayer(nullptr, true);
+}

@@ -1,6 +1,8 @@
 #include "SceneTestHelpers.h"
 
 #include "camera/QxCamera2.h"
+#include "camera/QxFloatAnimationTarget.h"
+#include "objects/QxConstantSizeTransformer.h"
 #include "scene/QxIntContext.h"
 #include "scene/QxSpatialCallback.h"
 #include "scene/QxSpatialTagMap.h"
@@ -178,4 +180,153 @@ TEST(ScenePasses, ACallbackReportingAChangeIsSeenByTheViewer)
     EXPECT_TRUE(scene.updatePass.hasChanged());
     EXPECT_EQ(scene.updatePass.getCullMode(*scene.hidden), 0);
     EXPECT_EQ(scene.updatePass.getCullMode(*scene.group), 2);
+}
+
+namespace {
+
+// Has work for the given number of runs after each start, and none after.
+struct Working : CountingCallback
+{
+    explicit Working(int runs) : mLeft(runs) {}
+    void notifyUpdate(QxSpatial::CallbackType type, QxSpatial* spatial, QxUpdateVisitor* visitor) override
+    {
+        CountingCallback::notifyUpdate(type, spatial, visitor);
+        if (mLeft > 0)
+            --mLeft;
+    }
+    bool hasPendingWork() const override { return mLeft > 0; }
+    int mLeft;
+};
+
+// A scene whose callbacks all rest once run: a working one on a, a resting one on b.
+struct IdleScene : Scene
+{
+    QxRefPtr<Working> working{new Working(2)};
+    QxRefPtr<Working> resting{new Working(0)};
+
+    IdleScene()
+    {
+        a->removeUpdateCallback(onA.get());
+        far->removeUpdateCallback(onFar.get());
+        // A hidden subtree is never visited and keeps the work it started with.
+        hidden->detachFromParent();
+        a->addUpdateCallback(working.get());
+        b->addUpdateCallback(resting.get());
+        // Out of view, far never runs and keeps the work it started with: it rests from here on.
+        far->markUpdateWork();
+        frame();
+        updatePass.setIdle(true);
+    }
+};
+
+} // namespace
+
+TEST(ScenePasses, AnIdlePassRunsOnlyTheNodesWithWorkUntilTheirWorkEnds)
+{
+    IdleScene scene;
+    EXPECT_EQ(scene.working->mRuns, 1);
+    EXPECT_EQ(scene.resting->mRuns, 1);
+    EXPECT_TRUE(scene.a->hasUpdateWork());
+    EXPECT_FALSE(scene.b->hasUpdateWork());
+
+    scene.frame();
+    EXPECT_EQ(scene.working->mRuns, 2);
+    EXPECT_EQ(scene.resting->mRuns, 1);
+    // Its work done, a leaves; far, out of view, stays with the work it has not done.
+    EXPECT_FALSE(scene.a->hasUpdateWork());
+    EXPECT_TRUE(scene.far->hasUpdateWork());
+    EXPECT_TRUE(scene.group->hasDescendantUpdateWork());
+
+    scene.far->detachFromParent();
+    scene.frame();
+    EXPECT_EQ(scene.working->mRuns, 2);
+    EXPECT_FALSE(scene.group->hasDescendantUpdateWork());
+    EXPECT_FALSE(scene.root->hasDescendantUpdateWork());
+
+    // A full pass (the camera moved) runs every callback in view again.
+    scene.updatePass.setIdle(false);
+    scene.frame();
+    EXPECT_EQ(scene.working->mRuns, 3);
+    EXPECT_EQ(scene.resting->mRuns, 2);
+}
+
+TEST(ScenePasses, ANodeComesBackToTheIdlePassWhenItGetsWork)
+{
+    struct Case
+    {
+        const char* what;
+        void (*give)(IdleScene&);
+        int working;
+        int resting;
+    };
+    const Case cases[] = {
+        {"work started",
+         [](IdleScene& s) {
+             s.working->mLeft = 1;
+             s.a->markUpdateWork();
+         },
+         3, 1},
+        {"callback added", [](IdleScene& s) { s.b->addUpdateCallback(new Working(0)); }, 2, 2},
+        {"node moved", [](IdleScene& s) { translate(*s.b, QxVec3f(-3.0f, 0.0f, 0.0f)); }, 2, 2},
+        // Every node below a moved group runs, as it would in a full pass.
+        {"parent moved", [](IdleScene& s) { translate(*s.group, QxVec3f(0.0f, 1.0f, 0.0f)); }, 3, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IdleScene scene;
+        scene.frame();
+        scene.frame();
+        ASSERT_EQ(scene.working->mRuns, 2);
+        c.give(scene);
+        scene.frame();
+        EXPECT_EQ(scene.working->mRuns, c.working);
+        EXPECT_EQ(scene.resting->mRuns, c.resting);
+        // Done again, the next idle pass runs nothing.
+        scene.frame();
+        EXPECT_EQ(scene.working->mRuns, c.working);
+        EXPECT_EQ(scene.resting->mRuns, c.resting);
+    }
+}
+
+TEST(ScenePasses, RemovingANodeWithWorkTakesItsWorkAlong)
+{
+    IdleScene scene;
+    scene.far->detachFromParent();
+    QxRefPtr<Working> longWork(new Working(100));
+    QxRefPtr<QxVisual> extra(boxVisual("extra", QxVec3f(0.0f, 3.0f, 0.0f)));
+    extra->addUpdateCallback(longWork.get());
+    scene.group->addChild(extra.get());
+    EXPECT_TRUE(scene.root->hasDescendantUpdateWork());
+    scene.frame();
+    EXPECT_EQ(longWork->mRuns, 1);
+
+    // Dropped with its work: no pass reaches it again, and its ancestors rest.
+    scene.group->removeChild(extra.get());
+    extra = nullptr;
+    scene.frame();
+    scene.frame();
+    EXPECT_EQ(longWork->mRuns, 1);
+    EXPECT_FALSE(scene.root->hasDescendantUpdateWork());
+
+    // Attached elsewhere with its work, a subtree brings it to its new ancestors at once.
+    QxRefPtr<QxNode> moved(new QxNode());
+    QxRefPtr<QxVisual> leaf(boxVisual("leaf", QxVec3f(0.0f, -3.0f, 0.0f)));
+    leaf->addUpdateCallback(longWork.get());
+    moved->addChild(leaf.get());
+    scene.group->addChild(moved.get());
+    EXPECT_TRUE(scene.root->hasDescendantUpdateWork());
+    scene.frame();
+    EXPECT_EQ(longWork->mRuns, 2);
+}
+
+TEST(ScenePasses, AnimatedValuesAndStepSettingsWakeThePass)
+{
+    const unsigned long before = QxSpatialCallback::getUpdateWakeCount();
+    QxRefPtr<QxFloatAnimationTarget> target(new QxFloatAnimationTarget());
+    target->setValue(QxAnimationValue::fromFloat(2.0f));
+    const unsigned long afterValue = QxSpatialCallback::getUpdateWakeCount();
+    EXPECT_GT(afterValue, before);
+    QxRefPtr<QxConstantSizeTransformer> constantSize(new QxConstantSizeTransformer(1.0f, 0.0f));
+    constantSize->setDistance(50.0f);
+    EXPECT_GT(QxSpatialCallback::getUpdateWakeCount(), afterValue);
 }
