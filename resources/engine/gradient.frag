@@ -16,14 +16,20 @@ precision mediump float;
 uniform vec3 uSpots[QX_SPOT_COUNT];
 uniform sampler2D sGradient;
 
+#ifdef QX_COLOR_MATRIX
 uniform mat4 uCMatrix;
+#endif
 uniform float uLayerAlpha;
 uniform float uAlpha;
+#ifdef QX_ALPHA_TEST
 // The alpha test keeps fragments whose alpha is above uAlphaRef.
 uniform int uAlphaTest;
 uniform float uAlphaRef;
+#endif
+#ifdef QX_FOG
 uniform vec4 uFogColor;
 varying float vFog;
+#endif
 varying vec2 vPosition;
 
 void main()
@@ -39,8 +45,16 @@ void main()
     }
     vec4 color = texture2D(sGradient, vec2(clamp(weighted / weights, 0.0, 1.0), 0.5));
     color.a *= uLayerAlpha * uAlpha;
+#ifdef QX_COLOR_MATRIX
     color = uCMatrix * color;
+#endif
+#ifdef QX_ALPHA_TEST
     if (uAlphaTest != 0 && color.a <= uAlphaRef)
         discard;
+#endif
+#ifdef QX_FOG
     gl_FragColor = vec4(mix(color.rgb, uFogColor.rgb, vFog), color.a);
+#else
+    gl_FragColor = color;
+#endif
 }

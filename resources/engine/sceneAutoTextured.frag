@@ -5,14 +5,20 @@ uniform sampler2D sDiffuse;
 
 varying vec2 vTexCoord0;
 
+#ifdef QX_COLOR_MATRIX
 uniform mat4 uCMatrix;
+#endif
 uniform float uLayerAlpha;
 uniform float uAlpha;
+#ifdef QX_ALPHA_TEST
 // The alpha test keeps fragments whose alpha is above uAlphaRef.
 uniform int uAlphaTest;
 uniform float uAlphaRef;
+#endif
+#ifdef QX_FOG
 uniform vec4 uFogColor;
 varying float vFog;
+#endif
 
 #ifdef QX_LIGHTING
 varying vec3 vLight;
@@ -26,8 +32,16 @@ void main()
     color.rgb = color.rgb * vLight + vSpecular;
 #endif
     color.a *= uLayerAlpha * uAlpha;
+#ifdef QX_COLOR_MATRIX
     color = uCMatrix * color;
+#endif
+#ifdef QX_ALPHA_TEST
     if (uAlphaTest != 0 && color.a <= uAlphaRef)
         discard;
+#endif
+#ifdef QX_FOG
     gl_FragColor = vec4(mix(color.rgb, uFogColor.rgb, vFog), color.a);
+#else
+    gl_FragColor = color;
+#endif
 }

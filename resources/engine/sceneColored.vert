@@ -7,6 +7,7 @@ uniform mat4 uVMatrix;
 uniform mat4 uWMatrix;
 varying vec4 vColor;
 
+#ifdef QX_FOG
 // Fog is linear from uFogStart to uFogEnd (eye depth, scene units), scaled by uFogDensity, which is 0 while
 // fog is off. Computed per vertex: eye depths exceed the range of the fragment shader's floats.
 uniform float uFogStart;
@@ -20,6 +21,7 @@ float fogAmount(float depth)
         return 0.0;
     return clamp((depth - uFogStart) / max(uFogEnd - uFogStart, 1.0e-6), 0.0, 1.0) * min(uFogDensity, 1.0);
 }
+#endif
 
 #ifdef QX_LIGHTING
 // Per-vertex lighting in eye space. Lights are given in world coordinates; a light whose position has w 0 is
@@ -108,7 +110,9 @@ void main()
     vec4 eyePosition = uVMatrix * (uWMatrix * vec4(aPosition, 1.0));
     gl_Position = uPMatrix * eyePosition;
     vColor = aColor;
+#ifdef QX_FOG
     vFog = fogAmount(-eyePosition.z);
+#endif
 #ifdef QX_LIGHTING
     light(eyePosition.xyz);
 #endif

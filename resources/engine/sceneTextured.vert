@@ -13,6 +13,7 @@ uniform int uHasColor;
 varying vec2 vTexCoord0;
 varying vec4 vColor;
 
+#ifdef QX_FOG
 // Fog is linear from uFogStart to uFogEnd (eye depth, scene units), scaled by uFogDensity, which is 0 while
 // fog is off. Computed per vertex: eye depths exceed the range of the fragment shader's floats.
 uniform float uFogStart;
@@ -26,6 +27,7 @@ float fogAmount(float depth)
         return 0.0;
     return clamp((depth - uFogStart) / max(uFogEnd - uFogStart, 1.0e-6), 0.0, 1.0) * min(uFogDensity, 1.0);
 }
+#endif
 
 #ifdef QX_LIGHTING
 // Per-vertex lighting in eye space. Lights are given in world coordinates; a light whose position has w 0 is
@@ -115,7 +117,9 @@ void main()
     gl_Position = uPMatrix * eyePosition;
     vTexCoord0 = (uDiffuseMatrix * vec4(aTexCoord0, 0.0, 1.0)).xy;
     vColor = uHasColor != 0 ? aColor : vec4(1.0);
+#ifdef QX_FOG
     vFog = fogAmount(-eyePosition.z);
+#endif
 #ifdef QX_LIGHTING
     light(eyePosition.xyz);
 #endif

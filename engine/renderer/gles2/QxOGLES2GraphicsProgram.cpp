@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -26,10 +27,43 @@ QxOGLES2Renderer& backEnd(QxRenderer* renderer)
     return *static_cast<QxOGLES2Renderer*>(renderer);
 }
 
+// By feature bit.
+const char* const scFeatureNames[] = {"QX_ALPHA_TEST", "QX_FOG", "QX_COLOR_MATRIX"};
+
+unsigned mentionedFeatures(const QxGraphicsProgram& program)
+{
+    unsigned mentioned = 0;
+    for (unsigned bit = 0; bit < 3; ++bit)
+        if (program.getVertexSource().find(scFeatureNames[bit]) != std::string::npos ||
+            program.getFragmentSource().find(scFeatureNames[bit]) != std::string::npos)
+            mentioned |= 1u << bit;
+    return mentioned;
+}
+
+// The source with a define of each feature, after its #version line when it starts with one.
+std::string withDefines(const std::string& source, unsigned features)
+{
+    if (features == 0)
+        return source;
+    std::string defines;
+    for (unsigned bit = 0; bit < 3; ++bit)
+        if (features & (1u << bit))
+            defines += std::string("#define ") + scFeatureNames[bit] + "\n";
+    size_t at = 0;
+    if (source.compare(0, 8, "#version") == 0) {
+        const size_t end = source.find('\n');
+        at = end == std::string::npos ? source.size() : end + 1;
+    }
+    std::string text = source.substr(0, at);
+    if (at == source.size() && at > 0 && source.back() != '\n')
+        text += '\n';
+    return text + defines + source.substr(at);
+}
+
 } // namespace
 
 QxOGLES2GraphicsProgram::QxOGLES2GraphicsProgram(QxRenderer* renderer, const QxGraphicsProgram* program,
-                                                 const QxShaderParameters* parameters)
+                                                 const QxShaderParameters* parameters, unsigned features)
     : QxGraphicsObject(renderer)
 {
     QxOGLES2Renderer& backend = backEnd(renderer);
@@ -40,9 +74,12 @@ QxOGLES2GraphicsProgram::QxOGLES2GraphicsProgram(QxRenderer* renderer, const QxG
                      " bytes");
         return;
     }
-    mVertexShader = std::make_unique<QxOGLES2Shader>(renderer, vertexSource, GL_VERTEX_SHADER, "vertex shader");
-    mFragmentShader =
-        std::make_unique<QxOGLES2Shader>(renderer, fragmentSource, GL_FRAGMENT_SHADER, "fragment shader");
+    mSupported = mentionedFeatures(*program);
+    features &= mSupported;
+    mVertexShader = std::make_unique<QxOGLES2Shader>(renderer, withDefines(vertexSource, features),
+                                                     GL_VERTEX_SHADER, "vertex shader");
+    mFragmentShader = std::make_unique<QxOGLES2Shader>(renderer, withDefines(fragmentSource, features),
+                                                       GL_FRAGMENT_SHADER, "fragment shader");
     if (mVertexShader->getName() == 0 || mFragmentShader->getName() == 0)
         return;
 
@@ -96,6 +133,8 @@ QxOGLES2GraphicsProgram::~QxOGLES2GraphicsProgram()
     }
     if (mName != 0 && state.mCurrentProgramName == mName)
         state.mCurrentProgramName = 0;
+    for (std::unique_ptr<QxOGLES2GraphicsProgram>& variant : mVariants)
+        variant.reset();
     renderer.deleteObject(QxOGLES2Renderer::eGLProgram, mName, isContextLost());
     mVertexShader.reset();
     mFragmentShader.reset();
@@ -108,6 +147,24 @@ void QxOGLES2GraphicsProgram::setContextLost(bool contextLost)
         mVertexShader->setContextLost(contextLost);
     if (mFragmentShader)
         mFragmentShader->setContextLost(contextLost);
+    for (std::unique_ptr<QxOGLES2GraphicsProgram>& variant : mVariants)
+        if (variant)
+            variant->setContextLost(contextLost);
+}
+
+QxOGLES2GraphicsProgram* QxOGLES2GraphicsProgram::variant(unsigned features, const QxGraphicsProgram* program,
+                                                          const QxShaderParameters* parameters)
+{
+    features &= mSupported;
+    if (features == mSupported || mName == 0)
+        return this;
+    std::unique_ptr<QxOGLES2GraphicsProgram>& made = mVariants[features];
+    if (!made) {
+        made = std::make_unique<QxOGLES2GraphicsProgram>(mRenderer, program, parameters, features);
+        made->setContextLost(isContextLost());
+    }
+    // A variant that does not build leaves the full program in use.
+    return made->isLinked() ? made.get() : this;
 }
 
 int QxOGLES2GraphicsProgram::getAttributeLocation(int semantic) const

@@ -19,11 +19,22 @@ public:
     // Longest shader text compiled, in bytes; longer texts are refused.
     static constexpr size_t mscMaxSourceSize = 256 * 1024;
 
-    // Compiles and links the program's two texts and looks up the locations of the parameters' names. A text
-    // that is empty, too long or does not compile, or a link failure, gives no GL program (the driver's
-    // message is logged): its enable then does nothing.
+    // Parts of a program its texts may compile out (under #ifdef QX_ALPHA_TEST, QX_FOG, QX_COLOR_MATRIX) when
+    // the pass's states make them do nothing: a fragment program with a discard loses the early depth test.
+    enum Feature : unsigned
+    {
+        eAlphaTest = 1,
+        eFog = 2,
+        eColorMatrix = 4,
+        eAllFeatures = 7
+    };
+
+    // Compiles and links the program's two texts, each after the defines of the features asked for that the
+    // texts mention, and looks up the locations of the parameters' names. A text that is empty, too long or
+    // does not compile, or a link failure, gives no GL program (the driver's message is logged): its enable
+    // then does nothing.
     QxOGLES2GraphicsProgram(QxRenderer* renderer, const QxGraphicsProgram* program,
-                            const QxShaderParameters* parameters);
+                            const QxShaderParameters* parameters, unsigned features = eAllFeatures);
     // Deletes the GL program and its shaders unless the context is gone.
     ~QxOGLES2GraphicsProgram() override;
 
@@ -40,6 +51,11 @@ public:
     // The attribute location of a semantic code (1 to 9); -1 when the program does not use it.
     int getAttributeLocation(int semantic) const;
 
+    // The program compiled with only the features given (of those its texts mention): this one when that is
+    // all of them, otherwise a variant made on first use and kept with this program.
+    QxOGLES2GraphicsProgram* variant(unsigned features, const QxGraphicsProgram* program,
+                                     const QxShaderParameters* parameters);
+
 private:
     void upload(const QxShaderValue& value, int location) const;
 
@@ -53,4 +69,7 @@ private:
     std::vector<int> mValueLocations;
     std::vector<int> mSamplerLocations;
     int mAttributeLocations[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    // The features the texts mention.
+    unsigned mSupported = 0;
+    std::unique_ptr<QxOGLES2GraphicsProgram> mVariants[eAllFeatures];
 };

@@ -130,6 +130,11 @@ public:
     void warnOnce(const std::string& key, const std::string& message);
     void warn(const std::string& message);
 
+    // Whether passes draw with program variants that leave out what their states switch off (the default),
+    // or always with the full programs (to compare the two).
+    void setProgramVariants(bool on) { mProgramVariants = on; }
+    bool getProgramVariants() const { return mProgramVariants; }
+
     // The GL constant of an engine enumeration value; the first of its table for a value outside it.
     static unsigned toGLBlendSrc(int factor);
     static unsigned toGLBlendDst(int factor);
@@ -151,4 +156,5 @@ private:
     // State sets realised here and still alive: the base keeps no registry of them.
     std::set<const QxStateSet*> mStateSets;
     std::set<std::string> mWarned;
+    bool mProgramVariants = true;
 };

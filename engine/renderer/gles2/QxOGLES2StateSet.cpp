@@ -155,6 +155,9 @@ void QxOGLES2StateSet::build(const QxStateSet& stateSet)
         return parameters ? parameters->getValueIndex(name) : -1;
     };
 
+    mColorMatrixIndex = indexOf("uCMatrix");
+    mFeaturesKnown = false;
+    mColorMatrixSeen = false;
     const int lineWidth = indexOf("uLineWidth");
     mLineWidth = lineWidth >= 0 ? parameters->getValue(lineWidth) : nullptr;
     for (int named = 0; named < eNamedCount; ++named) {
@@ -265,14 +268,55 @@ void QxOGLES2StateSet::enable(QxRenderer* renderer, const QxStateSet* stateSet)
         applyLighting(*lighting);
 
     const QxShaderParameters* parameters = mParameters.get();
-    if (QxGraphicsObject* realised = program->getRealised())
-        realised->enable(renderer, program, parameters);
-    else
+    if (!program->getRealised())
         renderer->enable(program, parameters);
-    const auto* programObject = static_cast<const QxOGLES2GraphicsProgram*>(program->getRealised());
-    state.mPassProgramReady = programObject && programObject->isLinked() && state.mCurrentProgram == programObject;
+    auto* used = static_cast<QxOGLES2GraphicsProgram*>(program->getRealised());
+    if (used && backend.getProgramVariants())
+        used = used->variant(features(), program, parameters);
+    if (used)
+        used->enable(renderer, program, parameters);
+    state.mPassProgramReady = used && used->isLinked() && state.mCurrentProgram == used;
 
     applySamplers(backend);
+}
+
+unsigned QxOGLES2StateSet::features()
+{
+    QxShaderValue* const values[3] = {mValues[eAlphaTest].get(), mValues[eFogDensity].get(),
+                                      mColorMatrixIndex >= 0 ? mParameters->getValue(mColorMatrixIndex) : nullptr};
+    bool changed = !mFeaturesKnown;
+    for (int i = 0; i < 3; ++i)
+        changed = changed || values[i] != mFeatureValues[i].get() ||
+                  (values[i] && values[i]->getVersion() != mFeatureVersions[i]);
+    if (!changed)
+        return mFeatures;
+    for (int i = 0; i < 3; ++i) {
+        mFeatureValues[i] = values[i];
+        mFeatureVersions[i] = values[i] ? values[i]->getVersion() : 0;
+    }
+    mFeaturesKnown = true;
+
+    // Without a value a uniform keeps GL's zero: no alpha test, no fog, but a zero colour matrix, which the
+    // full program applies.
+    unsigned features = 0;
+    if (const QxShaderValue* test = values[0]; test && test->getByteSize() >= static_cast<int>(sizeof(int))) {
+        int on = 0;
+        std::memcpy(&on, test->getData(), sizeof on);
+        if (on != 0)
+            features |= QxOGLES2GraphicsProgram::eAlphaTest;
+    }
+    if (const QxShaderValue* density = values[1];
+        density && density->getKind() == QxShaderValue::eCT_Float1 && density->getFloats()[0] > 0.0f)
+        features |= QxOGLES2GraphicsProgram::eFog;
+    const QxShaderValue* matrix = values[2];
+    bool identity = matrix && matrix->getKind() == QxShaderValue::eCT_Float4x4;
+    for (int i = 0; identity && i < 16; ++i)
+        identity = matrix->getFloats()[i] == (i % 5 == 0 ? 1.0f : 0.0f);
+    mColorMatrixSeen = mColorMatrixSeen || !identity;
+    if (mColorMatrixSeen)
+        features |= QxOGLES2GraphicsProgram::eColorMatrix;
+    mFeatures = features;
+    return features;
 }
 
 void QxOGLES2StateSet::applyMaterial(QxMaterialState& material)

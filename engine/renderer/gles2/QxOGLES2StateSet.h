@@ -45,6 +45,9 @@ private:
     void applyMaterial(QxMaterialState& material);
     void applyLighting(const QxLightingState& lighting);
     void applySamplers(QxOGLES2Renderer& renderer);
+    // The program features (QxOGLES2GraphicsProgram::Feature) the pass's current values need, worked out
+    // again only when one of the values they depend on has changed.
+    unsigned features();
 
     QxRefPtr<QxShaderParameters> mParameters;
     bool mBuilt = false;
@@ -59,4 +62,14 @@ private:
     QxRefPtr<QxShaderValue> mMaterialSet[QxMaterialState::eBoundValueCount];
     QxRefPtr<QxShaderValue> mLightSet[QxLightingState::mscMaxLights][QxLightState::eBoundValueCount];
     QxRefPtr<QxTextureSampler> mSpotSet[QxLightingState::mscMaxLights];
+    // The values the features were last worked out from (alpha test, fog density, colour matrix) and their
+    // versions then.
+    int mColorMatrixIndex = -1;
+    QxRefPtr<QxShaderValue> mFeatureValues[3];
+    int mFeatureVersions[3] = {};
+    unsigned mFeatures = 0;
+    bool mFeaturesKnown = false;
+    // Once a colour matrix other than the identity has been seen, the set keeps the matrix in its program:
+    // a fade or tint animating towards the identity and back would otherwise switch programs frame by frame.
+    bool mColorMatrixSeen = false;
 };
