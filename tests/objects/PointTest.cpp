@@ -135,6 +135,13 @@ protected:
     }
 
     QxEngine::QxViewer& viewer() { return engine.viewer(); }
+    // 10 above and 10 behind the origin, looking down at it at 45 degrees.
+    void lookDownAtTheMarkers()
+    {
+        viewer().getCamera()->setPosition(QxVec3f(0, -10, 10));
+        viewer().getCamera()->setOrientation(QxVec3f(0, 0.7071f, -0.7071f), QxVec3f(0, 0.7071f, 0.7071f),
+                                             QxVec3f(1, 0, 0));
+    }
     QxSpatialTagMap& tags() { return *viewer().getTagMap(); }
     QxEngine::QxPositionToolbox& toolbox() { return *engine.engine().getPositionToolbox(); }
     QxPosition scene(double x, double y, double z) { return QxPosition(x, y, z, toolbox().getSceneSRS()); }
@@ -329,9 +336,7 @@ TEST_F(PointTest, ADefaultPointWithOneIconIsTheWholeChain)
 
     // In a layer, in view, the icon is culled into the transparent bin.
     viewer().updateProjection(400, 400);
-    viewer().getCamera()->setPosition(QxVec3f(0, -10, 10));
-    viewer().getCamera()->setOrientation(QxVec3f(0, 0.7071f, -0.7071f), QxVec3f(0, 0.7071f, 0.7071f),
-                                         QxVec3f(1, 0, 0));
+    lookDownAtTheMarkers();
     point->setLayer(markers, true);
     viewer().update();
     std::vector<QxRenderNode*> drawn;
@@ -349,9 +354,7 @@ TEST_F(PointTest, ALocalAnimationOffsetsTheMarkersAndLeavesThePointInPlace)
     ManualClock::msNow = 1000000000;
     QxClock::setSource(&ManualClock::read);
     viewer().updateProjection(400, 400);
-    viewer().getCamera()->setPosition(QxVec3f(0, -10, 10));
-    viewer().getCamera()->setOrientation(QxVec3f(0, 0.7071f, -0.7071f), QxVec3f(0, 0.7071f, 0.7071f),
-                                         QxVec3f(1, 0, 0));
+    lookDownAtTheMarkers();
     QxEngine::QxRefPtr<QxPoint> point = make(pointWith({icon()}));
     ASSERT_TRUE(point);
     point->setLayer(markers, true);
@@ -401,9 +404,7 @@ TEST_F(PointTest, ALocalScaleAnimationMultipliesThePointsOwnScale)
     QxClock::setSource(&ManualClock::read);
     viewer().updateProjection(400, 400);
     // Within the visibility ramp: a point too near the camera is not updated.
-    viewer().getCamera()->setPosition(QxVec3f(0, -10, 10));
-    viewer().getCamera()->setOrientation(QxVec3f(0, 0.7071f, -0.7071f), QxVec3f(0, 0.7071f, 0.7071f),
-                                         QxVec3f(1, 0, 0));
+    lookDownAtTheMarkers();
     QxEngine::QxRefPtr<QxPointDescriptor> descriptor = pointWith({icon()});
     descriptor->mScale = 4.0f;
     QxEngine::QxRefPtr<QxPoint> point = make(descriptor);
@@ -886,9 +887,7 @@ TEST_F(PointTest, ATextMarkerWithoutFontEngineKeepsItsText)
 TEST_F(PointTest, AStillPointRestsUntilItChanges)
 {
     viewer().updateProjection(400, 400);
-    viewer().getCamera()->setPosition(QxVec3f(0, -10, 10));
-    viewer().getCamera()->setOrientation(QxVec3f(0, 0.7071f, -0.7071f), QxVec3f(0, 0.7071f, 0.7071f),
-                                         QxVec3f(1, 0, 0));
+    lookDownAtTheMarkers();
     QxEngine::QxRefPtr<QxPoint> point = make(pointWith({icon()}));
     ASSERT_TRUE(point);
     point->setLayer(markers, true);
