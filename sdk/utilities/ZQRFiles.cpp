@@ -100,7 +100,8 @@ bool shareTree(const std::string& from, const std::string& to)
         errno = code;
         return false;
     }
-    if (::mkdir(to.c_str(), info.st_mode & 07777) != 0)
+    // Writable while it is filled; the earlier folder's permissions at the end.
+    if (::mkdir(to.c_str(), 0700) != 0)
         return false;
     std::vector<std::string> names;
     if (!platform::contentsOfDirectory(from, names))
@@ -109,7 +110,7 @@ bool shareTree(const std::string& from, const std::string& to)
         if (!shareTree(from + "/" + name, to + "/" + name))
             return false;
     }
-    return true;
+    return ::chmod(to.c_str(), info.st_mode & 07777) == 0;
 }
 
 // Adds to the staged folder what the folder it will replace holds and it lacks, at every depth, so that the
@@ -165,25 +166,36 @@ private:
     int mDescriptor;
 };
 
+// The errno of a failed call; never 0, so that it cannot pass for success.
+int failure()
+{
+    return errno != 0 ? errno : EIO;
+}
+
 // Puts the staged folder in the target's place in one step, so that whoever opens the target meanwhile
 // finds the earlier copy or the new one, never a part. An earlier copy's entries that the staged folder
 // lacks come along; the earlier copy itself is left at the staged folder's name for the caller to remove.
 // Installs into one parent folder take turns: one that finds the target made meanwhile by another replaces
-// it the same way.
-bool install(const std::string& staged, const std::string& parent, const std::string& target)
+// it the same way. 0, or the errno of what failed.
+int install(const std::string& staged, const std::string& parent, const std::string& target)
 {
     const FolderLock lock(parent);
     if (!lock.held())
-        return false;
+        return failure();
     struct stat info;
-    if (::lstat(target.c_str(), &info) != 0)
-        return errno == ENOENT && ::rename(staged.c_str(), target.c_str()) == 0;
+    if (::lstat(target.c_str(), &info) != 0) {
+        if (errno != ENOENT)
+            return failure();
+        return ::rename(staged.c_str(), target.c_str()) == 0 ? 0 : failure();
+    }
     if (S_ISDIR(info.st_mode) && !keepEarlierEntries(target, staged))
-        return false;
+        return failure();
     if (::renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0)
-        return true;
+        return 0;
     // A file system that cannot exchange: the staged entries move over one by one, still in turn.
-    return (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) && moveOver(staged, target);
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return failure();
+    return moveOver(staged, target) ? 0 : failure();
 }
 
 } // namespace
@@ -236,9 +248,12 @@ bool ZQRFiles::safeUnzip(const std::string& archivePath, const std::string& targ
         } else {
             unpacked = ZQRZipUtils::unzipFileToDirectory(archivePath, pattern, true, limits, &reason) &&
                        (!check || check(pattern, reason));
-            if (unpacked && (::chmod(pattern.c_str(), 0755) != 0 || !install(pattern, parent, folder))) {
+            const int code = !unpacked                             ? 0
+                             : ::chmod(pattern.c_str(), 0755) != 0 ? errno
+                                                                   : install(pattern, parent, folder);
+            if (code != 0) {
                 unpacked = false;
-                reason = "the unpacked files cannot be moved into \"" + folder + "\": " + std::strerror(errno);
+                reason = "the unpacked files cannot be moved into \"" + folder + "\": " + std::strerror(code);
             }
             platform::removeTree(pattern);
         }

@@ -492,6 +492,8 @@ TEST_F(SafeUnzip, AFolderMadeMeanwhileIsReplacedWhole)
         {"the same archive, no earlier copy", {}, v1, v1},
         {"the same archive over an earlier copy", {v1}, v2, v2},
         {"an older archive finishing first", {}, v1, v2},
+        // What the copy held besides an archive's files stays: a folder below a folder, and a link, as is.
+        {"over an earlier copy with files of its own", {v1, "own"}, v2, v2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -499,8 +501,15 @@ TEST_F(SafeUnzip, AFolderMadeMeanwhileIsReplacedWhole)
         const std::string alone = mDir.file("alone");
         ASSERT_TRUE(removed(alone));
         for (const std::string& path : c.before) {
-            ASSERT_TRUE(ZQRFiles::safeUnzip(path, mCache, nullptr));
-            ASSERT_TRUE(ZQRFiles::safeUnzip(path, alone, nullptr));
+            for (const std::string& folder : {mCache, alone}) {
+                if (path != "own") {
+                    ASSERT_TRUE(ZQRFiles::safeUnzip(path, folder, nullptr));
+                    continue;
+                }
+                ASSERT_TRUE(ZQRFiles::createPath(folder + "/notes/deep"));
+                ASSERT_TRUE(platform::writeFileAtomically(folder + "/notes/deep/kept.txt", "kept", 4, 0600));
+                ASSERT_EQ(::symlink("/etc", (folder + "/notes/elsewhere").c_str()), 0);
+            }
         }
         ASSERT_TRUE(ZQRFiles::safeUnzip(c.inner, alone, nullptr));
         ASSERT_TRUE(ZQRFiles::safeUnzip(c.outer, alone, nullptr));
@@ -516,6 +525,7 @@ TEST_F(SafeUnzip, AFolderMadeMeanwhileIsReplacedWhole)
             << error.mReason;
         EXPECT_TRUE(innerUnpacked) << innerError.mReason;
         EXPECT_EQ(snapshot(mCache), snapshot(alone));
+        EXPECT_EQ(readText(mCache + "/hall/only-in-v2.txt"), c.outer == v2 ? "v2" : "");
         std::vector<std::string> siblings;
         ASSERT_TRUE(platform::contentsOfDirectory(ZQRFiles::persistentDirectory(), siblings));
         EXPECT_EQ(siblings, std::vector<std::string>{ZQRCryptography::encrypt("north-hall")});
