@@ -592,14 +592,17 @@ int QxSessionCommand::run(std::ostream& out, std::ostream& err)
         stopObserving();
         return 1;
     };
-    // The search list is filtered away from the main thread: runs turns until the loop has stayed quiet for a
-    // while, so that a step after typing sees the list for the text typed.
+    // The search list is filtered away from the main thread: runs turns until no filtering is under way on the
+    // worker queue and the loop has stayed quiet for a while, so that a step after typing sees the list for the
+    // text typed however long the filtering took.
     const auto settleSearch = [&] {
         int quiet = 0;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(mscTimeoutSeconds);
         while (quiet < mscQuietTurns && std::chrono::steady_clock::now() < deadline) {
             window.layoutIfNeeded();
-            quiet = loop.runUntilIdle() == 0 ? quiet + 1 : 0;
+            // Read first: a filtering that has ended has posted its answer, which this turn then runs.
+            const bool filtered = platform::WorkerQueue::global().isIdle();
+            quiet = loop.runUntilIdle() == 0 && filtered ? quiet + 1 : 0;
             loop.runUntil([] { return true; }, std::chrono::milliseconds(2));
         }
         window.layoutIfNeeded();

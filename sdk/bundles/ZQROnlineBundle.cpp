@@ -197,19 +197,27 @@ void ZQROnlineBundle::cacheOnline()
                 error = ZQRError{response.mError.mDomain, response.mError.mCode, response.mError.mReason};
             } else if (response.mStatus == 200) {
                 ZQRError unzipError;
-                platform::Error recordError;
-                if (!ZQRFiles::safeUnzip(archive, cachePath, &unzipError, limits, &ZQRBundleCheck::check)) {
-                    error = unzipError;
-                    refusal = "the map server's archive " + descriptor->getZipFile() +
-                              " was refused: " + unzipError.mReason.substr(unzipError.mReason.find(": ") + 2);
-                } else if (!ZQRFiles::writeData(
-                               offered,
-                               platform::appendPathComponent(cachePath, ZQRCacheBundle::mscOfferedDescriptorFile),
-                               &recordError)) {
-                    error = ZQRError::sdk(2, "Unzip problem: the version of the unpacked map cannot be kept: " +
-                                                 recordError.mReason);
-                } else {
+                // The version goes in with the files it describes: another map view unpacking the same map
+                // at once never leaves one copy's files with the other's version, or with none.
+                bool recorded = true;
+                const auto checkAndRecord = [&](const std::string& staged, std::string& reason) {
+                    if (!ZQRBundleCheck::check(staged, reason))
+                        return false;
+                    platform::Error recordError;
+                    recorded = ZQRFiles::writeData(
+                        offered, platform::appendPathComponent(staged, ZQRCacheBundle::mscOfferedDescriptorFile),
+                        &recordError);
+                    if (!recorded)
+                        reason = "the version of the unpacked map cannot be kept: " + recordError.mReason;
+                    return recorded;
+                };
+                if (ZQRFiles::safeUnzip(archive, cachePath, &unzipError, limits, checkAndRecord)) {
                     manifest = std::make_shared<ZQRBundleManifest>(cachePath, descriptor->getSecretCode());
+                } else {
+                    error = unzipError;
+                    if (recorded)
+                        refusal = "the map server's archive " + descriptor->getZipFile() +
+                                  " was refused: " + unzipError.mReason.substr(unzipError.mReason.find(": ") + 2);
                 }
             } else {
                 error = ZQRError::sdk(6, "No valid manifest, HTTP response: " + std::to_string(response.mStatus));

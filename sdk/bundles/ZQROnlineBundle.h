@@ -13,9 +13,10 @@
 // "<server>/<hash>/<zip_file>?t=<time>" is downloaded as "mapbundle.zip" into a download folder of its own
 // (ZQRFiles::makeDownloadFolder, so that downloads of several map views never share a file) and unpacked
 // safely over the map's cache folder (ZQRFiles::safeUnzip, within the unzip limits, the staged bundle
-// checked by ZQRBundleCheck), where the cache strategy finds it next time; the served descriptor is kept
-// beside it as the copy's version (ZQRCacheBundle::mscOfferedDescriptorFile). The download folder goes
-// once the unpack ends, whatever its outcome.
+// checked by ZQRBundleCheck), where the cache strategy finds it next time; the served descriptor goes in
+// with the staged files as the copy's version (ZQRCacheBundle::mscOfferedDescriptorFile), so that the files
+// and their version replace the earlier copy together. The download folder goes once the unpack ends,
+// whatever its outcome.
 //
 // Requests go through the platform's HTTP transport (certificates verified, redirects bounded, stalled
 // transfers ended, the descriptor's body bounded). Their completions run on the transport's threads, which

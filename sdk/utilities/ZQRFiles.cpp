@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -54,7 +56,7 @@ bool isRealFolder(const std::string& path)
 
 // Moves what `from` holds over `to`: folders merge, anything else replaces what stands at its name. Links
 // on the target's side are replaced, never followed. `from` and `to` lie on one file system, so each move
-// is a rename.
+// is a rename. Only where the file system cannot exchange two folders: readers may meet a mixture meanwhile.
 bool moveOver(const std::string& from, const std::string& to)
 {
     struct stat info;
@@ -79,6 +81,121 @@ bool moveOver(const std::string& from, const std::string& to)
             return false;
     }
     return true;
+}
+
+// Gives `to` (which does not exist) what `from` holds, without touching `from`: files and links as second
+// names of the same entries, folders made anew. A file that cannot take a second name is copied.
+bool shareTree(const std::string& from, const std::string& to)
+{
+    struct stat info;
+    if (::lstat(from.c_str(), &info) != 0)
+        return false;
+    if (!S_ISDIR(info.st_mode)) {
+        // Flags 0: a link gets a second name itself, its target is not followed.
+        if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) == 0)
+            return true;
+        const int code = errno;
+        if (S_ISREG(info.st_mode) && platform::copyItem(from, to))
+            return true;
+        errno = code;
+        return false;
+    }
+    // Writable while it is filled; the earlier folder's permissions at the end.
+    if (::mkdir(to.c_str(), 0700) != 0)
+        return false;
+    std::vector<std::string> names;
+    if (!platform::contentsOfDirectory(from, names))
+        return false;
+    for (const std::string& name : names) {
+        if (!shareTree(from + "/" + name, to + "/" + name))
+            return false;
+    }
+    return ::chmod(to.c_str(), info.st_mode & 07777) == 0;
+}
+
+// Adds to the staged folder what the folder it will replace holds and it lacks, at every depth, so that the
+// replacement keeps the files of earlier versions that the new archive does not carry. The staged entries
+// win wherever both have a name, except that two folders of one name merge.
+bool keepEarlierEntries(const std::string& current, const std::string& staged)
+{
+    std::vector<std::string> names;
+    if (!platform::contentsOfDirectory(current, names))
+        return false;
+    for (const std::string& name : names) {
+        const std::string from = current + "/" + name;
+        const std::string to = staged + "/" + name;
+        struct stat info;
+        if (::lstat(to.c_str(), &info) != 0) {
+            if (errno != ENOENT || !shareTree(from, to))
+                return false;
+        } else if (S_ISDIR(info.st_mode) && isRealFolder(from) && !keepEarlierEntries(from, to)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Holds the exclusive lock of a folder while it lives: threads and processes that install into the same
+// folder take turns. The lock is on an open description of the folder itself, so it leaves no file behind
+// and two threads of one process exclude each other too.
+class FolderLock
+{
+public:
+    explicit FolderLock(const std::string& folder)
+        : mDescriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        while (mDescriptor >= 0 && ::flock(mDescriptor, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                const int code = errno;
+                ::close(mDescriptor);
+                mDescriptor = -1;
+                errno = code;
+            }
+        }
+    }
+    ~FolderLock()
+    {
+        if (mDescriptor >= 0)
+            ::close(mDescriptor);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    bool held() const { return mDescriptor >= 0; }
+
+private:
+    int mDescriptor;
+};
+
+// The errno of a failed call; never 0, so that it cannot pass for success.
+int failure()
+{
+    return errno != 0 ? errno : EIO;
+}
+
+// Puts the staged folder in the target's place in one step, so that whoever opens the target meanwhile
+// finds the earlier copy or the new one, never a part. An earlier copy's entries that the staged folder
+// lacks come along; the earlier copy itself is left at the staged folder's name for the caller to remove.
+// Installs into one parent folder take turns: one that finds the target made meanwhile by another replaces
+// it the same way. 0, or the errno of what failed.
+int install(const std::string& staged, const std::string& parent, const std::string& target)
+{
+    const FolderLock lock(parent);
+    if (!lock.held())
+        return failure();
+    struct stat info;
+    if (::lstat(target.c_str(), &info) != 0) {
+        if (errno != ENOENT)
+            return failure();
+        return ::rename(staged.c_str(), target.c_str()) == 0 ? 0 : failure();
+    }
+    if (S_ISDIR(info.st_mode) && !keepEarlierEntries(target, staged))
+        return failure();
+    if (::renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0)
+        return 0;
+    // A file system that cannot exchange: the staged entries move over one by one, still in turn.
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return failure();
+    return moveOver(staged, target) ? 0 : failure();
 }
 
 } // namespace
@@ -131,9 +248,12 @@ bool ZQRFiles::safeUnzip(const std::string& archivePath, const std::string& targ
         } else {
             unpacked = ZQRZipUtils::unzipFileToDirectory(archivePath, pattern, true, limits, &reason) &&
                        (!check || check(pattern, reason));
-            if (unpacked && (::chmod(pattern.c_str(), 0755) != 0 || !moveOver(pattern, folder))) {
+            const int code = !unpacked                             ? 0
+                             : ::chmod(pattern.c_str(), 0755) != 0 ? errno
+                                                                   : install(pattern, parent, folder);
+            if (code != 0) {
                 unpacked = false;
-                reason = "the unpacked files cannot be moved into \"" + folder + "\": " + std::strerror(errno);
+                reason = "the unpacked files cannot be moved into \"" + folder + "\": " + std::strerror(code);
             }
             platform::removeTree(pattern);
         }

@@ -31,9 +31,11 @@ public:
     // holds a name that would leave the folder (absolute, with a ".." component), a link, a name twice,
     // more than `limits` allow (ZQRZipUtils::unzipFileToDirectory), an entry that fails to read or write,
     // or a staged folder that `check` (when given) refuses leaves the target exactly as it was. On success
-    // the entries move over the target: entries of the same name are replaced, others of an earlier version
-    // stay. The error place (may be null) is cleared, and on failure gets code 2, "Unzip problem: " and why.
-    // No two unpacks into one target at once.
+    // the staged folder takes the target's place in one step (readers meanwhile find the earlier copy or the
+    // new one): entries of the same name are replaced, others of an earlier version stay. Unpacks into one
+    // target from several threads or processes at once each succeed and take turns at that step; the last
+    // one's entries win. The error place (may be null) is cleared, and on failure gets code 2,
+    // "Unzip problem: " and why.
     static bool safeUnzip(const std::string& archivePath, const std::string& target, ZQRError* error,
                           const ZQRUnzipLimits& limits = ZQRUnzipLimits(), const StagedCheck& check = nullptr);
     // A new folder of its own below tempDirectory for one download, named after this process; "" when none

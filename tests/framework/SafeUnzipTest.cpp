@@ -11,13 +11,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fcntl.h>
 #include <map>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -133,6 +136,13 @@ std::map<std::string, std::string> snapshot(const std::string& root)
         }
     }
     return tree;
+}
+
+// Whether nothing is left at the path, whether or not there was something.
+bool removed(const std::string& path)
+{
+    ZQRFiles::deletePath(path);
+    return !ZQRFiles::pathExists(path);
 }
 
 std::string readText(const std::string& path)
@@ -462,4 +472,109 @@ TEST_F(SafeUnzip, LeftoversOfEndedProcessesAreRemoved)
     EXPECT_EQ(first.rfind(temp + "/download-" + live + "-", 0), 0u) << first;
     ZQRFiles::removeLeftovers();
     EXPECT_TRUE(ZQRFiles::pathExists(first)) << "this process is still using it";
+}
+
+// Another unpack of the same target finishing while this one is between unpacking and moving its files
+// into place (the check runs there): both succeed, and the folder is one whole copy, as if each had run
+// alone, over an empty place as over an earlier copy.
+TEST_F(SafeUnzip, AFolderMadeMeanwhileIsReplacedWhole)
+{
+    const std::string v1 = archive("v1");
+    const std::string v2 = archive("v2");
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> before;
+        std::string inner;
+        std::string outer;
+    };
+    const Case cases[] = {
+        {"the same archive, no earlier copy", {}, v1, v1},
+        {"the same archive over an earlier copy", {v1}, v2, v2},
+        {"an older archive finishing first", {}, v1, v2},
+        // What the copy held besides an archive's files stays: a folder below a folder, and a link, as is.
+        {"over an earlier copy with files of its own", {v1, "own"}, v2, v2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(removed(ZQRFiles::persistentDirectory()));
+        const std::string alone = mDir.file("alone");
+        ASSERT_TRUE(removed(alone));
+        for (const std::string& path : c.before) {
+            for (const std::string& folder : {mCache, alone}) {
+                if (path != "own") {
+                    ASSERT_TRUE(ZQRFiles::safeUnzip(path, folder, nullptr));
+                    continue;
+                }
+                ASSERT_TRUE(ZQRFiles::createPath(folder + "/notes/deep"));
+                ASSERT_TRUE(platform::writeFileAtomically(folder + "/notes/deep/kept.txt", "kept", 4, 0600));
+                ASSERT_EQ(::symlink("/etc", (folder + "/notes/elsewhere").c_str()), 0);
+            }
+        }
+        ASSERT_TRUE(ZQRFiles::safeUnzip(c.inner, alone, nullptr));
+        ASSERT_TRUE(ZQRFiles::safeUnzip(c.outer, alone, nullptr));
+
+        bool innerUnpacked = false;
+        ZQRError innerError;
+        ZQRError error;
+        EXPECT_TRUE(ZQRFiles::safeUnzip(c.outer, mCache, &error, ZQRUnzipLimits(),
+                                        [&](const std::string&, std::string&) {
+                                            innerUnpacked = ZQRFiles::safeUnzip(c.inner, mCache, &innerError);
+                                            return true;
+                                        }))
+            << error.mReason;
+        EXPECT_TRUE(innerUnpacked) << innerError.mReason;
+        EXPECT_EQ(snapshot(mCache), snapshot(alone));
+        EXPECT_EQ(readText(mCache + "/hall/only-in-v2.txt"), c.outer == v2 ? "v2" : "");
+        std::vector<std::string> siblings;
+        ASSERT_TRUE(platform::contentsOfDirectory(ZQRFiles::persistentDirectory(), siblings));
+        EXPECT_EQ(siblings, std::vector<std::string>{ZQRCryptography::encrypt("north-hall")});
+    }
+}
+
+// Several threads unpacking one archive into one folder at once, over an empty place and over an earlier
+// copy, many times: every unpack succeeds, the folder is one whole copy, and no staging folder stays.
+TEST_F(SafeUnzip, ConcurrentWritersOfOneFolderAllGetTheMap)
+{
+    const std::string v1 = archive("v1");
+    const std::string v2 = archive("v2");
+    const std::string alone = mDir.file("alone");
+    ASSERT_TRUE(ZQRFiles::safeUnzip(v1, alone, nullptr));
+    const std::map<std::string, std::string> first = snapshot(alone);
+    ASSERT_TRUE(ZQRFiles::safeUnzip(v2, alone, nullptr));
+    const std::map<std::string, std::string> update = snapshot(alone);
+    constexpr int kThreads = 4;
+    for (int round = 0; round < 16; ++round) {
+        const bool over = round % 2 == 1;
+        SCOPED_TRACE((over ? "v2 over v1, round " : "v1 into nothing, round ") + std::to_string(round));
+        ASSERT_TRUE(removed(ZQRFiles::persistentDirectory()));
+        if (over) {
+            ASSERT_TRUE(ZQRFiles::safeUnzip(v1, mCache, nullptr));
+        }
+        // Each waits, once unpacked, for all the others, so that their moves into place meet.
+        std::atomic<int> unpacking{kThreads};
+        const ZQRFiles::StagedCheck together = [&](const std::string&, std::string&) {
+            unpacking.fetch_sub(1);
+            while (unpacking.load() > 0)
+                std::this_thread::yield();
+            return true;
+        };
+        std::vector<ZQRError> errors(kThreads);
+        std::vector<char> unpacked(kThreads, 0);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                unpacked[t] = ZQRFiles::safeUnzip(over ? v2 : v1, mCache, &errors[t], ZQRUnzipLimits(), together);
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        for (int t = 0; t < kThreads; ++t)
+            EXPECT_TRUE(unpacked[t]) << errors[t].mReason;
+        EXPECT_EQ(snapshot(mCache), over ? update : first);
+        std::vector<std::string> siblings;
+        ASSERT_TRUE(platform::contentsOfDirectory(ZQRFiles::persistentDirectory(), siblings));
+        EXPECT_EQ(siblings, std::vector<std::string>{ZQRCryptography::encrypt("north-hall")});
+        if (HasFailure())
+            break;
+    }
 }

@@ -8,6 +8,7 @@
 #include "platform/controls/TextField.h"
 #include "platform/runtime/RunLoop.h"
 #include "platform/runtime/VirtualClock.h"
+#include "platform/runtime/WorkerQueue.h"
 #include "platform/tables/TableView.h"
 #include "platform/text/Localization.h"
 #include "platform/views/ImageView.h"
@@ -153,17 +154,20 @@ public:
         settle();
     }
 
-    // Lays out and runs the loop until `done` (or, without one, until nothing is left to do), waiting for
-    // the filtering thread; time moves only when asked.
+    // Lays out and runs the loop until `done` (or, without one, until nothing is left to do: no filtering
+    // under way on the worker queue, and its answer taken), waiting for the filtering thread; time moves only
+    // when asked.
     bool settle(const std::function<bool()>& done = {})
     {
         RunLoop& loop = RunLoop::main();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         for (;;) {
             mWindow.layoutIfNeeded();
+            // Read first: a filtering that has ended has posted its answer, which this turn then runs.
+            const bool filtered = platform::WorkerQueue::global().isIdle();
             const size_t ran = loop.runUntilIdle();
             mWindow.layoutIfNeeded();
-            if (done ? done() : ran == 0)
+            if (done ? done() : ran == 0 && filtered)
                 return true;
             if (std::chrono::steady_clock::now() > deadline)
                 return false;
