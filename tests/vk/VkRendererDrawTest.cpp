@@ -367,7 +367,8 @@ TEST_F(VkRendererDraw, TheScenePassesLightFogAndAlphaTestFromTheirStates)
 
 // A frame of more draws than a frame slot's model-block ring holds at first, drawn once (as a view that
 // draws only on demand does): the picture holds every draw, not only the first ring's worth. Each draw fills
-// one pixel of the left part of the picture with red.
+// one pixel of the left part of the picture with red, and has a uniform colour of its own (its green, which
+// the red vertices cancel, differs), so that no two draws share a block.
 TEST_F(VkRendererDraw, AFrameOfMoreDrawsThanTheRingHoldsDrawsThemAll)
 {
     const int columns = int(QxVkModelBlockRing::mscInitialBlocks) / mscHeight + 4;
@@ -385,7 +386,20 @@ TEST_F(VkRendererDraw, AFrameOfMoreDrawsThanTheRingHoldsDrawsThemAll)
             cells.push_back(shape("P3fC4b", {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y0}, {x1, y1}, {x0, y1}}, red));
             add(batch(cells.back().get(), shared.get()));
         }
-    draw();
+    QxShaderParameters* parameters = shared->getPassStateSet(0)->getShaderParameters();
+    QxShaderValue* colour = parameters->editValue(parameters->getValueIndex("uUniformColor"));
+    ASSERT_NE(colour, nullptr);
+    frame([&] {
+        for (size_t i = 0; i < mVisuals.size(); ++i) {
+            const float own[4] = {1, float(i + 1) / float(mVisuals.size()), 0, 1};
+            colour->setFloats(own, 4);
+            mRenderer->renderList(mVisuals[i].get());
+        }
+    });
+    uint32_t width = 0;
+    uint32_t height = 0;
+    ASSERT_TRUE(mRenderer->getContext().readLastFrame(mPixels, width, height));
+    EXPECT_GT(mRenderer->getModelBlocks().getCapacity(slot()), QxVkModelBlockRing::mscInitialBlocks);
     int missing = 0;
     for (int row = 0; row < mscHeight; ++row)
         for (int column = 0; column < mscWidth; ++column) {
@@ -394,6 +408,64 @@ TEST_F(VkRendererDraw, AFrameOfMoreDrawsThanTheRingHoldsDrawsThemAll)
             missing += near({p[0], p[1], p[2], p[3]}, expected) ? 0 : 1;
         }
     EXPECT_EQ(missing, 0) << "pixels of " << columns * mscHeight << " draws in one frame";
+}
+
+// Draws in a row whose model blocks would hold the same bytes share one block (and one bind); any draw of
+// other values between them takes its own. Each case is two frames of quads side by side, one of the
+// technique's uniform colours per quad, the second frame with every colour changed: each frame shows its own
+// colours, the earlier frame's blocks never standing in for the later one's.
+TEST_F(VkRendererDraw, DrawsOfTheSameValuesInARowShareOneBlock)
+{
+    const Rgba red = {255, 0, 0, 255}, green = {0, 255, 0, 255}, white = {255, 255, 255, 255};
+    struct Case
+    {
+        const char* mName;
+        std::vector<Rgba> mColours;
+        uint32_t mBlocks;
+    };
+    const Case cases[] = {
+        {"one colour", {red, red, red, red}, 1},
+        {"alternating", {red, green, red, green}, 4},
+        {"two runs", {red, red, green, green}, 2},
+        {"a run broken once", {white, white, red, white}, 3},
+    };
+    QxRefPtr<QxRenderingTechniqueInstance> shared = technique("guiTextured");
+    QxRefPtr<QxTexture2D> blank = QxTexture2D::createColorTexture(1, 1, 1, 1);
+    std::vector<QxRefPtr<QxGeometry>> quads;
+    for (int i = 0; i < 4; ++i) {
+        quads.push_back(quad(-1.0f + 0.5f * float(i), -1.0f, -0.6f + 0.5f * float(i), 1.0f));
+        add(batch(quads.back().get(), shared.get(), i == 0 ? blank.get() : nullptr));
+    }
+    QxShaderParameters* parameters = shared->getPassStateSet(0)->getShaderParameters();
+    QxShaderValue* colour = parameters->editValue(parameters->getValueIndex("uUniformColor"));
+    ASSERT_NE(colour, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round == 0 ? "first frame" : "second frame, every colour changed");
+            // The second frame's colours: each channel inverted.
+            const auto shown = [&](size_t i) {
+                Rgba rgba = c.mColours[i];
+                for (int channel = 0; round == 1 && channel < 3; ++channel)
+                    rgba[channel] = 255 - rgba[channel];
+                return rgba;
+            };
+            frame([&] {
+                for (size_t i = 0; i < mVisuals.size(); ++i) {
+                    const Rgba rgba = shown(i);
+                    const float values[4] = {rgba[0] / 255.0f, rgba[1] / 255.0f, rgba[2] / 255.0f, 1.0f};
+                    colour->setFloats(values, 4);
+                    mRenderer->renderList(mVisuals[i].get());
+                }
+            });
+            EXPECT_EQ(mRenderer->getModelBlocks().getUsed(slot()), c.mBlocks);
+            uint32_t width = 0;
+            uint32_t height = 0;
+            ASSERT_TRUE(mRenderer->getContext().readLastFrame(mPixels, width, height));
+            for (size_t i = 0; i < mVisuals.size(); ++i)
+                EXPECT_TRUE(near(at(-0.8f + 0.5f * float(i), 0.0f), shown(i))) << "quad " << i;
+        }
+    }
 }
 
 // The device's pipeline cache is saved to the settings' file when the renderer goes and given to the next

@@ -237,6 +237,18 @@ private:
     // so its handle cannot come back as another's meanwhile).
     VkBuffer mBoundVertexBuffer = VK_NULL_HANDLE;
     VkBuffer mBoundIndexBuffer = VK_NULL_HANDLE;
+    // The descriptor set last bound in it, with its layout and dynamic offset: a draw that would bind the
+    // same again binds nothing (each bind makes the driver take up the set's buffers and images anew).
+    VkDescriptorSet mBoundDescriptorSet = VK_NULL_HANDLE;
+    VkPipelineLayout mBoundPipelineLayout = VK_NULL_HANDLE;
+    uint32_t mBoundBlockOffset = 0;
+    // The model block the frame's last draw wrote, where it is (ring buffer, offset) and the frame it
+    // belongs to: a draw whose block would hold the same bytes takes that block instead of a new one. Draws
+    // of one state set with one transform in a row, the common case, then share one block and one bind.
+    alignas(16) unsigned char mLastBlock[QxVkModelBlockRing::mscBlockSize] = {};
+    VkBuffer mLastBlockBuffer = VK_NULL_HANDLE;
+    uint32_t mLastBlockOffset = 0;
+    uint64_t mLastBlockFrame = 0;
     std::set<std::string> mWarned;
 };
 

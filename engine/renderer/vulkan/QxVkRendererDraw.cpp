@@ -180,18 +180,34 @@ void QxVkRenderer::drawGeometry(const QxGeometry* geometry)
         warnOnce("draw without pipeline", "a draw is refused: no pipeline could be made for its state set");
         return;
     }
-    // The block first: a full ring gives the slot a new buffer, which the descriptor set must name.
+    // The block's bytes first, in a scratch block whose members left unwritten are zero, so that two
+    // draws of the same values compare equal.
+    alignas(16) unsigned char values[QxVkModelBlockRing::mscBlockSize] = {};
+    fillModelBlock(values, getCurrentShaderParameters());
+    fillShadingBlock(values, pipeline->getKey(), *stateSet);
+    // The block: the frame's last one when it holds the same bytes, else a new one. A new one before the
+    // descriptor set: a full ring gives the slot a new buffer, which the set must name.
     uint32_t blockOffset = 0;
-    void* block = nullptr;
-    if (!mModelBlocks.allocate(mContext, slot, blockOffset, block)) {
-        warnOnce("no model block", "a draw is refused: no buffer for its model uniform block could be made");
-        return;
+    const bool sameBlock =
+        mLastBlockFrame == frame.mFrameSerial && mLastBlockBuffer == mModelBlocks.getBuffer(slot) &&
+        mLastBlockBuffer != VK_NULL_HANDLE && std::memcmp(values, mLastBlock, sizeof values) == 0;
+    if (sameBlock) {
+        blockOffset = mLastBlockOffset;
+    } else {
+        void* block = nullptr;
+        if (!mModelBlocks.allocate(mContext, slot, blockOffset, block)) {
+            warnOnce("no model block", "a draw is refused: no buffer for its model uniform block could be made");
+            return;
+        }
+        std::memcpy(block, values, sizeof values);
+        std::memcpy(mLastBlock, values, sizeof values);
+        mLastBlockBuffer = mModelBlocks.getBuffer(slot);
+        mLastBlockOffset = blockOffset;
+        mLastBlockFrame = frame.mFrameSerial;
     }
     const VkDescriptorSet descriptorSet = set->prepareDescriptorSet(mContext, *pipeline);
     if (descriptorSet == VK_NULL_HANDLE)
         return;
-    fillModelBlock(static_cast<unsigned char*>(block), getCurrentShaderParameters());
-    fillShadingBlock(static_cast<unsigned char*>(block), pipeline->getKey(), *stateSet);
 
     keepForFrame(set);
     keepForFrame(vertexBuffer);
@@ -201,8 +217,14 @@ void QxVkRenderer::drawGeometry(const QxGeometry* geometry)
         pipeline->bind(commands);
         mBoundPipeline = pipeline->mVkPipeline;
     }
-    vkCmdBindDescriptorSets(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline->mPipelineLayout, 0, 1,
-                            &descriptorSet, 1, &blockOffset);
+    if (descriptorSet != mBoundDescriptorSet || pipeline->mPipelineLayout != mBoundPipelineLayout ||
+        blockOffset != mBoundBlockOffset) {
+        vkCmdBindDescriptorSets(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline->mPipelineLayout, 0, 1,
+                                &descriptorSet, 1, &blockOffset);
+        mBoundDescriptorSet = descriptorSet;
+        mBoundPipelineLayout = pipeline->mPipelineLayout;
+        mBoundBlockOffset = blockOffset;
+    }
     // Each command recorded costs the driver an allocation: buffers still bound are not bound again.
     if (vertexBuffer->getBuffer() != mBoundVertexBuffer && vertexBuffer->bind(commands))
         mBoundVertexBuffer = vertexBuffer->getBuffer();

@@ -73,6 +73,8 @@ void QxVkRenderer::startFrame(QxRenderCamera* camera)
     mBoundPipeline = VK_NULL_HANDLE;
     mBoundVertexBuffer = VK_NULL_HANDLE;
     mBoundIndexBuffer = VK_NULL_HANDLE;
+    mBoundDescriptorSet = VK_NULL_HANDLE;
+    mBoundPipelineLayout = VK_NULL_HANDLE;
     mRecording = true;
 }
 
@@ -83,6 +85,8 @@ void QxVkRenderer::endFrame()
         return;
     mRecording = false;
     mBoundPipeline = VK_NULL_HANDLE;
+    mBoundDescriptorSet = VK_NULL_HANDLE;
+    mBoundPipelineLayout = VK_NULL_HANDLE;
     const QxVkFrameData& lFrameData = mContext.getFrameData();
 
     // The draws read what the transfers wrote, from vertex input on (buffers) and in shaders (textures): one
