@@ -984,3 +984,43 @@ TEST_F(PointTest, PointsLeavingALayerOfManyNoLongerWidenItsBoundWhichIsRecompute
     for (const QxEngine::QxRefPtr<QxPoint>& point : near)
         point->setLayer(nullptr, true);
 }
+
+// Every size policy comes to rest once laid out, whether its words fit the rectangle or were hidden before
+// the update pass ever visited them: idle ticks then skip the point altogether.
+TEST_F(PointTest, EveryPolicyRestsOnceLaidOutWithItsWordsShownOrHidden)
+{
+    REQUIRE_LABEL_FONT(QX_TEST_FONT);
+    ASSERT_TRUE(loadFont());
+    viewer().getTextLabelManager()->setDeferredRendering(false);
+    viewer().updateProjection(400, 400);
+    lookDownAtTheMarkers();
+    struct Case
+    {
+        QxEngine::QxSizePolicy policy;
+        float rectangle;
+    };
+    const Case cases[] = {
+        {QxEngine::eConstantScale, 10.0f},           {QxEngine::eRectangleMultiline, 0.01f},
+        {QxEngine::eRectangleMultiline, 10.0f},      {QxEngine::eFixedRectangleMultiline, 0.01f},
+        {QxEngine::eFixedRectangleMultiline, 10.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "policy " << c.policy << ", rectangle " << c.rectangle);
+        QxEngine::QxRefPtr<QxPointDescriptor> descriptor = pointWith({icon(), text("Level two east")});
+        descriptor->mSizePolicy = c.policy;
+        descriptor->mBoundingRectWidth = c.rectangle;
+        descriptor->mBoundingRectHeight = c.rectangle;
+        QxEngine::QxRefPtr<QxPoint> point = make(descriptor);
+        ASSERT_TRUE(point);
+        point->setLayer(markers, true);
+        for (int i = 0; i < 4; ++i)
+            viewer().update();
+        QxNode* layout = &layoutOf(point);
+        for (QxSpatial* spatial = &nodeOf(point); spatial;
+             spatial = spatial == layout ? nullptr : child(spatial)) {
+            EXPECT_FALSE(spatial->hasUpdateWork()) << spatial->getName();
+            EXPECT_FALSE(spatial->hasDescendantUpdateWork()) << spatial->getName();
+        }
+        point->setLayer(nullptr, true);
+    }
+}
