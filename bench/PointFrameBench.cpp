@@ -121,15 +121,19 @@ public:
     {
         if (mReady)
             viewer().removeListener(QxEngine::QxViewer::eRedrawRequested, &mRequests);
-        for (const QxEngine::QxRefPtr<Qx3DModule::QxPoint>& point : mPoints)
-            point->setLayer(nullptr, true);
-        mPoints.clear();
+        removePoints();
         mContext.reset();
         mEngine.reset();
         if (!mFolder.empty())
             std::filesystem::remove_all(mFolder);
     }
 
+    void removePoints()
+    {
+        for (const QxEngine::QxRefPtr<Qx3DModule::QxPoint>& point : mPoints)
+            point->setLayer(nullptr, true);
+        mPoints.clear();
+    }
     bool isReady() const { return mReady; }
     bool hasText() const { return mHasText; }
     QxEngine::QxViewer& viewer() { return *mContext->getViewer(); }
@@ -298,6 +302,17 @@ void orbitingCamera(benchmark::State& state, int count, QxEngine::QxSizePolicy p
         state.SetLabel("icons only: no font");
 }
 
+// Every point taken out of the map, one after the other, as an application tearing its points down does.
+void removal(benchmark::State& state, int count, QxEngine::QxSizePolicy policy)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        PointMap map(count, policy);
+        state.ResumeTiming();
+        map.removePoints();
+    }
+}
+
 // The console table, then CPU milliseconds per frame of each case beside the empty map's, with the ratio.
 // Each time is the best of its repetitions: on a shared machine the other processes only ever add time.
 class ComparingReporter : public benchmark::ConsoleReporter
@@ -366,6 +381,9 @@ int main(int argc, char** argv)
             }
         }
     }
+    benchmark::RegisterBenchmark("points/20000/policy0/removal", removal, 20000, QxEngine::eConstantScale)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
     ComparingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printComparison(rows);

@@ -117,12 +117,10 @@ QxEngine::QxPosition QxGeometryPrivate::toScene(const QxEngine::QxPosition& posi
 
 QxEngine::QxPosition QxGeometryPrivate::getPosition() const
 {
-    ::QxLayer* layer = internalLayerOf(mLayer);
-    QxEngine::QxSceneHost* viewer = viewerOf(mLayer);
-    if (layer && layer->getNode() && viewer) {
-        QxTransformUpdateVisitor transforms(*viewer->getTagMap(), true);
-        layer->getNode()->accept(transforms);
-    }
+    // Only the node's own line of ancestors: a pass over the whole layer would make every removal of a
+    // point from a layer of many (which reads where the point stood) cost the size of the layer.
+    if (::QxSpatial* node = getNode(); node && mLayer)
+        QxTransformUpdateVisitor::updateWorldTransformPath(*node);
     return QxEngine::QxSpatialPrivate::getPosition();
 }
 

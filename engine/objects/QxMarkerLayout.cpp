@@ -114,8 +114,8 @@ bool QxMarkerLayout::hasPendingWork() const
 {
     if (!mSizePolicy)
         return false;
-    if (mSizePolicy->isChanged())
-        return true;
+    // Only the single-line layout reads and clears the size policy's change: a multiline point would
+    // otherwise stay awake for good, and every idle tick walk every one of them.
     switch (mSizePolicy->getSizePolicy()) {
     case QxEngine::eFixedRectangleMultiline:
         return mNeedsLayout;
@@ -123,7 +123,7 @@ bool QxMarkerLayout::hasPendingWork() const
         // Words that did not fit flow the same way again until the camera moves.
         return mFirstLayout;
     default:
-        return mPositionsDirty;
+        return mPositionsDirty || mSizePolicy->isChanged();
     }
 }
 

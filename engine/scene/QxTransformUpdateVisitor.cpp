@@ -21,6 +21,26 @@ void QxTransformUpdateVisitor::updateWorldTransform(QxSpatial& spatial)
     spatial.setUpdateBoundDirty(true);
 }
 
+void QxTransformUpdateVisitor::updateWorldTransformPath(QxSpatial& spatial)
+{
+    refreshPath(spatial);
+}
+
+bool QxTransformUpdateVisitor::refreshPath(QxSpatial& spatial)
+{
+    // Scenes are a few levels deep: the recursion goes no further than the node's depth.
+    QxSpatial* parent = spatial.getParent();
+    const bool stale = parent && refreshPath(*parent);
+    if (!stale && !spatial.isWorldTransformDirty())
+        return false;
+    updateWorldTransform(spatial);
+    if (QxNode* group = spatial.asNode())
+        for (const auto& child : group->getChildren())
+            if (child)
+                child->setWorldTransformDirty(true, true);
+    return true;
+}
+
 void QxTransformUpdateVisitor::updateBoundStep(QxSpatial& spatial)
 {
     if (!spatial.isBoundDirty())

@@ -28,8 +28,14 @@ public:
     // then the world-transform flag is cleared and the world bound (with the ancestors') and the update
     // bound are marked dirty. Shared by the transform and update passes.
     static void updateWorldTransform(QxSpatial& spatial);
+    // The world transform of `spatial` as the pass would leave it, bringing up to date only the nodes on
+    // the way down from its root: reading one node's place costs its depth, not the size of its scene. The
+    // children of a node brought up to date are marked for the next pass, as the pass itself marks them.
+    static void updateWorldTransformPath(QxSpatial& spatial);
 
 private:
+    // Whether the world transform of `spatial` was recomputed (its own or an ancestor's was stale).
+    static bool refreshPath(QxSpatial& spatial);
     void updateBoundStep(QxSpatial& spatial);
 
     QxSpatialTag mCullTag;

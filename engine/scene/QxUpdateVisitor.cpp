@@ -117,10 +117,14 @@ void QxUpdateVisitor::leave(QxNode& node)
 {
     if (node.isWorldBoundDirty())
         node.updateWorldBound();
-    // Children this pass did not visit (out of view, hidden, settled) count with the work they kept.
+    // Children this pass did not visit (out of view, hidden, settled) count with the work they kept; but
+    // not an inactive one, which no pass enters: what makes it active again (its parent's callbacks: the
+    // marker layout, the fading) runs in a pass that then visits it. Counted, a child hidden before its
+    // first visit would keep its ancestors awake at every idle tick.
     bool work = false;
     for (const auto& child : node.getChildren())
-        if (child && (child->hasUpdateWork() || (child->isGroup() && child->hasDescendantUpdateWork()))) {
+        if (child && (child->hasUpdateWork() || (child->isGroup() && child->hasDescendantUpdateWork())) &&
+            getCullMode(*child) != eCullInactive) {
             work = true;
             break;
         }

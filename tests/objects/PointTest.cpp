@@ -61,6 +61,7 @@
 #include "scene/QxNode.h"
 #include "scene/QxPickableContext.h"
 #include "scene/QxQuadtreeLayoutDescriptor.h"
+#include "scene/QxSpatialCallback.h"
 #include "scene/QxSpatialTagMap.h"
 #include "scene/QxUpdateVisitor.h"
 
@@ -921,4 +922,105 @@ TEST_F(PointTest, AStillPointRestsUntilItChanges)
     viewer().update();
     expectResting("anchored");
     point->setLayer(nullptr, true);
+}
+
+// Points leaving a layer of many: the layer's bound is recomputed once, at the next pass, not at each
+// removal (which made tearing down many points cost the square of their number); what it covers then is
+// the points that stayed. A point still in the layer reads where it stands after its layer moved.
+TEST_F(PointTest, PointsLeavingALayerOfManyNoLongerWidenItsBoundWhichIsRecomputedOnce)
+{
+    struct CountingBoundCallback : QxSpatialCallback
+    {
+        void notifyUpdateBound(QxSpatial::CallbackType type, QxSpatial*, QxNodeVisitor*) override
+        {
+            if (type == QxSpatial::eUpdateBoundCallback)
+                ++mCalls;
+        }
+        void notifyUpdate(QxSpatial::CallbackType, QxSpatial*, QxUpdateVisitor*) override {}
+        int mCalls = 0;
+    };
+    QxNode& root = *markers->getHostedPrivate()->getLayer()->getNode();
+    viewer().updateProjection(400, 400);
+    lookDownAtTheMarkers();
+    const auto extent = [&] {
+        QxBoundingBox box;
+        if (root.getBound())
+            box.expand(*root.getBound());
+        return box;
+    };
+    std::vector<QxEngine::QxRefPtr<QxPoint>> near;
+    std::vector<QxEngine::QxRefPtr<QxPoint>> far;
+    for (int i = 0; i < 60; ++i) {
+        QxEngine::QxRefPtr<QxPoint> point = make(pointWith({icon()}));
+        ASSERT_TRUE(point);
+        const bool isFar = i % 3 == 0;
+        point->setPosition(isFar ? scene(500 + i, -400 - i, 0) : scene(i % 10, i / 10, 0), true);
+        point->setLayer(markers, true);
+        (isFar ? far : near).push_back(point);
+    }
+    viewer().update();
+    ASSERT_GT(extent().getMax().x(), 500.0f);
+    ASSERT_LT(extent().getMin().y(), -400.0f);
+
+    QxRefPtr<CountingBoundCallback> counter(new CountingBoundCallback());
+    root.addUpdateBoundCallback(counter.get());
+    for (const QxEngine::QxRefPtr<QxPoint>& point : far)
+        point->setLayer(nullptr, true);
+    EXPECT_EQ(counter->mCalls, 0) << "the removals recomputed the layer's bound";
+    viewer().update();
+    EXPECT_EQ(counter->mCalls, 1);
+    const QxBoundingBox left = extent();
+    EXPECT_LT(left.getMax().x(), 20.0f);
+    EXPECT_GT(left.getMin().y(), -20.0f);
+    EXPECT_GE(left.getMax().y(), 5.0f);
+
+    root.editLocalTransform().setTranslation(QxVec3f(0, 0, 7));
+    root.setWorldTransformDirty(true, true);
+    const QxPosition at = near.back()->getPosition();
+    EXPECT_NEAR(at.mXOrLongitude, 9.0, 1e-3);
+    EXPECT_NEAR(at.mYOrLatitude, 5.0, 1e-3);
+    EXPECT_NEAR(at.mZOrAltitude, 7.0, 1e-3);
+    root.removeUpdateBoundCallback(counter.get());
+    for (const QxEngine::QxRefPtr<QxPoint>& point : near)
+        point->setLayer(nullptr, true);
+}
+
+// Every size policy comes to rest once laid out, whether its words fit the rectangle or were hidden before
+// the update pass ever visited them: idle ticks then skip the point altogether.
+TEST_F(PointTest, EveryPolicyRestsOnceLaidOutWithItsWordsShownOrHidden)
+{
+    REQUIRE_LABEL_FONT(QX_TEST_FONT);
+    ASSERT_TRUE(loadFont());
+    viewer().getTextLabelManager()->setDeferredRendering(false);
+    viewer().updateProjection(400, 400);
+    lookDownAtTheMarkers();
+    struct Case
+    {
+        QxEngine::QxSizePolicy policy;
+        float rectangle;
+    };
+    const Case cases[] = {
+        {QxEngine::eConstantScale, 10.0f},           {QxEngine::eRectangleMultiline, 0.01f},
+        {QxEngine::eRectangleMultiline, 10.0f},      {QxEngine::eFixedRectangleMultiline, 0.01f},
+        {QxEngine::eFixedRectangleMultiline, 10.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "policy " << c.policy << ", rectangle " << c.rectangle);
+        QxEngine::QxRefPtr<QxPointDescriptor> descriptor = pointWith({icon(), text("Level two east")});
+        descriptor->mSizePolicy = c.policy;
+        descriptor->mBoundingRectWidth = c.rectangle;
+        descriptor->mBoundingRectHeight = c.rectangle;
+        QxEngine::QxRefPtr<QxPoint> point = make(descriptor);
+        ASSERT_TRUE(point);
+        point->setLayer(markers, true);
+        for (int i = 0; i < 4; ++i)
+            viewer().update();
+        QxNode* layout = &layoutOf(point);
+        for (QxSpatial* spatial = &nodeOf(point); spatial;
+             spatial = spatial == layout ? nullptr : child(spatial)) {
+            EXPECT_FALSE(spatial->hasUpdateWork()) << spatial->getName();
+            EXPECT_FALSE(spatial->hasDescendantUpdateWork()) << spatial->getName();
+        }
+        point->setLayer(nullptr, true);
+    }
 }
