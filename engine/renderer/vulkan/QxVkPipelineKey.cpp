@@ -96,6 +96,18 @@ QxVkPipelineKey::QxVkPipelineKey(const QxStateSet& stateSet, const QxVertexForma
     mProgram = stateSet.getProgram();
 }
 
+void QxVkPipelineKey::dropIdleSteps(unsigned idle)
+{
+    if (idle & eIdentityColorMatrix)
+        mColorMatrix = false;
+    if (idle & eWhiteUniformColor)
+        mUniformColor = false;
+    const bool opaque =
+        (idle & eOpaqueValues) && !mTextured && !mColorMatrix && (!mHasColor || (idle & eOpaqueVertices));
+    if (opaque)
+        mBlend = false;
+}
+
 bool QxVkPipelineKey::operator<(const QxVkPipelineKey& other) const
 {
     if (int c = compare(static_cast<uint64_t>(mSamplerUnits), static_cast<uint64_t>(other.mSamplerUnits)))
