@@ -65,7 +65,7 @@ public:
     void dropIdleSteps(unsigned idle);
 
     // The strict weak ordering of the cache: sampler units, then the vertex layout (attribute count, then per
-    // attribute type, semantic, offset and secondary index, then the stride), the primitive type, the fifteen
+    // attribute type, semantic, offset and secondary index, then the stride), the primitive type, the sixteen
     // flags in the order of the members below (false before true), the depth function and the program's
     // address.
     bool operator<(const QxVkPipelineKey& other) const;
@@ -77,8 +77,12 @@ public:
     // The format has a colour (normal) attribute of secondary index 0.
     bool mHasColor = false;
     bool mHasNormal = false;
-    // Sampler units and a first-texture-coordinate attribute of secondary index 0.
+    // Sampler units and a first-texture-coordinate attribute of secondary index 0, or texture coordinates
+    // from the world position.
     bool mTextured = false;
+    // The parameters declare "cWorldTexCoord": texture coordinates come from the world position, and the
+    // vertex colour is not read.
+    bool mWorldTexCoord = false;
     // The parameters hold a value named "uUniformColor", not dropped as white.
     bool mUniformColor = false;
     // The parameters hold a value named "uAlphaTexture" whose data begin with a non-zero 32-bit integer.
