@@ -10,6 +10,8 @@ layout(constant_id = 1) const bool HAS_NORMAL = false;
 layout(constant_id = 2) const bool HAS_TEXTURE = false;
 layout(constant_id = 6) const bool HAS_FOG = false;
 layout(constant_id = 7) const bool HAS_LIGHTING = false;
+// Texture coordinates from the world position instead of the vertex (a ground texture repeated over the scene).
+layout(constant_id = 9) const bool HAS_WORLD_TEXCOORD = false;
 
 // The frame slot's camera: the scene, GUI or sky camera chosen by the pass.
 layout(set = 0, binding = 0, std140) uniform CameraUniforms
@@ -141,9 +143,10 @@ void main()
     if (HAS_NORMAL)
         outNormal = normalize((uWMatrix * vec4(aNormal, 0.0)).xyz);
     outTexCoord0 = vec2(0.0);
+    vec4 worldPosition = uWMatrix * vec4(aPosition, 1.0);
     if (HAS_TEXTURE)
-        outTexCoord0 = (uDiffuseMatrix * vec4(aTexCoord0, 0.0, 1.0)).xy;
-    vec4 eyePosition = uVMatrix * (uWMatrix * vec4(aPosition, 1.0));
+        outTexCoord0 = (uDiffuseMatrix * (HAS_WORLD_TEXCOORD ? worldPosition : vec4(aTexCoord0, 0.0, 1.0))).xy;
+    vec4 eyePosition = uVMatrix * worldPosition;
     gl_Position = uPMatrix * eyePosition;
     outFog = HAS_FOG ? fogAmount(-eyePosition.z) : 0.0;
     outLight = vec3(1.0);

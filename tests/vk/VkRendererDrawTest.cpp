@@ -365,6 +365,161 @@ TEST_F(VkRendererDraw, TheScenePassesLightFogAndAlphaTestFromTheirStates)
     }
 }
 
+namespace {
+
+// The values a pipeline-variant case writes into its pass; empty ones are left as the technique declares them.
+struct VariantValues
+{
+    std::vector<float> mColorMatrix;
+    std::vector<float> mUniformColor;
+    float mLayerAlpha = -1.0f;
+    float mAlpha = -1.0f;
+};
+
+void writeValues(QxStateSet& pass, const VariantValues& values)
+{
+    QxShaderParameters* parameters = pass.getShaderParameters();
+    const auto write = [parameters](const char* name, const float* floats, int count) {
+        const int index = parameters->getValueIndex(name);
+        ASSERT_GE(index, 0) << name;
+        parameters->editValue(index)->setFloats(floats, count);
+    };
+    if (!values.mColorMatrix.empty())
+        write("uCMatrix", values.mColorMatrix.data(), 16);
+    if (!values.mUniformColor.empty())
+        write("uUniformColor", values.mUniformColor.data(), 4);
+    if (values.mLayerAlpha >= 0.0f)
+        write("uLayerAlpha", &values.mLayerAlpha, 1);
+    if (values.mAlpha >= 0.0f)
+        write("uAlpha", &values.mAlpha, 1);
+}
+
+const std::vector<float> scIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+// Column-major: red and green swapped, blue halved, alpha kept.
+const std::vector<float> scTint = {0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 1};
+
+} // namespace
+
+// Pipelines that leave out the colour matrix while it is the identity, the uniform colour while it is white,
+// and blending where every fragment is opaque draw what the full pipelines draw (within 1 of 255): each case
+// is one quad drawn with the variants on and then off, on a renderer of its own, where a case that has a
+// variant makes a second pipeline for the full one.
+TEST_F(VkRendererDraw, PipelineVariantsDrawWhatTheFullPipelinesDraw)
+{
+    struct Case
+    {
+        const char* mName;
+        const char* mTechnique;
+        Rgba mVertexColour;
+        VariantValues mValues;
+        bool mVariant;
+    };
+    const Case cases[] = {
+        {"opaque vertices, white", "guiColored", {200, 40, 90, 255}, {}, true},
+        {"translucent vertices", "guiColored", {200, 40, 90, 128}, {}, true},
+        {"translucent uniform colour",
+         "guiColored",
+         {200, 40, 90, 255},
+         {{}, {1, 0.5f, 1, 0.5f}, -1.0f, -1.0f},
+         false},
+        {"opaque uniform colour", "guiColored", {200, 40, 90, 255}, {{}, {1, 0.5f, 0.25f, 1}, -1.0f, -1.0f}, true},
+        {"half alpha", "guiColored", {200, 40, 90, 255}, {{}, {}, -1.0f, 0.5f}, true},
+        {"identity colour matrix", "sceneColored", {30, 140, 250, 255}, {scIdentity, {}, -1.0f, -1.0f}, true},
+        {"tint", "sceneColored", {30, 140, 250, 255}, {scTint, {}, -1.0f, -1.0f}, false},
+        {"blended, all idle", "track", {30, 140, 250, 255}, {scIdentity, {1, 1, 1, 1}, -1.0f, -1.0f}, true},
+        {"blended, half layer alpha", "track", {30, 140, 250, 255}, {scIdentity, {}, 0.5f, -1.0f}, true},
+        {"blended, translucent tint",
+         "track",
+         {30, 140, 250, 100},
+         {scTint, {0.5f, 1, 1, 1}, -1.0f, -1.0f},
+         false},
+    };
+    QxVkContextSettings settings;
+    settings.mSurface = QxVkContextSettings::eSurfaceOffscreen;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        remakeRenderer(settings);
+        mCamera->setPerspective(90.0f, float(mscWidth) / float(mscHeight), 1.0f, 100.0f);
+        mCamera->setPosition(QxVec3f(0, 0, 2));
+        mCamera->setOrientation(QxVec3f(0, 0, -1), QxVec3f(0, 1, 0), QxVec3f(1, 0, 0));
+        QxRefPtr<QxRenderingTechniqueInstance> instance = technique(c.mTechnique);
+        ASSERT_NE(instance.get(), nullptr);
+        writeValues(*instance->getPassStateSet(0), c.mValues);
+        // Both windings, away from the picture's edges: whichever the pass culls, the other is drawn.
+        QxRefPtr<QxGeometry> front = shape("P3fC4b", {{-0.5f, -0.5f}, {1, -0.5f}, {1, 1}}, c.mVertexColour);
+        QxRefPtr<QxGeometry> back = shape("P3fC4b", {{-0.5f, -0.5f}, {1, 1}, {1, -0.5f}}, c.mVertexColour);
+        add(batch(front.get(), instance.get()));
+        add(batch(back.get(), instance.get()));
+
+        draw();
+        const std::vector<unsigned char> variant = mPixels;
+        const size_t pipelines = mRenderer->getContext().getPipelineCount();
+        mRenderer->getContext().setPipelineVariants(false);
+        draw();
+        EXPECT_EQ(mRenderer->getContext().getPipelineCount() - pipelines, c.mVariant ? 1u : 0u);
+        ASSERT_EQ(variant.size(), mPixels.size());
+        int largest = 0;
+        for (size_t i = 0; i < variant.size(); ++i)
+            largest = std::max(largest, std::abs(int(variant[i]) - int(mPixels[i])));
+        EXPECT_LE(largest, 1);
+        // The quad is drawn, and differs from the background.
+        EXPECT_FALSE(near(at(0.25f, 0.0f), msBackground));
+    }
+}
+
+// A state set whose values leave a step idle and then give it work keeps the step from then on: a fade (the
+// object's alpha leaving 1) or a tint coming and going switches to the full pipeline once, and the pictures
+// stay those of the full pipeline all along.
+TEST_F(VkRendererDraw, AStepOnceNeededStaysInThePipeline)
+{
+    mCamera->setPerspective(90.0f, float(mscWidth) / float(mscHeight), 1.0f, 100.0f);
+    mCamera->setPosition(QxVec3f(0, 0, 2));
+    mCamera->setOrientation(QxVec3f(0, 0, -1), QxVec3f(0, 1, 0), QxVec3f(1, 0, 0));
+    QxRefPtr<QxRenderingTechniqueInstance> instance = technique("track");
+    ASSERT_NE(instance.get(), nullptr);
+    QxStateSet& pass = *instance->getPassStateSet(0);
+    QxRefPtr<QxGeometry> front =
+        shape("P3fC4b", {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}}, {250, 120, 10, 255});
+    QxRefPtr<QxGeometry> back =
+        shape("P3fC4b", {{-1, -1}, {1, 1}, {1, -1}, {-1, -1}, {-1, 1}, {1, 1}}, {250, 120, 10, 255});
+    add(batch(front.get(), instance.get()));
+    add(batch(back.get(), instance.get()));
+    struct Step
+    {
+        VariantValues mValues;
+        // Pipelines made by the step's frame.
+        size_t mMade;
+    };
+    const Step steps[] = {
+        {{scIdentity, {1, 1, 1, 1}, 1.0f, 1.0f}, 1}, // nothing to do: colour matrix, colour, blending left out
+        {{scIdentity, {1, 1, 1, 1}, 1.0f, 0.5f}, 1}, // the fade: blending joins
+        {{scIdentity, {1, 1, 1, 1}, 1.0f, 1.0f}, 0}, // and stays
+        {{scTint, {1, 1, 1, 1}, 1.0f, 1.0f}, 1},     // the tint: the colour matrix joins
+        {{scIdentity, {1, 1, 1, 1}, 1.0f, 0.8f}, 0}, // and stays
+    };
+    std::vector<unsigned char> previous;
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        writeValues(pass, steps[i].mValues);
+        const size_t pipelines = mRenderer->getContext().getPipelineCount();
+        mRenderer->getContext().setPipelineVariants(true);
+        draw();
+        EXPECT_EQ(mRenderer->getContext().getPipelineCount() - pipelines, steps[i].mMade);
+        const std::vector<unsigned char> variant = mPixels;
+        mRenderer->getContext().setPipelineVariants(false);
+        draw();
+        int largest = 0;
+        for (size_t p = 0; p < variant.size(); ++p)
+            largest = std::max(largest, std::abs(int(variant[p]) - int(mPixels[p])));
+        EXPECT_LE(largest, 1);
+        // Every step changes the picture: the values reach the pipeline.
+        if (i > 0) {
+            EXPECT_NE(variant, previous);
+        }
+        previous = variant;
+    }
+}
+
 // A frame of more draws than a frame slot's model-block ring holds at first, drawn once (as a view that
 // draws only on demand does): the picture holds every draw, not only the first ring's worth. Each draw fills
 // one pixel of the left part of the picture with red, and has a uniform colour of its own (its green, which

@@ -195,8 +195,14 @@ public:
     // current state set, the vertex format and the primitive type (QxGeometry::Type), made on the first draw
     // with its key and kept until cleanup, or null when there is none to draw with: no state set or
     // format, a program not (yet) realised as a Vulkan program (not kept: asked again at the next draw), or a
-    // key refused or a pipeline that failed (kept, so reported once). Render thread only.
-    QxVkPipelineWrapper* findPipeline(const QxVkRenderState* state, const QxVertexFormat* format, int type);
+    // key refused or a pipeline that failed (kept, so reported once). `idle` (QxVkPipelineKey::IdleStep) names
+    // the steps the draw's values leave with nothing to do: the key drops them while pipeline variants are on.
+    // Render thread only.
+    QxVkPipelineWrapper* findPipeline(const QxVkRenderState* state, const QxVertexFormat* format, int type,
+                                      unsigned idle = 0);
+    // On (the default), pipelines leave out the steps a draw's values make idle; off, every draw of a state set
+    // runs its full pipeline (to compare the two).
+    void setPipelineVariants(bool on) { mPipelineVariants = on; }
     // The keys kept, failed ones included.
     size_t getPipelineCount() const { return mPipelines.size(); }
     // 64 bytes of zeros, the vertex buffer of the stand-in inputs (see QxVkPipelineWrapper); made on first
@@ -336,6 +342,7 @@ private:
     VkFormat mDepthFormat = VK_FORMAT_UNDEFINED;
     VkSampleCountFlagBits mMsaaSamples = VK_SAMPLE_COUNT_1_BIT;
     std::map<QxVkPipelineKey, std::shared_ptr<QxVkPipelineWrapper>> mPipelines;
+    bool mPipelineVariants = true;
     VkBuffer mStandInVertexBuffer = VK_NULL_HANDLE;
     QxVkAllocation mStandInVertexMemory;
     // Frames given so far (see QxVkFrameData::mFrameSerial).

@@ -16,12 +16,14 @@ const VkDeviceSize gStandInSize = 64;
 } // namespace
 
 QxVkPipelineWrapper* QxVkContext::findPipeline(const QxVkRenderState* state, const QxVertexFormat* format,
-                                               int type)
+                                               int type, unsigned idle)
 {
     const QxStateSet* stateSet = state ? state->mStateSet : nullptr;
     if (!stateSet || !format || !isValid())
         return nullptr;
     QxVkPipelineKey key(*stateSet, *format, type);
+    if (mPipelineVariants)
+        key.dropIdleSteps(idle);
     auto found = mPipelines.find(key);
     if (found == mPipelines.end()) {
         // A program its renderer has not realised yet is no reason to give up on the key for good.

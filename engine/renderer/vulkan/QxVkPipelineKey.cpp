@@ -60,9 +60,10 @@ QxVkPipelineKey::QxVkPipelineKey(const QxStateSet& stateSet, const QxVertexForma
 
     const QxShaderParameters* parameters = stateSet.getShaderParameters();
     mSamplerUnits = parameters ? parameters->getSamplerCount() : 0;
-    mHasColor = hasAttribute(format, QxVertexFormat::eColor);
+    mWorldTexCoord = findValue(parameters, "cWorldTexCoord") != nullptr;
+    mHasColor = !mWorldTexCoord && hasAttribute(format, QxVertexFormat::eColor);
     mHasNormal = hasAttribute(format, QxVertexFormat::eNormal);
-    mTextured = mSamplerUnits != 0 && hasAttribute(format, QxVertexFormat::eTexCoord0);
+    mTextured = mSamplerUnits != 0 && (mWorldTexCoord || hasAttribute(format, QxVertexFormat::eTexCoord0));
     mUniformColor = findValue(parameters, "uUniformColor") != nullptr;
     if (const QxShaderValue* alphaTexture = findValue(parameters, "uAlphaTexture")) {
         int32_t first = 0;
@@ -96,6 +97,18 @@ QxVkPipelineKey::QxVkPipelineKey(const QxStateSet& stateSet, const QxVertexForma
     mProgram = stateSet.getProgram();
 }
 
+void QxVkPipelineKey::dropIdleSteps(unsigned idle)
+{
+    if (idle & eIdentityColorMatrix)
+        mColorMatrix = false;
+    if (idle & eWhiteUniformColor)
+        mUniformColor = false;
+    const bool opaque =
+        (idle & eOpaqueValues) && !mTextured && !mColorMatrix && (!mHasColor || (idle & eOpaqueVertices));
+    if (opaque)
+        mBlend = false;
+}
+
 bool QxVkPipelineKey::operator<(const QxVkPipelineKey& other) const
 {
     if (int c = compare(static_cast<uint64_t>(mSamplerUnits), static_cast<uint64_t>(other.mSamplerUnits)))
@@ -116,9 +129,9 @@ bool QxVkPipelineKey::operator<(const QxVkPipelineKey& other) const
     if (int c = compare(mGeometryType, other.mGeometryType))
         return c < 0;
     const auto flags = [](const QxVkPipelineKey& s) {
-        return std::make_tuple(s.mHasColor, s.mHasNormal, s.mTextured, s.mUniformColor, s.mAlphaTexture,
-                               s.mColorMatrix, s.mAlphaTest, s.mFog, s.mLighting, s.mWire, s.mCullBack,
-                               s.mCullEnabled, s.mBlend, s.mDepthTest, s.mDepthWrite);
+        return std::make_tuple(s.mHasColor, s.mHasNormal, s.mTextured, s.mWorldTexCoord, s.mUniformColor,
+                               s.mAlphaTexture, s.mColorMatrix, s.mAlphaTest, s.mFog, s.mLighting, s.mWire,
+                               s.mCullBack, s.mCullEnabled, s.mBlend, s.mDepthTest, s.mDepthWrite);
     };
     if (int c = compare(flags(*this), flags(other)))
         return c < 0;

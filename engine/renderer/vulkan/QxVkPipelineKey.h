@@ -26,7 +26,8 @@ VkPrimitiveTopology toVkPrimitiveTopology(int type);
 // that become the programs' specialisation constants, the fixed-function flags and the program. Values of
 // the parameters take no part except where they select a switch ("uAlphaTexture"); a blend state's factors,
 // and the stencil, clear, colour-mask and material states play no part, and the alpha, fog and lighting states
-// only where they switch a step of the programs on.
+// only where they switch a step of the programs on. The draw's values may then switch steps off again
+// (dropIdleSteps) where they leave them nothing to do.
 //
 // "The chain" is the state set followed by its ancestors: the first that holds a state of a kind (or a
 // program) wins, and a missing kind gives the default noted with its field. The program is held by reference,
@@ -46,8 +47,25 @@ public:
     // `type` is the geometry's primitive type (QxGeometry::Type).
     QxVkPipelineKey(const QxStateSet& stateSet, const QxVertexFormat& format, int type);
 
+    // What a draw's values leave with nothing to do (QxVkStateSet::idleSteps, the vertex buffer's colours).
+    enum IdleStep : unsigned
+    {
+        // The colour matrix is the identity.
+        eIdentityColorMatrix = 1u << 0,
+        // The uniform colour is opaque white.
+        eWhiteUniformColor = 1u << 1,
+        // The layer's alpha, the object's alpha and the uniform colour's alpha are 1.
+        eOpaqueValues = 1u << 2,
+        // Every vertex colour's alpha is 1.
+        eOpaqueVertices = 1u << 3
+    };
+    // Switches off the steps `idle` leaves without effect: the colour matrix, the uniform colour, and blending
+    // where every fragment is opaque (not textured, no colour matrix, opaque values and vertex colours), since
+    // an opaque fragment blended over the target gives the fragment itself (its alpha clamped to 1).
+    void dropIdleSteps(unsigned idle);
+
     // The strict weak ordering of the cache: sampler units, then the vertex layout (attribute count, then per
-    // attribute type, semantic, offset and secondary index, then the stride), the primitive type, the fifteen
+    // attribute type, semantic, offset and secondary index, then the stride), the primitive type, the sixteen
     // flags in the order of the members below (false before true), the depth function and the program's
     // address.
     bool operator<(const QxVkPipelineKey& other) const;
@@ -59,13 +77,18 @@ public:
     // The format has a colour (normal) attribute of secondary index 0.
     bool mHasColor = false;
     bool mHasNormal = false;
-    // Sampler units and a first-texture-coordinate attribute of secondary index 0.
+    // Sampler units and a first-texture-coordinate attribute of secondary index 0, or texture coordinates
+    // from the world position.
     bool mTextured = false;
-    // The parameters hold a value named "uUniformColor".
+    // The parameters declare "cWorldTexCoord": texture coordinates come from the world position, and the
+    // vertex colour is not read.
+    bool mWorldTexCoord = false;
+    // The parameters hold a value named "uUniformColor", not dropped as white.
     bool mUniformColor = false;
     // The parameters hold a value named "uAlphaTexture" whose data begin with a non-zero 32-bit integer.
     bool mAlphaTexture = false;
-    // The parameters hold a value named "uCMatrix" (the colour matrix every technique declares by that name).
+    // The parameters hold a value named "uCMatrix" (the colour matrix every technique declares by that name),
+    // not dropped as the identity.
     bool mColorMatrix = false;
     // The parameters declare "uAlphaTest" and the chain's alpha state is enabled.
     bool mAlphaTest = false;
@@ -79,7 +102,7 @@ public:
     // true without one.
     bool mCullBack = true;
     bool mCullEnabled = true;
-    // The chain's blend state is enabled; false without one.
+    // The chain's blend state is enabled, and not dropped for opaque fragments; false without one.
     bool mBlend = false;
     // The chain's depth state: test, writes and compare function (QxAlphaState::CompareFunc); test and writes
     // on with "less" without one.

@@ -174,8 +174,10 @@ void QxVkRenderer::drawGeometry(const QxGeometry* geometry)
         return;
     }
 
+    const unsigned idle =
+        set->idleSteps() | (vertexBuffer->hasOpaqueColors() ? QxVkPipelineKey::eOpaqueVertices : 0u);
     QxVkPipelineWrapper* pipeline =
-        mContext.findPipeline(static_cast<const QxVkRenderState*>(mRenderState), format, type);
+        mContext.findPipeline(static_cast<const QxVkRenderState*>(mRenderState), format, type, idle);
     if (!pipeline) {
         warnOnce("draw without pipeline", "a draw is refused: no pipeline could be made for its state set");
         return;

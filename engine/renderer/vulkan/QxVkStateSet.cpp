@@ -2,12 +2,14 @@
 
 #include "renderer/QxGraphicsTexture.h"
 #include "renderer/QxShaderParameters.h"
+#include "renderer/QxShaderValue.h"
 #include "renderer/QxStateSet.h"
 #include "renderer/QxTexture2D.h"
 #include "renderer/QxTextureCube.h"
 #include "renderer/QxTextureSampler.h"
 #include "renderer/vulkan/QxVkContext.h"
 #include "renderer/vulkan/QxVkModelBlockRing.h"
+#include "renderer/vulkan/QxVkPipelineKey.h"
 #include "renderer/vulkan/QxVkPipelineWrapper.h"
 #include "renderer/vulkan/QxVkRenderState.h"
 #include "renderer/vulkan/QxVkRenderer.h"
@@ -21,6 +23,17 @@ namespace {
 bool hasValue(const QxShaderParameters* parameters, const char* name)
 {
     return parameters && parameters->getValueIndex(name) >= 0;
+}
+
+// The floats of the value of `name` when it has `count` of them, as the model block takes it; null otherwise
+// (the block then holds the default).
+const float* findFloats(const QxShaderParameters* parameters, const char* name, int count)
+{
+    const int index = parameters ? parameters->getValueIndex(name) : -1;
+    const QxShaderValue* value = index >= 0 ? parameters->getValue(index) : nullptr;
+    const bool usable = value && value->getKind() != QxShaderValue::eCT_Int1 && value->getData() &&
+                        value->getComponentCount() == count;
+    return usable ? value->getFloats() : nullptr;
 }
 
 } // namespace
@@ -64,6 +77,35 @@ void QxVkStateSet::invalidate()
 void QxVkStateSet::release()
 {
     mVkRenderer->releaseObject(mStateSet, this);
+}
+
+unsigned QxVkStateSet::idleSteps()
+{
+    using Key = QxVkPipelineKey;
+    const QxShaderParameters* parameters = mStateSet ? mStateSet->getShaderParameters() : nullptr;
+    unsigned idle = 0;
+    if (!(mStepsSeen & Key::eIdentityColorMatrix)) {
+        bool identity = true;
+        if (const float* matrix = findFloats(parameters, "uCMatrix", 16))
+            for (int i = 0; identity && i < 16; ++i)
+                identity = matrix[i] == (i % 5 == 0 ? 1.0f : 0.0f);
+        idle |= identity ? Key::eIdentityColorMatrix : 0u;
+    }
+    const float* colour = findFloats(parameters, "uUniformColor", 4);
+    if (!(mStepsSeen & Key::eWhiteUniformColor)) {
+        const bool white =
+            !colour || (colour[0] == 1.0f && colour[1] == 1.0f && colour[2] == 1.0f && colour[3] == 1.0f);
+        idle |= white ? Key::eWhiteUniformColor : 0u;
+    }
+    if (!(mStepsSeen & Key::eOpaqueValues)) {
+        const float* layerAlpha = findFloats(parameters, "uLayerAlpha", 1);
+        const float* alpha = findFloats(parameters, "uAlpha", 1);
+        const bool opaque =
+            (!colour || colour[3] == 1.0f) && (!layerAlpha || *layerAlpha == 1.0f) && (!alpha || *alpha == 1.0f);
+        idle |= opaque ? Key::eOpaqueValues : 0u;
+    }
+    mStepsSeen |= (Key::eIdentityColorMatrix | Key::eWhiteUniformColor | Key::eOpaqueValues) & ~idle;
+    return idle;
 }
 
 VkDescriptorSet QxVkStateSet::getDescriptorSet(uint32_t slot) const

@@ -51,6 +51,13 @@ public:
     // model buffer, no blank image, a cube sampler without cube texture, or no set could be allocated.
     VkDescriptorSet prepareDescriptorSet(QxVkContext& context, QxVkPipelineWrapper& pipeline);
 
+    // The steps of the programs the parameters' values leave with nothing to do now
+    // (QxVkPipelineKey::IdleStep: an identity colour matrix, a white uniform colour, opaque alphas), read as the
+    // model block is filled (a value missing or of the wrong size counts as its default). Once a value has
+    // shown otherwise, its step stays on for good, so that a fade or a tint going and coming does not switch
+    // pipelines frame by frame.
+    unsigned idleSteps();
+
     const QxStateSet* getStateSet() const { return mStateSet; }
     // The slot's descriptor set (null before its first draw or outside the slots).
     VkDescriptorSet getDescriptorSet(uint32_t slot) const;
@@ -95,6 +102,8 @@ private:
 
     const QxStateSet* mStateSet;
     std::vector<Slot> mSlots;
+    // The idle steps some value has already denied.
+    unsigned mStepsSeen = 0;
     uint64_t mWriteCount = 0;
     uint64_t mAllocationCount = 0;
 };

@@ -40,6 +40,9 @@ public:
     bool isReady() const { return mBuffer != VK_NULL_HANDLE && !mCopyPending; }
     const QxVertexBuffer* getVertexBuffer() const { return mVertexBuffer; }
     VkDeviceSize getSize() const { return mSize; }
+    // Every vertex's colour has alpha 1, or the format has no colour (of secondary index 0); worked out at
+    // creation from the engine buffer's bytes.
+    bool hasOpaqueColors() const { return mOpaqueColors; }
 
 private:
     void recordCopy();
@@ -51,4 +54,5 @@ private:
     QxVkAllocation mMemory;
     VkDeviceSize mSize = 0;
     bool mCopyPending = false;
+    bool mOpaqueColors = false;
 };
