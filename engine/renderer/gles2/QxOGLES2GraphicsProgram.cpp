@@ -76,6 +76,8 @@ QxOGLES2GraphicsProgram::QxOGLES2GraphicsProgram(QxRenderer* renderer, const QxG
     }
     mSupported = mentionedFeatures(*program);
     features &= mSupported;
+    mFeatures = features;
+    mAlphaFromVertex = fragmentSource.find("#define QX_ALPHA_FROM_VERTEX") != std::string::npos;
     mVertexShader = std::make_unique<QxOGLES2Shader>(renderer, withDefines(vertexSource, features),
                                                      GL_VERTEX_SHADER, "vertex shader");
     mFragmentShader = std::make_unique<QxOGLES2Shader>(renderer, withDefines(fragmentSource, features),

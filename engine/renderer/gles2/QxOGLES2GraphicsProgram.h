@@ -51,6 +51,12 @@ public:
     // The attribute location of a semantic code (1 to 9); -1 when the program does not use it.
     int getAttributeLocation(int semantic) const;
 
+    // The features compiled in (of those asked for, the ones the texts mention).
+    unsigned getFeatures() const { return mFeatures; }
+    // Whether the fragment text says (by defining QX_ALPHA_FROM_VERTEX) that its alpha is the vertex colour's
+    // times uLayerAlpha and uAlpha, and then through the colour matrix where that is compiled in.
+    bool takesAlphaFromVertex() const { return mAlphaFromVertex; }
+
     // The program compiled with only the features given (of those its texts mention): this one when that is
     // all of them, otherwise a variant made on first use and kept with this program.
     QxOGLES2GraphicsProgram* variant(unsigned features, const QxGraphicsProgram* program,
@@ -69,7 +75,9 @@ private:
     std::vector<int> mValueLocations;
     std::vector<int> mSamplerLocations;
     int mAttributeLocations[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-    // The features the texts mention.
+    // The features the texts mention, and those compiled in.
     unsigned mSupported = 0;
+    unsigned mFeatures = 0;
+    bool mAlphaFromVertex = false;
     std::unique_ptr<QxOGLES2GraphicsProgram> mVariants[eAllFeatures];
 };

@@ -156,6 +156,8 @@ void QxOGLES2StateSet::build(const QxStateSet& stateSet)
     };
 
     mColorMatrixIndex = indexOf("uCMatrix");
+    mLayerAlphaIndex = indexOf("uLayerAlpha");
+    mAlphaIndex = indexOf("uAlpha");
     mFeaturesKnown = false;
     mColorMatrixSeen = false;
     const int lineWidth = indexOf("uLineWidth");
@@ -239,6 +241,7 @@ void QxOGLES2StateSet::enable(QxRenderer* renderer, const QxStateSet* stateSet)
         backend.setClearState(clear);
 
     state.mPassProgramReady = false;
+    state.mPassAlphaFromVertex = false;
     const QxGraphicsProgram* program = stateSet->getProgram();
     if (!program)
         return;
@@ -276,6 +279,7 @@ void QxOGLES2StateSet::enable(QxRenderer* renderer, const QxStateSet* stateSet)
     if (used)
         used->enable(renderer, program, parameters);
     state.mPassProgramReady = used && used->isLinked() && state.mCurrentProgram == used;
+    state.mPassAlphaFromVertex = state.mPassProgramReady && alphaFromVertex(*used);
 
     applySamplers(backend);
 }
@@ -317,6 +321,27 @@ unsigned QxOGLES2StateSet::features()
         features |= QxOGLES2GraphicsProgram::eColorMatrix;
     mFeatures = features;
     return features;
+}
+
+bool QxOGLES2StateSet::alphaFromVertex(const QxOGLES2GraphicsProgram& program) const
+{
+    if (!program.takesAlphaFromVertex())
+        return false;
+    // A value the parameters lack leaves GL's zero in the uniform: a transparent fragment.
+    const auto one = [this](int index) {
+        const QxShaderValue* value = index >= 0 ? mParameters->getValue(index) : nullptr;
+        return value && value->getKind() == QxShaderValue::eCT_Float1 && value->getFloats()[0] == 1.0f;
+    };
+    if (!one(mLayerAlphaIndex) || !one(mAlphaIndex))
+        return false;
+    if (!(program.getFeatures() & QxOGLES2GraphicsProgram::eColorMatrix))
+        return true;
+    // The matrix's last row (column-major) gives alpha: it must keep alpha and take nothing from the colour.
+    const QxShaderValue* matrix = mColorMatrixIndex >= 0 ? mParameters->getValue(mColorMatrixIndex) : nullptr;
+    if (!matrix || matrix->getKind() != QxShaderValue::eCT_Float4x4)
+        return false;
+    const float* m = matrix->getFloats();
+    return m[3] == 0.0f && m[7] == 0.0f && m[11] == 0.0f && m[15] == 1.0f;
 }
 
 void QxOGLES2StateSet::applyMaterial(QxMaterialState& material)
