@@ -286,29 +286,40 @@ void QxOGLES2StateSet::enable(QxRenderer* renderer, const QxStateSet* stateSet)
 
 unsigned QxOGLES2StateSet::features()
 {
-    QxShaderValue* const values[3] = {mValues[eAlphaTest].get(), mValues[eFogDensity].get(),
-                                      mColorMatrixIndex >= 0 ? mParameters->getValue(mColorMatrixIndex) : nullptr};
+    QxShaderValue* const values[scFeatureValueCount] = {
+        mValues[eAlphaTest].get(), mValues[eFogDensity].get(),
+        mColorMatrixIndex >= 0 ? mParameters->getValue(mColorMatrixIndex) : nullptr, mValues[eNumLights].get()};
     bool changed = !mFeaturesKnown;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < scFeatureValueCount; ++i)
         changed = changed || values[i] != mFeatureValues[i].get() ||
                   (values[i] && values[i]->getVersion() != mFeatureVersions[i]);
     if (!changed)
         return mFeatures;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < scFeatureValueCount; ++i) {
         mFeatureValues[i] = values[i];
         mFeatureVersions[i] = values[i] ? values[i]->getVersion() : 0;
     }
     mFeaturesKnown = true;
 
-    // Without a value a uniform keeps GL's zero: no alpha test, no fog, but a zero colour matrix, which the
-    // full program applies.
+    // Without a value a uniform keeps GL's zero: no alpha test, no fog, no lights, but a zero colour matrix,
+    // which the full program applies.
+    const auto positive = [](const QxShaderValue* value) {
+        int integer = 0;
+        if (!value || value->getByteSize() < static_cast<int>(sizeof integer))
+            return false;
+        std::memcpy(&integer, value->getData(), sizeof integer);
+        return integer > 0;
+    };
     unsigned features = 0;
+    // The alpha test's flag is tested against 0 by the program.
     if (const QxShaderValue* test = values[0]; test && test->getByteSize() >= static_cast<int>(sizeof(int))) {
         int on = 0;
         std::memcpy(&on, test->getData(), sizeof on);
         if (on != 0)
             features |= QxOGLES2GraphicsProgram::eAlphaTest;
     }
+    if (positive(values[3]))
+        features |= QxOGLES2GraphicsProgram::eLighting;
     if (const QxShaderValue* density = values[1];
         density && density->getKind() == QxShaderValue::eCT_Float1 && density->getFloats()[0] > 0.0f)
         features |= QxOGLES2GraphicsProgram::eFog;
@@ -319,6 +330,8 @@ unsigned QxOGLES2StateSet::features()
     mColorMatrixSeen = mColorMatrixSeen || !identity;
     if (mColorMatrixSeen)
         features |= QxOGLES2GraphicsProgram::eColorMatrix;
+    if (features & (QxOGLES2GraphicsProgram::eFog | QxOGLES2GraphicsProgram::eLighting))
+        features |= QxOGLES2GraphicsProgram::eEyeSpace;
     mFeatures = features;
     return features;
 }

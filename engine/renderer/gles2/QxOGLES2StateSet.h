@@ -66,13 +66,14 @@ private:
     // Whether the used program's fragments are opaque where the vertex colours are, with the pass's values.
     bool alphaFromVertex(const QxOGLES2GraphicsProgram& program) const;
 
-    // The values the features were last worked out from (alpha test, fog density, colour matrix) and their
-    // versions then.
+    // The values the features were last worked out from (alpha test, fog density, colour matrix, light count)
+    // and their versions then.
+    static constexpr int scFeatureValueCount = 4;
     int mColorMatrixIndex = -1;
     int mLayerAlphaIndex = -1;
     int mAlphaIndex = -1;
-    QxRefPtr<QxShaderValue> mFeatureValues[3];
-    int mFeatureVersions[3] = {};
+    QxRefPtr<QxShaderValue> mFeatureValues[scFeatureValueCount];
+    int mFeatureVersions[scFeatureValueCount] = {};
     unsigned mFeatures = 0;
     bool mFeaturesKnown = false;
     // Once a colour matrix other than the identity has been seen, the set keeps the matrix in its program:
