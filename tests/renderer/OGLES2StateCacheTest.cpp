@@ -254,3 +254,96 @@ TEST(OGLES2StateCache, UniformsAreUploadedOnlyWhenTheirObjectOrVersionChanged)
     EXPECT_EQ(uploads(second.get()), (Log{"glUseProgram 3", "glUniform4fv uTint 1,0.5,0.25,1"}));
     EXPECT_EQ(uploads(first.get()), (Log{"glUseProgram 3", "glUniform1f uScale 4"}));
 }
+
+namespace {
+
+// Whether GL blends at the frame's first draw, from the blend switches logged before it (off at the start).
+bool blendsAtDraw(const Log& log)
+{
+    bool blending = false;
+    for (const std::string& line : log) {
+        if (line.rfind("glDraw", 0) == 0)
+            return blending;
+        if (line == "glEnable GL_BLEND")
+            blending = true;
+        else if (line == "glDisable GL_BLEND")
+            blending = false;
+    }
+    ADD_FAILURE() << "nothing drawn";
+    return blending;
+}
+
+} // namespace
+
+// A pass blending by source alpha draws without blending where its program takes the vertex alpha, every vertex
+// is opaque and every value scaling that alpha keeps it at 1; whatever breaks one of these keeps blending, also
+// when it changes between frames.
+TEST(OGLES2StateCache, OpaqueVertexColoursDrawWithoutBlending)
+{
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    // Column-major: red and green swapped, alpha kept.
+    const float swap[16] = {0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    // Alpha taken from red.
+    const float redAlpha[16] = {1, 0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0};
+    const std::string fromVertex = "#define QX_ALPHA_FROM_VERTEX\nQX_COLOR_MATRIX";
+    struct Case
+    {
+        const char* name;
+        std::string fragment;
+        int usage;
+        uint8_t alpha;
+        float layerAlpha;
+        const float* colorMatrix;
+        bool blends;
+    };
+    const Case cases[] = {
+        {"opaque", fromVertex, QxGraphicsBuffer::eUsageStatic, 255, 1.0f, identity, false},
+        {"opaque through a colour matrix keeping alpha", fromVertex, QxGraphicsBuffer::eUsageStatic, 255, 1.0f,
+         swap, false},
+        {"one vertex translucent", fromVertex, QxGraphicsBuffer::eUsageStatic, 254, 1.0f, identity, true},
+        {"layer alpha below 1", fromVertex, QxGraphicsBuffer::eUsageStatic, 255, 0.5f, identity, true},
+        {"colour matrix making alpha", fromVertex, QxGraphicsBuffer::eUsageStatic, 255, 1.0f, redAlpha, true},
+        {"program not saying where alpha comes from", "QX_COLOR_MATRIX", QxGraphicsBuffer::eUsageStatic, 255, 1.0f,
+         identity, true},
+        {"vertices in memory", fromVertex, QxGraphicsBuffer::eUsageMemory, 255, 1.0f, identity, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct Vertex
+        {
+            float position[3];
+            uint8_t colour[4];
+        };
+        const Vertex corners[3] = {
+            {{0, 0, 0}, {10, 20, 30, 255}}, {{1, 0, 0}, {40, 50, 60, c.alpha}}, {{0, 1, 0}, {70, 80, 90, 255}}};
+        QxRefPtr<QxVertexBuffer> buffer = vertices("P3fC4b", 3, c.usage, corners);
+        QxRefPtr<QxRenderingTechnique> made = technique(
+            "opaque",
+            {{"uLayerAlpha", QxShaderValue::eCT_Float1, {c.layerAlpha}},
+             {"uAlpha", QxShaderValue::eCT_Float1, {1.0f}},
+             {"uCMatrix", QxShaderValue::eCT_Float4x4, std::vector<float>(c.colorMatrix, c.colorMatrix + 16)}},
+            {}, "vertex", c.fragment);
+        QxStateSet* set = made->getPassStateSet(0);
+        QxBlendState* blend = set->editBlendState();
+        blend->setEnabled(true);
+        blend->setSrcBlend(QxBlendState::eSRC_SRC_ALPHA);
+        blend->setDstBlend(QxBlendState::eDST_ONE_MINUS_SRC_ALPHA);
+        QxRefPtr<QxRenderBatch> batch =
+            DrawTestSupport::batch(geometry(QxGeometry::eTriangles, buffer.get()).get(), made.get());
+        RecordedBackEnd backEnd;
+        EXPECT_EQ(blendsAtDraw(backEnd.draw(batch.get())), c.blends);
+        if (c.blends)
+            continue;
+        // The layer fading out blends again from the next frame, and blending stops when it is back.
+        QxShaderValue* layerAlpha = set->getShaderParameters()->getValue(0);
+        const float half = 0.5f, one = 1.0f;
+        layerAlpha->setFloats(&half, 1);
+        EXPECT_TRUE(blendsAtDraw(backEnd.draw(batch.get())));
+        layerAlpha->setFloats(&one, 1);
+        EXPECT_FALSE(blendsAtDraw(backEnd.draw(batch.get())));
+        // A translucent vertex written into the buffer counts from its upload.
+        reinterpret_cast<Vertex*>(buffer->getData()->getData())[2].colour[3] = 128;
+        backEnd.mRenderer.update(buffer.get());
+        EXPECT_TRUE(blendsAtDraw(backEnd.draw(batch.get())));
+    }
+}
