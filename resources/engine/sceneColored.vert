@@ -2,17 +2,9 @@
 attribute vec3 aPosition;
 attribute vec4 aColor;
 
-// Fog and lighting work in eye space; without them the back end hands the one product P * V * W.
-#if (defined(QX_FOG) || defined(QX_LIGHTING)) && !defined(QX_EYE_SPACE)
-#define QX_EYE_SPACE
-#endif
-#ifdef QX_EYE_SPACE
 uniform mat4 uPMatrix;
 uniform mat4 uVMatrix;
 uniform mat4 uWMatrix;
-#else
-uniform mat4 uPVWMatrix;
-#endif
 varying vec4 vColor;
 
 #ifdef QX_FOG
@@ -115,12 +107,8 @@ void light(vec3 eyePosition)
 
 void main()
 {
-#ifdef QX_EYE_SPACE
     vec4 eyePosition = uVMatrix * (uWMatrix * vec4(aPosition, 1.0));
     gl_Position = uPMatrix * eyePosition;
-#else
-    gl_Position = uPVWMatrix * vec4(aPosition, 1.0);
-#endif
     vColor = aColor;
 #ifdef QX_FOG
     vFog = fogAmount(-eyePosition.z);

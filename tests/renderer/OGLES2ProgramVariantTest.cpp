@@ -263,7 +263,10 @@ TEST(OGLES2ProgramVariants, EachVariantDrawsWhatTheFullProgramDraws)
         {"tinting colour matrix", "flat", {false, -1.0f, -1.0f, scTint}, true},
         {"everything on", "alphaTested", {true, 0.3f, 0.5f, scTint}, false},
         {"fog and cutting alpha test", "alphaTested", {true, 0.6f, 0.9f, scIdentity}, true},
-        {"one product of the three matrices", "flat", {false, -1.0f, -1.0f, nullptr, nullptr, scMatrices}, true},
+        {"one product of the three matrices",
+         "textured",
+         {false, -1.0f, -1.0f, nullptr, nullptr, scMatrices},
+         true},
         {"lit without lights", "flatLit", {false, -1.0f, -1.0f, nullptr, &scOff, scMatrices}, true},
         {"lit by one light", "flatLit", {false, -1.0f, -1.0f, nullptr, &scOn, scMatrices}, true},
     };
