@@ -347,3 +347,61 @@ TEST(OGLES2StateCache, OpaqueVertexColoursDrawWithoutBlending)
         EXPECT_TRUE(blendsAtDraw(backEnd.draw(batch.get())));
     }
 }
+
+// Tiles of one technique, each its own instance with its own world matrix, drawn one after another: the first
+// applies the state set, the others set only the world matrix and their vertices. A tile whose state changes
+// between frames leaves the run, and the next tile brings the run's state back.
+TEST(OGLES2StateCache, ARunOfOneStateSetSetsOnlyWhatDiffersPerDraw)
+{
+    QxRefPtr<QxRenderingTechnique> shared =
+        technique("tiles", {{"uWMatrix", QxShaderValue::eCT_Float4x4, std::vector<float>(16, 0.0f)},
+                            {"uTint", QxShaderValue::eCT_Float4, {1.0f, 0.5f, 0.25f, 1.0f}}});
+    shared->getPassStateSet(0)->editDepthState()->setEnabled(true);
+    shared->getPassStateSet(0)->editBlendState()->setEnabled(false);
+    std::vector<QxRefPtr<QxRenderBatch>> tiles;
+    for (int tile = 0; tile < 3; ++tile) {
+        QxRefPtr<QxVertexBuffer> buffer = vertices("P3f", 3, QxGraphicsBuffer::eUsageStatic);
+        tiles.push_back(
+            DrawTestSupport::batch(geometry(QxGeometry::eTriangles, buffer.get()).get(), shared.get()));
+        QxShaderParameters* parameters = pass(tiles.back().get())->getShaderParameters();
+        const std::vector<float> world(16, float(tile + 1));
+        parameters->editValue(0)->setFloats(world.data(), 16);
+    }
+    RecordedBackEnd backEnd;
+    // The draws of one frame, each with the calls made for it.
+    const auto frame = [&] {
+        backEnd.mRenderer.startFrame(nullptr);
+        std::vector<Log> draws;
+        for (const QxRefPtr<QxRenderBatch>& tile : tiles) {
+            backEnd.mGL.clear();
+            backEnd.mRenderer.renderItem(tile.get());
+            draws.push_back(backEnd.mGL.lines({"glUseProgram", "glUniform1i", "glUniform1f", "glUniform4fv",
+                                               "glUniformMatrix4fv", "glEnable", "glDisable", "glBlendFunc",
+                                               "glDepthFunc", "glDepthMask", "glBindBuffer", "glDrawArrays"}));
+        }
+        backEnd.mRenderer.endFrame();
+        return draws;
+    };
+    const Log perDraw = {"glUniformMatrix4fv uWMatrix", "glBindBuffer GL_ARRAY_BUFFER 2",
+                         "glDrawArrays GL_TRIANGLES 0 3"};
+    frame();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const std::vector<Log> draws = frame();
+        ASSERT_EQ(draws.size(), 3u);
+        EXPECT_EQ(draws[0].front(), "glUseProgram 3");
+        for (int tile = 1; tile < 3; ++tile) {
+            Log expected = perDraw;
+            expected[1] = "glBindBuffer GL_ARRAY_BUFFER " + std::to_string(tile + 4);
+            EXPECT_EQ(draws[tile], expected) << "tile " << tile;
+        }
+    }
+    // The middle tile starts blending: it switches blending on, the last tile off again.
+    QxStateSet* middle = pass(tiles[1].get());
+    middle->editBlendState()->setEnabled(true);
+    const std::vector<Log> draws = frame();
+    EXPECT_EQ(draws[1], (Log{"glEnable GL_BLEND", "glUniformMatrix4fv uWMatrix", "glBindBuffer GL_ARRAY_BUFFER 5",
+                             "glDrawArrays GL_TRIANGLES 0 3"}));
+    EXPECT_EQ(draws[2], (Log{"glDisable GL_BLEND", "glUniformMatrix4fv uWMatrix", "glBindBuffer GL_ARRAY_BUFFER 6",
+                             "glDrawArrays GL_TRIANGLES 0 3"}));
+}
