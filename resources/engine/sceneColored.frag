@@ -1,6 +1,11 @@
 // Scene geometry with a colour per vertex.
 precision mediump float;
 
+// The alpha written is the vertex colour's times uLayerAlpha and uAlpha, then through the colour matrix where
+// it is compiled in, and nothing else: the back end draws opaque vertices without blending while those keep
+// alpha at 1. Keep the define only while that holds.
+#define QX_ALPHA_FROM_VERTEX
+
 varying vec4 vColor;
 
 #ifdef QX_COLOR_MATRIX

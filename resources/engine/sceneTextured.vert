@@ -4,9 +4,17 @@ attribute vec3 aPosition;
 attribute vec2 aTexCoord0;
 attribute vec4 aColor;
 
+// Fog and lighting work in eye space; without them the back end hands the one product P * V * W.
+#if (defined(QX_FOG) || defined(QX_LIGHTING)) && !defined(QX_EYE_SPACE)
+#define QX_EYE_SPACE
+#endif
+#ifdef QX_EYE_SPACE
 uniform mat4 uPMatrix;
 uniform mat4 uVMatrix;
 uniform mat4 uWMatrix;
+#else
+uniform mat4 uPVWMatrix;
+#endif
 uniform mat4 uDiffuseMatrix;
 uniform int uHasColor;
 
@@ -113,8 +121,12 @@ void light(vec3 eyePosition)
 
 void main()
 {
+#ifdef QX_EYE_SPACE
     vec4 eyePosition = uVMatrix * (uWMatrix * vec4(aPosition, 1.0));
     gl_Position = uPMatrix * eyePosition;
+#else
+    gl_Position = uPVWMatrix * vec4(aPosition, 1.0);
+#endif
     vTexCoord0 = (uDiffuseMatrix * vec4(aTexCoord0, 0.0, 1.0)).xy;
     vColor = uHasColor != 0 ? aColor : vec4(1.0);
 #ifdef QX_FOG

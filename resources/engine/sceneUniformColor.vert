@@ -1,9 +1,17 @@
 // Scene geometry of one colour (uUniformColor), fog, and lighting when QX_LIGHTING is defined.
 attribute vec3 aPosition;
 
+// Fog and lighting work in eye space; without them the back end hands the one product P * V * W.
+#if (defined(QX_FOG) || defined(QX_LIGHTING)) && !defined(QX_EYE_SPACE)
+#define QX_EYE_SPACE
+#endif
+#ifdef QX_EYE_SPACE
 uniform mat4 uPMatrix;
 uniform mat4 uVMatrix;
 uniform mat4 uWMatrix;
+#else
+uniform mat4 uPVWMatrix;
+#endif
 
 #ifdef QX_FOG
 // Fog is linear from uFogStart to uFogEnd (eye depth, scene units), scaled by uFogDensity, which is 0 while
@@ -105,8 +113,12 @@ void light(vec3 eyePosition)
 
 void main()
 {
+#ifdef QX_EYE_SPACE
     vec4 eyePosition = uVMatrix * (uWMatrix * vec4(aPosition, 1.0));
     gl_Position = uPMatrix * eyePosition;
+#else
+    gl_Position = uPVWMatrix * vec4(aPosition, 1.0);
+#endif
 #ifdef QX_FOG
     vFog = fogAmount(-eyePosition.z);
 #endif

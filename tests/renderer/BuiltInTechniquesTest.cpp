@@ -343,6 +343,12 @@ TEST(BuiltInTechniques, OpenGlEs2ProgramsCompileAndMatchTheirPasses)
             const std::string& source =
                 stage == "vert" ? program->getVertexSource() : program->getFragmentSource();
             for (const auto& [uniform, type] : glslang.declared(stage, source, "uniform")) {
+                // The back end makes the one product from the pass's three matrices.
+                if (uniform == "uPVWMatrix") {
+                    for (const char* matrix : {"uPMatrix", "uVMatrix", "uWMatrix"})
+                        EXPECT_GE(parameters->getValueIndex(matrix), 0) << uniform << " needs " << matrix;
+                    continue;
+                }
                 const bool sampler = type.starts_with("sampler");
                 EXPECT_GE(sampler ? parameters->getSamplerIndex(uniform) : parameters->getValueIndex(uniform), 0)
                     << uniform;

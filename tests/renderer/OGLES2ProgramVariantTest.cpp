@@ -1,6 +1,6 @@
-// The OpenGL ES 2 renderer's program variants (compiled without the alpha test, fog or colour matrix while the
-// pass's states leave them nothing to do) against the full programs: the same state sets drawn both ways on
-// Mesa through a headless EGL context must give the same pixels, within 1 of 255.
+// The OpenGL ES 2 renderer's program variants (compiled without the alpha test, fog, colour matrix, lighting or
+// eye-space matrices while the pass's states leave them nothing to do) against the full programs: the same state
+// sets drawn both ways on Mesa through a headless EGL context must give the same pixels, within 1 of 255.
 #include "support/EglDevice.h"
 #include "support/ImageCompare.h"
 #include "support/TestFiles.h"
@@ -14,6 +14,8 @@
 #include "renderer/QxAlphaState.h"
 #include "renderer/QxFogState.h"
 #include "renderer/QxIndexBuffer.h"
+#include "renderer/QxLightState.h"
+#include "renderer/QxLightingState.h"
 #include "renderer/QxRenderingTechniqueLibrary.h"
 #include "renderer/QxShaderParameters.h"
 #include "renderer/QxShaderValue.h"
@@ -74,11 +76,23 @@ struct Settings
     float fogDensity = -1.0f;
     // The colour matrix written into the pass's parameters, when given.
     const float* colorMatrix = nullptr;
+    // A lighting state with one light when set; a state without lights when false.
+    const bool* light = nullptr;
+    // Projection, view and world matrices (16 floats each) written into the parameters, when given.
+    const float (*matrices)[16] = nullptr;
 };
 
 const float scIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 // Column-major: red and green swapped, blue halved, alpha kept.
 const float scTint[16] = {0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 1};
+const bool scOn = true;
+const bool scOff = false;
+// Column-major: a perspective projection (60 degrees, 0.5 to 10), a view 2 back from the square and a world
+// turning it by 30 degrees about z, shrinking it to 0.8 and moving it right.
+const float scMatrices[3][16] = {
+    {1.7320508f, 0, 0, 0, 0, 1.7320508f, 0, 0, 0, 0, -1.1052632f, -1, 0, 0, -1.0526316f, 0},
+    {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -2, 1},
+    {0.6928203f, 0.4f, 0, 0, -0.4f, 0.6928203f, 0, 0, 0, 0, 0.8f, 0, 0.1f, 0, 0, 1}};
 
 void apply(QxStateSet& set, const Settings& settings)
 {
@@ -98,6 +112,29 @@ void apply(QxStateSet& set, const Settings& settings)
         fog->setDensity(settings.fogDensity);
         fog->setColor(QxVec4f(0.9f, 0.1f, 0.6f, 1.0f));
         set.setFogState(fog.get());
+    }
+    if (settings.light) {
+        QxRefPtr<QxLightingState> lighting(new QxLightingState);
+        if (*settings.light) {
+            // From the upper right, in front of the square.
+            QxRefPtr<QxLightState> light(new QxLightState);
+            light->setPosition(QxVec4f(0.5f, 0.5f, 1.0f, 0.0f));
+            light->setAmbient(QxVec4f(0.3f, 0.2f, 0.1f, 1.0f));
+            light->setDiffuse(QxVec4f(0.9f, 0.8f, 0.7f, 1.0f));
+            lighting->setLight(0, light.get());
+        }
+        set.setLightingState(lighting.get());
+    }
+    if (settings.matrices) {
+        QxShaderParameters* parameters = set.getShaderParameters();
+        const char* const names[3] = {"uPMatrix", "uVMatrix", "uWMatrix"};
+        for (int i = 0; i < 3; ++i) {
+            const int index = parameters->getValueIndex(names[i]);
+            ASSERT_GE(index, 0);
+            QxRefPtr<QxShaderValue> matrix(new QxShaderValue(QxShaderValue::eCT_Float4x4));
+            matrix->setFloats(settings.matrices[i], 16);
+            parameters->setValue(index, matrix.get());
+        }
     }
     if (settings.colorMatrix) {
         QxShaderParameters* parameters = set.getShaderParameters();
@@ -226,6 +263,12 @@ TEST(OGLES2ProgramVariants, EachVariantDrawsWhatTheFullProgramDraws)
         {"tinting colour matrix", "flat", {false, -1.0f, -1.0f, scTint}, true},
         {"everything on", "alphaTested", {true, 0.3f, 0.5f, scTint}, false},
         {"fog and cutting alpha test", "alphaTested", {true, 0.6f, 0.9f, scIdentity}, true},
+        {"one product of the three matrices",
+         "textured",
+         {false, -1.0f, -1.0f, nullptr, nullptr, scMatrices},
+         true},
+        {"lit without lights", "flatLit", {false, -1.0f, -1.0f, nullptr, &scOff, scMatrices}, true},
+        {"lit by one light", "flatLit", {false, -1.0f, -1.0f, nullptr, &scOn, scMatrices}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mName);

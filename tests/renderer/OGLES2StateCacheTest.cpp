@@ -254,3 +254,154 @@ TEST(OGLES2StateCache, UniformsAreUploadedOnlyWhenTheirObjectOrVersionChanged)
     EXPECT_EQ(uploads(second.get()), (Log{"glUseProgram 3", "glUniform4fv uTint 1,0.5,0.25,1"}));
     EXPECT_EQ(uploads(first.get()), (Log{"glUseProgram 3", "glUniform1f uScale 4"}));
 }
+
+namespace {
+
+// Whether GL blends at the frame's first draw, from the blend switches logged before it (off at the start).
+bool blendsAtDraw(const Log& log)
+{
+    bool blending = false;
+    for (const std::string& line : log) {
+        if (line.rfind("glDraw", 0) == 0)
+            return blending;
+        if (line == "glEnable GL_BLEND")
+            blending = true;
+        else if (line == "glDisable GL_BLEND")
+            blending = false;
+    }
+    ADD_FAILURE() << "nothing drawn";
+    return blending;
+}
+
+} // namespace
+
+// A pass blending by source alpha draws without blending where its program takes the vertex alpha, every vertex
+// is opaque and every value scaling that alpha keeps it at 1; whatever breaks one of these keeps blending, also
+// when it changes between frames.
+TEST(OGLES2StateCache, OpaqueVertexColoursDrawWithoutBlending)
+{
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    // Column-major: red and green swapped, alpha kept.
+    const float swap[16] = {0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    // Alpha taken from red.
+    const float redAlpha[16] = {1, 0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0};
+    const std::string fromVertex = "#define QX_ALPHA_FROM_VERTEX\nQX_COLOR_MATRIX";
+    struct Case
+    {
+        const char* name;
+        std::string fragment;
+        int usage;
+        uint8_t alpha;
+        float layerAlpha;
+        const float* colorMatrix;
+        bool blends;
+    };
+    const Case cases[] = {
+        {"opaque", fromVertex, QxGraphicsBuffer::eUsageStatic, 255, 1.0f, identity, false},
+        {"opaque through a colour matrix keeping alpha", fromVertex, QxGraphicsBuffer::eUsageStatic, 255, 1.0f,
+         swap, false},
+        {"one vertex translucent", fromVertex, QxGraphicsBuffer::eUsageStatic, 254, 1.0f, identity, true},
+        {"layer alpha below 1", fromVertex, QxGraphicsBuffer::eUsageStatic, 255, 0.5f, identity, true},
+        {"colour matrix making alpha", fromVertex, QxGraphicsBuffer::eUsageStatic, 255, 1.0f, redAlpha, true},
+        {"program not saying where alpha comes from", "QX_COLOR_MATRIX", QxGraphicsBuffer::eUsageStatic, 255, 1.0f,
+         identity, true},
+        {"vertices in memory", fromVertex, QxGraphicsBuffer::eUsageMemory, 255, 1.0f, identity, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct Vertex
+        {
+            float position[3];
+            uint8_t colour[4];
+        };
+        const Vertex corners[3] = {
+            {{0, 0, 0}, {10, 20, 30, 255}}, {{1, 0, 0}, {40, 50, 60, c.alpha}}, {{0, 1, 0}, {70, 80, 90, 255}}};
+        QxRefPtr<QxVertexBuffer> buffer = vertices("P3fC4b", 3, c.usage, corners);
+        QxRefPtr<QxRenderingTechnique> made = technique(
+            "opaque",
+            {{"uLayerAlpha", QxShaderValue::eCT_Float1, {c.layerAlpha}},
+             {"uAlpha", QxShaderValue::eCT_Float1, {1.0f}},
+             {"uCMatrix", QxShaderValue::eCT_Float4x4, std::vector<float>(c.colorMatrix, c.colorMatrix + 16)}},
+            {}, "vertex", c.fragment);
+        QxStateSet* set = made->getPassStateSet(0);
+        QxBlendState* blend = set->editBlendState();
+        blend->setEnabled(true);
+        blend->setSrcBlend(QxBlendState::eSRC_SRC_ALPHA);
+        blend->setDstBlend(QxBlendState::eDST_ONE_MINUS_SRC_ALPHA);
+        QxRefPtr<QxRenderBatch> batch =
+            DrawTestSupport::batch(geometry(QxGeometry::eTriangles, buffer.get()).get(), made.get());
+        RecordedBackEnd backEnd;
+        EXPECT_EQ(blendsAtDraw(backEnd.draw(batch.get())), c.blends);
+        if (c.blends)
+            continue;
+        // The layer fading out blends again from the next frame, and blending stops when it is back.
+        QxShaderValue* layerAlpha = set->getShaderParameters()->getValue(0);
+        const float half = 0.5f, one = 1.0f;
+        layerAlpha->setFloats(&half, 1);
+        EXPECT_TRUE(blendsAtDraw(backEnd.draw(batch.get())));
+        layerAlpha->setFloats(&one, 1);
+        EXPECT_FALSE(blendsAtDraw(backEnd.draw(batch.get())));
+        // A translucent vertex written into the buffer counts from its upload.
+        reinterpret_cast<Vertex*>(buffer->getData()->getData())[2].colour[3] = 128;
+        backEnd.mRenderer.update(buffer.get());
+        EXPECT_TRUE(blendsAtDraw(backEnd.draw(batch.get())));
+    }
+}
+
+// Tiles of one technique, each its own instance with its own world matrix, drawn one after another: the first
+// applies the state set, the others set only the world matrix and their vertices. A tile whose state changes
+// between frames leaves the run, and the next tile brings the run's state back.
+TEST(OGLES2StateCache, ARunOfOneStateSetSetsOnlyWhatDiffersPerDraw)
+{
+    QxRefPtr<QxRenderingTechnique> shared =
+        technique("tiles", {{"uWMatrix", QxShaderValue::eCT_Float4x4, std::vector<float>(16, 0.0f)},
+                            {"uTint", QxShaderValue::eCT_Float4, {1.0f, 0.5f, 0.25f, 1.0f}}});
+    shared->getPassStateSet(0)->editDepthState()->setEnabled(true);
+    shared->getPassStateSet(0)->editBlendState()->setEnabled(false);
+    std::vector<QxRefPtr<QxRenderBatch>> tiles;
+    for (int tile = 0; tile < 3; ++tile) {
+        QxRefPtr<QxVertexBuffer> buffer = vertices("P3f", 3, QxGraphicsBuffer::eUsageStatic);
+        tiles.push_back(
+            DrawTestSupport::batch(geometry(QxGeometry::eTriangles, buffer.get()).get(), shared.get()));
+        QxShaderParameters* parameters = pass(tiles.back().get())->getShaderParameters();
+        const std::vector<float> world(16, float(tile + 1));
+        parameters->editValue(0)->setFloats(world.data(), 16);
+    }
+    RecordedBackEnd backEnd;
+    // The draws of one frame, each with the calls made for it.
+    const auto frame = [&] {
+        backEnd.mRenderer.startFrame(nullptr);
+        std::vector<Log> draws;
+        for (const QxRefPtr<QxRenderBatch>& tile : tiles) {
+            backEnd.mGL.clear();
+            backEnd.mRenderer.renderItem(tile.get());
+            draws.push_back(backEnd.mGL.lines({"glUseProgram", "glUniform1i", "glUniform1f", "glUniform4fv",
+                                               "glUniformMatrix4fv", "glEnable", "glDisable", "glBlendFunc",
+                                               "glDepthFunc", "glDepthMask", "glBindBuffer", "glDrawArrays"}));
+        }
+        backEnd.mRenderer.endFrame();
+        return draws;
+    };
+    const Log perDraw = {"glUniformMatrix4fv uWMatrix", "glBindBuffer GL_ARRAY_BUFFER 2",
+                         "glDrawArrays GL_TRIANGLES 0 3"};
+    frame();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const std::vector<Log> draws = frame();
+        ASSERT_EQ(draws.size(), 3u);
+        EXPECT_EQ(draws[0].front(), "glUseProgram 3");
+        for (int tile = 1; tile < 3; ++tile) {
+            Log expected = perDraw;
+            expected[1] = "glBindBuffer GL_ARRAY_BUFFER " + std::to_string(tile + 4);
+            EXPECT_EQ(draws[tile], expected) << "tile " << tile;
+        }
+    }
+    // The middle tile starts blending: it switches blending on, the last tile off again.
+    QxStateSet* middle = pass(tiles[1].get());
+    middle->editBlendState()->setEnabled(true);
+    const std::vector<Log> draws = frame();
+    EXPECT_EQ(draws[1], (Log{"glEnable GL_BLEND", "glUniformMatrix4fv uWMatrix", "glBindBuffer GL_ARRAY_BUFFER 5",
+                             "glDrawArrays GL_TRIANGLES 0 3"}));
+    EXPECT_EQ(draws[2], (Log{"glDisable GL_BLEND", "glUniformMatrix4fv uWMatrix", "glBindBuffer GL_ARRAY_BUFFER 6",
+                             "glDrawArrays GL_TRIANGLES 0 3"}));
+}

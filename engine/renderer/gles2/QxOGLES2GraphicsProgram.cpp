@@ -27,26 +27,48 @@ QxOGLES2Renderer& backEnd(QxRenderer* renderer)
     return *static_cast<QxOGLES2Renderer*>(renderer);
 }
 
-// By feature bit.
-const char* const scFeatureNames[] = {"QX_ALPHA_TEST", "QX_FOG", "QX_COLOR_MATRIX"};
+// By feature bit, the features the back end defines.
+const char* const scFeatureNames[] = {"QX_ALPHA_TEST", "QX_FOG", "QX_COLOR_MATRIX", "QX_EYE_SPACE"};
+constexpr unsigned scDefinedCount = 4;
+// The line by which a text compiles lighting in.
+const std::string scLightingDefine = "#define QX_LIGHTING";
+
+// Where the text defines lighting: at a line of exactly the define; npos when nowhere from `from` on.
+size_t findLightingDefine(const std::string& text, size_t from = 0)
+{
+    for (size_t at = text.find(scLightingDefine, from); at != std::string::npos;
+         at = text.find(scLightingDefine, at + 1)) {
+        const size_t end = at + scLightingDefine.size();
+        if ((at == 0 || text[at - 1] == '\n') && (end == text.size() || text[end] == '\n' || text[end] == '\r'))
+            return at;
+    }
+    return std::string::npos;
+}
 
 unsigned mentionedFeatures(const QxGraphicsProgram& program)
 {
     unsigned mentioned = 0;
-    for (unsigned bit = 0; bit < 3; ++bit)
+    for (unsigned bit = 0; bit < scDefinedCount; ++bit)
         if (program.getVertexSource().find(scFeatureNames[bit]) != std::string::npos ||
             program.getFragmentSource().find(scFeatureNames[bit]) != std::string::npos)
             mentioned |= 1u << bit;
+    if (findLightingDefine(program.getVertexSource()) != std::string::npos ||
+        findLightingDefine(program.getFragmentSource()) != std::string::npos)
+        mentioned |= QxOGLES2GraphicsProgram::eLighting;
     return mentioned;
 }
 
-// The source with a define of each feature, after its #version line when it starts with one.
-std::string withDefines(const std::string& source, unsigned features)
+// The source with a define of each feature the back end defines, after its #version line when it starts with
+// one, and without its lighting define when lighting is not asked for.
+std::string withDefines(std::string source, unsigned features)
 {
-    if (features == 0)
+    if (!(features & QxOGLES2GraphicsProgram::eLighting))
+        for (size_t at = findLightingDefine(source); at != std::string::npos; at = findLightingDefine(source, at))
+            source.erase(at, scLightingDefine.size());
+    if ((features & ~unsigned(QxOGLES2GraphicsProgram::eLighting)) == 0)
         return source;
     std::string defines;
-    for (unsigned bit = 0; bit < 3; ++bit)
+    for (unsigned bit = 0; bit < scDefinedCount; ++bit)
         if (features & (1u << bit))
             defines += std::string("#define ") + scFeatureNames[bit] + "\n";
     size_t at = 0;
@@ -76,6 +98,8 @@ QxOGLES2GraphicsProgram::QxOGLES2GraphicsProgram(QxRenderer* renderer, const QxG
     }
     mSupported = mentionedFeatures(*program);
     features &= mSupported;
+    mFeatures = features;
+    mAlphaFromVertex = fragmentSource.find("#define QX_ALPHA_FROM_VERTEX") != std::string::npos;
     mVertexShader = std::make_unique<QxOGLES2Shader>(renderer, withDefines(vertexSource, features),
                                                      GL_VERTEX_SHADER, "vertex shader");
     mFragmentShader = std::make_unique<QxOGLES2Shader>(renderer, withDefines(fragmentSource, features),
@@ -116,6 +140,12 @@ QxOGLES2GraphicsProgram::QxOGLES2GraphicsProgram(QxRenderer* renderer, const QxG
             mValueLocations[i] = gl.glGetUniformLocation(mName, name.c_str());
     mUploaded.resize(mValueLocations.size());
     mUploadedVersions.assign(mValueLocations.size(), 0);
+    if ((mSupported & eEyeSpace) && !(features & eEyeSpace)) {
+        mProductLocation = gl.glGetUniformLocation(mName, "uPVWMatrix");
+        const char* const matrices[3] = {"uPMatrix", "uVMatrix", "uWMatrix"};
+        for (int i = 0; i < 3; ++i)
+            mMatrixIndices[i] = parameters ? parameters->getValueIndex(matrices[i]) : -1;
+    }
     const int samplers = parameters ? parameters->getSamplerCount() : 0;
     mSamplerLocations.assign(static_cast<size_t>(samplers), -1);
     for (int i = samplers - 1; i >= 0; --i)
@@ -201,6 +231,52 @@ void QxOGLES2GraphicsProgram::enable(QxRenderer* renderer, const QxGraphicsProgr
         mUploadedVersions[i] = value->getVersion();
         upload(*value, mValueLocations[i]);
     }
+    if (mProductLocation != -1)
+        uploadProduct(*parameters);
+}
+
+void QxOGLES2GraphicsProgram::uploadProduct(const QxShaderParameters& parameters)
+{
+    QxShaderValue* matrices[3];
+    for (int i = 0; i < 3; ++i) {
+        matrices[i] = mMatrixIndices[i] >= 0 ? parameters.getValue(mMatrixIndices[i]) : nullptr;
+        // A matrix the parameters lack leaves the uniform at GL's zero, as it leaves the full program's.
+        if (!matrices[i] || matrices[i]->getKind() != QxShaderValue::eCT_Float4x4)
+            return;
+    }
+    const auto changed = [&](int i) {
+        return matrices[i] != mProductFrom[i].get() || matrices[i]->getVersion() != mProductVersions[i];
+    };
+    const bool projectionView = changed(0) || changed(1);
+    if (!projectionView && !changed(2))
+        return;
+    for (int i = 0; i < 3; ++i) {
+        mProductFrom[i] = matrices[i];
+        mProductVersions[i] = matrices[i]->getVersion();
+    }
+    // Column-major, as GL reads them; in double, so that the one product rounds no worse than the three the
+    // full program makes in float.
+    const auto multiply = [](const double* a, const float* b, double* out) {
+        for (int column = 0; column < 4; ++column)
+            for (int row = 0; row < 4; ++row) {
+                double sum = 0.0;
+                for (int k = 0; k < 4; ++k)
+                    sum += a[k * 4 + row] * b[column * 4 + k];
+                out[column * 4 + row] = sum;
+            }
+    };
+    if (projectionView) {
+        double projection[16];
+        for (int i = 0; i < 16; ++i)
+            projection[i] = matrices[0]->getFloats()[i];
+        multiply(projection, matrices[1]->getFloats(), mProjectionView);
+    }
+    double product[16];
+    multiply(mProjectionView, matrices[2]->getFloats(), product);
+    float uploaded[16];
+    for (int i = 0; i < 16; ++i)
+        uploaded[i] = static_cast<float>(product[i]);
+    backEnd(mRenderer).gl().glUniformMatrix4fv(mProductLocation, 1, GL_FALSE, uploaded);
 }
 
 void QxOGLES2GraphicsProgram::upload(const QxShaderValue& value, int location) const

@@ -29,7 +29,10 @@ public:
     // Drops every record of the texture's back-end object (it is being deleted).
     void forgetTexture(const QxOGLES2Texture* texture);
 
+    // GL's blend switch, and what the pass being drawn asked for: a draw whose every fragment has alpha 1
+    // draws with blending off, as blending it over the target by its alpha would keep it unchanged.
     bool mBlendEnabled = false;
+    bool mBlendWanted = false;
     GLenum mBlendSrc = GL_SRC_ALPHA;
     GLenum mBlendDst = GL_ONE_MINUS_SRC_ALPHA;
     bool mCullEnabled = true;
@@ -55,6 +58,9 @@ public:
     GLuint mCurrentProgramName = 0;
     // Whether the pass being drawn has a linked program in use; a pass without one draws nothing.
     bool mPassProgramReady = false;
+    // Whether the pass's fragments take the vertex colour's alpha unchanged, with a blend function that then
+    // leaves the source as it is where that alpha is 1.
+    bool mPassAlphaFromVertex = false;
     // The unit last passed to glActiveTexture; -1 until one was.
     int mActiveTextureUnit = -1;
     // A texture (or no texture, deliberately) is bound on the unit.

@@ -286,6 +286,8 @@ void QxOGLES2Renderer::clearBuffers(unsigned int mask)
 void QxOGLES2Renderer::setBlendState(const QxBlendState* state)
 {
     QxOGLES2RenderState& s = *mState;
+    // A draw whose fragments are opaque may switch GL's blending off again (switchBlending).
+    s.mBlendWanted = state->isEnabled();
     if (!state->isEnabled()) {
         if (s.mBlendEnabled) {
             mGL->glDisable(GL_BLEND);
@@ -419,6 +421,23 @@ void QxOGLES2Renderer::setWireState(const QxWireState* state)
 
 // ---- Drawing ---------------------------------------------------------------------------------------------
 
+void QxOGLES2Renderer::switchBlending(const QxVertexBuffer* vertices)
+{
+    QxOGLES2RenderState& s = *mState;
+    const QxOGLES2VertexBuffer* object = s.mCurrentVertexBuffer;
+    const bool opaque = s.mPassAlphaFromVertex && object && object->getBuffer() == vertices &&
+                        object->hasOpaqueColors() && (s.mBlendSrc == GL_SRC_ALPHA || s.mBlendSrc == GL_ONE) &&
+                        (s.mBlendDst == GL_ONE_MINUS_SRC_ALPHA || s.mBlendDst == GL_ZERO);
+    const bool blend = s.mBlendWanted && !opaque;
+    if (blend != s.mBlendEnabled) {
+        s.mBlendEnabled = blend;
+        if (blend)
+            mGL->glEnable(GL_BLEND);
+        else
+            mGL->glDisable(GL_BLEND);
+    }
+}
+
 void QxOGLES2Renderer::drawGeometry(const QxGeometry* geometry)
 {
     const QxVertexBuffer* vertices = geometry ? geometry->getVertexBuffer() : nullptr;
@@ -437,6 +456,7 @@ void QxOGLES2Renderer::drawGeometry(const QxGeometry* geometry)
     if (mState->mWire)
         type = type == QxGeometry::eTriangleStrip ? QxGeometry::eLineStrip : QxGeometry::eLines;
     const GLenum mode = scModes[type];
+    switchBlending(vertices);
 
     const QxOGLES2VertexBuffer* vertexObject = mState->mCurrentVertexBuffer;
     const int vertexCount = vertexObject && vertexObject->getBuffer() == vertices ? vertexObject->getVertexCount()

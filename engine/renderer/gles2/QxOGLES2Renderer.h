@@ -143,6 +143,9 @@ public:
 
 private:
     void applyRenderState();
+    // Switches GL's blending for a draw of the vertices: as the pass asked, but off where the draw's fragments
+    // are all opaque and the blend function would keep them as they are.
+    void switchBlending(const QxVertexBuffer* vertices);
 
     static std::atomic<long long> msCreated[eGLObjectKindCount];
     static std::atomic<long long> msDeleted[eGLObjectKindCount];

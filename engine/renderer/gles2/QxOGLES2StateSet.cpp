@@ -156,6 +156,8 @@ void QxOGLES2StateSet::build(const QxStateSet& stateSet)
     };
 
     mColorMatrixIndex = indexOf("uCMatrix");
+    mLayerAlphaIndex = indexOf("uLayerAlpha");
+    mAlphaIndex = indexOf("uAlpha");
     mFeaturesKnown = false;
     mColorMatrixSeen = false;
     const int lineWidth = indexOf("uLineWidth");
@@ -239,6 +241,7 @@ void QxOGLES2StateSet::enable(QxRenderer* renderer, const QxStateSet* stateSet)
         backend.setClearState(clear);
 
     state.mPassProgramReady = false;
+    state.mPassAlphaFromVertex = false;
     const QxGraphicsProgram* program = stateSet->getProgram();
     if (!program)
         return;
@@ -276,35 +279,47 @@ void QxOGLES2StateSet::enable(QxRenderer* renderer, const QxStateSet* stateSet)
     if (used)
         used->enable(renderer, program, parameters);
     state.mPassProgramReady = used && used->isLinked() && state.mCurrentProgram == used;
+    state.mPassAlphaFromVertex = state.mPassProgramReady && alphaFromVertex(*used);
 
     applySamplers(backend);
 }
 
 unsigned QxOGLES2StateSet::features()
 {
-    QxShaderValue* const values[3] = {mValues[eAlphaTest].get(), mValues[eFogDensity].get(),
-                                      mColorMatrixIndex >= 0 ? mParameters->getValue(mColorMatrixIndex) : nullptr};
+    QxShaderValue* const values[scFeatureValueCount] = {
+        mValues[eAlphaTest].get(), mValues[eFogDensity].get(),
+        mColorMatrixIndex >= 0 ? mParameters->getValue(mColorMatrixIndex) : nullptr, mValues[eNumLights].get()};
     bool changed = !mFeaturesKnown;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < scFeatureValueCount; ++i)
         changed = changed || values[i] != mFeatureValues[i].get() ||
                   (values[i] && values[i]->getVersion() != mFeatureVersions[i]);
     if (!changed)
         return mFeatures;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < scFeatureValueCount; ++i) {
         mFeatureValues[i] = values[i];
         mFeatureVersions[i] = values[i] ? values[i]->getVersion() : 0;
     }
     mFeaturesKnown = true;
 
-    // Without a value a uniform keeps GL's zero: no alpha test, no fog, but a zero colour matrix, which the
-    // full program applies.
+    // Without a value a uniform keeps GL's zero: no alpha test, no fog, no lights, but a zero colour matrix,
+    // which the full program applies.
+    const auto positive = [](const QxShaderValue* value) {
+        int integer = 0;
+        if (!value || value->getByteSize() < static_cast<int>(sizeof integer))
+            return false;
+        std::memcpy(&integer, value->getData(), sizeof integer);
+        return integer > 0;
+    };
     unsigned features = 0;
+    // The alpha test's flag is tested against 0 by the program.
     if (const QxShaderValue* test = values[0]; test && test->getByteSize() >= static_cast<int>(sizeof(int))) {
         int on = 0;
         std::memcpy(&on, test->getData(), sizeof on);
         if (on != 0)
             features |= QxOGLES2GraphicsProgram::eAlphaTest;
     }
+    if (positive(values[3]))
+        features |= QxOGLES2GraphicsProgram::eLighting;
     if (const QxShaderValue* density = values[1];
         density && density->getKind() == QxShaderValue::eCT_Float1 && density->getFloats()[0] > 0.0f)
         features |= QxOGLES2GraphicsProgram::eFog;
@@ -315,8 +330,31 @@ unsigned QxOGLES2StateSet::features()
     mColorMatrixSeen = mColorMatrixSeen || !identity;
     if (mColorMatrixSeen)
         features |= QxOGLES2GraphicsProgram::eColorMatrix;
+    if (features & (QxOGLES2GraphicsProgram::eFog | QxOGLES2GraphicsProgram::eLighting))
+        features |= QxOGLES2GraphicsProgram::eEyeSpace;
     mFeatures = features;
     return features;
+}
+
+bool QxOGLES2StateSet::alphaFromVertex(const QxOGLES2GraphicsProgram& program) const
+{
+    if (!program.takesAlphaFromVertex())
+        return false;
+    // A value the parameters lack leaves GL's zero in the uniform: a transparent fragment.
+    const auto one = [this](int index) {
+        const QxShaderValue* value = index >= 0 ? mParameters->getValue(index) : nullptr;
+        return value && value->getKind() == QxShaderValue::eCT_Float1 && value->getFloats()[0] == 1.0f;
+    };
+    if (!one(mLayerAlphaIndex) || !one(mAlphaIndex))
+        return false;
+    if (!(program.getFeatures() & QxOGLES2GraphicsProgram::eColorMatrix))
+        return true;
+    // The matrix's last row (column-major) gives alpha: it must keep alpha and take nothing from the colour.
+    const QxShaderValue* matrix = mColorMatrixIndex >= 0 ? mParameters->getValue(mColorMatrixIndex) : nullptr;
+    if (!matrix || matrix->getKind() != QxShaderValue::eCT_Float4x4)
+        return false;
+    const float* m = matrix->getFloats();
+    return m[3] == 0.0f && m[7] == 0.0f && m[11] == 0.0f && m[15] == 1.0f;
 }
 
 void QxOGLES2StateSet::applyMaterial(QxMaterialState& material)

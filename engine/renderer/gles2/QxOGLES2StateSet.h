@@ -6,6 +6,7 @@
 #include "renderer/QxLightingState.h"
 #include "renderer/QxMaterialState.h"
 
+class QxOGLES2GraphicsProgram;
 class QxOGLES2Renderer;
 class QxShaderParameters;
 class QxShaderValue;
@@ -62,11 +63,17 @@ private:
     QxRefPtr<QxShaderValue> mMaterialSet[QxMaterialState::eBoundValueCount];
     QxRefPtr<QxShaderValue> mLightSet[QxLightingState::mscMaxLights][QxLightState::eBoundValueCount];
     QxRefPtr<QxTextureSampler> mSpotSet[QxLightingState::mscMaxLights];
-    // The values the features were last worked out from (alpha test, fog density, colour matrix) and their
-    // versions then.
+    // Whether the used program's fragments are opaque where the vertex colours are, with the pass's values.
+    bool alphaFromVertex(const QxOGLES2GraphicsProgram& program) const;
+
+    // The values the features were last worked out from (alpha test, fog density, colour matrix, light count)
+    // and their versions then.
+    static constexpr int scFeatureValueCount = 4;
     int mColorMatrixIndex = -1;
-    QxRefPtr<QxShaderValue> mFeatureValues[3];
-    int mFeatureVersions[3] = {};
+    int mLayerAlphaIndex = -1;
+    int mAlphaIndex = -1;
+    QxRefPtr<QxShaderValue> mFeatureValues[scFeatureValueCount];
+    int mFeatureVersions[scFeatureValueCount] = {};
     unsigned mFeatures = 0;
     bool mFeaturesKnown = false;
     // Once a colour matrix other than the identity has been seen, the set keeps the matrix in its program:

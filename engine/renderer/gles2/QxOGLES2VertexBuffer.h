@@ -25,8 +25,15 @@ public:
     const unsigned char* getBase() const;
     // Vertices the buffer holds in full.
     int getVertexCount() const;
+    // Whether every vertex's colour has alpha 1 as GL reads it, as of the last fill: known for GL buffers
+    // only (vertices left in memory may change at any time), false without a colour.
+    bool hasOpaqueColors() const { return mOpaqueColors; }
 
 private:
+    // Reads the colours' alphas of the engine buffer's bytes.
+    void scanColors();
+
     const QxVertexBuffer* mBuffer;
     unsigned mName = 0;
+    bool mOpaqueColors = false;
 };
