@@ -12,10 +12,12 @@
 #include "renderer/QxShaderParameters.h"
 #include "renderer/QxShaderValue.h"
 #include "renderer/QxStateSet.h"
+#include "renderer/QxTexture2D.h"
 #include "renderer/QxTextureSampler.h"
 #include "renderer/QxVertexBuffer.h"
 #include "renderer/QxVertexFormat.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -96,5 +98,20 @@ public:
 private:
     QxRecordingRenderer& mRenderer;
 };
+
+// A 4 x 4 opaque texture, each texel (i, j) of its own colour (j from the bottom), so that a picture's
+// texels can be worked out exactly: (40 + 60 i, 40 + 60 j, 255 - 35 (i + j), 255).
+inline QxRefPtr<QxTexture2D> checkerTexture()
+{
+    QxRefPtr<QxTexture2D> made(new QxTexture2D(QxGraphicsTexture::eRGBA8888, 4, 4, 1));
+    uint8_t* out = made->getData()->getData();
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i) {
+            const uint8_t texel[4] = {uint8_t(40 + 60 * i), uint8_t(40 + 60 * j), uint8_t(255 - 35 * (i + j)),
+                                      255};
+            std::memcpy(out + (j * 4 + i) * 4, texel, 4);
+        }
+    return made;
+}
 
 } // namespace DrawTestSupport

@@ -11,6 +11,8 @@
 #include "support/ImageCompare.h"
 #include "support/TestFiles.h"
 
+#include "renderer/DrawTestSupport.h"
+
 #include "application/loading/QxResourceAccessHolder.h"
 #include "application/loading/QxResourceAccessRegistry.h"
 #include "camera/QxCamera2.h"
@@ -112,20 +114,6 @@ private:
     QxCamera2 mCamera;
 };
 
-// The 4 x 4 texture of the picture: texel (i, j), j from the bottom.
-QxRefPtr<QxTexture2D> checker()
-{
-    QxRefPtr<QxTexture2D> made(new QxTexture2D(QxGraphicsTexture::eRGBA8888, 4, 4, 1));
-    uint8_t* out = made->getData()->getData();
-    for (int j = 0; j < 4; ++j)
-        for (int i = 0; i < 4; ++i) {
-            const uint8_t texel[4] = {uint8_t(40 + 60 * i), uint8_t(40 + 60 * j), uint8_t(255 - 35 * (i + j)),
-                                      255};
-            std::memcpy(out + (j * 4 + i) * 4, texel, 4);
-        }
-    return made;
-}
-
 // Texels taken whole, so that the picture can be worked out exactly: the caller's instance carries the
 // sampling of its markers.
 void sampleNearest(QxRenderingTechniqueInstance* instance)
@@ -170,7 +158,7 @@ TEST_P(MarkerPixels, MarkerQuadsAndARibbonAlongALinePathMatchTheirPicture)
     REQUIRE_BACK_END(GetParam());
     MarkerScene scene(GetParam());
     ASSERT_TRUE(scene.ready());
-    QxRefPtr<QxTexture2D> texture = checker();
+    QxRefPtr<QxTexture2D> texture = DrawTestSupport::checkerTexture();
     QxMarkerPrograms programs;
     QxRenderBinRegistry bins;
     bins.addBin("scene", new QxUnsortedRenderBin());

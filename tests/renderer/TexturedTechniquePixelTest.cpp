@@ -34,20 +34,6 @@ constexpr int scSize = 128;
 constexpr int scThreshold = 2;
 constexpr double scFraction = 0.004;
 
-// 4 x 4 opaque texels, each of its own colour.
-QxRefPtr<QxTexture2D> checker()
-{
-    QxRefPtr<QxTexture2D> made(new QxTexture2D(QxGraphicsTexture::eRGBA8888, 4, 4, 1));
-    uint8_t* out = made->getData()->getData();
-    for (int j = 0; j < 4; ++j)
-        for (int i = 0; i < 4; ++i) {
-            const uint8_t texel[4] = {uint8_t(40 + 60 * i), uint8_t(40 + 60 * j), uint8_t(255 - 35 * (i + j)),
-                                      255};
-            std::memcpy(out + (j * 4 + i) * 4, texel, 4);
-        }
-    return made;
-}
-
 // A square from 16 to 112 (scene units, one a pixel) with texture coordinates 0 to 1, as a fan; of format
 // "P3fT02f", or "P3fT02fC4b" with an orange vertex colour.
 QxRefPtr<QxGeometry> square(const std::string& formatText)
@@ -106,7 +92,7 @@ std::vector<platform::Image> drawQuads(BackEnd backEnd, const std::vector<Case>&
             break;
         }
         QxShaderParameters* parameters = instance->getPassStateSet(0)->getShaderParameters();
-        QxRefPtr<QxTexture2D> texture = checker();
+        QxRefPtr<QxTexture2D> texture = DrawTestSupport::checkerTexture();
         parameters->editSampler(0)->setTexture(texture.get());
         parameters->editValue(parameters->getValueIndex("uDiffuseMatrix"))->setFloats(c.mDiffuseMatrix, 16);
         QxRefPtr<QxGeometry> quad = square(c.mFormat);
