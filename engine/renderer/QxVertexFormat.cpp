@@ -5,6 +5,8 @@
 #include "renderer/QxRenderer.h"
 
 #include <cstdarg>
+#include <cstdint>
+#include <cstring>
 
 // The format text and the type sizes are the archive's element layout; the semantics must mean the same.
 static_assert(QxVertexFormat::eNone == int(QxElementLayout::eNone) &&
@@ -100,4 +102,35 @@ const QxVertexFormat::Attribute* QxVertexFormat::findAttribute(int semantic, int
         if (mAttributes[i].mSemantic == semantic && mAttributes[i].mIndex == secondaryIndex)
             return &mAttributes[i];
     return nullptr;
+}
+
+bool QxVertexFormat::hasOpaqueColors(const unsigned char* bytes, size_t size) const
+{
+    const Attribute* color = findAttribute(eColor, 0);
+    if (!color || color->mOffset < 0 || mStride <= 0)
+        return false;
+    const int type = color->mType;
+    if (type <= 0 || type > 12)
+        return false;
+    // A missing alpha component reads 1.
+    if ((type - 1) % 4 + 1 < 4)
+        return true;
+    if (type != 4 && type != 12)
+        return false;
+    const int64_t alphaOffset = color->mOffset + (type == 4 ? 3 : 3 * static_cast<int64_t>(sizeof(float)));
+    const int64_t alphaSize = type == 4 ? 1 : static_cast<int64_t>(sizeof(float));
+    if (alphaOffset + alphaSize > mStride || (size > 0 && !bytes))
+        return false;
+    const unsigned char* at = bytes + alphaOffset;
+    for (int64_t end = alphaOffset + alphaSize; end <= static_cast<int64_t>(size); end += mStride, at += mStride) {
+        if (type == 4 && *at != 255)
+            return false;
+        if (type == 12) {
+            float alpha = 0.0f;
+            std::memcpy(&alpha, at, sizeof alpha);
+            if (alpha != 1.0f)
+                return false;
+        }
+    }
+    return true;
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/QxRefCounted.h"
 
+#include <cstddef>
 #include <string>
 
 class QxGraphicsObject;
@@ -67,6 +68,10 @@ public:
     // The first attribute of that semantic and secondary index, or null.
     const Attribute* findAttribute(int semantic, int secondaryIndex = 0) const;
     int getStride() const { return mStride; }
+    // Whether every vertex colour (secondary index 0) in the `size` bytes at `bytes`, laid out in this format,
+    // has alpha 1 as the back ends read it: always for colours of fewer than four components, at 255 for
+    // four unsigned bytes, at 1.0 for four floats. False for any other colour type, and without a colour.
+    bool hasOpaqueColors(const unsigned char* bytes, size_t size) const;
 
     // The back-end object of the renderer that realised the format; null until then.
     QxGraphicsObject* getRealised() const { return mRealised; }

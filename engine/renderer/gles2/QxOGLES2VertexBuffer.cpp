@@ -7,7 +7,6 @@
 #include "renderer/gles2/QxOGLES2Renderer.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -78,39 +77,11 @@ void QxOGLES2VertexBuffer::upload(QxRenderer* renderer)
 
 void QxOGLES2VertexBuffer::scanColors()
 {
-    mOpaqueColors = false;
-    const QxVertexFormat* format = mBuffer->getFormat();
-    const QxVertexFormat::Attribute* color = format ? format->findAttribute(QxVertexFormat::eColor) : nullptr;
-    const QxDataBuffer* data = mBuffer->getData();
-    if (!color || !data || !data->getData() || format->getStride() <= 0 || color->mOffset < 0)
-        return;
     // Read as GL reads them: with the format's stride, over the vertices the draws may reach.
-    const int64_t stride = format->getStride();
-    const int64_t bytes = byteSize(*mBuffer);
-    // Three components leave alpha at 1; of four, the normalised bytes and the floats are read here.
-    const int type = color->mType;
-    if (type == 3 || type == 11) {
-        mOpaqueColors = true;
-        return;
-    }
-    if (type != 4 && type != 12)
-        return;
-    const int64_t alphaOffset = color->mOffset + (type == 4 ? 3 : 3 * static_cast<int64_t>(sizeof(float)));
-    const int64_t alphaSize = type == 4 ? 1 : static_cast<int64_t>(sizeof(float));
-    if (alphaOffset + alphaSize > stride)
-        return;
-    const unsigned char* at = data->getData() + alphaOffset;
-    for (int64_t end = alphaOffset + alphaSize; end <= bytes; end += stride, at += stride) {
-        if (type == 4 && *at != 255)
-            return;
-        if (type == 12) {
-            float alpha = 0.0f;
-            std::memcpy(&alpha, at, sizeof alpha);
-            if (alpha != 1.0f)
-                return;
-        }
-    }
-    mOpaqueColors = true;
+    const QxVertexFormat* format = mBuffer->getFormat();
+    const QxDataBuffer* data = mBuffer->getData();
+    mOpaqueColors = format && data && data->getData() &&
+                    format->hasOpaqueColors(data->getData(), static_cast<size_t>(byteSize(*mBuffer)));
 }
 
 const unsigned char* QxOGLES2VertexBuffer::getBase() const

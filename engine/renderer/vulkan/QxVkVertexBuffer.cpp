@@ -7,43 +7,6 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
-// Whether the colour of every one of `count` vertices of `format` in `bytes` (`size` of them) has alpha 1.
-// Colours of fewer than four components read alpha 1; four unsigned bytes need 255, four floats 1.0; other
-// types, and vertices past the bytes (drawn with zeros), are not taken for opaque.
-bool colorsAreOpaque(const QxVertexFormat* format, const unsigned char* bytes, size_t size, int count)
-{
-    const QxVertexFormat::Attribute* colour = format ? format->findAttribute(QxVertexFormat::eColor, 0) : nullptr;
-    if (!colour)
-        return true;
-    const int stride = format->getStride();
-    const int typeSize = QxVertexFormat::getTypeSize(colour->mType);
-    if (colour->mOffset < 0 || stride <= 0 || typeSize == 0 || colour->mOffset + typeSize > stride)
-        return false;
-    const int components = (colour->mType - 1) % 4 + 1;
-    if (components < 4)
-        return true;
-    if (colour->mType != 4 && colour->mType != 12)
-        return false;
-    if (count < 0 || !bytes || size_t(count) * size_t(stride) > size)
-        return false;
-    const size_t alphaOffset = size_t(colour->mOffset) + (colour->mType == 4 ? 3 : 3 * sizeof(float));
-    for (int i = 0; i < count; ++i) {
-        const unsigned char* alpha = bytes + size_t(i) * size_t(stride) + alphaOffset;
-        float value = 1.0f;
-        if (colour->mType == 4)
-            value = *alpha == 255 ? 1.0f : 0.0f;
-        else
-            std::memcpy(&value, alpha, sizeof value);
-        if (value != 1.0f)
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
 QxVkVertexBuffer::QxVkVertexBuffer(QxVkRenderer* renderer, const QxVertexBuffer* buffer)
     : QxVkObject(renderer), mVertexBuffer(buffer)
 {
@@ -79,8 +42,12 @@ void QxVkVertexBuffer::init()
     if (copied > 0)
         std::memcpy(target, data->getData(), copied);
     std::memset(target + copied, 0, mSize - copied);
-    mOpaqueColors = colorsAreOpaque(mVertexBuffer->getFormat(), copied > 0 ? data->getData() : nullptr, copied,
-                                    mVertexBuffer->getNbVertices());
+    // Vertices past the engine buffer's bytes are drawn with zeros, so they are not opaque.
+    const QxVertexFormat* format = mVertexBuffer->getFormat();
+    const int count = mVertexBuffer->getNbVertices();
+    const size_t whole = format && count > 0 ? size_t(count) * size_t(std::max(format->getStride(), 0)) : 0;
+    mOpaqueColors = !format || !format->findAttribute(QxVertexFormat::eColor, 0) ||
+                    (whole <= copied && format->hasOpaqueColors(copied > 0 ? data->getData() : nullptr, whole));
     if (!context.createBuffer(mSize, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT,
                               VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, mBuffer, mMemory)) {
         cleanup();
