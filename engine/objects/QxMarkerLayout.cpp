@@ -114,14 +114,14 @@ bool QxMarkerLayout::hasPendingWork() const
 {
     if (!mSizePolicy)
         return false;
-    // Only the single-line layout reads and clears the size policy's change: a multiline point would
-    // otherwise stay awake for good, and every idle tick walk every one of them.
+    // Every policy clears the size policy's change once it has laid the markers out for it: a new rectangle
+    // or policy wakes the next update with the camera still, and a multiline point then rests again.
     switch (mSizePolicy->getSizePolicy()) {
     case QxEngine::eFixedRectangleMultiline:
-        return mNeedsLayout;
+        return mNeedsLayout || mSizePolicy->isChanged();
     case QxEngine::eRectangleMultiline:
         // Words that did not fit flow the same way again until the camera moves.
-        return mFirstLayout;
+        return mFirstLayout || mSizePolicy->isChanged();
     default:
         return mPositionsDirty || mSizePolicy->isChanged();
     }
@@ -324,7 +324,10 @@ void QxMarkerLayout::layoutMultiline(QxSpatial::CallbackType type, QxNode& node,
         return;
     }
     QxCamera2* camera = visitor ? visitor->getCamera() : nullptr;
-    if (type != QxSpatial::eUpdateCallback || !camera || !(camera->hasChanged() || mNeedsLayout))
+    if (type != QxSpatial::eUpdateCallback || !camera)
+        return;
+    takeSizePolicyChange();
+    if (!(camera->hasChanged() || mNeedsLayout))
         return;
 
     // 0.06 times the distance from the camera to the ground plane along the view.
@@ -335,8 +338,11 @@ void QxMarkerLayout::layoutMultiline(QxSpatial::CallbackType type, QxNode& node,
     if (std::isfinite(scale) && scale > 0.0f)
         placed = flow.flow(words, scale, mSizePolicy->getBoundingRectWidth(), mSizePolicy->getBoundingRectHeight(),
                            mWordGap);
-    if (!mFirstLayout && flow == mLastLayout)
+    if (!mFirstLayout && flow == mLastLayout) {
+        // A new rectangle that flows the words as the last one did.
+        mNeedsLayout = mNeedsLayout && placed < words.size();
         return;
+    }
     mFirstLayout = false;
     if (placed < words.size()) {
         hideChildren(node);
@@ -355,7 +361,10 @@ void QxMarkerLayout::layoutFixedMultiline(QxSpatial::CallbackType type, QxNode& 
         setRectangleBound(node);
         return;
     }
-    if (type != QxSpatial::eUpdateCallback || !mNeedsLayout)
+    if (type != QxSpatial::eUpdateCallback)
+        return;
+    takeSizePolicyChange();
+    if (!mNeedsLayout)
         return;
 
     const std::vector<QxVec2f> words = measureWords(node);
@@ -407,5 +416,16 @@ void QxMarkerLayout::layoutFixedMultiline(QxSpatial::CallbackType type, QxNode& 
             visitor->setChanged();
         return;
     }
+    // Words hidden under a rectangle without room show again under one with room.
+    if (showChildren(node) && visitor)
+        visitor->setChanged();
     applyFlow(node, flow, scale);
+}
+
+void QxMarkerLayout::takeSizePolicyChange()
+{
+    if (!mSizePolicy->isChanged())
+        return;
+    mNeedsLayout = true;
+    mSizePolicy->setChanged(false);
 }

@@ -24,11 +24,13 @@ class QxStackedElement;
 //   rectangle, which the point's scale callback turns into the point's scale.
 // - eRectangleMultiline: the words (one marker per word) flowed into centred lines inside the rectangle, at
 //   a scale of 0.06 times the camera's distance to the ground plane z = 0 along its view; laid out again
-//   whenever the camera changed, and all hidden (cull mode eCullInactive) while they do not all fit. A view
-//   that never meets the ground plane (direction z of 0, or pointing away from the plane) has no scale:
-//   the words are hidden then too, which is where shrinking the view towards the horizon leads anyway.
-// - eFixedRectangleMultiline: the words flowed into lines and shrunk until they all fit the rectangle, once.
-//   A rectangle that no scale can fill (such as the default -1 x -1) ends the search with the words hidden.
+//   whenever the camera, the rectangle or the policy changed, and all hidden (cull mode eCullInactive) while
+//   they do not all fit. A view that never meets the ground plane (direction z of 0, or pointing away from
+//   the plane) has no scale: the words are hidden then too, which is where shrinking the view towards the
+//   horizon leads anyway.
+// - eFixedRectangleMultiline: the words flowed into lines and shrunk until they all fit the rectangle, once,
+//   and again when the rectangle or the policy changes. A rectangle that no scale can fill (such as the
+//   default -1 x -1) ends the search with the words hidden.
 //
 // The update pass (type eUpdateCallback) moves the children; the bound pass (eUpdateBoundCallback) gives
 // the layout node its bound, which the anchor transformer above it measures. The word sizes of the
@@ -45,7 +47,8 @@ public:
 
     void notifyUpdateBound(QxSpatial::CallbackType type, QxSpatial* spatial, QxNodeVisitor* visitor) override;
     void notifyUpdate(QxSpatial::CallbackType type, QxSpatial* spatial, QxUpdateVisitor* visitor) override;
-    // Child bounds that change dirty the node; the multiline policies otherwise wait for the camera.
+    // Child bounds that change dirty the node; the multiline policies otherwise wait for the camera, a new
+    // rectangle or a new policy.
     bool hasPendingWork() const override;
 
     // The gap between two markers of one line, relative to the tallest marker's half height.
@@ -62,6 +65,8 @@ private:
     void relayout(QxSpatial::CallbackType type, QxNode& node, QxUpdateVisitor* visitor);
     void layoutMultiline(QxSpatial::CallbackType type, QxNode& node, QxUpdateVisitor* visitor);
     void layoutFixedMultiline(QxSpatial::CallbackType type, QxNode& node, QxUpdateVisitor* visitor);
+    // A new rectangle or policy since the multiline policies last laid out: they flow the words again.
+    void takeSizePolicyChange();
     // The bound of both multiline policies: the rectangle, centred on the node's origin.
     void setRectangleBound(QxNode& node) const;
     // Width and height of each child as first measured, in child order.

@@ -52,8 +52,10 @@
 #include "renderer/QxTexture2D.h"
 #include "renderer/QxTextureBinding.h"
 #include "scene/QxBoundingBox.h"
+#include "scene/QxCullMode.h"
 #include "scene/QxEngineLayer.h"
 #include "scene/QxHostedLayerPrivate.h"
+#include "scene/QxIntContext.h"
 #include "scene/QxLayer.h"
 #include "scene/QxLayerDescriptor.h"
 #include "scene/QxLayerManager.h"
@@ -1020,6 +1022,70 @@ TEST_F(PointTest, EveryPolicyRestsOnceLaidOutWithItsWordsShownOrHidden)
              spatial = spatial == layout ? nullptr : child(spatial)) {
             EXPECT_FALSE(spatial->hasUpdateWork()) << spatial->getName();
             EXPECT_FALSE(spatial->hasDescendantUpdateWork()) << spatial->getName();
+        }
+        point->setLayer(nullptr, true);
+    }
+}
+
+// A new rectangle or a switch to a multiline policy flows the words again at the next update, with the
+// camera still: the words' lines, and whether they show, follow each change; the layout rests after it.
+TEST_F(PointTest, MultilineWordsFlowAgainForANewRectangleOrPolicyWithTheCameraStill)
+{
+    REQUIRE_LABEL_FONT(QX_TEST_FONT);
+    ASSERT_TRUE(loadFont());
+    viewer().getTextLabelManager()->setDeferredRendering(false);
+    viewer().updateProjection(400, 400);
+    lookDownAtTheMarkers();
+    // Lines: a word left of or under the one before it starts a line. 0: the words are hidden.
+    const auto linesOf = [&](const QxEngine::QxRefPtr<QxPoint>& point) {
+        QxNode& layout = layoutOf(point);
+        int lines = 1;
+        for (int i = 0; i < static_cast<int>(layout.getNumChildren()); ++i) {
+            QxSpatialContext* cull = contextOf(*layout.getChild(i), "cull");
+            if (cull && cull->asIntContext() && cull->asIntContext()->getValue() == eCullInactive)
+                return 0;
+            if (i > 0 && layout.getChild(i)->getLocalTransform().getTranslation().x() <=
+                             layout.getChild(i - 1)->getLocalTransform().getTranslation().x())
+                ++lines;
+        }
+        return lines;
+    };
+    struct Step
+    {
+        QxEngine::QxSizePolicy policy;
+        float width, height;
+        int lines;
+    };
+    const QxEngine::QxSizePolicy fixed = QxEngine::eFixedRectangleMultiline;
+    const QxEngine::QxSizePolicy scaled = QxEngine::eRectangleMultiline;
+    // The first step makes the point; each next one changes it.
+    const std::vector<std::vector<Step>> cases = {
+        {{fixed, 100, 1, 1}, {fixed, 1, 100, 3}, {fixed, 0, 0, 0}, {fixed, 100, 1, 1}},
+        {{scaled, 0.01f, 0.01f, 0}, {scaled, 1000, 10000, 1}, {fixed, 1000, 10000, 3}, {scaled, 0.01f, 0.01f, 0}},
+    };
+    for (const std::vector<Step>& steps : cases) {
+        QxEngine::QxRefPtr<QxPointDescriptor> descriptor = pointWith({text("Level two east")});
+        descriptor->mSizePolicy = steps[0].policy;
+        descriptor->mBoundingRectWidth = steps[0].width;
+        descriptor->mBoundingRectHeight = steps[0].height;
+        QxEngine::QxRefPtr<QxPoint> point = make(descriptor);
+        ASSERT_TRUE(point);
+        ASSERT_EQ(layoutOf(point).getNumChildren(), 3u);
+        point->setLayer(markers, true);
+        for (int i = 0; i < 4; ++i)
+            viewer().update();
+        for (size_t i = 0; i < steps.size(); ++i) {
+            const Step& step = steps[i];
+            SCOPED_TRACE(testing::Message()
+                         << "policy " << step.policy << ", rectangle " << step.width << " x " << step.height);
+            if (i > 0) {
+                point->setBoundingRect(step.width, step.height);
+                EXPECT_TRUE(point->setSizePolicy(step.policy));
+                viewer().update();
+            }
+            EXPECT_EQ(linesOf(point), step.lines);
+            viewer().update();
+            EXPECT_FALSE(layoutOf(point).hasUpdateWork()) << "the layout rests";
         }
         point->setLayer(nullptr, true);
     }
