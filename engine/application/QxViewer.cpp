@@ -58,6 +58,7 @@
 #include "renderer/QxUnsortedRenderBin.h"
 #include "renderer/traversal/QxCullVisitor.h"
 #include "scene/QxCullMode.h"
+#include "scene/QxGlobalSettings.h"
 #include "scene/QxIViewerListener.h"
 #include "scene/QxIntContext.h"
 #include "scene/QxLayerRegistry.h"
@@ -646,6 +647,9 @@ bool QxViewer::update()
         mSceneRoot->isContextDirty()) {
         statistics->startTimer(QxStatisticsRecord::eCullVisitor);
         mCullVisitor->setCullingEnabled(true);
+        const QxGlobalSettings* settings = QxGlobalSettings::instance();
+        mCullVisitor->setRecordingDebugBounds(settings &&
+                                              settings->isEnabled(QxGlobalSettings::eDrawDebugVisuals));
         mCullVisitor->reset(false);
         mSceneRoot->accept(*mCullVisitor);
         mCullVisitor->flush();

@@ -5,13 +5,27 @@
 #include "renderer/QxRenderNode.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace {
 
-std::int32_t zIndexOf(const QxDepthSortedRenderBin::QxRenderBinItem& item)
+// The float's bits mapped to an unsigned integer in the same order (a number, not NaN: the cull's depths
+// never are).
+std::uint32_t orderedBits(float value)
 {
-    return item.mVisual->getDrawZIndex();
+    // -0 and +0 compare equal and must stay equal.
+    if (value == 0.0f)
+        value = 0.0f;
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+    return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+}
+
+// Ordered as (z-index, depth) in ascending order.
+std::uint64_t sortKeyOf(const QxDepthSortedRenderBin::QxRenderBinItem& item)
+{
+    const std::uint32_t zIndex = std::uint32_t(item.mVisual->getDrawZIndex()) ^ 0x80000000u;
+    return (std::uint64_t(zIndex) << 32) | orderedBits(item.mDepth);
 }
 
 } // namespace
@@ -56,16 +70,23 @@ void QxDepthSortedRenderBin::reset()
 
 void QxDepthSortedRenderBin::sort()
 {
-    if (mSortMode == eFrontToBack)
-        std::sort(mItems.begin(), mItems.end(), [](const QxRenderBinItem& a, const QxRenderBinItem& b) {
-            const std::int32_t za = zIndexOf(a), zb = zIndexOf(b);
-            return za < zb || (za == zb && a.mDepth < b.mDepth);
-        });
-    else
-        std::sort(mItems.begin(), mItems.end(), [](const QxRenderBinItem& a, const QxRenderBinItem& b) {
-            const std::int32_t za = zIndexOf(a), zb = zIndexOf(b);
-            return za > zb || (za == zb && a.mDepth > b.mDepth);
-        });
+    // The z-indices read once per item rather than once per comparison, and light records moved instead of
+    // the items. Each comparison answers as one of the pairs of the items would, so the sort puts items of
+    // equal keys in the same order as sorting the items themselves did.
+    mKeys.clear();
+    mKeys.reserve(mItems.size());
+    const bool backToFront = mSortMode == eBackToFront;
+    for (std::size_t i = 0; i < mItems.size(); ++i) {
+        const std::uint64_t key = sortKeyOf(mItems[i]);
+        mKeys.push_back({backToFront ? ~key : key, std::uint32_t(i)});
+    }
+    std::sort(mKeys.begin(), mKeys.end(), [](const SortKey& a, const SortKey& b) { return a.mKey < b.mKey; });
+    mSorted.clear();
+    mSorted.reserve(mItems.size());
+    for (const SortKey& key : mKeys)
+        mSorted.push_back(std::move(mItems[key.mIndex]));
+    mItems.swap(mSorted);
+    mSorted.clear();
 }
 
 void QxDepthSortedRenderBin::draw(QxDrawList& drawList)

@@ -46,8 +46,18 @@ public:
     const std::vector<QxRenderBinItem>& getItems() const { return mItems; }
 
 private:
+    // One item's place in the sort: its z-index and depth in one integer that orders as the pair does.
+    struct SortKey
+    {
+        std::uint64_t mKey;
+        std::uint32_t mIndex;
+    };
+
     void sort();
 
     SortMode mSortMode;
     std::vector<QxRenderBinItem> mItems;
+    // The sort's working storage, kept from frame to frame.
+    std::vector<SortKey> mKeys;
+    std::vector<QxRenderBinItem> mSorted;
 };

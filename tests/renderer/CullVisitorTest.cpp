@@ -339,7 +339,7 @@ TEST(CullVisitor, CullingClearsTheContextFlagsOfWhatItVisits)
     EXPECT_TRUE(scene.root->isContextDirty());
 }
 
-TEST(CullVisitor, TaggedGroupsRecordTheirBoundsForInspection)
+TEST(CullVisitor, TaggedGroupsRecordTheirBoundsForInspectionWhenAsked)
 {
     CullScene scene;
     QxNode* parent = scene.group(scene.root.get(), "parent");
@@ -350,8 +350,13 @@ TEST(CullVisitor, TaggedGroupsRecordTheirBoundsForInspection)
     for (const char* tag : {"debuglocalupdatebounds", "debugupdatebounds", "debuglocalbounds",
                             "debugparentlocalbounds", "debugworldbounds"})
         group->setTag(scene.tags.getOrCreateTag(tag), true);
+    // Off by default: every point carries one of these tags, and the frames that show no debug bounds must
+    // not pay for copying them.
     scene.frame();
+    EXPECT_TRUE(scene.cull.getDebugBounds().empty());
 
+    scene.cull.setRecordingDebugBounds(true);
+    scene.frame();
     const auto& records = scene.cull.getDebugBounds();
     ASSERT_EQ(records.size(), 5u);
     // Each record's bound, carried by its transform, lies around the visual in the world.

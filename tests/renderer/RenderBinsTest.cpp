@@ -171,6 +171,43 @@ TEST(DepthSortedRenderBin, OrdersByZIndexThenByDepthAlongTheView)
     }
 }
 
+// Many visuals share their z-index and depth (the points of a map, labels at one spot): the bin puts
+// them in the order sorting its items by the pair of keys gives, in both modes, with enough items for the
+// sort to partition rather than only insert.
+TEST(DepthSortedRenderBin, EqualKeysComeOutAsSortingTheItemsByTheirKeysDoes)
+{
+    CameraAtOrigin view;
+    for (const auto mode : {QxDepthSortedRenderBin::eBackToFront, QxDepthSortedRenderBin::eFrontToBack}) {
+        QxRefPtr<QxDepthSortedRenderBin> bin(new QxDepthSortedRenderBin(mode));
+        std::vector<QxRefPtr<QxVisual>> visuals;
+        std::srand(7);
+        for (int i = 0; i < 300; ++i) {
+            const float depth = float(std::rand() % 7 - 2) * 1.5f;
+            visuals.push_back(visualAt("v" + std::to_string(i), QxVec3f(0, 0, -depth), std::rand() % 3 - 1));
+            bin->add(visuals.back().get(), &view.camera);
+        }
+        // The same items, as a plain sort of the (visual, depth) pairs orders them: once for the draw, and
+        // again for the picking that follows it.
+        auto expectedItems = bin->getItems();
+        const bool backToFront = mode == QxDepthSortedRenderBin::eBackToFront;
+        const auto sortAndName = [backToFront, &expectedItems] {
+            std::sort(expectedItems.begin(), expectedItems.end(), [backToFront](const auto& a, const auto& b) {
+                const std::int32_t za = a.mVisual->getDrawZIndex(), zb = b.mVisual->getDrawZIndex();
+                return backToFront ? za > zb || (za == zb && a.mDepth > b.mDepth)
+                                   : za < zb || (za == zb && a.mDepth < b.mDepth);
+            });
+            Names names;
+            for (const auto& item : expectedItems)
+                names.push_back(QxSpatial::fromRenderNode(item.mVisual.get())->getName());
+            return names;
+        };
+        QxDrawList queue;
+        bin->draw(queue);
+        EXPECT_EQ(namesOf(queue), sortAndName()) << "mode " << mode;
+        EXPECT_EQ(namesOf(*bin), sortAndName()) << "mode " << mode << ": picking sorts again";
+    }
+}
+
 TEST(DepthSortedRenderBin, DepthIsTakenWhenAddedAlongTheCameraDirection)
 {
     QxCamera2 camera(true);

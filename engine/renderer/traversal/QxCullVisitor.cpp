@@ -148,7 +148,8 @@ bool QxCullVisitor::enterNode(QxNode& node)
     }
     if (const QxRenderContext* context = node.getRenderContext())
         mRenderContexts.push(*context);
-    recordDebugBounds(node);
+    if (mRecordingDebugBounds)
+        recordDebugBounds(node);
     return true;
 }
 

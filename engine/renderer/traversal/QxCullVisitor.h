@@ -40,6 +40,10 @@ public:
     // test. Cull modes still apply.
     void setCullingEnabled(bool enabled) { mCullingEnabled = enabled; }
     bool isCullingEnabled() const { return mCullingEnabled; }
+    // Off by default: the bounds of the groups tagged for debugging are recorded only for a frame that
+    // shows them. Every point carries such a tag, and copying its bound each frame is not free.
+    void setRecordingDebugBounds(bool recording) { mRecordingDebugBounds = recording; }
+    bool isRecordingDebugBounds() const { return mRecordingDebugBounds; }
 
     // Empties the debug records and the render queue (keeping its storage). Unless keepFrame: rebuilds the
     // frustum from the camera, resets every bin and restarts the depth range.
@@ -70,7 +74,8 @@ public:
         QxRefPtr<QxBound> mBound;
         QxTransform mTransform;
     };
-    // The bounds recorded since the last reset for the groups tagged for it; nothing draws them.
+    // The bounds recorded since the last reset for the groups tagged for it, while recording is on; nothing
+    // draws them.
     const std::vector<DebugBound>& getDebugBounds() const { return mDebugBounds; }
     const QxCullFrustum& getFrustum() const { return mFrustum; }
     const QxRenderContextStack& getRenderContexts() const { return mRenderContexts; }
@@ -100,4 +105,5 @@ private:
     QxSpatialTag mDebugParentLocalBoundsTag;
     QxSpatialTag mDebugWorldBoundsTag;
     bool mCullingEnabled = true;
+    bool mRecordingDebugBounds = false;
 };
