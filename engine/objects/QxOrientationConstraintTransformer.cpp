@@ -5,6 +5,7 @@
 #include "scene/QxSpatialCallback.h"
 #include "scene/QxUpdateVisitor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -34,6 +35,56 @@ QxQuatf rotationOf(const float angles[3])
     const QxQuatf pitch = normalized(QxQuatf(-std::sin(angles[1] / 2.0f), 0.0f, 0.0f, std::cos(angles[1] / 2.0f)));
     const QxQuatf roll = normalized(QxQuatf(0.0f, std::sin(angles[2] / 2.0f), 0.0f, std::cos(angles[2] / 2.0f)));
     return roll * pitch * heading;
+}
+
+// The camera's angles, pitch measured from the horizontal.
+QxVec3f cameraAngles(const QxCamera2& camera)
+{
+    QxVec3f euler = camera.getOrientation().toEulerAngles(4);
+    euler[1] = std::numbers::pi_v<float> / 2.0f - euler[1];
+    return euler;
+}
+
+bool sameBits(const QxVec3f& a, const QxVec3f& b)
+{
+    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+}
+
+// With every constraint 0 or 2 the rotation is a function of the camera's axes alone, the same for every
+// point of a map that turns them alike: a frame computes it once, not once per point. One entry, keyed on
+// the exact axes and constraints, so that a hit gives the very rotation a computation would.
+struct CameraShare
+{
+    QxVec3f mRight;
+    QxVec3f mDirection;
+    QxVec3f mUp;
+    std::int32_t mConstraints[3] = {-1, -1, -1};
+    QxQuatf mRotation;
+    bool mValid = false;
+};
+
+const QxQuatf& cameraRotation(const QxCamera2& camera, const std::int32_t constraints[3])
+{
+    thread_local CameraShare share;
+    const QxVec3f right = camera.getRight(), direction = camera.getDirection(), up = camera.getUp();
+    if (share.mValid && sameBits(share.mRight, right) && sameBits(share.mDirection, direction) &&
+        sameBits(share.mUp, up) && std::equal(constraints, constraints + 3, share.mConstraints))
+        return share.mRotation;
+    const QxVec3f euler = cameraAngles(camera);
+    float angles[3] = {0.0f, 0.0f, 0.0f};
+    QxQuatf rotation;
+    for (int i = 0; i < 3; ++i) {
+        if (constraints[i] == 2)
+            angles[i] = euler[i];
+        rotation = rotationOf(angles);
+    }
+    share.mRight = right;
+    share.mDirection = direction;
+    share.mUp = up;
+    std::copy(constraints, constraints + 3, share.mConstraints);
+    share.mRotation = rotation;
+    share.mValid = true;
+    return share.mRotation;
 }
 
 } // namespace
@@ -100,10 +151,17 @@ bool QxOrientationConstraintTransformer::update(const QxTransform& world, QxTran
         const QxVec3f direction = camera->getDirection(), up = camera->getUp();
         mLastDirection = direction;
         mLastUp = up;
-        QxVec3f euler = camera->getOrientation().toEulerAngles(4);
-        euler[1] = std::numbers::pi_v<float> / 2.0f - euler[1];
-
         const std::int32_t constraints[3] = {mConstraints.mHeading, mConstraints.mPitch, mConstraints.mRoll};
+        const bool cameraOnly =
+            std::all_of(constraints, constraints + 3, [](std::int32_t c) { return c == 0 || c == 2; });
+        if (cameraOnly) {
+            mTransform.makeIdentity();
+            mTransform.setRotation(cameraRotation(*camera, constraints));
+            mDirty = false;
+            transform = transform * mTransform;
+            return true;
+        }
+        const QxVec3f euler = cameraAngles(*camera);
         // The axis each angle turns about, and the camera's reference for a half turn about it.
         const QxVec3f axes[3] = {QxVec3f(1.0f, 0.0f, 0.0f), QxVec3f(0.0f, 1.0f, 0.0f), QxVec3f(0.0f, 0.0f, 1.0f)};
         const QxVec3f references[3] = {up.cross(direction), up, direction};
