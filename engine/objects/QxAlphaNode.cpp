@@ -66,6 +66,7 @@ void QxAlphaNode::setRamp(QxVisibilityRampFunction* ramp)
     delete mRamp;
     mRamp = ramp;
     mUpdatePending = true;
+    mAlphaKnown = false;
     wakeUpdatePass();
 }
 
@@ -73,6 +74,7 @@ void QxAlphaNode::setVerticalDistanceOnly(bool verticalOnly)
 {
     mVerticalDistanceOnly = verticalOnly;
     mUpdatePending = true;
+    mAlphaKnown = false;
     wakeUpdatePass();
 }
 
@@ -83,6 +85,7 @@ void QxAlphaNode::collectDrawables(QxSpatial& node)
     for (const QxRefPtr<QxVisual>& visual : collect.getVisuals())
         mDrawables.emplace_back(visual.get());
     mDrawablesChanged = true;
+    mAlphaKnown = false;
     wakeUpdatePass();
 }
 
@@ -149,12 +152,20 @@ bool QxAlphaNode::show(QxSpatial& spatial)
 
 bool QxAlphaNode::writeAlpha(float alpha)
 {
+    // A camera moving through the plateau of the ramp gives the same opacity frame after frame: every batch
+    // already holds it, and walking them all for each point would cost more than the rest of its update.
+    if (mAlphaKnown && alpha == mKnownAlpha)
+        return false;
     bool written = false;
+    bool complete = true;
     for (const QxRefPtr<QxSpatial>& drawable : mDrawables) {
         QxVisual* visual = drawable->asVisual();
         QxModel* model = visual ? visual->getModel() : nullptr;
-        if (!model)
+        if (!model) {
+            // One given a model later must still receive the opacity.
+            complete = complete && !visual;
             continue;
+        }
         for (const QxRefPtr<QxRenderBatch>& batch : model->getRenderBatches()) {
             QxRenderingTechniqueInstance* technique = batch ? batch->getTechnique() : nullptr;
             if (!technique || technique->getNbPasses() < 1)
@@ -174,5 +185,7 @@ bool QxAlphaNode::writeAlpha(float alpha)
             written = true;
         }
     }
+    mAlphaKnown = complete;
+    mKnownAlpha = alpha;
     return written;
 }

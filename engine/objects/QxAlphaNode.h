@@ -56,4 +56,8 @@ private:
     bool mDrawablesChanged = false;
     bool mVerticalDistanceOnly = false;
     bool mUpdatePending = true;
+    // The opacity every drawable's batches were last given; forgotten when the drawables or the way the
+    // opacity is measured change.
+    float mKnownAlpha = 1.0f;
+    bool mAlphaKnown = false;
 };

@@ -196,14 +196,23 @@ QxTransform operator*(const QxTransform& a, const QxTransform& b)
         return a;
     QxTransform r;
     if (a.isRSMatrix() && b.isRSMatrix() && a.isUniformScale()) {
-        float s = a.getScale()[0];
-        r.setRotation(a.getRotation() * b.getRotation());
-        r.setTranslation(QxTransform::transformPoint(a.getRotation(), b.getTranslation()) * s +
-                         a.getTranslation());
-        if (b.isUniformScale())
-            r.setScale(s * b.getScale()[0]);
-        else
-            r.setScale(b.getScale() * s);
+        // What setRotation, setTranslation and setScale would leave, one after the other from the identity
+        // (each part that would leave the identity unchanged is skipped), composed once instead of three
+        // times: world transforms are multiplied for every moving node of every frame.
+        const float s = a.getScale()[0];
+        const QxMatrix4f rotation = a.getRotation() * b.getRotation();
+        const QxVec3f translation =
+            QxTransform::transformPoint(a.getRotation(), b.getTranslation()) * s + a.getTranslation();
+        const bool uniform = b.isUniformScale();
+        const QxVec3f scale = uniform ? QxVec3f::filled(s * b.getScale()[0]) : b.getScale() * s;
+        const bool keepsRotation = !(rotation == QxMatrix4f());
+        const bool keepsTranslation = keepsRotation || !(translation == QxVec3f());
+        const bool keepsScale = keepsTranslation || !(scale == QxVec3f(1.0f, 1.0f, 1.0f));
+        if (!keepsScale)
+            return r;
+        r.setStoredParts(false, true, uniform || (scale[0] == scale[1] && scale[1] == scale[2]),
+                         keepsRotation ? rotation : QxMatrix4f(), keepsTranslation ? translation : QxVec3f(),
+                         scale);
         return r;
     }
     QxMatrix4f ma = a.isRSMatrix() ? QxTransform::scaleAxes(a.getRotation(), a.getScale()) : a.getRotation();

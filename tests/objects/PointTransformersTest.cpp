@@ -19,6 +19,7 @@
 #include <functional>
 #include <numbers>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -267,6 +268,50 @@ TEST(OrientationConstraintTransformer, RollFlipTurnsAPointSeenFromBehindHalfAbou
         expectNear(QxTransform::transformVector(m, QxVec3f(0, 1, 0)), QxVec3f(0, 1, 0), c.what);
         expectNear(QxTransform::transformVector(m, QxVec3f(0, 0, 1)), QxVec3f(0, 0, sign), c.what);
     }
+}
+
+// Points under one camera share the rotation it gives them, but only those placed alike: one turned over by
+// its parent is seen from the front where the other is seen from behind, whichever of them came first.
+TEST(OrientationConstraintTransformer, PointsTurnedDifferentlyUnderOneCameraKeepTheirOwnRollFlip)
+{
+    QxSpatialTagMap tags;
+    QxCamera2 camera(true);
+    QxUpdateVisitor visitor(tags, &camera);
+    orient(camera, QxVec3f(0, 0.6f, 0.8f), QxVec3f(0, 0.8f, -0.6f));
+    QxTransform upright = translated(QxVec3f(1, 2, 3));
+    QxTransform overturned = translated(QxVec3f(4, 5, 6));
+    overturned.setRotation(QxQuatf(0, 1, 0, 0)); // half a turn about y: its z axis points down
+    struct Case
+    {
+        const char* what;
+        const QxTransform* world;
+        float sign;
+    };
+    const Case cases[] = {{"upright", &upright, -1.0f},
+                          {"overturned", &overturned, 1.0f},
+                          {"upright again", &upright, -1.0f},
+                          {"another upright one", &upright, -1.0f}};
+    std::vector<QxMatrix4f> uprightRotations, overturnedRotations;
+    for (const Case& c : cases) {
+        QxOrientationConstraintTransformer rollOnly;
+        rollOnly.setConstraints(QxEngine::QxOrientationConstraints{0, 0, 1});
+        QxTransform transform;
+        EXPECT_TRUE(rollOnly.update(*c.world, transform, &visitor, false, false)) << c.what;
+        expectNear(QxTransform::transformVector(transform.getMatrix(), QxVec3f(1, 0, 0)), QxVec3f(c.sign, 0, 0),
+                   c.what);
+    }
+    // Following heading and pitch too, the flip is the one difference between the two.
+    for (const Case& c : cases) {
+        QxOrientationConstraintTransformer step;
+        step.setConstraints(QxEngine::QxOrientationConstraints{2, 2, 1});
+        QxTransform following;
+        EXPECT_TRUE(step.update(*c.world, following, &visitor, false, false)) << c.what;
+        (c.world == &upright ? uprightRotations : overturnedRotations).push_back(following.getMatrix());
+    }
+    ASSERT_EQ(uprightRotations.size(), 3u);
+    EXPECT_TRUE(uprightRotations[1] == uprightRotations[0] && uprightRotations[2] == uprightRotations[0]);
+    expectNear(QxTransform::transformVector(overturnedRotations[0], QxVec3f(1, 0, 0)),
+               -QxTransform::transformVector(uprightRotations[0], QxVec3f(1, 0, 0)), "flipped about y");
 }
 
 TEST(OrientationConstraintTransformer, FollowingEveryAxisTurnsThePointsFaceToTheCamera)

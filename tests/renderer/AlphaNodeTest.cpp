@@ -223,3 +223,35 @@ TEST(AlphaNode, VerticalDistanceIgnoresHowFarAwayTheGeometryIs)
         EXPECT_EQ(point.cullMode(*point.rampNode), c.rampMode);
     }
 }
+
+// A camera moving where the opacity stays the same writes nothing; but a drawable that joins later, or a
+// visual that gets its model only later, still receives that same opacity at the next evaluation.
+TEST(AlphaNode, DrawablesThatJoinLaterReceiveAnUnchangedOpacity)
+{
+    FadingPoint point;
+    EXPECT_TRUE(point.updateFrom(QxVec3f(150, 0, 0)));
+    ASSERT_FLOAT_EQ(passValue(*point.faded[0], "uAlpha")->getFloats()[0], 0.5f);
+    const int version = passValue(*point.faded[0], "uAlpha")->getVersion();
+    EXPECT_FALSE(point.updateFrom(QxVec3f(0, 150, 0)));
+    EXPECT_EQ(passValue(*point.faded[0], "uAlpha")->getVersion(), version);
+
+    QxRefPtr<QxRenderingTechnique> marker = techniqueWith("marker", {"uAlpha"});
+    QxRefPtr<QxRenderBatch> added = DrawTestSupport::batch(DrawTestSupport::triangle().get(), marker.get());
+    QxRefPtr<QxVisual> joining = DrawTestSupport::visual("added", {added});
+    point.layoutNode->addChild(joining.get());
+    point.alpha->collectDrawables(*joining);
+    EXPECT_TRUE(point.updateFrom(QxVec3f(0, -150, 0)));
+    EXPECT_FLOAT_EQ(passValue(*added, "uAlpha")->getFloats()[0], 0.5f);
+
+    QxRefPtr<QxRenderBatch> late = DrawTestSupport::batch(DrawTestSupport::triangle().get(), marker.get());
+    QxRefPtr<QxVisual> empty = DrawTestSupport::visual("empty", {});
+    QxRefPtr<QxModel> model(empty->getModel());
+    empty->setModel(nullptr);
+    point.layoutNode->addChild(empty.get());
+    point.alpha->collectDrawables(*empty);
+    EXPECT_FALSE(point.updateFrom(QxVec3f(-150, 0, 0)));
+    model->addRenderBatch(late.get());
+    empty->setModel(model.get());
+    EXPECT_TRUE(point.updateFrom(QxVec3f(150, 0, 0)));
+    EXPECT_FLOAT_EQ(passValue(*late, "uAlpha")->getFloats()[0], 0.5f);
+}

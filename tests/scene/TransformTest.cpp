@@ -217,3 +217,69 @@ TEST(Transform, IdentityOperandsReturnTheOtherWithItsFlags)
         }
     }
 }
+
+// The shortcut product is composed once from its parts; it must leave exactly what composing them with the
+// setters, one after the other from the identity, leaves: the same bits, flags and identity promise, also
+// where a part comes out neutral (a setter skipped on the identity) or a zero carries a sign.
+TEST(Transform, ShortcutProductEqualsTheSettersStepByStep)
+{
+    const auto bySetters = [](const QxTransform& a, const QxTransform& b) {
+        QxTransform r;
+        const float s = a.getScale()[0];
+        r.setRotation(a.getRotation() * b.getRotation());
+        r.setTranslation(QxTransform::transformPoint(a.getRotation(), b.getTranslation()) * s +
+                         a.getTranslation());
+        if (b.isUniformScale())
+            r.setScale(s * b.getScale()[0]);
+        else
+            r.setScale(b.getScale() * s);
+        return r;
+    };
+    const auto made = [](const QxQuatf& rotation, const QxVec3f& scale, const QxVec3f& translation) {
+        QxTransform t;
+        t.setTranslation(QxVec3f(1, 0, 0)); // never the identity, whatever the parts
+        t.setRotation(rotation);
+        t.setScale(scale);
+        t.setTranslation(translation);
+        return t;
+    };
+    const QxQuatf none(0, 0, 0, 1);
+    const QxQuatf quarter(0, 0, std::sqrt(0.5f), std::sqrt(0.5f));
+    const QxQuatf back(0, 0, -std::sqrt(0.5f), std::sqrt(0.5f));
+    const QxVec3f one(1, 1, 1);
+    struct Case
+    {
+        const char* name;
+        QxTransform a;
+        QxTransform b;
+    };
+    const Case cases[] = {
+        {"all parts", made(quarter, QxVec3f::filled(2), QxVec3f(1, 2, 3)), made(quarter, one, QxVec3f(4, 5, 6))},
+        {"rotations cancel", made(quarter, one, QxVec3f(1, 2, 3)), made(back, one, QxVec3f(0, 0, 0))},
+        {"only a translation", made(none, one, QxVec3f(1, 0, 0)), made(none, one, QxVec3f(-2, 0, 0))},
+        {"everything cancels", made(none, one, QxVec3f(1, 0, 0)), made(none, one, QxVec3f(-1, 0, 0))},
+        {"only a scale", made(none, QxVec3f::filled(2), QxVec3f()), made(none, QxVec3f::filled(0.5f), QxVec3f())},
+        {"a scale left", made(none, QxVec3f::filled(2), QxVec3f()), made(none, one, QxVec3f())},
+        {"non-uniform", made(quarter, QxVec3f::filled(2), QxVec3f(0, 1, 0)),
+         made(back, QxVec3f(1, 2, 3), QxVec3f())},
+        {"non-uniform cancelling", made(none, QxVec3f::filled(0.5f), QxVec3f()),
+         made(none, QxVec3f(2, 2, 3), QxVec3f())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.a.isRSMatrix() && c.a.isUniformScale() && c.b.isRSMatrix());
+        QxTransform product = c.a * c.b;
+        QxTransform expected = bySetters(c.a, c.b);
+        EXPECT_EQ(product.isIdentity(), expected.isIdentity());
+        EXPECT_EQ(product.isRSMatrix(), expected.isRSMatrix());
+        EXPECT_EQ(product.isUniformScale(), expected.isUniformScale());
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_EQ(std::signbit(product.getMatrix()[i]), std::signbit(expected.getMatrix()[i])) << i;
+            EXPECT_EQ(product.getMatrix()[i], expected.getMatrix()[i]) << i;
+            EXPECT_EQ(product.getRotation()[i], expected.getRotation()[i]) << i;
+        }
+        EXPECT_EQ(product.getTranslation(), expected.getTranslation());
+        EXPECT_EQ(product.getScale(), expected.getScale());
+        EXPECT_TRUE(matricesNear(product.getInverseMatrix(), expected.getInverseMatrix(), 0.0f));
+    }
+}
