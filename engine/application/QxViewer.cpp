@@ -705,8 +705,7 @@ bool QxViewer::draw()
     mRenderer->clearBuffers(skyCovers ? unsigned(QxRenderer::eClearDepth)
                                       : unsigned(QxRenderer::eClearColor | QxRenderer::eClearDepth));
     // Nodes without a model of their own (groups a bin was given) draw nothing.
-    for (const ::QxRefPtr<QxRenderNode>& item : mRenderLists->getVisuals())
-        mRenderer->renderList(item.get());
+    mRenderer->renderLists(mRenderLists->getVisuals());
     mStatistics->endDraw();
     notify(eDrawEnd);
     mDrawing = false;

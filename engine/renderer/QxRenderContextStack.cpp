@@ -11,10 +11,12 @@ QxRenderContextStack::~QxRenderContextStack() = default;
 
 void QxRenderContextStack::push(const QxRenderContext& context)
 {
+    // Set only when it changes: nearly every point pushes a context naming the bin already current, and each
+    // count taken and given back costs an atomic operation.
     if (mStack.empty()) {
         mCurrent->setRendererData(context.getRendererData());
         mCurrent->setRenderBin(context.getRenderBin());
-    } else if (context.getRenderBin()) {
+    } else if (context.getRenderBin() && context.getRenderBin() != mCurrent->getRenderBin()) {
         mCurrent->setRenderBin(context.getRenderBin());
     }
     mStack.push_back(
@@ -31,7 +33,10 @@ void QxRenderContextStack::pop()
         mCurrent->setRendererData(nullptr);
         mCurrent->setRenderBin(nullptr);
     } else {
-        mCurrent->setRendererData(mStack.back().mRendererData.get());
-        mCurrent->setRenderBin(mStack.back().mBin.get());
+        const Entry& top = mStack.back();
+        if (mCurrent->getRendererData() != top.mRendererData.get())
+            mCurrent->setRendererData(top.mRendererData.get());
+        if (mCurrent->getRenderBin() != top.mBin.get())
+            mCurrent->setRenderBin(top.mBin.get());
     }
 }

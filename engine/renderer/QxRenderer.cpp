@@ -405,7 +405,70 @@ void refreshPerDraw(const QxShaderParameters* parameters, const QxGeometry* geom
             value->update(geometry, camera);
 }
 
+// The objects a draw of a node reads, one per level, each reached through the one before: the node, its
+// model, the model's batch list, its last batch (drawn first), the batch's technique, the technique's pass
+// list, the first pass, its shader parameters, their refresh list, the first value refreshed and its
+// storage, the parameters' first sampler and its texture. Null where the chain stops.
+constexpr int mscDrawChainLevels = 13;
+
+const void* drawChainLink(const QxRenderNode* node, int level)
+{
+    if (level == 0 || !node)
+        return node;
+    const QxModel* model = node->getDrawModel();
+    if (level == 1 || !model)
+        return model;
+    const auto& batches = model->getRenderBatches();
+    if (level == 2 || batches.empty())
+        return batches.empty() ? nullptr : batches.data();
+    const QxRenderBatch* batch = batches.back().get();
+    if (level == 3 || !batch)
+        return batch;
+    const QxRenderingTechniqueInstance* technique = batch->getTechnique();
+    if (level == 4 || !technique)
+        return technique;
+    const auto& passes = technique->getPassStateSets();
+    if (level == 5 || passes.empty())
+        return passes.empty() ? nullptr : passes.data();
+    const QxStateSet* stateSet = passes.front().get();
+    if (level == 6 || !stateSet)
+        return stateSet;
+    const QxShaderParameters* parameters = stateSet->getShaderParameters();
+    if (level == 7 || !parameters)
+        return parameters;
+    if (level <= 10) {
+        const auto& refreshed = parameters->getRefreshList();
+        if (level == 8 || refreshed.empty())
+            return refreshed.empty() ? nullptr : refreshed.data();
+        const QxShaderValue* value = refreshed.front();
+        return level == 9 || !value ? static_cast<const void*>(value) : value->getData();
+    }
+    const QxTextureSampler* sampler = parameters->getSamplerCount() > 0 ? parameters->getSampler(0) : nullptr;
+    if (level == 11 || !sampler)
+        return sampler;
+    return sampler->getTexture();
+}
+
 } // namespace
+
+void QxRenderer::renderLists(const std::vector<QxRefPtr<QxRenderNode>>& nodes)
+{
+    // A frame draws tens of thousands of nodes whose objects lie scattered in memory, and each draw walks a
+    // chain of them, every step waiting for the one before to come from memory. Fetching the chain of the
+    // nodes a few places ahead, one level further for each place nearer, lets those waits overlap.
+    constexpr std::size_t mscPlacesPerLevel = 2;
+    const std::size_t count = nodes.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        for (int level = 0; level < mscDrawChainLevels; ++level) {
+            const std::size_t ahead = i + mscPlacesPerLevel * std::size_t(mscDrawChainLevels - level);
+            if (ahead >= count)
+                continue;
+            if (const void* link = drawChainLink(nodes[ahead].get(), level))
+                __builtin_prefetch(link);
+        }
+        renderList(nodes[i].get());
+    }
+}
 
 void QxRenderer::renderList(const QxRenderNode* node)
 {

@@ -88,6 +88,8 @@ public:
     // the node first; batches without a technique are skipped. Nothing for a null node or one without a
     // model (a group, a visual without one).
     virtual void renderList(const QxRenderNode* node);
+    // renderList for each node in turn.
+    void renderLists(const std::vector<QxRefPtr<QxRenderNode>>& nodes);
     // Draws one batch pass by pass: per pass, refreshes the per-draw values, enables the pass's state set and
     // the batch, and draws unless a sampled texture is not ready (not loaded, not realised or its unit not
     // bound): such a pass is drawn in a later frame. Passes sample the back end's units only

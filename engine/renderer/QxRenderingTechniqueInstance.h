@@ -24,6 +24,7 @@ public:
     int getNbPasses() const { return static_cast<int>(mPassStateSets.size()); }
     // Null outside 0 to getNbPasses() - 1.
     QxStateSet* getPassStateSet(int pass) const;
+    const std::vector<QxRefPtr<QxStateSet>>& getPassStateSets() const { return mPassStateSets; }
 
 private:
     QxRefPtr<QxRenderingTechnique> mTechnique;

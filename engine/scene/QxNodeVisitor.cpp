@@ -161,6 +161,11 @@ void QxNodeVisitor::traverseStacked(QxNode& root)
     while (mStack.size() > base) {
         const auto [node, leave] = mStack.back();
         mStack.pop_back();
+        // A frame's cull walks tens of thousands of nodes scattered in memory: the bound of the node taken
+        // next is fetched while this one is handled.
+        if (!mStack.empty())
+            if (const QxSpatial* next = mStack.back().first)
+                __builtin_prefetch(next->getWorldBound());
         if (leave) {
             leave->leave(*this);
             continue;
@@ -178,7 +183,9 @@ void QxNodeVisitor::traverseStacked(QxNode& root)
         group->collectChildren(*this, mStackChildren);
         // Pushed first to last, so that the last child is taken first.
         for (QxSpatial* child : mStackChildren)
-            if (child)
+            if (child) {
+                __builtin_prefetch(child);
                 mStack.emplace_back(child, nullptr);
+            }
     }
 }

@@ -93,7 +93,9 @@ void QxCullVisitor::leave(QxNode& node)
 void QxCullVisitor::applyVisual(QxVisual& visual)
 {
     mFrustum.pushMask();
-    visual.setContextDirty(false);
+    // Written only when set: a frame's cull passes every node, and most are clean.
+    if (visual.isContextDirty())
+        visual.setContextDirty(false);
     const int mode = qxGetCullMode(visual, mCullTag, eCullNoMode);
     const QxBound* bound = visual.getWorldBound();
     const bool hasBound = bound && bound->isValid();
@@ -131,7 +133,8 @@ bool QxCullVisitor::enterNode(QxNode& node)
 {
     if (!mCullingEnabled)
         return true;
-    node.setContextDirty(false);
+    if (node.isContextDirty())
+        node.setContextDirty(false);
     const int mode = qxGetCullMode(node, mCullTag, eCullNoMode);
     if (isNotDrawn(mode))
         return false;
