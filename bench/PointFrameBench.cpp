@@ -291,6 +291,13 @@ void orbitingCamera(benchmark::State& state, int count, QxEngine::QxSizePolicy p
         return;
     }
     float angle = 0.3f;
+    // The first turns after the map was made or rested lay out and cull from scratch; at a few frames per
+    // run they would be a large share of the measure, so a few turns come first.
+    for (int i = 0; i < 3; ++i) {
+        angle += 0.01f;
+        map->placeCamera(angle);
+        map->frame();
+    }
     int draws = 0;
     for (auto _ : state) {
         angle += 0.01f;
