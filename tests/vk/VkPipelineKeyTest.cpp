@@ -63,6 +63,14 @@ TEST(VkPipelineKey, KeysDifferExactlyWhereAPipelineWould)
         {"no sampler", [](PipelineDraw& d) { d.mSamplers = 0; }, false},
         {"two samplers", [](PipelineDraw& d) { d.mSamplers = 2; }, false},
         {"an alpha texture", [](PipelineDraw& d) { d.mAlphaTexture = 1; }, false},
+        // A pass declaring "uHasColor" reads the vertex colour only while it is set.
+        {"uHasColor set",
+         [](PipelineDraw& d) {
+             d.mValues.push_back("uHasColor");
+             d.mHasColor = 1;
+         },
+         true},
+        {"uHasColor unset", [](PipelineDraw& d) { d.mValues.push_back("uHasColor"); }, false},
         {"no uniform colour",
          [](PipelineDraw& d) {
              d.mValues = {"uAlpha", "uAlphaTexture", "uCMatrix"};
@@ -158,6 +166,60 @@ TEST(VkPipelineKey, FlagsAndDefaults)
     PipelineDraw second;
     second.mLastIndex = 1;
     EXPECT_FALSE(second.key().mHasColor);
+}
+
+// What dropIdleSteps leaves of a full key: blending only where every fragment is opaque (an opaque texture
+// counts, an alpha texture or a colour matrix does not), and eye space only for fog or lighting; the
+// colour matrix and the uniform colour where their values are idle.
+TEST(VkPipelineKey, IdleStepsAreDroppedOnlyWhereTheyChangeNothing)
+{
+    using Key = QxVkPipelineKey;
+    const unsigned opaque = Key::eOpaqueValues | Key::eOpaqueVertices;
+    const struct
+    {
+        const char* mName;
+        std::function<void(Key&)> mKey;
+        unsigned mIdle;
+        bool mBlend;
+        bool mEyeSpace;
+    } cases[] = {
+        {"untextured, opaque", [](Key&) {}, opaque, false, false},
+        {"untextured, translucent vertices", [](Key&) {}, Key::eOpaqueValues, true, false},
+        {"untextured, translucent values", [](Key&) {}, Key::eOpaqueVertices, true, false},
+        {"opaque texture", [](Key& k) { k.mTextured = true; }, opaque | Key::eOpaqueTexture, false, false},
+        {"translucent texture", [](Key& k) { k.mTextured = true; }, opaque, true, false},
+        {"opaque alpha texture",
+         [](Key& k) {
+             k.mTextured = true;
+             k.mAlphaTexture = true;
+         },
+         opaque | Key::eOpaqueTexture, true, false},
+        {"opaque texture, colour matrix",
+         [](Key& k) {
+             k.mTextured = true;
+             k.mColorMatrix = true;
+         },
+         opaque | Key::eOpaqueTexture, true, false},
+        {"opaque texture, identity colour matrix",
+         [](Key& k) {
+             k.mTextured = true;
+             k.mColorMatrix = true;
+         },
+         opaque | Key::eOpaqueTexture | Key::eIdentityColorMatrix, false, false},
+        {"fog", [](Key& k) { k.mFog = true; }, opaque, false, true},
+        {"lighting", [](Key& k) { k.mLighting = true; }, opaque, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mName);
+        Key key;
+        key.mHasColor = true;
+        key.mBlend = true;
+        c.mKey(key);
+        EXPECT_TRUE(key.mEyeSpace);
+        key.dropIdleSteps(c.mIdle);
+        EXPECT_EQ(key.mBlend, c.mBlend);
+        EXPECT_EQ(key.mEyeSpace, c.mEyeSpace);
+    }
 }
 
 TEST(VkPipelineTables, TopologyAndCompareOperation)
