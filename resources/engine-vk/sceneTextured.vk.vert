@@ -12,10 +12,11 @@ layout(constant_id = 6) const bool HAS_FOG = false;
 layout(constant_id = 7) const bool HAS_LIGHTING = false;
 // Texture coordinates from the world position instead of the vertex (a ground texture repeated over the scene).
 layout(constant_id = 9) const bool HAS_WORLD_TEXCOORD = false;
-// The position from the one product uPVWMatrix the renderer computed in double precision, for pipelines
-// without fog or lighting; off, through the camera's P and V and the block's W, in eye space on the way.
+// The position from the one product uPVWMatrix the renderer computed in double precision, eye space being
+// worked out only for fog or lighting; off, through the camera's P and V and the block's W, in eye space on
+// the way.
 layout(constant_id = 10) const bool HAS_PVW_MATRIX = false;
-const bool HAS_EYE_SPACE = !HAS_PVW_MATRIX;
+const bool HAS_EYE_SPACE = HAS_FOG || HAS_LIGHTING || !HAS_PVW_MATRIX;
 
 // The frame slot's camera: the scene, GUI or sky camera chosen by the pass.
 layout(set = 0, binding = 0, std140) uniform CameraUniforms
@@ -157,16 +158,14 @@ void main()
     outFog = 0.0;
     outLight = vec3(1.0);
     outSpecular = vec3(0.0);
-    if (HAS_EYE_SPACE) {
-        vec4 eyePosition = uVMatrix * worldPosition;
-        gl_Position = uPMatrix * eyePosition;
-        if (HAS_FOG)
-            outFog = fogAmount(-eyePosition.z);
-        if (HAS_LIGHTING)
-            light(eyePosition.xyz);
-    } else {
-        gl_Position = uPVWMatrix * vec4(aPosition, 1.0);
-    }
+    vec4 eyePosition = vec4(0.0);
+    if (HAS_EYE_SPACE)
+        eyePosition = uVMatrix * worldPosition;
+    gl_Position = HAS_PVW_MATRIX ? uPVWMatrix * vec4(aPosition, 1.0) : uPMatrix * eyePosition;
+    if (HAS_FOG)
+        outFog = fogAmount(-eyePosition.z);
+    if (HAS_LIGHTING)
+        light(eyePosition.xyz);
     // Point lists take their size from the vertex stage; points are one pixel, as in the other back end.
     gl_PointSize = 1.0;
 }

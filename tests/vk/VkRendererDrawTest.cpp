@@ -410,7 +410,8 @@ QxRefPtr<QxTexture2D> fourColours(int alpha)
     return texture;
 }
 
-// The pipelines made so far: the ones outside eye space (made with the variants on) and the others.
+// The pipelines made so far: the ones that place vertices by P x V x W (made with the variants on) and the
+// others.
 struct MadePipelines
 {
     std::vector<QxVkPipelineKey> mVariants;
@@ -421,17 +422,18 @@ MadePipelines madePipelines(const QxVkContext& context)
 {
     MadePipelines made;
     for (const QxVkPipelineKey& key : context.getPipelineKeys())
-        (key.mEyeSpace ? made.mFull : made.mVariants).push_back(key);
+        (key.mPVWMatrix ? made.mVariants : made.mFull).push_back(key);
     return made;
 }
 
 } // namespace
 
-// Pipelines that leave out eye space where there is neither fog nor lighting (the renderer's P x V x W instead),
-// the colour matrix while it is the identity, the uniform colour while it is white, and blending where every
-// fragment is opaque draw what the full pipelines draw (within 1 of 255): each case is one quad drawn with the
-// variants on and then off, on a renderer of its own. Every case makes a second pipeline for the full one
-// (eye space on); beyond eye space, the two keys differ where the case has a variant.
+// Pipelines that place vertices by the renderer's P x V x W instead of three products (passes declaring
+// cPVWMatrix), leave out the colour matrix while it is the identity, the uniform colour while it is white, and
+// blending where every fragment is opaque draw what the full pipelines draw (within 1 of 255): each case is
+// one quad drawn with the variants on and then off, on a renderer of its own. A case makes a second pipeline
+// for the full one where its pass takes the product or has a variant; beyond the product, the two keys differ
+// where the case has a variant.
 TEST_F(VkRendererDraw, PipelineVariantsDrawWhatTheFullPipelinesDraw)
 {
     enum Texture
@@ -510,14 +512,18 @@ TEST_F(VkRendererDraw, PipelineVariantsDrawWhatTheFullPipelinesDraw)
         const size_t pipelines = mRenderer->getContext().getPipelineCount();
         mRenderer->getContext().setPipelineVariants(false);
         draw();
-        EXPECT_EQ(mRenderer->getContext().getPipelineCount() - pipelines, 1u);
-        MadePipelines made = madePipelines(mRenderer->getContext());
-        ASSERT_EQ(made.mFull.size(), 1u);
-        ASSERT_EQ(made.mVariants.size(), 1u);
-        QxVkPipelineKey variantKey = made.mVariants[0];
-        const QxVkPipelineKey& fullKey = made.mFull[0];
-        variantKey.mEyeSpace = true;
-        EXPECT_EQ(variantKey < fullKey || fullKey < variantKey, c.mVariant);
+        const std::string name = c.mTechnique;
+        const bool product = name == "track" || name == "sceneTexturedWithTransform";
+        EXPECT_EQ(mRenderer->getContext().getPipelineCount() - pipelines, product || c.mVariant ? 1u : 0u);
+        if (product) {
+            MadePipelines made = madePipelines(mRenderer->getContext());
+            ASSERT_EQ(made.mFull.size(), 1u);
+            ASSERT_EQ(made.mVariants.size(), 1u);
+            QxVkPipelineKey variantKey = made.mVariants[0];
+            const QxVkPipelineKey& fullKey = made.mFull[0];
+            variantKey.mPVWMatrix = false;
+            EXPECT_EQ(variantKey < fullKey || fullKey < variantKey, c.mVariant);
+        }
         ASSERT_EQ(variant.size(), mPixels.size());
         int largest = 0;
         for (size_t i = 0; i < variant.size(); ++i)

@@ -27,7 +27,7 @@ public:
     // The block: ModelUniforms of the scene program (std140), column-major 4 x 4 matrices, vectors and floats.
     // The alpha reference and the fog follow the colour members; the material and the lights come next,
     // written only for a pipeline that lights, and P x V x W ends the block, written only for a pipeline
-    // outside eye space.
+    // that places vertices by it (QxVkPipelineKey::mPVWMatrix).
     static constexpr uint32_t mscBlockSize = 976;
     static constexpr uint32_t mscWMatrixOffset = 0;
     static constexpr uint32_t mscDiffuseMatrixOffset = 64;

@@ -78,6 +78,7 @@ QxVkPipelineKey::QxVkPipelineKey(const QxStateSet& stateSet, const QxVertexForma
     if (const QxShaderValue* alphaTexture = findValue(parameters, "uAlphaTexture"))
         mAlphaTexture = isSet(*alphaTexture);
     mColorMatrix = findValue(parameters, "uCMatrix") != nullptr;
+    mTakesProduct = findValue(parameters, "cPVWMatrix") != nullptr;
     if (const QxAlphaState* alpha = stateSet.getAlphaState())
         mAlphaTest = alpha->isEnabled() && findValue(parameters, "uAlphaTest") != nullptr;
     if (const QxFogState* fog = stateSet.getFogState())
@@ -114,8 +115,8 @@ void QxVkPipelineKey::dropIdleSteps(unsigned idle)
         (idle & eOpaqueValues) && opaqueTexture && !mColorMatrix && (!mHasColor || (idle & eOpaqueVertices));
     if (opaque)
         mBlend = false;
-    if (!mFog && !mLighting)
-        mEyeSpace = false;
+    if (mTakesProduct && !mFog && !mLighting)
+        mPVWMatrix = true;
 }
 
 bool QxVkPipelineKey::operator<(const QxVkPipelineKey& other) const
@@ -139,7 +140,7 @@ bool QxVkPipelineKey::operator<(const QxVkPipelineKey& other) const
         return c < 0;
     const auto flags = [](const QxVkPipelineKey& s) {
         return std::make_tuple(s.mHasColor, s.mHasNormal, s.mTextured, s.mWorldTexCoord, s.mUniformColor,
-                               s.mAlphaTexture, s.mColorMatrix, s.mAlphaTest, s.mFog, s.mLighting, s.mEyeSpace,
+                               s.mAlphaTexture, s.mColorMatrix, s.mAlphaTest, s.mFog, s.mLighting, s.mPVWMatrix,
                                s.mWire, s.mCullBack, s.mCullEnabled, s.mBlend, s.mDepthTest, s.mDepthWrite);
     };
     if (int c = compare(flags(*this), flags(other)))

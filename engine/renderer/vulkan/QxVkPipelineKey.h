@@ -64,8 +64,8 @@ public:
     // Switches off the steps `idle` leaves without effect: the colour matrix, the uniform colour, and blending
     // where every fragment is opaque (no colour matrix, opaque values and vertex colours, and untextured or an
     // opaque texture giving colour and alpha, not an alpha texture), since an opaque fragment blended over the
-    // target gives the fragment itself (its alpha clamped to 1). Without fog or lighting the vertex stage works
-    // outside eye space whatever the values: one product of the block's P x V x W.
+    // target gives the fragment itself (its alpha clamped to 1). A pass that may take the one product
+    // P x V x W (mTakesProduct) takes it where neither fog nor lighting needs eye space.
     void dropIdleSteps(unsigned idle);
 
     // The strict weak ordering of the cache: sampler units, then the vertex layout (attribute count, then per
@@ -102,10 +102,15 @@ public:
     bool mFog = false;
     // The parameters declare "uNumLights" (a technique that lights) and the chain's lighting state has lights.
     bool mLighting = false;
-    // The vertex stage computes the eye-space position from the camera block's P and V and the block's W;
-    // else it takes the one product P x V x W of the model block. True in a key as made: dropIdleSteps
-    // clears it where neither fog nor lighting needs eye space.
-    bool mEyeSpace = true;
+    // The parameters declare "cPVWMatrix": the pass may place its vertices by the one product P x V x W, as
+    // the other back end's program of the technique does without fog or lighting. Passes drawn over each
+    // other at nearly equal depths rely on each being placed as there. Takes no part in the ordering (a key
+    // differs by mPVWMatrix where it matters).
+    bool mTakesProduct = false;
+    // The vertex stage places vertices by the one product P x V x W of the model block (computed in double);
+    // else by the camera block's P and V and the block's W, three products a vertex. False in a key as made,
+    // set by dropIdleSteps.
+    bool mPVWMatrix = false;
     // The chain's wire state is enabled; false without one.
     bool mWire = false;
     // The chain's cull state: front faces wound counter-clockwise (else clockwise), and culling enabled; both

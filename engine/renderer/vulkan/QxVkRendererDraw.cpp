@@ -110,8 +110,8 @@ void fillShadingBlock(unsigned char* block, const QxVkPipelineKey& key, const Qx
     }
 }
 
-// P x V x W for a pipeline outside eye space, from the camera's product (double) and the block's W, rounded to
-// float once at the end, as the other back end hands its one matrix.
+// P x V x W for a pipeline that places vertices by it, from the camera's product (double) and the block's W,
+// rounded to float once at the end, as the other back end hands its one matrix.
 void fillProduct(unsigned char* block, const double* cameraProduct)
 {
     using Ring = QxVkModelBlockRing;
@@ -206,7 +206,7 @@ void QxVkRenderer::drawGeometry(const QxGeometry* geometry)
     alignas(16) unsigned char values[QxVkModelBlockRing::mscBlockSize] = {};
     fillModelBlock(values, getCurrentShaderParameters());
     fillShadingBlock(values, pipeline->getKey(), *stateSet);
-    if (!pipeline->getKey().mEyeSpace)
+    if (pipeline->getKey().mPVWMatrix)
         fillProduct(values, set->getCameraProduct(mContext));
     // The block: the frame's last one when it holds the same bytes, else a new one. A new one before the
     // descriptor set: a full ring gives the slot a new buffer, which the set must name.
