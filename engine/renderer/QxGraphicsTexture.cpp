@@ -57,6 +57,54 @@ QxGraphicsTexture::QxGraphicsTexture(int format, int width, int height, int leve
 
 QxGraphicsTexture::~QxGraphicsTexture() = default;
 
+bool QxGraphicsTexture::hasOpaqueTexels(int format, const unsigned char* bytes, size_t size, size_t texels)
+{
+    if (format == eRGB888 || format == eRGB565 || format == eLuminance8)
+        return true;
+    // The alpha's byte (or word) in each texel, and the bits of it that hold the alpha.
+    size_t texelSize = 0;
+    size_t alphaAt = 0;
+    unsigned mask = 0;
+    switch (format) {
+    case eRGBA8888:
+        texelSize = 4;
+        alphaAt = 3;
+        mask = 0xffu;
+        break;
+    case eLuminanceAlpha88:
+        texelSize = 2;
+        alphaAt = 1;
+        mask = 0xffu;
+        break;
+    case eRGBA4444:
+        texelSize = 2;
+        mask = 0x000fu;
+        break;
+    case eRGBA5551:
+        texelSize = 2;
+        mask = 0x0001u;
+        break;
+    default:
+        return false;
+    }
+    if (texels == 0)
+        return true;
+    if (!bytes || size / texelSize < texels)
+        return false;
+    for (size_t i = 0; i < texels; ++i) {
+        const unsigned char* texel = bytes + i * texelSize;
+        unsigned alpha = texel[alphaAt];
+        if (texelSize == 2 && mask != 0xffu) {
+            uint16_t word = 0;
+            std::memcpy(&word, texel, sizeof word);
+            alpha = word;
+        }
+        if ((alpha & mask) != mask)
+            return false;
+    }
+    return true;
+}
+
 bool QxGraphicsTexture::hasPixels() const
 {
     return mData && mData->getData();

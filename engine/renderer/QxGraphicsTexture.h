@@ -2,6 +2,7 @@
 
 #include "renderer/QxGraphicsResource.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -50,6 +51,11 @@ public:
 
     // 0 for eFormatEncoded and for values outside the table.
     static int getBitsPerPixel(int format);
+    // Whether `texels` texels of the format at `bytes` (`size` of them; texels past the end count as zero) all
+    // sample with alpha 1, so that blending them changes nothing: always for formats without alpha (RGB888,
+    // RGB565, L8), for the others when every alpha is at its maximum (RGBA8888, RGBA4444, RGBA5551 as 16-bit
+    // words of the machine's order, LA88); never for A8 (alpha is all it holds), compressed or encoded bytes.
+    static bool hasOpaqueTexels(int format, const unsigned char* bytes, size_t size, size_t texels);
 
     ~QxGraphicsTexture() override = 0;
 

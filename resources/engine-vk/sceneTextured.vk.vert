@@ -12,6 +12,11 @@ layout(constant_id = 6) const bool HAS_FOG = false;
 layout(constant_id = 7) const bool HAS_LIGHTING = false;
 // Texture coordinates from the world position instead of the vertex (a ground texture repeated over the scene).
 layout(constant_id = 9) const bool HAS_WORLD_TEXCOORD = false;
+// The position from the one product uPVWMatrix the renderer computed in double precision, eye space being
+// worked out only for fog or lighting; off, through the camera's P and V and the block's W, in eye space on
+// the way.
+layout(constant_id = 10) const bool HAS_PVW_MATRIX = false;
+const bool HAS_EYE_SPACE = HAS_FOG || HAS_LIGHTING || !HAS_PVW_MATRIX;
 
 // The frame slot's camera: the scene, GUI or sky camera chosen by the pass.
 layout(set = 0, binding = 0, std140) uniform CameraUniforms
@@ -59,6 +64,8 @@ layout(set = 0, binding = 1, std140) uniform ModelUniforms
     vec4 uMaterialEmission;
     float uMaterialShininess;
     QxLight uLight[QX_MAX_LIGHTS];
+    // P x V x W, written only for pipelines outside eye space.
+    mat4 uPVWMatrix;
 };
 
 layout(location = 0) in vec3 aPosition;
@@ -138,19 +145,25 @@ void light(vec3 eyePosition)
 void main()
 {
     outColor = HAS_COLOR ? aColor : vec4(1.0);
-    // World-space normal; zero when the format has none.
+    // World-space normal for a stage that lights; zero otherwise (the fragment stage does not read it).
     outNormal = vec3(0.0);
-    if (HAS_NORMAL)
+    if (HAS_NORMAL && HAS_EYE_SPACE)
         outNormal = normalize((uWMatrix * vec4(aNormal, 0.0)).xyz);
     outTexCoord0 = vec2(0.0);
-    vec4 worldPosition = uWMatrix * vec4(aPosition, 1.0);
+    vec4 worldPosition = vec4(0.0);
+    if (HAS_EYE_SPACE || (HAS_TEXTURE && HAS_WORLD_TEXCOORD))
+        worldPosition = uWMatrix * vec4(aPosition, 1.0);
     if (HAS_TEXTURE)
         outTexCoord0 = (uDiffuseMatrix * (HAS_WORLD_TEXCOORD ? worldPosition : vec4(aTexCoord0, 0.0, 1.0))).xy;
-    vec4 eyePosition = uVMatrix * worldPosition;
-    gl_Position = uPMatrix * eyePosition;
-    outFog = HAS_FOG ? fogAmount(-eyePosition.z) : 0.0;
+    outFog = 0.0;
     outLight = vec3(1.0);
     outSpecular = vec3(0.0);
+    vec4 eyePosition = vec4(0.0);
+    if (HAS_EYE_SPACE)
+        eyePosition = uVMatrix * worldPosition;
+    gl_Position = HAS_PVW_MATRIX ? uPVWMatrix * vec4(aPosition, 1.0) : uPMatrix * eyePosition;
+    if (HAS_FOG)
+        outFog = fogAmount(-eyePosition.z);
     if (HAS_LIGHTING)
         light(eyePosition.xyz);
     // Point lists take their size from the vertex stage; points are one pixel, as in the other back end.

@@ -8,9 +8,12 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <thread>
+#include <vector>
 
 using namespace ImageFiles;
 
@@ -186,6 +189,47 @@ TEST(Texture, CubeDataRewritesASingleSurfaceHeaderOnlyWhenItIsComplete)
     cube->setData(nullptr);
     EXPECT_FALSE(cube->hasPixels());
     EXPECT_EQ(cube->getSize(), 0);
+}
+
+// Opacity as sampled: formats without alpha are always opaque, those with alpha only when every texel's alpha
+// is at its maximum (packed 16-bit formats hold it in their low bits), A8 and compressed formats never; texels
+// past the bytes given count as transparent.
+TEST(Texture, OpaqueTexelsAreThoseEverySampleOfWhichHasAlphaOne)
+{
+    const auto words = [](std::initializer_list<uint16_t> values) {
+        std::vector<unsigned char> bytes(values.size() * 2);
+        std::memcpy(bytes.data(), values.begin(), bytes.size());
+        return bytes;
+    };
+    const struct
+    {
+        const char* mName;
+        int mFormat;
+        std::vector<unsigned char> mBytes;
+        size_t mTexels;
+        bool mOpaque;
+    } cases[] = {
+        {"RGBA8888, alpha 255", QxGraphicsTexture::eRGBA8888, {1, 2, 3, 255, 9, 9, 9, 255}, 2, true},
+        {"RGBA8888, one alpha 254", QxGraphicsTexture::eRGBA8888, {1, 2, 3, 255, 9, 9, 9, 254}, 2, false},
+        {"RGBA8888, bytes for one texel of two", QxGraphicsTexture::eRGBA8888, {1, 2, 3, 255}, 2, false},
+        {"RGBA4444, alpha 15", QxGraphicsTexture::eRGBA4444, words({0x123f, 0x000f}), 2, true},
+        {"RGBA4444, alpha 14", QxGraphicsTexture::eRGBA4444, words({0x123f, 0xfffe}), 2, false},
+        {"RGBA5551, alpha bit set", QxGraphicsTexture::eRGBA5551, words({0x0001, 0xffff}), 2, true},
+        {"RGBA5551, alpha bit clear", QxGraphicsTexture::eRGBA5551, words({0x0001, 0xfffe}), 2, false},
+        {"LA88, alpha 255", QxGraphicsTexture::eLuminanceAlpha88, {0, 255, 7, 255}, 2, true},
+        {"LA88, alpha 0", QxGraphicsTexture::eLuminanceAlpha88, {0, 255, 7, 0}, 2, false},
+        {"RGB888", QxGraphicsTexture::eRGB888, {}, 4, true},
+        {"RGB565", QxGraphicsTexture::eRGB565, {}, 4, true},
+        {"L8", QxGraphicsTexture::eLuminance8, {}, 4, true},
+        {"A8, alpha 255", QxGraphicsTexture::eAlpha8, {255, 255}, 2, false},
+        {"compressed", QxGraphicsTexture::eCompressed4bppA, std::vector<unsigned char>(16, 255), 4, false},
+        {"encoded", QxGraphicsTexture::eFormatEncoded, std::vector<unsigned char>(16, 255), 4, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mName);
+        EXPECT_EQ(QxGraphicsTexture::hasOpaqueTexels(c.mFormat, c.mBytes.data(), c.mBytes.size(), c.mTexels),
+                  c.mOpaque);
+    }
 }
 
 TEST(Texture, ColourTexturesScaleAndTruncateEachComponent)

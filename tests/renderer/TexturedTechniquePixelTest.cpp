@@ -2,7 +2,8 @@
 // same quad and texture (OpenGL ES 2 on Mesa through a headless EGL context, Vulkan on lavapipe offscreen with
 // the validation layer: support/BackEndSurface.h): the Vulkan picture must be the OpenGL ES 2 one. The auto-
 // textured technique takes its coordinates from the world position through the diffuse matrix and reads no
-// vertex colour; the repeating one scales the vertex's coordinates past 1 and repeats the texture.
+// vertex colour; the repeating one scales the vertex's coordinates past 1 and repeats the texture. A textured
+// technique multiplies by the vertex colour only while its "uHasColor" is set.
 //
 // Tolerance as in the other pixel tests of both back ends: a channel may be off by 2 of 255 (filtering rounds),
 // and 0.4 % of the pixels may differ more. Coordinates taken from the vertex instead of the world position, or
@@ -57,6 +58,8 @@ struct Case
     // The auto-textured technique reads no vertex colour on either back end.
     const char* mFormat;
     const float* mDiffuseMatrix;
+    // The value of "uHasColor"; -1 leaves it as the technique declares it.
+    int mHasColor = -1;
 };
 
 // One frame of each case's quad on the back end, read back; none when the back end cannot draw.
@@ -95,6 +98,15 @@ std::vector<platform::Image> drawQuads(BackEnd backEnd, const std::vector<Case>&
         QxRefPtr<QxTexture2D> texture = DrawTestSupport::checkerTexture();
         parameters->editSampler(0)->setTexture(texture.get());
         parameters->editValue(parameters->getValueIndex("uDiffuseMatrix"))->setFloats(c.mDiffuseMatrix, 16);
+        if (c.mHasColor >= 0) {
+            QxShaderValue* hasColor = parameters->editValue(parameters->getValueIndex("uHasColor"));
+            if (!hasColor) {
+                ADD_FAILURE() << c.mTechnique << " declares no uHasColor";
+                break;
+            }
+            const int32_t value = c.mHasColor;
+            std::memcpy(hasColor->getData(), &value, sizeof value);
+        }
         QxRefPtr<QxGeometry> quad = square(c.mFormat);
         QxRefPtr<QxVisual> visual = DrawTestSupport::visual(
             c.mTechnique, {QxRefPtr<QxRenderBatch>(new QxRenderBatch(quad.get(), instance.get()))});
@@ -123,18 +135,26 @@ TEST(TexturedTechniquePixels, VulkanDrawsWhatOpenGLES2Draws)
     const float worldToTexture[16] = {1 / 32.0f, 0, 0, 0, 0, 1 / 32.0f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     // Vertex coordinates 0 to 1 become 0 to 3.
     const float timesThree[16] = {3, 0, 0, 0, 0, 3, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     const std::vector<Case> cases = {{"sceneAutoTextured", "P3fT02fC4b", worldToTexture},
-                                     {"sceneTexturedRepeatWithTransform", "P3fT02f", timesThree}};
+                                     {"sceneTexturedRepeatWithTransform", "P3fT02f", timesThree},
+                                     {"sceneTexturedWithTransform", "P3fT02fC4b", identity, 0},
+                                     {"sceneTexturedWithTransform", "P3fT02fC4b", identity, 1}};
     const std::vector<platform::Image> gles2 = drawQuads(BackEnd::eGLES2, cases);
     const std::vector<platform::Image> vulkan = drawQuads(BackEnd::eVulkan, cases);
     ASSERT_EQ(gles2.size(), cases.size());
     ASSERT_EQ(vulkan.size(), cases.size());
     for (size_t i = 0; i < cases.size(); ++i) {
-        SCOPED_TRACE(cases[i].mTechnique);
+        const std::string name =
+            std::string(cases[i].mTechnique) +
+            (cases[i].mHasColor < 0 ? "" : "-has-color-" + std::to_string(cases[i].mHasColor));
+        SCOPED_TRACE(name);
         ASSERT_FALSE(gles2[i].mPixels.empty());
         EXPECT_TRUE(matchesPicture(vulkan[i], gles2[i], scThreshold, scFraction,
-                                   std::string("textured-technique-") + cases[i].mTechnique + "-vulkan", false));
+                                   "textured-technique-" + name + "-vulkan", false));
     }
+    // The vertex colour shows only while asked for.
+    EXPECT_NE(gles2[2].mPixels, gles2[3].mPixels);
 }
 
 } // namespace texturedtechniques

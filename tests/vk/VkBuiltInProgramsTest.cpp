@@ -65,13 +65,20 @@ const std::vector<std::pair<const char*, uint32_t>> mscFullModelBlock = {{"uWMat
                                                                          {"uMaterialSpecular", 288},
                                                                          {"uMaterialEmission", 304},
                                                                          {"uMaterialShininess", 320},
-                                                                         {"uLight", 336}};
+                                                                         {"uLight", 336},
+                                                                         {"uPVWMatrix", 912}};
 
 // What the pipelines, the state sets and the renderer's uniform blocks rely on of each built-in module.
 const std::vector<Program> mscPrograms = {
     {"sceneTextured.vk.vert.spv",
      0,
-     {{"HAS_COLOR", 0}, {"HAS_NORMAL", 1}, {"HAS_TEXTURE", 2}, {"HAS_FOG", 6}, {"HAS_LIGHTING", 7}},
+     {{"HAS_COLOR", 0},
+      {"HAS_NORMAL", 1},
+      {"HAS_TEXTURE", 2},
+      {"HAS_FOG", 6},
+      {"HAS_LIGHTING", 7},
+      {"HAS_WORLD_TEXCOORD", 9},
+      {"HAS_PVW_MATRIX", 10}},
      {{"aPosition", 0, "vec3"},
       {"aNormal", 1, "vec3"},
       {"aTexCoord0", 2, "vec2"},

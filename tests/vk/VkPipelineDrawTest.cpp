@@ -140,10 +140,13 @@ protected:
         std::memcpy(block + 32, color.data(), sizeof(float) * 4);
         block[52] = 1.0f;
         block[53] = 1.0f;
-        std::memcpy(mapped, block, sizeof block);
-
         auto* object = dynamic_cast<QxVkStateSet*>(stateSet->getRealised());
         ASSERT_NE(object, nullptr);
+        // P x V x W for a pipeline without eye space: W is the identity.
+        const double* product = object->getCameraProduct(context());
+        for (int i = 0; i < 16; ++i)
+            block[QxVkModelBlockRing::mscPVWMatrixOffset / sizeof(float) + i] = float(product[i]);
+        std::memcpy(mapped, block, sizeof block);
         const VkDescriptorSet set = object->prepareDescriptorSet(context(), *pipeline);
         ASSERT_NE(set, VK_NULL_HANDLE);
         vkCmdBindDescriptorSets(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline->mPipelineLayout, 0, 1, &set,

@@ -63,6 +63,16 @@ TEST(VkPipelineKey, KeysDifferExactlyWhereAPipelineWould)
         {"no sampler", [](PipelineDraw& d) { d.mSamplers = 0; }, false},
         {"two samplers", [](PipelineDraw& d) { d.mSamplers = 2; }, false},
         {"an alpha texture", [](PipelineDraw& d) { d.mAlphaTexture = 1; }, false},
+        // A pass declaring "uHasColor" reads the vertex colour only while it is set.
+        {"uHasColor set",
+         [](PipelineDraw& d) {
+             d.mValues.push_back("uHasColor");
+             d.mHasColor = 1;
+         },
+         true},
+        {"uHasColor unset", [](PipelineDraw& d) { d.mValues.push_back("uHasColor"); }, false},
+        // Whether a pass may take the product decides only what dropIdleSteps makes of the key.
+        {"cPVWMatrix declared", [](PipelineDraw& d) { d.mValues.push_back("cPVWMatrix"); }, true},
         {"no uniform colour",
          [](PipelineDraw& d) {
              d.mValues = {"uAlpha", "uAlphaTexture", "uCMatrix"};
@@ -158,6 +168,62 @@ TEST(VkPipelineKey, FlagsAndDefaults)
     PipelineDraw second;
     second.mLastIndex = 1;
     EXPECT_FALSE(second.key().mHasColor);
+}
+
+// What dropIdleSteps leaves of a full key: blending only where every fragment is opaque (an opaque texture
+// counts, an alpha texture or a colour matrix does not); positions by P x V x W for a pass that may take the
+// product, unless fog or lighting needs eye space.
+TEST(VkPipelineKey, IdleStepsAreDroppedOnlyWhereTheyChangeNothing)
+{
+    using Key = QxVkPipelineKey;
+    const unsigned opaque = Key::eOpaqueValues | Key::eOpaqueVertices;
+    const struct
+    {
+        const char* mName;
+        std::function<void(Key&)> mKey;
+        unsigned mIdle;
+        bool mBlend;
+        bool mPVWMatrix = true;
+    } cases[] = {
+        {"untextured, opaque", [](Key&) {}, opaque, false},
+        {"untextured, translucent vertices", [](Key&) {}, Key::eOpaqueValues, true},
+        {"untextured, translucent values", [](Key&) {}, Key::eOpaqueVertices, true},
+        {"opaque texture", [](Key& k) { k.mTextured = true; }, opaque | Key::eOpaqueTexture, false},
+        {"translucent texture", [](Key& k) { k.mTextured = true; }, opaque, true},
+        {"opaque alpha texture",
+         [](Key& k) {
+             k.mTextured = true;
+             k.mAlphaTexture = true;
+         },
+         opaque | Key::eOpaqueTexture, true},
+        {"opaque texture, colour matrix",
+         [](Key& k) {
+             k.mTextured = true;
+             k.mColorMatrix = true;
+         },
+         opaque | Key::eOpaqueTexture, true},
+        {"opaque texture, identity colour matrix",
+         [](Key& k) {
+             k.mTextured = true;
+             k.mColorMatrix = true;
+         },
+         opaque | Key::eOpaqueTexture | Key::eIdentityColorMatrix, false},
+        {"fog", [](Key& k) { k.mFog = true; }, opaque, false, false},
+        {"lighting", [](Key& k) { k.mLighting = true; }, opaque, false, false},
+        {"a pass that does not take the product", [](Key& k) { k.mTakesProduct = false; }, opaque, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mName);
+        Key key;
+        key.mHasColor = true;
+        key.mBlend = true;
+        key.mTakesProduct = true;
+        c.mKey(key);
+        EXPECT_FALSE(key.mPVWMatrix);
+        key.dropIdleSteps(c.mIdle);
+        EXPECT_EQ(key.mBlend, c.mBlend);
+        EXPECT_EQ(key.mPVWMatrix, c.mPVWMatrix);
+    }
 }
 
 TEST(VkPipelineTables, TopologyAndCompareOperation)

@@ -26,6 +26,8 @@ struct PipelineDraw
     std::vector<std::string> mValues = {"uAlpha", "uUniformColor", "uAlphaTexture", "uCMatrix"};
     float mAlpha = 1.0f;
     int mAlphaTexture = 0;
+    // The value of "uHasColor" where mValues names it.
+    int mHasColor = 0;
     // Moves the second attribute this many bytes (the stride stays).
     int mShift = 0;
     // Secondary index of the last attribute.
@@ -50,7 +52,8 @@ struct PipelineDraw
             parameters->setSampler(unit, "sDiffuse", new QxTextureSampler());
         for (size_t i = 0; i < mValues.size(); ++i) {
             const std::string& name = mValues[i];
-            auto* value = new QxShaderValue(name == "uAlphaTexture"   ? QxShaderValue::eCT_Int1
+            const bool integer = name == "uAlphaTexture" || name == "uHasColor";
+            auto* value = new QxShaderValue(integer                   ? QxShaderValue::eCT_Int1
                                             : name == "uAlpha"        ? QxShaderValue::eCT_Float1
                                             : name == "uUniformColor" ? QxShaderValue::eCT_Float4
                                                                       : QxShaderValue::eCT_Float4x4);
@@ -58,6 +61,8 @@ struct PipelineDraw
                 value->setFloats(&mAlpha, 1);
             if (name == "uAlphaTexture")
                 *reinterpret_cast<int*>(value->getData()) = mAlphaTexture;
+            if (name == "uHasColor")
+                *reinterpret_cast<int*>(value->getData()) = mHasColor;
             parameters->setValue(static_cast<int>(i), name, value);
         }
         set->setShaderParameters(parameters.get());

@@ -398,14 +398,50 @@ const std::vector<float> scIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0,
 // Column-major: red and green swapped, blue halved, alpha kept.
 const std::vector<float> scTint = {0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 1};
 
+// A 2 x 2 RGBA8888 texture of four colours of one alpha.
+QxRefPtr<QxTexture2D> fourColours(int alpha)
+{
+    QxRefPtr<QxTexture2D> texture(new QxTexture2D(QxGraphicsTexture::eRGBA8888, 2, 2, 1));
+    const unsigned char texels[16] = {250, 20, 20, 0, 20, 250, 20, 0, 20, 20, 250, 0, 200, 200, 60, 0};
+    unsigned char* out = texture->getLevelData(0);
+    std::memcpy(out, texels, sizeof texels);
+    for (int i = 3; i < 16; i += 4)
+        out[i] = static_cast<unsigned char>(alpha);
+    return texture;
+}
+
+// The pipelines made so far: the ones that place vertices by P x V x W (made with the variants on) and the
+// others.
+struct MadePipelines
+{
+    std::vector<QxVkPipelineKey> mVariants;
+    std::vector<QxVkPipelineKey> mFull;
+};
+
+MadePipelines madePipelines(const QxVkContext& context)
+{
+    MadePipelines made;
+    for (const QxVkPipelineKey& key : context.getPipelineKeys())
+        (key.mPVWMatrix ? made.mVariants : made.mFull).push_back(key);
+    return made;
+}
+
 } // namespace
 
-// Pipelines that leave out the colour matrix while it is the identity, the uniform colour while it is white,
-// and blending where every fragment is opaque draw what the full pipelines draw (within 1 of 255): each case
-// is one quad drawn with the variants on and then off, on a renderer of its own, where a case that has a
-// variant makes a second pipeline for the full one.
+// Pipelines that place vertices by the renderer's P x V x W instead of three products (passes declaring
+// cPVWMatrix), leave out the colour matrix while it is the identity, the uniform colour while it is white, and
+// blending where every fragment is opaque draw what the full pipelines draw (within 1 of 255): each case is
+// one quad drawn with the variants on and then off, on a renderer of its own. A case makes a second pipeline
+// for the full one where its pass takes the product or has a variant; beyond the product, the two keys differ
+// where the case has a variant.
 TEST_F(VkRendererDraw, PipelineVariantsDrawWhatTheFullPipelinesDraw)
 {
+    enum Texture
+    {
+        eNoTexture,
+        eOpaqueTexture,
+        eTranslucentTexture
+    };
     struct Case
     {
         const char* mName;
@@ -413,6 +449,7 @@ TEST_F(VkRendererDraw, PipelineVariantsDrawWhatTheFullPipelinesDraw)
         Rgba mVertexColour;
         VariantValues mValues;
         bool mVariant;
+        Texture mTexture = eNoTexture;
     };
     const Case cases[] = {
         {"opaque vertices, white", "guiColored", {200, 40, 90, 255}, {}, true},
@@ -433,6 +470,19 @@ TEST_F(VkRendererDraw, PipelineVariantsDrawWhatTheFullPipelinesDraw)
          {30, 140, 250, 100},
          {scTint, {0.5f, 1, 1, 1}, -1.0f, -1.0f},
          false},
+        {"opaque texture", "sceneTexturedWithTransform", {}, {scIdentity, {}, 1, 1}, true, eOpaqueTexture},
+        {"translucent texture, tinted",
+         "sceneTexturedWithTransform",
+         {},
+         {scTint, {0.5f, 1, 1, 1}, -1.0f, -1.0f},
+         false,
+         eTranslucentTexture},
+        {"opaque texture, tinted",
+         "sceneTexturedWithTransform",
+         {},
+         {scTint, {0.5f, 1, 1, 1}, -1.0f, -1.0f},
+         false,
+         eOpaqueTexture},
     };
     QxVkContextSettings settings;
     settings.mSurface = QxVkContextSettings::eSurfaceOffscreen;
@@ -446,9 +496,15 @@ TEST_F(VkRendererDraw, PipelineVariantsDrawWhatTheFullPipelinesDraw)
         ASSERT_NE(instance.get(), nullptr);
         writeValues(*instance->getPassStateSet(0), c.mValues);
         // Both windings, away from the picture's edges: whichever the pass culls, the other is drawn.
-        QxRefPtr<QxGeometry> front = shape("P3fC4b", {{-0.5f, -0.5f}, {1, -0.5f}, {1, 1}}, c.mVertexColour);
-        QxRefPtr<QxGeometry> back = shape("P3fC4b", {{-0.5f, -0.5f}, {1, 1}, {1, -0.5f}}, c.mVertexColour);
-        add(batch(front.get(), instance.get()));
+        const std::string format = c.mTexture == eNoTexture ? "P3fC4b" : "P3fT02f";
+        QxRefPtr<QxGeometry> front =
+            shape(format, {{-0.5f, -0.5f, 0, 0}, {1, -0.5f, 1, 0}, {1, 1, 1, 1}}, c.mVertexColour);
+        QxRefPtr<QxGeometry> back =
+            shape(format, {{-0.5f, -0.5f, 0, 0}, {1, 1, 1, 1}, {1, -0.5f, 1, 0}}, c.mVertexColour);
+        QxRefPtr<QxTexture2D> texture;
+        if (c.mTexture != eNoTexture)
+            texture = fourColours(c.mTexture == eOpaqueTexture ? 255 : 160);
+        add(batch(front.get(), instance.get(), texture.get()));
         add(batch(back.get(), instance.get()));
 
         draw();
@@ -456,7 +512,18 @@ TEST_F(VkRendererDraw, PipelineVariantsDrawWhatTheFullPipelinesDraw)
         const size_t pipelines = mRenderer->getContext().getPipelineCount();
         mRenderer->getContext().setPipelineVariants(false);
         draw();
-        EXPECT_EQ(mRenderer->getContext().getPipelineCount() - pipelines, c.mVariant ? 1u : 0u);
+        const std::string name = c.mTechnique;
+        const bool product = name == "track" || name == "sceneTexturedWithTransform";
+        EXPECT_EQ(mRenderer->getContext().getPipelineCount() - pipelines, product || c.mVariant ? 1u : 0u);
+        if (product) {
+            MadePipelines made = madePipelines(mRenderer->getContext());
+            ASSERT_EQ(made.mFull.size(), 1u);
+            ASSERT_EQ(made.mVariants.size(), 1u);
+            QxVkPipelineKey variantKey = made.mVariants[0];
+            const QxVkPipelineKey& fullKey = made.mFull[0];
+            variantKey.mPVWMatrix = false;
+            EXPECT_EQ(variantKey < fullKey || fullKey < variantKey, c.mVariant);
+        }
         ASSERT_EQ(variant.size(), mPixels.size());
         int largest = 0;
         for (size_t i = 0; i < variant.size(); ++i)
@@ -518,6 +585,73 @@ TEST_F(VkRendererDraw, AStepOnceNeededStaysInThePipeline)
         }
         previous = variant;
     }
+}
+
+// A textured pass blends only where its texture has translucent texels: a quad of an opaque texture draws
+// without blending, one of a translucent texture with it (the background shows through), and an alpha texture
+// (text) with it whatever its pixels. The opaque texture given translucent pixels, realised again as a texture
+// whose pixels change is, blends again.
+TEST_F(VkRendererDraw, TexturesWithTranslucentTexelsAreBlended)
+{
+    QxRefPtr<QxTexture2D> opaque = fourColours(255);
+    QxRefPtr<QxTexture2D> translucent = fourColours(128);
+    QxVkContextSettings settings;
+    settings.mSurface = QxVkContextSettings::eSurfaceOffscreen;
+    // Over the background where blended; with an alpha texture the colour is the uniform colour's (white)
+    // and the alpha the red channel's.
+    const Rgba texel = {250, 20, 20, 255};
+    const Rgba halfOver = {125, 42, 74, 255};
+    const Rgba alphaOver = {250, 254, 254, 255};
+    struct Step
+    {
+        const char* mName;
+        QxTexture2D* mTexture;
+        bool mAlphaTexture;
+        bool mBlends;
+        Rgba mShown;
+    };
+    const Step steps[] = {
+        {"opaque", opaque.get(), false, false, texel},
+        {"translucent", translucent.get(), false, true, halfOver},
+        {"opaque as an alpha texture", opaque.get(), true, true, alphaOver},
+    };
+    const auto drawQuad = [&](QxTexture2D* texture, bool alphaTextured) {
+        mVisuals.clear();
+        mBatches.clear();
+        QxRefPtr<QxRenderingTechniqueInstance> instance = technique("guiTextured");
+        ASSERT_NE(instance.get(), nullptr);
+        QxShaderParameters* parameters = instance->getPassStateSet(0)->getShaderParameters();
+        const int32_t alphaTexture = alphaTextured ? 1 : 0;
+        std::memcpy(parameters->editValue(parameters->getValueIndex("uAlphaTexture"))->getData(), &alphaTexture,
+                    sizeof alphaTexture);
+        QxRefPtr<QxGeometry> square = quad(-1.0f, -1.0f, 1.0f, 1.0f);
+        add(batch(square.get(), instance.get(), texture));
+        draw();
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.mName);
+        remakeRenderer(settings);
+        drawQuad(step.mTexture, step.mAlphaTexture);
+        const std::vector<QxVkPipelineKey> keys = mRenderer->getContext().getPipelineKeys();
+        ASSERT_EQ(keys.size(), 1u);
+        EXPECT_EQ(keys[0].mBlend, step.mBlends);
+        // The bottom-left texel.
+        EXPECT_TRUE(near(at(-0.5f, -0.5f), step.mShown, 24));
+    }
+
+    SCOPED_TRACE("opaque made translucent");
+    remakeRenderer(settings);
+    drawQuad(opaque.get(), false);
+    ASSERT_EQ(mRenderer->getContext().getPipelineCount(), 1u);
+    unsigned char* texels = opaque->getLevelData(0);
+    for (int i = 3; i < 16; i += 4)
+        texels[i] = 128;
+    mRenderer->unbind(opaque.get());
+    drawQuad(opaque.get(), false);
+    const std::vector<QxVkPipelineKey> keys = mRenderer->getContext().getPipelineKeys();
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_NE(keys[0].mBlend, keys[1].mBlend);
+    EXPECT_TRUE(near(at(-0.5f, -0.5f), halfOver, 24));
 }
 
 // A frame of more draws than a frame slot's model-block ring holds at first, drawn once (as a view that

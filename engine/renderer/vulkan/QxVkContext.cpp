@@ -26,7 +26,8 @@ const VkDeviceSize gCameraUboSize = 128;
 // `view` to a camera buffer's 128 bytes. Mirroring the eye-space y instead (projection x C) agrees only for
 // projections centred on the view axis: an off-centre one (an orthographic view from 0 to the width, say)
 // would move the picture out of the clip volume.
-void writeCamera(void* target, const float* projection, const float* view)
+// Writes the block (when there is one) and the product of its two matrices in double.
+void writeCamera(void* target, const float* projection, const float* view, double* product)
 {
     float block[32];
     std::memcpy(block, projection, 16 * sizeof(float));
@@ -34,7 +35,15 @@ void writeCamera(void* target, const float* projection, const float* view)
     for (int i = 1; i < 16; i += 4)
         block[i] = -block[i];
     std::memcpy(block + 16, view, 16 * sizeof(float));
-    std::memcpy(target, block, sizeof(block));
+    if (target)
+        std::memcpy(target, block, sizeof(block));
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 4; ++row) {
+            double sum = 0.0;
+            for (int k = 0; k < 4; ++k)
+                sum += double(block[k * 4 + row]) * double(block[16 + column * 4 + k]);
+            product[column * 4 + row] = sum;
+        }
 }
 
 } // namespace
@@ -738,12 +747,12 @@ void QxVkContext::updateCameraUbos(QxRenderCamera& camera)
     if (slot >= mCameraUboMemories.size())
         return;
     static const QxMatrix4f sIdentity;
-    if (void* target = mCameraUboMemories[slot].mMapped)
-        writeCamera(target, camera.getZeroToOneProjectionMatrix().data(), camera.getViewMatrix().data());
-    if (void* target = mGUICameraUboMemories[slot].mMapped)
-        writeCamera(target, sIdentity.data(), sIdentity.data());
-    if (void* target = mSkyCameraUboMemories[slot].mMapped)
-        writeCamera(target, camera.getFixedDepthProjectionMatrix().data(), camera.getViewRotationMatrix().data());
+    writeCamera(mCameraUboMemories[slot].mMapped, camera.getZeroToOneProjectionMatrix().data(),
+                camera.getViewMatrix().data(), mCameraProducts[eSceneCamera]);
+    writeCamera(mGUICameraUboMemories[slot].mMapped, sIdentity.data(), sIdentity.data(),
+                mCameraProducts[eGUICamera]);
+    writeCamera(mSkyCameraUboMemories[slot].mMapped, camera.getFixedDepthProjectionMatrix().data(),
+                camera.getViewRotationMatrix().data(), mCameraProducts[eSkyCamera]);
 }
 
 void QxVkContext::createBlankImage()

@@ -148,6 +148,9 @@ public:
     const std::vector<VkBuffer>& getCameraBuffers(CameraBuffer kind) const;
     // The host-visible 128 bytes of the slot's buffer of the kind; null for a slot without one.
     const void* getCameraBlock(CameraBuffer kind, uint32_t slot) const;
+    // The product projection x view (column-major, in double) of the buffers of the kind updateCameraUbos last
+    // wrote; the identity before.
+    const double* getCameraProduct(CameraBuffer kind) const { return mCameraProducts[kind]; }
 
     // Device-level helpers. The create helpers return false, leave null handles and log one line when a
     // step fails; what they made is then destroyed again.
@@ -205,6 +208,8 @@ public:
     void setPipelineVariants(bool on) { mPipelineVariants = on; }
     // The keys kept, failed ones included.
     size_t getPipelineCount() const { return mPipelines.size(); }
+    // The keys of the pipelines made so far, in the cache's order.
+    std::vector<QxVkPipelineKey> getPipelineKeys() const;
     // 64 bytes of zeros, the vertex buffer of the stand-in inputs (see QxVkPipelineWrapper); made on first
     // use, null when it cannot be made.
     VkBuffer getStandInVertexBuffer();
@@ -332,6 +337,9 @@ private:
     std::vector<QxVkAllocation> mGUICameraUboMemories;
     std::vector<VkBuffer> mSkyCameraUbos;
     std::vector<QxVkAllocation> mSkyCameraUboMemories;
+    double mCameraProducts[3][16] = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+                                     {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+                                     {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
     VkImage mDepthImage = VK_NULL_HANDLE;
     QxVkAllocation mDepthImageMemory;
     VkImageView mDepthImageView = VK_NULL_HANDLE;

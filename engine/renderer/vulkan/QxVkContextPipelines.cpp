@@ -36,6 +36,15 @@ QxVkPipelineWrapper* QxVkContext::findPipeline(const QxVkRenderState* state, con
     return wrapper->isValid() ? wrapper : nullptr;
 }
 
+std::vector<QxVkPipelineKey> QxVkContext::getPipelineKeys() const
+{
+    std::vector<QxVkPipelineKey> keys;
+    keys.reserve(mPipelines.size());
+    for (const auto& entry : mPipelines)
+        keys.push_back(entry.first);
+    return keys;
+}
+
 std::shared_ptr<QxVkPipelineWrapper> QxVkContext::createPipeline(const QxVkPipelineKey& key,
                                                                  const QxVertexFormat& format)
 {

@@ -25,9 +25,10 @@ class QxVkModelBlockRing
 {
 public:
     // The block: ModelUniforms of the scene program (std140), column-major 4 x 4 matrices, vectors and floats.
-    // The alpha reference and the fog follow the colour members; the material and the lights end the block,
-    // and are written only for a pipeline that lights.
-    static constexpr uint32_t mscBlockSize = 912;
+    // The alpha reference and the fog follow the colour members; the material and the lights come next,
+    // written only for a pipeline that lights, and P x V x W ends the block, written only for a pipeline
+    // that places vertices by it (QxVkPipelineKey::mPVWMatrix).
+    static constexpr uint32_t mscBlockSize = 976;
     static constexpr uint32_t mscWMatrixOffset = 0;
     static constexpr uint32_t mscDiffuseMatrixOffset = 64;
     static constexpr uint32_t mscUniformColorOffset = 128;
@@ -45,6 +46,7 @@ public:
     static constexpr uint32_t mscLightsOffset = 336;
     // A light: position, direction, cutoff, exponent, the three attenuations, ambient, diffuse and specular.
     static constexpr uint32_t mscLightSize = 96;
+    static constexpr uint32_t mscPVWMatrixOffset = 912;
     // Blocks per slot at first.
     static constexpr uint32_t mscInitialBlocks = 1024;
 

@@ -30,6 +30,15 @@ const QxShaderValue* findValue(const QxShaderParameters* parameters, const char*
     return index < 0 ? nullptr : parameters->getValue(index);
 }
 
+// Whether the value's data begin with a non-zero 32-bit integer.
+bool isSet(const QxShaderValue& value)
+{
+    int32_t first = 0;
+    if (value.getByteSize() >= static_cast<int>(sizeof first) && value.getData())
+        std::memcpy(&first, value.getData(), sizeof first);
+    return first != 0;
+}
+
 // Compares two tuples of the same shape; -1, 0 or 1.
 template <class T> int compare(const T& a, const T& b)
 {
@@ -61,17 +70,15 @@ QxVkPipelineKey::QxVkPipelineKey(const QxStateSet& stateSet, const QxVertexForma
     const QxShaderParameters* parameters = stateSet.getShaderParameters();
     mSamplerUnits = parameters ? parameters->getSamplerCount() : 0;
     mWorldTexCoord = findValue(parameters, "cWorldTexCoord") != nullptr;
-    mHasColor = !mWorldTexCoord && hasAttribute(format, QxVertexFormat::eColor);
+    const QxShaderValue* hasColor = findValue(parameters, "uHasColor");
+    mHasColor = !mWorldTexCoord && hasAttribute(format, QxVertexFormat::eColor) && (!hasColor || isSet(*hasColor));
     mHasNormal = hasAttribute(format, QxVertexFormat::eNormal);
     mTextured = mSamplerUnits != 0 && (mWorldTexCoord || hasAttribute(format, QxVertexFormat::eTexCoord0));
     mUniformColor = findValue(parameters, "uUniformColor") != nullptr;
-    if (const QxShaderValue* alphaTexture = findValue(parameters, "uAlphaTexture")) {
-        int32_t first = 0;
-        if (alphaTexture->getByteSize() >= static_cast<int>(sizeof first))
-            std::memcpy(&first, alphaTexture->getData(), sizeof first);
-        mAlphaTexture = first != 0;
-    }
+    if (const QxShaderValue* alphaTexture = findValue(parameters, "uAlphaTexture"))
+        mAlphaTexture = isSet(*alphaTexture);
     mColorMatrix = findValue(parameters, "uCMatrix") != nullptr;
+    mTakesProduct = findValue(parameters, "cPVWMatrix") != nullptr;
     if (const QxAlphaState* alpha = stateSet.getAlphaState())
         mAlphaTest = alpha->isEnabled() && findValue(parameters, "uAlphaTest") != nullptr;
     if (const QxFogState* fog = stateSet.getFogState())
@@ -103,10 +110,13 @@ void QxVkPipelineKey::dropIdleSteps(unsigned idle)
         mColorMatrix = false;
     if (idle & eWhiteUniformColor)
         mUniformColor = false;
+    const bool opaqueTexture = !mTextured || ((idle & eOpaqueTexture) && !mAlphaTexture);
     const bool opaque =
-        (idle & eOpaqueValues) && !mTextured && !mColorMatrix && (!mHasColor || (idle & eOpaqueVertices));
+        (idle & eOpaqueValues) && opaqueTexture && !mColorMatrix && (!mHasColor || (idle & eOpaqueVertices));
     if (opaque)
         mBlend = false;
+    if (mTakesProduct && !mFog && !mLighting)
+        mPVWMatrix = true;
 }
 
 bool QxVkPipelineKey::operator<(const QxVkPipelineKey& other) const
@@ -130,8 +140,8 @@ bool QxVkPipelineKey::operator<(const QxVkPipelineKey& other) const
         return c < 0;
     const auto flags = [](const QxVkPipelineKey& s) {
         return std::make_tuple(s.mHasColor, s.mHasNormal, s.mTextured, s.mWorldTexCoord, s.mUniformColor,
-                               s.mAlphaTexture, s.mColorMatrix, s.mAlphaTest, s.mFog, s.mLighting, s.mWire,
-                               s.mCullBack, s.mCullEnabled, s.mBlend, s.mDepthTest, s.mDepthWrite);
+                               s.mAlphaTexture, s.mColorMatrix, s.mAlphaTest, s.mFog, s.mLighting, s.mPVWMatrix,
+                               s.mWire, s.mCullBack, s.mCullEnabled, s.mBlend, s.mDepthTest, s.mDepthWrite);
     };
     if (int c = compare(flags(*this), flags(other)))
         return c < 0;

@@ -57,15 +57,19 @@ public:
         // The layer's alpha, the object's alpha and the uniform colour's alpha are 1.
         eOpaqueValues = 1u << 2,
         // Every vertex colour's alpha is 1.
-        eOpaqueVertices = 1u << 3
+        eOpaqueVertices = 1u << 3,
+        // The texture sampled has alpha 1 in every texel (QxVkTexture::isOpaque).
+        eOpaqueTexture = 1u << 4
     };
     // Switches off the steps `idle` leaves without effect: the colour matrix, the uniform colour, and blending
-    // where every fragment is opaque (not textured, no colour matrix, opaque values and vertex colours), since
-    // an opaque fragment blended over the target gives the fragment itself (its alpha clamped to 1).
+    // where every fragment is opaque (no colour matrix, opaque values and vertex colours, and untextured or an
+    // opaque texture giving colour and alpha, not an alpha texture), since an opaque fragment blended over the
+    // target gives the fragment itself (its alpha clamped to 1). A pass that may take the one product
+    // P x V x W (mTakesProduct) takes it where neither fog nor lighting needs eye space.
     void dropIdleSteps(unsigned idle);
 
     // The strict weak ordering of the cache: sampler units, then the vertex layout (attribute count, then per
-    // attribute type, semantic, offset and secondary index, then the stride), the primitive type, the sixteen
+    // attribute type, semantic, offset and secondary index, then the stride), the primitive type, the seventeen
     // flags in the order of the members below (false before true), the depth function and the program's
     // address.
     bool operator<(const QxVkPipelineKey& other) const;
@@ -74,7 +78,9 @@ public:
     int64_t mSamplerUnits = 0;
     VertexLayout mVertexFormat;
     int mGeometryType = 0;
-    // The format has a colour (normal) attribute of secondary index 0.
+    // The format has a colour (normal) attribute of secondary index 0; the colour only where the parameters
+    // hold no value named "uHasColor" or one whose data begin with a non-zero 32-bit integer (a technique
+    // declaring it multiplies by the vertex colour only when asked to).
     bool mHasColor = false;
     bool mHasNormal = false;
     // Sampler units and a first-texture-coordinate attribute of secondary index 0, or texture coordinates
@@ -96,6 +102,15 @@ public:
     bool mFog = false;
     // The parameters declare "uNumLights" (a technique that lights) and the chain's lighting state has lights.
     bool mLighting = false;
+    // The parameters declare "cPVWMatrix": the pass may place its vertices by the one product P x V x W, as
+    // the other back end's program of the technique does without fog or lighting. Passes drawn over each
+    // other at nearly equal depths rely on each being placed as there. Takes no part in the ordering (a key
+    // differs by mPVWMatrix where it matters).
+    bool mTakesProduct = false;
+    // The vertex stage places vertices by the one product P x V x W of the model block (computed in double);
+    // else by the camera block's P and V and the block's W, three products a vertex. False in a key as made,
+    // set by dropIdleSteps.
+    bool mPVWMatrix = false;
     // The chain's wire state is enabled; false without one.
     bool mWire = false;
     // The chain's cull state: front faces wound counter-clockwise (else clockwise), and culling enabled; both

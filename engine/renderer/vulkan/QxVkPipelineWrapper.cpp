@@ -213,10 +213,10 @@ bool QxVkPipelineWrapper::createPipeline(const QxVertexFormat& format)
     const QxVkPipelineKey& s = mKey;
     const auto* program = static_cast<const QxVkGraphicsProgram*>(s.mProgram->getRealised());
 
-    // Stages, specialised by the switches (constant ids 0 to 9); each stage ignores the ids it does not declare.
-    const std::array<uint32_t, 10> switches = {s.mHasColor,     s.mHasNormal,    s.mTextured, s.mUniformColor,
-                                               s.mAlphaTexture, s.mColorMatrix,  s.mFog,      s.mLighting,
-                                               s.mAlphaTest,    s.mWorldTexCoord};
+    // Stages, specialised by the switches (constant ids 0 to 10); each stage ignores the ids it does not declare.
+    const std::array<uint32_t, 11> switches = {s.mHasColor,     s.mHasNormal,     s.mTextured, s.mUniformColor,
+                                               s.mAlphaTexture, s.mColorMatrix,   s.mFog,      s.mLighting,
+                                               s.mAlphaTest,    s.mWorldTexCoord, s.mPVWMatrix};
     VkSpecializationMapEntry entries[switches.size()]{};
     for (uint32_t i = 0; i < switches.size(); ++i)
         entries[i] = {i, i * 4, 4};

@@ -110,6 +110,24 @@ void fillShadingBlock(unsigned char* block, const QxVkPipelineKey& key, const Qx
     }
 }
 
+// P x V x W for a pipeline that places vertices by it, from the camera's product (double) and the block's W,
+// rounded to float once at the end, as the other back end hands its one matrix.
+void fillProduct(unsigned char* block, const double* cameraProduct)
+{
+    using Ring = QxVkModelBlockRing;
+    float world[16];
+    std::memcpy(world, block + Ring::mscWMatrixOffset, sizeof world);
+    float product[16];
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 4; ++row) {
+            double sum = 0.0;
+            for (int k = 0; k < 4; ++k)
+                sum += cameraProduct[k * 4 + row] * double(world[column * 4 + k]);
+            product[column * 4 + row] = float(sum);
+        }
+    put(block, Ring::mscPVWMatrixOffset, product, 16);
+}
+
 } // namespace
 
 void QxVkRenderer::drawGeometry(const QxGeometry* geometry)
@@ -174,8 +192,9 @@ void QxVkRenderer::drawGeometry(const QxGeometry* geometry)
         return;
     }
 
-    const unsigned idle =
-        set->idleSteps() | (vertexBuffer->hasOpaqueColors() ? QxVkPipelineKey::eOpaqueVertices : 0u);
+    const unsigned idle = set->idleSteps() |
+                          (vertexBuffer->hasOpaqueColors() ? QxVkPipelineKey::eOpaqueVertices : 0u) |
+                          (set->hasOpaqueTexture() ? QxVkPipelineKey::eOpaqueTexture : 0u);
     QxVkPipelineWrapper* pipeline =
         mContext.findPipeline(static_cast<const QxVkRenderState*>(mRenderState), format, type, idle);
     if (!pipeline) {
@@ -187,6 +206,8 @@ void QxVkRenderer::drawGeometry(const QxGeometry* geometry)
     alignas(16) unsigned char values[QxVkModelBlockRing::mscBlockSize] = {};
     fillModelBlock(values, getCurrentShaderParameters());
     fillShadingBlock(values, pipeline->getKey(), *stateSet);
+    if (pipeline->getKey().mPVWMatrix)
+        fillProduct(values, set->getCameraProduct(mContext));
     // The block: the frame's last one when it holds the same bytes, else a new one. A new one before the
     // descriptor set: a full ring gives the slot a new buffer, which the set must name.
     uint32_t blockOffset = 0;

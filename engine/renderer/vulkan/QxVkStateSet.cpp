@@ -108,6 +108,20 @@ unsigned QxVkStateSet::idleSteps()
     return idle;
 }
 
+bool QxVkStateSet::hasOpaqueTexture() const
+{
+    const QxVkTexture* texture = findTexture();
+    return texture && texture->isOpaque();
+}
+
+const double* QxVkStateSet::getCameraProduct(const QxVkContext& context) const
+{
+    const QxShaderParameters* parameters = mStateSet ? mStateSet->getShaderParameters() : nullptr;
+    return context.getCameraProduct(hasValue(parameters, "cGUI")   ? QxVkContext::eGUICamera
+                                    : hasValue(parameters, "cSky") ? QxVkContext::eSkyCamera
+                                                                   : QxVkContext::eSceneCamera);
+}
+
 VkDescriptorSet QxVkStateSet::getDescriptorSet(uint32_t slot) const
 {
     return slot < mSlots.size() ? mSlots[slot].mSet : VK_NULL_HANDLE;
@@ -121,6 +135,22 @@ bool QxVkStateSet::isDirty(uint32_t slot) const
 VkImageView QxVkStateSet::getImageView(uint32_t slot) const
 {
     return slot < mSlots.size() ? mSlots[slot].mWritten.mView : VK_NULL_HANDLE;
+}
+
+const QxVkTexture* QxVkStateSet::findTexture() const
+{
+    const QxShaderParameters* parameters = mStateSet ? mStateSet->getShaderParameters() : nullptr;
+    const QxTextureSampler* sampler =
+        parameters && parameters->getSamplerCount() > 0 ? parameters->getSampler(0) : nullptr;
+    const bool cube = sampler && sampler->getType() == QxTextureSampler::eST_Cube;
+    const bool plain = sampler && sampler->getType() == QxTextureSampler::eST_2D;
+    const QxGraphicsTexture* engineTexture = sampler ? sampler->getTexture() : nullptr;
+    QxGraphicsObject* realised = engineTexture ? engineTexture->getRealisation() : nullptr;
+    if (!realised || realised->getRenderer() != mVkRenderer || !(cube || plain))
+        return nullptr;
+    const QxVkTexture* candidate = cube ? static_cast<const QxVkTexture*>(dynamic_cast<QxVkTextureCube*>(realised))
+                                        : static_cast<const QxVkTexture*>(dynamic_cast<QxVkTexture2D*>(realised));
+    return candidate && candidate->isReady() && candidate->isShared() ? candidate : nullptr;
 }
 
 bool QxVkStateSet::findBindings(QxVkContext& context, uint32_t slot, Bindings& bindings,
@@ -144,16 +174,7 @@ bool QxVkStateSet::findBindings(QxVkContext& context, uint32_t slot, Bindings& b
     const bool cube = sampler && sampler->getType() == QxTextureSampler::eST_Cube;
     const bool plain = sampler && sampler->getType() == QxTextureSampler::eST_2D;
     const QxGraphicsTexture* engineTexture = sampler ? sampler->getTexture() : nullptr;
-    QxGraphicsObject* realised = engineTexture ? engineTexture->getRealisation() : nullptr;
-    const QxVkTexture* usable = nullptr;
-    if (realised && realised->getRenderer() == mVkRenderer && (cube || plain)) {
-        const QxVkTexture* candidate =
-            cube ? static_cast<const QxVkTexture*>(dynamic_cast<QxVkTextureCube*>(realised))
-                 : static_cast<const QxVkTexture*>(dynamic_cast<QxVkTexture2D*>(realised));
-        if (candidate && candidate->isReady() && candidate->isShared())
-            usable = candidate;
-    }
-    if (usable) {
+    if (const QxVkTexture* usable = findTexture()) {
         bindings.mView = usable->getImageView();
         bindings.mSampler = usable->getSampler();
         // A 2D texture is sampled as the pass's sampler asks, as in the other back end.

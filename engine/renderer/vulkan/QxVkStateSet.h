@@ -13,6 +13,7 @@ class QxStateSet;
 class QxTextureSampler;
 class QxVkContext;
 class QxVkPipelineWrapper;
+class QxVkTexture;
 
 // The Vulkan form of a state set: its fixed-function states become pipeline state (QxVkPipelineKey),
 // and each frame slot gets a descriptor set (the layout of QxVkPipelineWrapper) naming the slot's camera
@@ -57,6 +58,12 @@ public:
     // shown otherwise, its step stays on for good, so that a fade or a tint going and coming does not switch
     // pipelines frame by frame.
     unsigned idleSteps();
+    // The texture the descriptor set names on unit 0 is one whose every texel is opaque
+    // (QxVkTexture::isOpaque); false while it names the blank image.
+    bool hasOpaqueTexture() const;
+    // Projection x view (QxVkContext::getCameraProduct) of the camera the set names: the GUI camera for
+    // parameters that declare "cGUI", the sky camera for "cSky", else the scene's.
+    const double* getCameraProduct(const QxVkContext& context) const;
 
     const QxStateSet* getStateSet() const { return mStateSet; }
     // The slot's descriptor set (null before its first draw or outside the slots).
@@ -95,6 +102,9 @@ private:
         std::shared_ptr<QxVkObject> mTexture;
     };
 
+    // The texture of unit 0 a set names: the sampler's texture realised by this renderer as a texture of the
+    // sampler's type (2D or cube), ready and shared; null otherwise.
+    const QxVkTexture* findTexture() const;
     // What the slot's set should name now; false (logged once) when a binding has nothing to name.
     bool findBindings(QxVkContext& context, uint32_t slot, Bindings& bindings,
                       std::shared_ptr<QxVkObject>& texture) const;

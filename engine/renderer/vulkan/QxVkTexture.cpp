@@ -164,11 +164,13 @@ bool QxVkTexture::prepare(const QxGraphicsTexture* texture, const char* kind, ui
     if (layerStride == 0)
         layerStride = layerTexels * mUpload.mSourceTexelSize;
     auto* target = static_cast<unsigned char*>(mStagingMemory.mMapped);
+    mOpaque = true;
     for (uint32_t layer = 0; layer < layers; ++layer) {
         const size_t offset = start + layer * layerStride;
         const unsigned char* source = offset < total ? data->getData() + offset : nullptr;
-        copyTexels(mUpload, source, source ? total - offset : 0, target + layer * layerTexels * mUpload.mTexelSize,
-                   layerTexels);
+        const size_t sourceBytes = source ? total - offset : 0;
+        copyTexels(mUpload, source, sourceBytes, target + layer * layerTexels * mUpload.mTexelSize, layerTexels);
+        mOpaque = mOpaque && QxGraphicsTexture::hasOpaqueTexels(format, source, sourceBytes, layerTexels);
     }
     return true;
 }

@@ -74,6 +74,10 @@ public:
     uint32_t getMipLevels() const { return mMipLevels; }
     // The pixels were widened from three bytes to four.
     bool isWidened() const { return mUpload.mWiden; }
+    // Every texel uploaded samples with alpha 1 (QxGraphicsTexture::hasOpaqueTexels), checked once as the
+    // pixels are staged: a pass drawing only this texture's opaque texels need not blend. A texture whose
+    // pixels change is realised again, and checked again.
+    bool isOpaque() const { return mOpaque; }
 
     // Records a buffer-to-image copy of the staging buffer into level 0 of `layerCount` layers.
     void copyBufferToImage(uint32_t width, uint32_t height, uint32_t layerCount);
@@ -108,4 +112,5 @@ protected:
     uint32_t mHeight = 0;
     uint32_t mMipLevels = 0;
     bool mUploadPending = false;
+    bool mOpaque = false;
 };
