@@ -1,5 +1,6 @@
 #include "renderer/gles2/QxOGLES2GraphicsProgram.h"
 
+#include "foundation/QxDoubleProduct.h"
 #include "renderer/QxGraphicsProgram.h"
 #include "renderer/QxShaderParameters.h"
 #include "renderer/QxShaderValue.h"
@@ -254,25 +255,14 @@ void QxOGLES2GraphicsProgram::uploadProduct(const QxShaderParameters& parameters
         mProductFrom[i] = matrices[i];
         mProductVersions[i] = matrices[i]->getVersion();
     }
-    // Column-major, as GL reads them; in double, so that the one product rounds no worse than the three the
-    // full program makes in float.
-    const auto multiply = [](const double* a, const float* b, double* out) {
-        for (int column = 0; column < 4; ++column)
-            for (int row = 0; row < 4; ++row) {
-                double sum = 0.0;
-                for (int k = 0; k < 4; ++k)
-                    sum += a[k * 4 + row] * b[column * 4 + k];
-                out[column * 4 + row] = sum;
-            }
-    };
     if (projectionView) {
         double projection[16];
         for (int i = 0; i < 16; ++i)
             projection[i] = matrices[0]->getFloats()[i];
-        multiply(projection, matrices[1]->getFloats(), mProjectionView);
+        multiplyInDouble(projection, matrices[1]->getFloats(), mProjectionView);
     }
     double product[16];
-    multiply(mProjectionView, matrices[2]->getFloats(), product);
+    multiplyInDouble(mProjectionView, matrices[2]->getFloats(), product);
     float uploaded[16];
     for (int i = 0; i < 16; ++i)
         uploaded[i] = static_cast<float>(product[i]);

@@ -1,5 +1,6 @@
 #include "renderer/vulkan/QxVkContext.h"
 
+#include "foundation/QxDoubleProduct.h"
 #include "platform/storage/FileManager.h"
 #include "platform/views/View.h"
 #include "renderer/QxGraphicsObject.h"
@@ -37,13 +38,10 @@ void writeCamera(void* target, const float* projection, const float* view, doubl
     std::memcpy(block + 16, view, 16 * sizeof(float));
     if (target)
         std::memcpy(target, block, sizeof(block));
-    for (int column = 0; column < 4; ++column)
-        for (int row = 0; row < 4; ++row) {
-            double sum = 0.0;
-            for (int k = 0; k < 4; ++k)
-                sum += double(block[k * 4 + row]) * double(block[16 + column * 4 + k]);
-            product[column * 4 + row] = sum;
-        }
+    double mirrored[16];
+    for (int i = 0; i < 16; ++i)
+        mirrored[i] = block[i];
+    multiplyInDouble(mirrored, block + 16, product);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // The draw of one geometry.
+#include "foundation/QxDoubleProduct.h"
 #include "renderer/QxAlphaState.h"
 #include "renderer/QxFogState.h"
 #include "renderer/QxGeometry.h"
@@ -117,14 +118,11 @@ void fillProduct(unsigned char* block, const double* cameraProduct)
     using Ring = QxVkModelBlockRing;
     float world[16];
     std::memcpy(world, block + Ring::mscWMatrixOffset, sizeof world);
+    double exact[16];
+    multiplyInDouble(cameraProduct, world, exact);
     float product[16];
-    for (int column = 0; column < 4; ++column)
-        for (int row = 0; row < 4; ++row) {
-            double sum = 0.0;
-            for (int k = 0; k < 4; ++k)
-                sum += cameraProduct[k * 4 + row] * double(world[column * 4 + k]);
-            product[column * 4 + row] = float(sum);
-        }
+    for (int i = 0; i < 16; ++i)
+        product[i] = float(exact[i]);
     put(block, Ring::mscPVWMatrixOffset, product, 16);
 }
 
