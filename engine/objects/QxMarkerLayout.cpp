@@ -222,8 +222,11 @@ void QxMarkerLayout::relayout(QxSpatial::CallbackType type, QxNode& node, QxUpda
 
 void QxMarkerLayout::setRectangleBound(QxNode& node) const
 {
-    const QxVec3f half(mSizePolicy->getBoundingRectWidth() / 2.0f, mSizePolicy->getBoundingRectHeight() / 2.0f,
-                       0.0f);
+    // A rectangle without room (the default -1 x -1) is a bound at the point: a box of negative size would
+    // fail every view test, so the update pass would never run the layout that hides the words, and the
+    // point would never rest.
+    const QxVec3f half(std::max(mSizePolicy->getBoundingRectWidth() / 2.0f, 0.0f),
+                       std::max(mSizePolicy->getBoundingRectHeight() / 2.0f, 0.0f), 0.0f);
     node.setLocalBound(new QxBoundingBox(QxVec3f(), half));
     // Kept until a word moves: the update pass would otherwise put the union of the words in its place.
     node.setLocalBoundDirty(false, false);

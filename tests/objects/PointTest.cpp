@@ -1062,6 +1062,12 @@ TEST_F(PointTest, MultilineWordsFlowAgainForANewRectangleOrPolicyWithTheCameraSt
     const std::vector<std::vector<Step>> cases = {
         {{fixed, 100, 1, 1}, {fixed, 1, 100, 3}, {fixed, 0, 0, 0}, {fixed, 100, 1, 1}},
         {{scaled, 0.01f, 0.01f, 0}, {scaled, 1000, 10000, 1}, {fixed, 1000, 10000, 3}, {scaled, 0.01f, 0.01f, 0}},
+        // No rectangle at all (the descriptor's default): nothing fits, under either policy.
+        {{fixed, -1, -1, 0},
+         {fixed, 100, 1, 1},
+         {fixed, -1, -1, 0},
+         {scaled, -1, -1, 0},
+         {scaled, 1000, 10000, 1}},
     };
     for (const std::vector<Step>& steps : cases) {
         QxEngine::QxRefPtr<QxPointDescriptor> descriptor = pointWith({text("Level two east")});
