@@ -85,14 +85,14 @@ void QxAnimatableBinding::notifyUpdate(QxSpatial::CallbackType type, QxSpatial* 
 {
     if (type != QxSpatial::eUpdateCallback || !spatial)
         return;
+    // Every node with the binding asks on every update, most of them with no animation.
     QxSpatialContext* found = spatial->getContext(mTag);
-    // Named once: every node with the binding asks on every update.
-    static const std::string scContextClass = "QxAnimationContext";
-    if (!found || !isKindOf(found, scContextClass)) {
+    QxAnimationContext* hosted = found ? found->asAnimationContext() : nullptr;
+    if (!hosted || hosted->getAnimations().empty()) {
         mHasAnimations = false;
         return;
     }
-    QxRefPtr<QxAnimationContext> context(static_cast<QxAnimationContext*>(found));
+    QxRefPtr<QxAnimationContext> context(hosted);
     QxRefPtr<QxAnimatableBinding> keep(this);
     const uint64_t now = Qx::getTimeMicroseconds();
     std::vector<QxRefPtr<QxEngineAnimation>> ended;

@@ -30,6 +30,8 @@ public:
     // they are attached).
     ~QxAnimationContext() override;
 
+    QxAnimationContext* asAnimationContext() override { return this; }
+
     const AnimationMap& getAnimations() const { return mAnimations; }
     // Stores the animation under the name. An animation held under the name before stops being hosted here
     // (its channels are detached); null only removes the name. Storing the animation the name already holds

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class QxAnimationContext;
 class QxIntContext;
 class QxLayerContext;
 class QxPickableContext;
@@ -38,6 +39,7 @@ public:
     // The integer context kind shares this class's type record, so it is recognised through this query
     // rather than by class name.
     virtual const QxIntContext* asIntContext() const { return nullptr; }
+    virtual QxAnimationContext* asAnimationContext() { return nullptr; }
     // Likewise for the tile context of the quadtree layout.
     virtual QxTileContext* asTileContext() { return nullptr; }
     virtual const QxTileContext* asTileContext() const { return nullptr; }
