@@ -61,6 +61,6 @@ bool QxAnchorTransformer::update(const QxTransform&, QxTransform& transform, QxU
     }
     mOffsetApplied = true;
     if (changed || force)
-        transform = mOffset * transform;
+        transform.setProduct(mOffset, transform);
     return changed;
 }

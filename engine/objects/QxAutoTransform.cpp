@@ -45,7 +45,7 @@ bool QxAutoTransform::update(const QxTransform& world, QxTransform& transform, Q
         mLastWorld = world.getMatrix();
     if (!upChanged && !worldChanged && !mDirty && !transformChanged) {
         if (force)
-            transform = transform * mTransform;
+            transform.setProduct(transform, mTransform);
         return false;
     }
 
@@ -58,6 +58,6 @@ bool QxAutoTransform::update(const QxTransform& world, QxTransform& transform, Q
     else
         mTransform.makeIdentity();
     mDirty = false;
-    transform = transform * mTransform;
+    transform.setProduct(transform, mTransform);
     return true;
 }

@@ -63,6 +63,6 @@ bool QxConstantSizeTransformer::update(const QxTransform& world, QxTransform& tr
         mDirty = false;
     }
     if (changed || force)
-        transform = transform * mTransform;
+        transform.setProduct(transform, mTransform);
     return changed;
 }

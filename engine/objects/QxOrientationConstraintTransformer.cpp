@@ -184,10 +184,10 @@ bool QxOrientationConstraintTransformer::update(const QxTransform& world, QxTran
         mTransform.makeIdentity();
         mTransform.setRotation(rotation);
         mDirty = false;
-        transform = transform * mTransform;
+        transform.setProduct(transform, mTransform);
         return true;
     }
     if (force)
-        transform = transform * mTransform;
+        transform.setProduct(transform, mTransform);
     return force;
 }

@@ -78,7 +78,7 @@ void QxTransformerStack::notifyUpdate(QxSpatial::CallbackType type, QxSpatial* s
     // result. Watching the world-transform flag instead would miss a placement set before the first update
     // (the transform pass clears the flag first) and would mistake the stack's own result for a placement
     // when a parent moves.
-    if (!mHasWritten || !(spatial->getLocalTransform().getMatrix() == mWrittenTransform.getMatrix()))
+    if (!mHasWritten || !(spatial->getLocalTransform().getMatrix() == mWrittenMatrix))
         mTransform = spatial->getLocalTransform();
 
     const QxSpatial* parent = spatial->getParent();
@@ -86,14 +86,19 @@ void QxTransformerStack::notifyUpdate(QxSpatial::CallbackType type, QxSpatial* s
     QxTransform local;
     const QxTransform* world = &parentWorld;
     bool changed = mDirty;
-    for (size_t i = 0; i < mTransformers.size(); ++i) {
+    const size_t count = mTransformers.size();
+    for (size_t i = 0; i < count; ++i) {
         const bool stepChanged =
             mTransformers[i]->update(*world, local, visitor, changed, spatial->isTransformChanged());
         changed = changed || stepChanged;
+        const bool last = i + 1 == count;
         if (changed) {
             mStageTransforms[i] = local;
-            mStageWorldTransforms[i] = parentWorld * local;
-        } else {
+            if (!last)
+                mStageWorldTransforms[i].setProduct(parentWorld, local);
+        } else if (!last) {
+            // Unchanged so far: the next step starts from this one's last result. After the last step an
+            // unchanged stack returns below without reading it.
             local = mStageTransforms[i];
         }
         world = &mStageWorldTransforms[i];
@@ -102,16 +107,29 @@ void QxTransformerStack::notifyUpdate(QxSpatial::CallbackType type, QxSpatial* s
         return;
 
     mDirty = false;
-    spatial->editLocalTransform() = local * mTransform;
-    spatial->editWorldTransform() = *world * mTransform;
-    mWrittenTransform = spatial->getLocalTransform();
+    // The world transform before the own transform, as the last stage's would be: parent world x local.
+    QxTransform& nodeWorld = spatial->editWorldTransform();
+    if (count != 0)
+        nodeWorld.setProduct(parentWorld, local);
+    else
+        nodeWorld = parentWorld;
+    nodeWorld.setProduct(nodeWorld, mTransform);
+    QxTransform& nodeLocal = spatial->editLocalTransform();
+    nodeLocal.setProduct(local, mTransform);
+    mWrittenMatrix = nodeLocal.getMatrix();
     mHasWritten = true;
     spatial->setWorldTransformDirty(false, true);
-    if (QxNode* node = spatial->asNode())
+    if (QxNode* node = spatial->asNode()) {
         for (const QxRefPtr<QxSpatial>& child : node->getChildren())
             if (child)
                 child->setWorldTransformDirty(true, false);
-    spatial->setLocalBoundDirty(true, true);
+        // A group's content in its own frame does not move with its local transform: only its world bound,
+        // and the bounds of its ancestors (editLocalTransform marked those), are to be rebuilt. Rebuilding
+        // the local bound as well would merge the children's again at every frame the camera moves.
+        spatial->setWorldBoundDirty(true, true);
+    } else {
+        spatial->setLocalBoundDirty(true, true);
+    }
     if (visitor)
         visitor->setChanged();
 }

@@ -47,11 +47,14 @@ public:
 
 private:
     std::vector<QxRefPtr<QxNodeTransformer>> mTransformers;
+    // Per step, its result (the local transform so far) and the world transform the next step is handed.
+    // The last step's world transform is written to the node instead: nothing reads it from here.
     std::vector<QxTransform> mStageTransforms;
     std::vector<QxTransform> mStageWorldTransforms;
     QxTransform mTransform;
-    // The local transform the stack last wrote to its node: a different one was set by someone else.
-    QxTransform mWrittenTransform;
+    // The matrix of the local transform the stack last wrote to its node: a different one was set by
+    // someone else.
+    QxMatrix4f mWrittenMatrix;
     bool mHasWritten = false;
     bool mDirty = true;
 };

@@ -86,7 +86,10 @@ void QxVisual::computeUpdateBound()
         updateBound();
     QxSpatial* parent = getParent();
     if (isWorldTransformDirty()) {
-        editWorldTransform() = parent ? parent->getWorldTransform() * getLocalTransform() : getLocalTransform();
+        if (parent)
+            editWorldTransform().setProduct(parent->getWorldTransform(), getLocalTransform());
+        else
+            editWorldTransform() = getLocalTransform();
         setWorldTransformDirty(false, true);
     }
     if (getBound()) {

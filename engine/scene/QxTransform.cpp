@@ -6,15 +6,22 @@
 
 QxTransform::QxTransform() = default;
 
-QxTransform::QxTransform(const QxTransform& other) : QxObject(other)
+QxTransform::QxTransform(const QxTransform& other)
+    : QxObject(other), mIsIdentity(other.mIsIdentity), mIsRSMatrix(other.mIsRSMatrix),
+      mIsUniformScale(other.mIsUniformScale), mIsInverseDirty(other.mIsInverseDirty),
+      mTranslation(other.mTranslation), mScale(other.mScale), mMatrix(other.mMatrix), mRotation(other.mRotation)
 {
-    *this = other;
+    if (!mIsInverseDirty)
+        mInverseMatrix = other.mInverseMatrix;
 }
 
 QxTransform& QxTransform::operator=(const QxTransform& other)
 {
+    if (this == &other)
+        return *this;
     mMatrix = other.mMatrix;
-    mInverseMatrix = other.mInverseMatrix;
+    if (!other.mIsInverseDirty)
+        mInverseMatrix = other.mInverseMatrix;
     mRotation = other.mRotation;
     mTranslation = other.mTranslation;
     mScale = other.mScale;
@@ -190,15 +197,25 @@ QxMatrix4f QxTransform::scaleAxes(const QxMatrix4f& m, const QxVec3f& s)
 
 QxTransform operator*(const QxTransform& a, const QxTransform& b)
 {
-    if (a.isIdentity())
-        return b;
-    if (b.isIdentity())
-        return a;
     QxTransform r;
+    r.setProduct(a, b);
+    return r;
+}
+
+void QxTransform::setProduct(const QxTransform& a, const QxTransform& b)
+{
+    if (a.isIdentity()) {
+        *this = b;
+        return;
+    }
+    if (b.isIdentity()) {
+        *this = a;
+        return;
+    }
     if (a.isRSMatrix() && b.isRSMatrix() && a.isUniformScale()) {
         // What setRotation, setTranslation and setScale would leave, one after the other from the identity
         // (each part that would leave the identity unchanged is skipped), composed once instead of three
-        // times: world transforms are multiplied for every moving node of every frame.
+        // times. Every part is read before the first is written: an operand may be this transform.
         const float s = a.getScale()[0];
         const QxMatrix4f rotation = a.getRotation() * b.getRotation();
         const QxVec3f translation =
@@ -208,19 +225,23 @@ QxTransform operator*(const QxTransform& a, const QxTransform& b)
         const bool keepsRotation = !(rotation == QxMatrix4f());
         const bool keepsTranslation = keepsRotation || !(translation == QxVec3f());
         const bool keepsScale = keepsTranslation || !(scale == QxVec3f(1.0f, 1.0f, 1.0f));
-        if (!keepsScale)
-            return r;
-        r.setStoredParts(false, true, uniform || (scale[0] == scale[1] && scale[1] == scale[2]),
-                         keepsRotation ? rotation : QxMatrix4f(), keepsTranslation ? translation : QxVec3f(),
-                         scale);
-        return r;
+        if (!keepsScale) {
+            makeIdentity();
+            return;
+        }
+        setStoredParts(false, true, uniform || (scale[0] == scale[1] && scale[1] == scale[2]),
+                       keepsRotation ? rotation : QxMatrix4f(), keepsTranslation ? translation : QxVec3f(), scale);
+        return;
     }
-    QxMatrix4f ma = a.isRSMatrix() ? QxTransform::scaleAxes(a.getRotation(), a.getScale()) : a.getRotation();
-    QxMatrix4f mb = b.isRSMatrix() ? QxTransform::scaleAxes(b.getRotation(), b.getScale()) : b.getRotation();
-    // setMatrix clears the identity, rotation-and-scale and uniform flags and recomposes without scale.
-    r.setMatrix(ma * mb);
-    r.setTranslation(QxTransform::transformVector(ma, b.getTranslation()) + a.getTranslation());
-    return r;
+    const QxMatrix4f ma = a.isRSMatrix() ? QxTransform::scaleAxes(a.getRotation(), a.getScale()) : a.getRotation();
+    const QxMatrix4f mb = b.isRSMatrix() ? QxTransform::scaleAxes(b.getRotation(), b.getScale()) : b.getRotation();
+    const QxVec3f translation = QxTransform::transformVector(ma, b.getTranslation()) + a.getTranslation();
+    // What setMatrix then setTranslation leave on a new transform: the identity, rotation-and-scale and
+    // uniform flags cleared, the scale and translation of the identity replaced.
+    mScale = QxVec3f(1.0f, 1.0f, 1.0f);
+    mTranslation = QxVec3f();
+    setMatrix(ma * mb);
+    setTranslation(translation);
 }
 
 void QxTransform::fromExpression(const std::string& text, QxTransform& result, const QxIProjectionXform* converter)

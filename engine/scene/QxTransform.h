@@ -19,6 +19,7 @@ class QxTransform : public QxObject
 public:
     QxTransform();
     QxTransform(const QxTransform& other);
+    // A stale inverse is not copied: the copy recomputes it from the same matrix when asked.
     QxTransform& operator=(const QxTransform& other);
 
     bool isIdentity() const { return mIsIdentity; }
@@ -60,6 +61,10 @@ public:
     // A shared identity, created on first use (thread-safe) and destroyed at exit. Never modify it.
     static const QxTransform& identity();
 
+    // Makes this transform a * b (see operator*) without a temporary; either operand may be this transform.
+    // World transforms are composed for every moving node of every frame.
+    void setProduct(const QxTransform& a, const QxTransform& b);
+
     static QxVec3f transformPoint(const QxMatrix4f& m, const QxVec3f& p);
     static QxVec3f transformVector(const QxMatrix4f& m, const QxVec3f& v);
     // m times diag(s, 1): the axis columns scaled by s.x, s.y and s.z.
@@ -69,15 +74,18 @@ private:
     void update();
     void changed();
 
-    QxMatrix4f mMatrix;
-    QxMatrix4f mInverseMatrix;
-    QxMatrix4f mRotation;
-    QxVec3f mTranslation;
-    QxVec3f mScale{1.0f, 1.0f, 1.0f};
+    // Ordered by use, so that each pass touches as few cache lines as it can: the flags beside the matrix
+    // (what bounds and draws read), then the parts (what composing reads), and last the inverse, rarely
+    // asked for.
     bool mIsIdentity = true;
     bool mIsRSMatrix = true;
     bool mIsUniformScale = true;
     bool mIsInverseDirty = false;
+    QxVec3f mTranslation;
+    QxVec3f mScale{1.0f, 1.0f, 1.0f};
+    QxMatrix4f mMatrix;
+    QxMatrix4f mRotation;
+    QxMatrix4f mInverseMatrix;
 };
 
 // The transform that applies b first, then a: a world transform is parent world * local.

@@ -14,8 +14,10 @@ QxTransformUpdateVisitor::QxTransformUpdateVisitor(QxSpatialTagMap& tagMap, bool
 void QxTransformUpdateVisitor::updateWorldTransform(QxSpatial& spatial)
 {
     QxSpatial* parent = spatial.getParent();
-    spatial.editWorldTransform() =
-        parent ? parent->getWorldTransform() * spatial.getLocalTransform() : spatial.getLocalTransform();
+    if (parent)
+        spatial.editWorldTransform().setProduct(parent->getWorldTransform(), spatial.getLocalTransform());
+    else
+        spatial.editWorldTransform() = spatial.getLocalTransform();
     spatial.setWorldTransformDirty(false, true);
     spatial.setWorldBoundDirty(true, true);
     spatial.setUpdateBoundDirty(true);

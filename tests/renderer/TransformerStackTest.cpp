@@ -229,6 +229,43 @@ TEST(TransformerStack, BoundStepsAreAskedFromTheLastUntilOneChangesTheBound)
     EXPECT_FALSE(scene.node->isUpdateBoundDirty());
 }
 
+// A step that moves a group moves its content as a whole: the world bound and the parent's bounds are
+// rebuilt at the new place, while the content in the group's own frame is left as it is.
+TEST(TransformerStack, AMovedGroupRebuildsItsWorldBoundAndItsParentsNotItsOwnFrame)
+{
+    StackScene scene;
+    QxRefPtr<QxSpatial> content(new QxSpatial());
+    content->setLocalBound(new QxBoundingBox(QxVec3f(0, 0, 0), QxVec3f(1, 1, 1)));
+    scene.node->addChild(content.get());
+    QxRefPtr<ShiftStep> shift(new ShiftStep("shift", QxVec3f(0, 1, 0)));
+    scene.stack->addTransformer(shift.get());
+
+    for (const QxVec3f& offset : {QxVec3f(0, 1, 0), QxVec3f(0, 4, 0)}) {
+        SCOPED_TRACE(offset[1]);
+        shift->mOffset = offset;
+        scene.node->updateWorldBound();
+        scene.parent->updateWorldBound();
+        ASSERT_FALSE(scene.node->isLocalBoundDirty());
+        ASSERT_FALSE(scene.parent->isLocalBoundDirty());
+
+        ASSERT_TRUE(scene.update());
+        EXPECT_TRUE(scene.node->isWorldBoundDirty());
+        EXPECT_FALSE(scene.node->isLocalBoundDirty());
+        EXPECT_TRUE(scene.parent->isLocalBoundDirty());
+        EXPECT_TRUE(scene.parent->isWorldBoundDirty());
+
+        scene.node->updateWorldBound();
+        const QxBoundingBox* world = scene.node->getWorldBound()->asBoundingBox();
+        ASSERT_NE(world, nullptr);
+        expectVec(world->getCenter(), QxVec3f(1, offset[1], 10), "world bound centre");
+        expectVec(world->getExtent(), QxVec3f(1, 1, 1), "world bound extent");
+        scene.parent->updateLocalBound();
+        const QxBoundingBox* parentLocal = scene.parent->getLocalBound()->asBoundingBox();
+        ASSERT_NE(parentLocal, nullptr);
+        expectVec(parentLocal->getCenter(), QxVec3f(1, offset[1], 0), "parent's local bound centre");
+    }
+}
+
 namespace {
 
 // Moves its node by one unit along y at every update: a parent that moves while the update pass runs.

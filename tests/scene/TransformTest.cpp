@@ -283,3 +283,65 @@ TEST(Transform, ShortcutProductEqualsTheSettersStepByStep)
         EXPECT_TRUE(matricesNear(product.getInverseMatrix(), expected.getInverseMatrix(), 0.0f));
     }
 }
+
+// World transforms are composed in place, over an operand or over a transform that held something else
+// (its inverse computed, say). Whatever the target held, it must end exactly as the fresh product: the same
+// bits, flags and inverse, on the shortcut, the general and the identity paths.
+TEST(Transform, AProductWrittenInPlaceEqualsTheFreshOne)
+{
+    RandomTransforms random;
+    QxTransform translation;
+    translation.setTranslation(QxVec3f(1, 0, 0));
+    QxTransform back;
+    back.setTranslation(QxVec3f(-1, 0, 0));
+    const QxTransform& identity = QxTransform::identity();
+    struct Case
+    {
+        const char* name;
+        QxTransform a;
+        QxTransform b;
+    };
+    const Case cases[] = {
+        {"shortcut", random.uniform(), random.nonUniform()},
+        {"general from a non-uniform scale", random.nonUniform(), random.uniform()},
+        {"general from matrices", random.general(), random.general()},
+        {"identity on the left", identity, random.general()},
+        {"identity on the right", random.nonUniform(), identity},
+        {"everything cancels", translation, back},
+    };
+    const auto expectSame = [](QxTransform actual, QxTransform expected) {
+        EXPECT_EQ(actual.isIdentity(), expected.isIdentity());
+        EXPECT_EQ(actual.isRSMatrix(), expected.isRSMatrix());
+        EXPECT_EQ(actual.isUniformScale(), expected.isUniformScale());
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_EQ(actual.getMatrix()[i], expected.getMatrix()[i]) << i;
+            EXPECT_EQ(actual.getRotation()[i], expected.getRotation()[i]) << i;
+            EXPECT_EQ(actual.getInverseMatrix()[i], expected.getInverseMatrix()[i]) << i;
+        }
+        EXPECT_EQ(actual.getTranslation(), expected.getTranslation());
+        EXPECT_EQ(actual.getScale(), expected.getScale());
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QxTransform fresh = c.a * c.b;
+        QxTransform overA = c.a;
+        overA.setProduct(overA, c.b);
+        expectSame(overA, fresh);
+        QxTransform overB = c.b;
+        overB.setProduct(c.a, overB);
+        expectSame(overB, fresh);
+        QxTransform reused = random.general();
+        reused.getInverseMatrix();
+        reused.setProduct(c.a, c.b);
+        expectSame(reused, fresh);
+        // A copy of a transform whose inverse was asked for, and of one whose inverse was not.
+        QxTransform asked = fresh;
+        asked.getInverseMatrix();
+        QxTransform copied = random.general();
+        copied.getInverseMatrix();
+        copied = asked;
+        expectSame(copied, fresh);
+        copied = fresh;
+        expectSame(copied, fresh);
+    }
+}
