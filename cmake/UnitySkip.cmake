@@ -1,16 +1,16 @@
 # Compiled alone, not in a unity batch (cmake/Unity.cmake says why a file is here).
 set(QX_UNITY_SKIP
+    engine/animation/QxDiscreteQuaternionFunctorDescriptor.cpp
+    engine/animation/QxDiscreteVectorFunctorDescriptor.cpp
+    engine/animation/QxFloatSplineFunctorDescriptor.cpp
+    engine/animation/QxQuaternionInterpolationFunctorDescriptor.cpp
+    engine/animation/QxSplineOrientationQuaternionFunctorDescriptor.cpp
+    engine/animation/QxSplineVectorFunctorDescriptor.cpp
+    engine/animation/QxVectorInterpolationFunctorDescriptor.cpp
     engine/application/QxOverlayList.cpp
     engine/application/QxViewerOverlays.cpp
     engine/archive/QxArchiveWriter.cpp
-    engine/camera/QxDiscreteQuaternionFunctorDescriptor.cpp
-    engine/camera/QxDiscreteVectorFunctorDescriptor.cpp
     engine/camera/QxFirstPersonManipulator.cpp
-    engine/camera/QxFloatSplineFunctorDescriptor.cpp
-    engine/camera/QxQuaternionInterpolationFunctorDescriptor.cpp
-    engine/camera/QxSplineOrientationQuaternionFunctorDescriptor.cpp
-    engine/camera/QxSplineVectorFunctorDescriptor.cpp
-    engine/camera/QxVectorInterpolationFunctorDescriptor.cpp
     engine/objects/QxMarkerPrograms.cpp
     engine/renderer/gles2/QxOGLES2IndexBuffer.cpp
     engine/renderer/gles2/QxOGLES2Shader.cpp
@@ -29,14 +29,14 @@ set(QX_UNITY_SKIP
     tests/application/ResourceAccessorContractTest.cpp
     tests/apps/QxMapLoadTest.cpp
     tests/archive/ArchiveManagerTest.cpp
-    tests/camera/AnimationDescriptorTest.cpp
-    tests/camera/AnimationManagerTest.cpp
+    tests/animation/AnimationDescriptorTest.cpp
+    tests/animation/AnimationManagerTest.cpp
     tests/camera/CameraAnimationTest.cpp
     tests/camera/CameraChannelBindingTest.cpp
     tests/camera/DragManipulatorTest.cpp
-    tests/camera/EngineAnimationPlayTest.cpp
+    tests/animation/EngineAnimationPlayTest.cpp
     tests/camera/FirstPersonManipulatorTest.cpp
-    tests/camera/FunctorTest.cpp
+    tests/animation/FunctorTest.cpp
     tests/camera/GestureHelperTest.cpp
     tests/camera/GestureManipulatorTest.cpp
     tests/camera/GuardTest.cpp

@@ -29,6 +29,7 @@ MODULES = [
     ("engine/archive", "archive", "archive"),
     ("engine/scene", "scene", "scene"),
     ("engine/objects", "objects", "objects"),
+    ("engine/animation", "animation", "animation"),
     ("engine/camera", "camera", "camera"),
     ("engine/application", "application", "application"),
     ("engine/view", "view", "view"),
@@ -83,11 +84,12 @@ LAYERS = [
     # layout. It knows no scene class: what it reads of a node or of the camera it reads through
     # QxRenderNode and QxRenderCamera, which the scene's spatial and the camera implement.
     ["renderer"],
-    # The scene graph, the map objects and the camera with its animations call one another (see SAME_LAYER).
+    # The scene graph, the map objects, the animation system and the camera call one another (see SAME_LAYER).
+    # The animation system knows nothing of the camera: the camera plays animations, never the other way round.
     # The passes that the scene's own classes run or receive (update, transform, collect, intersect), the
     # cull frustum, cull modes and the node transformer belong to the scene; classes that hold visuals
     # (alpha node, links, text labels, transformer stack, marker programs) to the objects.
-    ["scene", "objects", "camera"],
+    ["scene", "objects", "animation", "camera"],
     # The frame's traversals that nothing below drives: the cull into the render bins, the collision probe
     # and the flatten visitor. A module of their own (renderer/traversal) rather than part of the scene, so
     # that the scene graph does not grow the knowledge of bins, render contexts and draw lists that only the
@@ -178,13 +180,24 @@ SAME_LAYER = {
                           "layers, with contexts, callbacks and tags, made through the scene host",
     ("scene", "objects"): "the passes, bounds, queries and layers test and hold visuals; layers read the layout, "
                           "query and ramp contexts and the debug geometry library",
-    ("scene", "camera"): "spatials, lights and layers are animation targets; LODs, paging, bounds and the cull "
-                         "frustum measure against the camera; picking runs the pick intersector",
-    ("camera", "scene"): "manipulators and animations move spatials and pick through the scene",
-    ("camera", "objects"): "the pick intersector and the material animation visitor test visuals",
-    ("objects", "camera"): "point transformers, links, the alpha node and the marker layout follow the camera; "
-                           "points, markers and geometries write their scale, colour and local position into "
-                           "animation targets",
+    ("scene", "animation"): "spatials, lights and layers, with their stacked translate and scale steps, are "
+                            "animation targets; spatials hold their animation bindings and contexts",
+    ("animation", "scene"): "animations bind to spatials by name and tag and run as spatial callbacks in the "
+                            "update pass; stacked elements and the oscillation step transform nodes and their "
+                            "bounds",
+    ("objects", "animation"): "points, markers and geometries write their scale, colour and local position into "
+                              "animation targets; the model manager plays a model's animations and bobs it",
+    ("animation", "objects"): "the material animation visitor finds the materials of visuals",
+    ("scene", "camera"): "LODs, paging, bounds and the cull frustum measure against the camera; picking runs the "
+                         "pick intersector; the public camera asks the current manipulator and turns with the "
+                         "camera's orientation filter and angle offset",
+    ("camera", "scene"): "manipulators, guards and the elevation probe read layers and view points, probe and "
+                         "pick through the scene",
+    ("camera", "objects"): "the pick intersector tests visuals",
+    ("objects", "camera"): "point transformers, links, the alpha node and the marker layout follow the camera",
+    ("camera", "animation"): "the animation manipulator and the camera animation manager play engine animations "
+                             "on the camera through its channel binding; one way only, the two share a layer "
+                             "because both call the scene, which calls both",
 }
 
 # Edges into a higher layer, each with its reason. Keep this short: prefer a narrow interface in the lower

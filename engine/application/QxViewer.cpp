@@ -1,5 +1,6 @@
 #include "application/QxViewer.h"
 
+#include "animation/QxAnimationManager.h"
 #include "application/QxCameraElement.h"
 #include "application/QxLoadFailureLog.h"
 #include "application/QxLoadThreadPool.h"
@@ -23,7 +24,6 @@
 #include "application/loading/QxPendingTask.h"
 #include "archive/QxArchiveManager.h"
 #include "archive/QxClassType.h"
-#include "camera/QxAnimationManager.h"
 #include "camera/QxCamera2.h"
 #include "foundation/QxInputLimits.h"
 #include "foundation/QxLogger.h"

@@ -11,7 +11,7 @@ void qxRegisterArchiveClasses(QxArchiveManager& manager, int level);          //
 void qxRegisterSceneArchiveClasses(QxArchiveManager& manager, int level);     // engine/scene
 void qxRegisterObjectsArchiveClasses(QxArchiveManager& manager, int level);   // engine/objects
 void qxRegisterRendererArchiveClasses(QxArchiveManager& manager, int level);  // engine/renderer
-void qxRegisterAnimationArchiveClasses(QxArchiveManager& manager, int level); // engine/camera
+void qxRegisterAnimationArchiveClasses(QxArchiveManager& manager, int level); // engine/animation
 
 // The archive manager's layer registry, which the scene defines: a new registry with the layer loaders by
 // class name ("QxSimpleLayer", "QxGradientLayer", "QxTerrainLayer"), and its end: the registry is detached

@@ -1,8 +1,8 @@
 #include "camera/QxAnimationManipulator.h"
 
-#include "camera/QxAnimationCallbackRelay.h"
+#include "animation/QxAnimationCallbackRelay.h"
+#include "animation/QxEngineAnimation.h"
 #include "camera/QxCamera2.h"
-#include "camera/QxEngineAnimation.h"
 #include "camera/QxInputEvent.h"
 #include "scene/QxSceneHost.h"
 

@@ -1,8 +1,8 @@
 #include "camera/QxCameraAnimationManager.h"
 
+#include "animation/QxAnimationBinding.h"
+#include "animation/QxAnimationCallbackRelay.h"
 #include "camera/QxAnimation.h"
-#include "camera/QxAnimationBinding.h"
-#include "camera/QxAnimationCallbackRelay.h"
 #include "camera/QxAnimationManipulator.h"
 #include "camera/QxIManipulatorManager.h"
 #include "scene/QxHandleHost.h"

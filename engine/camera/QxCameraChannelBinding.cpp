@@ -1,9 +1,9 @@
 #include "camera/QxCameraChannelBinding.h"
 
-#include "camera/QxAnimationChannel.h"
-#include "camera/QxAnimationChannels.h"
-#include "camera/QxEngineAnimation.h"
-#include "camera/QxFunctor.h"
+#include "animation/QxAnimationChannel.h"
+#include "animation/QxAnimationChannels.h"
+#include "animation/QxEngineAnimation.h"
+#include "animation/QxFunctor.h"
 #include "foundation/QxCameraState.h"
 #include "foundation/QxTimeHelpers.h"
 

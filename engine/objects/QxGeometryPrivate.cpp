@@ -1,6 +1,6 @@
 #include "objects/QxGeometryPrivate.h"
 
-#include "camera/QxAnimationTarget.h"
+#include "animation/QxAnimationTarget.h"
 #include "foundation/QxPositionToolbox.h"
 #include "foundation/QxThreadRole.h"
 #include "objects/QxAlphaNode.h"

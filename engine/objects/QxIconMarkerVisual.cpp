@@ -1,6 +1,6 @@
 #include "objects/QxIconMarkerVisual.h"
 
-#include "camera/QxAnimationTarget.h"
+#include "animation/QxAnimationTarget.h"
 #include "foundation/QxThreadRole.h"
 #include "objects/QxIconTextureVisitor.h"
 #include "renderer/QxITexture.h"

@@ -1,7 +1,7 @@
 #include "objects/QxMarkerLayout.h"
 
+#include "animation/QxStackedElement.h"
 #include "camera/QxCamera2.h"
-#include "camera/QxStackedElement.h"
 #include "objects/QxSizePolicyContext.h"
 #include "scene/QxBoundingSphere.h"
 #include "scene/QxCullMode.h"

@@ -1,6 +1,6 @@
 #include "objects/QxPointPrivate.h"
 
-#include "camera/QxAnimatableShaderValue.h"
+#include "animation/QxAnimatableShaderValue.h"
 #include "foundation/QxLogger.h"
 #include "foundation/QxPositionToolbox.h"
 #include "foundation/QxStringToolbox.h"

@@ -1,6 +1,6 @@
 #include "objects/QxPointScaleCallback.h"
 
-#include "camera/QxVec3AnimationTarget.h"
+#include "animation/QxVec3AnimationTarget.h"
 #include "objects/QxSizePolicyContext.h"
 #include "scene/QxStackedScale.h"
 

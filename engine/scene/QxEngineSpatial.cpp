@@ -1,7 +1,7 @@
 #include "scene/QxEngineSpatial.h"
 
+#include "animation/QxAnimationBinding.h"
 #include "camera/QxAnimation.h"
-#include "camera/QxAnimationBinding.h"
 #include "scene/QxSpatialPrivate.h"
 
 #include <limits>

@@ -1,10 +1,10 @@
 #include "scene/QxGradientLayer.h"
 
+#include "animation/QxFloatAnimationTarget.h"
+#include "animation/QxVec2AnimationTarget.h"
 #include "application/loading/QxLayerDescription.h"
 #include "archive/QxArchiveManager.h"
 #include "archive/QxArchiveManagerHost.h"
-#include "camera/QxFloatAnimationTarget.h"
-#include "camera/QxVec2AnimationTarget.h"
 #include "foundation/QxStringToolbox.h"
 #include "foundation/QxXmlNode.h"
 #include "objects/QxVisual.h"

@@ -1,9 +1,9 @@
 #include "scene/QxLayer.h"
 
+#include "animation/QxAnimatableShaderValue.h"
 #include "application/loading/QxModelNodeDescription.h"
 #include "archive/QxArchiveManager.h"
 #include "archive/QxArchiveManagerHost.h"
-#include "camera/QxAnimatableShaderValue.h"
 #include "foundation/QxLogger.h"
 #include "foundation/QxMatrix.h"
 #include "foundation/QxStringToolbox.h"

@@ -1,9 +1,9 @@
 #include "scene/QxLight.h"
 
+#include "animation/QxFloatAnimationTarget.h"
+#include "animation/QxQuatAnimationTarget.h"
+#include "animation/QxVec4AnimationTarget.h"
 #include "camera/QxAnimation.h"
-#include "camera/QxFloatAnimationTarget.h"
-#include "camera/QxQuatAnimationTarget.h"
-#include "camera/QxVec4AnimationTarget.h"
 #include "foundation/QxPositionToolbox.h"
 #include "scene/QxHandleHost.h"
 #include "scene/QxLightNode.h"

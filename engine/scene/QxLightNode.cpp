@@ -1,8 +1,8 @@
 #include "scene/QxLightNode.h"
 
-#include "camera/QxFloatAnimationTarget.h"
-#include "camera/QxQuatAnimationTarget.h"
-#include "camera/QxVec4AnimationTarget.h"
+#include "animation/QxFloatAnimationTarget.h"
+#include "animation/QxQuatAnimationTarget.h"
+#include "animation/QxVec4AnimationTarget.h"
 #include "foundation/QxDataBuffer.h"
 #include "foundation/QxMatrix.h"
 #include "renderer/QxGraphicsTexture.h"

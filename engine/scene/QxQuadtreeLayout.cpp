@@ -1,8 +1,8 @@
 #include "scene/QxQuadtreeLayout.h"
 
+#include "animation/QxAnimationTarget.h"
+#include "animation/QxAnimationValue.h"
 #include "archive/QxArchiveManager.h"
-#include "camera/QxAnimationTarget.h"
-#include "camera/QxAnimationValue.h"
 #include "camera/QxCamera2.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxLayerRequestFactory.h"

@@ -2,11 +2,11 @@
 
 #include "foundation/QxThreadRole.h"
 
+#include "animation/QxAnimationBinding.h"
+#include "animation/QxAnimationContext.h"
+#include "animation/QxAnimationTarget.h"
+#include "animation/QxEngineAnimation.h"
 #include "camera/QxAnimation.h"
-#include "camera/QxAnimationBinding.h"
-#include "camera/QxAnimationContext.h"
-#include "camera/QxAnimationTarget.h"
-#include "camera/QxEngineAnimation.h"
 #include "foundation/QxAngles.h"
 #include "foundation/QxMetricSRSImpl.h"
 #include "foundation/QxPositionToolbox.h"

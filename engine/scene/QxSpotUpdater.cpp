@@ -1,7 +1,7 @@
 #include "scene/QxSpotUpdater.h"
 
-#include "camera/QxFloatAnimationTarget.h"
-#include "camera/QxVec2AnimationTarget.h"
+#include "animation/QxFloatAnimationTarget.h"
+#include "animation/QxVec2AnimationTarget.h"
 #include "renderer/QxShaderValue.h"
 
 QxGradientSpot::QxGradientSpot()

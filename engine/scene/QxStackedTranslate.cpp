@@ -1,6 +1,6 @@
 #include "scene/QxStackedTranslate.h"
 
-#include "camera/QxVec3AnimationTarget.h"
+#include "animation/QxVec3AnimationTarget.h"
 #include "scene/QxBound.h"
 #include "scene/QxSpatial.h"
 #include "scene/QxTransform.h"

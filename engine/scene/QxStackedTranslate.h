@@ -1,6 +1,6 @@
 #pragma once
 
-#include "camera/QxStackedElement.h"
+#include "animation/QxStackedElement.h"
 
 class QxVec3AnimationTarget;
 

@@ -1,5 +1,5 @@
+#include "animation/QxVec3AnimationTarget.h"
 #include "archive/QxArchiveReadContext.h"
-#include "camera/QxVec3AnimationTarget.h"
 #include "scene/QxSceneSerializers.h"
 #include "scene/QxStackedScale.h"
 #include "scene/QxStackedTranslate.h"

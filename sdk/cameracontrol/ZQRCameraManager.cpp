@@ -1,11 +1,11 @@
 #include "sdk/cameracontrol/ZQRCameraManager.h"
 
+#include "animation/QxAnimationChannels.h"
 #include "application/QxIApplication.h"
 #include "application/QxIEngine.h"
 #include "application/QxManipulatorFactory.h"
 #include "archive/QxInstanceFactory.h"
 #include "camera/QxAnimation.h"
-#include "camera/QxAnimationChannels.h"
 #include "camera/QxAnimationDescriptor.h"
 #include "camera/QxIAnimationManager.h"
 #include "camera/QxLoopModes.h"

@@ -1,10 +1,10 @@
 #include "sdk/floors/ZQRLayerManager.h"
 
+#include "animation/QxAnimationChannels.h"
 #include "application/QxIApplication.h"
 #include "application/QxIEngine.h"
 #include "archive/QxInstanceFactory.h"
 #include "camera/QxAnimation.h"
-#include "camera/QxAnimationChannels.h"
 #include "camera/QxAnimationDescriptor.h"
 #include "camera/QxFloatInterpolationFunctorDescriptor.h"
 #include "camera/QxVectorInterpolationFunctorDescriptor.h"

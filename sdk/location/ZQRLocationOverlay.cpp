@@ -1,11 +1,11 @@
 #include "sdk/location/ZQRLocationOverlay.h"
 
+#include "animation/QxAnimationChannels.h"
 #include "application/QxIApplication.h"
 #include "application/QxIEngine.h"
 #include "application/QxIEngineContext.h"
 #include "archive/QxInstanceFactory.h"
 #include "camera/QxAnimation.h"
-#include "camera/QxAnimationChannels.h"
 #include "camera/QxAnimationDescriptor.h"
 #include "camera/QxVectorInterpolationFunctorDescriptor.h"
 #include "camera/ZQRSceneContext.h"

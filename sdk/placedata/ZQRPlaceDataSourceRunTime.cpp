@@ -1,11 +1,11 @@
 // The host's own places on the map (run-time places) of the place data source: add, move, resize, remove.
 #include "sdk/placedata/ZQRPlaceDataSource.h"
 
+#include "animation/QxAnimationChannels.h"
 #include "application/QxIApplication.h"
 #include "application/QxIEngine.h"
 #include "archive/QxInstanceFactory.h"
 #include "camera/QxAnimation.h"
-#include "camera/QxAnimationChannels.h"
 #include "camera/QxAnimationDescriptor.h"
 #include "camera/QxIAnimationCallback.h"
 #include "camera/QxVectorInterpolationFunctorDescriptor.h"

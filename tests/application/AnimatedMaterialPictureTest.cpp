@@ -6,9 +6,9 @@
 #include "support/EglDevice.h"
 #include "support/TestEngine.h"
 
+#include "animation/QxAnimationTarget.h"
 #include "application/QxEngineContextImpl.h"
 #include "application/QxViewer.h"
-#include "camera/QxAnimationTarget.h"
 #include "objects/QxVisual.h"
 #include "platform/drawing/Image.h"
 #include "platform/drawing/OffscreenFramebuffer.h"

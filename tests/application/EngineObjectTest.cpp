@@ -1,10 +1,10 @@
 #include "support/TestEngine.h"
 
+#include "animation/QxAlarm.h"
+#include "animation/QxAnimationManager.h"
 #include "application/QxFileLoader.h"
 #include "application/QxIEngine.h"
 #include "application/QxITextureManager.h"
-#include "camera/QxAlarm.h"
-#include "camera/QxAnimationManager.h"
 #include "foundation/QxColor.h"
 #include "foundation/QxTimeHelpers.h"
 #include "renderer/QxITexture.h"

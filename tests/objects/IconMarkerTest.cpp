@@ -1,8 +1,8 @@
 #include "support/GeometryBuilders.h"
 #include "support/TestEngine.h"
 
-#include "camera/QxAnimatableShaderValue.h"
-#include "camera/QxAnimationTarget.h"
+#include "animation/QxAnimatableShaderValue.h"
+#include "animation/QxAnimationTarget.h"
 #include "objects/QxIconMarker.h"
 #include "objects/QxIconMarkerDescriptor.h"
 #include "objects/QxIconMarkerVisual.h"

@@ -1,7 +1,7 @@
 #include "objects/PointTestSupport.h"
 
+#include "animation/QxVec3AnimationTarget.h"
 #include "camera/QxCamera2.h"
-#include "camera/QxVec3AnimationTarget.h"
 #include "objects/QxAnchorTransformer.h"
 #include "objects/QxLineFlow.h"
 #include "objects/QxMarkerLayout.h"

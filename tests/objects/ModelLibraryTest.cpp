@@ -1,9 +1,9 @@
 #include "support/LayerTestHost.h"
 #include "support/TempDir.h"
 
+#include "animation/QxAnimationContext.h"
+#include "animation/QxEngineAnimation.h"
 #include "application/loading/QxModelNodeDescription.h"
-#include "camera/QxAnimationContext.h"
-#include "camera/QxEngineAnimation.h"
 #include "foundation/QxXmlDocument.h"
 #include "objects/QxQueryContext.h"
 #include "renderer/QxCullState.h"

@@ -8,9 +8,9 @@
 #include "support/TempDir.h"
 #include "support/TestFiles.h"
 
+#include "animation/QxAnimationChannels.h"
 #include "application/QxIEngine.h"
 #include "camera/QxAnimation.h"
-#include "camera/QxAnimationChannels.h"
 #include "camera/ZQRSceneContext.h"
 #include "camera/ZQRSceneUpdate.h"
 #include "foundation/QxPositionToolbox.h"

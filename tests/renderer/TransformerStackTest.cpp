@@ -1,7 +1,7 @@
 #include "support/GeometryBuilders.h"
 
+#include "animation/QxOscillationTransformer.h"
 #include "camera/QxCamera2.h"
-#include "camera/QxOscillationTransformer.h"
 #include "objects/QxTransformerStack.h"
 #include "renderer/traversal/QxFlattenVisitor.h"
 #include "scene/QxBoundingBox.h"

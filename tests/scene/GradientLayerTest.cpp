@@ -1,7 +1,7 @@
 #include "support/LayerTestHost.h"
 
-#include "camera/QxAnimationTarget.h"
-#include "camera/QxVec2AnimationTarget.h"
+#include "animation/QxAnimationTarget.h"
+#include "animation/QxVec2AnimationTarget.h"
 #include "renderer/QxTexture2D.h"
 #include "scene/QxGradientLayer.h"
 #include "scene/QxNode.h"

@@ -1,6 +1,6 @@
 #include "support/LayerTestHost.h"
 
-#include "camera/QxAnimationTarget.h"
+#include "animation/QxAnimationTarget.h"
 #include "objects/QxRampContext.h"
 #include "renderer/QxBlendState.h"
 #include "renderer/QxRenderContext.h"

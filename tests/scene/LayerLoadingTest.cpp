@@ -1,9 +1,9 @@
 #include "support/LayerTestHost.h"
 #include "support/TempDir.h"
 
+#include "animation/QxAnimationContext.h"
+#include "animation/QxAnimationStack.h"
 #include "application/loading/QxLayerDescription.h"
-#include "camera/QxAnimationContext.h"
-#include "camera/QxAnimationStack.h"
 #include "foundation/QxXmlDocument.h"
 #include "renderer/QxTexture2D.h"
 #include "scene/QxDataLayoutWriter.h"

@@ -1,11 +1,11 @@
 #include "support/TestEngine.h"
 
+#include "animation/QxAnimationChannels.h"
+#include "animation/QxAnimationTarget.h"
 #include "application/QxIApplication.h"
 #include "application/loading/QxPendingTask.h"
 #include "archive/QxInstanceFactory.h"
 #include "camera/QxAnimationChannelValue.h"
-#include "camera/QxAnimationChannels.h"
-#include "camera/QxAnimationTarget.h"
 #include "foundation/QxPositionToolbox.h"
 #include "scene/QxEngineLayer.h"
 #include "scene/QxHostedLayerPrivate.h"

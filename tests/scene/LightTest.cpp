@@ -2,10 +2,10 @@
 // only compiles before the public one is declared.
 #include "renderer/QxGraphicsTexture.h"
 
+#include "animation/QxQuatAnimationTarget.h"
+#include "animation/QxVec4AnimationTarget.h"
 #include "application/QxRenderOptions.h"
 #include "camera/QxCamera2.h"
-#include "camera/QxQuatAnimationTarget.h"
-#include "camera/QxVec4AnimationTarget.h"
 #include "foundation/QxDataBuffer.h"
 #include "foundation/QxMatrix.h"
 #include "foundation/QxPositionToolbox.h"

@@ -1,7 +1,7 @@
 #include "SceneTestHelpers.h"
 
+#include "animation/QxFloatAnimationTarget.h"
 #include "camera/QxCamera2.h"
-#include "camera/QxFloatAnimationTarget.h"
 #include "objects/QxConstantSizeTransformer.h"
 #include "scene/QxIntContext.h"
 #include "scene/QxSpatialCallback.h"

@@ -4,11 +4,11 @@
 #include "support/MapModulePoiDao.h"
 #include "support/SampleVenueMap.h"
 
+#include "animation/QxAnimationChannels.h"
 #include "application/QxApplicationImpl.h"
 #include "application/QxEngineContextImpl.h"
 #include "application/QxIEngine.h"
 #include "camera/QxAnimation.h"
-#include "camera/QxAnimationChannels.h"
 #include "camera/QxInputEvent.h"
 #include "camera/ZQRSceneUpdate.h"
 #include "foundation/QxPositionToolbox.h"

@@ -1,8 +1,0 @@
-#pragma once
-
-#include "camera/QxCubicBezier.h"
-
-class QxFloatCubicBezier : public QxCubicBezier<float>
-{
-    QX_DECLARE_CLASS_TYPE(QxFloatCubicBezier)
-};

@@ -1,9 +1,0 @@
-#pragma once
-
-#include "camera/QxTypedKeyframeContainer.h"
-#include "camera/QxVec4Keyframe.h"
-
-class QxVec4KeyframeContainer : public QxTypedKeyframeContainer<QxVec4KeyframeContainer, QxVec4Keyframe>
-{
-    QX_DECLARE_CLASS_TYPE(QxVec4KeyframeContainer)
-};
