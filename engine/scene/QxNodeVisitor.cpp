@@ -95,8 +95,9 @@ void QxNodeVisitor::traverse(QxSpatial& root)
 
 namespace {
 
-// Deep enough for a point's chain; the chain is walked again from the sibling at each step.
-constexpr unsigned mscLookAheadSteps = 16;
+// The sibling's own lines, then two steps a level: deep enough for a point's chain. The chain is walked again
+// from the sibling at each step.
+constexpr unsigned mscLookAheadSteps = 17;
 
 QxSpatial* firstChild(QxSpatial* node)
 {
@@ -129,8 +130,6 @@ void QxNodeVisitor::startLookAhead(LookAhead& lookAhead, std::size_t index)
     const std::vector<QxSpatial*>& list = mChildLists[mLookAheadDepth];
     if (index >= list.size() || !list[index])
         lookAhead.mStep = mscLookAheadSteps;
-    else
-        prefetchNode(list[index]);
 }
 
 void QxNodeVisitor::updateLookAhead(std::size_t depth, std::size_t index)
@@ -170,14 +169,20 @@ void QxNodeVisitor::stepLookAhead(LookAhead& lookAhead)
         return;
     const std::vector<QxSpatial*>& list = mChildLists[mLookAheadDepth];
     QxSpatial* node = lookAhead.mIndex < list.size() ? list[lookAhead.mIndex] : nullptr;
+    if (node && lookAhead.mStep == 0) {
+        prefetchNode(node);
+        ++lookAhead.mStep;
+        return;
+    }
     // Read afresh from the sibling each time: the walk's callbacks may have changed the chain since.
-    for (unsigned level = 0; node && level < lookAhead.mStep / 2; ++level)
+    const unsigned step = lookAhead.mStep - 1;
+    for (unsigned level = 0; node && level < step / 2; ++level)
         node = firstChild(node);
     if (!node) {
         lookAhead.mStep = mscLookAheadSteps;
         return;
     }
-    if (lookAhead.mStep % 2 == 0) {
+    if (step % 2 == 0) {
         node->prefetchWalkData(0);
         if (const QxNode* group = node->asNode())
             __builtin_prefetch(group->getChildren().data());
@@ -193,6 +198,9 @@ void QxNodeVisitor::traverseDepthFirst(QxNode& group)
 {
     if (!group.enter(*this))
         return;
+    // A step for each sibling ahead at each group entered: a walk that skips the groups it reaches (an idle
+    // pass) does not fetch what it will not read.
+    stepLookAhead();
     stepLookAhead();
     const std::size_t depth = mDepth;
     if (mChildLists.size() <= depth)
@@ -212,7 +220,6 @@ void QxNodeVisitor::traverseDepthFirst(QxNode& group)
         if (!child)
             continue;
         updateLookAhead(depth, i);
-        stepLookAhead();
         child->accept(*this);
     }
     mDepth = depth;
