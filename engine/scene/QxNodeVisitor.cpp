@@ -93,10 +93,115 @@ void QxNodeVisitor::traverse(QxSpatial& root)
         traverseDepthFirst(*root.asNode());
 }
 
+namespace {
+
+// The sibling's own lines, then two steps a level: deep enough for a point's chain. The chain is walked again
+// from the sibling at each step.
+constexpr unsigned mscLookAheadSteps = 17;
+
+QxSpatial* firstChild(QxSpatial* node)
+{
+    QxNode* group = node->asNode();
+    if (!group)
+        return nullptr;
+    const auto& children = group->getChildren();
+    return children.empty() ? nullptr : children.front().get();
+}
+
+// The lines of the node that the passes read first.
+void prefetchNode(const QxSpatial* node)
+{
+    const char* bytes = reinterpret_cast<const char*>(node);
+    for (int line = 0; line < 4; ++line)
+        __builtin_prefetch(bytes + 64 * line);
+}
+
+} // namespace
+
+bool QxNodeVisitor::LookAhead::isDone() const
+{
+    return mStep >= mscLookAheadSteps;
+}
+
+void QxNodeVisitor::startLookAhead(LookAhead& lookAhead, std::size_t index)
+{
+    lookAhead.mIndex = index;
+    lookAhead.mStep = 0;
+    const std::vector<QxSpatial*>& list = mChildLists[mLookAheadDepth];
+    if (index >= list.size() || !list[index])
+        lookAhead.mStep = mscLookAheadSteps;
+}
+
+void QxNodeVisitor::updateLookAhead(std::size_t depth, std::size_t index)
+{
+    // The walk reaches the child at `index` of the list at `depth`. Siblings taken at this depth move on a
+    // place. Siblings of an enclosing group's walk are still ahead, unless there is nothing left to fetch
+    // of them; siblings set deeper belong to a subtree done with.
+    LookAhead& near = mLookAheads[0];
+    LookAhead& far = mLookAheads[1];
+    if (mLookAheadDepth == depth && near.mIndex <= index) {
+        if (far.mIndex == index + 1) {
+            near = far;
+            startLookAhead(far, index + 2);
+            return;
+        }
+    } else if (mLookAheadDepth < depth && !(near.isDone() && far.isDone())) {
+        return;
+    }
+    mLookAheadDepth = depth;
+    startLookAhead(near, index + 1);
+    startLookAhead(far, index + 2);
+}
+
+void QxNodeVisitor::stepLookAhead()
+{
+    // Only the list of a group whose children are being walked holds nodes the walk keeps alive.
+    if (mLookAheadDepth >= mDepth || mLookAheadDepth >= mChildLists.size())
+        return;
+    mLookAheadTurn ^= 1u;
+    LookAhead& first = mLookAheads[mLookAheadTurn];
+    stepLookAhead(first.isDone() ? mLookAheads[mLookAheadTurn ^ 1u] : first);
+}
+
+void QxNodeVisitor::stepLookAhead(LookAhead& lookAhead)
+{
+    if (lookAhead.isDone())
+        return;
+    const std::vector<QxSpatial*>& list = mChildLists[mLookAheadDepth];
+    QxSpatial* node = lookAhead.mIndex < list.size() ? list[lookAhead.mIndex] : nullptr;
+    if (node && lookAhead.mStep == 0) {
+        prefetchNode(node);
+        ++lookAhead.mStep;
+        return;
+    }
+    // Read afresh from the sibling each time: the walk's callbacks may have changed the chain since.
+    const unsigned step = lookAhead.mStep - 1;
+    for (unsigned level = 0; node && level < step / 2; ++level)
+        node = firstChild(node);
+    if (!node) {
+        lookAhead.mStep = mscLookAheadSteps;
+        return;
+    }
+    if (step % 2 == 0) {
+        node->prefetchWalkData(0);
+        if (const QxNode* group = node->asNode())
+            __builtin_prefetch(group->getChildren().data());
+    } else {
+        node->prefetchWalkData(1);
+        if (const QxSpatial* child = firstChild(node))
+            prefetchNode(child);
+    }
+    ++lookAhead.mStep;
+}
+
 void QxNodeVisitor::traverseDepthFirst(QxNode& group)
 {
     if (!group.enter(*this))
         return;
+    // A step for each sibling ahead at each group entered: a walk that skips the groups it reaches (an idle
+    // pass) does not fetch what it will not read.
+    stepLookAhead();
+    stepLookAhead();
     const std::size_t depth = mDepth;
     if (mChildLists.size() <= depth)
         mChildLists.resize(depth + 1);
@@ -110,9 +215,13 @@ void QxNodeVisitor::traverseDepthFirst(QxNode& group)
     } restore{mDepth, depth};
     mDepth = depth + 1;
     // Indexed afresh each time: deeper levels may grow the outer list, which moves the inner ones.
-    for (std::size_t i = 0; i < mChildLists[depth].size(); ++i)
-        if (QxSpatial* child = mChildLists[depth][i])
-            child->accept(*this);
+    for (std::size_t i = 0; i < mChildLists[depth].size(); ++i) {
+        QxSpatial* child = mChildLists[depth][i];
+        if (!child)
+            continue;
+        updateLookAhead(depth, i);
+        child->accept(*this);
+    }
     mDepth = depth;
     group.leave(*this);
 }

@@ -75,6 +75,21 @@ private:
     void traverseDepthFirst(QxNode& group);
     void traverseBreadthFirst(QxSpatial& root);
     void traverseStacked(QxNode& root);
+    // The depth-first walk's look-ahead: while it walks a subtree, the first-child chains of the two siblings
+    // it takes next (entries of mChildLists, so nodes the walk holds) are asked from memory a step at a time,
+    // one step per node the walk reaches, taking turns: a frame's passes walk tens of thousands of small
+    // subtrees scattered in memory, and a step reads only what an earlier step asked for.
+    struct LookAhead
+    {
+        std::size_t mIndex = 0;
+        // Two steps per level down the chain: the node's own objects, then its callbacks and first child.
+        unsigned mStep = 0;
+        bool isDone() const;
+    };
+    void updateLookAhead(std::size_t depth, std::size_t index);
+    void startLookAhead(LookAhead& lookAhead, std::size_t index);
+    void stepLookAhead();
+    void stepLookAhead(LookAhead& lookAhead);
 
     int mTraversalMode;
     int mTraversalOrder;
@@ -82,6 +97,11 @@ private:
     // a visitor that walks the scene every frame takes no memory for them.
     std::vector<std::vector<QxSpatial*>> mChildLists;
     std::size_t mDepth = 0;
+    static constexpr std::size_t mscNoLookAhead = static_cast<std::size_t>(-1);
+    // The depth of the list the siblings are in; the nearer sibling, the farther one; whose turn it is.
+    std::size_t mLookAheadDepth = mscNoLookAhead;
+    LookAhead mLookAheads[2];
+    unsigned mLookAheadTurn = 0;
     // Stacked depth-first: the nodes still to visit (a null node: the leave of the group beside it; a walk
     // started inside another uses the space above the outer's) and the children of the group being entered.
     std::vector<std::pair<QxSpatial*, QxNode*>> mStack;

@@ -50,6 +50,9 @@ const std::array<const char*, 6> kMaterialChannels = {"ambient",  "diffuse",   "
                                                       "emission", "shininess", "texEnvCombine"};
 const std::array<const char*, 3> kTransformChannels = {"position", "orientation", "scale"};
 
+const std::string mscNoName;
+const std::set<QxSpatialTag> mscNoTags;
+
 std::uint64_t contextBit(const QxSpatialTag& tag)
 {
     return std::uint64_t(1) << (tag.getValue() % 64u);
@@ -62,33 +65,63 @@ template <size_t N> bool isOneOf(const std::string& name, const std::array<const
 
 } // namespace
 
+struct QxSpatial::Extras
+{
+    std::string mName;
+    std::set<QxSpatialTag> mTags;
+    std::map<QxSpatialTag, QxRefPtr<QxSpatialContext>> mContexts;
+    std::vector<QxRefPtr<QxSpatialCallback>> mPendingCallbackRemovals;
+    std::vector<QxRefPtr<QxSpatialCallback>> mPendingCallbackAdditions;
+    std::map<std::string, QxRefPtr<QxAnimationTarget>> mAnimatables;
+    QxEngine::QxSpatialPrivate* mPrivate = nullptr;
+};
+
+struct QxSpatial::BoundCallbackRun
+{
+    BoundCallbackRun* mOuter = nullptr;
+    // The list as the run found it, once a callback changed the live one.
+    std::vector<QxRefPtr<QxSpatialCallback>> mList;
+    bool mCopied = false;
+};
+
+QxSpatial::Extras& QxSpatial::editExtras()
+{
+    if (!mExtras)
+        mExtras = std::make_unique<Extras>();
+    return *mExtras;
+}
+
 QxSpatial::QxSpatial()
     : mWorldBound(new QxBoundingBox()), mLocalBound(new QxBoundingBox()), mBound(new QxBoundingBox()),
       mUpdateBound(new QxBoundingBox(QxVec3f(0.0f, 0.0f, 0.0f), QxVec3f(0.0f, 0.0f, 0.0f)))
 {}
 
 QxSpatial::QxSpatial(const QxSpatial& other)
-    : QxRenderNode(other), mName(other.mName), mRenderContext(other.mRenderContext),
-      mWorldTransform(other.mWorldTransform ? new QxTransform(*other.mWorldTransform) : nullptr),
-      mLocalTransform(other.mLocalTransform ? new QxTransform(*other.mLocalTransform) : nullptr),
-      mWorldBound(cloneOrNull(other.mWorldBound)), mLocalBound(cloneOrNull(other.mLocalBound)),
-      mBound(cloneOrNull(other.mBound)), mUpdateBound(cloneOrNull(other.mUpdateBound)),
-      mIsWorldTransformDirty(other.mIsWorldTransformDirty),
+    : QxRenderNode(other), mIsWorldTransformDirty(other.mIsWorldTransformDirty),
       mIsDescendantTransformDirty(other.mIsDescendantTransformDirty), mIsWorldBoundDirty(other.mIsWorldBoundDirty),
       mIsLocalBoundDirty(other.mIsLocalBoundDirty), mIsBoundDirty(other.mIsBoundDirty),
       mIsUpdateBoundDirty(other.mIsUpdateBoundDirty), mIsTransformChanged(other.mIsTransformChanged),
       mIsContextDirty(other.mIsContextDirty), mBoundFollowsLocalTransform(other.mBoundFollowsLocalTransform),
-      mTags(other.mTags)
+      mRenderContext(other.mRenderContext),
+      mWorldTransform(other.mWorldTransform ? new QxTransform(*other.mWorldTransform) : nullptr),
+      mLocalTransform(other.mLocalTransform ? new QxTransform(*other.mLocalTransform) : nullptr),
+      mWorldBound(cloneOrNull(other.mWorldBound)), mLocalBound(cloneOrNull(other.mLocalBound)),
+      mBound(cloneOrNull(other.mBound)), mUpdateBound(cloneOrNull(other.mUpdateBound))
 {
+    if (!other.mExtras)
+        return;
+    Extras& extras = editExtras();
+    extras.mName = other.mExtras->mName;
+    extras.mTags = other.mExtras->mTags;
     // A context of the source is never shared with the copy: it is installed on the source only, and
     // uninstalling it from the copy would undo its work on the source. A kind that is not copied leaves
     // the copy without it, and without its tag.
-    for (const auto& [tag, context] : other.mContexts) {
+    for (const auto& [tag, context] : other.mExtras->mContexts) {
         QxSpatialContext* copy = context ? context->clone() : nullptr;
         if (copy)
             setContext(tag, copy);
         else
-            mTags.erase(tag);
+            extras.mTags.erase(tag);
     }
 }
 
@@ -100,6 +133,38 @@ QxSpatial::~QxSpatial()
     mUpdateBound = nullptr;
     mWorldTransform = nullptr;
     mLocalTransform = nullptr;
+    // Let go in the order the members once were: the animation targets, the callbacks, then the contexts.
+    if (mExtras)
+        mExtras->mAnimatables.clear();
+    mUpdateBoundCallbacks.clear();
+    if (mExtras) {
+        mExtras->mPendingCallbackAdditions.clear();
+        mExtras->mPendingCallbackRemovals.clear();
+    }
+    mUpdateCallbacks.clear();
+    mExtras.reset();
+}
+
+QxEngine::QxSpatialPrivate* QxSpatial::getPrivate() const
+{
+    return mExtras ? mExtras->mPrivate : nullptr;
+}
+
+void QxSpatial::setPrivate(QxEngine::QxSpatialPrivate* spatialPrivate)
+{
+    if (mExtras || spatialPrivate)
+        editExtras().mPrivate = spatialPrivate;
+}
+
+const std::string& QxSpatial::getName() const
+{
+    return mExtras ? mExtras->mName : mscNoName;
+}
+
+void QxSpatial::setName(const std::string& name)
+{
+    if (mExtras || !name.empty())
+        editExtras().mName = name;
 }
 
 QxSpatial* QxSpatial::clone() const
@@ -280,21 +345,37 @@ void QxSpatial::setBound(QxBound* bound)
     }
 }
 
+const std::set<QxSpatialTag>& QxSpatial::getTags() const
+{
+    return mExtras ? mExtras->mTags : mscNoTags;
+}
+
+bool QxSpatial::hasTag(const QxSpatialTag& tag) const
+{
+    return mExtras && mExtras->mTags.count(tag) != 0;
+}
+
 void QxSpatial::setTag(const QxSpatialTag& tag, bool on)
 {
     if (on)
-        mTags.insert(tag);
-    else
-        mTags.erase(tag);
+        editExtras().mTags.insert(tag);
+    else if (mExtras)
+        mExtras->mTags.erase(tag);
+}
+
+bool QxSpatial::hasContext(const QxSpatialTag& tag) const
+{
+    return mExtras && mExtras->mContexts.count(tag) != 0;
 }
 
 QxSpatialContext* QxSpatial::getContext(const QxSpatialTag& tag) const
 {
-    // Every pass asks every node for its cull context, and most nodes carry no context at all.
-    if (mContexts.empty() || !(mContextBits & contextBit(tag)))
+    // Every pass asks every node for its cull context, and most nodes carry no context at all. No bit
+    // without a context, and no context without the extras.
+    if (!(mContextBits & contextBit(tag)))
         return nullptr;
-    auto found = mContexts.find(tag);
-    return found != mContexts.end() ? found->second.get() : nullptr;
+    auto found = mExtras->mContexts.find(tag);
+    return found != mExtras->mContexts.end() ? found->second.get() : nullptr;
 }
 
 void QxSpatial::setContext(const QxSpatialTag& tag, QxSpatialContext* context)
@@ -302,60 +383,68 @@ void QxSpatial::setContext(const QxSpatialTag& tag, QxSpatialContext* context)
     // Held across install and uninstall, which may change this node's contexts.
     QxRefPtr<QxSpatialContext> keep(context);
     if (context) {
-        if (mTags.count(tag) == 0) {
+        Extras& extras = editExtras();
+        auto& tags = extras.mTags;
+        auto& contexts = extras.mContexts;
+        if (tags.count(tag) == 0) {
             if (tSpareNodes.mTags.empty()) {
-                mTags.insert(tag);
+                tags.insert(tag);
             } else {
                 auto node = std::move(tSpareNodes.mTags.back());
                 tSpareNodes.mTags.pop_back();
                 node.value() = tag;
-                mTags.insert(std::move(node));
+                tags.insert(std::move(node));
             }
         }
-        auto found = mContexts.find(tag);
-        if (found != mContexts.end()) {
+        auto found = contexts.find(tag);
+        if (found != contexts.end()) {
             found->second = context;
         } else if (tSpareNodes.mContexts.empty()) {
-            mContexts[tag] = context;
+            contexts[tag] = context;
         } else {
             auto node = std::move(tSpareNodes.mContexts.back());
             tSpareNodes.mContexts.pop_back();
             node.key() = tag;
             node.mapped() = context;
-            mContexts.insert(std::move(node));
+            contexts.insert(std::move(node));
         }
         mContextBits |= contextBit(tag);
         context->install(this, tag);
         return;
     }
-    if (auto node = mTags.extract(tag); node && tSpareNodes.mTags.size() < scMaxSpareNodes)
+    if (!mExtras)
+        return;
+    auto& tags = mExtras->mTags;
+    auto& contexts = mExtras->mContexts;
+    if (auto node = tags.extract(tag); node && tSpareNodes.mTags.size() < scMaxSpareNodes)
         tSpareNodes.mTags.push_back(std::move(node));
-    auto found = mContexts.find(tag);
-    if (found == mContexts.end())
+    auto found = contexts.find(tag);
+    if (found == contexts.end())
         return;
     QxRefPtr<QxSpatialContext> attached = found->second;
     if (attached)
         attached->uninstall(this);
     // uninstall may have changed the map: look the entry up again, and only erase it when it still holds
     // the context just uninstalled.
-    found = mContexts.find(tag);
-    if (found != mContexts.end() && found->second == attached) {
-        auto node = mContexts.extract(found);
+    found = contexts.find(tag);
+    if (found != contexts.end() && found->second == attached) {
+        auto node = contexts.extract(found);
         node.mapped() = nullptr;
         if (tSpareNodes.mContexts.size() < scMaxSpareNodes)
             tSpareNodes.mContexts.push_back(std::move(node));
     }
     // Another tag may share the bit.
     mContextBits = 0;
-    for (const auto& [kept, held] : mContexts)
+    for (const auto& [kept, held] : contexts)
         mContextBits |= contextBit(kept);
 }
 
 void QxSpatial::addUpdateCallback(QxSpatialCallback* callback)
 {
-    if (mIsRunningCallbacks)
-        mPendingCallbackAdditions.emplace_back(callback);
-    else
+    if (mIsRunningCallbacks) {
+        editExtras().mPendingCallbackAdditions.emplace_back(callback);
+        mHasDeferredCallbackChanges = true;
+    } else
         mUpdateCallbacks.emplace_back(callback);
     // A new callback runs at least once.
     markUpdateWork();
@@ -370,14 +459,20 @@ void QxSpatial::markUpdateWork()
 
 void QxSpatial::removeUpdateCallback(QxSpatialCallback* callback)
 {
-    if (mIsRunningCallbacks)
-        mPendingCallbackRemovals.emplace_back(callback);
-    else
+    if (mIsRunningCallbacks) {
+        editExtras().mPendingCallbackRemovals.emplace_back(callback);
+        mHasDeferredCallbackChanges = true;
+    } else
         eraseFirst(mUpdateCallbacks, callback);
 }
 
 void QxSpatial::runUpdateCallbacks(QxUpdateVisitor* visitor)
 {
+    // Most nodes a pass walks have none; with none running nothing can be deferred either.
+    if (mUpdateCallbacks.empty()) {
+        mHasUpdateWork = false;
+        return;
+    }
     // Keeps the node alive should a callback drop the last outside reference to it.
     QxRefPtr<QxSpatial> keep(this);
     mIsRunningCallbacks = true;
@@ -391,45 +486,81 @@ void QxSpatial::runUpdateCallbacks(QxUpdateVisitor* visitor)
     mHasUpdateWork = work;
 
     // Run at every update pass for every node in view: nothing more to do unless the list is to change.
-    if (mPendingCallbackRemovals.empty() && mPendingCallbackAdditions.empty())
+    if (!mHasDeferredCallbackChanges)
         return;
+    mHasDeferredCallbackChanges = false;
     std::vector<QxRefPtr<QxSpatialCallback>> removals;
-    removals.swap(mPendingCallbackRemovals);
+    removals.swap(mExtras->mPendingCallbackRemovals);
+    std::vector<QxRefPtr<QxSpatialCallback>> additions;
+    additions.swap(mExtras->mPendingCallbackAdditions);
     for (const auto& callback : removals)
         removeUpdateCallback(callback.get());
-    std::vector<QxRefPtr<QxSpatialCallback>> additions;
-    additions.swap(mPendingCallbackAdditions);
     for (const auto& callback : additions)
         addUpdateCallback(callback.get());
 }
 
+void QxSpatial::keepBoundCallbacksForRuns()
+{
+    for (BoundCallbackRun* run = mBoundCallbackRuns; run; run = run->mOuter)
+        if (!run->mCopied) {
+            run->mList = mUpdateBoundCallbacks;
+            run->mCopied = true;
+        }
+}
+
 void QxSpatial::addUpdateBoundCallback(QxSpatialCallback* callback)
 {
+    keepBoundCallbacksForRuns();
     mUpdateBoundCallbacks.emplace_back(callback);
 }
 
 void QxSpatial::removeUpdateBoundCallback(QxSpatialCallback* callback)
 {
+    keepBoundCallbacksForRuns();
     eraseFirst(mUpdateBoundCallbacks, callback);
 }
 
 void QxSpatial::runUpdateBoundCallbacks(QxNodeVisitor* visitor)
 {
+    if (mUpdateBoundCallbacks.empty())
+        return;
     QxRefPtr<QxSpatial> keep(this);
-    // Update-bound callbacks are not deferred, so walk a copy: a callback may change the list. The few
-    // callbacks of a node, run on every update, are copied on the stack.
-    constexpr std::size_t inlineCount = 8;
-    if (mUpdateBoundCallbacks.size() <= inlineCount) {
-        QxRefPtr<QxSpatialCallback> callbacks[inlineCount];
-        const std::size_t count = mUpdateBoundCallbacks.size();
-        std::copy(mUpdateBoundCallbacks.begin(), mUpdateBoundCallbacks.end(), callbacks);
-        for (std::size_t i = 0; i < count; ++i)
-            callbacks[i]->notifyUpdateBound(eUpdateBoundCallback, this, visitor);
+    // Update-bound callbacks are not deferred: a callback may change the list. The run walks the live list,
+    // without taking a count of each callback, until a change gives it a copy of the list as it found it
+    // (holding every callback it still has to run), which it goes on with: each callback listed at the start
+    // runs once, and none added meanwhile.
+    struct Scope
+    {
+        QxSpatial& mNode;
+        BoundCallbackRun mRun;
+        ~Scope() { mNode.mBoundCallbackRuns = mRun.mOuter; }
+    } scope{*this, {}};
+    scope.mRun.mOuter = mBoundCallbackRuns;
+    mBoundCallbackRuns = &scope.mRun;
+    const std::size_t count = mUpdateBoundCallbacks.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto& list = scope.mRun.mCopied ? scope.mRun.mList : mUpdateBoundCallbacks;
+        list[i]->notifyUpdateBound(eUpdateBoundCallback, this, visitor);
+    }
+}
+
+void QxSpatial::prefetchWalkData(int stage) const
+{
+    if (stage == 0) {
+        for (const void* object :
+             {static_cast<const void*>(mWorldTransform.get()), static_cast<const void*>(mLocalTransform.get()),
+              static_cast<const void*>(mWorldBound.get()), static_cast<const void*>(mBound.get()),
+              static_cast<const void*>(mUpdateBound.get()), static_cast<const void*>(mRenderContext.get()),
+              static_cast<const void*>(mUpdateCallbacks.data()),
+              static_cast<const void*>(mUpdateBoundCallbacks.data())})
+            if (object)
+                __builtin_prefetch(object);
         return;
     }
-    std::vector<QxRefPtr<QxSpatialCallback>> callbacks = mUpdateBoundCallbacks;
-    for (const auto& callback : callbacks)
-        callback->notifyUpdateBound(eUpdateBoundCallback, this, visitor);
+    for (const auto& callback : mUpdateCallbacks)
+        __builtin_prefetch(callback.get());
+    for (const auto& callback : mUpdateBoundCallbacks)
+        __builtin_prefetch(callback.get());
 }
 
 void QxSpatial::setRenderContext(QxRenderContext* context)
@@ -446,18 +577,21 @@ QxRenderContext* QxSpatial::editRenderContext()
 
 void QxSpatial::setAnimationTarget(const std::string& name, QxAnimationTarget* target)
 {
-    mAnimatables[name] = target;
+    editExtras().mAnimatables[name] = target;
 }
 
 void QxSpatial::removeAnimationTarget(const std::string& name)
 {
-    mAnimatables.erase(name);
+    if (mExtras)
+        mExtras->mAnimatables.erase(name);
 }
 
 QxAnimationTarget* QxSpatial::getAnimationTarget(const std::string& name) const
 {
-    auto found = mAnimatables.find(name);
-    return found != mAnimatables.end() ? found->second.get() : nullptr;
+    if (!mExtras)
+        return nullptr;
+    auto found = mExtras->mAnimatables.find(name);
+    return found != mExtras->mAnimatables.end() ? found->second.get() : nullptr;
 }
 
 QxAnimationTarget* QxSpatial::findAnimatable(const std::string& name, QxSpatialTagMap& tagMap)

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -88,8 +89,8 @@ public:
     // What the rendering core's bins and draw list hand back is what the cull gave them: spatials.
     static QxSpatial* fromRenderNode(QxRenderNode* node) { return static_cast<QxSpatial*>(node); }
 
-    const std::string& getName() const { return mName; }
-    void setName(const std::string& name) { mName = name; }
+    const std::string& getName() const;
+    void setName(const std::string& name);
 
     QxSpatial* getParent() const { return mParent; }
     // Only stores the pointer: the group operations keep it consistent.
@@ -142,12 +143,12 @@ public:
     // Marks the update bound dirty here and the bound and update bound dirty on every ancestor.
     void setBound(QxBound* bound);
 
-    const std::set<QxSpatialTag>& getTags() const { return mTags; }
-    bool hasTag(const QxSpatialTag& tag) const { return mTags.count(tag) != 0; }
+    const std::set<QxSpatialTag>& getTags() const;
+    bool hasTag(const QxSpatialTag& tag) const;
     // Inserts or erases the tag only: a context attached under it stays attached.
     void setTag(const QxSpatialTag& tag, bool on);
 
-    bool hasContext(const QxSpatialTag& tag) const { return mContexts.count(tag) != 0; }
+    bool hasContext(const QxSpatialTag& tag) const;
     QxSpatialContext* getContext(const QxSpatialTag& tag) const;
     // A context attaches (tag added, then the context's install; a context already under the tag is
     // released without uninstall); null detaches (tag erased, the context's uninstall, then released).
@@ -177,6 +178,11 @@ public:
     }
     void runUpdateBoundCallbacks(QxNodeVisitor* visitor);
 
+    // Asks the memory for what the passes read of the node beyond its own lines, without waiting for it:
+    // the objects it points to (stage 0), then the callbacks its lists point to (stage 1, once the lists
+    // have come). Walks call it for the nodes they will reach soon.
+    void prefetchWalkData(int stage) const;
+
     QxRenderContext* getRenderContext() const { return mRenderContext.get(); }
     void setRenderContext(QxRenderContext* context);
     // Creates an empty render context on first use.
@@ -193,19 +199,22 @@ public:
     // Null for any other name or when nothing could be attached.
     QxAnimationTarget* findAnimatable(const std::string& name, QxSpatialTagMap& tagMap);
 
-    QxEngine::QxSpatialPrivate* getPrivate() const { return mPrivate; }
-    void setPrivate(QxEngine::QxSpatialPrivate* spatialPrivate) { mPrivate = spatialPrivate; }
+    QxEngine::QxSpatialPrivate* getPrivate() const;
+    void setPrivate(QxEngine::QxSpatialPrivate* spatialPrivate);
 
 private:
+    // Deferred changes, tags, contexts, names, animation targets and the public object: made on first use,
+    // out of the way of what the passes read.
+    struct Extras;
+    Extras& editExtras();
+    // A run of the update-bound callbacks under way.
+    struct BoundCallbackRun;
+    // Gives the runs under way a copy of the list before it changes.
+    void keepBoundCallbacksForRuns();
+
+    // The passes read these of every node they walk, every frame: together, a node takes a few cache lines
+    // of the memory a frame streams through, the group's children included.
     QxSpatial* mParent = nullptr;
-    std::string mName;
-    QxRefPtr<QxRenderContext> mRenderContext;
-    QxRefPtr<QxTransform> mWorldTransform;
-    QxRefPtr<QxTransform> mLocalTransform;
-    QxRefPtr<QxBound> mWorldBound;
-    QxRefPtr<QxBound> mLocalBound;
-    QxRefPtr<QxBound> mBound;
-    QxRefPtr<QxBound> mUpdateBound;
     bool mIsWorldTransformDirty = true;
     bool mIsDescendantTransformDirty = true;
     bool mIsWorldBoundDirty = true;
@@ -216,19 +225,25 @@ private:
     // Set on a new node so that the first cull after it joins the scene rebuilds the bins.
     bool mIsContextDirty = true;
     bool mIsRunningCallbacks = false;
+    // Additions or removals wait for the update callbacks' run to end.
+    bool mHasDeferredCallbackChanges = false;
     bool mHasUpdateWork = true;
     bool mHasDescendantUpdateWork = true;
     bool mBoundFollowsLocalTransform = true;
     bool mIsLiveSceneRoot = false;
-    std::set<QxSpatialTag> mTags;
-    std::map<QxSpatialTag, QxRefPtr<QxSpatialContext>> mContexts;
-    // One bit per tag value modulo 64 of the tags in mContexts: every pass asks every node for its cull
+    // One bit per tag value modulo 64 of the tags with a context: every pass asks every node for its cull
     // context, which most nodes do not have although they hold others.
     std::uint64_t mContextBits = 0;
+    QxRefPtr<QxRenderContext> mRenderContext;
+    QxRefPtr<QxTransform> mWorldTransform;
+    QxRefPtr<QxTransform> mLocalTransform;
+    QxRefPtr<QxBound> mWorldBound;
+    QxRefPtr<QxBound> mLocalBound;
+    QxRefPtr<QxBound> mBound;
+    QxRefPtr<QxBound> mUpdateBound;
     std::vector<QxRefPtr<QxSpatialCallback>> mUpdateCallbacks;
-    std::vector<QxRefPtr<QxSpatialCallback>> mPendingCallbackRemovals;
-    std::vector<QxRefPtr<QxSpatialCallback>> mPendingCallbackAdditions;
     std::vector<QxRefPtr<QxSpatialCallback>> mUpdateBoundCallbacks;
-    std::map<std::string, QxRefPtr<QxAnimationTarget>> mAnimatables;
-    QxEngine::QxSpatialPrivate* mPrivate = nullptr;
+    // The innermost run of the update-bound callbacks on this node, if any.
+    BoundCallbackRun* mBoundCallbackRuns = nullptr;
+    std::unique_ptr<Extras> mExtras;
 };

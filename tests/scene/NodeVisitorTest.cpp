@@ -3,6 +3,8 @@
 #include "scene/QxNodeVisitor.h"
 #include "scene/QxSwitch.h"
 
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -178,4 +180,72 @@ TEST(NodeVisitor, SwitchValuesFollowItsChildren)
     EXPECT_EQ(dirtyFlags(*sw), "");
     sw->setValue(0, true);
     EXPECT_EQ(dirtyFlags(*sw), "WBU");
+}
+
+TEST(NodeVisitor, DepthFirstWalkTakesTheSubtreesAheadAsTheyAreWhenReached)
+{
+    // root (S0 .. S5), each Sk a chain of groups Sk.1 (Sk.2 (Sk.3 (leaf Sk.4))); the change is made when the
+    // walk enters the node named `at`, in a subtree the walk reaches later. The dropped nodes are freed at
+    // once: nothing of the walk may still read them.
+    struct Case
+    {
+        const char* what;
+        const char* at;
+        std::function<void(QxNode& root)> change;
+    };
+    const auto chainOf = [](QxNode& root, int k) { return root.getChild(k)->asNode(); };
+    const Case cases[] = {
+        {"the chain under the next sibling dropped", "S1",
+         [&](QxNode& root) { chainOf(root, 2)->removeChildAt(0); }},
+        {"the chain under the sibling after next replaced, from deep in the current subtree", "S1.3",
+         [&](QxNode& root) { chainOf(root, 3)->replaceChildAt(0, named(new QxSpatial(), "X")); }},
+        {"a deep group ahead given a child and its first child taken away", "S2.2",
+         [&](QxNode& root) {
+             QxNode* group = chainOf(root, 3)->getChild(0)->asNode()->getChild(0)->asNode();
+             group->addChild(named(new QxSpatial(), "Y"));
+             group->removeChildAt(0);
+         }},
+        {"every sibling ahead emptied", "S0.1",
+         [&](QxNode& root) {
+             for (int k = 1; k < 6; ++k)
+                 chainOf(root, k)->removeChildAt(0);
+         }},
+    };
+    class ChangingVisitor : public RecordingVisitor
+    {
+    public:
+        ChangingVisitor(const Case& c, QxNode& root)
+            : RecordingVisitor(QxNodeVisitor::eTraverseAllChildren, QxNodeVisitor::eDepthFirst), mCase(c),
+              mRoot(root)
+        {}
+        bool enter(QxNode& node) override
+        {
+            if (node.getName() == mCase.at)
+                mCase.change(mRoot);
+            return RecordingVisitor::enter(node);
+        }
+
+    private:
+        const Case& mCase;
+        QxNode& mRoot;
+    };
+    for (const Case& c : cases) {
+        QxRefPtr<QxNode> root(named(new QxNode(), "root")->asNode());
+        for (int k = 0; k < 6; ++k) {
+            QxNode* parent = root.get();
+            std::string name = "S" + std::to_string(k);
+            for (int level = 0; level < 4; ++level) {
+                QxNode* group = named(new QxNode(), name)->asNode();
+                parent->addChild(group);
+                parent = group;
+                name = "S" + std::to_string(k) + "." + std::to_string(level + 1);
+            }
+            parent->addChild(named(new QxSpatial(), name));
+        }
+        ChangingVisitor changing(c, *root);
+        changing.traverse(*root);
+        RecordingVisitor after(QxNodeVisitor::eTraverseAllChildren, QxNodeVisitor::eDepthFirst);
+        after.traverse(*root);
+        EXPECT_EQ(changing.mLog, after.mLog) << c.what;
+    }
 }

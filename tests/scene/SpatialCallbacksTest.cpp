@@ -122,3 +122,80 @@ TEST(SpatialCallbacks, UpdateBoundCallbacksMayRemoveThemselvesWhileRunning)
     EXPECT_EQ(second->mRuns, 1);
     EXPECT_TRUE(node->getUpdateBoundCallbacks().empty());
 }
+
+TEST(SpatialCallbacks, UpdateBoundCallbacksListedAtTheStartOfARunRunOnce)
+{
+    // Update-bound changes are not deferred: they show from the next run on, and a run goes through the
+    // callbacks listed when it started, the ones removed meanwhile included. The test keeps no reference of
+    // its own: a removed callback lives on only as long as the run needs it.
+    struct Logging : QxSpatialCallback
+    {
+        Logging(std::string name, Log& log) : mName(std::move(name)), mLog(log) {}
+        void notifyUpdateBound(QxSpatial::CallbackType, QxSpatial* spatial, QxNodeVisitor* visitor) override
+        {
+            mLog.push_back(mName);
+            if (mAction) {
+                auto action = std::move(mAction);
+                action(*spatial, visitor);
+            }
+        }
+        void notifyUpdate(QxSpatial::CallbackType, QxSpatial*, QxUpdateVisitor*) override {}
+        std::string mName;
+        Log& mLog;
+        std::function<void(QxSpatial&, QxNodeVisitor*)> mAction;
+    };
+    struct Case
+    {
+        const char* what;
+        // Gives a, b and c, registered in that order, their actions.
+        std::function<void(Logging& a, Logging& b, Logging& c, Log& log)> setUp;
+        Log firstRun;
+        Log secondRun;
+    };
+    const Case cases[] = {
+        {"a callback removing itself",
+         [](Logging& a, Logging&, Logging&, Log&) {
+             a.mAction = [&a](QxSpatial& n, QxNodeVisitor*) { n.removeUpdateBoundCallback(&a); };
+         },
+         {"a", "b", "c"},
+         {"b", "c"}},
+        {"a callback removing the ones after it",
+         [](Logging& a, Logging& b, Logging& c, Log&) {
+             a.mAction = [&b, &c](QxSpatial& n, QxNodeVisitor*) {
+                 n.removeUpdateBoundCallback(&b);
+                 n.removeUpdateBoundCallback(&c);
+             };
+         },
+         {"a", "b", "c"},
+         {"a"}},
+        {"a callback adding one and removing one",
+         [](Logging& a, Logging& b, Logging&, Log& log) {
+             b.mAction = [&a, &log](QxSpatial& n, QxNodeVisitor*) {
+                 n.addUpdateBoundCallback(new Logging("late", log));
+                 n.removeUpdateBoundCallback(&a);
+             };
+         },
+         {"a", "b", "c"},
+         {"b", "c", "late"}},
+        {"a run started by a callback, which removes a callback: the outer run keeps to its own list",
+         [](Logging& a, Logging& b, Logging& c, Log&) {
+             a.mAction = [](QxSpatial& n, QxNodeVisitor* visitor) { n.runUpdateBoundCallbacks(visitor); };
+             b.mAction = [&c](QxSpatial& n, QxNodeVisitor*) { n.removeUpdateBoundCallback(&c); };
+         },
+         {"a", "a", "b", "c", "b", "c"},
+         {"a", "b"}},
+    };
+    for (const Case& c : cases) {
+        QxRefPtr<QxSpatial> node(new QxSpatial());
+        Log log;
+        Logging* callbacks[3] = {new Logging("a", log), new Logging("b", log), new Logging("c", log)};
+        for (Logging* callback : callbacks)
+            node->addUpdateBoundCallback(callback);
+        c.setUp(*callbacks[0], *callbacks[1], *callbacks[2], log);
+        node->runUpdateBoundCallbacks(nullptr);
+        EXPECT_EQ(log, c.firstRun) << c.what;
+        log.clear();
+        node->runUpdateBoundCallbacks(nullptr);
+        EXPECT_EQ(log, c.secondRun) << c.what;
+    }
+}
