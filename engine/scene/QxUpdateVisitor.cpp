@@ -77,27 +77,9 @@ void QxUpdateVisitor::apply(QxVisual& visual)
 void QxUpdateVisitor::updateGroupTransform(QxNode& node)
 {
     QxTransformUpdateVisitor::updateWorldTransform(node);
-    // The children are marked for this pass alone, which brings them up to date as it visits them: marked
-    // for the transform pass as well, every moved point would send the next one down its whole subtree only
-    // to clear flags. Those the pass leaves stale are marked for the transform pass as it leaves the group.
     for (const auto& child : node.getChildren())
         if (child)
-            child->setWorldTransformDirty(true, false);
-}
-
-void QxUpdateVisitor::markStaleChildren(QxNode& node)
-{
-    for (const auto& child : node.getChildren()) {
-        if (!child)
-            continue;
-        const bool stale =
-            child->isWorldTransformDirty() || (child->isGroup() && child->isDescendantTransformDirty());
-        // The transform pass does not enter a hidden group: marked, its ancestors would stay marked.
-        if (stale && (!child->isGroup() || getCullMode(*child) != eCullHidden)) {
-            node.setDescendantTransformDirty(true, true);
-            return;
-        }
-    }
+            child->setWorldTransformDirty(true, true);
 }
 
 bool QxUpdateVisitor::enter(QxNode& node)
@@ -118,7 +100,6 @@ bool QxUpdateVisitor::enter(QxNode& node)
         // every later update take the scene for changed, and a scene out of view would never go idle.
         if (node.isWorldBoundDirty())
             node.updateWorldBound();
-        markStaleChildren(node);
         mFrustum.popMask();
         return false;
     }
@@ -136,7 +117,6 @@ void QxUpdateVisitor::leave(QxNode& node)
 {
     if (node.isWorldBoundDirty())
         node.updateWorldBound();
-    markStaleChildren(node);
     // Children this pass did not visit (out of view, hidden, settled) count with the work they kept; but
     // not an inactive one, which no pass enters: what makes it active again (its parent's callbacks: the
     // marker layout, the fading) runs in a pass that then visits it. Counted, a child hidden before its

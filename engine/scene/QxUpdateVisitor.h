@@ -14,10 +14,6 @@ class QxSpatialTagMap;
 // changed something this frame must show calls setChanged(), which makes the viewer cull again.
 // Run beginFrame() before each pass. Main thread only.
 //
-// The children of a group whose world transform it recomputes are marked for this pass, not for the
-// transform pass: it recomputes theirs as it visits them. A child it leaves stale (inactive, hidden, below a
-// group out of view) marks its ancestors' descendant-transform flags, so the next transform pass reaches it.
-//
 // An idle pass (the camera stood still and nothing woke the pass since the last one) skips every node that
 // has no update work, none in its subtree, and no dirty transform or bound flag: its callbacks would find
 // nothing to do. Every pass keeps each visited group's subtree-work flag up to date from its children.
@@ -52,9 +48,6 @@ private:
     // Whether the node's callbacks run: by its mode, or by its update bound against the frustum.
     bool passesViewTest(QxSpatial& spatial, int cullMode);
     void updateGroupTransform(QxNode& node);
-    // Marks the node's descendant transform dirty, for the transform pass, when a child was left with a
-    // stale world transform (not visited: inactive, hidden, or below a group out of view).
-    void markStaleChildren(QxNode& node);
     // Nothing for an idle pass to do at the node or below it.
     static bool isSettled(const QxSpatial& spatial, bool isGroup);
 

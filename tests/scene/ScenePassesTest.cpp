@@ -196,8 +196,7 @@ TEST(ScenePasses, ChildrenTheUpdatePassLeavesStaleAreBroughtUpToDateBeforeTheyAr
     expectBox(deep->getWorldBound(), {1009, -1, -1}, {1011, 1, 1}, "deep, in view");
     EXPECT_EQ(v->getWorldTransform().getTranslation(), QxVec3f(10.0f, -3.0f, 0.0f));
 
-    // A move whose children the update pass all visits leaves the transform pass nothing to enter below the
-    // moved group.
+    // Moved again, with every child in view and shown.
     sub->detachFromParent();
     asleep->detachFromParent();
     scene.camera.setPosition(QxVec3f(0.0f, 0.0f, 50.0f));
@@ -206,7 +205,6 @@ TEST(ScenePasses, ChildrenTheUpdatePassLeavesStaleAreBroughtUpToDateBeforeTheyAr
     scene.frame();
     EXPECT_EQ(v->getWorldTransform().getTranslation(), QxVec3f(20.0f, -3.0f, 0.0f));
     expectBox(scene.a->getWorldBound(), {21, -1, -1}, {23, 1, 1}, "a, after the second move");
-    EXPECT_FALSE(scene.group->isDescendantTransformDirty());
 }
 
 TEST(ScenePasses, UpdateCallbacksRunOnlyInTheFrustumAndOutsideHiddenSubtrees)
