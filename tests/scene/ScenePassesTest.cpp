@@ -3,6 +3,7 @@
 #include "animation/QxFloatAnimationTarget.h"
 #include "camera/QxCamera2.h"
 #include "objects/QxConstantSizeTransformer.h"
+#include "scene/QxCullMode.h"
 #include "scene/QxIntContext.h"
 #include "scene/QxSpatialCallback.h"
 #include "scene/QxSpatialTagMap.h"
@@ -120,6 +121,90 @@ TEST(ScenePasses, MovingAGroupMovesItsSubtreeAndRefreshesTheAncestorsBounds)
     EXPECT_FALSE(scene.group->isWorldTransformDirty());
     EXPECT_FALSE(scene.group->isTransformChanged());
     EXPECT_FALSE(scene.a->isWorldTransformDirty());
+}
+
+TEST(ScenePasses, ChildrenTheUpdatePassLeavesStaleAreBroughtUpToDateBeforeTheyAreRead)
+{
+    // Moves its node once per start, from the update pass, as the camera-facing transformers do.
+    struct Mover : CountingCallback
+    {
+        void notifyUpdate(QxSpatial::CallbackType type, QxSpatial* spatial, QxUpdateVisitor* visitor) override
+        {
+            CountingCallback::notifyUpdate(type, spatial, visitor);
+            if (mX == 0.0f)
+                return;
+            translate(*spatial, QxVec3f(mX, 0.0f, 0.0f));
+            mX = 0.0f;
+        }
+        float mX = 0.0f;
+    };
+    Scene scene;
+    const QxSpatialTag cull = scene.tags.getOrCreateTag("cull");
+    // Under the group: out of view (sub, a group at x = 1000), inactive (asleep) and hidden (veiled), each
+    // over a leaf at its origin that the update pass does not reach when the group moves.
+    QxNode* sub = new QxNode();
+    QxNode* asleep = new QxNode();
+    QxNode* veiled = new QxNode();
+    QxVisual* deep = boxVisual("deep", QxVec3f(0.0f, 0.0f, 0.0f));
+    QxVisual* z = boxVisual("z", QxVec3f(0.0f, 0.0f, 0.0f));
+    QxVisual* v = boxVisual("v", QxVec3f(0.0f, 0.0f, 0.0f));
+    translate(*sub, QxVec3f(1000.0f, 0.0f, 0.0f));
+    translate(*asleep, QxVec3f(0.0f, 3.0f, 0.0f));
+    translate(*veiled, QxVec3f(0.0f, -3.0f, 0.0f));
+    sub->addChild(deep);
+    asleep->addChild(z);
+    veiled->addChild(v);
+    scene.group->addChild(sub);
+    scene.group->addChild(asleep);
+    scene.group->addChild(veiled);
+    asleep->setContext(cull, new QxIntContext(eCullInactive));
+    veiled->setContext(cull, new QxIntContext(eCullHidden));
+    QxRefPtr<Mover> mover(new Mover());
+    scene.group->addUpdateCallback(mover.get());
+    scene.frame();
+
+    mover->mX = 10.0f;
+    scene.frame();
+    ASSERT_EQ(mover->mRuns, 2);
+    expectBox(scene.a->getWorldBound(), {11, -1, -1}, {13, 1, 1}, "a, visited after the move");
+    // What the update pass left stale, the next transform pass must reach; the hidden subtree waits to be
+    // shown, as the transform pass skips it.
+    EXPECT_TRUE(sub->isDescendantTransformDirty());
+    EXPECT_TRUE(scene.group->isDescendantTransformDirty());
+
+    scene.frame();
+    struct Case
+    {
+        const char* what;
+        QxSpatial* node;
+        QxVec3f translation;
+    };
+    const Case cases[] = {
+        {"below a group out of view", deep, {1010, 0, 0}},
+        {"inactive group", asleep, {10, 3, 0}},
+        {"below an inactive group", z, {10, 3, 0}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(c.node->isWorldTransformDirty()) << c.what;
+        EXPECT_EQ(c.node->getWorldTransform().getTranslation(), c.translation) << c.what;
+    }
+
+    // Brought into view and shown, they are up to date before the cull reads them.
+    veiled->setContext(cull, new QxIntContext(eCullUpdateOnly));
+    scene.camera.setPosition(QxVec3f(1010.0f, 0.0f, 50.0f));
+    scene.frame();
+    expectBox(deep->getWorldBound(), {1009, -1, -1}, {1011, 1, 1}, "deep, in view");
+    EXPECT_EQ(v->getWorldTransform().getTranslation(), QxVec3f(10.0f, -3.0f, 0.0f));
+
+    // Moved again, with every child in view and shown.
+    sub->detachFromParent();
+    asleep->detachFromParent();
+    scene.camera.setPosition(QxVec3f(0.0f, 0.0f, 50.0f));
+    scene.frame();
+    mover->mX = 20.0f;
+    scene.frame();
+    EXPECT_EQ(v->getWorldTransform().getTranslation(), QxVec3f(20.0f, -3.0f, 0.0f));
+    expectBox(scene.a->getWorldBound(), {21, -1, -1}, {23, 1, 1}, "a, after the second move");
 }
 
 TEST(ScenePasses, UpdateCallbacksRunOnlyInTheFrustumAndOutsideHiddenSubtrees)
