@@ -98,6 +98,8 @@ namespace {
 // The sibling's own lines, then two steps a level: deep enough for a point's chain. The chain is walked again
 // from the sibling at each step.
 constexpr unsigned mscLookAheadSteps = 17;
+// The places of the stacked walk looked through for the next node: the leaves of the groups a subtree is in.
+constexpr std::size_t mscStackLookAheadScan = 16;
 
 QxSpatial* firstChild(QxSpatial* node)
 {
@@ -262,10 +264,99 @@ void QxNodeVisitor::traverseBreadthFirst(QxSpatial& root)
     }
 }
 
+void QxNodeVisitor::startStackLookAhead(LookAhead& lookAhead, std::size_t base, std::size_t below)
+{
+    // The nearest node below the place given; the leaves between belong to groups still open. Looked for
+    // among a few places only, so that a walk down a deep chain does not scan the whole stack at each group.
+    lookAhead.mIndex = mscNoLookAhead;
+    lookAhead.mStep = mscLookAheadSteps;
+    const std::size_t last = below - base > mscStackLookAheadScan ? below - mscStackLookAheadScan : base;
+    for (std::size_t index = below; index > last;) {
+        --index;
+        if (mStack[index].first) {
+            lookAhead.mIndex = index;
+            lookAhead.mStep = 0;
+            return;
+        }
+    }
+}
+
+void QxNodeVisitor::updateStackLookAhead(std::size_t base, std::size_t index)
+{
+    // The walk takes the node at place `index`. A look-ahead at or above it has been reached or left with
+    // its subtree; the farther one, still below, becomes the nearer one and keeps what it has fetched.
+    LookAhead& near = mStackLookAheads[0];
+    LookAhead& far = mStackLookAheads[1];
+    if (near.mIndex != mscNoLookAhead && near.mIndex < index)
+        return;
+    if (far.mIndex != mscNoLookAhead && far.mIndex < index)
+        near = far;
+    else
+        startStackLookAhead(near, base, index);
+    if (near.mIndex == mscNoLookAhead)
+        far = near;
+    else
+        startStackLookAhead(far, base, near.mIndex);
+}
+
+void QxNodeVisitor::stepStackLookAhead()
+{
+    mStackLookAheadTurn ^= 1u;
+    LookAhead& first = mStackLookAheads[mStackLookAheadTurn];
+    stepStackLookAhead(first.isDone() ? mStackLookAheads[mStackLookAheadTurn ^ 1u] : first);
+}
+
+void QxNodeVisitor::stepStackLookAhead(LookAhead& lookAhead)
+{
+    if (lookAhead.isDone())
+        return;
+    QxSpatial* node = mStack[lookAhead.mIndex].first;
+    if (lookAhead.mStep == 0) {
+        prefetchNode(node);
+        ++lookAhead.mStep;
+        return;
+    }
+    // Read afresh from the node each time: the walk's callbacks may have changed the chain since.
+    const unsigned step = lookAhead.mStep - 1;
+    for (unsigned level = 0; node && level < step / 2; ++level)
+        node = firstChild(node);
+    if (!node) {
+        lookAhead.mStep = mscLookAheadSteps;
+        return;
+    }
+    if (step % 2 == 0) {
+        // What the cull reads of a node beyond its own lines: its world bound, its render context, and for
+        // a group the list of its children.
+        for (const void* object :
+             {static_cast<const void*>(node->getWorldBound()), static_cast<const void*>(node->getRenderContext())})
+            if (object)
+                __builtin_prefetch(object);
+        if (const QxNode* group = node->asNode())
+            __builtin_prefetch(group->getChildren().data());
+    } else if (const QxSpatial* child = firstChild(node)) {
+        prefetchNode(child);
+    }
+    ++lookAhead.mStep;
+}
+
 void QxNodeVisitor::traverseStacked(QxNode& root)
 {
     // An entry with a null node stands for the leave of the group in its second member.
     const std::size_t base = mStack.size();
+    // A walk started inside another looks ahead in its own entries only, and gives the outer walk back its
+    // look-ahead as it was.
+    struct LookAheadRestore
+    {
+        LookAhead (&mLookAheads)[2];
+        LookAhead mSaved[2];
+        ~LookAheadRestore()
+        {
+            mLookAheads[0] = mSaved[0];
+            mLookAheads[1] = mSaved[1];
+        }
+    } restore{mStackLookAheads, {mStackLookAheads[0], mStackLookAheads[1]}};
+    startStackLookAhead(mStackLookAheads[0], base, base);
+    mStackLookAheads[1] = mStackLookAheads[0];
     mStack.emplace_back(&root, nullptr);
     while (mStack.size() > base) {
         const auto [node, leave] = mStack.back();
@@ -283,9 +374,13 @@ void QxNodeVisitor::traverseStacked(QxNode& root)
             node->accept(*this);
             continue;
         }
+        updateStackLookAhead(base, mStack.size());
         QxNode* group = node->asNode();
         if (!group->enter(*this))
             continue;
+        // A step for each node ahead at each group entered, as in the depth-first walk.
+        stepStackLookAhead();
+        stepStackLookAhead();
         mStack.emplace_back(nullptr, group);
         // Empty here even in a walk started inside another: the list is only used between these lines.
         mStackChildren.clear();

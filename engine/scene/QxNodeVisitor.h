@@ -106,4 +106,12 @@ private:
     // started inside another uses the space above the outer's) and the children of the group being entered.
     std::vector<std::pair<QxSpatial*, QxNode*>> mStack;
     std::vector<QxSpatial*> mStackChildren;
+    // Its look-ahead: as the depth-first walk's, with the two nodes taken next named by their places in
+    // mStack (a place keeps its entry until the walk takes it), and fetching what the cull reads of a node.
+    void updateStackLookAhead(std::size_t base, std::size_t index);
+    void startStackLookAhead(LookAhead& lookAhead, std::size_t base, std::size_t below);
+    void stepStackLookAhead();
+    void stepStackLookAhead(LookAhead& lookAhead);
+    LookAhead mStackLookAheads[2];
+    unsigned mStackLookAheadTurn = 0;
 };

@@ -182,18 +182,21 @@ TEST(NodeVisitor, SwitchValuesFollowItsChildren)
     EXPECT_EQ(dirtyFlags(*sw), "WBU");
 }
 
-TEST(NodeVisitor, DepthFirstWalkTakesTheSubtreesAheadAsTheyAreWhenReached)
+TEST(NodeVisitor, DepthFirstWalksTakeTheSubtreesAheadAsTheyAreWhenReached)
 {
     // root (S0 .. S5), each Sk a chain of groups Sk.1 (Sk.2 (Sk.3 (leaf Sk.4))); the change is made when the
     // walk enters the node named `at`, in a subtree the walk reaches later. The dropped nodes are freed at
-    // once: nothing of the walk may still read them.
+    // once: nothing of the walk (nor of its look-ahead) may still read them. Both depth-first walks; the
+    // stacked one takes the siblings last first, so for it the cases count the chains from the other end.
     struct Case
     {
         const char* what;
         const char* at;
         std::function<void(QxNode& root)> change;
     };
-    const auto chainOf = [](QxNode& root, int k) { return root.getChild(k)->asNode(); };
+    int order = QxNodeVisitor::eDepthFirst;
+    const auto place = [&](int k) { return order == QxNodeVisitor::eStackedDepthFirst ? 5 - k : k; };
+    const auto chainOf = [&](QxNode& root, int k) { return root.getChild(place(k))->asNode(); };
     const Case cases[] = {
         {"the chain under the next sibling dropped", "S1",
          [&](QxNode& root) { chainOf(root, 2)->removeChildAt(0); }},
@@ -214,38 +217,43 @@ TEST(NodeVisitor, DepthFirstWalkTakesTheSubtreesAheadAsTheyAreWhenReached)
     class ChangingVisitor : public RecordingVisitor
     {
     public:
-        ChangingVisitor(const Case& c, QxNode& root)
-            : RecordingVisitor(QxNodeVisitor::eTraverseAllChildren, QxNodeVisitor::eDepthFirst), mCase(c),
+        ChangingVisitor(int order, const Case& c, std::string at, QxNode& root)
+            : RecordingVisitor(QxNodeVisitor::eTraverseAllChildren, order), mCase(c), mAt(std::move(at)),
               mRoot(root)
         {}
         bool enter(QxNode& node) override
         {
-            if (node.getName() == mCase.at)
+            if (node.getName() == mAt)
                 mCase.change(mRoot);
             return RecordingVisitor::enter(node);
         }
 
     private:
         const Case& mCase;
+        std::string mAt;
         QxNode& mRoot;
     };
-    for (const Case& c : cases) {
-        QxRefPtr<QxNode> root(named(new QxNode(), "root")->asNode());
-        for (int k = 0; k < 6; ++k) {
-            QxNode* parent = root.get();
-            std::string name = "S" + std::to_string(k);
-            for (int level = 0; level < 4; ++level) {
-                QxNode* group = named(new QxNode(), name)->asNode();
-                parent->addChild(group);
-                parent = group;
-                name = "S" + std::to_string(k) + "." + std::to_string(level + 1);
+    for (const int walk : {QxNodeVisitor::eDepthFirst, QxNodeVisitor::eStackedDepthFirst})
+        for (const Case& c : cases) {
+            QxRefPtr<QxNode> root(named(new QxNode(), "root")->asNode());
+            for (int k = 0; k < 6; ++k) {
+                QxNode* parent = root.get();
+                std::string name = "S" + std::to_string(k);
+                for (int level = 0; level < 4; ++level) {
+                    QxNode* group = named(new QxNode(), name)->asNode();
+                    parent->addChild(group);
+                    parent = group;
+                    name = "S" + std::to_string(k) + "." + std::to_string(level + 1);
+                }
+                parent->addChild(named(new QxSpatial(), name));
             }
-            parent->addChild(named(new QxSpatial(), name));
+            order = walk;
+            std::string at = c.at;
+            at[1] = static_cast<char>('0' + place(at[1] - '0'));
+            ChangingVisitor changing(order, c, at, *root);
+            changing.traverse(*root);
+            RecordingVisitor after(QxNodeVisitor::eTraverseAllChildren, order);
+            after.traverse(*root);
+            EXPECT_EQ(changing.mLog, after.mLog) << c.what << ", order " << order;
         }
-        ChangingVisitor changing(c, *root);
-        changing.traverse(*root);
-        RecordingVisitor after(QxNodeVisitor::eTraverseAllChildren, QxNodeVisitor::eDepthFirst);
-        after.traverse(*root);
-        EXPECT_EQ(changing.mLog, after.mLog) << c.what;
-    }
 }
