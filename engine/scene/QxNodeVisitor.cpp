@@ -118,6 +118,45 @@ void prefetchNode(const QxSpatial* node)
         __builtin_prefetch(bytes + 64 * line);
 }
 
+// One step of a look-ahead down the chain of first children from `node`, `step` counting from 0: the node's
+// own lines, then at each level what a pass reads of the node beyond them, then the next node's lines. The
+// chain is read afresh from `node` at each step: the walk's callbacks may have changed it since. The cull
+// reads of a node only its world bound, its render context and its child list (`cullOnly`); the other
+// passes read its transforms, bounds and callbacks too.
+void stepChain(QxSpatial* node, unsigned& step, bool cullOnly)
+{
+    if (node && step == 0) {
+        prefetchNode(node);
+        ++step;
+        return;
+    }
+    const unsigned level = step - 1;
+    for (unsigned down = 0; node && down < level / 2; ++down)
+        node = firstChild(node);
+    if (!node) {
+        step = mscLookAheadSteps;
+        return;
+    }
+    if (level % 2 == 0) {
+        if (cullOnly) {
+            for (const void* object : {static_cast<const void*>(node->getWorldBound()),
+                                       static_cast<const void*>(node->getRenderContext())})
+                if (object)
+                    __builtin_prefetch(object);
+        } else {
+            node->prefetchWalkData(0);
+        }
+        if (const QxNode* group = node->asNode())
+            __builtin_prefetch(group->getChildren().data());
+    } else {
+        if (!cullOnly)
+            node->prefetchWalkData(1);
+        if (const QxSpatial* child = firstChild(node))
+            prefetchNode(child);
+    }
+    ++step;
+}
+
 } // namespace
 
 bool QxNodeVisitor::LookAhead::isDone() const
@@ -170,30 +209,7 @@ void QxNodeVisitor::stepLookAhead(LookAhead& lookAhead)
     if (lookAhead.isDone())
         return;
     const std::vector<QxSpatial*>& list = mChildLists[mLookAheadDepth];
-    QxSpatial* node = lookAhead.mIndex < list.size() ? list[lookAhead.mIndex] : nullptr;
-    if (node && lookAhead.mStep == 0) {
-        prefetchNode(node);
-        ++lookAhead.mStep;
-        return;
-    }
-    // Read afresh from the sibling each time: the walk's callbacks may have changed the chain since.
-    const unsigned step = lookAhead.mStep - 1;
-    for (unsigned level = 0; node && level < step / 2; ++level)
-        node = firstChild(node);
-    if (!node) {
-        lookAhead.mStep = mscLookAheadSteps;
-        return;
-    }
-    if (step % 2 == 0) {
-        node->prefetchWalkData(0);
-        if (const QxNode* group = node->asNode())
-            __builtin_prefetch(group->getChildren().data());
-    } else {
-        node->prefetchWalkData(1);
-        if (const QxSpatial* child = firstChild(node))
-            prefetchNode(child);
-    }
-    ++lookAhead.mStep;
+    stepChain(lookAhead.mIndex < list.size() ? list[lookAhead.mIndex] : nullptr, lookAhead.mStep, false);
 }
 
 void QxNodeVisitor::traverseDepthFirst(QxNode& group)
@@ -308,35 +324,8 @@ void QxNodeVisitor::stepStackLookAhead()
 
 void QxNodeVisitor::stepStackLookAhead(LookAhead& lookAhead)
 {
-    if (lookAhead.isDone())
-        return;
-    QxSpatial* node = mStack[lookAhead.mIndex].first;
-    if (lookAhead.mStep == 0) {
-        prefetchNode(node);
-        ++lookAhead.mStep;
-        return;
-    }
-    // Read afresh from the node each time: the walk's callbacks may have changed the chain since.
-    const unsigned step = lookAhead.mStep - 1;
-    for (unsigned level = 0; node && level < step / 2; ++level)
-        node = firstChild(node);
-    if (!node) {
-        lookAhead.mStep = mscLookAheadSteps;
-        return;
-    }
-    if (step % 2 == 0) {
-        // What the cull reads of a node beyond its own lines: its world bound, its render context, and for
-        // a group the list of its children.
-        for (const void* object :
-             {static_cast<const void*>(node->getWorldBound()), static_cast<const void*>(node->getRenderContext())})
-            if (object)
-                __builtin_prefetch(object);
-        if (const QxNode* group = node->asNode())
-            __builtin_prefetch(group->getChildren().data());
-    } else if (const QxSpatial* child = firstChild(node)) {
-        prefetchNode(child);
-    }
-    ++lookAhead.mStep;
+    if (!lookAhead.isDone())
+        stepChain(mStack[lookAhead.mIndex].first, lookAhead.mStep, true);
 }
 
 void QxNodeVisitor::traverseStacked(QxNode& root)
