@@ -512,8 +512,10 @@ int main(int argc, char** argv)
                 if (scene.mIterations > 0)
                     benchmark->Iterations(scene.mIterations);
                 // The near camera's tiles still refine between runs, and each raw run draws what the engine's
-                // last run drew: one run each, so that the two stay on the same triangles.
-                if (scene.mIterations > 0 && scene.mKind != Kind::eNear)
+                // last run drew: one run each, so that the two stay on the same triangles. The millisecond
+                // frames of the small scenes swing by a third from one run to the next on a shared machine:
+                // they get the best of three as the large ones do.
+                if (scene.mKind != Kind::eNear)
                     benchmark->Repetitions(3);
             };
             timed(benchmark::RegisterBenchmark((stem + "Engine").c_str(), engineFrames, renderer, scene.mKind,

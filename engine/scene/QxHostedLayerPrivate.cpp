@@ -107,12 +107,16 @@ void QxHostedLayerPrivate::applyVisibility(::QxSpatial* node, bool visible)
     if (node && cullTag.isValid()) {
         QxSpatialContext* context = node->getContext(cullTag);
         const QxIntContext* cull = context ? context->asIntContext() : nullptr;
-        if (!context && !visible)
+        if (!context && !visible) {
             node->setContext(cullTag, new QxIntContext(0));
-        else if (cull && visible && cull->getValue() == 0)
+        } else if (cull && visible && cull->getValue() == 0) {
             node->setContext(cullTag, nullptr);
-        else if (cull && !visible)
+            // The passes skipped the hidden subtree and cleared the marks above it: what changed in it
+            // meanwhile (content added, moved) would stay unplaced until something else marked it.
+            node->setWorldTransformDirty(true, true);
+        } else if (cull && !visible) {
             static_cast<QxIntContext*>(context)->setValue(0);
+        }
     }
     requestRedraw();
 }

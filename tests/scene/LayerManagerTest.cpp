@@ -7,6 +7,8 @@
 #include "archive/QxInstanceFactory.h"
 #include "camera/QxAnimationChannelValue.h"
 #include "foundation/QxPositionToolbox.h"
+#include "objects/QxVisual.h"
+#include "scene/QxBoundingBox.h"
 #include "scene/QxEngineLayer.h"
 #include "scene/QxHostedLayerPrivate.h"
 #include "scene/QxIntContext.h"
@@ -16,6 +18,7 @@
 #include "scene/QxNode.h"
 #include "scene/QxQuadtreeLayoutDescriptor.h"
 #include "scene/QxSpatialTagMap.h"
+#include "scene/QxTransform.h"
 #include "scene/QxUpdateVisitor.h"
 
 #include <cmath>
@@ -147,6 +150,46 @@ TEST(LayerManager, VisibilityOfTheLayerAndOfItsHostedSpatials)
     node->setContext(viewer.getTagMap()->getOrCreateTag("cull"), new QxIntContext(1));
     layer->setVisible(true);
     EXPECT_EQ(cullValue(viewer, node), 1);
+}
+
+// Content that came while its layer was hidden is placed in the first frame after the layer is shown, by
+// the layer's visibility and by that of its hosted spatials alike: the passes skip a hidden subtree, so
+// nothing else marks it for them.
+TEST(LayerManager, ContentAddedWhileHiddenIsPlacedInTheFirstFrameShown)
+{
+    const struct
+    {
+        const char* what;
+        void (QxEngine::QxLayer::*show)(bool);
+    } cases[] = {
+        {"the layer", &QxEngine::QxLayer::setVisible},
+        {"its hosted spatials", &QxEngine::QxLayer::setHostedVisible},
+    };
+    for (const auto& c : cases) {
+        TestEngine engine(mscDatasets);
+        QxViewer& viewer = engine.viewer();
+        ASSERT_EQ(viewer.loadDataset(0), 0);
+        lookStraightDown(viewer, 100);
+        QxEngine::QxRefPtr<QxEngine::QxLayer> layer = engine.engine().getLayerManager()->editLayer("ground");
+        ::QxLayer* internal = layer->getHostedPrivate()->getLayer();
+        viewer.update();
+
+        ((*layer).*c.show)(false);
+        QxRefPtr<QxVisual> box(new QxVisual());
+        box->setLocalBound(new QxBoundingBox(QxVec3f(0.0f, 0.0f, 0.0f), QxVec3f(1.0f, 1.0f, 1.0f)));
+        box->editLocalTransform().setTranslation(QxVec3f(10.0f, 20.0f, 0.0f));
+        box->setWorldTransformDirty(true, true);
+        internal->addSpatial(box.get(), *viewer.getTagMap(), false);
+        viewer.update();
+        viewer.update();
+
+        ((*layer).*c.show)(true);
+        viewer.update();
+        EXPECT_EQ(box->getWorldTransform().getTranslation(), QxVec3f(10.0f, 20.0f, 0.0f)) << c.what;
+        const QxBoundingBox* placed = box->getWorldBound() ? box->getWorldBound()->asBoundingBox() : nullptr;
+        ASSERT_TRUE(placed && placed->isValid()) << c.what;
+        EXPECT_EQ(placed->getCenter(), QxVec3f(10.0f, 20.0f, 0.0f)) << c.what;
+    }
 }
 
 // What the layer manager reads of a layer by name: no handle for an unknown name, and its opacity as the
