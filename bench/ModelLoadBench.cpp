@@ -1,8 +1,8 @@
 #include "support/EngineArchive.h"
 
+#include "layers/QxDataLayout.h"
+#include "layers/QxRealArchive.h"
 #include "renderer/QxCTMInflater.h"
-#include "scene/QxDataLayout.h"
-#include "scene/QxRealArchive.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -9,6 +9,9 @@
 #include "camera/QxCamera2.h"
 #include "foundation/QxLogger.h"
 #include "foundation/QxPositionToolbox.h"
+#include "layers/QxEmptyLayer.h"
+#include "layers/QxLayerLoader.h"
+#include "layers/QxLayerRegistry.h"
 #include "objects/Qx3DModuleImpl.h"
 #include "objects/QxIconMarkerDescriptor.h"
 #include "objects/QxPoint.h"
@@ -17,11 +20,8 @@
 #include "objects/QxTextMarkerDescriptor.h"
 #include "renderer/QxTexture2D.h"
 #include "renderer/QxTextureBinding.h"
-#include "scene/QxEmptyLayer.h"
 #include "scene/QxEngineLayer.h"
-#include "scene/QxLayerLoader.h"
 #include "scene/QxLayerManager.h"
-#include "scene/QxLayerRegistry.h"
 
 #include <benchmark/benchmark.h>
 

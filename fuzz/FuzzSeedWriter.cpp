@@ -24,6 +24,7 @@
 #include "archive/QxByteArray.h"
 #include "archive/QxClassType.h"
 #include "foundation/QxDataBuffer.h"
+#include "layers/QxDataLayout.h"
 #include "objects/QxVisual.h"
 #include "renderer/QxCTMBuffer.h"
 #include "renderer/QxCTMCodec.h"
@@ -33,7 +34,6 @@
 #include "renderer/QxRenderBatch.h"
 #include "renderer/QxVertexBuffer.h"
 #include "scene/QxCollectVisitor.h"
-#include "scene/QxDataLayout.h"
 #include "scene/QxSpatial.h"
 
 #include <algorithm>

@@ -9,11 +9,11 @@
 #include "application/loading/QxConfig.h"
 #include "archive/QxArchiveManager.h"
 #include "foundation/QxXmlNode.h"
+#include "layers/QxLayerRegistry.h"
 #include "objects/QxModelManager.h"
 #include "renderer/QxRenderingTechniqueLibrary.h"
 #include "renderer/QxStateSet.h"
 #include "renderer/QxTextureLibrary.h"
-#include "scene/QxLayerRegistry.h"
 
 #include <cstddef>
 #include <cstdint>

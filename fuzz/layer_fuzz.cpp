@@ -15,11 +15,11 @@
 #include "archive/QxClassType.h"
 #include "foundation/QxDataBuffer.h"
 #include "foundation/QxXmlDocument.h"
-#include "scene/QxDataLayout.h"
-#include "scene/QxLayer.h"
-#include "scene/QxLayerRegistry.h"
+#include "layers/QxDataLayout.h"
+#include "layers/QxLayer.h"
+#include "layers/QxLayerRegistry.h"
+#include "layers/QxRealArchive.h"
 #include "scene/QxNode.h"
-#include "scene/QxRealArchive.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -28,6 +28,8 @@ MODULES = [
     ("engine/foundation", "foundation", "foundation"),
     ("engine/archive", "archive", "archive"),
     ("engine/scene", "scene", "scene"),
+    ("engine/layers", "layers", "layers"),
+    ("engine/picking", "picking", "picking"),
     ("engine/objects", "objects", "objects"),
     ("engine/animation", "animation", "animation"),
     ("engine/camera", "camera", "camera"),
@@ -84,12 +86,15 @@ LAYERS = [
     # layout. It knows no scene class: what it reads of a node or of the camera it reads through
     # QxRenderNode and QxRenderCamera, which the scene's spatial and the camera implement.
     ["renderer"],
-    # The scene graph, the map objects, the animation system and the camera call one another (see SAME_LAYER).
-    # The animation system knows nothing of the camera: the camera plays animations, never the other way round.
+    # The scene graph, the map objects, the animation system, the camera, the layers and picking call one another
+    # (see SAME_LAYER). The animation system knows nothing of the camera: the camera plays animations, never the
+    # other way round. Layers (with their paging, tiles and the layouts of their data) and picking build on the
+    # graph; the graph knows the layers only where its node visitor steps a paged LOD and a LOD takes its range
+    # factor from its tile's layout, and nothing of picking. Picking reads layouts; layers know nothing of it.
     # The passes that the scene's own classes run or receive (update, transform, collect, intersect), the
     # cull frustum, cull modes and the node transformer belong to the scene; classes that hold visuals
     # (alpha node, links, text labels, transformer stack, marker programs) to the objects.
-    ["scene", "objects", "animation", "camera"],
+    ["scene", "objects", "animation", "camera", "layers", "picking"],
     # The frame's traversals that nothing below drives: the cull into the render bins, the collision probe
     # and the flatten visitor. A module of their own (renderer/traversal) rather than part of the scene, so
     # that the scene graph does not grow the knowledge of bins, render contexts and draw lists that only the
@@ -178,26 +183,50 @@ LAYERS = [
 SAME_LAYER = {
     ("objects", "scene"): "visuals are spatials with bounds; points, lines, links and markers are nodes of "
                           "layers, with contexts, callbacks and tags, made through the scene host",
-    ("scene", "objects"): "the passes, bounds, queries and layers test and hold visuals; layers read the layout, "
-                          "query and ramp contexts and the debug geometry library",
-    ("scene", "animation"): "spatials, lights and layers, with their stacked translate and scale steps, are "
-                            "animation targets; spatials hold their animation bindings and contexts",
+    ("scene", "objects"): "the passes and the spatial's handle test and hold visuals; bounds draw with the debug "
+                          "geometry library",
+    ("scene", "animation"): "spatials and lights, with their stacked translate and scale steps, are animation "
+                            "targets; spatials hold their animation bindings and contexts; the scene's archive "
+                            "layouts write the stacked elements",
     ("animation", "scene"): "animations bind to spatials by name and tag and run as spatial callbacks in the "
                             "update pass; stacked elements and the oscillation step transform nodes and their "
                             "bounds",
     ("objects", "animation"): "points, markers and geometries write their scale, colour and local position into "
                               "animation targets; the model manager plays a model's animations and bobs it",
     ("animation", "objects"): "the material animation visitor finds the materials of visuals",
-    ("scene", "camera"): "LODs, paging, bounds and the cull frustum measure against the camera; picking runs the "
-                         "pick intersector; the public camera asks the current manipulator and turns with the "
-                         "camera's orientation filter and angle offset",
-    ("camera", "scene"): "manipulators, guards and the elevation probe read layers and view points, probe and "
-                         "pick through the scene",
+    ("scene", "camera"): "LODs, bounds, the visibility cap and the cull frustum measure against the camera; the "
+                         "public camera asks the current manipulator, picks with the pick intersector and turns "
+                         "with the camera's orientation filter and angle offset",
+    ("camera", "scene"): "manipulators, guards and the elevation probe reach the scene host, its root and tag "
+                         "map; the pick intersector reads spatials' tags and transforms",
     ("camera", "objects"): "the pick intersector tests visuals",
     ("objects", "camera"): "point transformers, links, the alpha node and the marker layout follow the camera",
     ("camera", "animation"): "the animation manipulator and the camera animation manager play engine animations "
                              "on the camera through its channel binding; one way only, the two share a layer "
                              "because both call the scene, which calls both",
+    ("scene", "layers"): "the node visitor's paged-LOD step falls back to its LOD step (a paged LOD is a LOD), "
+                         "and a LOD in a tile takes its range factor from the tile's quadtree layout",
+    ("layers", "scene"): "layers, their tiles and layouts are nodes, contexts and callbacks of the graph, built "
+                         "and walked with its visitors and reached through the scene host",
+    ("layers", "objects"): "layers hold, load and walk visuals; a layer keeps its model manager and ramp context",
+    ("objects", "layers"): "the handles of geometries and points put their visuals into hosted layers; the ground "
+                           "probe looks through the registry's layers",
+    ("layers", "animation"): "layers, the gradient layer's spots and a layer's shader values are animation "
+                             "targets; the registry gives a layer's node its animation stack and stacked elements",
+    ("layers", "camera"): "the quadtree layout ranks tiles, and the part and terrain requests their loads, by the "
+                          "camera's distance",
+    ("camera", "layers"): "the 2D and first-person manipulators read the registry's layers and the quadtree "
+                          "layout",
+    ("picking", "scene"): "picks, probes and queries walk the graph with its visitors and read its tags, bounds "
+                          "and transforms through the scene host",
+    ("picking", "objects"): "intersectors, probes and queries test visuals and read their query contexts",
+    ("objects", "picking"): "visuals carry pickable contexts and their geometries' pick callbacks; the ground "
+                            "probe is a probe visitor",
+    ("picking", "camera"): "the pick handler is an input-event handler that picks through the camera's pick "
+                           "intersector",
+    ("camera", "picking"): "the elevation probe, the ground guard and the collision modifier probe the scene; the "
+                           "pick intersector is a line-segment intersector",
+    ("picking", "layers"): "probes descend quadtree layouts by their tile contexts",
 }
 
 # Edges into a higher layer, each with its reason. Keep this short: prefer a narrow interface in the lower
@@ -230,7 +259,7 @@ ALLOWED_FOR = {
     "apps": {"platform", "public"},
     # Built against the installed package, which holds nothing else.
     "examples": {"platform", "public"},
-    "tools": {"platform", "public", "foundation", "loading", "archive", "renderer", "scene", "objects"},
+    "tools": {"platform", "public", "foundation", "loading", "archive", "renderer", "scene", "layers", "objects"},
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')

@@ -10,12 +10,12 @@
 #include "application/QxViewer.h"
 #include "application/loading/QxConfig.h"
 #include "foundation/QxLogger.h"
+#include "layers/QxLayer.h"
 #include "map/QxBundleDatabase.h"
 #include "map/QxMapModuleImpl.h"
 #include "objects/Qx3DModuleImpl.h"
 #include "routing/QxNavigationModuleImpl.h"
 #include "routing/QxRoutingModuleImpl.h"
-#include "scene/QxLayer.h"
 #include "scene/QxLayerManager.h"
 
 #include <atomic>

@@ -8,8 +8,8 @@
 #include "camera/QxManipulatorSet.h"
 #include "foundation/QxRefPtr.h"
 #include "foundation/QxScreenTransform.h"
+#include "picking/QxPickHandler.h"
 #include "scene/QxIViewerListener.h"
-#include "scene/QxPickHandler.h"
 #include "view/QxTouchNormalizer.h"
 
 #include <memory>

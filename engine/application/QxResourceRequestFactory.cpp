@@ -3,12 +3,12 @@
 #include "application/QxUriTextureRequest.h"
 #include "application/QxViewer.h"
 #include "archive/QxClassType.h"
+#include "layers/QxLayerRegistry.h"
+#include "layers/QxSimpleLayer.h"
+#include "layers/QxSimpleLayerTextureRequest.h"
+#include "layers/QxTerrainImageRequest.h"
+#include "layers/QxTerrainLayer.h"
 #include "objects/QxTextTextureJob.h"
-#include "scene/QxLayerRegistry.h"
-#include "scene/QxSimpleLayer.h"
-#include "scene/QxSimpleLayerTextureRequest.h"
-#include "scene/QxTerrainImageRequest.h"
-#include "scene/QxTerrainLayer.h"
 
 #include <cstdint>
 #include <limits>

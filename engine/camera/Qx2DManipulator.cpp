@@ -17,11 +17,11 @@
 #include "foundation/QxPositionToolbox.h"
 #include "foundation/QxStringToolbox.h"
 #include "foundation/QxXmlNode.h"
+#include "layers/QxLayer.h"
+#include "layers/QxLayerRegistry.h"
 #include "renderer/QxRenderBin.h"
 #include "renderer/QxRenderBinRegistry.h"
 #include "scene/QxIViewPoint.h"
-#include "scene/QxLayer.h"
-#include "scene/QxLayerRegistry.h"
 #include "scene/QxSceneHost.h"
 #include "scene/QxSpatialTagMap.h"
 

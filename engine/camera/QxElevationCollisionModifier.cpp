@@ -1,7 +1,7 @@
 #include "camera/QxElevationCollisionModifier.h"
 
+#include "picking/QxProbeListQuery.h"
 #include "scene/QxNode.h"
-#include "scene/QxProbeListQuery.h"
 #include "scene/QxSceneHost.h"
 #include "scene/QxSpatialTagMap.h"
 

@@ -1,8 +1,8 @@
 #include "camera/QxElevationProbe.h"
 
 #include "foundation/QxCameraState.h"
+#include "picking/QxProbeQuery.h"
 #include "scene/QxNode.h"
-#include "scene/QxProbeQuery.h"
 #include "scene/QxSceneHost.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "camera/QxGroundHeightGuard.h"
 
 #include "foundation/QxCameraState.h"
+#include "picking/QxProbeQuery.h"
 #include "scene/QxNode.h"
-#include "scene/QxProbeQuery.h"
 #include "scene/QxSceneHost.h"
 
 QxGroundHeightGuard::QxGroundHeightGuard(QxEngine::QxSceneHost* viewer, const std::set<std::uint32_t>& tags)

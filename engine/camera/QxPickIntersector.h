@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scene/QxLineSegmentIntersector.h"
+#include "picking/QxLineSegmentIntersector.h"
 #include "scene/QxSpatialTag.h"
 
 // Finds the nearest triangle along a ray through the visuals it is given (a render bin's drawables of the

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "picking/QxPickListener.h"
 #include "scene/QxIViewerListener.h"
-#include "scene/QxPickListener.h"
 #include "scene/QxSpatialTag.h"
 
 #include <map>

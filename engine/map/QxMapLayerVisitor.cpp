@@ -2,12 +2,12 @@
 
 #include "application/QxApplicationImpl.h"
 #include "application/QxViewer.h"
+#include "layers/QxGradientLayer.h"
 #include "map/QxMapDatabases.h"
 #include "map/QxMapImageDAO.h"
 #include "map/QxMapImageRecord.h"
 #include "map/QxMapModuleImpl.h"
 #include "map/QxMapShapeDAO.h"
-#include "scene/QxGradientLayer.h"
 
 #include <climits>
 #include <cmath>

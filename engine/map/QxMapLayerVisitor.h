@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scene/QxLayerVisitor.h"
+#include "layers/QxLayerVisitor.h"
 
 namespace QxMapModule {
 

@@ -6,6 +6,8 @@
 #include "application/QxModeManager.h"
 #include "application/QxViewer.h"
 #include "foundation/QxPositionToolbox.h"
+#include "layers/QxHostedLayerPrivate.h"
+#include "layers/QxLayer.h"
 #include "map/QxDatasetDAO.h"
 #include "map/QxFloorDAO.h"
 #include "map/QxIPlaceListener.h"
@@ -19,11 +21,9 @@
 #include "map/QxSQLiteDatabase.h"
 #include "map/QxStatement.h"
 #include "objects/QxIGeometry.h"
+#include "picking/QxPickHandler.h"
+#include "picking/QxPickListener.h"
 #include "scene/QxEngineLayer.h"
-#include "scene/QxHostedLayerPrivate.h"
-#include "scene/QxLayer.h"
-#include "scene/QxPickHandler.h"
-#include "scene/QxPickListener.h"
 #include "scene/QxQuery.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "map/QxMapShapeRef.h"
 
 #include "foundation/QxStringToolbox.h"
-#include "scene/QxSpatialReference.h"
+#include "layers/QxSpatialReference.h"
 
 #include <vector>
 

@@ -4,6 +4,8 @@
 #include "application/QxEngineImpl.h"
 #include "application/QxViewer.h"
 #include "archive/QxArchiveManager.h"
+#include "layers/QxLayerTagVisitor.h"
+#include "layers/QxSpatialReferenceSearchVisitor.h"
 #include "map/QxMapDatabases.h"
 #include "map/QxPlaceColorDescriptor.h"
 #include "map/QxSQLiteDatabase.h"
@@ -11,9 +13,7 @@
 #include "map/QxVertexBufferUpdateTask.h"
 #include "renderer/QxRenderBatch.h"
 #include "renderer/QxVertexBuffer.h"
-#include "scene/QxLayerTagVisitor.h"
 #include "scene/QxNode.h"
-#include "scene/QxSpatialReferenceSearchVisitor.h"
 
 #include <algorithm>
 #include <cassert>

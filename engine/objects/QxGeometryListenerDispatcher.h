@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scene/QxPickCallback.h"
+#include "picking/QxPickCallback.h"
 
 namespace Qx3DModule {
 class QxIGeometry;

@@ -1,9 +1,9 @@
 #include "objects/QxGroundProbeVisitor.h"
 
 #include "archive/QxArchiveManager.h"
+#include "layers/QxLayer.h"
+#include "layers/QxLayerRegistry.h"
 #include "objects/QxVisual.h"
-#include "scene/QxLayer.h"
-#include "scene/QxLayerRegistry.h"
 #include "scene/QxNode.h"
 #include "scene/QxSceneHost.h"
 #include "scene/QxSpatialContext.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scene/QxProbeVisitor.h"
+#include "picking/QxProbeVisitor.h"
 
 #include <cstdint>
 #include <set>

@@ -6,6 +6,8 @@
 #include "animation/QxAnimationTarget.h"
 #include "animation/QxQuatAnimationTarget.h"
 #include "animation/QxStackedQuaternion.h"
+#include "animation/QxStackedScale.h"
+#include "animation/QxStackedTranslate.h"
 #include "animation/QxVec3AnimationTarget.h"
 #include "application/QxIApplication.h"
 #include "archive/QxInstanceFactory.h"
@@ -31,8 +33,6 @@
 #include "scene/QxNode.h"
 #include "scene/QxSceneHost.h"
 #include "scene/QxSpatialTagMap.h"
-#include "scene/QxStackedScale.h"
-#include "scene/QxStackedTranslate.h"
 #include "scene/QxTransformUpdateVisitor.h"
 #include "scene/QxVisibilityRampFunction.h"
 

@@ -1,8 +1,8 @@
 #include "objects/QxPointScaleCallback.h"
 
+#include "animation/QxStackedScale.h"
 #include "animation/QxVec3AnimationTarget.h"
 #include "objects/QxSizePolicyContext.h"
-#include "scene/QxStackedScale.h"
 
 QxPointScaleCallback::QxPointScaleCallback(QxStackedScale* scaleElement, QxSizePolicyContext* sizePolicy)
     : mScaleElement(scaleElement), mSizePolicy(sizePolicy)

@@ -1,10 +1,10 @@
 #include "scene/QxLOD.h"
 
 #include "camera/QxCamera2.h"
+#include "layers/QxQuadtreeLayout.h"
+#include "layers/QxTileContext.h"
 #include "scene/QxBound.h"
 #include "scene/QxNodeVisitor.h"
-#include "scene/QxQuadtreeLayout.h"
-#include "scene/QxTileContext.h"
 
 #include <cassert>
 #include <cmath>

@@ -1,9 +1,9 @@
 #include "scene/QxNodeVisitor.h"
 
+#include "layers/QxPagedLOD.h"
 #include "objects/QxVisual.h"
 #include "scene/QxLOD.h"
 #include "scene/QxNode.h"
-#include "scene/QxPagedLOD.h"
 #include "scene/QxSwitch.h"
 
 #include <algorithm>

@@ -5,6 +5,8 @@
 #include "animation/QxAnimationTarget.h"
 #include "animation/QxQuatAnimationTarget.h"
 #include "animation/QxStackedQuaternion.h"
+#include "animation/QxStackedScale.h"
+#include "animation/QxStackedTranslate.h"
 #include "animation/QxVec3AnimationTarget.h"
 #include "renderer/QxRenderContext.h"
 #include "scene/QxBound.h"
@@ -14,8 +16,6 @@
 #include "scene/QxSpatialCallback.h"
 #include "scene/QxSpatialContext.h"
 #include "scene/QxSpatialTagMap.h"
-#include "scene/QxStackedScale.h"
-#include "scene/QxStackedTranslate.h"
 #include "scene/QxTransform.h"
 
 #include <algorithm>

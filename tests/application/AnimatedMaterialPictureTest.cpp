@@ -9,6 +9,7 @@
 #include "animation/QxAnimationTarget.h"
 #include "application/QxEngineContextImpl.h"
 #include "application/QxViewer.h"
+#include "layers/QxLayerRegistry.h"
 #include "objects/QxVisual.h"
 #include "platform/drawing/Image.h"
 #include "platform/drawing/OffscreenFramebuffer.h"
@@ -24,7 +25,6 @@
 #include "renderer/QxStateSet.h"
 #include "renderer/QxVertexBuffer.h"
 #include "renderer/QxVertexFormat.h"
-#include "scene/QxLayerRegistry.h"
 #include "scene/QxNode.h"
 
 #include <gtest/gtest.h>

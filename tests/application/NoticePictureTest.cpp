@@ -14,10 +14,10 @@
 #include "application/QxEngineContextImpl.h"
 #include "application/QxViewer.h"
 #include "archive/QxArchiveManager.h"
+#include "layers/QxLayerRegistry.h"
 #include "platform/drawing/Image.h"
 #include "platform/drawing/OffscreenFramebuffer.h"
 #include "renderer/QxOverlayFont.h"
-#include "scene/QxLayerRegistry.h"
 
 #include <gtest/gtest.h>
 

@@ -14,11 +14,11 @@
 #include "application/QxSkyBox.h"
 #include "application/QxViewer.h"
 #include "archive/QxArchiveManager.h"
+#include "layers/QxLayerRegistry.h"
 #include "platform/drawing/GLESContext.h"
 #include "platform/drawing/Image.h"
 #include "platform/drawing/OffscreenFramebuffer.h"
 #include "renderer/QxRenderer.h"
-#include "scene/QxLayerRegistry.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 #include "application/QxFontManager.h"
 #include "application/QxViewer.h"
 #include "archive/QxArchiveManager.h"
+#include "layers/QxLayerRegistry.h"
 #include "objects/QxTextLabelManager.h"
 #include "objects/QxVisual.h"
 #include "renderer/QxModel.h"
@@ -19,7 +20,6 @@
 #include "renderer/QxStateSet.h"
 #include "renderer/QxTexture2D.h"
 #include "renderer/QxTextureSampler.h"
-#include "scene/QxLayerRegistry.h"
 
 #include <filesystem>
 #include <functional>

@@ -20,6 +20,7 @@
 #include "camera/QxCamera2.h"
 #include "foundation/QxPositionToolbox.h"
 #include "foundation/QxXmlDocument.h"
+#include "layers/QxLayerRegistry.h"
 #include "objects/QxLink.h"
 #include "objects/QxLinkDescriptor.h"
 #include "objects/QxModelManager.h"
@@ -35,7 +36,6 @@
 #include "renderer/QxRenderingTechniqueLibrary.h"
 #include "renderer/QxVertexBuffer.h"
 #include "renderer/QxVertexFormat.h"
-#include "scene/QxLayerRegistry.h"
 #include "scene/QxNode.h"
 
 #include <gtest/gtest.h>

@@ -12,7 +12,7 @@
 #include "archive/QxClassTree.h"
 #include "archive/QxObject.h"
 #include "camera/QxCamera2.h"
-#include "scene/QxLayerRegistry.h"
+#include "layers/QxLayerRegistry.h"
 #include "scene/QxSpatialTagMap.h"
 #include "support/LocalHttpServer.h"
 

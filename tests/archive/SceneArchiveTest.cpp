@@ -7,6 +7,8 @@
 #include "animation/QxFloatCubicBezierKeyframeContainer.h"
 #include "animation/QxQuatAnimationTarget.h"
 #include "animation/QxStackedQuaternion.h"
+#include "animation/QxStackedScale.h"
+#include "animation/QxStackedTranslate.h"
 #include "animation/QxVec3AnimationTarget.h"
 #include "animation/QxVec3KeyframeContainer.h"
 #include "camera/QxLoopModes.h"
@@ -27,8 +29,6 @@
 #include "scene/QxBoundingBox.h"
 #include "scene/QxBoundingSphere.h"
 #include "scene/QxNode.h"
-#include "scene/QxStackedScale.h"
-#include "scene/QxStackedTranslate.h"
 #include "scene/QxTransform.h"
 
 #include <gtest/gtest.h>

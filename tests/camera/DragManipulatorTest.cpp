@@ -5,9 +5,9 @@
 #include "camera/QxCamera2.h"
 #include "camera/QxDragManipulator.h"
 #include "camera/QxManipulatorSet.h"
-#include "scene/QxQuadtreeLayout.h"
-#include "scene/QxRealArchive.h"
-#include "scene/QxSimpleLayer.h"
+#include "layers/QxQuadtreeLayout.h"
+#include "layers/QxRealArchive.h"
+#include "layers/QxSimpleLayer.h"
 
 #include <gtest/gtest.h>
 

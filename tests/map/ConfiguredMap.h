@@ -5,8 +5,8 @@
 #include "application/QxApplicationImpl.h"
 #include "application/QxViewer.h"
 #include "archive/QxArchiveManager.h"
+#include "layers/QxLayerRegistry.h"
 #include "map/QxMapDatabases.h"
-#include "scene/QxLayerRegistry.h"
 #include "support/TempDir.h"
 #include "support/TestEngine.h"
 

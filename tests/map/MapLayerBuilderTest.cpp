@@ -17,6 +17,7 @@
 #include "archive/QxInstanceFactory.h"
 #include "camera/QxCamera2.h"
 #include "foundation/QxScreenTransform.h"
+#include "layers/QxLayerRegistry.h"
 #include "map/QxBundleDatabase.h"
 #include "map/QxMapDatabases.h"
 #include "map/QxMapLayerBuilder.h"
@@ -33,7 +34,6 @@
 #include "renderer/QxTextureBinding.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxEngineLayer.h"
-#include "scene/QxLayerRegistry.h"
 #include "scene/QxNode.h"
 #include "scene/QxTransform.h"
 

@@ -2,17 +2,17 @@
 
 #include "application/QxEngineContextImpl.h"
 #include "application/QxModeManager.h"
+#include "layers/QxGradientLayer.h"
+#include "layers/QxHostedLayerPrivate.h"
+#include "layers/QxQuadtreeLayout.h"
+#include "layers/QxRealArchive.h"
+#include "layers/QxSpotUpdater.h"
 #include "map/QxColorFromHexCode.h"
 #include "map/QxIPlaceListener.h"
 #include "map/QxMapLayerBuilder.h"
 #include "map/QxMapModeHandler.h"
 #include "map/QxPlaceCallback.h"
 #include "scene/QxEngineLayer.h"
-#include "scene/QxGradientLayer.h"
-#include "scene/QxHostedLayerPrivate.h"
-#include "scene/QxQuadtreeLayout.h"
-#include "scene/QxRealArchive.h"
-#include "scene/QxSpotUpdater.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,12 @@
 #include "application/QxViewer.h"
 #include "archive/QxArchiveManager.h"
 #include "archive/QxClassType.h"
+#include "layers/QxEmptyLayer.h"
+#include "layers/QxLayerContext.h"
+#include "layers/QxPagedLOD.h"
+#include "layers/QxQuadtreeLayout.h"
+#include "layers/QxSpatialReferenceContext.h"
+#include "layers/QxTileContext.h"
 #include "map/QxMapDatabases.h"
 #include "map/QxMapShapeRef.h"
 #include "map/QxPlaceColorDescriptor.h"
@@ -13,14 +19,8 @@
 #include "renderer/QxGraphicsObject.h"
 #include "renderer/QxRenderer.h"
 #include "renderer/QxVertexCursor.h"
-#include "scene/QxEmptyLayer.h"
-#include "scene/QxLayerContext.h"
 #include "scene/QxNode.h"
-#include "scene/QxPagedLOD.h"
-#include "scene/QxQuadtreeLayout.h"
-#include "scene/QxSpatialReferenceContext.h"
 #include "scene/QxSpatialTagMap.h"
-#include "scene/QxTileContext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 #include "support/GeometryBuilders.h"
 #include "support/TestEngine.h"
 
+#include "layers/QxLayer.h"
+#include "layers/QxLayerRegistry.h"
+#include "layers/QxTileContext.h"
 #include "objects/QxGroundProbeVisitor.h"
 #include "scene/QxBoundingBox.h"
-#include "scene/QxLayer.h"
-#include "scene/QxLayerRegistry.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"
-#include "scene/QxTileContext.h"
 #include "scene/QxUpdateVisitor.h"
 
 #include <gtest/gtest.h>

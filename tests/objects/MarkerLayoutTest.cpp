@@ -1,5 +1,6 @@
 #include "objects/PointTestSupport.h"
 
+#include "animation/QxStackedScale.h"
 #include "animation/QxVec3AnimationTarget.h"
 #include "camera/QxCamera2.h"
 #include "objects/QxAnchorTransformer.h"
@@ -14,7 +15,6 @@
 #include "scene/QxIntContext.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"
-#include "scene/QxStackedScale.h"
 #include "scene/QxTransform.h"
 #include "scene/QxTransformSnapshotContext.h"
 #include "scene/QxTransformUpdateVisitor.h"

@@ -5,12 +5,12 @@
 #include "animation/QxAnimationStack.h"
 #include "animation/QxQuatAnimationTarget.h"
 #include "animation/QxStackedQuaternion.h"
+#include "animation/QxStackedScale.h"
+#include "animation/QxStackedTranslate.h"
 #include "animation/QxVec3AnimationTarget.h"
 #include "scene/QxBoundingSphere.h"
 #include "scene/QxSpatialCallback.h"
 #include "scene/QxSpatialTagMap.h"
-#include "scene/QxStackedScale.h"
-#include "scene/QxStackedTranslate.h"
 #include "scene/QxTransform.h"
 
 #include <cmath>

@@ -2,13 +2,13 @@
 
 #include "animation/QxAnimationTarget.h"
 #include "animation/QxVec2AnimationTarget.h"
+#include "layers/QxGradientLayer.h"
+#include "layers/QxQuadtreeLayout.h"
+#include "layers/QxRealArchive.h"
+#include "layers/QxSpatialReferenceContext.h"
+#include "layers/QxSpotUpdater.h"
 #include "renderer/QxTexture2D.h"
-#include "scene/QxGradientLayer.h"
 #include "scene/QxNode.h"
-#include "scene/QxQuadtreeLayout.h"
-#include "scene/QxRealArchive.h"
-#include "scene/QxSpatialReferenceContext.h"
-#include "scene/QxSpotUpdater.h"
 #include "scene/QxUpdateVisitor.h"
 
 namespace {

@@ -1,6 +1,9 @@
 #include "support/LayerTestHost.h"
 
 #include "animation/QxAnimationTarget.h"
+#include "layers/QxQuadtreeLayout.h"
+#include "layers/QxRealArchive.h"
+#include "layers/QxSimpleLayer.h"
 #include "objects/QxRampContext.h"
 #include "renderer/QxBlendState.h"
 #include "renderer/QxRenderContext.h"
@@ -8,9 +11,6 @@
 #include "scene/QxIntContext.h"
 #include "scene/QxMaxVisibilityCallback.h"
 #include "scene/QxNode.h"
-#include "scene/QxQuadtreeLayout.h"
-#include "scene/QxRealArchive.h"
-#include "scene/QxSimpleLayer.h"
 #include "scene/QxUpdateVisitor.h"
 
 #include <cmath>

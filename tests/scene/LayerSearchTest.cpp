@@ -1,14 +1,14 @@
 #include "support/LayerTestHost.h"
 
-#include "scene/QxEmptyLayer.h"
-#include "scene/QxLayerContext.h"
-#include "scene/QxLayerTagVisitor.h"
+#include "layers/QxEmptyLayer.h"
+#include "layers/QxLayerContext.h"
+#include "layers/QxLayerTagVisitor.h"
+#include "layers/QxPagedLOD.h"
+#include "layers/QxQuadtreeLayout.h"
+#include "layers/QxSpatialReferenceContext.h"
+#include "layers/QxSpatialReferenceSearchVisitor.h"
+#include "layers/QxTileContext.h"
 #include "scene/QxNode.h"
-#include "scene/QxPagedLOD.h"
-#include "scene/QxQuadtreeLayout.h"
-#include "scene/QxSpatialReferenceContext.h"
-#include "scene/QxSpatialReferenceSearchVisitor.h"
-#include "scene/QxTileContext.h"
 
 #include <limits>
 #include <map>

@@ -1,11 +1,11 @@
 #include "SceneTestHelpers.h"
 
 #include "camera/QxCamera2.h"
+#include "layers/QxQuadtreeLayout.h"
+#include "layers/QxTileContext.h"
 #include "scene/QxBoundingBox.h"
-#include "scene/QxQuadtreeLayout.h"
 #include "scene/QxQuadtreeLayoutDescriptor.h"
 #include "scene/QxSpatialTagMap.h"
-#include "scene/QxTileContext.h"
 #include "scene/QxTransform.h"
 
 #include <set>

@@ -3,7 +3,7 @@
 #include "objects/QxIGeometry.h"
 #include "objects/QxQueryContext.h"
 #include "objects/QxVisual.h"
-#include "scene/QxAttributeQueryVisitor.h"
+#include "picking/QxAttributeQueryVisitor.h"
 #include "scene/QxEngineSpatial.h"
 #include "scene/QxNode.h"
 #include "scene/QxQuery.h"

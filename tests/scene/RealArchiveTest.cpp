@@ -1,10 +1,10 @@
 #include "support/TempDir.h"
 
 #include "archive/QxArchiveManager.h"
-#include "scene/QxDataLayout.h"
-#include "scene/QxDataLayoutWriter.h"
-#include "scene/QxLibraryLayout.h"
-#include "scene/QxRealArchive.h"
+#include "layers/QxDataLayout.h"
+#include "layers/QxDataLayoutWriter.h"
+#include "layers/QxLibraryLayout.h"
+#include "layers/QxRealArchive.h"
 #include "scene/QxSpatialTagMap.h"
 
 #include <filesystem>

@@ -1,11 +1,11 @@
 #include "support/LayerTestHost.h"
 
+#include "layers/QxPagedLOD.h"
+#include "layers/QxQuadtreeLayout.h"
+#include "layers/QxSpatialReferenceContext.h"
+#include "layers/QxSpatialReferenceSearchVisitor.h"
+#include "layers/QxTileContext.h"
 #include "scene/QxNode.h"
-#include "scene/QxPagedLOD.h"
-#include "scene/QxQuadtreeLayout.h"
-#include "scene/QxSpatialReferenceContext.h"
-#include "scene/QxSpatialReferenceSearchVisitor.h"
-#include "scene/QxTileContext.h"
 
 #include <limits>
 #include <vector>

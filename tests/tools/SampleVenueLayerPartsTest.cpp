@@ -4,8 +4,8 @@
 
 #include "archive/QxArchiveManager.h"
 #include "archive/QxClassType.h"
-#include "scene/QxDataLayout.h"
-#include "scene/QxRealArchive.h"
+#include "layers/QxDataLayout.h"
+#include "layers/QxRealArchive.h"
 #include "scene/QxSpatialTagMap.h"
 
 #include <gtest/gtest.h>

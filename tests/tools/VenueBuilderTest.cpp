@@ -18,6 +18,8 @@
 #include "foundation/QxDataBuffer.h"
 #include "foundation/QxProjectionXform.h"
 #include "foundation/QxXmlDocument.h"
+#include "layers/QxLibraryLayout.h"
+#include "layers/QxQuadtreeLayout.h"
 #include "map/QxAppliedPlaceColor.h"
 #include "map/QxPlaceColorDescriptor.h"
 #include "map/QxPoiDAO.h"
@@ -35,9 +37,7 @@
 #include "renderer/QxTextureSampler.h"
 #include "renderer/QxVertexBuffer.h"
 #include "renderer/QxVertexCursor.h"
-#include "scene/QxLibraryLayout.h"
 #include "scene/QxNode.h"
-#include "scene/QxQuadtreeLayout.h"
 #include "scene/QxSpatialTagMap.h"
 
 #include <gtest/gtest.h>

@@ -13,12 +13,12 @@
 #include "archive/QxByteArray.h"
 #include "foundation/QxAngles.h"
 #include "foundation/QxProjectionXform.h"
+#include "layers/QxDataLayoutWriter.h"
+#include "layers/QxLibraryLayout.h"
+#include "layers/QxQuadtreeLayout.h"
 #include "objects/QxTextLabelManager.h"
 #include "objects/QxVisual.h"
-#include "scene/QxDataLayoutWriter.h"
-#include "scene/QxLibraryLayout.h"
 #include "scene/QxNode.h"
-#include "scene/QxQuadtreeLayout.h"
 #include "scene/QxSpatialTagMap.h"
 
 #include <nlohmann/json.hpp>

@@ -2,6 +2,7 @@
 
 #include "QxVenueGeometry.h"
 
+#include "layers/QxQuadtreeLayout.h"
 #include "objects/QxVisual.h"
 #include "renderer/QxGeometry.h"
 #include "renderer/QxGraphicsBuffer.h"
@@ -17,7 +18,6 @@
 #include "renderer/QxVertexCursor.h"
 #include "renderer/QxVertexFormat.h"
 #include "scene/QxNode.h"
-#include "scene/QxQuadtreeLayout.h"
 
 #include <algorithm>
 #include <cassert>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scene/QxProbeVisitor.h"
+#include "picking/QxProbeVisitor.h"
 
 // The probe of the camera's collision step: finds the surface under or over a point on which the camera
 // must not go below. Of the surfaces found, the one of the visual with the smallest layout cell wins (a

@@ -2,7 +2,7 @@
 
 #include "foundation/QxMatrix.h"
 #include "foundation/QxRefPtr.h"
-#include "scene/QxIntersectVisitor.h"
+#include "picking/QxIntersectVisitor.h"
 
 class QxBoundingBox;
 

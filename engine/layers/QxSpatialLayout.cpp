@@ -1,0 +1,3 @@
+#include "layers/QxSpatialLayout.h"
+
+void QxSpatialLayout::initTags(QxSpatialTagMap&) {}

@@ -1,3 +1,0 @@
-#include "scene/QxSpatialLayout.h"
-
-void QxSpatialLayout::initTags(QxSpatialTagMap&) {}
