@@ -32,6 +32,19 @@ int toInt(float value)
     return int(value);
 }
 
+// std::fmin and std::fmax as the C library computes them (a NaN argument gives the other one; of two equal
+// values, the second), without its out-of-line call: the passes shape and test boxes several times per node
+// and frame.
+inline float minOf(float a, float b)
+{
+    return (a < b || b != b) ? a : b;
+}
+
+inline float maxOf(float a, float b)
+{
+    return (a > b || b != b) ? a : b;
+}
+
 bool nearlyEqual(float a, float b)
 {
     // Exact equality first, so that infinite extents compare equal.
@@ -89,7 +102,11 @@ bool QxBoundingBox::copyFrom(const QxBound& other)
 
 bool QxBoundingBox::isValid() const
 {
-    return std::fmin(mExtent[0], std::fmin(mExtent[1], mExtent[2])) >= 0.0f;
+    // The smallest extent, NaNs left out, is not negative; all NaN is invalid.
+    const float x = mExtent[0], y = mExtent[1], z = mExtent[2];
+    if (x < 0.0f || y < 0.0f || z < 0.0f)
+        return false;
+    return x == x || y == y || z == z;
 }
 
 bool QxBoundingBox::isInfinite() const
@@ -119,8 +136,8 @@ void QxBoundingBox::expandBox(QxBoundingBox& target) const
     QxVec3f amin = getMin(), amax = getMax(), bmin = target.getMin(), bmax = target.getMax();
     QxVec3f min, max;
     for (int i = 0; i < 3; ++i) {
-        min[i] = std::fmin(amin[i], bmin[i]);
-        max[i] = std::fmax(amax[i], bmax[i]);
+        min[i] = minOf(amin[i], bmin[i]);
+        max[i] = maxOf(amax[i], bmax[i]);
     }
     target.setMinMax(min, max);
 }
@@ -178,8 +195,8 @@ QxBound& QxBoundingBox::transform(const QxTransform& transform)
                        mCenter[2] + ((k & 4) ? -mExtent[2] : mExtent[2]));
         for (int i = 0; i < 3; ++i) {
             float v = m[i] * corner[0] + m[i + 4] * corner[1] + m[i + 8] * corner[2] + m[i + 12];
-            min[i] = std::fmin(min[i], v);
-            max[i] = std::fmax(max[i], v);
+            min[i] = minOf(min[i], v);
+            max[i] = maxOf(max[i], v);
         }
     }
     setMinMax(min, max);
