@@ -32,6 +32,19 @@ int toInt(float value)
     return int(value);
 }
 
+// std::fmin and std::fmax as the C library computes them (a NaN argument gives the other one; of two equal
+// values, the second), without its out-of-line call: the passes shape and test boxes several times per node
+// and frame.
+inline float minOf(float a, float b)
+{
+    return (a < b || b != b) ? a : b;
+}
+
+inline float maxOf(float a, float b)
+{
+    return (a > b || b != b) ? a : b;
+}
+
 bool nearlyEqual(float a, float b)
 {
     // Exact equality first, so that infinite extents compare equal.
@@ -89,7 +102,11 @@ bool QxBoundingBox::copyFrom(const QxBound& other)
 
 bool QxBoundingBox::isValid() const
 {
-    return std::fmin(mExtent[0], std::fmin(mExtent[1], mExtent[2])) >= 0.0f;
+    // The smallest extent, NaNs left out, is not negative; all NaN is invalid.
+    const float x = mExtent[0], y = mExtent[1], z = mExtent[2];
+    if (x < 0.0f || y < 0.0f || z < 0.0f)
+        return false;
+    return x == x || y == y || z == z;
 }
 
 bool QxBoundingBox::isInfinite() const
@@ -119,8 +136,8 @@ void QxBoundingBox::expandBox(QxBoundingBox& target) const
     QxVec3f amin = getMin(), amax = getMax(), bmin = target.getMin(), bmax = target.getMax();
     QxVec3f min, max;
     for (int i = 0; i < 3; ++i) {
-        min[i] = std::fmin(amin[i], bmin[i]);
-        max[i] = std::fmax(amax[i], bmax[i]);
+        min[i] = minOf(amin[i], bmin[i]);
+        max[i] = maxOf(amax[i], bmax[i]);
     }
     target.setMinMax(min, max);
 }
@@ -161,14 +178,17 @@ QxBound& QxBoundingBox::transform(const QxTransform& transform)
         return *this;
     const QxMatrix4f& m = transform.getMatrix();
     if (transform.isRSMatrix()) {
-        QxVec3f center, extent;
-        for (int i = 0; i < 3; ++i) {
-            center[i] = m[i] * mCenter[0] + m[i + 4] * mCenter[1] + m[i + 8] * mCenter[2] + m[i + 12];
-            extent[i] =
-                std::fabs(m[i]) * mExtent[0] + std::fabs(m[i + 4]) * mExtent[1] + std::fabs(m[i + 8]) * mExtent[2];
+        // All four rows, the last unused: the same operations on each row in the same order, which the
+        // compiler can make one vector operation each.
+        float center[4], extent[4];
+        const float c0 = mCenter[0], c1 = mCenter[1], c2 = mCenter[2];
+        const float e0 = mExtent[0], e1 = mExtent[1], e2 = mExtent[2];
+        for (int i = 0; i < 4; ++i) {
+            center[i] = m[i] * c0 + m[i + 4] * c1 + m[i + 8] * c2 + m[i + 12];
+            extent[i] = std::fabs(m[i]) * e0 + std::fabs(m[i + 4]) * e1 + std::fabs(m[i + 8]) * e2;
         }
-        mCenter = center;
-        mExtent = extent;
+        mCenter = QxVec3f(center[0], center[1], center[2]);
+        mExtent = QxVec3f(extent[0], extent[1], extent[2]);
         return *this;
     }
     QxVec3f min = QxVec3f::filled(kInfinity), max = QxVec3f::filled(-kInfinity);
@@ -178,8 +198,8 @@ QxBound& QxBoundingBox::transform(const QxTransform& transform)
                        mCenter[2] + ((k & 4) ? -mExtent[2] : mExtent[2]));
         for (int i = 0; i < 3; ++i) {
             float v = m[i] * corner[0] + m[i + 4] * corner[1] + m[i + 8] * corner[2] + m[i + 12];
-            min[i] = std::fmin(min[i], v);
-            max[i] = std::fmax(max[i], v);
+            min[i] = minOf(min[i], v);
+            max[i] = maxOf(max[i], v);
         }
     }
     setMinMax(min, max);

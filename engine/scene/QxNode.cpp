@@ -16,6 +16,27 @@ void assertMayChange([[maybe_unused]] const QxNode& group)
            "the live scene graph changed on a load thread");
 }
 
+// Another child's bound, moved to this group's frame, merged into the group's. The scratch bounds are made
+// only here: most groups of a frame's moved nodes have a single child.
+void expandByTransformed(QxBound& merged, const QxBound& childBound, const QxTransform& transform)
+{
+    QxBoundingBox boxScratch;
+    if (boxScratch.copyFrom(childBound)) {
+        boxScratch.transform(transform);
+        merged.expand(boxScratch);
+        return;
+    }
+    QxBoundingSphere sphereScratch;
+    if (sphereScratch.copyFrom(childBound)) {
+        sphereScratch.transform(transform);
+        merged.expand(sphereScratch);
+        return;
+    }
+    QxRefPtr<QxBound> cloned = childBound.clone();
+    cloned->transform(transform);
+    merged.expand(*cloned);
+}
+
 } // namespace
 
 QxNode::QxNode() = default;
@@ -202,8 +223,6 @@ void QxNode::updateLocalBound()
     // The node's own bound object takes the first child's where it can, and the others are transformed on
     // the stack: this runs for every moved node of every frame.
     QxRefPtr<QxBound> merged;
-    QxBoundingBox boxScratch;
-    QxBoundingSphere sphereScratch;
     for (const auto& child : mChildren) {
         const QxBound* childBound = child ? child->getLocalBound() : nullptr;
         if (!childBound)
@@ -213,16 +232,7 @@ void QxNode::updateLocalBound()
             merged->transform(child->getLocalTransform());
             continue;
         }
-        QxRefPtr<QxBound> cloned;
-        QxBound* bound = nullptr;
-        if (boxScratch.copyFrom(*childBound))
-            bound = &boxScratch;
-        else if (sphereScratch.copyFrom(*childBound))
-            bound = &sphereScratch;
-        else
-            bound = (cloned = childBound->clone()).get();
-        bound->transform(child->getLocalTransform());
-        merged->expand(*bound);
+        expandByTransformed(*merged, *childBound, child->getLocalTransform());
     }
     if (merged) {
         setLocalBound(merged.get());
@@ -240,9 +250,13 @@ void QxNode::updateWorldBound()
     if (!isWorldBoundDirty())
         return;
     updateLocalBound();
-    const QxBoundingSphere empty;
-    const QxBound& local = getLocalBound() ? *getLocalBound() : static_cast<const QxBound&>(empty);
-    QxBound* world = QxBound::reuseOrClone(getWorldBound(), local);
+    QxBound* world = nullptr;
+    if (const QxBound* local = getLocalBound()) {
+        world = QxBound::reuseOrClone(getWorldBound(), *local);
+    } else {
+        const QxBoundingSphere empty;
+        world = QxBound::reuseOrClone(getWorldBound(), empty);
+    }
     world->transform(getWorldTransform());
     setWorldBound(world);
     setWorldBoundDirty(false, true);

@@ -199,17 +199,16 @@ void QxNodeVisitor::stepLookAhead()
     // Only the list of a group whose children are being walked holds nodes the walk keeps alive.
     if (mLookAheadDepth >= mDepth || mLookAheadDepth >= mChildLists.size())
         return;
+    // Twice at every group entered: the turn and the tests for a finished look-ahead stay here, in line.
     mLookAheadTurn ^= 1u;
-    LookAhead& first = mLookAheads[mLookAheadTurn];
-    stepLookAhead(first.isDone() ? mLookAheads[mLookAheadTurn ^ 1u] : first);
-}
-
-void QxNodeVisitor::stepLookAhead(LookAhead& lookAhead)
-{
-    if (lookAhead.isDone())
-        return;
+    LookAhead* lookAhead = &mLookAheads[mLookAheadTurn];
+    if (lookAhead->mStep >= mscLookAheadSteps) {
+        lookAhead = &mLookAheads[mLookAheadTurn ^ 1u];
+        if (lookAhead->mStep >= mscLookAheadSteps)
+            return;
+    }
     const std::vector<QxSpatial*>& list = mChildLists[mLookAheadDepth];
-    stepChain(lookAhead.mIndex < list.size() ? list[lookAhead.mIndex] : nullptr, lookAhead.mStep, false);
+    stepChain(lookAhead->mIndex < list.size() ? list[lookAhead->mIndex] : nullptr, lookAhead->mStep, false);
 }
 
 void QxNodeVisitor::traverseDepthFirst(QxNode& group)
@@ -318,14 +317,13 @@ void QxNodeVisitor::updateStackLookAhead(std::size_t base, std::size_t index)
 void QxNodeVisitor::stepStackLookAhead()
 {
     mStackLookAheadTurn ^= 1u;
-    LookAhead& first = mStackLookAheads[mStackLookAheadTurn];
-    stepStackLookAhead(first.isDone() ? mStackLookAheads[mStackLookAheadTurn ^ 1u] : first);
-}
-
-void QxNodeVisitor::stepStackLookAhead(LookAhead& lookAhead)
-{
-    if (!lookAhead.isDone())
-        stepChain(mStack[lookAhead.mIndex].first, lookAhead.mStep, true);
+    LookAhead* lookAhead = &mStackLookAheads[mStackLookAheadTurn];
+    if (lookAhead->mStep >= mscLookAheadSteps) {
+        lookAhead = &mStackLookAheads[mStackLookAheadTurn ^ 1u];
+        if (lookAhead->mStep >= mscLookAheadSteps)
+            return;
+    }
+    stepChain(mStack[lookAhead->mIndex].first, lookAhead->mStep, true);
 }
 
 void QxNodeVisitor::traverseStacked(QxNode& root)

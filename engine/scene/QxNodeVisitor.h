@@ -89,7 +89,6 @@ private:
     void updateLookAhead(std::size_t depth, std::size_t index);
     void startLookAhead(LookAhead& lookAhead, std::size_t index);
     void stepLookAhead();
-    void stepLookAhead(LookAhead& lookAhead);
 
     int mTraversalMode;
     int mTraversalOrder;
@@ -111,7 +110,6 @@ private:
     void updateStackLookAhead(std::size_t base, std::size_t index);
     void startStackLookAhead(LookAhead& lookAhead, std::size_t base, std::size_t below);
     void stepStackLookAhead();
-    void stepStackLookAhead(LookAhead& lookAhead);
     LookAhead mStackLookAheads[2];
     unsigned mStackLookAheadTurn = 0;
 };
