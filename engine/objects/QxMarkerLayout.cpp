@@ -227,17 +227,20 @@ void QxMarkerLayout::setRectangleBound(QxNode& node) const
     // point would never rest.
     const QxVec3f half(std::max(mSizePolicy->getBoundingRectWidth() / 2.0f, 0.0f),
                        std::max(mSizePolicy->getBoundingRectHeight() / 2.0f, 0.0f), 0.0f);
-    node.setLocalBound(new QxBoundingBox(QxVec3f(), half));
+    // Rewritten at every bound pass: the node's own bound objects are reused where nothing else holds them.
+    const QxBoundingBox rectangle(QxVec3f(), half);
+    node.setLocalBound(QxBound::reuseOrClone(node.getLocalBound(), rectangle));
     // Kept until a word moves: the update pass would otherwise put the union of the words in its place.
     node.setLocalBoundDirty(false, false);
-    QxBoundingBox* bound = new QxBoundingBox(QxVec3f(), half);
+    QxBound* bound = QxBound::reuseOrClone(node.getBound(), rectangle);
     bound->transform(node.getLocalTransform());
     node.setBound(bound);
 }
 
-std::vector<QxVec2f> QxMarkerLayout::measureWords(QxNode& node) const
+const std::vector<QxVec2f>& QxMarkerLayout::measureWords(QxNode& node)
 {
-    std::vector<QxVec2f> words;
+    std::vector<QxVec2f>& words = mWords;
+    words.clear();
     words.reserve(node.getNumChildren());
     for (const QxRefPtr<QxSpatial>& child : node.getChildren()) {
         if (!child) {
@@ -335,12 +338,14 @@ void QxMarkerLayout::layoutMultiline(QxSpatial::CallbackType type, QxNode& node,
 
     // 0.06 times the distance from the camera to the ground plane along the view.
     const float scale = -0.06f * camera->getPosition()[2] / camera->getDirection()[2];
-    const std::vector<QxVec2f> words = measureWords(node);
-    QxLineFlow flow;
+    const std::vector<QxVec2f>& words = measureWords(node);
+    QxLineFlow& flow = mFlow;
     std::size_t placed = 0;
     if (std::isfinite(scale) && scale > 0.0f)
         placed = flow.flow(words, scale, mSizePolicy->getBoundingRectWidth(), mSizePolicy->getBoundingRectHeight(),
                            mWordGap);
+    else
+        flow = QxLineFlow();
     if (!mFirstLayout && flow == mLastLayout) {
         // A new rectangle that flows the words as the last one did.
         mNeedsLayout = mNeedsLayout && placed < words.size();
@@ -370,7 +375,7 @@ void QxMarkerLayout::layoutFixedMultiline(QxSpatial::CallbackType type, QxNode& 
     if (!mNeedsLayout)
         return;
 
-    const std::vector<QxVec2f> words = measureWords(node);
+    const std::vector<QxVec2f>& words = measureWords(node);
     const float rectWidth = mSizePolicy->getBoundingRectWidth(), rectHeight = mSizePolicy->getBoundingRectHeight();
     const float gap = mWordGap;
     float maxWidth = 0.0f, maxHeight = 0.0f;

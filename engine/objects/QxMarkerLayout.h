@@ -69,8 +69,8 @@ private:
     void takeSizePolicyChange();
     // The bound of both multiline policies: the rectangle, centred on the node's origin.
     void setRectangleBound(QxNode& node) const;
-    // Width and height of each child as first measured, in child order.
-    std::vector<QxVec2f> measureWords(QxNode& node) const;
+    // Width and height of each child as first measured, in child order; valid until the next call.
+    const std::vector<QxVec2f>& measureWords(QxNode& node);
     void applyFlow(QxNode& node, const QxLineFlow& flow, float scale) const;
     // True when a cull context changed.
     bool hideChildren(QxNode& node) const;
@@ -87,6 +87,10 @@ private:
     QxRefPtr<QxStackedElement> mScaleElement;
     bool mNeedsLayout = true;
     QxLineFlow mLastLayout;
+    // Scratch of the camera-scaled policy, which measures and flows the words at every camera move: kept
+    // so that a flow which comes out as the last one allocates nothing.
+    std::vector<QxVec2f> mWords;
+    QxLineFlow mFlow;
     float mWordGap;
     bool mFirstLayout = true;
 };
