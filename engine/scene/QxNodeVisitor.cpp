@@ -157,6 +157,16 @@ void stepChain(QxSpatial* node, unsigned& step, bool cullOnly)
     ++step;
 }
 
+// Flips the turn of a pair of look-aheads: the one whose turn it is, or the other when that one has finished;
+// null when both have. Called twice at every group entered, so it stays in line with its callers.
+template <class LookAhead> LookAhead* takeTurn(LookAhead (&lookAheads)[2], unsigned& turn)
+{
+    turn ^= 1u;
+    if (!lookAheads[turn].isDone())
+        return &lookAheads[turn];
+    return lookAheads[turn ^ 1u].isDone() ? nullptr : &lookAheads[turn ^ 1u];
+}
+
 } // namespace
 
 bool QxNodeVisitor::LookAhead::isDone() const
@@ -199,14 +209,9 @@ void QxNodeVisitor::stepLookAhead()
     // Only the list of a group whose children are being walked holds nodes the walk keeps alive.
     if (mLookAheadDepth >= mDepth || mLookAheadDepth >= mChildLists.size())
         return;
-    // Twice at every group entered: the turn and the tests for a finished look-ahead stay here, in line.
-    mLookAheadTurn ^= 1u;
-    LookAhead* lookAhead = &mLookAheads[mLookAheadTurn];
-    if (lookAhead->mStep >= mscLookAheadSteps) {
-        lookAhead = &mLookAheads[mLookAheadTurn ^ 1u];
-        if (lookAhead->mStep >= mscLookAheadSteps)
-            return;
-    }
+    LookAhead* lookAhead = takeTurn(mLookAheads, mLookAheadTurn);
+    if (!lookAhead)
+        return;
     const std::vector<QxSpatial*>& list = mChildLists[mLookAheadDepth];
     stepChain(lookAhead->mIndex < list.size() ? list[lookAhead->mIndex] : nullptr, lookAhead->mStep, false);
 }
@@ -316,14 +321,8 @@ void QxNodeVisitor::updateStackLookAhead(std::size_t base, std::size_t index)
 
 void QxNodeVisitor::stepStackLookAhead()
 {
-    mStackLookAheadTurn ^= 1u;
-    LookAhead* lookAhead = &mStackLookAheads[mStackLookAheadTurn];
-    if (lookAhead->mStep >= mscLookAheadSteps) {
-        lookAhead = &mStackLookAheads[mStackLookAheadTurn ^ 1u];
-        if (lookAhead->mStep >= mscLookAheadSteps)
-            return;
-    }
-    stepChain(mStack[lookAhead->mIndex].first, lookAhead->mStep, true);
+    if (LookAhead* lookAhead = takeTurn(mStackLookAheads, mStackLookAheadTurn))
+        stepChain(mStack[lookAhead->mIndex].first, lookAhead->mStep, true);
 }
 
 void QxNodeVisitor::traverseStacked(QxNode& root)
