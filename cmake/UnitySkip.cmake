@@ -1,16 +1,16 @@
 # Compiled alone, not in a unity batch (cmake/Unity.cmake says why a file is here).
 set(QX_UNITY_SKIP
-    engine/animation/QxDiscreteQuaternionFunctorDescriptor.cpp
-    engine/animation/QxDiscreteVectorFunctorDescriptor.cpp
-    engine/animation/QxFloatSplineFunctorDescriptor.cpp
-    engine/animation/QxQuaternionInterpolationFunctorDescriptor.cpp
-    engine/animation/QxSplineOrientationQuaternionFunctorDescriptor.cpp
-    engine/animation/QxSplineVectorFunctorDescriptor.cpp
-    engine/animation/QxVectorInterpolationFunctorDescriptor.cpp
     engine/application/QxOverlayList.cpp
     engine/application/QxViewerOverlays.cpp
     engine/archive/QxArchiveWriter.cpp
     engine/camera/QxFirstPersonManipulator.cpp
+    engine/functors/QxDiscreteQuaternionFunctorDescriptor.cpp
+    engine/functors/QxDiscreteVectorFunctorDescriptor.cpp
+    engine/functors/QxFloatSplineFunctorDescriptor.cpp
+    engine/functors/QxQuaternionInterpolationFunctorDescriptor.cpp
+    engine/functors/QxSplineOrientationQuaternionFunctorDescriptor.cpp
+    engine/functors/QxSplineVectorFunctorDescriptor.cpp
+    engine/functors/QxVectorInterpolationFunctorDescriptor.cpp
     engine/objects/QxMarkerPrograms.cpp
     engine/renderer/gles2/QxOGLES2IndexBuffer.cpp
     engine/renderer/gles2/QxOGLES2Shader.cpp

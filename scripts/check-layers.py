@@ -32,6 +32,8 @@ MODULES = [
     ("engine/picking", "picking", "picking"),
     ("engine/objects", "objects", "objects"),
     ("engine/animation", "animation", "animation"),
+    ("engine/keyframes", "keyframes", "keyframes"),
+    ("engine/functors", "functors", "functors"),
     ("engine/camera", "camera", "camera"),
     ("engine/application", "application", "application"),
     ("engine/view", "view", "view"),
@@ -86,15 +88,15 @@ LAYERS = [
     # layout. It knows no scene class: what it reads of a node or of the camera it reads through
     # QxRenderNode and QxRenderCamera, which the scene's spatial and the camera implement.
     ["renderer"],
-    # The scene graph, the map objects, the animation system, the camera, the layers and picking call one another
-    # (see SAME_LAYER). The animation system knows nothing of the camera: the camera plays animations, never the
+    # The scene graph, the map objects, the animation system (with its keyframes and functors), the camera, the
+    # layers and picking call one another (see SAME_LAYER). The animation system knows nothing of the camera: the camera plays animations, never the
     # other way round. Layers (with their paging, tiles and the layouts of their data) and picking build on the
     # graph; the graph knows the layers only where its node visitor steps a paged LOD and a LOD takes its range
     # factor from its tile's layout, and nothing of picking. Picking reads layouts; layers know nothing of it.
     # The passes that the scene's own classes run or receive (update, transform, collect, intersect), the
     # cull frustum, cull modes and the node transformer belong to the scene; classes that hold visuals
     # (alpha node, links, text labels, transformer stack, marker programs) to the objects.
-    ["scene", "objects", "animation", "camera", "layers", "picking"],
+    ["scene", "objects", "animation", "keyframes", "functors", "camera", "layers", "picking"],
     # The frame's traversals that nothing below drives: the cull into the render bins, the collision probe
     # and the flatten visitor. A module of their own (renderer/traversal) rather than part of the scene, so
     # that the scene graph does not grow the knowledge of bins, render contexts and draw lists that only the
@@ -201,6 +203,17 @@ SAME_LAYER = {
                          "map; the pick intersector reads spatials' tags and transforms",
     ("camera", "objects"): "the pick intersector tests visuals",
     ("objects", "camera"): "point transformers, links, the alpha node and the marker layout follow the camera",
+    ("animation", "functors"): "a channel evaluates its functor, and an animation's descriptor makes its channels' "
+                               "functors through the functor maker",
+    ("functors", "animation"): "functors return the animation's value type",
+    ("animation", "keyframes"): "the animation's archive registrations register the keyframes and their "
+                                "containers",
+    ("keyframes", "animation"): "interpolated keys return the animation's value type, and the keyframe layouts "
+                                "are declared with the animation's other archive layouts",
+    ("functors", "keyframes"): "interpolation, spline and discrete functors and their descriptors evaluate and "
+                               "build keyframe containers, splines and discrete keys",
+    ("keyframes", "functors"): "a keyframe container is a functor of time",
+    ("camera", "functors"): "the camera's channel binding evaluates its channel's functor",
     ("camera", "animation"): "the animation manipulator and the camera animation manager play engine animations "
                              "on the camera through its channel binding; one way only, the two share a layer "
                              "because both call the scene, which calls both",

@@ -1,6 +1,6 @@
 #include "animation/QxAnimationChannel.h"
 
-#include "animation/QxFunctor.h"
+#include "functors/QxFunctor.h"
 
 QxAnimationChannel::QxAnimationChannel() = default;
 

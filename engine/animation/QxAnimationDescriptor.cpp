@@ -3,11 +3,11 @@
 #include "animation/QxAnimationBinding.h"
 #include "animation/QxAnimationCallbackRelay.h"
 #include "animation/QxEngineAnimation.h"
-#include "animation/QxFunctor.h"
-#include "animation/QxFunctorMaker.h"
 #include "archive/QxInstanceFactory.h"
 #include "camera/QxAnimation.h"
 #include "camera/QxIAnimationCallback.h"
+#include "functors/QxFunctor.h"
+#include "functors/QxFunctorMaker.h"
 #include "scene/QxHandleHost.h"
 #include "scene/QxSceneHost.h"
 

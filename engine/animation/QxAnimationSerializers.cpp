@@ -4,7 +4,6 @@
 #include "animation/QxAnimationStack.h"
 #include "animation/QxEngineAnimation.h"
 #include "animation/QxFloatAnimationTarget.h"
-#include "animation/QxFunctor.h"
 #include "animation/QxMat4AnimationTarget.h"
 #include "animation/QxQuatAnimationTarget.h"
 #include "animation/QxStackedMatrix.h"
@@ -14,6 +13,7 @@
 #include "archive/QxArchiveManagerHost.h"
 #include "archive/QxArchiveReadContext.h"
 #include "archive/QxArchiveWriteContext.h"
+#include "functors/QxFunctor.h"
 
 #include <list>
 #include <utility>

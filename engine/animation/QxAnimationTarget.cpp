@@ -1,6 +1,6 @@
 #include "animation/QxAnimationTarget.h"
 
-#include "animation/QxFunctor.h"
+#include "functors/QxFunctor.h"
 #include "scene/QxSpatialCallback.h"
 
 QxAnimationTarget::~QxAnimationTarget() = default;

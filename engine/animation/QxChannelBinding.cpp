@@ -1,7 +1,7 @@
 #include "animation/QxChannelBinding.h"
 
 #include "animation/QxAnimationTarget.h"
-#include "animation/QxFunctor.h"
+#include "functors/QxFunctor.h"
 
 QxChannelBinding::QxChannelBinding(QxFunctor* functor, QxAnimationTarget* target)
     : mFunctor(functor), mTarget(target)

@@ -3,9 +3,9 @@
 #include "animation/QxAnimationChannel.h"
 #include "animation/QxAnimationChannels.h"
 #include "animation/QxEngineAnimation.h"
-#include "animation/QxFunctor.h"
 #include "foundation/QxCameraState.h"
 #include "foundation/QxTimeHelpers.h"
+#include "functors/QxFunctor.h"
 
 namespace {
 

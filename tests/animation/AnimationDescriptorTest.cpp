@@ -5,9 +5,6 @@
 #include "animation/QxAnimationChannel.h"
 #include "animation/QxAnimationChannels.h"
 #include "animation/QxEngineAnimation.h"
-#include "animation/QxFunctor.h"
-#include "animation/QxSplineOrientationQuaternionFunctor.h"
-#include "animation/QxSplineVectorFunctor.h"
 #include "archive/QxInstanceFactory.h"
 #include "camera/QxAnimation.h"
 #include "camera/QxAnimationDescriptor.h"
@@ -17,6 +14,9 @@
 #include "camera/QxSplineVectorFunctorDescriptor.h"
 #include "camera/QxVectorInterpolationFunctorDescriptor.h"
 #include "foundation/QxClock.h"
+#include "functors/QxFunctor.h"
+#include "functors/QxSplineOrientationQuaternionFunctor.h"
+#include "functors/QxSplineVectorFunctor.h"
 
 #include <gtest/gtest.h>
 

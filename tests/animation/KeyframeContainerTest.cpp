@@ -3,12 +3,12 @@
 #include "animation/QxAnimationChannel.h"
 #include "animation/QxEngineAnimation.h"
 #include "animation/QxFloatAnimationTarget.h"
-#include "animation/QxFloatCubicBezierKeyframeContainer.h"
-#include "animation/QxFloatKeyframeContainer.h"
-#include "animation/QxQuatKeyframeContainer.h"
-#include "animation/QxVec3CubicBezierKeyframeContainer.h"
-#include "animation/QxVec3KeyframeContainer.h"
-#include "animation/QxVec4KeyframeContainer.h"
+#include "keyframes/QxFloatCubicBezierKeyframeContainer.h"
+#include "keyframes/QxFloatKeyframeContainer.h"
+#include "keyframes/QxQuatKeyframeContainer.h"
+#include "keyframes/QxVec3CubicBezierKeyframeContainer.h"
+#include "keyframes/QxVec3KeyframeContainer.h"
+#include "keyframes/QxVec4KeyframeContainer.h"
 
 #include <gtest/gtest.h>
 

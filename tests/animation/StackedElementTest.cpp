@@ -2,7 +2,6 @@
 
 #include "animation/QxAnimationStack.h"
 #include "animation/QxFloatAnimationTarget.h"
-#include "animation/QxFloatKeyframe.h"
 #include "animation/QxMat4AnimationTarget.h"
 #include "animation/QxQuatAnimationTarget.h"
 #include "animation/QxStackedMatrix.h"
@@ -11,6 +10,7 @@
 #include "animation/QxStackedScale.h"
 #include "animation/QxStackedTranslate.h"
 #include "animation/QxVec3AnimationTarget.h"
+#include "keyframes/QxFloatKeyframe.h"
 #include "scene/QxBoundingSphere.h"
 #include "scene/QxSpatial.h"
 #include "scene/QxSpatialTagMap.h"

@@ -1,10 +1,10 @@
 #include "support/EngineArchive.h"
 #include "support/Hex.h"
 
-#include "animation/QxFloatKeyframeContainer.h"
-#include "animation/QxVec2KeyframeContainer.h"
 #include "archive/QxByteArray.h"
 #include "archive/QxFormatedArray.h"
+#include "keyframes/QxFloatKeyframeContainer.h"
+#include "keyframes/QxVec2KeyframeContainer.h"
 #include "renderer/QxAlphaState.h"
 #include "renderer/QxBlendState.h"
 #include "renderer/QxGeometry.h"

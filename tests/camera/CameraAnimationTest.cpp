@@ -6,9 +6,6 @@
 #include "animation/QxAnimationCallbackRelay.h"
 #include "animation/QxAnimationManager.h"
 #include "animation/QxEngineAnimation.h"
-#include "animation/QxFloatKeyframeContainer.h"
-#include "animation/QxQuatKeyframeContainer.h"
-#include "animation/QxVec3KeyframeContainer.h"
 #include "application/QxManipulatorFactory.h"
 #include "camera/QxAnimation.h"
 #include "camera/QxAnimationManipulator.h"
@@ -16,6 +13,9 @@
 #include "camera/QxIAnimationManager.h"
 #include "camera/QxInputEvent.h"
 #include "foundation/QxClock.h"
+#include "keyframes/QxFloatKeyframeContainer.h"
+#include "keyframes/QxQuatKeyframeContainer.h"
+#include "keyframes/QxVec3KeyframeContainer.h"
 
 #include <cmath>
 #include <cstdint>

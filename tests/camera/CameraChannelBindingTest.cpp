@@ -1,13 +1,13 @@
 #include "animation/QxAnimationChannel.h"
 #include "animation/QxEngineAnimation.h"
-#include "animation/QxFloatCubicBezierKeyframeContainer.h"
-#include "animation/QxFloatKeyframeContainer.h"
-#include "animation/QxQuatKeyframeContainer.h"
-#include "animation/QxVec3KeyframeContainer.h"
 #include "camera/QxCameraChannelBinding.h"
 #include "camera/QxLoopModes.h"
 #include "foundation/QxCameraState.h"
 #include "foundation/QxClock.h"
+#include "keyframes/QxFloatCubicBezierKeyframeContainer.h"
+#include "keyframes/QxFloatKeyframeContainer.h"
+#include "keyframes/QxQuatKeyframeContainer.h"
+#include "keyframes/QxVec3KeyframeContainer.h"
 #include "support/AnimationTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,0 @@
-#pragma once
-
-#include "animation/QxTypedKeyframe.h"
-
-// A keyframe whose value is one float.
-class QxFloatKeyframe : public QxTypedKeyframe<float>
-{
-    QX_DECLARE_CLASS_TYPE(QxFloatKeyframe)
-};

@@ -1,9 +1,0 @@
-#pragma once
-
-#include "animation/QxTypedKeyframeContainer.h"
-#include "animation/QxVec2Keyframe.h"
-
-class QxVec2KeyframeContainer : public QxTypedKeyframeContainer<QxVec2KeyframeContainer, QxVec2Keyframe>
-{
-    QX_DECLARE_CLASS_TYPE(QxVec2KeyframeContainer)
-};

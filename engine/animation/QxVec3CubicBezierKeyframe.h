@@ -1,9 +1,0 @@
-#pragma once
-
-#include "animation/QxCubicBezierKeyframe.h"
-#include "animation/QxVec3CubicBezier.h"
-
-class QxVec3CubicBezierKeyframe : public QxCubicBezierKeyframe<QxVec3CubicBezier>
-{
-    QX_DECLARE_CLASS_TYPE(QxVec3CubicBezierKeyframe)
-};

@@ -1,9 +1,0 @@
-#pragma once
-
-#include "animation/QxTypedKeyframeContainer.h"
-#include "animation/QxVec4Keyframe.h"
-
-class QxVec4KeyframeContainer : public QxTypedKeyframeContainer<QxVec4KeyframeContainer, QxVec4Keyframe>
-{
-    QX_DECLARE_CLASS_TYPE(QxVec4KeyframeContainer)
-};
