@@ -2,10 +2,10 @@
 #include "QxVenueDescription.h"
 #include "QxVenueGenerator.h"
 
-#include "map/QxMapShapeDAOV1.h"
-#include "map/QxMapShapeRecord.h"
-#include "map/QxPoiDAO.h"
-#include "map/QxSQLiteDatabase.h"
+#include "mapdata/QxMapShapeDAOV1.h"
+#include "mapdata/QxMapShapeRecord.h"
+#include "mapdata/QxPoiDAO.h"
+#include "mapdata/QxSQLiteDatabase.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

@@ -5,9 +5,9 @@
 
 #include "foundation/QxDataBuffer.h"
 #include "foundation/QxRefPtr.h"
-#include "map/QxMemoryVfs.h"
-#include "map/QxSQLiteDatabase.h"
-#include "map/QxStatement.h"
+#include "mapdata/QxMemoryVfs.h"
+#include "mapdata/QxSQLiteDatabase.h"
+#include "mapdata/QxStatement.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -37,6 +37,7 @@ MODULES = [
     ("engine/camera", "camera", "camera"),
     ("engine/application", "application", "application"),
     ("engine/view", "view", "view"),
+    ("engine/mapdata", "mapdata", "mapdata"),
     ("engine/map", "map", "map"),
     ("engine/routing", "routing", "routing"),
     ("platform", "platform", "platform"),
@@ -105,6 +106,10 @@ LAYERS = [
     ["traversal"],
     # The render back ends: each its own target, reached only through the renderer factory.
     ["gles2", "vk"],
+    # The map's SQLite files: connection, statements, the in-memory file system, table versions, the data access
+    # objects and their records. They know nothing of the map module that reads them; the engine's start-up
+    # registers the in-memory file system.
+    ["mapdata"],
     # The viewer, the engine context, the public engine object and the application.
     ["application"],
     ["view"],
@@ -246,8 +251,8 @@ SAME_LAYER = {
 # module that the higher one implements.
 UPWARD = {
     ("application", "map"): "the public engine object makes and owns the scene database of the map module; the "
-                            "engine's start-up registers the in-memory database file system; the application "
-                            "makes the bundle database and, as its built-in module factory, the map module",
+                            "application makes the bundle database and, as its built-in module factory, the map "
+                            "module",
     ("application", "routing"): "the application makes, as its built-in module factories, the routing and "
                                 "navigation modules",
     ("application", "view"): "the engine context embeds the view's touch normaliser as its second input handler",

@@ -6,7 +6,7 @@
 #include "foundation/QxThread.h"
 #include "foundation/QxTimeHelpers.h"
 #include "foundation/QxXmlDocument.h"
-#include "map/QxMemoryVfs.h"
+#include "mapdata/QxMemoryVfs.h"
 #include "scene/QxGlobalSettings.h"
 
 void qxEngineStartUp()

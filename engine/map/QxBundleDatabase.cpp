@@ -9,9 +9,9 @@
 #include "foundation/QxInputLimits.h"
 #include "foundation/QxLogger.h"
 #include "foundation/QxXmlNode.h"
-#include "map/QxFloorDAO.h"
-#include "map/QxSQLiteDatabase.h"
-#include "map/QxTableVersions.h"
+#include "mapdata/QxFloorDAO.h"
+#include "mapdata/QxSQLiteDatabase.h"
+#include "mapdata/QxTableVersions.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "map/QxFloorDAO.h"
-#include "map/QxPoiDAO.h"
-#include "map/QxPointDAO.h"
-#include "map/QxPolygonDAO.h"
+#include "mapdata/QxFloorDAO.h"
+#include "mapdata/QxPoiDAO.h"
+#include "mapdata/QxPointDAO.h"
+#include "mapdata/QxPolygonDAO.h"
 
 #include <cstdint>
 #include <map>

@@ -4,10 +4,10 @@
 #include "application/QxViewer.h"
 #include "layers/QxGradientLayer.h"
 #include "map/QxMapDatabases.h"
-#include "map/QxMapImageDAO.h"
-#include "map/QxMapImageRecord.h"
 #include "map/QxMapModuleImpl.h"
-#include "map/QxMapShapeDAO.h"
+#include "mapdata/QxMapImageDAO.h"
+#include "mapdata/QxMapImageRecord.h"
+#include "mapdata/QxMapShapeDAO.h"
 
 #include <climits>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "foundation/QxPosition.h"
 #include "map/QxIMapModule.h"
 #include "map/QxMapLayerVisitor.h"
-#include "map/QxPolygonDAO.h"
+#include "mapdata/QxPolygonDAO.h"
 
 #include <map>
 #include <memory>

@@ -4,7 +4,7 @@
 #include "application/QxIEngine.h"
 #include "foundation/QxPositionToolbox.h"
 #include "map/QxBundleDatabase.h"
-#include "map/QxFloorDAO.h"
+#include "mapdata/QxFloorDAO.h"
 #include "routing/QxINavigationRequestParameters.h"
 #include "routing/QxIRoutingModule.h"
 #include "routing/QxNavigation.h"

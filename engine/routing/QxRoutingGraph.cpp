@@ -1,9 +1,9 @@
 #include "routing/QxRoutingGraph.h"
 
 #include "foundation/QxLogger.h"
-#include "map/QxFloorDAO.h"
-#include "map/QxSQLiteDatabase.h"
-#include "map/QxStatement.h"
+#include "mapdata/QxFloorDAO.h"
+#include "mapdata/QxSQLiteDatabase.h"
+#include "mapdata/QxStatement.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "foundation/QxPositionToolbox.h"
 #include "foundation/QxSRS.h"
-#include "map/QxFloorDAO.h"
+#include "mapdata/QxFloorDAO.h"
 #include "routing/QxRoutingNode.h"
 #include "routing/QxRoutingSearchState.h"
 

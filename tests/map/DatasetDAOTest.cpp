@@ -1,7 +1,7 @@
 #include "map/MapTableDatabase.h"
 
 #include "foundation/QxPosition.h"
-#include "map/QxDatasetDAO.h"
+#include "mapdata/QxDatasetDAO.h"
 
 #include <gtest/gtest.h>
 

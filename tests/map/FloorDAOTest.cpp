@@ -1,6 +1,6 @@
 #include "map/MapTableDatabase.h"
 
-#include "map/QxFloorDAO.h"
+#include "mapdata/QxFloorDAO.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #include "MapTestDatabase.h"
 
-#include "map/QxMapImageColumns.h"
-#include "map/QxMapImageDAO.h"
-#include "map/QxMapImageDAOV1.h"
-#include "map/QxMapImageDAOV2.h"
-#include "map/QxMapImageRecord.h"
-#include "map/QxMapImageRecordV1.h"
-#include "map/QxMapImageRecordV2.h"
+#include "mapdata/QxMapImageColumns.h"
+#include "mapdata/QxMapImageDAO.h"
+#include "mapdata/QxMapImageDAOV1.h"
+#include "mapdata/QxMapImageDAOV2.h"
+#include "mapdata/QxMapImageRecord.h"
+#include "mapdata/QxMapImageRecordV1.h"
+#include "mapdata/QxMapImageRecordV2.h"
 
 #include <gtest/gtest.h>
 

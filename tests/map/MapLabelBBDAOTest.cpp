@@ -1,13 +1,13 @@
 #include "map/MapTableDatabase.h"
 
-#include "map/QxMapLabelBBDAO.h"
-#include "map/QxMapLabelBBDAOV2.h"
-#include "map/QxMapLabelBBDAOV3.h"
-#include "map/QxMapLabelBBDAOV4.h"
-#include "map/QxMapLabelBBRecord.h"
-#include "map/QxMapLabelBBRecordV2.h"
-#include "map/QxMapLabelBBRecordV3.h"
-#include "map/QxStatement.h"
+#include "mapdata/QxMapLabelBBDAO.h"
+#include "mapdata/QxMapLabelBBDAOV2.h"
+#include "mapdata/QxMapLabelBBDAOV3.h"
+#include "mapdata/QxMapLabelBBDAOV4.h"
+#include "mapdata/QxMapLabelBBRecord.h"
+#include "mapdata/QxMapLabelBBRecordV2.h"
+#include "mapdata/QxMapLabelBBRecordV3.h"
+#include "mapdata/QxStatement.h"
 
 #include <gtest/gtest.h>
 

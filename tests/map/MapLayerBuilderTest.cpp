@@ -22,7 +22,7 @@
 #include "map/QxMapDatabases.h"
 #include "map/QxMapLayerBuilder.h"
 #include "map/QxPlaceIconDescriptor.h"
-#include "map/QxSQLiteDatabase.h"
+#include "mapdata/QxSQLiteDatabase.h"
 #include "objects/QxIGeometry.h"
 #include "objects/QxIconMarkerDescriptor.h"
 #include "objects/QxPoint.h"

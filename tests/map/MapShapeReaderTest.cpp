@@ -1,7 +1,7 @@
 #include "MapTestDatabase.h"
 
-#include "map/QxMapShapeDAO.h"
-#include "map/QxMapShapeDAOV1.h"
+#include "mapdata/QxMapShapeDAO.h"
+#include "mapdata/QxMapShapeDAOV1.h"
 
 #include <gtest/gtest.h>
 

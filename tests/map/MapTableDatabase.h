@@ -2,7 +2,7 @@
 
 #include "map/SqlImage.h"
 
-#include "map/QxSQLiteDatabase.h"
+#include "mapdata/QxSQLiteDatabase.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 
 #include "SqlImage.h"
 
-#include "map/QxSQLiteDatabase.h"
-#include "map/QxStatement.h"
+#include "mapdata/QxSQLiteDatabase.h"
+#include "mapdata/QxStatement.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "map/QxMemoryVfs.h"
 #include "map/SqlImage.h"
+#include "mapdata/QxMemoryVfs.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

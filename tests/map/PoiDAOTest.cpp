@@ -1,6 +1,6 @@
 #include "map/MapTableDatabase.h"
 
-#include "map/QxPoiDAO.h"
+#include "mapdata/QxPoiDAO.h"
 
 #include <gtest/gtest.h>
 

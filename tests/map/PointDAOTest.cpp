@@ -1,7 +1,7 @@
 #include "map/MapTableDatabase.h"
 
 #include "foundation/QxMetricSRS.h"
-#include "map/QxPointDAOImpl.h"
+#include "mapdata/QxPointDAOImpl.h"
 
 #include <gtest/gtest.h>
 

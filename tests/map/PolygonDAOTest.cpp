@@ -1,8 +1,8 @@
 #include "map/MapTableDatabase.h"
 
 #include "foundation/QxMetricSRS.h"
-#include "map/QxPolygonDAO.h"
-#include "map/QxStatement.h"
+#include "mapdata/QxPolygonDAO.h"
+#include "mapdata/QxStatement.h"
 
 #include <gtest/gtest.h>
 

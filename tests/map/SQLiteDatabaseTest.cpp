@@ -1,7 +1,7 @@
-#include "map/QxMemoryVfs.h"
-#include "map/QxSQLiteDatabase.h"
-#include "map/QxStatement.h"
 #include "map/SqlImage.h"
+#include "mapdata/QxMemoryVfs.h"
+#include "mapdata/QxSQLiteDatabase.h"
+#include "mapdata/QxStatement.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

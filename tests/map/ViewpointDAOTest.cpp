@@ -1,7 +1,7 @@
 #include "map/MapTableDatabase.h"
 
 #include "foundation/QxMetricSRS.h"
-#include "map/QxViewpointDAO.h"
+#include "mapdata/QxViewpointDAO.h"
 #include "scene/QxIViewPoint.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "routing/RoutingSchema.h"
 
 #include "foundation/QxPositionToolbox.h"
-#include "map/QxFloorDAO.h"
-#include "map/QxSQLiteDatabase.h"
+#include "mapdata/QxFloorDAO.h"
+#include "mapdata/QxSQLiteDatabase.h"
 #include "routing/QxRoute.h"
 #include "routing/QxRoutingGraph.h"
 #include "routing/QxRoutingNode.h"

@@ -8,13 +8,13 @@
 #include "application/QxViewer.h"
 #include "foundation/QxPositionToolbox.h"
 #include "map/QxBundleDatabase.h"
-#include "map/QxFloorDAO.h"
 #include "map/QxMapDatabases.h"
 #include "map/QxMapModuleImpl.h"
-#include "map/QxMapShapeDAO.h"
-#include "map/QxMapShapeRecord.h"
 #include "map/QxPOIDescriptor.h"
-#include "map/QxPoiDAO.h"
+#include "mapdata/QxFloorDAO.h"
+#include "mapdata/QxMapShapeDAO.h"
+#include "mapdata/QxMapShapeRecord.h"
+#include "mapdata/QxPoiDAO.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

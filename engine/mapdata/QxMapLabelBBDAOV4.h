@@ -1,6 +1,6 @@
 #pragma once
 
-#include "map/QxMapLabelBBDAOV3.h"
+#include "mapdata/QxMapLabelBBDAOV3.h"
 
 // Label boxes of the table's versions 4 and 5: the centre layout of version 3 with the floor in place of
 // the dataset: floorID and floorName, the name of the place's floor. The reader's own queries take both

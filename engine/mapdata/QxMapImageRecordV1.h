@@ -1,6 +1,6 @@
 #pragma once
 
-#include "map/QxMapImageRecord.h"
+#include "mapdata/QxMapImageRecord.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "map/QxStatement.h"
+#include "mapdata/QxStatement.h"
 
 #include <sqlite3.h>
 

@@ -1,7 +1,7 @@
-#include "map/QxMapShapeDAO.h"
+#include "mapdata/QxMapShapeDAO.h"
 
-#include "map/QxSQLiteDatabase.h"
-#include "map/QxStatement.h"
+#include "mapdata/QxSQLiteDatabase.h"
+#include "mapdata/QxStatement.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "map/QxMapShapeDAOV1.h"
+#include "mapdata/QxMapShapeDAOV1.h"
 
 QxMapShapeDAOV1::QxMapShapeDAOV1(QxSQLiteDatabase* database)
     : QxMapShapeDAO(

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "map/QxMapLabelBBDAO.h"
+#include "mapdata/QxMapLabelBBDAO.h"
 
 struct QxMapLabelBBRecordV2;
 

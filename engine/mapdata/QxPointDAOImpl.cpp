@@ -1,7 +1,7 @@
-#include "map/QxPointDAOImpl.h"
+#include "mapdata/QxPointDAOImpl.h"
 
-#include "map/QxSQLiteDatabase.h"
-#include "map/QxStatement.h"
+#include "mapdata/QxSQLiteDatabase.h"
+#include "mapdata/QxStatement.h"
 
 template <unsigned V> QxPointDAOImpl<V>::QxPointDAOImpl(QxSQLiteDatabase* database)
 {

@@ -1,8 +1,8 @@
-#include "map/QxMapLabelBBDAOV2.h"
+#include "mapdata/QxMapLabelBBDAOV2.h"
 
-#include "map/QxMapLabelBBRecordV2.h"
-#include "map/QxMapLabelBBRecordV3.h"
-#include "map/QxStatement.h"
+#include "mapdata/QxMapLabelBBRecordV2.h"
+#include "mapdata/QxMapLabelBBRecordV3.h"
+#include "mapdata/QxStatement.h"
 
 bool QxMapLabelBBDAOV2::getByID(int32_t id, QxMapLabelBBRecordV2& out)
 {

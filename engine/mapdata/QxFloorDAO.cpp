@@ -1,7 +1,7 @@
-#include "map/QxFloorDAO.h"
+#include "mapdata/QxFloorDAO.h"
 
-#include "map/QxSQLiteDatabase.h"
-#include "map/QxStatement.h"
+#include "mapdata/QxSQLiteDatabase.h"
+#include "mapdata/QxStatement.h"
 
 QxFloorDAO::QxFloorDAO(QxSQLiteDatabase* database)
 {

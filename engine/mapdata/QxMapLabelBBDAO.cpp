@@ -1,9 +1,9 @@
-#include "map/QxMapLabelBBDAO.h"
+#include "mapdata/QxMapLabelBBDAO.h"
 
-#include "map/QxMapLabelBBRecord.h"
-#include "map/QxMapLabelBBRecordV3.h"
-#include "map/QxSQLiteDatabase.h"
-#include "map/QxStatement.h"
+#include "mapdata/QxMapLabelBBRecord.h"
+#include "mapdata/QxMapLabelBBRecordV3.h"
+#include "mapdata/QxSQLiteDatabase.h"
+#include "mapdata/QxStatement.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "map/QxPolygonDAO.h"
+#include "mapdata/QxPolygonDAO.h"
 
 #include "foundation/QxStringToolbox.h"
-#include "map/QxSQLiteDatabase.h"
-#include "map/QxStatement.h"
+#include "mapdata/QxSQLiteDatabase.h"
+#include "mapdata/QxStatement.h"
 
 QxPolygonDAO::QxPolygonDAO(QxSQLiteDatabase* database, unsigned floorsVersion, unsigned polygonsVersion)
 {

@@ -1,7 +1,7 @@
-#include "map/QxMapLabelBBDAOV3.h"
+#include "mapdata/QxMapLabelBBDAOV3.h"
 
-#include "map/QxMapLabelBBRecordV3.h"
-#include "map/QxStatement.h"
+#include "mapdata/QxMapLabelBBRecordV3.h"
+#include "mapdata/QxStatement.h"
 
 QxMapLabelBBDAOV3::QxMapLabelBBDAOV3(QxSQLiteDatabase* database)
     : QxMapLabelBBDAOV3(database, "SELECT * FROM mapLabelBBs WHERE poiID=?;",

@@ -1,4 +1,4 @@
-#include "map/QxMapLabelBBDAOV4.h"
+#include "mapdata/QxMapLabelBBDAOV4.h"
 
 // mapLabelBBs.* first: `pois` has columns of the same names (poiID, type) that must not shadow the box's.
 QxMapLabelBBDAOV4::QxMapLabelBBDAOV4(QxSQLiteDatabase* database)

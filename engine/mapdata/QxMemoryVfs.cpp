@@ -1,4 +1,4 @@
-#include "map/QxMemoryVfs.h"
+#include "mapdata/QxMemoryVfs.h"
 
 #include <sqlite3.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "map/QxPointDAO.h"
+#include "mapdata/QxPointDAO.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
-#include "map/QxSQLiteDatabase.h"
+#include "mapdata/QxSQLiteDatabase.h"
 
 #include "foundation/QxDataBuffer.h"
 #include "foundation/QxInputLimits.h"
-#include "map/QxMemoryVfs.h"
-#include "map/QxStatement.h"
+#include "mapdata/QxMemoryVfs.h"
+#include "mapdata/QxStatement.h"
 
 #include <sqlite3.h>
 

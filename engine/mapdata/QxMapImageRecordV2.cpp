@@ -1,7 +1,7 @@
-#include "map/QxMapImageRecordV2.h"
+#include "mapdata/QxMapImageRecordV2.h"
 
-#include "map/QxMapImageRecord.h"
-#include "map/QxMapImageRecordV1.h"
+#include "mapdata/QxMapImageRecord.h"
+#include "mapdata/QxMapImageRecordV1.h"
 
 QxMapImageRecordV2::QxMapImageRecordV2(const QxMapImageRecord& record)
     : mPoiID(record.mPoiID), mFloorID(record.mDatasetID), mLod(record.mLod), mType(record.mType),

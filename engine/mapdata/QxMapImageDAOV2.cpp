@@ -1,7 +1,7 @@
-#include "map/QxMapImageDAOV2.h"
+#include "mapdata/QxMapImageDAOV2.h"
 
-#include "map/QxMapImageRecordV2.h"
-#include "map/QxStatement.h"
+#include "mapdata/QxMapImageRecordV2.h"
+#include "mapdata/QxStatement.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "map/QxMapImageColumns.h"
+#include "mapdata/QxMapImageColumns.h"
 
-#include "map/QxMapImageRecord.h"
-#include "map/QxMapImageRecordV1.h"
-#include "map/QxMapImageRecordV2.h"
-#include "map/QxStatement.h"
+#include "mapdata/QxMapImageRecord.h"
+#include "mapdata/QxMapImageRecordV1.h"
+#include "mapdata/QxMapImageRecordV2.h"
+#include "mapdata/QxStatement.h"
 
 #include <cassert>
 

@@ -1,11 +1,11 @@
-#include "map/QxMapImageDAO.h"
+#include "mapdata/QxMapImageDAO.h"
 
-#include "map/QxMapImageColumns.h"
-#include "map/QxMapImageRecord.h"
-#include "map/QxMapImageRecordV1.h"
-#include "map/QxMapImageRecordV2.h"
-#include "map/QxSQLiteDatabase.h"
-#include "map/QxStatement.h"
+#include "mapdata/QxMapImageColumns.h"
+#include "mapdata/QxMapImageRecord.h"
+#include "mapdata/QxMapImageRecordV1.h"
+#include "mapdata/QxMapImageRecordV2.h"
+#include "mapdata/QxSQLiteDatabase.h"
+#include "mapdata/QxStatement.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "map/QxMapShapeDAO.h"
+#include "mapdata/QxMapShapeDAO.h"
 
 // Reads the map-shape table of layout 1 (table version 1): ID, poiID, an auxiliary number, an auxiliary
 // text, spatialReference; there is no route ID (records keep 0). The count is the number of rows, and the

@@ -1,8 +1,8 @@
-#include "map/QxPoiDAO.h"
+#include "mapdata/QxPoiDAO.h"
 
 #include "foundation/QxStringToolbox.h"
-#include "map/QxSQLiteDatabase.h"
-#include "map/QxStatement.h"
+#include "mapdata/QxSQLiteDatabase.h"
+#include "mapdata/QxStatement.h"
 
 #include <algorithm>
 #include <sstream>

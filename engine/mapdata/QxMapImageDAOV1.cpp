@@ -1,6 +1,6 @@
-#include "map/QxMapImageDAOV1.h"
+#include "mapdata/QxMapImageDAOV1.h"
 
-#include "map/QxMapImageRecordV1.h"
+#include "mapdata/QxMapImageRecordV1.h"
 
 bool QxMapImageDAOV1::getImageByID(int32_t id, QxMapImageRecordV1& record)
 {

@@ -1,7 +1,7 @@
-#include "map/QxTableVersions.h"
+#include "mapdata/QxTableVersions.h"
 
-#include "map/QxSQLiteDatabase.h"
-#include "map/QxStatement.h"
+#include "mapdata/QxSQLiteDatabase.h"
+#include "mapdata/QxStatement.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "map/QxMapImageDAO.h"
+#include "mapdata/QxMapImageDAO.h"
 
 struct QxMapImageRecordV2;
 

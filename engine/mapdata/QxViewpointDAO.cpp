@@ -1,7 +1,7 @@
-#include "map/QxViewpointDAO.h"
+#include "mapdata/QxViewpointDAO.h"
 
-#include "map/QxSQLiteDatabase.h"
-#include "map/QxStatement.h"
+#include "mapdata/QxSQLiteDatabase.h"
+#include "mapdata/QxStatement.h"
 #include "scene/QxIViewPoint.h"
 
 #include <memory>

@@ -1,8 +1,8 @@
-#include "map/QxDatasetDAO.h"
+#include "mapdata/QxDatasetDAO.h"
 
 #include "foundation/QxPosition.h"
-#include "map/QxSQLiteDatabase.h"
-#include "map/QxStatement.h"
+#include "mapdata/QxSQLiteDatabase.h"
+#include "mapdata/QxStatement.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "map/QxMapShapeRecord.h"
+#include "mapdata/QxMapShapeRecord.h"
 
 #include <cstdint>
 #include <map>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "map/QxMapLabelBBDAO.h"
+#include "mapdata/QxMapLabelBBDAO.h"
 
 // Label boxes of the table's version 3, given by their centre: poiID, datasetID, lod, type, centerX,
 // centerY, altitude, width, height, priority, fontColor, angleInDegrees, name.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "map/QxMapLabelBBRecord.h"
+#include "mapdata/QxMapLabelBBRecord.h"
 
 // A corner-given label box with the colour of its text: four bytes red, green, blue, alpha from the most
 // significant byte down.
