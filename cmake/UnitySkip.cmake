@@ -3,7 +3,6 @@ set(QX_UNITY_SKIP
     engine/application/QxOverlayList.cpp
     engine/application/QxViewerOverlays.cpp
     engine/archive/QxArchiveWriter.cpp
-    engine/camera/QxFirstPersonManipulator.cpp
     engine/functors/QxDiscreteQuaternionFunctorDescriptor.cpp
     engine/functors/QxDiscreteVectorFunctorDescriptor.cpp
     engine/functors/QxFloatSplineFunctorDescriptor.cpp
@@ -11,6 +10,7 @@ set(QX_UNITY_SKIP
     engine/functors/QxSplineOrientationQuaternionFunctorDescriptor.cpp
     engine/functors/QxSplineVectorFunctorDescriptor.cpp
     engine/functors/QxVectorInterpolationFunctorDescriptor.cpp
+    engine/manipulators/QxFirstPersonManipulator.cpp
     engine/objects/QxMarkerPrograms.cpp
     engine/renderer/gles2/QxOGLES2IndexBuffer.cpp
     engine/renderer/gles2/QxOGLES2Shader.cpp

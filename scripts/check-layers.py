@@ -35,6 +35,7 @@ MODULES = [
     ("engine/keyframes", "keyframes", "keyframes"),
     ("engine/functors", "functors", "functors"),
     ("engine/camera", "camera", "camera"),
+    ("engine/manipulators", "manipulators", "manipulators"),
     ("engine/application", "application", "application"),
     ("engine/view", "view", "view"),
     ("engine/mapdata", "mapdata", "mapdata"),
@@ -98,6 +99,10 @@ LAYERS = [
     # cull frustum, cull modes and the node transformer belong to the scene; classes that hold visuals
     # (alpha node, links, text labels, transformer stack, marker programs) to the objects.
     ["scene", "objects", "animation", "keyframes", "functors", "camera", "layers", "picking"],
+    # What moves the camera: the manipulators, their set, modifiers and guards, the gesture helpers and the
+    # camera animation manager. They read the scene, its layers and picks; the graph only asks the current
+    # manipulator through the public camera (see UPWARD).
+    ["manipulators"],
     # The frame's traversals that nothing below drives: the cull into the render bins, the collision probe
     # and the flatten visitor. A module of their own (renderer/traversal) rather than part of the scene, so
     # that the scene graph does not grow the knowledge of bins, render contexts and draw lists that only the
@@ -204,8 +209,7 @@ SAME_LAYER = {
     ("scene", "camera"): "LODs, bounds, the visibility cap and the cull frustum measure against the camera; the "
                          "public camera asks the current manipulator, picks with the pick intersector and turns "
                          "with the camera's orientation filter and angle offset",
-    ("camera", "scene"): "manipulators, guards and the elevation probe reach the scene host, its root and tag "
-                         "map; the pick intersector reads spatials' tags and transforms",
+    ("camera", "scene"): "the pick intersector reads spatials' tags and transforms",
     ("camera", "objects"): "the pick intersector tests visuals",
     ("objects", "camera"): "point transformers, links, the alpha node and the marker layout follow the camera",
     ("animation", "functors"): "a channel evaluates its functor, and an animation's descriptor makes its channels' "
@@ -219,9 +223,9 @@ SAME_LAYER = {
                                "build keyframe containers, splines and discrete keys",
     ("keyframes", "functors"): "a keyframe container is a functor of time",
     ("camera", "functors"): "the camera's channel binding evaluates its channel's functor",
-    ("camera", "animation"): "the animation manipulator and the camera animation manager play engine animations "
-                             "on the camera through its channel binding; one way only, the two share a layer "
-                             "because both call the scene, which calls both",
+    ("camera", "animation"): "the channel binding through which engine animations drive the camera reads their "
+                             "channels; one way only, the two share a layer because both call the scene, which "
+                             "calls both",
     ("scene", "layers"): "the node visitor's paged-LOD step falls back to its LOD step (a paged LOD is a LOD), "
                          "and a LOD in a tile takes its range factor from the tile's quadtree layout",
     ("layers", "scene"): "layers, their tiles and layouts are nodes, contexts and callbacks of the graph, built "
@@ -233,8 +237,6 @@ SAME_LAYER = {
                              "targets; the registry gives a layer's node its animation stack and stacked elements",
     ("layers", "camera"): "the quadtree layout ranks tiles, and the part and terrain requests their loads, by the "
                           "camera's distance",
-    ("camera", "layers"): "the 2D and first-person manipulators read the registry's layers and the quadtree "
-                          "layout",
     ("picking", "scene"): "picks, probes and queries walk the graph with its visitors and read its tags, bounds "
                           "and transforms through the scene host",
     ("picking", "objects"): "intersectors, probes and queries test visuals and read their query contexts",
@@ -242,14 +244,15 @@ SAME_LAYER = {
                             "probe is a probe visitor",
     ("picking", "camera"): "the pick handler is an input-event handler that picks through the camera's pick "
                            "intersector",
-    ("camera", "picking"): "the elevation probe, the ground guard and the collision modifier probe the scene; the "
-                           "pick intersector is a line-segment intersector",
+    ("camera", "picking"): "the pick intersector is a line-segment intersector",
     ("picking", "layers"): "probes descend quadtree layouts by their tile contexts",
 }
 
 # Edges into a higher layer, each with its reason. Keep this short: prefer a narrow interface in the lower
 # module that the higher one implements.
 UPWARD = {
+    ("scene", "manipulators"): "the public camera re-activates the current manipulator when the camera is set "
+                               "and asks it for its scene box",
     ("application", "map"): "the public engine object makes and owns the scene database of the map module; the "
                             "application makes the bundle database and, as its built-in module factory, the map "
                             "module",

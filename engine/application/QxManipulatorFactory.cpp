@@ -3,13 +3,13 @@
 #include "application/QxEngineImpl.h"
 #include "application/QxIApplication.h"
 #include "application/QxIEngineContext.h"
-#include "camera/Qx2DManipulator.h"
-#include "camera/QxAnimationManipulator.h"
-#include "camera/QxDragManipulator.h"
-#include "camera/QxFirstPersonManipulator.h"
-#include "camera/QxManipulatorSet.h"
-#include "camera/QxSimpleGestureManipulator.h"
-#include "camera/QxSimpleTrackballManipulator.h"
+#include "manipulators/Qx2DManipulator.h"
+#include "manipulators/QxAnimationManipulator.h"
+#include "manipulators/QxDragManipulator.h"
+#include "manipulators/QxFirstPersonManipulator.h"
+#include "manipulators/QxManipulatorSet.h"
+#include "manipulators/QxSimpleGestureManipulator.h"
+#include "manipulators/QxSimpleTrackballManipulator.h"
 
 QxManipulatorFactory::QxManipulatorFactory(QxApplication::QxIApplication* application) : mApplication(application)
 {

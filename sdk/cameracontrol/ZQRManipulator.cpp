@@ -2,7 +2,7 @@
 
 #include "application/QxIApplication.h"
 #include "application/QxManipulatorFactory.h"
-#include "camera/QxManipulator.h"
+#include "manipulators/QxManipulator.h"
 #include "scene/QxIViewPoint.h"
 #include "sdk/camera/ZQRCameraViewpoint.h"
 #include "sdk/cameracontrol/ZQRManipulatorReadySignal.h"

@@ -3,7 +3,7 @@
 #include "application/QxDefaultMode.h"
 #include "application/QxRenderOptions.h"
 #include "camera/ManipulatorTestSupport.h"
-#include "camera/QxManipulatorSet.h"
+#include "manipulators/QxManipulatorSet.h"
 #include "renderer/QxFogState.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 #include "application/QxEngineContextImpl.h"
 #include "application/QxIEngine.h"
 #include "application/QxManipulatorFactory.h"
-#include "camera/QxManipulator.h"
-#include "camera/QxManipulatorSet.h"
+#include "manipulators/QxManipulator.h"
+#include "manipulators/QxManipulatorSet.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,6 @@
 #include "animation/QxEngineAnimation.h"
 #include "application/QxManipulatorFactory.h"
 #include "camera/QxAnimation.h"
-#include "camera/QxAnimationManipulator.h"
 #include "camera/QxIAnimationCallback.h"
 #include "camera/QxIAnimationManager.h"
 #include "camera/QxInputEvent.h"
@@ -16,6 +15,7 @@
 #include "keyframes/QxFloatKeyframeContainer.h"
 #include "keyframes/QxQuatKeyframeContainer.h"
 #include "keyframes/QxVec3KeyframeContainer.h"
+#include "manipulators/QxAnimationManipulator.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,11 +1,11 @@
 #include "camera/QxCameraRotations.h"
-#include "camera/QxConditionalModifier.h"
 #include "camera/QxEulerAngleOffset.h"
-#include "camera/QxManipulatorAnchor.h"
 #include "camera/QxOrientationFilter.h"
-#include "camera/QxTranslationModifier.h"
 #include "foundation/QxCameraState.h"
 #include "foundation/QxQuaternion.h"
+#include "manipulators/QxConditionalModifier.h"
+#include "manipulators/QxManipulatorAnchor.h"
+#include "manipulators/QxTranslationModifier.h"
 
 #include <gtest/gtest.h>
 

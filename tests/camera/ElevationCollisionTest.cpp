@@ -2,8 +2,8 @@
 #include "support/TestEngine.h"
 
 #include "camera/QxCameraRotations.h"
-#include "camera/QxElevationCollisionModifier.h"
 #include "foundation/QxCameraState.h"
+#include "manipulators/QxElevationCollisionModifier.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"

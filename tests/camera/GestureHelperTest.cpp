@@ -1,10 +1,10 @@
 #include "camera/QxCamera2.h"
-#include "camera/QxCameraMotionHelper.h"
 #include "camera/QxCameraRotations.h"
-#include "camera/QxGestureInertia.h"
-#include "camera/QxLookAtPivotHelper.h"
-#include "camera/QxTwoFingerRotationTracker.h"
 #include "foundation/QxCameraState.h"
+#include "manipulators/QxCameraMotionHelper.h"
+#include "manipulators/QxGestureInertia.h"
+#include "manipulators/QxLookAtPivotHelper.h"
+#include "manipulators/QxTwoFingerRotationTracker.h"
 
 #include <gtest/gtest.h>
 

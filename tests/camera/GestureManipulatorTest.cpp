@@ -1,7 +1,7 @@
-#include "camera/QxISimpleGestureManipulatorListener.h"
 #include "camera/QxInputEvent.h"
-#include "camera/QxManipulatorSet.h"
-#include "camera/QxSimpleGestureManipulator.h"
+#include "manipulators/QxISimpleGestureManipulatorListener.h"
+#include "manipulators/QxManipulatorSet.h"
+#include "manipulators/QxSimpleGestureManipulator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "camera/QxCameraRotations.h"
-#include "camera/QxDistanceGuard.h"
-#include "camera/QxGuardBoxModifier.h"
 #include "foundation/QxCameraState.h"
+#include "manipulators/QxDistanceGuard.h"
+#include "manipulators/QxGuardBoxModifier.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "application/QxEngineContextImpl.h"
 #include "camera/ManipulatorTestSupport.h"
-#include "camera/QxManipulatorSet.h"
+#include "manipulators/QxManipulatorSet.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "camera/ManipulatorTestSupport.h"
 #include "camera/QxCamera2.h"
-#include "camera/QxInterpolationManipulator.h"
-#include "camera/QxManipulatorSet.h"
+#include "manipulators/QxInterpolationManipulator.h"
+#include "manipulators/QxManipulatorSet.h"
 
 #include <gtest/gtest.h>
 

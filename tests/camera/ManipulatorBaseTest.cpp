@@ -3,11 +3,11 @@
 #include "camera/ManipulatorTestSupport.h"
 #include "camera/QxCamera2.h"
 #include "camera/QxCameraRotations.h"
-#include "camera/QxDragManipulator.h"
 #include "camera/QxOrientationFilter.h"
 #include "foundation/QxCameraState.h"
 #include "foundation/QxPosition.h"
 #include "foundation/QxPositionToolbox.h"
+#include "manipulators/QxDragManipulator.h"
 #include "scene/QxICamera.h"
 #include "scene/QxIViewPoint.h"
 

@@ -1,8 +1,8 @@
 #include "support/TestEngine.h"
 
 #include "camera/QxInputEvent.h"
-#include "camera/QxManipulator.h"
-#include "camera/QxManipulatorSet.h"
+#include "manipulators/QxManipulator.h"
+#include "manipulators/QxManipulatorSet.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "camera/QxIEventHandler.h"
 #include "camera/QxInputEvent.h"
-#include "camera/QxManipulator.h"
 #include "foundation/QxClock.h"
+#include "manipulators/QxManipulator.h"
 
 #include <cstdint>
 #include <sstream>

@@ -5,8 +5,8 @@
 
 #include "application/QxIApplication.h"
 #include "application/QxManipulatorFactory.h"
-#include "camera/QxManipulator.h"
 #include "foundation/QxPositionToolbox.h"
+#include "manipulators/QxManipulator.h"
 #include "scene/QxICamera.h"
 #include "sdk/camera/ZQRCameraViewpoint.h"
 #include "sdk/cameracontrol/ZQRManipulator.h"

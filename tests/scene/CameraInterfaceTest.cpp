@@ -2,9 +2,9 @@
 #include "support/TestEngine.h"
 
 #include "camera/QxCamera2.h"
-#include "camera/QxManipulator.h"
-#include "camera/QxManipulatorSet.h"
 #include "foundation/QxPositionToolbox.h"
+#include "manipulators/QxManipulator.h"
+#include "manipulators/QxManipulatorSet.h"
 #include "renderer/QxRenderBinRegistry.h"
 #include "renderer/QxUnsortedRenderBin.h"
 #include "scene/QxICamera.h"

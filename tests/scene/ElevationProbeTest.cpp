@@ -1,8 +1,8 @@
 #include "support/GeometryBuilders.h"
 #include "support/TestEngine.h"
 
-#include "camera/QxElevationProbe.h"
 #include "foundation/QxCameraState.h"
+#include "manipulators/QxElevationProbe.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"

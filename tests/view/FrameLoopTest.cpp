@@ -2,8 +2,8 @@
 
 #include "application/QxEngineImpl.h"
 #include "application/QxIEnginePostDrawCallback.h"
-#include "camera/QxManipulator.h"
-#include "camera/QxManipulatorSet.h"
+#include "manipulators/QxManipulator.h"
+#include "manipulators/QxManipulatorSet.h"
 #include "platform/runtime/RunLoop.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "camera/QxElevationProbe.h"
+#include "manipulators/QxElevationProbe.h"
 
 #include "foundation/QxCameraState.h"
 #include "picking/QxProbeQuery.h"

@@ -1,10 +1,10 @@
-#include "camera/QxCameraAnimationManager.h"
+#include "manipulators/QxCameraAnimationManager.h"
 
 #include "animation/QxAnimationBinding.h"
 #include "animation/QxAnimationCallbackRelay.h"
 #include "camera/QxAnimation.h"
-#include "camera/QxAnimationManipulator.h"
 #include "camera/QxIManipulatorManager.h"
+#include "manipulators/QxAnimationManipulator.h"
 #include "scene/QxHandleHost.h"
 
 void QxCameraAnimationManager::setCameraAnimation(const QxEngine::QxRefPtr<QxEngine::QxAnimation>& animation)

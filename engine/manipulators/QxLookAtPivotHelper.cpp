@@ -1,4 +1,4 @@
-#include "camera/QxLookAtPivotHelper.h"
+#include "manipulators/QxLookAtPivotHelper.h"
 
 #include "camera/QxEulerAngleOffset.h"
 #include "camera/QxOrientationFilter.h"

@@ -1,4 +1,4 @@
-#include "camera/QxCameraMotionHelper.h"
+#include "manipulators/QxCameraMotionHelper.h"
 
 #include "camera/QxCamera2.h"
 #include "foundation/QxCameraState.h"

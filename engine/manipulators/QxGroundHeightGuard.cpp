@@ -1,4 +1,4 @@
-#include "camera/QxGroundHeightGuard.h"
+#include "manipulators/QxGroundHeightGuard.h"
 
 #include "foundation/QxCameraState.h"
 #include "picking/QxProbeQuery.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "camera/QxCameraMotionHelper.h"
 #include "camera/QxEulerAngleOffset.h"
-#include "camera/QxManipulator.h"
+#include "manipulators/QxCameraMotionHelper.h"
+#include "manipulators/QxManipulator.h"
 #include "scene/QxSpatialTag.h"
 
 #include <cstdint>

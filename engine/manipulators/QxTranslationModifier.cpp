@@ -1,4 +1,4 @@
-#include "camera/QxTranslationModifier.h"
+#include "manipulators/QxTranslationModifier.h"
 
 #include "foundation/QxCameraState.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "camera/QxCameraMotionHelper.h"
-#include "camera/QxManipulator.h"
-#include "camera/QxTwoFingerRotationTracker.h"
+#include "manipulators/QxCameraMotionHelper.h"
+#include "manipulators/QxManipulator.h"
+#include "manipulators/QxTwoFingerRotationTracker.h"
 #include "scene/QxSpatialTag.h"
 
 #include <cstdint>

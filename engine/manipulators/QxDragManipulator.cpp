@@ -1,4 +1,4 @@
-#include "camera/QxDragManipulator.h"
+#include "manipulators/QxDragManipulator.h"
 
 #include "application/QxIApplication.h"
 #include "application/loading/QxConfig.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "camera/QxCameraModifierList.h"
 #include "camera/QxCameraPose.h"
 #include "camera/QxIEventHandler.h"
 #include "foundation/QxReferenced.h"
 #include "foundation/QxVector.h"
+#include "manipulators/QxCameraModifierList.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "camera/QxManipulator.h"
+#include "manipulators/QxManipulator.h"
 
 // Never moves the camera: it hands the gestures it recognises to a listener that the embedding application
 // installs. Drags of one finger (or the mean motion of two) and pinches are reported in pixels of the

@@ -1,4 +1,4 @@
-#include "camera/QxDistanceGuard.h"
+#include "manipulators/QxDistanceGuard.h"
 
 #include "foundation/QxCameraState.h"
 

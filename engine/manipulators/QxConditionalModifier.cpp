@@ -1,4 +1,4 @@
-#include "camera/QxConditionalModifier.h"
+#include "manipulators/QxConditionalModifier.h"
 
 bool QxConditionalModifier::apply(QxCameraState& state)
 {

@@ -1,4 +1,4 @@
-#include "camera/QxGuardBoxModifier.h"
+#include "manipulators/QxGuardBoxModifier.h"
 
 #include "foundation/QxCameraState.h"
 #include "foundation/QxLogger.h"

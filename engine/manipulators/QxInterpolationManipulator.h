@@ -1,7 +1,7 @@
 #pragma once
 
 #include "camera/QxInterpolationStep.h"
-#include "camera/QxManipulator.h"
+#include "manipulators/QxManipulator.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "camera/QxElevationCollisionModifier.h"
+#include "manipulators/QxElevationCollisionModifier.h"
 
 #include "picking/QxProbeListQuery.h"
 #include "scene/QxNode.h"

@@ -1,7 +1,7 @@
-#include "camera/QxSimpleGestureManipulator.h"
+#include "manipulators/QxSimpleGestureManipulator.h"
 
-#include "camera/QxISimpleGestureManipulatorListener.h"
 #include "camera/QxInputEvent.h"
+#include "manipulators/QxISimpleGestureManipulatorListener.h"
 
 #include <cmath>
 

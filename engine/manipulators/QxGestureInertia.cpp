@@ -1,4 +1,4 @@
-#include "camera/QxGestureInertia.h"
+#include "manipulators/QxGestureInertia.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "camera/QxCameraModifierList.h"
+#include "manipulators/QxCameraModifierList.h"
 
 bool QxCameraModifierList::apply(QxCameraState& state)
 {

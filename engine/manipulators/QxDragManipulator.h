@@ -1,6 +1,6 @@
 #pragma once
 
-#include "camera/QxManipulator.h"
+#include "manipulators/QxManipulator.h"
 
 #include <cstdint>
 #include <map>

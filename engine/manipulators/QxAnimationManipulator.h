@@ -1,8 +1,8 @@
 #pragma once
 
 #include "camera/QxCameraChannelBinding.h"
-#include "camera/QxManipulator.h"
 #include "foundation/QxRefPtr.h"
+#include "manipulators/QxManipulator.h"
 
 class QxAnimationCallbackRelay;
 class QxEngineAnimation;

@@ -1,4 +1,4 @@
-#include "camera/QxTwoFingerRotationTracker.h"
+#include "manipulators/QxTwoFingerRotationTracker.h"
 
 #include "camera/QxCameraRotations.h"
 #include "foundation/QxCameraState.h"

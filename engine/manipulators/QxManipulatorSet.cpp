@@ -1,7 +1,7 @@
-#include "camera/QxManipulatorSet.h"
+#include "manipulators/QxManipulatorSet.h"
 
-#include "camera/QxInterpolationManipulator.h"
-#include "camera/QxManipulator.h"
+#include "manipulators/QxInterpolationManipulator.h"
+#include "manipulators/QxManipulator.h"
 #include "scene/QxSceneHost.h"
 
 #include <cassert>

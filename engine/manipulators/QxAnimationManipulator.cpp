@@ -1,4 +1,4 @@
-#include "camera/QxAnimationManipulator.h"
+#include "manipulators/QxAnimationManipulator.h"
 
 #include "animation/QxAnimationCallbackRelay.h"
 #include "animation/QxEngineAnimation.h"

@@ -1,12 +1,12 @@
-#include "camera/QxInterpolationManipulator.h"
+#include "manipulators/QxInterpolationManipulator.h"
 
 #include "application/QxIApplication.h"
 #include "application/QxIEngineContext.h"
 #include "camera/QxCamera2.h"
 #include "camera/QxCameraPath.h"
 #include "camera/QxInputEvent.h"
-#include "camera/QxManipulatorSet.h"
 #include "foundation/QxTimeHelpers.h"
+#include "manipulators/QxManipulatorSet.h"
 
 namespace {
 
