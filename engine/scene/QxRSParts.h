@@ -28,11 +28,13 @@ inline QxVec3f qxTransformPoint(const QxMatrix4f& m, const QxVec3f& p)
 }
 
 // The parts of a * b, where a (rotation rotationA, translation translationA, uniform scale scaleA) and b are
-// both rotation-and-scale. Returns false when the product is exactly the identity (out is then not
-// written). Every input is read before out is written, so out may be one of the inputs' storage.
+// both rotation-and-scale: the product's rotation, translation, scale and whether the scale is uniform.
+// Returns false when the product is exactly the identity (the outputs are then not written). Every input is
+// read before an output is written, so the outputs may be the inputs' storage.
 inline bool qxComposeRS(const QxMatrix4f& rotationA, const QxVec3f& translationA, float scaleA,
                         const QxMatrix4f& rotationB, const QxVec3f& translationB, const QxVec3f& scaleB,
-                        bool uniformB, QxRSParts& out)
+                        bool uniformB, QxMatrix4f& outRotation, QxVec3f& outTranslation, QxVec3f& outScale,
+                        bool& outUniformScale)
 {
     const QxMatrix4f rotation = rotationA * rotationB;
     const QxVec3f translation = qxTransformPoint(rotationA, translationB) * scaleA + translationA;
@@ -43,11 +45,21 @@ inline bool qxComposeRS(const QxMatrix4f& rotationA, const QxVec3f& translationA
     const bool keepsScale = keepsTranslation || !(scale == QxVec3f(1.0f, 1.0f, 1.0f));
     if (!keepsScale)
         return false;
-    out.rotation = keepsRotation ? rotation : QxMatrix4f();
-    out.translation = keepsTranslation ? translation : QxVec3f();
-    out.scale = scale;
-    out.uniformScale = uniformB || (scale[0] == scale[1] && scale[1] == scale[2]);
+    if (keepsRotation)
+        outRotation = rotation;
+    else
+        outRotation.makeIdentity();
+    outTranslation = keepsTranslation ? translation : QxVec3f();
+    outScale = scale;
+    outUniformScale = uniformB || (scale[0] == scale[1] && scale[1] == scale[2]);
     return true;
+}
+
+inline bool qxComposeRS(const QxMatrix4f& rotationA, const QxVec3f& translationA, float scaleA, const QxRSParts& b,
+                        QxRSParts& out)
+{
+    return qxComposeRS(rotationA, translationA, scaleA, b.rotation, b.translation, b.scale, b.uniformScale,
+                       out.rotation, out.translation, out.scale, out.uniformScale);
 }
 
 // The upper 3x4 of the matrix of rotation-and-scale parts; the bottom row of m is left as it is.

@@ -217,13 +217,18 @@ void QxTransform::setProduct(const QxTransform& a, const QxTransform& b)
     if (a.isRSMatrix() && b.isRSMatrix() && a.isUniformScale()) {
         // What setRotation, setTranslation and setScale would leave, one after the other from the identity,
         // composed once instead of three times.
-        QxRSParts parts;
+        // Written straight into this transform's parts: the function reads both operands first.
+        bool uniform = false;
         if (!qxComposeRS(a.mRotation, a.mTranslation, a.mScale[0], b.mRotation, b.mTranslation, b.mScale,
-                         b.mIsUniformScale, parts)) {
+                         b.mIsUniformScale, mRotation, mTranslation, mScale, uniform)) {
             makeIdentity();
             return;
         }
-        setStoredParts(false, true, parts.uniformScale, parts.rotation, parts.translation, parts.scale);
+        mIsIdentity = false;
+        mIsRSMatrix = true;
+        mIsUniformScale = uniform;
+        update();
+        mIsInverseDirty = true;
         return;
     }
     const QxMatrix4f ma = a.isRSMatrix() ? QxTransform::scaleAxes(a.getRotation(), a.getScale()) : a.getRotation();

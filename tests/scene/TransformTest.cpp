@@ -387,8 +387,7 @@ TEST(Transform, PlainPartsGiveTheTransformsAndBoundsBits)
         parts.scale = c.b.getScale();
         parts.uniformScale = c.b.isUniformScale();
         const bool composed =
-            qxComposeRS(c.a.getRotation(), c.a.getTranslation(), c.a.getScale()[0], parts.rotation,
-                        parts.translation, parts.scale, parts.uniformScale, parts);
+            qxComposeRS(c.a.getRotation(), c.a.getTranslation(), c.a.getScale()[0], parts, parts);
         ASSERT_EQ(composed, !product.isIdentity());
         if (!composed)
             continue;
