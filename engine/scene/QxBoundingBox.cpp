@@ -7,6 +7,7 @@
 #include "renderer/QxRenderBatch.h"
 #include "scene/QxBoundingSphere.h"
 #include "scene/QxCullFrustum.h"
+#include "scene/QxRSParts.h"
 #include "scene/QxTransform.h"
 
 #include <climits>
@@ -178,17 +179,7 @@ QxBound& QxBoundingBox::transform(const QxTransform& transform)
         return *this;
     const QxMatrix4f& m = transform.getMatrix();
     if (transform.isRSMatrix()) {
-        // All four rows, the last unused: the same operations on each row in the same order, which the
-        // compiler can make one vector operation each.
-        float center[4], extent[4];
-        const float c0 = mCenter[0], c1 = mCenter[1], c2 = mCenter[2];
-        const float e0 = mExtent[0], e1 = mExtent[1], e2 = mExtent[2];
-        for (int i = 0; i < 4; ++i) {
-            center[i] = m[i] * c0 + m[i + 4] * c1 + m[i + 8] * c2 + m[i + 12];
-            extent[i] = std::fabs(m[i]) * e0 + std::fabs(m[i + 4]) * e1 + std::fabs(m[i + 8]) * e2;
-        }
-        mCenter = QxVec3f(center[0], center[1], center[2]);
-        mExtent = QxVec3f(extent[0], extent[1], extent[2]);
+        qxTransformBoxRS(m, mCenter, mExtent, mCenter, mExtent);
         return *this;
     }
     QxVec3f min = QxVec3f::filled(kInfinity), max = QxVec3f::filled(-kInfinity);

@@ -1,6 +1,7 @@
 #include "scene/QxTransform.h"
 
 #include "foundation/QxStringToolbox.h"
+#include "scene/QxRSParts.h"
 
 #include <cmath>
 
@@ -59,9 +60,13 @@ void QxTransform::update()
         mIsInverseDirty = false;
         return;
     }
+    if (mIsRSMatrix) {
+        qxComposeRSMatrix(mRotation, mTranslation, mScale, mMatrix);
+        return;
+    }
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i)
-            mMatrix[4 * j + i] = mIsRSMatrix ? mRotation[4 * j + i] * mScale[j] : mRotation[4 * j + i];
+            mMatrix[4 * j + i] = mRotation[4 * j + i];
     for (int i = 0; i < 3; ++i)
         mMatrix[12 + i] = mTranslation[i];
 }
@@ -172,10 +177,7 @@ const QxTransform& QxTransform::identity()
 
 QxVec3f QxTransform::transformPoint(const QxMatrix4f& m, const QxVec3f& p)
 {
-    float q[4];
-    for (int i = 0; i < 4; ++i)
-        q[i] = m[i] * p[0] + m[i + 4] * p[1] + m[i + 8] * p[2] + m[i + 12];
-    return QxVec3f(q[0] / q[3], q[1] / q[3], q[2] / q[3]);
+    return qxTransformPoint(m, p);
 }
 
 QxVec3f QxTransform::transformVector(const QxMatrix4f& m, const QxVec3f& v)
@@ -213,24 +215,20 @@ void QxTransform::setProduct(const QxTransform& a, const QxTransform& b)
         return;
     }
     if (a.isRSMatrix() && b.isRSMatrix() && a.isUniformScale()) {
-        // What setRotation, setTranslation and setScale would leave, one after the other from the identity
-        // (each part that would leave the identity unchanged is skipped), composed once instead of three
-        // times. Every part is read before the first is written: an operand may be this transform.
-        const float s = a.getScale()[0];
-        const QxMatrix4f rotation = a.getRotation() * b.getRotation();
-        const QxVec3f translation =
-            QxTransform::transformPoint(a.getRotation(), b.getTranslation()) * s + a.getTranslation();
-        const bool uniform = b.isUniformScale();
-        const QxVec3f scale = uniform ? QxVec3f::filled(s * b.getScale()[0]) : b.getScale() * s;
-        const bool keepsRotation = !(rotation == QxMatrix4f());
-        const bool keepsTranslation = keepsRotation || !(translation == QxVec3f());
-        const bool keepsScale = keepsTranslation || !(scale == QxVec3f(1.0f, 1.0f, 1.0f));
-        if (!keepsScale) {
+        // What setRotation, setTranslation and setScale would leave, one after the other from the identity,
+        // composed once instead of three times.
+        // Written straight into this transform's parts: the function reads both operands first.
+        bool uniform = false;
+        if (!qxComposeRS(a.mRotation, a.mTranslation, a.mScale[0], b.mRotation, b.mTranslation, b.mScale,
+                         b.mIsUniformScale, mRotation, mTranslation, mScale, uniform)) {
             makeIdentity();
             return;
         }
-        setStoredParts(false, true, uniform || (scale[0] == scale[1] && scale[1] == scale[2]),
-                       keepsRotation ? rotation : QxMatrix4f(), keepsTranslation ? translation : QxVec3f(), scale);
+        mIsIdentity = false;
+        mIsRSMatrix = true;
+        mIsUniformScale = uniform;
+        update();
+        mIsInverseDirty = true;
         return;
     }
     const QxMatrix4f ma = a.isRSMatrix() ? QxTransform::scaleAxes(a.getRotation(), a.getScale()) : a.getRotation();

@@ -1,8 +1,11 @@
+#include "scene/QxBoundingBox.h"
+#include "scene/QxRSParts.h"
 #include "scene/QxTransform.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <utility>
@@ -343,5 +346,66 @@ TEST(Transform, AProductWrittenInPlaceEqualsTheFreshOne)
         expectSame(copied, fresh);
         copied = fresh;
         expectSame(copied, fresh);
+    }
+}
+
+// Code that composes point transforms outside the scene graph calls the same rotation-and-scale functions as
+// QxTransform and QxBoundingBox, and relies on getting the same bits: a product composed from plain parts
+// (written over one operand's own storage, as a loop over records does) must be the transform's product,
+// and a box moved by its matrix the bound's.
+TEST(Transform, PlainPartsGiveTheTransformsAndBoundsBits)
+{
+    RandomTransforms random;
+    const auto made = [](const QxVec3f& scale, const QxVec3f& translation) {
+        QxTransform t;
+        t.setTranslation(QxVec3f(1, 0, 0));
+        t.setScale(scale);
+        t.setTranslation(translation);
+        return t;
+    };
+    struct Case
+    {
+        const char* name;
+        QxTransform a;
+        QxTransform b;
+    };
+    const Case cases[] = {
+        {"uniform times uniform", random.uniform(), random.uniform()},
+        {"uniform times non-uniform", random.uniform(), random.nonUniform()},
+        {"translations only", made(QxVec3f::filled(1), QxVec3f(1, 0, 0)),
+         made(QxVec3f::filled(1), QxVec3f(2, 0, 0))},
+        {"everything cancels", made(QxVec3f::filled(1), QxVec3f(1, 0, 0)),
+         made(QxVec3f::filled(1), QxVec3f(-1, 0, 0))},
+    };
+    const auto sameBits = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QxTransform product = c.a * c.b;
+        QxRSParts parts;
+        parts.rotation = c.b.getRotation();
+        parts.translation = c.b.getTranslation();
+        parts.scale = c.b.getScale();
+        parts.uniformScale = c.b.isUniformScale();
+        const bool composed =
+            qxComposeRS(c.a.getRotation(), c.a.getTranslation(), c.a.getScale()[0], parts, parts);
+        ASSERT_EQ(composed, !product.isIdentity());
+        if (!composed)
+            continue;
+        EXPECT_EQ(parts.uniformScale, product.isUniformScale());
+        EXPECT_TRUE(sameBits(parts.rotation, product.getRotation()));
+        EXPECT_TRUE(sameBits(parts.translation, product.getTranslation()));
+        EXPECT_TRUE(sameBits(parts.scale, product.getScale()));
+        QxMatrix4f matrix;
+        qxComposeRSMatrix(parts.rotation, parts.translation, parts.scale, matrix);
+        EXPECT_TRUE(sameBits(matrix, product.getMatrix()));
+
+        QxBoundingBox box;
+        box.setCenter(QxVec3f(0.25f, -3.0f, 1.5f));
+        box.setExtent(QxVec3f(2.0f, 0.5f, 0.0f));
+        QxVec3f center = box.getCenter(), extent = box.getExtent();
+        box.transform(product);
+        qxTransformBoxRS(matrix, center, extent, center, extent);
+        EXPECT_TRUE(sameBits(center, box.getCenter()));
+        EXPECT_TRUE(sameBits(extent, box.getExtent()));
     }
 }

@@ -1,0 +1,371 @@
+#include "support/ModuleApplication.h"
+#include "support/RequiredDevices.h"
+#include "support/TestEngine.h"
+
+#include "archive/QxInstanceFactory.h"
+#include "camera/QxCamera2.h"
+#include "foundation/QxLogger.h"
+#include "foundation/QxPositionToolbox.h"
+#include "layers/QxHostedLayerPrivate.h"
+#include "layers/QxLayer.h"
+#include "objects/QxIconMarkerDescriptor.h"
+#include "objects/QxPoint.h"
+#include "objects/QxPointDescriptor.h"
+#include "objects/QxTextLabelManager.h"
+#include "objects/QxTextMarkerDescriptor.h"
+#include "objects/QxVisual.h"
+#include "renderer/QxDrawList.h"
+#include "renderer/QxModel.h"
+#include "renderer/QxRenderBatch.h"
+#include "renderer/QxRenderingTechniqueInstance.h"
+#include "renderer/QxShaderParameters.h"
+#include "renderer/QxShaderValue.h"
+#include "renderer/QxStateSet.h"
+#include "renderer/QxTexture2D.h"
+#include "renderer/QxTextureBinding.h"
+#include "renderer/traversal/QxCullVisitor.h"
+#include "scene/QxBoundingBox.h"
+#include "scene/QxBoundingSphere.h"
+#include "scene/QxCullMode.h"
+#include "scene/QxEngineLayer.h"
+#include "scene/QxLayerManager.h"
+#include "scene/QxNode.h"
+#include "scene/QxSpatialPrivate.h"
+#include "scene/QxSpatialTagMap.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+using Qx3DModule::QxIconMarkerDescriptor;
+using Qx3DModule::QxPoint;
+using Qx3DModule::QxPointDescriptor;
+using Qx3DModule::QxTextMarkerDescriptor;
+
+// What a frame leaves behind for the points of a map must not depend on how the frame got there: two maps
+// built alike and turned alike must hold the same bits, whatever else one of them does that is meant to
+// change nothing. The state compared is everything a reader of a point can see after the frame's passes
+// and cull: every node's world transform and bounds with their dirty flags and cull modes, every marker's
+// draw matrix and opacity, the draw list, the cull's depth range and whether a redraw was asked for.
+
+namespace {
+
+// The state of one frame, as named bit patterns: exact comparison, readable report.
+class FrameState
+{
+public:
+    void add(const std::string& what, const float* values, std::size_t count)
+    {
+        std::vector<std::uint32_t> bits(count);
+        std::memcpy(bits.data(), values, count * sizeof(float));
+        mEntries.emplace_back(what, std::move(bits));
+    }
+    void add(const std::string& what, std::vector<std::uint32_t> values) { mEntries.emplace_back(what, values); }
+
+    // The first difference, or "" when both hold the same bits.
+    std::string firstDifference(const FrameState& other) const
+    {
+        if (mEntries.size() != other.mEntries.size())
+            return "entries: " + std::to_string(mEntries.size()) + " vs " + std::to_string(other.mEntries.size());
+        for (std::size_t i = 0; i < mEntries.size(); ++i) {
+            const auto& [what, bits] = mEntries[i];
+            if (what != other.mEntries[i].first)
+                return "entry " + std::to_string(i) + ": " + what + " vs " + other.mEntries[i].first;
+            if (bits != other.mEntries[i].second)
+                return what + ": " + hex(bits) + " vs " + hex(other.mEntries[i].second);
+        }
+        return "";
+    }
+    std::size_t size() const { return mEntries.size(); }
+
+private:
+    static std::string hex(const std::vector<std::uint32_t>& bits)
+    {
+        std::string text;
+        char word[12];
+        for (std::uint32_t value : bits) {
+            std::snprintf(word, sizeof word, " %08x", value);
+            text += word;
+        }
+        return "{" + text + " }";
+    }
+
+private:
+    std::vector<std::pair<std::string, std::vector<std::uint32_t>>> mEntries;
+};
+
+QxEngine::QxRefPtr<QxEngine::QxITexture> iconImage()
+{
+    QxRefPtr<QxTexture2D> texture(new QxTexture2D(QxGraphicsTexture::eRGBA8888, 32, 32, 1));
+    return QxEngine::QxRefPtr<QxEngine::QxITexture>(new QxEngine::QxTextureBinding(texture.get()));
+}
+
+// A map of points on a grid of 120 x 120 around the origin, orbited from 60 away: as the camera turns,
+// points straddle the view's edges, pass behind the camera and fade in and out with their ramps. Among
+// them twins standing at the same place (equal depths), shared z-indices, one to three markers, every
+// anchor, constant size on and off, forced front faces.
+class PointMap
+{
+public:
+    PointMap(QxEngine::QxSizePolicy policy, bool withText)
+        : mEngine(datasetsXml({{"venue", {"markers"}}})),
+          mApplication(&mEngine.engine(), &mEngine.context(), true), mFactory(&mApplication, &mEngine.engine())
+    {
+        EXPECT_EQ(viewer().loadDataset(0), 0);
+        // The map has no limits, so that every point would warn that it stands outside them: errors only.
+        viewer().getLogger()->setThreshold(1);
+        viewer().updateProjection(400, 300);
+        if (withText) {
+            EXPECT_EQ(viewer().getTextLabelManager()->loadFont(QX_TEST_FONT, 0), QxTextLabelManager::eOk);
+            viewer().getTextLabelManager()->setDeferredRendering(false);
+        }
+        mLayer = mEngine.engine().getLayerManager()->editLayer("markers");
+        const QxEngine::QxRefPtr<QxEngine::QxITexture> image = iconImage();
+        const QxEngine::QxPosition origin(0, 0, 0, mEngine.engine().getPositionToolbox()->getSceneSRS());
+        for (int i = 0; i < 49; ++i) {
+            QxEngine::QxRefPtr<QxPointDescriptor> descriptor = QxPointDescriptor::create();
+            descriptor->mPosition = origin;
+            descriptor->mPosition.mXOrLongitude = 20.0 * (i % 7) - 60.0;
+            descriptor->mPosition.mYOrLatitude = 20.0 * (i / 7) - 60.0;
+            descriptor->mPosition.mZOrAltitude = double(i % 4);
+            descriptor->mSizePolicy = policy;
+            descriptor->mBoundingRectWidth = 6.0f;
+            descriptor->mBoundingRectHeight = 3.0f;
+            descriptor->mAnchorMode = QxEngine::QxAnchorMode(i % 9);
+            descriptor->mZIndex = i % 3;
+            descriptor->mGeometryConstantSizeDistance = i % 2 == 0 ? 30.0f : 0.0f;
+            descriptor->mForceFrontFace = i % 5 == 0;
+            if (i % 4 == 1) {
+                // Fading out from 60 to 100 away, in from 25 to 45.
+                descriptor->mStartVisible = 25.0;
+                descriptor->mFullyVisible = 45.0;
+                descriptor->mStartInvisible = 60.0;
+                descriptor->mFullyInvisible = 100.0;
+            }
+            QxEngine::QxRefPtr<QxIconMarkerDescriptor> icon = QxIconMarkerDescriptor::create();
+            icon->mIcon = image;
+            icon->mScale = 0.5f + 0.25f * float(i % 3);
+            descriptor->mMarkers.push_back(icon);
+            for (int label = 0; withText && label < i % 3; ++label) {
+                QxEngine::QxRefPtr<QxTextMarkerDescriptor> text = QxTextMarkerDescriptor::create();
+                text->mText = label == 0 ? "Room " + std::to_string(i) : "Level 2 east wing";
+                descriptor->mMarkers.push_back(text);
+            }
+            add(descriptor);
+            if (i % 6 == 0)
+                add(descriptor);
+        }
+    }
+    ~PointMap()
+    {
+        for (const QxEngine::QxRefPtr<QxPoint>& point : mPoints)
+            point->setLayer(nullptr, true);
+    }
+
+    // What the frames captured so far showed at least once: what the comparison covers.
+    struct Seen
+    {
+        bool drawn = false;
+        bool culled = false;
+        bool hidden = false;
+        bool faded = false;
+    };
+    const Seen& seen() const { return mSeen; }
+
+    QxEngine::QxViewer& viewer() { return mEngine.viewer(); }
+    const std::vector<QxEngine::QxRefPtr<QxPoint>>& points() const { return mPoints; }
+
+    // The camera `distance` from the vertical axis at `height`, `angle` radians round it, looking at the
+    // point `lookAtHeight` above the origin.
+    void placeCamera(float angle, float distance, float height, float lookAtHeight)
+    {
+        QxCamera2& camera = *viewer().getCamera();
+        const QxVec3f eye(distance * std::cos(angle), distance * std::sin(angle), height);
+        QxVec3f direction = QxVec3f(0, 0, lookAtHeight) - eye;
+        direction.normalize();
+        const QxVec3f right = direction.cross(QxVec3f(0, 0, 1)).normalized();
+        camera.setPosition(eye);
+        camera.setOrientation(direction, right.cross(direction), right);
+    }
+
+    // A frame as the view's loop runs it, without the draw (nothing of the points changes in it).
+    void frame()
+    {
+        viewer().update();
+        if (viewer().hasPendingWork())
+            viewer().runPendingTasks();
+        viewer().endFrame();
+    }
+
+    FrameState capture()
+    {
+        FrameState state;
+        QxSpatialTag cullTag = viewer().getTagMap()->getOrCreateTag("cull");
+        std::map<const QxRenderNode*, std::uint32_t> visualIndex;
+        for (std::size_t i = 0; i < mPoints.size(); ++i) {
+            QxSpatial* node = mPoints[i]->getPrivate()->getNode();
+            captureSubtree(*node, "point " + std::to_string(i), cullTag, visualIndex, state, mSeen);
+        }
+        QxNode& group = *mLayer->getHostedPrivate()->getLayer()->getNode();
+        addBound(state, "layer world bound", group.getWorldBound());
+        std::vector<std::uint32_t> drawn;
+        for (const QxRefPtr<QxRenderNode>& visual : viewer().getRenderQueue().getVisuals()) {
+            const auto found = visualIndex.find(visual.get());
+            drawn.push_back(found == visualIndex.end() ? ~0u : found->second);
+        }
+        state.add("draw list", drawn);
+        mSeen.drawn = mSeen.drawn || !drawn.empty();
+        mSeen.culled = mSeen.culled || drawn.size() < visualIndex.size();
+        const QxCullVisitor& cull = *viewer().getCullVisitor();
+        const float depths[2] = {cull.mMinDepth, cull.mMaxDepth};
+        state.add("depth range", depths, 2);
+        state.add("redraw requested", {viewer().isRedrawRequested() ? 1u : 0u});
+        return state;
+    }
+
+private:
+    void add(const QxEngine::QxRefPtr<QxPointDescriptor>& descriptor)
+    {
+        QxEngine::QxRefPtr<QxPoint> point = mFactory.instantiate(descriptor);
+        ASSERT_TRUE(point);
+        point->setLayer(mLayer, true);
+        mPoints.push_back(point);
+    }
+
+    static void addBound(FrameState& state, const std::string& what, const QxBound* bound)
+    {
+        if (const QxBoundingBox* box = dynamic_cast<const QxBoundingBox*>(bound)) {
+            const float values[6] = {box->getCenter()[0], box->getCenter()[1], box->getCenter()[2],
+                                     box->getExtent()[0], box->getExtent()[1], box->getExtent()[2]};
+            state.add(what + " box", values, 6);
+        } else if (const QxBoundingSphere* sphere = dynamic_cast<const QxBoundingSphere*>(bound)) {
+            const float values[4] = {sphere->getCenter()[0], sphere->getCenter()[1], sphere->getCenter()[2],
+                                     sphere->getRadius()};
+            state.add(what + " sphere", values, 4);
+        } else {
+            state.add(what + (bound ? " other" : " none"), {});
+        }
+    }
+
+    static void captureSubtree(QxSpatial& spatial, const std::string& path, const QxSpatialTag& cullTag,
+                               std::map<const QxRenderNode*, std::uint32_t>& visualIndex, FrameState& state,
+                               Seen& seen)
+    {
+        const std::string what = path + "/" + spatial.getName();
+        const QxTransform& world = spatial.getWorldTransform();
+        state.add(what + " world matrix", world.getMatrix().data(), 16);
+        state.add(what + " flags",
+                  {world.isIdentity(), world.isRSMatrix(), world.isUniformScale(), spatial.isWorldTransformDirty(),
+                   spatial.isDescendantTransformDirty(), spatial.isWorldBoundDirty(), spatial.isBoundDirty(),
+                   spatial.isUpdateBoundDirty()});
+        state.add(what + " cull mode", {std::uint32_t(qxGetCullMode(spatial, cullTag, eCullNoMode))});
+        seen.hidden = seen.hidden || qxGetCullMode(spatial, cullTag, eCullNoMode) == eCullUpdateOnly;
+        addBound(state, what + " world bound", spatial.getWorldBound());
+        addBound(state, what + " update bound", spatial.getUpdateBound());
+        addBound(state, what + " bound", spatial.getBound());
+        if (QxVisual* visual = spatial.asVisual()) {
+            visualIndex.emplace(static_cast<const QxRenderNode*>(&spatial), std::uint32_t(visualIndex.size()));
+            state.add(what + " draw matrix", spatial.getDrawWorldMatrix().data(), 16);
+            std::vector<float> alphas;
+            QxModel* model = visual->getModel();
+            for (const QxRefPtr<QxRenderBatch>& batch :
+                 model ? model->getRenderBatches() : std::vector<QxRefPtr<QxRenderBatch>>()) {
+                QxRenderingTechniqueInstance* technique = batch ? batch->getTechnique() : nullptr;
+                QxStateSet* pass =
+                    technique && technique->getNbPasses() > 0 ? technique->getPassStateSet(0) : nullptr;
+                QxShaderParameters* parameters = pass ? pass->getShaderParameters() : nullptr;
+                const int index = parameters ? parameters->getValueIndex("uAlpha") : -1;
+                const QxShaderValue* value = index >= 0 ? parameters->getValue(index) : nullptr;
+                if (value && value->getKind() != QxShaderValue::eCT_Int1 && value->getComponentCount() > 0)
+                    alphas.push_back(value->getFloats()[0]);
+            }
+            state.add(what + " alpha", alphas.data(), alphas.size());
+            for (float alpha : alphas)
+                seen.faded = seen.faded || (alpha > 0.0f && alpha < 1.0f);
+        }
+        if (QxNode* group = spatial.asNode())
+            for (unsigned i = 0; i < group->getNumChildren(); ++i)
+                if (QxSpatial* child = group->getChild(int(i)))
+                    captureSubtree(*child, what + "#" + std::to_string(i), cullTag, visualIndex, state, seen);
+    }
+
+    TestEngine mEngine;
+    ModuleApplication mApplication;
+    QxEngine::QxInstanceFactory mFactory;
+    QxEngine::QxRefPtr<QxEngine::QxLayer> mLayer;
+    std::vector<QxEngine::QxRefPtr<QxPoint>> mPoints;
+    Seen mSeen;
+};
+
+struct CameraPose
+{
+    float angle;
+    float distance;
+    float height;
+    float lookAtHeight;
+};
+
+// A full turn at the points' height and above them, rising and coming nearer, with rests (the same pose
+// twice) on the way.
+std::vector<CameraPose> orbit()
+{
+    std::vector<CameraPose> poses;
+    for (int i = 0; i < 36; ++i) {
+        const float angle = 0.3f + float(i) * 0.1745f;
+        const float distance = i < 18 ? 60.0f : 60.0f - float(i - 18) * 2.5f;
+        const float height = i % 12 < 6 ? 2.0f : 25.0f + float(i % 6) * 5.0f;
+        poses.push_back({angle, distance, height, i % 3 == 0 ? 0.0f : 2.0f});
+        if (i % 9 == 4)
+            poses.push_back(poses.back());
+    }
+    return poses;
+}
+
+} // namespace
+
+class PointFrameState : public ::testing::TestWithParam<QxEngine::QxSizePolicy>
+{
+};
+
+// Two maps built alike and turned in step, one frame of each after the other, hold the same bits after
+// every frame: nothing a frame shares between views (such as the camera-facing rotation kept for the next
+// point) leaks from one map into the other, and nothing depends on memory a frame did not write. Code that
+// computes the points' frame another way is held to the same comparison against a map that does not use it.
+TEST_P(PointFrameState, TwoMapsBuiltAlikeAndTurnedAlikeHoldTheSameBits)
+{
+    const bool withText = std::filesystem::exists(QX_TEST_FONT);
+    PointMap reference(GetParam(), withText);
+    PointMap other(GetParam(), withText);
+    ASSERT_FALSE(HasFatalFailure());
+    int frame = 0;
+    for (const CameraPose& pose : orbit()) {
+        SCOPED_TRACE("frame " + std::to_string(frame++));
+        for (PointMap* map : {&reference, &other}) {
+            map->placeCamera(pose.angle, pose.distance, pose.height, pose.lookAtHeight);
+            map->frame();
+        }
+        const FrameState expected = reference.capture();
+        ASSERT_GT(expected.size(), reference.points().size());
+        ASSERT_EQ(other.capture().firstDifference(expected), "");
+    }
+    EXPECT_TRUE(reference.seen().drawn);
+    EXPECT_TRUE(reference.seen().culled);
+    EXPECT_TRUE(reference.seen().hidden);
+    EXPECT_TRUE(reference.seen().faded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Policies, PointFrameState,
+                         ::testing::Values(QxEngine::eConstantScale, QxEngine::eRectangleMultiline),
+                         [](const ::testing::TestParamInfo<QxEngine::QxSizePolicy>& info) {
+                             return info.param == QxEngine::eConstantScale ? "OneLineConstantSize"
+                                                                           : "MultilineInARectangle";
+                         });
