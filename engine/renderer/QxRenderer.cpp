@@ -408,45 +408,91 @@ void refreshPerDraw(const QxShaderParameters* parameters, const QxGeometry* geom
 // The objects a draw of a node reads, one per level, each reached through the one before: the node, its
 // model, the model's batch list, its last batch (drawn first), the batch's technique, the technique's pass
 // list, the first pass, its shader parameters, their refresh list, the first value refreshed and its
-// storage, the parameters' first sampler and its texture. Null where the chain stops.
+// storage, the parameters' first sampler and its texture. Alongside, the objects the draw reads beside the
+// chain: the node's further lines, its world matrix, and the back-end objects of the batch and of the pass. A
+// cursor holds how far one node's chain has been fetched, so that each level costs one step from the level
+// before instead of a walk from the node.
 constexpr int mscDrawChainLevels = 13;
 
-const void* drawChainLink(const QxRenderNode* node, int level)
+struct DrawChainCursor
 {
-    if (level == 0 || !node)
-        return node;
-    const QxModel* model = node->getDrawModel();
-    if (level == 1 || !model)
-        return model;
-    const auto& batches = model->getRenderBatches();
-    if (level == 2 || batches.empty())
-        return batches.empty() ? nullptr : batches.data();
-    const QxRenderBatch* batch = batches.back().get();
-    if (level == 3 || !batch)
-        return batch;
-    const QxRenderingTechniqueInstance* technique = batch->getTechnique();
-    if (level == 4 || !technique)
-        return technique;
-    const auto& passes = technique->getPassStateSets();
-    if (level == 5 || passes.empty())
-        return passes.empty() ? nullptr : passes.data();
-    const QxStateSet* stateSet = passes.front().get();
-    if (level == 6 || !stateSet)
-        return stateSet;
-    const QxShaderParameters* parameters = stateSet->getShaderParameters();
-    if (level == 7 || !parameters)
-        return parameters;
-    if (level <= 10) {
-        const auto& refreshed = parameters->getRefreshList();
-        if (level == 8 || refreshed.empty())
-            return refreshed.empty() ? nullptr : refreshed.data();
-        const QxShaderValue* value = refreshed.front();
-        return level == 9 || !value ? static_cast<const void*>(value) : value->getData();
+    const QxRenderNode* node = nullptr;
+    const QxModel* model = nullptr;
+    const QxRenderBatch* batch = nullptr;
+    const QxRenderingTechniqueInstance* technique = nullptr;
+    const QxStateSet* stateSet = nullptr;
+    const QxShaderParameters* parameters = nullptr;
+    const QxShaderValue* value = nullptr;
+    const QxTextureSampler* sampler = nullptr;
+};
+
+// Takes the cursor from the level before to `level` and returns the object of that level, null where the
+// chain stops (every level after a stop is null too, except that the samplers only need the parameters).
+const void* stepDrawChain(DrawChainCursor& cursor, int level)
+{
+    switch (level) {
+    case 1:
+        cursor.model = cursor.node ? cursor.node->getDrawModel() : nullptr;
+        if (cursor.model) {
+            const char* world = reinterpret_cast<const char*>(cursor.node->getDrawWorldMatrix().data());
+            __builtin_prefetch(world);
+            __builtin_prefetch(world + sizeof(QxMatrix4f) - 1);
+        }
+        return cursor.model;
+    case 2:
+        return cursor.model && !cursor.model->getRenderBatches().empty() ? cursor.model->getRenderBatches().data()
+                                                                         : nullptr;
+    case 3:
+        cursor.batch = cursor.model && !cursor.model->getRenderBatches().empty()
+                           ? cursor.model->getRenderBatches().back().get()
+                           : nullptr;
+        return cursor.batch;
+    case 4:
+        cursor.technique = cursor.batch ? cursor.batch->getTechnique() : nullptr;
+        if (cursor.batch && cursor.batch->getRealised())
+            __builtin_prefetch(cursor.batch->getRealised());
+        return cursor.technique;
+    case 5:
+        return cursor.technique && !cursor.technique->getPassStateSets().empty()
+                   ? cursor.technique->getPassStateSets().data()
+                   : nullptr;
+    case 6:
+        cursor.stateSet = cursor.technique && !cursor.technique->getPassStateSets().empty()
+                              ? cursor.technique->getPassStateSets().front().get()
+                              : nullptr;
+        return cursor.stateSet;
+    case 7:
+        cursor.parameters = cursor.stateSet ? cursor.stateSet->getShaderParameters() : nullptr;
+        if (cursor.stateSet && cursor.stateSet->getRealised())
+            __builtin_prefetch(cursor.stateSet->getRealised());
+        return cursor.parameters;
+    case 8:
+        return cursor.parameters && !cursor.parameters->getRefreshList().empty()
+                   ? cursor.parameters->getRefreshList().data()
+                   : nullptr;
+    case 9:
+        cursor.value = cursor.parameters && !cursor.parameters->getRefreshList().empty()
+                           ? cursor.parameters->getRefreshList().front()
+                           : nullptr;
+        return cursor.value;
+    case 10:
+        return cursor.value ? cursor.value->getData() : nullptr;
+    case 11:
+        cursor.sampler = cursor.parameters && cursor.parameters->getSamplerCount() > 0
+                             ? cursor.parameters->getSampler(0)
+                             : nullptr;
+        return cursor.sampler;
+    case 12:
+        return cursor.sampler ? cursor.sampler->getTexture() : nullptr;
+    default:
+        if (cursor.node) {
+            // A visual keeps what the draw reads of it (its model, its world transform) past its first line.
+            const char* node = reinterpret_cast<const char*>(cursor.node);
+            __builtin_prefetch(node + 64);
+            __builtin_prefetch(node + 128);
+        }
+        return cursor.node;
     }
-    const QxTextureSampler* sampler = parameters->getSamplerCount() > 0 ? parameters->getSampler(0) : nullptr;
-    if (level == 11 || !sampler)
-        return sampler;
-    return sampler->getTexture();
 }
 
 } // namespace
@@ -455,18 +501,28 @@ void QxRenderer::renderLists(const std::vector<QxRefPtr<QxRenderNode>>& nodes)
 {
     // A frame draws tens of thousands of nodes whose objects lie scattered in memory, and each draw walks a
     // chain of them, every step waiting for the one before to come from memory. Fetching the chain of the
-    // nodes a few places ahead, one level further for each place nearer, lets those waits overlap.
-    constexpr std::size_t mscPlacesPerLevel = 2;
-    const std::size_t count = nodes.size();
-    for (std::size_t i = 0; i < count; ++i) {
+    // nodes a few places ahead, one level further for each place nearer, lets those waits overlap. The
+    // fetches start before the first draw, so that the first nodes are fetched as far as the others.
+    constexpr std::ptrdiff_t mscPlacesPerLevel = 2;
+    constexpr std::ptrdiff_t mscLead = mscPlacesPerLevel * mscDrawChainLevels;
+    // One cursor per node in flight: more slots than places ahead, a power of two.
+    constexpr std::size_t mscSlots = 32;
+    static_assert(mscSlots > std::size_t(mscLead));
+    DrawChainCursor cursors[mscSlots];
+    const auto count = static_cast<std::ptrdiff_t>(nodes.size());
+    for (std::ptrdiff_t i = -mscLead; i < count; ++i) {
         for (int level = 0; level < mscDrawChainLevels; ++level) {
-            const std::size_t ahead = i + mscPlacesPerLevel * std::size_t(mscDrawChainLevels - level);
-            if (ahead >= count)
+            const std::ptrdiff_t ahead = i + mscPlacesPerLevel * (mscDrawChainLevels - level);
+            if (ahead < 0 || ahead >= count)
                 continue;
-            if (const void* link = drawChainLink(nodes[ahead].get(), level))
+            DrawChainCursor& cursor = cursors[std::size_t(ahead) % mscSlots];
+            if (level == 0)
+                cursor = DrawChainCursor{nodes[std::size_t(ahead)].get()};
+            if (const void* link = stepDrawChain(cursor, level))
                 __builtin_prefetch(link);
         }
-        renderList(nodes[i].get());
+        if (i >= 0)
+            renderList(nodes[std::size_t(i)].get());
     }
 }
 
