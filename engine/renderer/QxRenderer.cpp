@@ -405,14 +405,14 @@ void refreshPerDraw(const QxShaderParameters* parameters, const QxGeometry* geom
             value->update(geometry, camera);
 }
 
-// The objects a draw of a node reads, one per level, each reached through the one before: the node, its
-// model, the model's batch list, its last batch (drawn first), the batch's technique, the technique's pass
-// list, the first pass, its shader parameters, their refresh list, the first value refreshed and its
-// storage, the parameters' first sampler and its texture. Alongside, the objects the draw reads beside the
-// chain: the node's further lines, its world matrix, and the back-end objects of the batch and of the pass. A
-// cursor holds how far one node's chain has been fetched, so that each level costs one step from the level
-// before instead of a walk from the node.
-constexpr int mscDrawChainLevels = 13;
+// The objects a draw of a node reads, one level after another, each reached through the one before: the
+// node (with its world matrix), its model, the model's batch list, its last batch (drawn first) and that
+// batch's back-end object, the batch's technique, the technique's pass list, the first pass and its back-end
+// object, the pass's shader parameters, their refresh list and sampler slots, the first value refreshed and
+// the first sampler, and the value's storage and the sampler's texture. A cursor holds how far one node's
+// chain has been fetched, so that each level costs one step from the level before instead of a walk from the
+// node.
+constexpr int mscDrawChainLevels = 11;
 
 struct DrawChainCursor
 {
@@ -426,72 +426,95 @@ struct DrawChainCursor
     const QxTextureSampler* sampler = nullptr;
 };
 
-// Takes the cursor from the level before to `level` and returns the object of that level, null where the
-// chain stops (every level after a stop is null too, except that the samplers only need the parameters).
-const void* stepDrawChain(DrawChainCursor& cursor, int level)
+// Every line of an object of `bytes` bytes; the members a draw reads often lie past the first.
+void prefetchObject(const void* object, std::size_t bytes)
+{
+    const char* begin = static_cast<const char*>(object);
+    for (std::size_t offset = 0; offset < bytes; offset += 64)
+        __builtin_prefetch(begin + offset);
+    __builtin_prefetch(begin + bytes - 1);
+}
+
+template <class T> void prefetchObject(const T* object)
+{
+    if (object)
+        prefetchObject(object, sizeof(T));
+}
+
+// Takes the cursor from the level before to `level` and fetches the objects of that level. False where the
+// chain stops.
+bool stepDrawChain(DrawChainCursor& cursor, int level)
 {
     switch (level) {
-    case 1:
-        cursor.model = cursor.node ? cursor.node->getDrawModel() : nullptr;
-        if (cursor.model) {
-            const char* world = reinterpret_cast<const char*>(cursor.node->getDrawWorldMatrix().data());
-            __builtin_prefetch(world);
-            __builtin_prefetch(world + sizeof(QxMatrix4f) - 1);
-        }
-        return cursor.model;
+    case 0:
+        // A visual keeps what the draw reads of it (its model, its world transform) in its first three lines.
+        if (!cursor.node)
+            return false;
+        prefetchObject(cursor.node, 3 * 64);
+        return true;
+    case 1: {
+        cursor.model = cursor.node->getDrawModel();
+        if (!cursor.model)
+            return false;
+        prefetchObject(cursor.model);
+        const char* world = reinterpret_cast<const char*>(cursor.node->getDrawWorldMatrix().data());
+        __builtin_prefetch(world);
+        __builtin_prefetch(world + sizeof(QxMatrix4f) - 1);
+        return true;
+    }
     case 2:
-        return cursor.model && !cursor.model->getRenderBatches().empty() ? cursor.model->getRenderBatches().data()
-                                                                         : nullptr;
+        if (cursor.model->getRenderBatches().empty())
+            return false;
+        __builtin_prefetch(&cursor.model->getRenderBatches().back());
+        return true;
     case 3:
-        cursor.batch = cursor.model && !cursor.model->getRenderBatches().empty()
-                           ? cursor.model->getRenderBatches().back().get()
-                           : nullptr;
+        cursor.batch = cursor.model->getRenderBatches().back().get();
+        prefetchObject(cursor.batch);
         return cursor.batch;
     case 4:
-        cursor.technique = cursor.batch ? cursor.batch->getTechnique() : nullptr;
-        if (cursor.batch && cursor.batch->getRealised())
-            __builtin_prefetch(cursor.batch->getRealised());
+        cursor.technique = cursor.batch->getTechnique();
+        if (const QxGraphicsObject* realised = cursor.batch->getRealised())
+            __builtin_prefetch(realised);
+        prefetchObject(cursor.technique);
         return cursor.technique;
     case 5:
-        return cursor.technique && !cursor.technique->getPassStateSets().empty()
-                   ? cursor.technique->getPassStateSets().data()
-                   : nullptr;
+        if (cursor.technique->getPassStateSets().empty())
+            return false;
+        __builtin_prefetch(cursor.technique->getPassStateSets().data());
+        return true;
     case 6:
-        cursor.stateSet = cursor.technique && !cursor.technique->getPassStateSets().empty()
-                              ? cursor.technique->getPassStateSets().front().get()
-                              : nullptr;
+        cursor.stateSet = cursor.technique->getPassStateSets().front().get();
+        prefetchObject(cursor.stateSet);
         return cursor.stateSet;
     case 7:
-        cursor.parameters = cursor.stateSet ? cursor.stateSet->getShaderParameters() : nullptr;
-        if (cursor.stateSet && cursor.stateSet->getRealised())
-            __builtin_prefetch(cursor.stateSet->getRealised());
+        cursor.parameters = cursor.stateSet->getShaderParameters();
+        if (const QxGraphicsObject* realised = cursor.stateSet->getRealised())
+            __builtin_prefetch(realised);
+        prefetchObject(cursor.parameters);
         return cursor.parameters;
     case 8:
-        return cursor.parameters && !cursor.parameters->getRefreshList().empty()
-                   ? cursor.parameters->getRefreshList().data()
-                   : nullptr;
+        if (!cursor.parameters->getRefreshList().empty())
+            __builtin_prefetch(cursor.parameters->getRefreshList().data());
+        if (cursor.parameters->getSamplerCount() > 0)
+            __builtin_prefetch(cursor.parameters->getOwnSamplerSlots());
+        return true;
     case 9:
-        cursor.value = cursor.parameters && !cursor.parameters->getRefreshList().empty()
-                           ? cursor.parameters->getRefreshList().front()
-                           : nullptr;
-        return cursor.value;
-    case 10:
-        return cursor.value ? cursor.value->getData() : nullptr;
-    case 11:
-        cursor.sampler = cursor.parameters && cursor.parameters->getSamplerCount() > 0
-                             ? cursor.parameters->getSampler(0)
-                             : nullptr;
-        return cursor.sampler;
-    case 12:
-        return cursor.sampler ? cursor.sampler->getTexture() : nullptr;
+        cursor.value =
+            cursor.parameters->getRefreshList().empty() ? nullptr : cursor.parameters->getRefreshList().front();
+        cursor.sampler = cursor.parameters->getSamplerCount() > 0 ? cursor.parameters->getSampler(0) : nullptr;
+        if (cursor.value)
+            __builtin_prefetch(cursor.value);
+        prefetchObject(cursor.sampler);
+        return cursor.value || cursor.sampler;
     default:
-        if (cursor.node) {
-            // A visual keeps what the draw reads of it (its model, its world transform) past its first line.
-            const char* node = reinterpret_cast<const char*>(cursor.node);
-            __builtin_prefetch(node + 64);
-            __builtin_prefetch(node + 128);
+        if (cursor.value)
+            __builtin_prefetch(cursor.value->getData());
+        if (const QxGraphicsTexture* texture = cursor.sampler ? cursor.sampler->getTexture() : nullptr) {
+            // A texture's back-end object is kept by the kind of texture, just past what all textures share.
+            __builtin_prefetch(texture);
+            __builtin_prefetch(reinterpret_cast<const char*>(texture) + sizeof(QxGraphicsTexture));
         }
-        return cursor.node;
+        return false;
     }
 }
 
@@ -518,8 +541,10 @@ void QxRenderer::renderLists(const std::vector<QxRefPtr<QxRenderNode>>& nodes)
             DrawChainCursor& cursor = cursors[std::size_t(ahead) % mscSlots];
             if (level == 0)
                 cursor = DrawChainCursor{nodes[std::size_t(ahead)].get()};
-            if (const void* link = stepDrawChain(cursor, level))
-                __builtin_prefetch(link);
+            else if (!cursor.node)
+                continue;
+            if (!stepDrawChain(cursor, level))
+                cursor.node = nullptr;
         }
         if (i >= 0)
             renderList(nodes[std::size_t(i)].get());
