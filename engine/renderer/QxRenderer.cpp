@@ -405,48 +405,117 @@ void refreshPerDraw(const QxShaderParameters* parameters, const QxGeometry* geom
             value->update(geometry, camera);
 }
 
-// The objects a draw of a node reads, one per level, each reached through the one before: the node, its
-// model, the model's batch list, its last batch (drawn first), the batch's technique, the technique's pass
-// list, the first pass, its shader parameters, their refresh list, the first value refreshed and its
-// storage, the parameters' first sampler and its texture. Null where the chain stops.
-constexpr int mscDrawChainLevels = 13;
+// The objects a draw of a node reads, one level after another, each reached through the one before: the
+// node (with its world matrix), its model, the model's batch list, its last batch (drawn first) and that
+// batch's back-end object, the batch's technique, the technique's pass list, the first pass and its back-end
+// object, the pass's shader parameters, their refresh list and sampler slots, the first value refreshed and
+// the first sampler, and the value's storage and the sampler's texture. A cursor holds how far one node's
+// chain has been fetched, so that each level costs one step from the level before instead of a walk from the
+// node.
+constexpr int mscDrawChainLevels = 11;
 
-const void* drawChainLink(const QxRenderNode* node, int level)
+struct DrawChainCursor
 {
-    if (level == 0 || !node)
-        return node;
-    const QxModel* model = node->getDrawModel();
-    if (level == 1 || !model)
-        return model;
-    const auto& batches = model->getRenderBatches();
-    if (level == 2 || batches.empty())
-        return batches.empty() ? nullptr : batches.data();
-    const QxRenderBatch* batch = batches.back().get();
-    if (level == 3 || !batch)
-        return batch;
-    const QxRenderingTechniqueInstance* technique = batch->getTechnique();
-    if (level == 4 || !technique)
-        return technique;
-    const auto& passes = technique->getPassStateSets();
-    if (level == 5 || passes.empty())
-        return passes.empty() ? nullptr : passes.data();
-    const QxStateSet* stateSet = passes.front().get();
-    if (level == 6 || !stateSet)
-        return stateSet;
-    const QxShaderParameters* parameters = stateSet->getShaderParameters();
-    if (level == 7 || !parameters)
-        return parameters;
-    if (level <= 10) {
-        const auto& refreshed = parameters->getRefreshList();
-        if (level == 8 || refreshed.empty())
-            return refreshed.empty() ? nullptr : refreshed.data();
-        const QxShaderValue* value = refreshed.front();
-        return level == 9 || !value ? static_cast<const void*>(value) : value->getData();
+    const QxRenderNode* node = nullptr;
+    const QxModel* model = nullptr;
+    const QxRenderBatch* batch = nullptr;
+    const QxRenderingTechniqueInstance* technique = nullptr;
+    const QxStateSet* stateSet = nullptr;
+    const QxShaderParameters* parameters = nullptr;
+    const QxShaderValue* value = nullptr;
+    const QxTextureSampler* sampler = nullptr;
+};
+
+// Every line of an object of `bytes` bytes; the members a draw reads often lie past the first.
+void prefetchObject(const void* object, std::size_t bytes)
+{
+    const char* begin = static_cast<const char*>(object);
+    for (std::size_t offset = 0; offset < bytes; offset += 64)
+        __builtin_prefetch(begin + offset);
+    __builtin_prefetch(begin + bytes - 1);
+}
+
+template <class T> void prefetchObject(const T* object)
+{
+    if (object)
+        prefetchObject(object, sizeof(T));
+}
+
+// Takes the cursor from the level before to `level` and fetches the objects of that level. False where the
+// chain stops.
+bool stepDrawChain(DrawChainCursor& cursor, int level)
+{
+    switch (level) {
+    case 0:
+        // A visual keeps what the draw reads of it (its model, its world transform) in its first three lines.
+        if (!cursor.node)
+            return false;
+        prefetchObject(cursor.node, 3 * 64);
+        return true;
+    case 1: {
+        cursor.model = cursor.node->getDrawModel();
+        if (!cursor.model)
+            return false;
+        prefetchObject(cursor.model);
+        const char* world = reinterpret_cast<const char*>(cursor.node->getDrawWorldMatrix().data());
+        __builtin_prefetch(world);
+        __builtin_prefetch(world + sizeof(QxMatrix4f) - 1);
+        return true;
     }
-    const QxTextureSampler* sampler = parameters->getSamplerCount() > 0 ? parameters->getSampler(0) : nullptr;
-    if (level == 11 || !sampler)
-        return sampler;
-    return sampler->getTexture();
+    case 2:
+        if (cursor.model->getRenderBatches().empty())
+            return false;
+        __builtin_prefetch(&cursor.model->getRenderBatches().back());
+        return true;
+    case 3:
+        cursor.batch = cursor.model->getRenderBatches().back().get();
+        prefetchObject(cursor.batch);
+        return cursor.batch;
+    case 4:
+        cursor.technique = cursor.batch->getTechnique();
+        if (const QxGraphicsObject* realised = cursor.batch->getRealised())
+            __builtin_prefetch(realised);
+        prefetchObject(cursor.technique);
+        return cursor.technique;
+    case 5:
+        if (cursor.technique->getPassStateSets().empty())
+            return false;
+        __builtin_prefetch(cursor.technique->getPassStateSets().data());
+        return true;
+    case 6:
+        cursor.stateSet = cursor.technique->getPassStateSets().front().get();
+        prefetchObject(cursor.stateSet);
+        return cursor.stateSet;
+    case 7:
+        cursor.parameters = cursor.stateSet->getShaderParameters();
+        if (const QxGraphicsObject* realised = cursor.stateSet->getRealised())
+            __builtin_prefetch(realised);
+        prefetchObject(cursor.parameters);
+        return cursor.parameters;
+    case 8:
+        if (!cursor.parameters->getRefreshList().empty())
+            __builtin_prefetch(cursor.parameters->getRefreshList().data());
+        if (cursor.parameters->getSamplerCount() > 0)
+            __builtin_prefetch(cursor.parameters->getOwnSamplerSlots());
+        return true;
+    case 9:
+        cursor.value =
+            cursor.parameters->getRefreshList().empty() ? nullptr : cursor.parameters->getRefreshList().front();
+        cursor.sampler = cursor.parameters->getSamplerCount() > 0 ? cursor.parameters->getSampler(0) : nullptr;
+        if (cursor.value)
+            __builtin_prefetch(cursor.value);
+        prefetchObject(cursor.sampler);
+        return cursor.value || cursor.sampler;
+    default:
+        if (cursor.value)
+            __builtin_prefetch(cursor.value->getData());
+        if (const QxGraphicsTexture* texture = cursor.sampler ? cursor.sampler->getTexture() : nullptr) {
+            // A texture's back-end object is kept by the kind of texture, just past what all textures share.
+            __builtin_prefetch(texture);
+            __builtin_prefetch(reinterpret_cast<const char*>(texture) + sizeof(QxGraphicsTexture));
+        }
+        return false;
+    }
 }
 
 } // namespace
@@ -455,18 +524,30 @@ void QxRenderer::renderLists(const std::vector<QxRefPtr<QxRenderNode>>& nodes)
 {
     // A frame draws tens of thousands of nodes whose objects lie scattered in memory, and each draw walks a
     // chain of them, every step waiting for the one before to come from memory. Fetching the chain of the
-    // nodes a few places ahead, one level further for each place nearer, lets those waits overlap.
-    constexpr std::size_t mscPlacesPerLevel = 2;
-    const std::size_t count = nodes.size();
-    for (std::size_t i = 0; i < count; ++i) {
+    // nodes a few places ahead, one level further for each place nearer, lets those waits overlap. The
+    // fetches start before the first draw, so that the first nodes are fetched as far as the others.
+    constexpr std::ptrdiff_t mscPlacesPerLevel = 2;
+    constexpr std::ptrdiff_t mscLead = mscPlacesPerLevel * mscDrawChainLevels;
+    // One cursor per node in flight: more slots than places ahead, a power of two.
+    constexpr std::size_t mscSlots = 32;
+    static_assert(mscSlots > std::size_t(mscLead));
+    DrawChainCursor cursors[mscSlots];
+    const auto count = static_cast<std::ptrdiff_t>(nodes.size());
+    for (std::ptrdiff_t i = -mscLead; i < count; ++i) {
         for (int level = 0; level < mscDrawChainLevels; ++level) {
-            const std::size_t ahead = i + mscPlacesPerLevel * std::size_t(mscDrawChainLevels - level);
-            if (ahead >= count)
+            const std::ptrdiff_t ahead = i + mscPlacesPerLevel * (mscDrawChainLevels - level);
+            if (ahead < 0 || ahead >= count)
                 continue;
-            if (const void* link = drawChainLink(nodes[ahead].get(), level))
-                __builtin_prefetch(link);
+            DrawChainCursor& cursor = cursors[std::size_t(ahead) % mscSlots];
+            if (level == 0)
+                cursor = DrawChainCursor{nodes[std::size_t(ahead)].get()};
+            else if (!cursor.node)
+                continue;
+            if (!stepDrawChain(cursor, level))
+                cursor.node = nullptr;
         }
-        renderList(nodes[i].get());
+        if (i >= 0)
+            renderList(nodes[std::size_t(i)].get());
     }
 }
 

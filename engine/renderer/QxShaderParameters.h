@@ -60,6 +60,8 @@ public:
     int getSamplerIndex(const std::string& name) const;
     // Defines the sampler of a unit; a unit outside the count is ignored.
     void setSampler(int unit, const std::string& name, QxTextureSampler* sampler);
+    // Where the set keeps the samplers it holds itself (getSamplerCount() slots), for fetching ahead of a draw.
+    const void* getOwnSamplerSlots() const { return mSamplers.data(); }
     // The sampler this set holds itself, null when it takes the parent's.
     QxTextureSampler* getOwnSampler(int unit) const;
     // The sampler used for drawing: the first one held walking up from this set; null when none holds one.

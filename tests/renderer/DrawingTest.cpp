@@ -89,6 +89,71 @@ TEST(Drawing, AVisualIsDrawnFromItsLastBatchToItsFirstEachPassAfterItsRefresh)
     EXPECT_EQ(renderer.lines({"renderItem", "drawGeometry", "enable"}), Log{"renderItem hollow"});
 }
 
+// The renderer fetches the objects of the nodes ahead while it draws: whatever those nodes hold, and however
+// long the list (shorter than the look-ahead, or many times it), the list draws as its nodes drawn one by one.
+TEST(Drawing, AListIsDrawnAsItsNodesOneByOneWhateverTheyHold)
+{
+    QxRecordingRenderer renderer;
+    QxRefPtr<LoggedValue> refreshed(new LoggedValue(renderer));
+    QxRefPtr<QxRenderingTechnique> sampling = technique("sampling", {{1}}, refreshed.get());
+    QxRefPtr<QxRenderingTechnique> twoPasses = technique("two", {{}, {}}, refreshed.get());
+    QxRefPtr<QxRenderingTechnique> plain = technique("plain", {{2}});
+    QxRefPtr<QxRenderingTechnique> noPass(new QxRenderingTechnique(0, "none"));
+    QxRefPtr<QxRenderingTechnique> bare(new QxRenderingTechnique(1, "bare"));
+    bare->setPassStateSet(0, QxRefPtr<QxStateSet>(new QxStateSet()).get());
+    QxRefPtr<QxGeometry> geometry = triangle();
+    QxRefPtr<QxTexture2D> texture = QxTexture2D::createColorTexture(1, 0, 0, 1);
+
+    // One node of each kind, in turn: a full chain (a sampled texture, two passes), batches ending with none
+    // or with one without technique, a technique without passes or whose pass has no parameters, a model
+    // without batches, a visual without model, no node at all.
+    auto make = [&](int kind) -> QxRefPtr<QxVisual> {
+        const std::string name = "n" + std::to_string(kind);
+        switch (kind) {
+        case 0: {
+            QxRefPtr<QxRenderBatch> sampled = batch(geometry.get(), sampling.get());
+            sampled->getTechnique()->getPassStateSet(0)->getShaderParameters()->editSampler(0)->setTexture(
+                texture.get());
+            return visual(name, {batch(geometry.get(), twoPasses.get()), sampled});
+        }
+        case 1:
+            return visual(name, {batch(geometry.get(), plain.get()), nullptr});
+        case 2:
+            return visual(name, {batch(geometry.get(), sampling.get()), batch(geometry.get(), nullptr)});
+        case 3:
+            return visual(name, {batch(geometry.get(), noPass.get())});
+        case 4:
+            return visual(name, {batch(geometry.get(), bare.get())});
+        case 5:
+            return visual(name, {});
+        case 6:
+            return QxRefPtr<QxVisual>(new QxVisual());
+        default:
+            return nullptr;
+        }
+    };
+    constexpr int kinds = 8;
+    for (const size_t length : {size_t(0), size_t(1), size_t(5), size_t(21), size_t(23), size_t(100)}) {
+        SCOPED_TRACE(length);
+        std::vector<QxRefPtr<QxRenderNode>> nodes;
+        for (size_t i = 0; i < length; ++i)
+            nodes.emplace_back(make(int(i % kinds)).get());
+        // Realised once first, so that both records hold the same draws.
+        for (const QxRefPtr<QxRenderNode>& node : nodes)
+            renderer.renderList(node.get());
+        renderer.clear();
+        for (const QxRefPtr<QxRenderNode>& node : nodes)
+            renderer.renderList(node.get());
+        const Log oneByOne = renderer.mLog;
+        renderer.clear();
+        renderer.renderLists(nodes);
+        EXPECT_EQ(renderer.mLog, oneByOne);
+        EXPECT_EQ(renderer.lines({"renderList"}).size(), length);
+        EXPECT_EQ(renderer.lines({"drawGeometry"}).empty(), length == 0);
+        renderer.clear();
+    }
+}
+
 // A program-less single pass draws without shaders; whatever the flag was before, it is again afterwards.
 TEST(Drawing, UseShadersIsSwitchedOffOnlyForProgramLessSinglePassesAndRestoredAfterwards)
 {
