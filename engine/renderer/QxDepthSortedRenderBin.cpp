@@ -28,6 +28,16 @@ std::uint64_t sortKeyOf(const QxDepthSortedRenderBin::QxRenderBinItem& item)
     return (std::uint64_t(zIndex) << 32) | orderedBits(item.mDepth);
 }
 
+// How many items ahead the loops over a frame's items ask for the visual's first line (its count, and what
+// the z-index is read through): the visuals lie scattered in memory, the items in order.
+constexpr std::size_t mscFetchAhead = 16;
+
+void fetchVisual(const std::vector<QxDepthSortedRenderBin::QxRenderBinItem>& items, std::size_t index)
+{
+    if (index < items.size())
+        __builtin_prefetch(items[index].mVisual.get());
+}
+
 } // namespace
 
 QxRenderBin* QxDepthSortedRenderBin::createFrontToBack()
@@ -64,8 +74,11 @@ void QxDepthSortedRenderBin::add(QxRenderNode* visual, const QxRenderCamera* cam
 
 void QxDepthSortedRenderBin::reset()
 {
-    while (!mItems.empty())
+    while (!mItems.empty()) {
+        if (mItems.size() > mscFetchAhead)
+            __builtin_prefetch(mItems[mItems.size() - 1 - mscFetchAhead].mVisual.get());
         mItems.pop_back();
+    }
 }
 
 void QxDepthSortedRenderBin::sort()
@@ -77,6 +90,7 @@ void QxDepthSortedRenderBin::sort()
     mKeys.reserve(mItems.size());
     const bool backToFront = mSortMode == eBackToFront;
     for (std::size_t i = 0; i < mItems.size(); ++i) {
+        fetchVisual(mItems, i + mscFetchAhead);
         const std::uint64_t key = sortKeyOf(mItems[i]);
         mKeys.push_back({backToFront ? ~key : key, std::uint32_t(i)});
     }
@@ -92,8 +106,10 @@ void QxDepthSortedRenderBin::sort()
 void QxDepthSortedRenderBin::draw(QxDrawList& drawList)
 {
     sort();
-    for (const QxRenderBinItem& item : mItems)
-        drawList.append(item.mVisual.get());
+    for (std::size_t i = 0; i < mItems.size(); ++i) {
+        fetchVisual(mItems, i + mscFetchAhead);
+        drawList.append(mItems[i].mVisual.get());
+    }
 }
 
 void QxDepthSortedRenderBin::forEach(const std::function<void(QxRenderNode&)>& function)
