@@ -411,7 +411,9 @@ void refreshPerDraw(const QxShaderParameters* parameters, const QxGeometry* geom
 // object, the pass's shader parameters, their refresh list and sampler slots, the first value refreshed and
 // the first sampler, and the value's storage and the sampler's texture. A cursor holds how far one node's
 // chain has been fetched, so that each level costs one step from the level before instead of a walk from the
-// node.
+// node. The pointers a cursor keeps stay valid over the few draws it runs ahead: the nodes are held by the
+// list, and nothing a draw runs changes another node's chain (per-draw values write only their own storage,
+// realising makes back-end objects and frees none of the data model's).
 constexpr int mscDrawChainLevels = 11;
 
 struct DrawChainCursor
