@@ -138,15 +138,20 @@ TEST(OverlayList, AutoScalingARangeThatCannotScaleReturns)
         EXPECT_EXIT(
             {
                 alarm(10);
-                GraphFixture fixture;
-                QxOverlayList list(fixture.configured.viewer, fixture.statistics);
-                list.addFloatGraph(Record::eFPS, c.range, scWhite, true);
-                for (float sample : c.samples) {
-                    fixture.statistics.setFloat(Record::eFPS, sample);
-                    list.update();
+                bool passed = false;
+                {
+                    // Scoped so the fixture's temporary folder goes before _Exit, which runs no destructor.
+                    GraphFixture fixture;
+                    QxOverlayList list(fixture.configured.viewer, fixture.statistics);
+                    list.addFloatGraph(Record::eFPS, c.range, scWhite, true);
+                    for (float sample : c.samples) {
+                        fixture.statistics.setFloat(Record::eFPS, sample);
+                        list.update();
+                    }
+                    const QxOverlayList::Graph& graph = list.getGraph(0);
+                    passed = graph.mRange == c.expected && std::isfinite(fixture.scale(graph));
                 }
-                const QxOverlayList::Graph& graph = list.getGraph(0);
-                std::_Exit(graph.mRange == c.expected && std::isfinite(fixture.scale(graph)) ? 0 : 1);
+                std::_Exit(passed ? 0 : 1);
             },
             testing::ExitedWithCode(0), "")
             << c.name;
