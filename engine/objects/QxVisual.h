@@ -33,13 +33,11 @@ public:
     QxModel* getModel() const { return mModel.get(); }
     // Callers follow a model change with setLocalBoundDirty(true, true).
     void setModel(QxModel* model);
-    std::int32_t getZIndex() const { return mZIndex; }
-    void setZIndex(std::int32_t zIndex) { mZIndex = zIndex; }
+    std::int32_t getZIndex() const { return getDrawZIndex(); }
+    void setZIndex(std::int32_t zIndex) { setDrawZIndex(zIndex); }
 
     QxModel* getDrawModel() const override { return mModel.get(); }
-    std::int32_t getDrawZIndex() const override { return mZIndex; }
 
 private:
     QxRefPtr<QxModel> mModel;
-    std::int32_t mZIndex = 0;
 };

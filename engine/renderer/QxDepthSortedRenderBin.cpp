@@ -24,12 +24,12 @@ std::uint32_t orderedBits(float value)
 // Ordered as (z-index, depth) in ascending order.
 std::uint64_t sortKeyOf(const QxDepthSortedRenderBin::QxRenderBinItem& item)
 {
-    const std::uint32_t zIndex = std::uint32_t(item.mVisual->getDrawZIndex()) ^ 0x80000000u;
+    const std::uint32_t zIndex = std::uint32_t(item.mZIndex) ^ 0x80000000u;
     return (std::uint64_t(zIndex) << 32) | orderedBits(item.mDepth);
 }
 
-// How many items ahead the loops over a frame's items ask for the visual's first line (its count, and what
-// the z-index is read through): the visuals lie scattered in memory, the items in order.
+// How many items ahead the loops over a frame's items ask for the visual's first line (its count and its
+// z-index): the visuals lie scattered in memory, the items in order.
 constexpr std::size_t mscFetchAhead = 16;
 
 void fetchVisual(const std::vector<QxDepthSortedRenderBin::QxRenderBinItem>& items, std::size_t index)
@@ -69,7 +69,9 @@ void QxDepthSortedRenderBin::add(QxRenderNode* visual, const QxRenderCamera* cam
         if (std::isnan(depth))
             depth = 0.0f;
     }
-    mItems.push_back({QxRefPtr<QxRenderNode>(visual), depth});
+    if (mItems.empty())
+        mZIndexGeneration = QxRenderNode::getZIndexGeneration();
+    mItems.push_back({QxRefPtr<QxRenderNode>(visual), depth, visual->getDrawZIndex()});
 }
 
 void QxDepthSortedRenderBin::reset()
@@ -86,11 +88,19 @@ void QxDepthSortedRenderBin::sort()
     // The z-indices read once per item rather than once per comparison, and light records moved instead of
     // the items. Each comparison answers as one of the pairs of the items would, so the sort puts items of
     // equal keys in the same order as sorting the items themselves did.
+    // The z-indices are taken as the cull adds the visuals, while it has them at hand; the visuals, scattered
+    // in memory, are read again only when a z-index was set since, which a frame's cull and draw never do.
+    if (QxRenderNode::getZIndexGeneration() != mZIndexGeneration) {
+        for (std::size_t i = 0; i < mItems.size(); ++i) {
+            fetchVisual(mItems, i + mscFetchAhead);
+            mItems[i].mZIndex = mItems[i].mVisual->getDrawZIndex();
+        }
+        mZIndexGeneration = QxRenderNode::getZIndexGeneration();
+    }
     mKeys.clear();
     mKeys.reserve(mItems.size());
     const bool backToFront = mSortMode == eBackToFront;
     for (std::size_t i = 0; i < mItems.size(); ++i) {
-        fetchVisual(mItems, i + mscFetchAhead);
         const std::uint64_t key = sortKeyOf(mItems[i]);
         mKeys.push_back({backToFront ? ~key : key, std::uint32_t(i)});
     }

@@ -41,6 +41,8 @@ public:
     {
         QxRefPtr<QxRenderNode> mVisual;
         float mDepth;
+        // The visual's z-index as of the last add or sort.
+        std::int32_t mZIndex = 0;
     };
     // In the order of the last sort (or of the cull, before any).
     const std::vector<QxRenderBinItem>& getItems() const { return mItems; }
@@ -57,6 +59,9 @@ private:
 
     SortMode mSortMode;
     std::vector<QxRenderBinItem> mItems;
+    // QxRenderNode::getZIndexGeneration() when the first of the items was added: while it has not moved, the
+    // z-indices the items took are the visuals' own.
+    std::uint64_t mZIndexGeneration = 0;
     // The sort's working storage, kept from frame to frame.
     std::vector<SortKey> mKeys;
     std::vector<QxRenderBinItem> mSorted;

@@ -85,7 +85,6 @@ public:
     const QxMatrix4f& getDrawWorldMatrix() const override;
     QxVec3f getDrawSortCentre() const override;
     QxModel* getDrawModel() const override { return nullptr; }
-    std::int32_t getDrawZIndex() const override { return 0; }
     // What the rendering core's bins and draw list hand back is what the cull gave them: spatials.
     static QxSpatial* fromRenderNode(QxRenderNode* node) { return static_cast<QxSpatial*>(node); }
 

@@ -208,6 +208,45 @@ TEST(DepthSortedRenderBin, EqualKeysComeOutAsSortingTheItemsByTheirKeysDoes)
     }
 }
 
+// Unlike depths, z-indices count as they are when the bin sorts: set after the visuals were added, between
+// a draw and the picking that follows it, or between two adds.
+TEST(DepthSortedRenderBin, ZIndicesAreThoseOfTheVisualsWhenTheBinSorts)
+{
+    CameraAtOrigin view;
+    QxRefPtr<QxDepthSortedRenderBin> bin(new QxDepthSortedRenderBin(QxDepthSortedRenderBin::eBackToFront));
+    QxRefPtr<QxVisual> near = visualAt("near", QxVec3f(0, 0, -5));
+    QxRefPtr<QxVisual> far = visualAt("far", QxVec3f(0, 0, -50));
+    QxRefPtr<QxVisual> mid = visualAt("mid", QxVec3f(0, 0, -20));
+    bin->add(near.get(), &view.camera);
+    bin->add(far.get(), &view.camera);
+
+    near->setZIndex(1);
+    QxDrawList queue;
+    bin->draw(queue);
+    EXPECT_EQ(namesOf(queue), (Names{"near", "far"})) << "set after the adds";
+
+    far->setZIndex(2);
+    EXPECT_EQ(namesOf(*bin), (Names{"far", "near"})) << "set after the draw, before the picking";
+
+    // Set on a visual already in the bin, then another added: the later add does not make the earlier
+    // z-index hold.
+    near->setZIndex(4);
+    mid->setZIndex(3);
+    bin->add(mid.get(), &view.camera);
+    queue.clear();
+    bin->draw(queue);
+    EXPECT_EQ(namesOf(queue), (Names{"near", "mid", "far"})) << "set between two adds";
+
+    bin->reset();
+    near->setZIndex(0);
+    bin->add(near.get(), &view.camera);
+    bin->add(far.get(), &view.camera);
+    far->setZIndex(0);
+    queue.clear();
+    bin->draw(queue);
+    EXPECT_EQ(namesOf(queue), (Names{"far", "near"})) << "after a reset";
+}
+
 TEST(DepthSortedRenderBin, DepthIsTakenWhenAddedAlongTheCameraDirection)
 {
     QxCamera2 camera(true);
