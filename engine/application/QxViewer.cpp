@@ -129,6 +129,7 @@ QxViewer::QxViewer(int rendererCode, void* surface) : mRendererCode(rendererCode
     mRenderLists = std::make_unique<QxDrawList>();
     mPreCullVisitor = new QxTransformUpdateVisitor(*mTagMap, false);
     mBoundsVisitor = new QxUpdateVisitor(*mTagMap, mCamera.get());
+    setChildBatchesEnabled(true);
     mCullVisitor = new QxCullVisitor(mRenderBins.get(), *mTagMap, mCamera.get(), mRenderLists.get());
 
     mArchiveManager = std::make_unique<QxArchiveManager>(mTagMap.get(), this, 2);
@@ -614,6 +615,12 @@ bool QxViewer::getLoadingStatus(int& pendingTasks, int& queuedRequests, int& loa
     if (pendingTasks != 0 || queuedRequests != 0 || loadedObjects != 0 || busyThreads != 0)
         return false;
     return !mSceneRoot->isWorldBoundDirty();
+}
+
+void QxViewer::setChildBatchesEnabled(bool enabled)
+{
+    mPreCullVisitor->setUsesBatches(enabled);
+    mBoundsVisitor->setUsesBatches(enabled);
 }
 
 bool QxViewer::update()

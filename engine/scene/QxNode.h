@@ -6,7 +6,8 @@
 
 // Group node: an ordered list of children (an entry may be null) whose bounds make the group's. A node is
 // in at most one group: adding or inserting a node that has a parent is refused, and replacing an entry
-// takes the new child out of its previous group first.
+// takes the new child out of its previous group first. A child the group lets go is no longer batched
+// (QxSpatial::isBatched): only its group's batch walks a batched node.
 class QxNode : public QxSpatial
 {
     QX_DECLARE_CLASS_TYPE(QxNode)

@@ -11,6 +11,7 @@
 #include "renderer/QxRenderContext.h"
 #include "scene/QxBound.h"
 #include "scene/QxBoundingBox.h"
+#include "scene/QxChildBatch.h"
 #include "scene/QxNode.h"
 #include "scene/QxNodeVisitor.h"
 #include "scene/QxSpatialCallback.h"
@@ -74,6 +75,7 @@ struct QxSpatial::Extras
     std::vector<QxRefPtr<QxSpatialCallback>> mPendingCallbackAdditions;
     std::map<std::string, QxRefPtr<QxAnimationTarget>> mAnimatables;
     QxEngine::QxSpatialPrivate* mPrivate = nullptr;
+    QxRefPtr<QxChildBatch> mChildBatch;
 };
 
 struct QxSpatial::BoundCallbackRun
@@ -154,6 +156,19 @@ void QxSpatial::setPrivate(QxEngine::QxSpatialPrivate* spatialPrivate)
 {
     if (mExtras || spatialPrivate)
         editExtras().mPrivate = spatialPrivate;
+}
+
+QxChildBatch* QxSpatial::getChildBatch() const
+{
+    return mHasChildBatch ? mExtras->mChildBatch.get() : nullptr;
+}
+
+void QxSpatial::setChildBatch(QxChildBatch* batch)
+{
+    if (!batch && !mExtras)
+        return;
+    editExtras().mChildBatch = batch;
+    mHasChildBatch = batch != nullptr;
 }
 
 const std::string& QxSpatial::getName() const

@@ -12,6 +12,7 @@
 
 class QxAnimationTarget;
 class QxBound;
+class QxChildBatch;
 class QxLOD;
 class QxNode;
 class QxNodeVisitor;
@@ -183,6 +184,15 @@ public:
     // have come). Walks call it for the nodes they will reach soon.
     void prefetchWalkData(int stage) const;
 
+    // Whether the node is walked in both update passes by its group's batch (QxChildBatch) instead of by the
+    // viewer's passes themselves. A group clears it on a child it lets go.
+    bool isBatched() const { return mIsBatched; }
+    void setBatched(bool batched) { mIsBatched = batched; }
+    // The batch the viewer's passes hand this group to when they enter it; null for none. Set once: the
+    // group holds it for its lifetime.
+    QxChildBatch* getChildBatch() const;
+    void setChildBatch(QxChildBatch* batch);
+
     QxRenderContext* getRenderContext() const { return mRenderContext.get(); }
     void setRenderContext(QxRenderContext* context);
     // Creates an empty render context on first use.
@@ -231,6 +241,8 @@ private:
     bool mHasDescendantUpdateWork = true;
     bool mBoundFollowsLocalTransform = true;
     bool mIsLiveSceneRoot = false;
+    bool mIsBatched = false;
+    bool mHasChildBatch = false;
     // One bit per tag value modulo 64 of the tags with a context: every pass asks every node for its cull
     // context, which most nodes do not have although they hold others.
     std::uint64_t mContextBits = 0;

@@ -1,6 +1,7 @@
 #include "scene/QxTransformUpdateVisitor.h"
 
 #include "objects/QxVisual.h"
+#include "scene/QxChildBatch.h"
 #include "scene/QxCullMode.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"
@@ -67,6 +68,14 @@ void QxTransformUpdateVisitor::apply(QxVisual& visual)
 
 bool QxTransformUpdateVisitor::enter(QxNode& node)
 {
+    // Its group's batch walked it when the pass entered the group.
+    if (node.isBatched() && mUsesBatches)
+        return false;
+    return enterUnbatched(node);
+}
+
+bool QxTransformUpdateVisitor::enterUnbatched(QxNode& node)
+{
     if (!mIncludeHidden && qxGetCullMode(node, mCullTag) == eCullHidden)
         return false;
     if (node.isWorldTransformDirty()) {
@@ -75,12 +84,21 @@ bool QxTransformUpdateVisitor::enter(QxNode& node)
             if (child)
                 child->setWorldTransformDirty(true, true);
         node.setDescendantTransformDirty(false, false);
+        runBatch(node);
         return true;
     }
     if (!node.isDescendantTransformDirty() && !node.isBoundDirty())
         return false;
     node.setDescendantTransformDirty(false, false);
+    runBatch(node);
     return true;
+}
+
+void QxTransformUpdateVisitor::runBatch(QxNode& node)
+{
+    if (mUsesBatches)
+        if (QxChildBatch* batch = node.getChildBatch())
+            batch->runTransformPass(node, *this);
 }
 
 void QxTransformUpdateVisitor::leave(QxNode& node)

@@ -2,6 +2,7 @@
 
 #include "objects/QxVisual.h"
 #include "scene/QxBound.h"
+#include "scene/QxChildBatch.h"
 #include "scene/QxCullMode.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"
@@ -84,6 +85,14 @@ void QxUpdateVisitor::updateGroupTransform(QxNode& node)
 
 bool QxUpdateVisitor::enter(QxNode& node)
 {
+    // Its group's batch walked it when the pass entered the group.
+    if (node.isBatched() && mUsesBatches)
+        return false;
+    return enterUnbatched(node);
+}
+
+bool QxUpdateVisitor::enterUnbatched(QxNode& node)
+{
     if (mIdle && isSettled(node, true))
         return false;
     int mode = getCullMode(node);
@@ -110,6 +119,9 @@ bool QxUpdateVisitor::enter(QxNode& node)
         updateGroupTransform(node);
     if (node.isTransformChanged())
         node.setTransformChanged(false);
+    if (mUsesBatches)
+        if (QxChildBatch* batch = node.getChildBatch())
+            batch->runUpdatePass(node, *this);
     return true;
 }
 

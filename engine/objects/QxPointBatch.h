@@ -1,0 +1,40 @@
+#pragma once
+
+#include "scene/QxChildBatch.h"
+
+#include <vector>
+
+class QxNode;
+class QxSpatial;
+
+// The batch of a group that holds points (a layer's host group): walks the group's batched children, each
+// a point's chain (pointNode -> rampNode -> transformersNode -> anchorNode -> layoutNode -> markers), in one
+// loop over the group's children when the viewer's passes enter the group. Each node gets exactly the calls
+// the pass's own depth-first walk would make, in the same order, so the chains end a frame as they would
+// without the batch; what the batch saves is the generic walk's work at every node (collecting the children
+// into the walk's lists, the double dispatch, the look-ahead down chains of first children). It fetches the
+// chains of the points a few places ahead itself, from the group's list. A node that is not a plain group
+// (a switch, a level of detail) is handed to the pass's generic visit, which walks it as it always would.
+//
+// The other children of the group (lines, models) and anything below a point that is not a plain group
+// stay with the passes. The batch only ever walks children of its own group: a point taken out of it loses
+// its batched mark (QxNode clears it). Main thread.
+class QxPointBatch : public QxChildBatch
+{
+public:
+    // The batch of the group, made and installed on first use; null for a group that is not a plain QxNode
+    // (its kind may walk its children its own way).
+    static QxPointBatch* obtain(QxNode& group);
+    // Marks the point's node batched when its parent has a batch (see obtain) and the node is a plain
+    // group; false otherwise, and the node is left to the passes.
+    static bool enlist(QxSpatial& pointNode);
+
+    void runTransformPass(QxNode& group, QxTransformUpdateVisitor& visitor) override;
+    void runUpdatePass(QxNode& group, QxUpdateVisitor& visitor) override;
+
+private:
+    template <class Visitor> void run(QxNode& group, Visitor& visitor);
+
+    // The batched children of the group being walked, gathered before the first is walked.
+    std::vector<QxNode*> mPoints;
+};
