@@ -122,7 +122,7 @@ template <class Visitor> void QxPointBatch::run(QxNode& group, Visitor& visitor)
             if (i + kFetchAhead - level < count)
                 fetchLevel(mPoints[i + kFetchAhead - level], level);
         QxNode& point = *mPoints[i];
-        if (!visitor.enterUnbatched(point))
+        if (!visitor.enter(point))
             continue;
         walkChildren(point, visitor);
         visitor.leave(point);

@@ -299,8 +299,15 @@ void QxNode::updateBound()
     setUpdateBoundDirty(true);
 }
 
-void QxNode::collectChildren(QxNodeVisitor&, std::vector<QxSpatial*>& list)
+void QxNode::collectChildren(QxNodeVisitor& visitor, std::vector<QxSpatial*>& list)
 {
+    // The batched children are the batch's, which the walk ran when it entered this group.
+    if (visitor.usesBatches() && getChildBatch()) {
+        for (const auto& child : mChildren)
+            if (child && !child->isBatched())
+                list.push_back(child.get());
+        return;
+    }
     for (const auto& child : mChildren)
         if (child)
             list.push_back(child.get());

@@ -48,7 +48,8 @@ public:
     QxSpatial* getChild(int index) const;
     const std::vector<QxRefPtr<QxSpatial>>& getChildren() const { return mChildren; }
 
-    // Appends the children the visitor traverses; null entries are skipped.
+    // Appends the children the visitor traverses; null entries are skipped, and so are batched children for
+    // a visitor that uses batches when the group has one.
     virtual void collectChildren(QxNodeVisitor& visitor, std::vector<QxSpatial*>& list);
     virtual bool enter(QxNodeVisitor& visitor);
     virtual void leave(QxNodeVisitor& visitor);

@@ -68,14 +68,6 @@ void QxTransformUpdateVisitor::apply(QxVisual& visual)
 
 bool QxTransformUpdateVisitor::enter(QxNode& node)
 {
-    // Its group's batch walked it when the pass entered the group.
-    if (node.isBatched() && mUsesBatches)
-        return false;
-    return enterUnbatched(node);
-}
-
-bool QxTransformUpdateVisitor::enterUnbatched(QxNode& node)
-{
     if (!mIncludeHidden && qxGetCullMode(node, mCullTag) == eCullHidden)
         return false;
     if (node.isWorldTransformDirty()) {
@@ -96,7 +88,7 @@ bool QxTransformUpdateVisitor::enterUnbatched(QxNode& node)
 
 void QxTransformUpdateVisitor::runBatch(QxNode& node)
 {
-    if (mUsesBatches)
+    if (usesBatches())
         if (QxChildBatch* batch = node.getChildBatch())
             batch->runTransformPass(node, *this);
 }

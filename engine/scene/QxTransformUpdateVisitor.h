@@ -23,12 +23,6 @@ public:
     void leave(QxNode& node) override;
 
     bool getIncludeHidden() const { return mIncludeHidden; }
-    // Whether groups with a batch have it walk their batched children (QxChildBatch): the viewer's own
-    // pass, not the passes other code runs over a part of the scene. Off by default.
-    void setUsesBatches(bool uses) { mUsesBatches = uses; }
-    bool usesBatches() const { return mUsesBatches; }
-    // enter() for a batched node: what its batch calls.
-    bool enterUnbatched(QxNode& node);
 
     // World transform := parent's world transform * local transform (the local transform for a root);
     // then the world-transform flag is cleared and the world bound (with the ancestors') and the update
@@ -47,7 +41,6 @@ private:
 
     QxSpatialTag mCullTag;
     bool mIncludeHidden;
-    bool mUsesBatches = false;
 };
 
 // Other parts of the engine know the transform pass by this name.

@@ -85,14 +85,6 @@ void QxUpdateVisitor::updateGroupTransform(QxNode& node)
 
 bool QxUpdateVisitor::enter(QxNode& node)
 {
-    // Its group's batch walked it when the pass entered the group.
-    if (node.isBatched() && mUsesBatches)
-        return false;
-    return enterUnbatched(node);
-}
-
-bool QxUpdateVisitor::enterUnbatched(QxNode& node)
-{
     if (mIdle && isSettled(node, true))
         return false;
     int mode = getCullMode(node);
@@ -119,7 +111,7 @@ bool QxUpdateVisitor::enterUnbatched(QxNode& node)
         updateGroupTransform(node);
     if (node.isTransformChanged())
         node.setTransformChanged(false);
-    if (mUsesBatches)
+    if (usesBatches())
         if (QxChildBatch* batch = node.getChildBatch())
             batch->runUpdatePass(node, *this);
     return true;

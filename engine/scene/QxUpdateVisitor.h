@@ -32,12 +32,6 @@ public:
     void setIdle(bool idle) { mIdle = idle; }
     bool isIdle() const { return mIdle; }
     int getCullMode(const QxSpatial& spatial) const;
-    // Whether groups with a batch have it walk their batched children (QxChildBatch): the viewer's own
-    // pass, not the passes other code runs over a part of the scene. Off by default.
-    void setUsesBatches(bool uses) { mUsesBatches = uses; }
-    bool usesBatches() const { return mUsesBatches; }
-    // enter() for a batched node: what its batch calls.
-    bool enterUnbatched(QxNode& node);
 
     QxCamera2* getCamera() override { return mCamera; }
 
@@ -63,7 +57,6 @@ private:
     bool mCullingEnabled = true;
     bool mChanged = false;
     bool mIdle = false;
-    bool mUsesBatches = false;
 };
 
 // Other parts of the engine know the update pass by this name.
