@@ -4,44 +4,17 @@
 #include "scene/QxTransformUpdateVisitor.h"
 #include "scene/QxUpdateVisitor.h"
 
+#include <iterator>
 #include <typeinfo>
 
 namespace {
 
-// How many points ahead the walk starts fetching a point's chain, one level deeper at each point it walks.
-constexpr std::size_t kFetchAhead = 6;
-// The levels of a point's chain fetched ahead: the point's node down to its layout node.
-constexpr std::size_t kFetchLevels = 5;
+// How many points ahead of the walk a point's chain is asked from memory.
+constexpr std::size_t kFetchAhead = 3;
 
 bool isPlainGroup(const QxSpatial& spatial)
 {
     return typeid(spatial) == typeid(QxNode);
-}
-
-QxSpatial* firstChild(const QxSpatial* spatial)
-{
-    const QxNode* group = spatial && spatial->isGroup() ? static_cast<const QxNode*>(spatial) : nullptr;
-    if (!group || group->getChildren().empty())
-        return nullptr;
-    return group->getChildren().front().get();
-}
-
-// The level of the chain below `node` (0: the node itself) that the walk reaches `level` points from now
-// is asked from memory: its own lines, what the passes read of it beyond them and its child list. The
-// levels above were asked for at the points before, so reading the way down costs no wait.
-void fetchLevel(const QxSpatial* node, std::size_t level)
-{
-    for (std::size_t down = 0; node && down < level; ++down)
-        node = firstChild(node);
-    if (!node)
-        return;
-    const char* bytes = reinterpret_cast<const char*>(node);
-    for (int line = 0; line < 4; ++line)
-        __builtin_prefetch(bytes + 64 * line);
-    node->prefetchWalkData(0);
-    node->prefetchWalkData(1);
-    if (node->isGroup())
-        __builtin_prefetch(static_cast<const QxNode*>(node)->getChildren().data());
 }
 
 // What the pass's depth-first walk does at the node: a plain group is entered, its children (collected
@@ -107,7 +80,43 @@ bool QxPointBatch::enlist(QxSpatial& pointNode)
     return true;
 }
 
-template <class Visitor> void QxPointBatch::run(QxNode& group, Visitor& visitor)
+void QxPointBatch::prefetch(std::size_t index) const
+{
+    const Fetch& fetch = mFetches[index];
+    if (fetch.mPoint != mPoints[index])
+        return;
+    for (std::uint32_t i = 0; i < fetch.mCount; ++i)
+        __builtin_prefetch(fetch.mAddresses[i]);
+}
+
+void QxPointBatch::recordFetch(std::size_t index)
+{
+    Fetch& fetch = mFetches[index];
+    fetch.mPoint = mPoints[index];
+    std::size_t count = 0;
+    // The chain depth first, as the walk reads it: each node's first lines, its objects, its child list.
+    const QxSpatial* stack[16];
+    std::size_t depth = 0;
+    stack[depth++] = mPoints[index];
+    while (depth != 0 && count < mscFetchCapacity) {
+        const QxSpatial* node = stack[--depth];
+        const char* bytes = reinterpret_cast<const char*>(node);
+        for (int line = 0; line < 4 && count < mscFetchCapacity; ++line)
+            fetch.mAddresses[count++] = bytes + 64 * line;
+        node->collectWalkData(fetch.mAddresses, count, mscFetchCapacity);
+        if (!node->isGroup())
+            continue;
+        const auto& children = static_cast<const QxNode*>(node)->getChildren();
+        if (count < mscFetchCapacity && !children.empty())
+            fetch.mAddresses[count++] = children.data();
+        for (auto child = children.rbegin(); child != children.rend() && depth < std::size(stack); ++child)
+            if (*child)
+                stack[depth++] = child->get();
+    }
+    fetch.mCount = static_cast<std::uint32_t>(count);
+}
+
+template <class Visitor> void QxPointBatch::run(QxNode& group, Visitor& visitor, bool record)
 {
     // Gathered first: the walk of a point must not see the group's list change under it.
     mPoints.clear();
@@ -115,27 +124,30 @@ template <class Visitor> void QxPointBatch::run(QxNode& group, Visitor& visitor)
         if (child && child->isBatched())
             mPoints.push_back(static_cast<QxNode*>(child.get()));
     const std::size_t count = mPoints.size();
+    if (mFetches.size() < count)
+        mFetches.resize(count);
+    for (std::size_t i = 0; i < count && i < kFetchAhead; ++i)
+        prefetch(i);
     for (std::size_t i = 0; i < count; ++i) {
-        // The point kFetchAhead places ahead gets its node asked for, the next nearer one its next level,
-        // and so on: by the time the walk reaches a point, its whole chain has been on its way for a while.
-        for (std::size_t level = 0; level < kFetchLevels; ++level)
-            if (i + kFetchAhead - level < count)
-                fetchLevel(mPoints[i + kFetchAhead - level], level);
+        if (i + kFetchAhead < count)
+            prefetch(i + kFetchAhead);
         QxNode& point = *mPoints[i];
-        if (!visitor.enter(point))
-            continue;
-        walkChildren(point, visitor);
-        visitor.leave(point);
+        if (visitor.enter(point)) {
+            walkChildren(point, visitor);
+            visitor.leave(point);
+        }
+        if (record)
+            recordFetch(i);
     }
     mPoints.clear();
 }
 
 void QxPointBatch::runTransformPass(QxNode& group, QxTransformUpdateVisitor& visitor)
 {
-    run(group, visitor);
+    run(group, visitor, false);
 }
 
 void QxPointBatch::runUpdatePass(QxNode& group, QxUpdateVisitor& visitor)
 {
-    run(group, visitor);
+    run(group, visitor, true);
 }

@@ -2,6 +2,8 @@
 
 #include "scene/QxChildBatch.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 class QxNode;
@@ -33,8 +35,23 @@ public:
     void runUpdatePass(QxNode& group, QxUpdateVisitor& visitor) override;
 
 private:
-    template <class Visitor> void run(QxNode& group, Visitor& visitor);
+    // What a walk of one point's chain read from memory last time: the nodes' lines and the objects they
+    // point to, to be asked for all at once a few points ahead of the walk. Only ever prefetched, never
+    // read through: an address may be stale by the next frame (a marker removed), which costs nothing.
+    static constexpr std::size_t mscFetchCapacity = 61;
+    struct Fetch
+    {
+        const QxNode* mPoint = nullptr;
+        std::uint32_t mCount = 0;
+        const void* mAddresses[mscFetchCapacity];
+    };
+
+    template <class Visitor> void run(QxNode& group, Visitor& visitor, bool record);
+    void prefetch(std::size_t index) const;
+    void recordFetch(std::size_t index);
 
     // The batched children of the group being walked, gathered before the first is walked.
     std::vector<QxNode*> mPoints;
+    // By place among the batched children as last walked.
+    std::vector<Fetch> mFetches;
 };

@@ -578,6 +578,26 @@ void QxSpatial::prefetchWalkData(int stage) const
         __builtin_prefetch(callback.get());
 }
 
+void QxSpatial::collectWalkData(const void** out, std::size_t& count, std::size_t capacity) const
+{
+    const auto add = [&](const void* object) {
+        if (object && count < capacity)
+            out[count++] = object;
+    };
+    add(mWorldTransform.get());
+    add(mLocalTransform.get());
+    add(mWorldBound.get());
+    add(mBound.get());
+    add(mUpdateBound.get());
+    add(mRenderContext.get());
+    add(mUpdateCallbacks.data());
+    add(mUpdateBoundCallbacks.data());
+    for (const auto& callback : mUpdateCallbacks)
+        add(callback.get());
+    for (const auto& callback : mUpdateBoundCallbacks)
+        add(callback.get());
+}
+
 void QxSpatial::setRenderContext(QxRenderContext* context)
 {
     mRenderContext = context;

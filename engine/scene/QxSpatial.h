@@ -183,6 +183,9 @@ public:
     // the objects it points to (stage 0), then the callbacks its lists point to (stage 1, once the lists
     // have come). Walks call it for the nodes they will reach soon.
     void prefetchWalkData(int stage) const;
+    // The addresses prefetchWalkData asks for at both stages, appended to `out` while it has room (`count`
+    // grows, up to `capacity`): for a walk that keeps them to ask for all at once the next time.
+    void collectWalkData(const void** out, std::size_t& count, std::size_t capacity) const;
 
     // Whether the node is walked in both update passes by its group's batch (QxChildBatch) instead of by the
     // viewer's passes themselves. A group clears it on a child it lets go.
