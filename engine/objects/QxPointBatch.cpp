@@ -11,6 +11,9 @@ namespace {
 
 // How many points ahead of the walk a point's chain is asked from memory.
 constexpr std::size_t kFetchAhead = 3;
+// A point's record is taken again at one update pass in this many (and whenever the point at its place
+// changed): a chain's objects rarely move, and taking a record costs a walk of the chain.
+constexpr std::size_t kRecordEvery = 8;
 
 bool isPlainGroup(const QxSpatial& spatial)
 {
@@ -85,8 +88,12 @@ void QxPointBatch::prefetch(std::size_t index) const
     const Fetch& fetch = mFetches[index];
     if (fetch.mPoint != mPoints[index])
         return;
-    for (std::uint32_t i = 0; i < fetch.mCount; ++i)
-        __builtin_prefetch(fetch.mAddresses[i]);
+    for (std::uint32_t i = 0; i < fetch.mCount; ++i) {
+        const char* address = QxSpatial::walkDataAddress(fetch.mEntries[i]);
+        const unsigned lines = QxSpatial::walkDataLines(fetch.mEntries[i]);
+        for (unsigned line = 0; line < lines; ++line)
+            __builtin_prefetch(address + 64 * line);
+    }
 }
 
 void QxPointBatch::recordFetch(std::size_t index)
@@ -100,15 +107,12 @@ void QxPointBatch::recordFetch(std::size_t index)
     stack[depth++] = mPoints[index];
     while (depth != 0 && count < mscFetchCapacity) {
         const QxSpatial* node = stack[--depth];
-        const char* bytes = reinterpret_cast<const char*>(node);
-        for (int line = 0; line < 4 && count < mscFetchCapacity; ++line)
-            fetch.mAddresses[count++] = bytes + 64 * line;
-        node->collectWalkData(fetch.mAddresses, count, mscFetchCapacity);
+        node->collectWalkData(fetch.mEntries, count, mscFetchCapacity);
         if (!node->isGroup())
             continue;
         const auto& children = static_cast<const QxNode*>(node)->getChildren();
         if (count < mscFetchCapacity && !children.empty())
-            fetch.mAddresses[count++] = children.data();
+            fetch.mEntries[count++] = reinterpret_cast<std::uintptr_t>(children.data()) & ~std::uintptr_t(7);
         for (auto child = children.rbegin(); child != children.rend() && depth < std::size(stack); ++child)
             if (*child)
                 stack[depth++] = child->get();
@@ -136,10 +140,12 @@ template <class Visitor> void QxPointBatch::run(QxNode& group, Visitor& visitor,
             walkChildren(point, visitor);
             visitor.leave(point);
         }
-        if (record)
+        if (record && (mFetches[i].mPoint != mPoints[i] || (i + mRecordingRuns) % kRecordEvery == 0))
             recordFetch(i);
     }
     mPoints.clear();
+    if (record)
+        ++mRecordingRuns;
 }
 
 void QxPointBatch::runTransformPass(QxNode& group, QxTransformUpdateVisitor& visitor)

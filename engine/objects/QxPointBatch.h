@@ -13,14 +13,15 @@ class QxSpatial;
 // a point's chain (pointNode -> rampNode -> transformersNode -> anchorNode -> layoutNode -> markers), in one
 // loop over the group's children when the viewer's passes enter the group. Each node gets exactly the calls
 // the pass's own depth-first walk would make, in the same order, so the chains end a frame as they would
-// without the batch; what the batch saves is the generic walk's work at every node (collecting the children
-// into the walk's lists, the double dispatch, the look-ahead down chains of first children). It fetches the
-// chains of the points a few places ahead itself, from the group's list. A node that is not a plain group
-// (a switch, a level of detail) is handed to the pass's generic visit, which walks it as it always would.
+// without the batch. What the batch changes is how the memory is asked for: the passes' time goes into
+// waiting for the scattered objects of each chain (nodes, transforms, bounds, callbacks), which the generic
+// walk can only ask for by following pointers from node to node. The batch keeps, per point, the addresses
+// its last walk of the chain read, and asks for all of them a few points ahead of the walk, at once. A node
+// that is not a plain group (a switch, a level of detail) is handed to the pass's generic visit, which walks
+// it as it always would.
 //
-// The other children of the group (lines, models) and anything below a point that is not a plain group
-// stay with the passes. The batch only ever walks children of its own group: a point taken out of it loses
-// its batched mark (QxNode clears it). Main thread.
+// The other children of the group (lines, models) stay with the passes. The batch only ever walks children
+// of its own group: a point taken out of it loses its batched mark (QxNode clears it). Main thread.
 class QxPointBatch : public QxChildBatch
 {
 public:
@@ -38,12 +39,13 @@ private:
     // What a walk of one point's chain read from memory last time: the nodes' lines and the objects they
     // point to, to be asked for all at once a few points ahead of the walk. Only ever prefetched, never
     // read through: an address may be stale by the next frame (a marker removed), which costs nothing.
-    static constexpr std::size_t mscFetchCapacity = 61;
+    static constexpr std::size_t mscFetchCapacity = 126;
     struct Fetch
     {
         const QxNode* mPoint = nullptr;
         std::uint32_t mCount = 0;
-        const void* mAddresses[mscFetchCapacity];
+        // As QxSpatial::collectWalkData gives them.
+        std::uintptr_t mEntries[mscFetchCapacity];
     };
 
     template <class Visitor> void run(QxNode& group, Visitor& visitor, bool record);
@@ -54,4 +56,6 @@ private:
     std::vector<QxNode*> mPoints;
     // By place among the batched children as last walked.
     std::vector<Fetch> mFetches;
+    // The update passes run so far: which places take their record again.
+    std::size_t mRecordingRuns = 0;
 };

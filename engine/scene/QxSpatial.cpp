@@ -578,24 +578,39 @@ void QxSpatial::prefetchWalkData(int stage) const
         __builtin_prefetch(callback.get());
 }
 
-void QxSpatial::collectWalkData(const void** out, std::size_t& count, std::size_t capacity) const
+void QxSpatial::addWalkData(const void* object, std::size_t bytes, std::uintptr_t* out, std::size_t& count,
+                            std::size_t capacity)
 {
-    const auto add = [&](const void* object) {
-        if (object && count < capacity)
-            out[count++] = object;
+    const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(object);
+    if (!object || count >= capacity || (address & 7u) != 0)
+        return;
+    const std::size_t lines = std::clamp<std::size_t>((bytes + 63) / 64, 1, 8);
+    out[count++] = address | (lines - 1);
+}
+
+void QxSpatial::collectWalkData(std::uintptr_t* out, std::size_t& count, std::size_t capacity) const
+{
+    const auto add = [&](const void* object, std::size_t bytes) {
+        addWalkData(object, bytes, out, count, capacity);
     };
-    add(mWorldTransform.get());
-    add(mLocalTransform.get());
-    add(mWorldBound.get());
-    add(mBound.get());
-    add(mUpdateBound.get());
-    add(mRenderContext.get());
-    add(mUpdateCallbacks.data());
-    add(mUpdateBoundCallbacks.data());
+    // A group's child list follows its spatial part.
+    add(this, sizeof(QxSpatial) + (isGroup() ? 24 : 0));
+    // The transforms' parts and matrix, not the inverse the passes do not read.
+    add(mWorldTransform.get(), 192);
+    add(mLocalTransform.get(), 192);
+    add(mWorldBound.get(), 64);
+    add(mLocalBound.get(), 64);
+    add(mBound.get(), 64);
+    add(mUpdateBound.get(), 64);
+    add(mRenderContext.get(), 64);
+    add(mUpdateCallbacks.data(), 64);
+    add(mUpdateBoundCallbacks.data(), 64);
     for (const auto& callback : mUpdateCallbacks)
-        add(callback.get());
+        callback->collectWalkData(out, count, capacity);
+    // The same callback is often on both lists.
     for (const auto& callback : mUpdateBoundCallbacks)
-        add(callback.get());
+        if (std::find(mUpdateCallbacks.begin(), mUpdateCallbacks.end(), callback) == mUpdateCallbacks.end())
+            callback->collectWalkData(out, count, capacity);
 }
 
 void QxSpatial::setRenderContext(QxRenderContext* context)

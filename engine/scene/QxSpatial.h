@@ -183,9 +183,20 @@ public:
     // the objects it points to (stage 0), then the callbacks its lists point to (stage 1, once the lists
     // have come). Walks call it for the nodes they will reach soon.
     void prefetchWalkData(int stage) const;
-    // The addresses prefetchWalkData asks for at both stages, appended to `out` while it has room (`count`
-    // grows, up to `capacity`): for a walk that keeps them to ask for all at once the next time.
-    void collectWalkData(const void** out, std::size_t& count, std::size_t capacity) const;
+    // What the passes read of the node, its own lines included, appended to `out` while it has room (`count`
+    // grows, up to `capacity`), for a walk that keeps it to ask for it all at once the next time. An entry
+    // is an address of at least 8-byte alignment with the number of lines that follow it in its low three
+    // bits (walkDataAddress and walkDataLines decode it).
+    void collectWalkData(std::uintptr_t* out, std::size_t& count, std::size_t capacity) const;
+    // Appends an entry for the `bytes` at `object` (none for null, for an address not 8-byte aligned or
+    // when `out` is full).
+    static void addWalkData(const void* object, std::size_t bytes, std::uintptr_t* out, std::size_t& count,
+                            std::size_t capacity);
+    static const char* walkDataAddress(std::uintptr_t entry)
+    {
+        return reinterpret_cast<const char*>(entry & ~std::uintptr_t(7));
+    }
+    static unsigned walkDataLines(std::uintptr_t entry) { return unsigned(entry & 7u) + 1u; }
 
     // Whether the node is walked in both update passes by its group's batch (QxChildBatch) instead of by the
     // viewer's passes themselves. A group clears it on a child it lets go.

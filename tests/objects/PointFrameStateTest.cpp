@@ -479,7 +479,9 @@ TEST(PointFrameStateChanges, ChangesToBatchedPointsLeaveWhatThePassesOwnWalkLeav
     QxClock::setSource(&ManualClock::read);
     const std::vector<PointChange> changes = {
         {"an animation of its position plays and ends",
-         [](PointMap& map, QxPoint& point) { playHop(map, point, QxEngine::QxAnimationChannels::mscPositionChannel); },
+         [](PointMap& map, QxPoint& point) {
+             playHop(map, point, QxEngine::QxAnimationChannels::mscPositionChannel);
+         },
          {}},
         {"a local animation plays and ends",
          [](PointMap& map, QxPoint& point) {
@@ -488,7 +490,8 @@ TEST(PointFrameStateChanges, ChangesToBatchedPointsLeaveWhatThePassesOwnWalkLeav
          {}},
         {"a transformer is put on its stack and taken off",
          [](PointMap&, QxPoint& point) {
-             point.getPointPrivate()->getTransformers()->insertTransformer(0, new QxConstantSizeTransformer(2.0f, 15.0f));
+             point.getPointPrivate()->getTransformers()->insertTransformer(
+                 0, new QxConstantSizeTransformer(2.0f, 15.0f));
          },
          [](PointMap&, QxPoint& point) { point.getPointPrivate()->getTransformers()->removeTransformer(0); }},
         {"its size policy fits the rectangle, then the constant scale again",
