@@ -619,8 +619,8 @@ bool QxViewer::getLoadingStatus(int& pendingTasks, int& queuedRequests, int& loa
 
 void QxViewer::setChildBatchesEnabled(bool enabled)
 {
+    mChildBatchesEnabled = enabled;
     mPreCullVisitor->setUsesBatches(enabled);
-    mBoundsVisitor->setUsesBatches(enabled);
 }
 
 bool QxViewer::update()
@@ -645,7 +645,11 @@ bool QxViewer::update()
     mBoundsVisitor->beginFrame();
     // Read after the transform pass: its bound callbacks may write animated values the update pass takes.
     const unsigned long wakes = QxSpatialCallback::getUpdateWakeCount();
-    mBoundsVisitor->setIdle(!mCamera->hasChanged() && wakes == mUpdateWakes);
+    const bool idle = !mCamera->hasChanged() && wakes == mUpdateWakes;
+    mBoundsVisitor->setIdle(idle);
+    // An idle pass visits only the few nodes with work, which its own walk finds at less cost than a batch
+    // that goes through all of its children.
+    mBoundsVisitor->setUsesBatches(mChildBatchesEnabled && !idle);
     mUpdateWakes = wakes;
     mSceneRoot->accept(*mBoundsVisitor);
     statistics->stopTimer(QxStatisticsRecord::eUpdateVisitor);

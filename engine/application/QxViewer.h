@@ -367,6 +367,7 @@ private:
     void* mSurface = nullptr;
     std::atomic<bool> mSceneChanged{false};
     bool mRenderOrderChanged = false;
+    bool mChildBatchesEnabled = true;
 
     // Before the scene, so that it outlives the animations in it.
     std::unique_ptr<QxAnimationManager> mAnimationManager;

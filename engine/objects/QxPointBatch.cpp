@@ -22,32 +22,29 @@ bool isPlainGroup(const QxSpatial& spatial)
 
 // What the pass's depth-first walk does at the node: a plain group is entered, its children (collected
 // after the enter, which may change them) walked and the group left; anything else takes its generic visit.
-template <class Visitor> void walkSubtree(QxSpatial& spatial, Visitor& visitor);
+// `lists` holds the children collected at each depth below the point, kept from walk to walk so that a walk
+// takes no memory.
+template <class Visitor>
+void walkSubtree(QxSpatial& spatial, Visitor& visitor, std::vector<std::vector<QxSpatial*>>& lists,
+                 std::size_t depth);
 
-template <class Visitor> void walkChildren(QxNode& group, Visitor& visitor)
+template <class Visitor>
+void walkChildren(QxNode& group, Visitor& visitor, std::vector<std::vector<QxSpatial*>>& lists, std::size_t depth)
 {
-    const auto& children = group.getChildren();
-    constexpr std::size_t kInline = 4;
-    if (children.size() <= kInline) {
-        QxSpatial* list[kInline];
-        std::size_t count = 0;
-        for (const auto& child : children)
-            if (child)
-                list[count++] = child.get();
-        for (std::size_t i = 0; i < count; ++i)
-            walkSubtree(*list[i], visitor);
-        return;
-    }
-    std::vector<QxSpatial*> list;
-    list.reserve(children.size());
-    for (const auto& child : children)
+    if (lists.size() <= depth)
+        lists.resize(depth + 1);
+    lists[depth].clear();
+    for (const auto& child : group.getChildren())
         if (child)
-            list.push_back(child.get());
-    for (QxSpatial* child : list)
-        walkSubtree(*child, visitor);
+            lists[depth].push_back(child.get());
+    // Indexed afresh each time: deeper levels may grow the outer list, which moves the inner ones.
+    for (std::size_t i = 0; i < lists[depth].size(); ++i)
+        walkSubtree(*lists[depth][i], visitor, lists, depth + 1);
 }
 
-template <class Visitor> void walkSubtree(QxSpatial& spatial, Visitor& visitor)
+template <class Visitor>
+void walkSubtree(QxSpatial& spatial, Visitor& visitor, std::vector<std::vector<QxSpatial*>>& lists,
+                 std::size_t depth)
 {
     if (!isPlainGroup(spatial)) {
         spatial.accept(visitor);
@@ -56,8 +53,23 @@ template <class Visitor> void walkSubtree(QxSpatial& spatial, Visitor& visitor)
     QxNode& group = static_cast<QxNode&>(spatial);
     if (!visitor.enter(group))
         return;
-    walkChildren(group, visitor);
+    walkChildren(group, visitor, lists, depth);
     visitor.leave(group);
+}
+
+// Whether the pass is likely to do more at the point than find it clean: only then is its chain worth
+// asking for. A guess from the point's own flags, as the pass's enter reads them; it decides no more than
+// what is fetched ahead.
+bool mayWork(const QxSpatial& point, const QxTransformUpdateVisitor&)
+{
+    return point.isWorldTransformDirty() || point.isDescendantTransformDirty() || point.isBoundDirty();
+}
+
+bool mayWork(const QxSpatial& point, const QxUpdateVisitor& visitor)
+{
+    return !visitor.isIdle() || point.hasUpdateWork() || point.hasDescendantUpdateWork() ||
+           point.isDescendantTransformDirty() || point.isWorldTransformDirty() || point.isWorldBoundDirty() ||
+           point.isUpdateBoundDirty() || point.isLocalBoundDirty();
 }
 
 } // namespace
@@ -130,17 +142,25 @@ template <class Visitor> void QxPointBatch::run(QxNode& group, Visitor& visitor,
     const std::size_t count = mPoints.size();
     if (mFetches.size() < count)
         mFetches.resize(count);
+    // The points' own lines come first, twice as far ahead: whether a chain is worth asking for is read
+    // from them.
+    for (std::size_t i = 0; i < count && i < 2 * kFetchAhead; ++i)
+        __builtin_prefetch(mPoints[i]);
     for (std::size_t i = 0; i < count && i < kFetchAhead; ++i)
-        prefetch(i);
+        if (mayWork(*mPoints[i], visitor))
+            prefetch(i);
     for (std::size_t i = 0; i < count; ++i) {
-        if (i + kFetchAhead < count)
+        if (i + 2 * kFetchAhead < count)
+            __builtin_prefetch(mPoints[i + 2 * kFetchAhead]);
+        if (i + kFetchAhead < count && mayWork(*mPoints[i + kFetchAhead], visitor))
             prefetch(i + kFetchAhead);
         QxNode& point = *mPoints[i];
+        const bool work = mayWork(point, visitor);
         if (visitor.enter(point)) {
-            walkChildren(point, visitor);
+            walkChildren(point, visitor, mChildLists, 0);
             visitor.leave(point);
         }
-        if (record && (mFetches[i].mPoint != mPoints[i] || (i + mRecordingRuns) % kRecordEvery == 0))
+        if (record && work && (mFetches[i].mPoint != mPoints[i] || (i + mRecordingRuns) % kRecordEvery == 0))
             recordFetch(i);
     }
     mPoints.clear();

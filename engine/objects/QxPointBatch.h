@@ -54,6 +54,8 @@ private:
 
     // The batched children of the group being walked, gathered before the first is walked.
     std::vector<QxNode*> mPoints;
+    // The children collected at each depth of a point's chain, kept for the next walk.
+    std::vector<std::vector<QxSpatial*>> mChildLists;
     // By place among the batched children as last walked.
     std::vector<Fetch> mFetches;
     // The update passes run so far: which places take their record again.
