@@ -129,6 +129,7 @@ QxViewer::QxViewer(int rendererCode, void* surface) : mRendererCode(rendererCode
     mRenderLists = std::make_unique<QxDrawList>();
     mPreCullVisitor = new QxTransformUpdateVisitor(*mTagMap, false);
     mBoundsVisitor = new QxUpdateVisitor(*mTagMap, mCamera.get());
+    setChildBatchesEnabled(true);
     mCullVisitor = new QxCullVisitor(mRenderBins.get(), *mTagMap, mCamera.get(), mRenderLists.get());
 
     mArchiveManager = std::make_unique<QxArchiveManager>(mTagMap.get(), this, 2);
@@ -616,6 +617,12 @@ bool QxViewer::getLoadingStatus(int& pendingTasks, int& queuedRequests, int& loa
     return !mSceneRoot->isWorldBoundDirty();
 }
 
+void QxViewer::setChildBatchesEnabled(bool enabled)
+{
+    mChildBatchesEnabled = enabled;
+    mPreCullVisitor->setUsesBatches(enabled);
+}
+
 bool QxViewer::update()
 {
     QX_ASSERT_MAIN_THREAD();
@@ -638,7 +645,11 @@ bool QxViewer::update()
     mBoundsVisitor->beginFrame();
     // Read after the transform pass: its bound callbacks may write animated values the update pass takes.
     const unsigned long wakes = QxSpatialCallback::getUpdateWakeCount();
-    mBoundsVisitor->setIdle(!mCamera->hasChanged() && wakes == mUpdateWakes);
+    const bool idle = !mCamera->hasChanged() && wakes == mUpdateWakes;
+    mBoundsVisitor->setIdle(idle);
+    // An idle pass visits only the few nodes with work, which its own walk finds at less cost than a batch
+    // that goes through all of its children.
+    mBoundsVisitor->setUsesBatches(mChildBatchesEnabled && !idle);
     mUpdateWakes = wakes;
     mSceneRoot->accept(*mBoundsVisitor);
     statistics->stopTimer(QxStatisticsRecord::eUpdateVisitor);

@@ -223,6 +223,9 @@ public:
     // Drawing order changed (z-index): the bins are rebuilt at the next cull.
     void setRenderOrderChanged() override;
     bool isRenderOrderChanged() const { return mRenderOrderChanged; }
+    // Whether the update passes let groups with a batch walk their batched children (QxChildBatch); off,
+    // the passes walk every node themselves. Engine-internal: on by default, switched off only to compare.
+    void setChildBatchesEnabled(bool enabled);
 
     // Any thread. Hands the task to the pending-task queue (QxPendingTaskQueue::post): it runs on the main
     // thread at the next runPendingTasks, or at once when the main thread posts it from inside that step or
@@ -364,6 +367,7 @@ private:
     void* mSurface = nullptr;
     std::atomic<bool> mSceneChanged{false};
     bool mRenderOrderChanged = false;
+    bool mChildBatchesEnabled = true;
 
     // Before the scene, so that it outlives the animations in it.
     std::unique_ptr<QxAnimationManager> mAnimationManager;

@@ -174,6 +174,7 @@ void QxGeometryPrivate::setLayer(QxEngine::QxLayer* layer, bool relabel, bool ke
     mLayer = layer;
     layer->getHostedPrivate()->addHostedSpatial(self);
     internal->addSpatial(node, *viewer->getTagMap(), false);
+    joinedLayer(*node);
 }
 
 void QxGeometryPrivate::leaveLayer(bool relabel, bool keepPosition)

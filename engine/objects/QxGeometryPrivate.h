@@ -96,6 +96,8 @@ public:
 
 protected:
     void installPickContexts();
+    // The node has just joined its layer's host group.
+    virtual void joinedLayer(::QxSpatial& node) { (void)node; }
     void uninstallPickContexts();
 
 private:

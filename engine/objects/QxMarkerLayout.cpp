@@ -110,6 +110,13 @@ void QxMarkerLayout::notifyUpdate(QxSpatial::CallbackType type, QxSpatial* spati
     }
 }
 
+void QxMarkerLayout::collectWalkData(std::uintptr_t* out, std::size_t& count, std::size_t capacity) const
+{
+    QxSpatial::addWalkData(this, sizeof(*this), out, count, capacity);
+    QxSpatial::addWalkData(mChildBounds.data(), mChildBounds.size() * sizeof(QxBoundingBox), out, count, capacity);
+    QxSpatial::addWalkData(mSizePolicy.get(), 64, out, count, capacity);
+}
+
 bool QxMarkerLayout::hasPendingWork() const
 {
     if (!mSizePolicy)

@@ -50,6 +50,7 @@ public:
     // Child bounds that change dirty the node; the multiline policies otherwise wait for the camera, a new
     // rectangle or a new policy.
     bool hasPendingWork() const override;
+    void collectWalkData(std::uintptr_t* out, std::size_t& count, std::size_t capacity) const override;
 
     // The gap between two markers of one line, relative to the tallest marker's half height.
     float getGapFactor() const { return mGapFactor; }

@@ -18,6 +18,7 @@
 #include "objects/QxMarkerPrograms.h"
 #include "objects/QxOrientationConstraintTransformer.h"
 #include "objects/QxPoint.h"
+#include "objects/QxPointBatch.h"
 #include "objects/QxPointDescriptor.h"
 #include "objects/QxSizePolicyContext.h"
 #include "objects/QxTextColorVisitor.h"
@@ -451,6 +452,11 @@ void QxPointPrivate::setDrawOnTop(bool onTop)
 {
     mDrawOnTop = onTop;
     QxGeometryPrivate::setDrawOnTop(onTop);
+}
+
+void QxPointPrivate::joinedLayer(::QxSpatial& node)
+{
+    QxPointBatch::enlist(node);
 }
 
 } // namespace Qx3DModule

@@ -101,6 +101,10 @@ public:
     // A "[WARN]" line through the viewer's logger; nothing without a viewer.
     static void warn(QxEngine::QxSceneHost* viewer, const std::string& message);
 
+protected:
+    // The layer's host group walks the point's chain in its batch (QxPointBatch).
+    void joinedLayer(::QxSpatial& node) override;
+
 private:
     // A new instance of the markers' technique with the depth test as draw-on-top asks; null (logged) when
     // the viewer has no such technique.

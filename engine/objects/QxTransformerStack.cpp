@@ -48,6 +48,17 @@ bool QxTransformerStack::hasPendingWork() const
                                  [](const QxRefPtr<QxNodeTransformer>& step) { return step->hasPendingWork(); });
 }
 
+void QxTransformerStack::collectWalkData(std::uintptr_t* out, std::size_t& count, std::size_t capacity) const
+{
+    QxSpatial::addWalkData(this, sizeof(*this), out, count, capacity);
+    for (const QxTransform& stage : mStageTransforms)
+        QxSpatial::addWalkData(&stage, 192, out, count, capacity);
+    for (const QxTransform& stage : mStageWorldTransforms)
+        QxSpatial::addWalkData(&stage, 192, out, count, capacity);
+    for (const QxRefPtr<QxNodeTransformer>& step : mTransformers)
+        QxSpatial::addWalkData(step.get(), 256, out, count, capacity);
+}
+
 QxNodeTransformer* QxTransformerStack::getFirstTransformer() const
 {
     return mTransformers.empty() ? nullptr : mTransformers.front().get();

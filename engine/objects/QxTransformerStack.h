@@ -41,6 +41,8 @@ public:
     // transforms and reports the change to the visitor.
     void notifyUpdate(QxSpatial::CallbackType type, QxSpatial* spatial, QxUpdateVisitor* visitor) override;
     bool hasPendingWork() const override;
+    // The stack, its stages' transforms and its steps.
+    void collectWalkData(std::uintptr_t* out, std::size_t& count, std::size_t capacity) const override;
 
     // The node's own transform, as last taken from it.
     const QxTransform& getTransform() const { return mTransform; }

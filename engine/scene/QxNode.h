@@ -6,7 +6,8 @@
 
 // Group node: an ordered list of children (an entry may be null) whose bounds make the group's. A node is
 // in at most one group: adding or inserting a node that has a parent is refused, and replacing an entry
-// takes the new child out of its previous group first.
+// takes the new child out of its previous group first. A child the group lets go is no longer batched
+// (QxSpatial::isBatched): only its group's batch walks a batched node.
 class QxNode : public QxSpatial
 {
     QX_DECLARE_CLASS_TYPE(QxNode)
@@ -47,7 +48,8 @@ public:
     QxSpatial* getChild(int index) const;
     const std::vector<QxRefPtr<QxSpatial>>& getChildren() const { return mChildren; }
 
-    // Appends the children the visitor traverses; null entries are skipped.
+    // Appends the children the visitor traverses; null entries are skipped, and so are batched children for
+    // a visitor that uses batches when the group has one.
     virtual void collectChildren(QxNodeVisitor& visitor, std::vector<QxSpatial*>& list);
     virtual bool enter(QxNodeVisitor& visitor);
     virtual void leave(QxNodeVisitor& visitor);

@@ -68,6 +68,11 @@ public:
     virtual void leave(QxPagedLOD& node);
     // The camera the walk works for (levels of detail measure distances from it); null here.
     virtual QxCamera2* getCamera();
+    // Whether groups with a batch have it walk their batched children (QxChildBatch) when the walk enters
+    // them, and the walk itself leaves those children out: the viewer's own update passes, not the walks
+    // other code runs over a part of the scene. Off by default.
+    void setUsesBatches(bool uses) { mUsesBatches = uses; }
+    bool usesBatches() const { return mUsesBatches; }
 
     void traverse(QxSpatial& root);
 
@@ -92,6 +97,7 @@ private:
 
     int mTraversalMode;
     int mTraversalOrder;
+    bool mUsesBatches = false;
     // Depth-first: the children collected at each depth of the walk under way, kept from walk to walk so that
     // a visitor that walks the scene every frame takes no memory for them.
     std::vector<std::vector<QxSpatial*>> mChildLists;

@@ -11,6 +11,7 @@
 #include "renderer/QxRenderContext.h"
 #include "scene/QxBound.h"
 #include "scene/QxBoundingBox.h"
+#include "scene/QxChildBatch.h"
 #include "scene/QxNode.h"
 #include "scene/QxNodeVisitor.h"
 #include "scene/QxSpatialCallback.h"
@@ -74,6 +75,7 @@ struct QxSpatial::Extras
     std::vector<QxRefPtr<QxSpatialCallback>> mPendingCallbackAdditions;
     std::map<std::string, QxRefPtr<QxAnimationTarget>> mAnimatables;
     QxEngine::QxSpatialPrivate* mPrivate = nullptr;
+    QxRefPtr<QxChildBatch> mChildBatch;
 };
 
 struct QxSpatial::BoundCallbackRun
@@ -154,6 +156,19 @@ void QxSpatial::setPrivate(QxEngine::QxSpatialPrivate* spatialPrivate)
 {
     if (mExtras || spatialPrivate)
         editExtras().mPrivate = spatialPrivate;
+}
+
+QxChildBatch* QxSpatial::getChildBatch() const
+{
+    return mHasChildBatch ? mExtras->mChildBatch.get() : nullptr;
+}
+
+void QxSpatial::setChildBatch(QxChildBatch* batch)
+{
+    if (!batch && !mExtras)
+        return;
+    editExtras().mChildBatch = batch;
+    mHasChildBatch = batch != nullptr;
 }
 
 const std::string& QxSpatial::getName() const
@@ -561,6 +576,41 @@ void QxSpatial::prefetchWalkData(int stage) const
         __builtin_prefetch(callback.get());
     for (const auto& callback : mUpdateBoundCallbacks)
         __builtin_prefetch(callback.get());
+}
+
+void QxSpatial::addWalkData(const void* object, std::size_t bytes, std::uintptr_t* out, std::size_t& count,
+                            std::size_t capacity)
+{
+    const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(object);
+    if (!object || count >= capacity || (address & 7u) != 0)
+        return;
+    const std::size_t lines = std::clamp<std::size_t>((bytes + 63) / 64, 1, 8);
+    out[count++] = address | (lines - 1);
+}
+
+void QxSpatial::collectWalkData(std::uintptr_t* out, std::size_t& count, std::size_t capacity) const
+{
+    const auto add = [&](const void* object, std::size_t bytes) {
+        addWalkData(object, bytes, out, count, capacity);
+    };
+    // A group's child list follows its spatial part.
+    add(this, sizeof(QxSpatial) + (isGroup() ? 24 : 0));
+    // The transforms' parts and matrix, not the inverse the passes do not read.
+    add(mWorldTransform.get(), 192);
+    add(mLocalTransform.get(), 192);
+    add(mWorldBound.get(), 64);
+    add(mLocalBound.get(), 64);
+    add(mBound.get(), 64);
+    add(mUpdateBound.get(), 64);
+    add(mRenderContext.get(), 64);
+    add(mUpdateCallbacks.data(), 64);
+    add(mUpdateBoundCallbacks.data(), 64);
+    for (const auto& callback : mUpdateCallbacks)
+        callback->collectWalkData(out, count, capacity);
+    // The same callback is often on both lists.
+    for (const auto& callback : mUpdateBoundCallbacks)
+        if (std::find(mUpdateCallbacks.begin(), mUpdateCallbacks.end(), callback) == mUpdateCallbacks.end())
+            callback->collectWalkData(out, count, capacity);
 }
 
 void QxSpatial::setRenderContext(QxRenderContext* context)

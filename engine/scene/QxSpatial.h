@@ -12,6 +12,7 @@
 
 class QxAnimationTarget;
 class QxBound;
+class QxChildBatch;
 class QxLOD;
 class QxNode;
 class QxNodeVisitor;
@@ -181,6 +182,29 @@ public:
     // the objects it points to (stage 0), then the callbacks its lists point to (stage 1, once the lists
     // have come). Walks call it for the nodes they will reach soon.
     void prefetchWalkData(int stage) const;
+    // What the passes read of the node, its own lines included, appended to `out` while it has room (`count`
+    // grows, up to `capacity`), for a walk that keeps it to ask for it all at once the next time. An entry
+    // is an address of at least 8-byte alignment with the number of lines that follow it in its low three
+    // bits (walkDataAddress and walkDataLines decode it).
+    void collectWalkData(std::uintptr_t* out, std::size_t& count, std::size_t capacity) const;
+    // Appends an entry for the `bytes` at `object` (none for null, for an address not 8-byte aligned or
+    // when `out` is full).
+    static void addWalkData(const void* object, std::size_t bytes, std::uintptr_t* out, std::size_t& count,
+                            std::size_t capacity);
+    static const char* walkDataAddress(std::uintptr_t entry)
+    {
+        return reinterpret_cast<const char*>(entry & ~std::uintptr_t(7));
+    }
+    static unsigned walkDataLines(std::uintptr_t entry) { return unsigned(entry & 7u) + 1u; }
+
+    // Whether the node is walked in both update passes by its group's batch (QxChildBatch) instead of by the
+    // viewer's passes themselves. A group clears it on a child it lets go.
+    bool isBatched() const { return mIsBatched; }
+    void setBatched(bool batched) { mIsBatched = batched; }
+    // The batch the viewer's passes hand this group to when they enter it; null for none. Set once: the
+    // group holds it for its lifetime.
+    QxChildBatch* getChildBatch() const;
+    void setChildBatch(QxChildBatch* batch);
 
     QxRenderContext* getRenderContext() const { return mRenderContext.get(); }
     void setRenderContext(QxRenderContext* context);
@@ -230,6 +254,8 @@ private:
     bool mHasDescendantUpdateWork = true;
     bool mBoundFollowsLocalTransform = true;
     bool mIsLiveSceneRoot = false;
+    bool mIsBatched = false;
+    bool mHasChildBatch = false;
     // One bit per tag value modulo 64 of the tags with a context: every pass asks every node for its cull
     // context, which most nodes do not have although they hold others.
     std::uint64_t mContextBits = 0;

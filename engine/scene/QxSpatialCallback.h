@@ -3,6 +3,9 @@
 #include "foundation/QxRefCounted.h"
 #include "scene/QxSpatial.h"
 
+#include <cstddef>
+#include <cstdint>
+
 class QxNodeVisitor;
 class QxUpdateVisitor;
 
@@ -22,6 +25,9 @@ public:
     // Asked after notifyUpdate: whether the callback would still do something at a later tick where the
     // camera stood still, its node stayed clean and nothing woke the pass.
     virtual bool hasPendingWork() const { return true; }
+    // What the callback reads when it runs, as QxSpatial::collectWalkData gives it: its own first line here;
+    // a kind that reads more of itself or of objects it points to says so (QxSpatial::addWalkData).
+    virtual void collectWalkData(std::uintptr_t* out, std::size_t& count, std::size_t capacity) const;
 
     // A change the scene graph's flags do not show (an animated value written, a callback's setting) that
     // some callback reacts to: the next update pass visits every node again. Any thread.

@@ -1,6 +1,7 @@
 #include "scene/QxTransformUpdateVisitor.h"
 
 #include "objects/QxVisual.h"
+#include "scene/QxChildBatch.h"
 #include "scene/QxCullMode.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"
@@ -75,12 +76,21 @@ bool QxTransformUpdateVisitor::enter(QxNode& node)
             if (child)
                 child->setWorldTransformDirty(true, true);
         node.setDescendantTransformDirty(false, false);
+        runBatch(node);
         return true;
     }
     if (!node.isDescendantTransformDirty() && !node.isBoundDirty())
         return false;
     node.setDescendantTransformDirty(false, false);
+    runBatch(node);
     return true;
+}
+
+void QxTransformUpdateVisitor::runBatch(QxNode& node)
+{
+    if (usesBatches())
+        if (QxChildBatch* batch = node.getChildBatch())
+            batch->runTransformPass(node, *this);
 }
 
 void QxTransformUpdateVisitor::leave(QxNode& node)

@@ -37,6 +37,7 @@ private:
     // Whether the world transform of `spatial` was recomputed (its own or an ancestor's was stale).
     static bool refreshPath(QxSpatial& spatial);
     void updateBoundStep(QxSpatial& spatial);
+    void runBatch(QxNode& node);
 
     QxSpatialTag mCullTag;
     bool mIncludeHidden;

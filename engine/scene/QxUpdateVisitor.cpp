@@ -2,6 +2,7 @@
 
 #include "objects/QxVisual.h"
 #include "scene/QxBound.h"
+#include "scene/QxChildBatch.h"
 #include "scene/QxCullMode.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"
@@ -110,6 +111,9 @@ bool QxUpdateVisitor::enter(QxNode& node)
         updateGroupTransform(node);
     if (node.isTransformChanged())
         node.setTransformChanged(false);
+    if (usesBatches())
+        if (QxChildBatch* batch = node.getChildBatch())
+            batch->runUpdatePass(node, *this);
     return true;
 }
 

@@ -1,18 +1,27 @@
+#include "support/AnimationTestSupport.h"
 #include "support/ModuleApplication.h"
 #include "support/RequiredDevices.h"
 #include "support/TestEngine.h"
 
+#include "animation/QxAnimationChannels.h"
 #include "archive/QxInstanceFactory.h"
+#include "camera/QxAnimation.h"
+#include "camera/QxAnimationDescriptor.h"
 #include "camera/QxCamera2.h"
+#include "camera/QxSinusoidalVectorOffsetFunctorDescriptor.h"
+#include "foundation/QxClock.h"
 #include "foundation/QxLogger.h"
 #include "foundation/QxPositionToolbox.h"
 #include "layers/QxHostedLayerPrivate.h"
 #include "layers/QxLayer.h"
+#include "objects/QxConstantSizeTransformer.h"
 #include "objects/QxIconMarkerDescriptor.h"
 #include "objects/QxPoint.h"
 #include "objects/QxPointDescriptor.h"
+#include "objects/QxPointPrivate.h"
 #include "objects/QxTextLabelManager.h"
 #include "objects/QxTextMarkerDescriptor.h"
+#include "objects/QxTransformerStack.h"
 #include "objects/QxVisual.h"
 #include "renderer/QxDrawList.h"
 #include "renderer/QxModel.h"
@@ -28,6 +37,7 @@
 #include "scene/QxBoundingSphere.h"
 #include "scene/QxCullMode.h"
 #include "scene/QxEngineLayer.h"
+#include "scene/QxIntContext.h"
 #include "scene/QxLayerManager.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialPrivate.h"
@@ -40,6 +50,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -116,11 +127,14 @@ QxEngine::QxRefPtr<QxEngine::QxITexture> iconImage()
 class PointMap
 {
 public:
-    PointMap(QxEngine::QxSizePolicy policy, bool withText)
+    // `batches`: whether the viewer's passes leave the points' chains to their group's batch (the default)
+    // or walk them themselves.
+    PointMap(QxEngine::QxSizePolicy policy, bool withText, bool batches = true)
         : mEngine(datasetsXml({{"venue", {"markers"}}})),
           mApplication(&mEngine.engine(), &mEngine.context(), true), mFactory(&mApplication, &mEngine.engine())
     {
         EXPECT_EQ(viewer().loadDataset(0), 0);
+        viewer().setChildBatchesEnabled(batches);
         // The map has no limits, so that every point would warn that it stands outside them: errors only.
         viewer().getLogger()->setThreshold(1);
         viewer().updateProjection(400, 300);
@@ -183,6 +197,15 @@ public:
 
     QxEngine::QxViewer& viewer() { return mEngine.viewer(); }
     const std::vector<QxEngine::QxRefPtr<QxPoint>>& points() const { return mPoints; }
+    QxEngine::QxInstanceFactory& factory() { return mFactory; }
+    const QxEngine::QxRefPtr<QxEngine::QxLayer>& layer() const { return mLayer; }
+    std::size_t countBatched() const
+    {
+        std::size_t count = 0;
+        for (const QxEngine::QxRefPtr<QxPoint>& point : mPoints)
+            count += point->getPrivate()->getNode()->isBatched() ? 1 : 0;
+        return count;
+    }
 
     // The camera `distance` from the vertical axis at `height`, `angle` radians round it, looking at the
     // point `lookAtHeight` above the origin.
@@ -330,6 +353,27 @@ std::vector<CameraPose> orbit()
     return poses;
 }
 
+// Turns both maps through the poses in step, `change` applied to each before its frame of the pose, and
+// compares them after every frame.
+void turnInStep(PointMap& reference, PointMap& other, const std::vector<CameraPose>& poses,
+                const std::function<void(PointMap&, int)>& change = {})
+{
+    int frame = 0;
+    for (const CameraPose& pose : poses) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        for (PointMap* map : {&reference, &other}) {
+            if (change)
+                change(*map, frame);
+            map->placeCamera(pose.angle, pose.distance, pose.height, pose.lookAtHeight);
+            map->frame();
+        }
+        const FrameState expected = reference.capture();
+        ASSERT_GT(expected.size(), reference.points().size());
+        ASSERT_EQ(other.capture().firstDifference(expected), "");
+        ++frame;
+    }
+}
+
 } // namespace
 
 class PointFrameState : public ::testing::TestWithParam<QxEngine::QxSizePolicy>
@@ -346,21 +390,27 @@ TEST_P(PointFrameState, TwoMapsBuiltAlikeAndTurnedAlikeHoldTheSameBits)
     PointMap reference(GetParam(), withText);
     PointMap other(GetParam(), withText);
     ASSERT_FALSE(HasFatalFailure());
-    int frame = 0;
-    for (const CameraPose& pose : orbit()) {
-        SCOPED_TRACE("frame " + std::to_string(frame++));
-        for (PointMap* map : {&reference, &other}) {
-            map->placeCamera(pose.angle, pose.distance, pose.height, pose.lookAtHeight);
-            map->frame();
-        }
-        const FrameState expected = reference.capture();
-        ASSERT_GT(expected.size(), reference.points().size());
-        ASSERT_EQ(other.capture().firstDifference(expected), "");
-    }
+    turnInStep(reference, other, orbit());
     EXPECT_TRUE(reference.seen().drawn);
     EXPECT_TRUE(reference.seen().culled);
     EXPECT_TRUE(reference.seen().hidden);
     EXPECT_TRUE(reference.seen().faded);
+}
+
+// The viewer's passes leave the points' chains to their group's batch: a map whose passes walk every node
+// themselves holds the same bits after every frame.
+TEST_P(PointFrameState, PointsWalkedByTheirGroupsBatchHoldWhatThePassesOwnWalkLeaves)
+{
+    const bool withText = std::filesystem::exists(QX_TEST_FONT);
+    PointMap walked(GetParam(), withText, false);
+    PointMap batched(GetParam(), withText, true);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(batched.countBatched(), batched.points().size());
+    turnInStep(walked, batched, orbit());
+    EXPECT_TRUE(walked.seen().drawn);
+    EXPECT_TRUE(walked.seen().culled);
+    EXPECT_TRUE(walked.seen().hidden);
+    EXPECT_TRUE(walked.seen().faded);
 }
 
 INSTANTIATE_TEST_SUITE_P(Policies, PointFrameState,
@@ -369,3 +419,142 @@ INSTANTIATE_TEST_SUITE_P(Policies, PointFrameState,
                              return info.param == QxEngine::eConstantScale ? "OneLineConstantSize"
                                                                            : "MultilineInARectangle";
                          });
+
+namespace {
+
+// A change made to a few points of a map while it turns, and what undoes it a few frames later (if anything).
+struct PointChange
+{
+    const char* name;
+    std::function<void(PointMap&, QxPoint&)> make;
+    std::function<void(PointMap&, QxPoint&)> undo;
+};
+
+QxEngine::QxRefPtr<QxEngine::QxAnimation> hop(PointMap& map, const std::pair<std::string, std::string>& channel)
+{
+    QxEngine::QxRefPtr<QxEngine::QxSinusoidalVectorOffsetFunctorDescriptor> offset =
+        QxEngine::QxSinusoidalVectorOffsetFunctorDescriptor::create();
+    offset->mBase = QxVec3f(0, 0, 0);
+    offset->mOffset = QxVec3f(0, 2, 1);
+    offset->mStartAngle = 0.0;
+    offset->mEndAngle = M_PI;
+    QxEngine::QxRefPtr<QxEngine::QxAnimationDescriptor> descriptor = QxEngine::QxAnimationDescriptor::create();
+    descriptor->mDuration = 0.35f;
+    descriptor->mFunctors[channel] = offset;
+    return map.factory().instantiate(descriptor);
+}
+
+void playHop(PointMap& map, QxPoint& point, const std::pair<std::string, std::string>& channel)
+{
+    QxEngine::QxRefPtr<QxEngine::QxAnimation> animation = hop(map, channel);
+    ASSERT_TRUE(animation);
+    point.setAnimation("hop", animation);
+    animation->start(0.0f, -1.0f, -1.0f, -1.0f);
+}
+
+void setCullMode(PointMap& map, QxSpatial& node, int mode)
+{
+    const QxSpatialTag tag = map.viewer().getTagMap()->getOrCreateTag("cull");
+    node.setContext(tag, mode == eCullNoMode ? nullptr : QxIntContext::obtain(mode).get());
+    node.setContextDirty(true);
+}
+
+QxSpatial& nodeOf(QxPoint& point)
+{
+    return *point.getPrivate()->getNode();
+}
+
+QxSpatial& layoutNodeOf(QxPoint& point)
+{
+    return *point.getPointPrivate()->getLayoutNode();
+}
+
+} // namespace
+
+// What can happen to a point between two frames, while its group's batch walks it: each change (and its
+// undoing) leaves the same bits as in a map whose passes walk every node themselves, at every frame after.
+TEST(PointFrameStateChanges, ChangesToBatchedPointsLeaveWhatThePassesOwnWalkLeaves)
+{
+    ManualClock::msNow = 1000000000;
+    QxClock::setSource(&ManualClock::read);
+    const std::vector<PointChange> changes = {
+        {"an animation of its position plays and ends",
+         [](PointMap& map, QxPoint& point) {
+             playHop(map, point, QxEngine::QxAnimationChannels::mscPositionChannel);
+         },
+         {}},
+        {"a local animation plays and ends",
+         [](PointMap& map, QxPoint& point) {
+             playHop(map, point, QxEngine::QxAnimationChannels::mscLocalPositionChannel);
+         },
+         {}},
+        {"a transformer is put on its stack and taken off",
+         [](PointMap&, QxPoint& point) {
+             point.getPointPrivate()->getTransformers()->insertTransformer(
+                 0, new QxConstantSizeTransformer(2.0f, 15.0f));
+         },
+         [](PointMap&, QxPoint& point) { point.getPointPrivate()->getTransformers()->removeTransformer(0); }},
+        {"its size policy fits the rectangle, then the constant scale again",
+         [](PointMap&, QxPoint& point) { point.setSizePolicy(QxEngine::eFitRectangle); },
+         [](PointMap&, QxPoint& point) { point.setSizePolicy(QxEngine::eConstantScale); }},
+        {"its node is hidden by hand, then shown",
+         [](PointMap& map, QxPoint& point) { setCullMode(map, nodeOf(point), eCullHidden); },
+         [](PointMap& map, QxPoint& point) { setCullMode(map, nodeOf(point), eCullNoMode); }},
+        {"its layout node is always updated by hand, then by the view again",
+         [](PointMap& map, QxPoint& point) { setCullMode(map, layoutNodeOf(point), eCullAlways); },
+         [](PointMap& map, QxPoint& point) { setCullMode(map, layoutNodeOf(point), eCullNoMode); }},
+        {"a marker is added, then the first taken off",
+         [](PointMap&, QxPoint& point) {
+             QxEngine::QxRefPtr<QxIconMarkerDescriptor> icon = QxIconMarkerDescriptor::create();
+             icon->mIcon = iconImage();
+             icon->mScale = 1.5f;
+             EXPECT_TRUE(point.insertMarker(icon.get(), -1));
+         },
+         [](PointMap&, QxPoint& point) { EXPECT_TRUE(point.removeMarker(0)); }},
+        {"it moves",
+         [](PointMap&, QxPoint& point) {
+             QxEngine::QxPosition position = point.getPosition();
+             position.mXOrLongitude += 7.0;
+             position.mZOrAltitude += 3.0;
+             point.setPosition(position, true);
+         },
+         {}},
+        {"it is hidden, then shown", [](PointMap&, QxPoint& point) { point.setVisible(false); },
+         [](PointMap&, QxPoint& point) { point.setVisible(true); }},
+        {"it leaves its layer, then comes back", [](PointMap&, QxPoint& point) { point.setLayer(nullptr, true); },
+         [](PointMap& map, QxPoint& point) { point.setLayer(map.layer(), true); }},
+        {"its anchor and constant size change",
+         [](PointMap&, QxPoint& point) {
+             point.setAnchorPosition(QxEngine::eBottomRight);
+             point.setGeometryConstantSizeDistance(12.0f);
+         },
+         {}},
+    };
+    const bool withText = std::filesystem::exists(QX_TEST_FONT);
+    std::vector<CameraPose> poses = orbit();
+    poses.resize(12);
+    // Points in front, at the view's edge and behind the camera at the start of the turn.
+    const std::size_t changed[] = {3, 17, 30, 44};
+    for (const PointChange& change : changes) {
+        SCOPED_TRACE(change.name);
+        PointMap walked(QxEngine::eConstantScale, withText, false);
+        PointMap batched(QxEngine::eConstantScale, withText, true);
+        ASSERT_FALSE(HasFatalFailure());
+        turnInStep(walked, batched, poses, [&](PointMap& map, int frame) {
+            if (&map == &walked)
+                ManualClock::advance(0.1);
+            for (std::size_t index : changed) {
+                QxPoint& point = *map.points()[index];
+                if (frame == 2)
+                    change.make(map, point);
+                else if (frame == 6 && change.undo)
+                    change.undo(map, point);
+            }
+        });
+        if (HasFatalFailure())
+            break;
+        // A point that left its layer is walked by the batch again once back.
+        EXPECT_EQ(batched.countBatched(), batched.points().size());
+    }
+    QxClock::setSource(nullptr);
+}

@@ -1,0 +1,179 @@
+#include "objects/QxPointBatch.h"
+
+#include "scene/QxNode.h"
+#include "scene/QxTransformUpdateVisitor.h"
+#include "scene/QxUpdateVisitor.h"
+
+#include <iterator>
+#include <typeinfo>
+
+namespace {
+
+// How many points ahead of the walk a point's chain is asked from memory.
+constexpr std::size_t kFetchAhead = 3;
+// A point's record is taken again at one update pass in this many (and whenever the point at its place
+// changed): a chain's objects rarely move, and taking a record costs a walk of the chain.
+constexpr std::size_t kRecordEvery = 8;
+
+bool isPlainGroup(const QxSpatial& spatial)
+{
+    return typeid(spatial) == typeid(QxNode);
+}
+
+// What the pass's depth-first walk does at the node: a plain group is entered, its children (collected
+// after the enter, which may change them) walked and the group left; anything else takes its generic visit.
+// `lists` holds the children collected at each depth below the point, kept from walk to walk so that a walk
+// takes no memory.
+template <class Visitor>
+void walkSubtree(QxSpatial& spatial, Visitor& visitor, std::vector<std::vector<QxSpatial*>>& lists,
+                 std::size_t depth);
+
+template <class Visitor>
+void walkChildren(QxNode& group, Visitor& visitor, std::vector<std::vector<QxSpatial*>>& lists, std::size_t depth)
+{
+    if (lists.size() <= depth)
+        lists.resize(depth + 1);
+    lists[depth].clear();
+    for (const auto& child : group.getChildren())
+        if (child)
+            lists[depth].push_back(child.get());
+    // Indexed afresh each time: deeper levels may grow the outer list, which moves the inner ones.
+    for (std::size_t i = 0; i < lists[depth].size(); ++i)
+        walkSubtree(*lists[depth][i], visitor, lists, depth + 1);
+}
+
+template <class Visitor>
+void walkSubtree(QxSpatial& spatial, Visitor& visitor, std::vector<std::vector<QxSpatial*>>& lists,
+                 std::size_t depth)
+{
+    if (!isPlainGroup(spatial)) {
+        spatial.accept(visitor);
+        return;
+    }
+    QxNode& group = static_cast<QxNode&>(spatial);
+    if (!visitor.enter(group))
+        return;
+    walkChildren(group, visitor, lists, depth);
+    visitor.leave(group);
+}
+
+// Whether the pass is likely to do more at the point than find it clean: only then is its chain worth
+// asking for. A guess from the point's own flags, as the pass's enter reads them; it decides no more than
+// what is fetched ahead.
+bool mayWork(const QxSpatial& point, const QxTransformUpdateVisitor&)
+{
+    return point.isWorldTransformDirty() || point.isDescendantTransformDirty() || point.isBoundDirty();
+}
+
+bool mayWork(const QxSpatial& point, const QxUpdateVisitor& visitor)
+{
+    return !visitor.isIdle() || point.hasUpdateWork() || point.hasDescendantUpdateWork() ||
+           point.isDescendantTransformDirty() || point.isWorldTransformDirty() || point.isWorldBoundDirty() ||
+           point.isUpdateBoundDirty() || point.isLocalBoundDirty();
+}
+
+} // namespace
+
+QxPointBatch* QxPointBatch::obtain(QxNode& group)
+{
+    if (!isPlainGroup(group))
+        return nullptr;
+    if (QxChildBatch* batch = group.getChildBatch())
+        return dynamic_cast<QxPointBatch*>(batch);
+    QxPointBatch* batch = new QxPointBatch();
+    group.setChildBatch(batch);
+    return batch;
+}
+
+bool QxPointBatch::enlist(QxSpatial& pointNode)
+{
+    QxSpatial* parent = pointNode.getParent();
+    QxNode* group = parent && parent->isGroup() ? static_cast<QxNode*>(parent) : nullptr;
+    if (!group || !isPlainGroup(pointNode) || !obtain(*group))
+        return false;
+    pointNode.setBatched(true);
+    return true;
+}
+
+void QxPointBatch::prefetch(std::size_t index) const
+{
+    const Fetch& fetch = mFetches[index];
+    if (fetch.mPoint != mPoints[index])
+        return;
+    for (std::uint32_t i = 0; i < fetch.mCount; ++i) {
+        const char* address = QxSpatial::walkDataAddress(fetch.mEntries[i]);
+        const unsigned lines = QxSpatial::walkDataLines(fetch.mEntries[i]);
+        for (unsigned line = 0; line < lines; ++line)
+            __builtin_prefetch(address + 64 * line);
+    }
+}
+
+void QxPointBatch::recordFetch(std::size_t index)
+{
+    Fetch& fetch = mFetches[index];
+    fetch.mPoint = mPoints[index];
+    std::size_t count = 0;
+    // The chain depth first, as the walk reads it: each node's first lines, its objects, its child list.
+    const QxSpatial* stack[16];
+    std::size_t depth = 0;
+    stack[depth++] = mPoints[index];
+    while (depth != 0 && count < mscFetchCapacity) {
+        const QxSpatial* node = stack[--depth];
+        node->collectWalkData(fetch.mEntries, count, mscFetchCapacity);
+        if (!node->isGroup())
+            continue;
+        const auto& children = static_cast<const QxNode*>(node)->getChildren();
+        if (count < mscFetchCapacity && !children.empty())
+            fetch.mEntries[count++] = reinterpret_cast<std::uintptr_t>(children.data()) & ~std::uintptr_t(7);
+        for (auto child = children.rbegin(); child != children.rend() && depth < std::size(stack); ++child)
+            if (*child)
+                stack[depth++] = child->get();
+    }
+    fetch.mCount = static_cast<std::uint32_t>(count);
+}
+
+template <class Visitor> void QxPointBatch::run(QxNode& group, Visitor& visitor, bool record)
+{
+    // Gathered first: the walk of a point must not see the group's list change under it.
+    mPoints.clear();
+    for (const auto& child : group.getChildren())
+        if (child && child->isBatched())
+            mPoints.push_back(static_cast<QxNode*>(child.get()));
+    const std::size_t count = mPoints.size();
+    if (mFetches.size() < count)
+        mFetches.resize(count);
+    // The points' own lines come first, twice as far ahead: whether a chain is worth asking for is read
+    // from them.
+    for (std::size_t i = 0; i < count && i < 2 * kFetchAhead; ++i)
+        __builtin_prefetch(mPoints[i]);
+    for (std::size_t i = 0; i < count && i < kFetchAhead; ++i)
+        if (mayWork(*mPoints[i], visitor))
+            prefetch(i);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + 2 * kFetchAhead < count)
+            __builtin_prefetch(mPoints[i + 2 * kFetchAhead]);
+        if (i + kFetchAhead < count && mayWork(*mPoints[i + kFetchAhead], visitor))
+            prefetch(i + kFetchAhead);
+        QxNode& point = *mPoints[i];
+        const bool work = mayWork(point, visitor);
+        if (visitor.enter(point)) {
+            walkChildren(point, visitor, mChildLists, 0);
+            visitor.leave(point);
+        }
+        if (record && work && (mFetches[i].mPoint != mPoints[i] || (i + mRecordingRuns) % kRecordEvery == 0))
+            recordFetch(i);
+    }
+    mPoints.clear();
+    if (record)
+        ++mRecordingRuns;
+}
+
+void QxPointBatch::runTransformPass(QxNode& group, QxTransformUpdateVisitor& visitor)
+{
+    run(group, visitor, false);
+}
+
+void QxPointBatch::runUpdatePass(QxNode& group, QxUpdateVisitor& visitor)
+{
+    run(group, visitor, true);
+}

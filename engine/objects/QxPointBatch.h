@@ -1,0 +1,63 @@
+#pragma once
+
+#include "scene/QxChildBatch.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class QxNode;
+class QxSpatial;
+
+// The batch of a group that holds points (a layer's host group): walks the group's batched children, each
+// a point's chain (pointNode -> rampNode -> transformersNode -> anchorNode -> layoutNode -> markers), in one
+// loop over the group's children when the viewer's passes enter the group. Each node gets exactly the calls
+// the pass's own depth-first walk would make, in the same order, so the chains end a frame as they would
+// without the batch. What the batch changes is how the memory is asked for: the passes' time goes into
+// waiting for the scattered objects of each chain (nodes, transforms, bounds, callbacks), which the generic
+// walk can only ask for by following pointers from node to node. The batch keeps, per point, the addresses
+// its last walk of the chain read, and asks for all of them a few points ahead of the walk, at once. A node
+// that is not a plain group (a switch, a level of detail) is handed to the pass's generic visit, which walks
+// it as it always would.
+//
+// The other children of the group (lines, models) stay with the passes. The batch only ever walks children
+// of its own group: a point taken out of it loses its batched mark (QxNode clears it). Main thread.
+class QxPointBatch : public QxChildBatch
+{
+public:
+    // The batch of the group, made and installed on first use; null for a group that is not a plain QxNode
+    // (its kind may walk its children its own way).
+    static QxPointBatch* obtain(QxNode& group);
+    // Marks the point's node batched when its parent has a batch (see obtain) and the node is a plain
+    // group; false otherwise, and the node is left to the passes.
+    static bool enlist(QxSpatial& pointNode);
+
+    void runTransformPass(QxNode& group, QxTransformUpdateVisitor& visitor) override;
+    void runUpdatePass(QxNode& group, QxUpdateVisitor& visitor) override;
+
+private:
+    // What a walk of one point's chain read from memory last time: the nodes' lines and the objects they
+    // point to, to be asked for all at once a few points ahead of the walk. Only ever prefetched, never
+    // read through: an address may be stale by the next frame (a marker removed), which costs nothing.
+    static constexpr std::size_t mscFetchCapacity = 126;
+    struct Fetch
+    {
+        const QxNode* mPoint = nullptr;
+        std::uint32_t mCount = 0;
+        // As QxSpatial::collectWalkData gives them.
+        std::uintptr_t mEntries[mscFetchCapacity];
+    };
+
+    template <class Visitor> void run(QxNode& group, Visitor& visitor, bool record);
+    void prefetch(std::size_t index) const;
+    void recordFetch(std::size_t index);
+
+    // The batched children of the group being walked, gathered before the first is walked.
+    std::vector<QxNode*> mPoints;
+    // The children collected at each depth of a point's chain, kept for the next walk.
+    std::vector<std::vector<QxSpatial*>> mChildLists;
+    // By place among the batched children as last walked.
+    std::vector<Fetch> mFetches;
+    // The update passes run so far: which places take their record again.
+    std::size_t mRecordingRuns = 0;
+};
