@@ -21,7 +21,7 @@
 #include "map/QxMapModuleImpl.h"
 #include "objects/QxVisual.h"
 #include "platform/runtime/DisplayLink.h"
-#include "renderer/QxDrawList.h"
+#include "renderbins/QxDrawList.h"
 #include "renderer/QxGeometry.h"
 #include "renderer/QxIndexBuffer.h"
 #include "renderer/QxModel.h"

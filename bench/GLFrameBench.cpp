@@ -4,7 +4,7 @@
 
 #include "platform/drawing/GLESContext.h"
 #include "platform/drawing/OffscreenFramebuffer.h"
-#include "renderer/QxDrawList.h"
+#include "renderbins/QxDrawList.h"
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>

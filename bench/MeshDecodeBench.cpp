@@ -3,8 +3,8 @@
 #include "objects/ReferenceMeshCodec.h"
 
 #include "archive/QxByteArray.h"
+#include "meshcodec/QxCTMInflater.h"
 #include "renderer/QxCTMBuffer.h"
-#include "renderer/QxCTMInflater.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 
 #include "layers/QxDataLayout.h"
 #include "layers/QxRealArchive.h"
-#include "renderer/QxCTMInflater.h"
+#include "meshcodec/QxCTMInflater.h"
 
 #include <fcntl.h>
 #include <unistd.h>

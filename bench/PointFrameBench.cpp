@@ -18,10 +18,10 @@
 #include "objects/QxPointDescriptor.h"
 #include "objects/QxTextLabelManager.h"
 #include "objects/QxTextMarkerDescriptor.h"
-#include "renderer/QxTexture2D.h"
-#include "renderer/QxTextureBinding.h"
 #include "scene/QxEngineLayer.h"
 #include "scene/QxLayerManager.h"
+#include "textures/QxTexture2D.h"
+#include "textures/QxTextureBinding.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #include "application/QxViewer.h"
 #include "objects/QxTextLabelManager.h"
-#include "renderer/QxTexture2D.h"
+#include "textures/QxTexture2D.h"
 
 #include <benchmark/benchmark.h>
 #include <ft2build.h>

@@ -6,15 +6,15 @@
 #include "archive/QxArchiveManager.h"
 #include "camera/QxCamera2.h"
 #include "objects/QxModelManager.h"
-#include "renderer/QxDepthSortedRenderBin.h"
+#include "renderbins/QxDepthSortedRenderBin.h"
+#include "renderbins/QxProgramRenderBin.h"
+#include "renderbins/QxRenderBinRegistry.h"
+#include "renderbins/QxUnsortedRenderBin.h"
 #include "renderer/QxNullRenderer.h"
-#include "renderer/QxProgramRenderBin.h"
-#include "renderer/QxRenderBinRegistry.h"
 #include "renderer/QxRenderingTechniqueLibrary.h"
-#include "renderer/QxShaderConstantTable.h"
-#include "renderer/QxTextureLibrary.h"
-#include "renderer/QxUnsortedRenderBin.h"
 #include "scene/QxSpatialTagMap.h"
+#include "shadervalues/QxShaderConstantTable.h"
+#include "textures/QxTextureLibrary.h"
 
 namespace {
 

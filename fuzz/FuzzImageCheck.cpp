@@ -1,7 +1,7 @@
 #include "FuzzImageCheck.h"
 
 #include "FuzzCheck.h"
-#include "renderer/QxImage.h"
+#include "images/QxImage.h"
 
 void fuzzCheckImage(const QxEngine::QxImage* image)
 {

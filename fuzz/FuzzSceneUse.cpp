@@ -6,7 +6,7 @@
 #include "camera/QxCamera2.h"
 #include "objects/QxVisual.h"
 #include "picking/QxIntersectVisitor.h"
-#include "renderer/QxDrawList.h"
+#include "renderbins/QxDrawList.h"
 #include "renderer/QxRenderer.h"
 #include "renderer/traversal/QxCullVisitor.h"
 #include "scene/QxNode.h"

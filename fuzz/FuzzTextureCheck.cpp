@@ -2,7 +2,7 @@
 
 #include "FuzzCheck.h"
 #include "foundation/QxDataBuffer.h"
-#include "renderer/QxTexture2D.h"
+#include "textures/QxTexture2D.h"
 
 void fuzzDecodeTexture(const QxDataBuffer& bytes)
 {

@@ -12,8 +12,8 @@
 #include "layers/QxLayerRegistry.h"
 #include "objects/QxModelManager.h"
 #include "renderer/QxRenderingTechniqueLibrary.h"
-#include "renderer/QxStateSet.h"
-#include "renderer/QxTextureLibrary.h"
+#include "renderstates/QxStateSet.h"
+#include "textures/QxTextureLibrary.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,8 +3,8 @@
 #include "FuzzImageCheck.h"
 
 #include "foundation/QxDataBuffer.h"
-#include "renderer/QxImage.h"
-#include "renderer/QxJpegImageReader.h"
+#include "images/QxImage.h"
+#include "images/QxJpegImageReader.h"
 
 #include <climits>
 #include <cstddef>

@@ -6,8 +6,8 @@
 
 #include "archive/QxByteArray.h"
 #include "foundation/QxDataBuffer.h"
+#include "meshcodec/QxCTMCodec.h"
 #include "renderer/QxCTMBuffer.h"
-#include "renderer/QxCTMCodec.h"
 #include "renderer/QxIndexBuffer.h"
 #include "renderer/QxVertexBuffer.h"
 

@@ -3,8 +3,8 @@
 #include "FuzzImageCheck.h"
 
 #include "foundation/QxDataBuffer.h"
-#include "renderer/QxImage.h"
-#include "renderer/QxPngImageReader.h"
+#include "images/QxImage.h"
+#include "images/QxPngImageReader.h"
 
 #include <climits>
 #include <cstddef>

@@ -8,7 +8,7 @@
 #include "renderer/QxRenderingTechnique.h"
 #include "renderer/QxRenderingTechniqueInstance.h"
 #include "renderer/QxRenderingTechniqueLibrary.h"
-#include "renderer/QxShaderConstantTable.h"
+#include "shadervalues/QxShaderConstantTable.h"
 
 #include <cstddef>
 #include <cstdint>

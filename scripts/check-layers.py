@@ -25,6 +25,15 @@ MODULES = [
     # The Vulkan back end with its Linux surface part (vulkan/linux).
     ("engine/renderer/vulkan", "renderer/vulkan", "vk"),
     ("engine/renderer", "renderer", "renderer"),
+    # The render data model's topics beside its core (see LAYERS).
+    ("engine/meshcodec", "meshcodec", "meshcodec"),
+    ("engine/images", "images", "images"),
+    ("engine/statistics", "statistics", "statistics"),
+    ("engine/textures", "textures", "textures"),
+    ("engine/shadervalues", "shadervalues", "shadervalues"),
+    ("engine/renderstates", "renderstates", "renderstates"),
+    ("engine/text", "text", "text"),
+    ("engine/renderbins", "renderbins", "renderbins"),
     ("engine/foundation", "foundation", "foundation"),
     ("engine/archive", "archive", "archive"),
     ("engine/scene", "scene", "scene"),
@@ -84,12 +93,21 @@ LAYERS = [
     # Files, URLs, XML, the configuration, resource accessors, the disk cache, the load queue and threads.
     ["loading"],
     ["archive"],
-    # The render data model: buffers, vertex formats, geometries and the mesh codec, images, textures and
-    # samplers, render states and state sets, techniques, shader values and parameters, batches and models,
-    # render bins and the draw list, the renderer interface and the back-end object base, fonts and text
-    # layout. It knows no scene class: what it reads of a node or of the camera it reads through
-    # QxRenderNode and QxRenderCamera, which the scene's spatial and the camera implement.
-    ["renderer"],
+    # The render data model, in three layers; it knows no scene class: what it reads of a node or of the camera
+    # it reads through QxRenderNode and QxRenderCamera (renderer), which the scene's spatial and the camera
+    # implement. At the bottom the topics that include nothing of the model: the compressed-mesh codec, decoded
+    # images with their readers and file loader, the per-frame statistics. None includes another.
+    ["meshcodec", "images", "statistics"],
+    # The core (renderer: the renderer interface and factory, back-end objects and graphics resources, programs,
+    # buffers, vertex formats, geometries, batches, models, techniques) with what it realises, binds and reads
+    # from archives: textures and samplers, shader values, per-draw constants and parameters, render states and
+    # state sets. The core and each of the three include one another (see SAME_LAYER); among the three the
+    # includes go one way, render states to shader values and textures, shader values to textures.
+    ["renderer", "textures", "shadervalues", "renderstates"],
+    # What builds on the core and is built on by nothing in it: the overlay font and text layout (the
+    # renderer's archive registrations register the font, see UPWARD), and the render bins with the draw list,
+    # the render contexts and the cull's context stack. Neither includes the other.
+    ["text", "renderbins"],
     # The scene graph, the map objects, the animation system (with its keyframes and functors), the camera, the
     # layers and picking call one another (see SAME_LAYER). The animation system knows nothing of the camera: the camera plays animations, never the
     # other way round. Layers (with their paging, tiles and the layouts of their data) and picking build on the
@@ -193,6 +211,25 @@ LAYERS = [
 
 # Edges between modules of one layer, each with why the two cannot be ordered.
 SAME_LAYER = {
+    ("renderer", "textures"): "the renderer realises 2D and cube textures and binds them with their samplers; "
+                              "batches name texture descriptors, which the model serializers read, the technique "
+                              "library builds samplers and the archive registrations register descriptors",
+    ("textures", "renderer"): "textures are graphics resources that the renderer realises as back-end objects; "
+                              "the descriptors' serializers are declared with the renderer's archive layouts",
+    ("renderer", "shadervalues"): "the renderer binds a pass's shader parameters and values, the technique "
+                                  "library builds them and the per-draw constants by name, the model serializers "
+                                  "read them",
+    ("shadervalues", "renderer"): "per-draw constants and sky values read the drawn node through QxRenderNode and "
+                                  "the camera through QxRenderCamera",
+    ("renderer", "renderstates"): "techniques hold state sets, the technique library builds them with their "
+                                  "states, the renderer binds them, the model serializers read and the archive "
+                                  "registrations register them",
+    ("renderstates", "renderer"): "a state set is realised by the renderer as a back-end object and holds its "
+                                  "program; its serializers are declared with the renderer's archive layouts",
+    ("renderstates", "shadervalues"): "light and material states bind shader values, and a state set holds its "
+                                      "shader parameters",
+    ("renderstates", "textures"): "a light state holds the sampler of its spot texture",
+    ("shadervalues", "textures"): "shader parameters hold the samplers of their texture units",
     ("objects", "scene"): "visuals are spatials with bounds; points, lines, links and markers are nodes of "
                           "layers, with contexts, callbacks and tags, made through the scene host",
     ("scene", "objects"): "the passes and the spatial's handle test and hold visuals; bounds draw with the debug "
@@ -251,6 +288,8 @@ SAME_LAYER = {
 # Edges into a higher layer, each with its reason. Keep this short: prefer a narrow interface in the lower
 # module that the higher one implements.
 UPWARD = {
+    ("renderer", "text"): "the renderer's archive registrations register the overlay font with the renderer's "
+                          "other classes",
     ("scene", "manipulators"): "the public camera re-activates the current manipulator when the camera is set "
                                "and asks it for its scene box",
     ("application", "map"): "the public engine object makes and owns the scene database of the map module; the "
@@ -280,7 +319,8 @@ ALLOWED_FOR = {
     "apps": {"platform", "public"},
     # Built against the installed package, which holds nothing else.
     "examples": {"platform", "public"},
-    "tools": {"platform", "public", "foundation", "loading", "archive", "renderer", "scene", "layers", "objects"},
+    "tools": {"platform", "public", "foundation", "loading", "archive", "renderer", "textures", "text", "scene",
+              "layers", "objects"},
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')

@@ -4,11 +4,11 @@
 #include "animation/QxFloatAnimationTarget.h"
 #include "animation/QxVec4AnimationTarget.h"
 #include "objects/QxVisual.h"
-#include "renderer/QxMaterialState.h"
 #include "renderer/QxModel.h"
 #include "renderer/QxRenderBatch.h"
 #include "renderer/QxRenderingTechniqueInstance.h"
-#include "renderer/QxStateSet.h"
+#include "renderstates/QxMaterialState.h"
+#include "renderstates/QxStateSet.h"
 
 QxAnimatableMaterialVisitor::QxAnimatableMaterialVisitor(const QxAnimatableMaterial& material)
     : QxNodeVisitor(eTraverseAllChildren, eDepthFirst), mMaterial(material)

@@ -7,7 +7,7 @@
 #include "animation/QxVec2AnimationTarget.h"
 #include "animation/QxVec3AnimationTarget.h"
 #include "animation/QxVec4AnimationTarget.h"
-#include "renderer/QxShaderValue.h"
+#include "shadervalues/QxShaderValue.h"
 
 #include <cstring>
 

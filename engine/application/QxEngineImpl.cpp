@@ -22,13 +22,8 @@
 #include "objects/QxIGeometry.h"
 #include "objects/QxQueryContext.h"
 #include "picking/QxAttributeQueryVisitor.h"
-#include "renderer/QxGraphicsTexture.h"
 #include "renderer/QxRenderer.h"
 #include "renderer/QxRenderingTechniqueLibrary.h"
-#include "renderer/QxStatisticsManager.h"
-#include "renderer/QxStatisticsRecorder.h"
-#include "renderer/QxTextureBinding.h"
-#include "renderer/QxTextureLibrary.h"
 #include "scene/QxCameraImpl.h"
 #include "scene/QxEngineLayer.h"
 #include "scene/QxEngineSpatial.h"
@@ -39,6 +34,11 @@
 #include "scene/QxNode.h"
 #include "scene/QxSpatialPrivate.h"
 #include "scene/QxSpatialTagMap.h"
+#include "statistics/QxStatisticsManager.h"
+#include "statistics/QxStatisticsRecorder.h"
+#include "textures/QxGraphicsTexture.h"
+#include "textures/QxTextureBinding.h"
+#include "textures/QxTextureLibrary.h"
 
 #include <algorithm>
 

@@ -7,8 +7,8 @@
 #include "application/loading/QxResourceLoadRequest.h"
 #include "archive/QxArchiveManager.h"
 #include "foundation/QxDataBuffer.h"
-#include "renderer/QxImage.h"
-#include "renderer/QxImageFileLoader.h"
+#include "images/QxImage.h"
+#include "images/QxImageFileLoader.h"
 
 #include <algorithm>
 #include <map>

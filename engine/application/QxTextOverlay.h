@@ -1,7 +1,7 @@
 #pragma once
 
 #include "objects/QxVisual.h"
-#include "renderer/QxOverlayTextEntry.h"
+#include "text/QxOverlayTextEntry.h"
 
 #include <list>
 #include <memory>

@@ -5,10 +5,10 @@
 #include "foundation/QxBinaryBuffer.h"
 #include "foundation/QxColor.h"
 #include "foundation/QxDataBuffer.h"
-#include "renderer/QxImage.h"
-#include "renderer/QxTexture2D.h"
-#include "renderer/QxTextureBinding.h"
-#include "renderer/QxTextureLibrary.h"
+#include "images/QxImage.h"
+#include "textures/QxTexture2D.h"
+#include "textures/QxTextureBinding.h"
+#include "textures/QxTextureLibrary.h"
 
 #include <cstring>
 

@@ -6,7 +6,7 @@
 #include "foundation/QxDataBuffer.h"
 #include "foundation/QxInputLimits.h"
 #include "foundation/QxScopedLock.h"
-#include "renderer/QxTexture2D.h"
+#include "textures/QxTexture2D.h"
 
 QxUriTextureRequest::QxUriTextureRequest(const std::string& uri, QxResourceAccessHolder* holder,
                                          QxEngine::QxViewer* viewer)

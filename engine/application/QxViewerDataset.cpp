@@ -27,10 +27,10 @@
 #include "objects/QxModelManager.h"
 #include "renderer/QxRenderer.h"
 #include "renderer/QxRenderingTechniqueLibrary.h"
-#include "renderer/QxStateSet.h"
-#include "renderer/QxTextureLibrary.h"
+#include "renderstates/QxStateSet.h"
 #include "scene/QxBound.h"
 #include "scene/QxNode.h"
+#include "textures/QxTextureLibrary.h"
 
 #include <algorithm>
 #include <cmath>

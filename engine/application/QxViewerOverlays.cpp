@@ -6,9 +6,9 @@
 #include "application/loading/QxConfig.h"
 #include "objects/QxTextLabelManager.h"
 #include "objects/QxVisual.h"
-#include "renderer/QxOverlayFont.h"
-#include "renderer/QxTextStyleCommand.h"
 #include "scene/QxNode.h"
+#include "text/QxOverlayFont.h"
+#include "text/QxTextStyleCommand.h"
 
 #include <algorithm>
 #include <vector>

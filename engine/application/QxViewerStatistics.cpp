@@ -4,7 +4,7 @@
 #include "application/QxViewer.h"
 #include "camera/QxCamera2.h"
 #include "foundation/QxThreadRole.h"
-#include "renderer/QxStatisticsManager.h"
+#include "statistics/QxStatisticsManager.h"
 
 namespace QxEngine {
 

@@ -6,7 +6,7 @@
 #include "foundation/QxDataBuffer.h"
 #include "foundation/QxScopedLock.h"
 #include "layers/QxRealArchive.h"
-#include "renderer/QxTexture2D.h"
+#include "textures/QxTexture2D.h"
 
 QxArchiveEntryRequest::QxArchiveEntryRequest(QxRealArchive* archive, uint32_t entry)
     : mArchive(archive), mEntry(entry)

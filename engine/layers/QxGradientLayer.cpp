@@ -14,17 +14,17 @@
 #include "layers/QxSpotUniformCallback.h"
 #include "layers/QxSpotUpdater.h"
 #include "objects/QxVisual.h"
-#include "renderer/QxGraphicsTexture.h"
 #include "renderer/QxModel.h"
 #include "renderer/QxRenderBatch.h"
 #include "renderer/QxRenderingTechniqueInstance.h"
 #include "renderer/QxRenderingTechniqueLibrary.h"
-#include "renderer/QxShaderParameters.h"
-#include "renderer/QxStateSet.h"
-#include "renderer/QxTextureLibrary.h"
-#include "renderer/QxTextureSampler.h"
+#include "renderstates/QxStateSet.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"
+#include "shadervalues/QxShaderParameters.h"
+#include "textures/QxGraphicsTexture.h"
+#include "textures/QxTextureLibrary.h"
+#include "textures/QxTextureSampler.h"
 
 #include <climits>
 #include <cmath>

@@ -15,13 +15,13 @@
 #include "renderer/QxRenderBatch.h"
 #include "renderer/QxRenderingTechniqueInstance.h"
 #include "renderer/QxRenderingTechniqueLibrary.h"
-#include "renderer/QxShaderParameters.h"
-#include "renderer/QxShaderValue.h"
-#include "renderer/QxStateSet.h"
-#include "renderer/QxTextureDescriptor.h"
+#include "renderstates/QxStateSet.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"
+#include "shadervalues/QxShaderParameters.h"
+#include "shadervalues/QxShaderValue.h"
+#include "textures/QxTextureDescriptor.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "archive/QxArchiveManagerHost.h"
 #include "foundation/QxScopedLock.h"
 #include "layers/QxSimpleLayer.h"
-#include "renderer/QxGraphicsTexture.h"
+#include "textures/QxGraphicsTexture.h"
 
 QxSimpleLayerTextureRequest::QxSimpleLayerTextureRequest(QxSimpleLayer* layer, uint32_t id,
                                                          QxGraphicsTexture* texture)

@@ -2,7 +2,7 @@
 
 #include "animation/QxFloatAnimationTarget.h"
 #include "animation/QxVec2AnimationTarget.h"
-#include "renderer/QxShaderValue.h"
+#include "shadervalues/QxShaderValue.h"
 
 QxGradientSpot::QxGradientSpot()
     : QxRefCounted(true), mPosition(new QxVec2AnimationTarget()), mValue(new QxFloatAnimationTarget())

@@ -8,17 +8,17 @@
 #include "layers/QxTerrainLayer.h"
 #include "layers/QxTerrainTileContext.h"
 #include "objects/QxVisual.h"
-#include "renderer/QxCullState.h"
-#include "renderer/QxGraphicsTexture.h"
 #include "renderer/QxModel.h"
 #include "renderer/QxRenderBatch.h"
 #include "renderer/QxRenderingTechniqueInstance.h"
 #include "renderer/QxRenderingTechniqueLibrary.h"
-#include "renderer/QxShaderParameters.h"
-#include "renderer/QxShaderValue.h"
-#include "renderer/QxStateSet.h"
-#include "renderer/QxTextureSampler.h"
+#include "renderstates/QxCullState.h"
+#include "renderstates/QxStateSet.h"
 #include "scene/QxCollectVisitor.h"
+#include "shadervalues/QxShaderParameters.h"
+#include "shadervalues/QxShaderValue.h"
+#include "textures/QxGraphicsTexture.h"
+#include "textures/QxTextureSampler.h"
 
 QxTerrainImageRequest::QxTerrainImageRequest(QxTerrainLayer* layer, QxSpatial* tileNode, int tileId,
                                              QxGraphicsTexture* texture)

@@ -10,9 +10,9 @@
 #include "layers/QxSpatialLayout.h"
 #include "layers/QxTerrainMeshRequest.h"
 #include "layers/QxTerrainTileContext.h"
-#include "renderer/QxGraphicsTexture.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"
+#include "textures/QxGraphicsTexture.h"
 
 #include <cmath>
 #include <cstring>

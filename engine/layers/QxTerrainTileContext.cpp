@@ -1,6 +1,6 @@
 #include "layers/QxTerrainTileContext.h"
 
-#include "renderer/QxGraphicsTexture.h"
+#include "textures/QxGraphicsTexture.h"
 
 QxTerrainTileContext::QxTerrainTileContext(QxTerrainTileContext* parent, int quadrant)
     : QxSpatialContext(), mParent(parent), mQuadrant(quadrant)

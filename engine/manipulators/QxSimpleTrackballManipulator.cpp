@@ -16,8 +16,8 @@
 #include "manipulators/QxGuardBoxModifier.h"
 #include "manipulators/QxInterpolationManipulator.h"
 #include "manipulators/QxTranslationModifier.h"
-#include "renderer/QxRenderBin.h"
-#include "renderer/QxRenderBinRegistry.h"
+#include "renderbins/QxRenderBin.h"
+#include "renderbins/QxRenderBinRegistry.h"
 #include "scene/QxSceneHost.h"
 #include "scene/QxSpatialTagMap.h"
 

@@ -5,9 +5,7 @@
 #include "renderer/QxModel.h"
 #include "renderer/QxRenderBatch.h"
 #include "renderer/QxRenderingTechniqueInstance.h"
-#include "renderer/QxShaderParameters.h"
-#include "renderer/QxShaderValue.h"
-#include "renderer/QxStateSet.h"
+#include "renderstates/QxStateSet.h"
 #include "scene/QxCollectVisitor.h"
 #include "scene/QxCullMode.h"
 #include "scene/QxIntContext.h"
@@ -16,6 +14,8 @@
 #include "scene/QxTransform.h"
 #include "scene/QxUpdateVisitor.h"
 #include "scene/QxVisibilityRampFunction.h"
+#include "shadervalues/QxShaderParameters.h"
+#include "shadervalues/QxShaderValue.h"
 
 #include <cmath>
 

@@ -4,9 +4,9 @@
 #include "foundation/QxThreadRole.h"
 #include "objects/QxIconTextureVisitor.h"
 #include "renderer/QxITexture.h"
-#include "renderer/QxTextureBinding.h"
 #include "scene/QxSpatial.h"
 #include "scene/QxTransform.h"
+#include "textures/QxTextureBinding.h"
 
 QxIconMarkerVisual::QxIconMarkerVisual(QxEngine::QxSceneHost* viewer, QxSpatial* iconNode,
                                        const QxEngine::QxRefPtr<QxEngine::QxITexture>& icon, float scale,

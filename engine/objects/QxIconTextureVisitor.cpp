@@ -1,13 +1,13 @@
 #include "objects/QxIconTextureVisitor.h"
 
 #include "objects/QxVisual.h"
-#include "renderer/QxGraphicsTexture.h"
 #include "renderer/QxModel.h"
 #include "renderer/QxRenderBatch.h"
 #include "renderer/QxRenderingTechniqueInstance.h"
-#include "renderer/QxShaderParameters.h"
-#include "renderer/QxStateSet.h"
-#include "renderer/QxTextureSampler.h"
+#include "renderstates/QxStateSet.h"
+#include "shadervalues/QxShaderParameters.h"
+#include "textures/QxGraphicsTexture.h"
+#include "textures/QxTextureSampler.h"
 
 QxIconTextureVisitor::QxIconTextureVisitor(QxGraphicsTexture* texture)
     : QxNodeVisitor(eTraverseAllChildren, eBreadthFirst), mTexture(texture)

@@ -13,13 +13,13 @@
 #include "objects/QxQueryContext.h"
 #include "objects/QxVisual.h"
 #include "renderer/QxITexture.h"
-#include "renderer/QxTextureBinding.h"
 #include "scene/QxHandleHost.h"
 #include "scene/QxNode.h"
 #include "scene/QxSceneHost.h"
 #include "scene/QxSpatialTagMap.h"
 #include "scene/QxTransform.h"
 #include "scene/QxVisibilityRampFunction.h"
+#include "textures/QxTextureBinding.h"
 
 #include <array>
 #include <cmath>

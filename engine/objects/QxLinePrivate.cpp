@@ -9,9 +9,9 @@
 #include "objects/QxTextureMatrixAnimation.h"
 #include "objects/QxVisual.h"
 #include "renderer/QxITexture.h"
-#include "renderer/QxTextureBinding.h"
 #include "scene/QxCollectVisitor.h"
 #include "scene/QxHandleHost.h"
+#include "textures/QxTextureBinding.h"
 
 #include <cmath>
 

@@ -8,13 +8,13 @@
 #include "renderer/QxGeometry.h"
 #include "renderer/QxRenderBatch.h"
 #include "renderer/QxRenderingTechniqueInstance.h"
-#include "renderer/QxShaderParameters.h"
-#include "renderer/QxShaderValue.h"
-#include "renderer/QxStateSet.h"
 #include "renderer/QxVertexCursor.h"
+#include "renderstates/QxStateSet.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxSceneHost.h"
 #include "scene/QxUpdateVisitor.h"
+#include "shadervalues/QxShaderParameters.h"
+#include "shadervalues/QxShaderValue.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,9 +4,9 @@
 #include "renderer/QxModel.h"
 #include "renderer/QxRenderBatch.h"
 #include "renderer/QxRenderingTechniqueInstance.h"
-#include "renderer/QxShaderParameters.h"
-#include "renderer/QxShaderValue.h"
-#include "renderer/QxStateSet.h"
+#include "renderstates/QxStateSet.h"
+#include "shadervalues/QxShaderParameters.h"
+#include "shadervalues/QxShaderValue.h"
 
 QxTextColorVisitor::QxTextColorVisitor(const QxEngine::QxColor& color)
     : QxNodeVisitor(eTraverseAllChildren, eDepthFirst), mColor(color)

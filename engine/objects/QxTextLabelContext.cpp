@@ -1,6 +1,6 @@
 #include "objects/QxTextLabelContext.h"
 
-#include "renderer/QxTextLayout.h"
+#include "text/QxTextLayout.h"
 
 QxTextLabelContext::QxTextLabelContext(QxTextLayout* layout) : mLayout(layout) {}
 

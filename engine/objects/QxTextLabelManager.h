@@ -2,9 +2,9 @@
 
 #include "foundation/QxMutex.h"
 #include "foundation/QxRefPtr.h"
-#include "renderer/QxOverlayGlyphSource.h"
 #include "scene/QxIViewerListener.h"
 #include "scene/QxSpatialTag.h"
+#include "text/QxOverlayGlyphSource.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -8,10 +8,10 @@
 #include "renderer/QxModel.h"
 #include "renderer/QxRenderBatch.h"
 #include "renderer/QxRenderingTechniqueInstance.h"
-#include "renderer/QxShaderParameters.h"
-#include "renderer/QxShaderValue.h"
-#include "renderer/QxStateSet.h"
+#include "renderstates/QxStateSet.h"
 #include "scene/QxBoundingBox.h"
+#include "shadervalues/QxShaderParameters.h"
+#include "shadervalues/QxShaderValue.h"
 
 QxTextMarkerVisual::QxTextMarkerVisual(QxEngine::QxSceneHost* viewer, QxTextLabelManager* labels,
                                        QxSpatial* textNode, const std::string& text, std::uint32_t attributes)

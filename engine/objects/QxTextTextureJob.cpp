@@ -4,9 +4,9 @@
 #include "archive/QxArchiveManager.h"
 #include "foundation/QxScopedLock.h"
 #include "objects/QxTextLabelManager.h"
-#include "renderer/QxTextLayout.h"
-#include "renderer/QxTexture2D.h"
 #include "scene/QxSceneHost.h"
+#include "text/QxTextLayout.h"
+#include "textures/QxTexture2D.h"
 
 namespace {
 

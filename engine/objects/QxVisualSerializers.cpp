@@ -2,13 +2,13 @@
 #include "archive/QxArchiveReadContext.h"
 #include "objects/QxObjectSerializers.h"
 #include "objects/QxVisual.h"
-#include "renderer/QxBlendState.h"
+#include "renderbins/QxRenderBinRegistry.h"
+#include "renderbins/QxRenderContext.h"
 #include "renderer/QxModel.h"
 #include "renderer/QxRenderBatch.h"
-#include "renderer/QxRenderBinRegistry.h"
-#include "renderer/QxRenderContext.h"
 #include "renderer/QxRenderingTechniqueInstance.h"
-#include "renderer/QxStateSet.h"
+#include "renderstates/QxBlendState.h"
+#include "renderstates/QxStateSet.h"
 #include "scene/QxSceneSerializers.h"
 
 using QxPropertyReading::readObjectOf;

@@ -1,8 +1,8 @@
 #include "picking/QxIntersector.h"
 
 #include "objects/QxVisual.h"
+#include "renderbins/QxRenderBin.h"
 #include "renderer/QxModel.h"
-#include "renderer/QxRenderBin.h"
 #include "renderer/QxTriangleWalk.h"
 
 QxIntersector::QxIntersector() : mAcceptAll(true) {}

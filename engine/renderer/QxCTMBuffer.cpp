@@ -2,7 +2,7 @@
 
 #include "archive/QxByteArray.h"
 #include "foundation/QxDataBuffer.h"
-#include "renderer/QxCTMCodec.h"
+#include "meshcodec/QxCTMCodec.h"
 #include "renderer/QxIndexBuffer.h"
 #include "renderer/QxVertexBuffer.h"
 

@@ -4,7 +4,7 @@
 #include "renderer/QxGraphicsObject.h"
 #include "renderer/QxRenderer.h"
 #include "renderer/QxRenderingTechniqueInstance.h"
-#include "renderer/QxTextureDescriptor.h"
+#include "textures/QxTextureDescriptor.h"
 
 QxRenderBatch::QxRenderBatch() = default;
 

@@ -12,15 +12,15 @@
 #include "renderer/QxRenderState.h"
 #include "renderer/QxRenderingTechnique.h"
 #include "renderer/QxRenderingTechniqueInstance.h"
-#include "renderer/QxShaderParameters.h"
-#include "renderer/QxShaderValue.h"
-#include "renderer/QxStateSet.h"
-#include "renderer/QxStatisticsManager.h"
-#include "renderer/QxTexture2D.h"
-#include "renderer/QxTextureCube.h"
-#include "renderer/QxTextureSampler.h"
 #include "renderer/QxVertexBuffer.h"
 #include "renderer/QxVertexFormat.h"
+#include "renderstates/QxStateSet.h"
+#include "shadervalues/QxShaderParameters.h"
+#include "shadervalues/QxShaderValue.h"
+#include "statistics/QxStatisticsManager.h"
+#include "textures/QxTexture2D.h"
+#include "textures/QxTextureCube.h"
+#include "textures/QxTextureSampler.h"
 
 #include <algorithm>
 #include <cassert>

@@ -1,7 +1,7 @@
 #include "renderer/QxRenderingTechnique.h"
 
 #include "renderer/QxRenderingTechniqueInstance.h"
-#include "renderer/QxStateSet.h"
+#include "renderstates/QxStateSet.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "renderer/QxRenderingTechniqueInstance.h"
 
 #include "renderer/QxRenderingTechnique.h"
-#include "renderer/QxStateSet.h"
+#include "renderstates/QxStateSet.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include "animation/QxVec4AnimationTarget.h"
 #include "foundation/QxDataBuffer.h"
 #include "foundation/QxMatrix.h"
-#include "renderer/QxGraphicsTexture.h"
-#include "renderer/QxLightState.h"
-#include "renderer/QxTexture2D.h"
-#include "renderer/QxTextureSampler.h"
+#include "renderstates/QxLightState.h"
 #include "scene/QxBoundingSphere.h"
+#include "textures/QxGraphicsTexture.h"
+#include "textures/QxTexture2D.h"
+#include "textures/QxTextureSampler.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "scene/QxLightPrivate.h"
 
 #include "camera/QxAnimation.h"
-#include "renderer/QxLightState.h"
-#include "renderer/QxLightingState.h"
+#include "renderstates/QxLightState.h"
+#include "renderstates/QxLightingState.h"
 #include "scene/QxHandleHost.h"
 #include "scene/QxLightNode.h"
 #include "scene/QxSceneHost.h"

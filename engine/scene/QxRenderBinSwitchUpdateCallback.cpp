@@ -1,9 +1,9 @@
 #include "scene/QxRenderBinSwitchUpdateCallback.h"
 
-#include "renderer/QxRenderBin.h"
-#include "renderer/QxRenderContext.h"
-#include "renderer/QxShaderValue.h"
+#include "renderbins/QxRenderBin.h"
+#include "renderbins/QxRenderContext.h"
 #include "scene/QxUpdateVisitor.h"
+#include "shadervalues/QxShaderValue.h"
 
 QxRenderBinSwitchUpdateCallback::QxRenderBinSwitchUpdateCallback(QxShaderValue* value, float threshold,
                                                                  QxRenderBin* transparentBin,

@@ -8,7 +8,7 @@
 #include "animation/QxStackedScale.h"
 #include "animation/QxStackedTranslate.h"
 #include "animation/QxVec3AnimationTarget.h"
-#include "renderer/QxRenderContext.h"
+#include "renderbins/QxRenderContext.h"
 #include "scene/QxBound.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxChildBatch.h"

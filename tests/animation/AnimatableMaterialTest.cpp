@@ -2,15 +2,15 @@
 #include "animation/QxFloatAnimationTarget.h"
 #include "animation/QxVec4AnimationTarget.h"
 #include "objects/QxVisual.h"
-#include "renderer/QxMaterialState.h"
 #include "renderer/QxModel.h"
 #include "renderer/QxRenderBatch.h"
 #include "renderer/QxRenderingTechnique.h"
 #include "renderer/QxRenderingTechniqueInstance.h"
-#include "renderer/QxShaderValue.h"
-#include "renderer/QxStateSet.h"
+#include "renderstates/QxMaterialState.h"
+#include "renderstates/QxStateSet.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"
+#include "shadervalues/QxShaderValue.h"
 
 #include <gtest/gtest.h>
 

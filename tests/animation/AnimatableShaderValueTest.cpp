@@ -1,7 +1,7 @@
 #include "animation/QxAnimatableShaderValue.h"
 #include "animation/QxAnimationTarget.h"
-#include "renderer/QxShaderValue.h"
 #include "scene/QxSpatial.h"
+#include "shadervalues/QxShaderValue.h"
 
 #include <gtest/gtest.h>
 

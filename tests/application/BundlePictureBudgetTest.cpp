@@ -10,7 +10,7 @@
 #include "application/QxViewer.h"
 #include "archive/QxArchiveManager.h"
 #include "foundation/QxInputLimits.h"
-#include "renderer/QxTexture2D.h"
+#include "textures/QxTexture2D.h"
 
 #include <sys/stat.h>
 

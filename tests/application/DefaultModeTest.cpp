@@ -4,7 +4,7 @@
 #include "application/QxRenderOptions.h"
 #include "camera/ManipulatorTestSupport.h"
 #include "manipulators/QxManipulatorSet.h"
-#include "renderer/QxFogState.h"
+#include "renderstates/QxFogState.h"
 
 #include <gtest/gtest.h>
 

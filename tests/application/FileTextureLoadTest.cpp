@@ -5,10 +5,10 @@
 #include "application/loading/QxLoadQueue.h"
 #include "platform/drawing/Image.h"
 #include "renderer/QxRenderer.h"
-#include "renderer/QxTexture2D.h"
-#include "renderer/QxTextureBinding.h"
-#include "renderer/QxTextureLibrary.h"
 #include "support/TempDir.h"
+#include "textures/QxTexture2D.h"
+#include "textures/QxTextureBinding.h"
+#include "textures/QxTextureLibrary.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "application/QxImageProvider.h"
 #include "application/loading/QxImageLoadHandle.h"
 #include "application/loading/QxLoadQueue.h"
-#include "renderer/QxImage.h"
+#include "images/QxImage.h"
 
 #include <gtest/gtest.h>
 

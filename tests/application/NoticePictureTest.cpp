@@ -17,7 +17,7 @@
 #include "layers/QxLayerRegistry.h"
 #include "platform/drawing/Image.h"
 #include "platform/drawing/OffscreenFramebuffer.h"
-#include "renderer/QxOverlayFont.h"
+#include "text/QxOverlayFont.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "application/QxRenderOptions.h"
-#include "renderer/QxFogState.h"
-#include "renderer/QxLightingState.h"
-#include "renderer/QxWireState.h"
+#include "renderstates/QxFogState.h"
+#include "renderstates/QxLightingState.h"
+#include "renderstates/QxWireState.h"
 
 #include <gtest/gtest.h>
 

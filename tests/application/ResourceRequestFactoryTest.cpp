@@ -3,8 +3,8 @@
 #include "application/QxResourceRequestFactory.h"
 #include "application/QxUriTextureRequest.h"
 #include "application/loading/QxLoadRequest.h"
-#include "renderer/QxGraphicsTexture.h"
-#include "renderer/QxTexture2D.h"
+#include "textures/QxGraphicsTexture.h"
+#include "textures/QxTexture2D.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "application/TextTestSupport.h"
 
 #include "foundation/QxStringToolbox.h"
-#include "renderer/QxTextLayout.h"
-#include "renderer/QxTexture2D.h"
 #include "scene/QxBoundingBox.h"
+#include "text/QxTextLayout.h"
+#include "textures/QxTexture2D.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -16,10 +16,10 @@
 #include "renderer/QxRenderBatch.h"
 #include "renderer/QxRenderer.h"
 #include "renderer/QxRenderingTechniqueInstance.h"
-#include "renderer/QxShaderParameters.h"
-#include "renderer/QxStateSet.h"
-#include "renderer/QxTexture2D.h"
-#include "renderer/QxTextureSampler.h"
+#include "renderstates/QxStateSet.h"
+#include "shadervalues/QxShaderParameters.h"
+#include "textures/QxTexture2D.h"
+#include "textures/QxTextureSampler.h"
 
 #include <filesystem>
 #include <functional>

@@ -4,9 +4,9 @@
 #include "application/QxITextureManager.h"
 #include "foundation/QxBinaryBuffer.h"
 #include "foundation/QxColor.h"
-#include "renderer/QxTexture2D.h"
-#include "renderer/QxTextureBinding.h"
-#include "renderer/QxTextureLibrary.h"
+#include "textures/QxTexture2D.h"
+#include "textures/QxTextureBinding.h"
+#include "textures/QxTextureLibrary.h"
 
 #include <gtest/gtest.h>
 

@@ -9,18 +9,18 @@
 #include "application/loading/QxConfig.h"
 #include "objects/QxVisual.h"
 #include "renderer/QxGeometry.h"
-#include "renderer/QxGraphicsTexture.h"
 #include "renderer/QxIndexBuffer.h"
 #include "renderer/QxModel.h"
-#include "renderer/QxOverlayFont.h"
 #include "renderer/QxRenderBatch.h"
 #include "renderer/QxRenderingTechniqueInstance.h"
-#include "renderer/QxShaderParameters.h"
-#include "renderer/QxStateSet.h"
-#include "renderer/QxTextureSampler.h"
 #include "renderer/QxVertexBuffer.h"
 #include "renderer/QxVertexCursor.h"
+#include "renderstates/QxStateSet.h"
 #include "scene/QxNode.h"
+#include "shadervalues/QxShaderParameters.h"
+#include "text/QxOverlayFont.h"
+#include "textures/QxGraphicsTexture.h"
+#include "textures/QxTextureSampler.h"
 
 #include <gtest/gtest.h>
 

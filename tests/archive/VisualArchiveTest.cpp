@@ -2,16 +2,16 @@
 
 #include "application/QxViewer.h"
 #include "objects/QxVisual.h"
-#include "renderer/QxBlendState.h"
+#include "renderbins/QxRenderBinRegistry.h"
+#include "renderbins/QxRenderContext.h"
 #include "renderer/QxGeometry.h"
 #include "renderer/QxModel.h"
 #include "renderer/QxRenderBatch.h"
-#include "renderer/QxRenderBinRegistry.h"
-#include "renderer/QxRenderContext.h"
 #include "renderer/QxRenderingTechnique.h"
 #include "renderer/QxRenderingTechniqueInstance.h"
-#include "renderer/QxStateSet.h"
 #include "renderer/QxVertexBuffer.h"
+#include "renderstates/QxBlendState.h"
+#include "renderstates/QxStateSet.h"
 
 #include <gtest/gtest.h>
 

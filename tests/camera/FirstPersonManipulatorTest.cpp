@@ -9,8 +9,8 @@
 #include "manipulators/QxFirstPersonManipulator.h"
 #include "manipulators/QxGuardBoxModifier.h"
 #include "manipulators/QxManipulatorSet.h"
-#include "renderer/QxRenderBinRegistry.h"
-#include "renderer/QxUnsortedRenderBin.h"
+#include "renderbins/QxRenderBinRegistry.h"
+#include "renderbins/QxUnsortedRenderBin.h"
 #include "scene/QxSpatialTagMap.h"
 
 #include <gtest/gtest.h>

@@ -10,8 +10,8 @@
 #include "manipulators/QxInterpolationManipulator.h"
 #include "manipulators/QxManipulatorSet.h"
 #include "manipulators/QxSimpleTrackballManipulator.h"
-#include "renderer/QxRenderBinRegistry.h"
-#include "renderer/QxUnsortedRenderBin.h"
+#include "renderbins/QxRenderBinRegistry.h"
+#include "renderbins/QxUnsortedRenderBin.h"
 
 #include <gtest/gtest.h>
 

@@ -30,12 +30,12 @@
 #include "objects/QxPointPrivate.h"
 #include "objects/QxTextLabelManager.h"
 #include "objects/QxTextMarkerDescriptor.h"
-#include "renderer/QxTexture2D.h"
-#include "renderer/QxTextureBinding.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxEngineLayer.h"
 #include "scene/QxNode.h"
 #include "scene/QxTransform.h"
+#include "textures/QxTexture2D.h"
+#include "textures/QxTextureBinding.h"
 
 #include <gtest/gtest.h>
 

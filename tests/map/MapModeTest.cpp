@@ -4,8 +4,8 @@
 #include "manipulators/QxManipulator.h"
 #include "manipulators/QxManipulatorSet.h"
 #include "map/QxMapModeHandler.h"
-#include "renderer/QxFogState.h"
-#include "renderer/QxLightingState.h"
+#include "renderstates/QxFogState.h"
+#include "renderstates/QxLightingState.h"
 
 #include <gtest/gtest.h>
 

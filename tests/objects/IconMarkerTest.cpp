@@ -9,14 +9,14 @@
 #include "objects/QxTextMarkerDescriptor.h"
 #include "renderer/QxRenderingTechnique.h"
 #include "renderer/QxRenderingTechniqueInstance.h"
-#include "renderer/QxShaderParameters.h"
-#include "renderer/QxShaderValue.h"
-#include "renderer/QxStateSet.h"
-#include "renderer/QxTexture2D.h"
-#include "renderer/QxTextureBinding.h"
-#include "renderer/QxTextureSampler.h"
+#include "renderstates/QxStateSet.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"
+#include "shadervalues/QxShaderParameters.h"
+#include "shadervalues/QxShaderValue.h"
+#include "textures/QxTexture2D.h"
+#include "textures/QxTextureBinding.h"
+#include "textures/QxTextureSampler.h"
 
 #include <gtest/gtest.h>
 

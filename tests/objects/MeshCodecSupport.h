@@ -1,7 +1,7 @@
 #pragma once
 
+#include "meshcodec/QxCTMCodec.h"
 #include "objects/MeshData.h"
-#include "renderer/QxCTMCodec.h"
 
 #include <cstring>
 #include <memory>

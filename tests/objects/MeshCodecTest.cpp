@@ -1,6 +1,6 @@
 #include "objects/MeshCodecSupport.h"
 
-#include "renderer/QxCTMStream.h"
+#include "meshcodec/QxCTMStream.h"
 
 #include "support/LargestAllocation.h"
 #include "support/TempDir.h"

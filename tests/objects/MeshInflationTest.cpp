@@ -1,6 +1,6 @@
 #include "objects/MeshCodecSupport.h"
 
-#include "renderer/QxCTMInflater.h"
+#include "meshcodec/QxCTMInflater.h"
 
 #include <gtest/gtest.h>
 

@@ -6,14 +6,14 @@
 #include "application/loading/QxModelNodeDescription.h"
 #include "foundation/QxXmlDocument.h"
 #include "objects/QxQueryContext.h"
-#include "renderer/QxCullState.h"
-#include "renderer/QxDepthState.h"
-#include "renderer/QxLightingState.h"
-#include "renderer/QxRenderContext.h"
-#include "renderer/QxTexture2D.h"
+#include "renderbins/QxRenderContext.h"
+#include "renderstates/QxCullState.h"
+#include "renderstates/QxDepthState.h"
+#include "renderstates/QxLightingState.h"
 #include "scene/QxCollectVisitor.h"
 #include "scene/QxNode.h"
 #include "scene/QxTransform.h"
+#include "textures/QxTexture2D.h"
 
 #include <gtest/gtest.h>
 

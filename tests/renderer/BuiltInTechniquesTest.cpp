@@ -7,16 +7,16 @@
 #include "foundation/QxDataBuffer.h"
 #include "foundation/QxXmlDocument.h"
 #include "foundation/QxXmlNode.h"
-#include "renderer/QxBlendState.h"
-#include "renderer/QxCullState.h"
-#include "renderer/QxDepthState.h"
 #include "renderer/QxGraphicsProgram.h"
 #include "renderer/QxRenderingTechnique.h"
 #include "renderer/QxRenderingTechniqueLibrary.h"
-#include "renderer/QxShaderConstantTable.h"
-#include "renderer/QxShaderParameters.h"
-#include "renderer/QxStateSet.h"
-#include "renderer/QxTextureSampler.h"
+#include "renderstates/QxBlendState.h"
+#include "renderstates/QxCullState.h"
+#include "renderstates/QxDepthState.h"
+#include "renderstates/QxStateSet.h"
+#include "shadervalues/QxShaderConstantTable.h"
+#include "shadervalues/QxShaderParameters.h"
+#include "textures/QxTextureSampler.h"
 
 #include <gtest/gtest.h>
 

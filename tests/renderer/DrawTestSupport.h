@@ -9,13 +9,13 @@
 #include "renderer/QxRenderBatch.h"
 #include "renderer/QxRenderingTechnique.h"
 #include "renderer/QxRenderingTechniqueInstance.h"
-#include "renderer/QxShaderParameters.h"
-#include "renderer/QxShaderValue.h"
-#include "renderer/QxStateSet.h"
-#include "renderer/QxTexture2D.h"
-#include "renderer/QxTextureSampler.h"
 #include "renderer/QxVertexBuffer.h"
 #include "renderer/QxVertexFormat.h"
+#include "renderstates/QxStateSet.h"
+#include "shadervalues/QxShaderParameters.h"
+#include "shadervalues/QxShaderValue.h"
+#include "textures/QxTexture2D.h"
+#include "textures/QxTextureSampler.h"
 
 #include <cstdint>
 #include <cstring>

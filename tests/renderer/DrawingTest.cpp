@@ -1,6 +1,6 @@
 #include "renderer/DrawTestSupport.h"
 
-#include "renderer/QxTexture2D.h"
+#include "textures/QxTexture2D.h"
 
 #include <gtest/gtest.h>
 

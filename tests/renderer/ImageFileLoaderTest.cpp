@@ -3,8 +3,8 @@
 
 #include "application/loading/QxResourceAccessHolder.h"
 #include "application/loading/QxResourceAccessRegistry.h"
-#include "renderer/QxImage.h"
-#include "renderer/QxImageFileLoader.h"
+#include "images/QxImage.h"
+#include "images/QxImageFileLoader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "support/ImageFiles.h"
 #include "support/LargestAllocation.h"
 
-#include "renderer/QxImage.h"
-#include "renderer/QxJpegImageReader.h"
-#include "renderer/QxPngImageReader.h"
-#include "renderer/QxTexture2D.h"
+#include "images/QxImage.h"
+#include "images/QxJpegImageReader.h"
+#include "images/QxPngImageReader.h"
+#include "textures/QxTexture2D.h"
 
 #include <gtest/gtest.h>
 

@@ -2,14 +2,14 @@
 // the life of what they make in GL.
 #include "renderer/OGLES2TestSupport.h"
 
-#include "renderer/QxAlphaState.h"
-#include "renderer/QxBlendState.h"
-#include "renderer/QxFogState.h"
-#include "renderer/QxLightState.h"
-#include "renderer/QxLightingState.h"
-#include "renderer/QxTextureCube.h"
-#include "renderer/QxWireState.h"
 #include "renderer/gles2/QxOGLES2GraphicsProgram.h"
+#include "renderstates/QxAlphaState.h"
+#include "renderstates/QxBlendState.h"
+#include "renderstates/QxFogState.h"
+#include "renderstates/QxLightState.h"
+#include "renderstates/QxLightingState.h"
+#include "renderstates/QxWireState.h"
+#include "textures/QxTextureCube.h"
 
 #include <gtest/gtest.h>
 

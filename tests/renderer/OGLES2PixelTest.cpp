@@ -17,8 +17,8 @@
 #include "platform/drawing/OffscreenFramebuffer.h"
 #include "renderer/QxIndexBuffer.h"
 #include "renderer/QxRenderingTechniqueLibrary.h"
-#include "renderer/QxTexture2D.h"
 #include "renderer/gles2/QxOGLES2Renderer.h"
+#include "textures/QxTexture2D.h"
 
 #include <gtest/gtest.h>
 

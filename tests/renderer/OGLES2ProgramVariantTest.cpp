@@ -11,16 +11,16 @@
 #include "application/loading/QxResourceAccessRegistry.h"
 #include "platform/drawing/GLESContext.h"
 #include "platform/drawing/OffscreenFramebuffer.h"
-#include "renderer/QxAlphaState.h"
-#include "renderer/QxFogState.h"
 #include "renderer/QxIndexBuffer.h"
-#include "renderer/QxLightState.h"
-#include "renderer/QxLightingState.h"
 #include "renderer/QxRenderingTechniqueLibrary.h"
-#include "renderer/QxShaderParameters.h"
-#include "renderer/QxShaderValue.h"
-#include "renderer/QxTexture2D.h"
 #include "renderer/gles2/QxOGLES2Renderer.h"
+#include "renderstates/QxAlphaState.h"
+#include "renderstates/QxFogState.h"
+#include "renderstates/QxLightState.h"
+#include "renderstates/QxLightingState.h"
+#include "shadervalues/QxShaderParameters.h"
+#include "shadervalues/QxShaderValue.h"
+#include "textures/QxTexture2D.h"
 
 #include <gtest/gtest.h>
 

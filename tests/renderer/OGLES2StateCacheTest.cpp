@@ -2,11 +2,11 @@
 // that differ from what GL already holds.
 #include "renderer/OGLES2TestSupport.h"
 
-#include "renderer/QxBlendState.h"
-#include "renderer/QxClearState.h"
-#include "renderer/QxColorMaskState.h"
-#include "renderer/QxDepthState.h"
-#include "renderer/QxStencilState.h"
+#include "renderstates/QxBlendState.h"
+#include "renderstates/QxClearState.h"
+#include "renderstates/QxColorMaskState.h"
+#include "renderstates/QxDepthState.h"
+#include "renderstates/QxStencilState.h"
 
 #include <gtest/gtest.h>
 

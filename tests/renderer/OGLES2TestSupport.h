@@ -4,9 +4,9 @@
 #include "renderer/GLCallRecorder.h"
 
 #include "renderer/QxIndexBuffer.h"
-#include "renderer/QxShaderValue.h"
-#include "renderer/QxTexture2D.h"
 #include "renderer/gles2/QxOGLES2Renderer.h"
+#include "shadervalues/QxShaderValue.h"
+#include "textures/QxTexture2D.h"
 
 #include <cstdint>
 #include <cstring>

@@ -31,15 +31,15 @@
 #include "renderer/QxRenderBatch.h"
 #include "renderer/QxRenderer.h"
 #include "renderer/QxRenderingTechniqueInstance.h"
-#include "renderer/QxShaderParameters.h"
-#include "renderer/QxStateSet.h"
-#include "renderer/QxTexture2D.h"
-#include "renderer/QxTextureBinding.h"
-#include "renderer/QxTextureSampler.h"
+#include "renderstates/QxStateSet.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxEngineLayer.h"
 #include "scene/QxLayerManager.h"
 #include "scene/QxNode.h"
+#include "shadervalues/QxShaderParameters.h"
+#include "textures/QxTexture2D.h"
+#include "textures/QxTextureBinding.h"
+#include "textures/QxTextureSampler.h"
 
 #include <gtest/gtest.h>
 

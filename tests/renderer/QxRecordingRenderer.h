@@ -8,13 +8,13 @@
 #include "renderer/QxNullRenderer.h"
 #include "renderer/QxRenderBatch.h"
 #include "renderer/QxRenderState.h"
-#include "renderer/QxShaderParameters.h"
-#include "renderer/QxStateSet.h"
-#include "renderer/QxTexture2D.h"
-#include "renderer/QxTextureCube.h"
-#include "renderer/QxTextureSampler.h"
 #include "renderer/QxVertexBuffer.h"
 #include "renderer/QxVertexFormat.h"
+#include "renderstates/QxStateSet.h"
+#include "shadervalues/QxShaderParameters.h"
+#include "textures/QxTexture2D.h"
+#include "textures/QxTextureCube.h"
+#include "textures/QxTextureSampler.h"
 
 #include <algorithm>
 #include <cstdio>

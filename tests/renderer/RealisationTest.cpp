@@ -4,8 +4,8 @@
 
 #include "camera/QxCamera2.h"
 #include "renderer/QxNullRenderer.h"
-#include "renderer/QxTexture2D.h"
-#include "renderer/QxTextureCube.h"
+#include "textures/QxTexture2D.h"
+#include "textures/QxTextureCube.h"
 
 #include <gtest/gtest.h>
 

@@ -5,12 +5,12 @@
 #include "application/loading/QxResourceAccessHolder.h"
 #include "application/loading/QxResourceAccessRegistry.h"
 #include "foundation/QxXmlDocument.h"
-#include "renderer/QxAlphaState.h"
-#include "renderer/QxBlendState.h"
-#include "renderer/QxMaterialState.h"
-#include "renderer/QxShaderConstantTable.h"
-#include "renderer/QxTexture2D.h"
-#include "renderer/QxTextureDescriptor.h"
+#include "renderstates/QxAlphaState.h"
+#include "renderstates/QxBlendState.h"
+#include "renderstates/QxMaterialState.h"
+#include "shadervalues/QxShaderConstantTable.h"
+#include "textures/QxTexture2D.h"
+#include "textures/QxTextureDescriptor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "support/EngineArchive.h"
 
-#include "renderer/QxBlendState.h"
-#include "renderer/QxLightState.h"
-#include "renderer/QxLightingState.h"
-#include "renderer/QxMaterialState.h"
-#include "renderer/QxStateSet.h"
+#include "renderstates/QxBlendState.h"
+#include "renderstates/QxLightState.h"
+#include "renderstates/QxLightingState.h"
+#include "renderstates/QxMaterialState.h"
+#include "renderstates/QxStateSet.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include "renderer/QxIndexBuffer.h"
 #include "renderer/QxRenderState.h"
 #include "renderer/QxRenderer.h"
-#include "renderer/QxStateSet.h"
 #include "renderer/QxVertexBuffer.h"
 #include "renderer/QxVertexFormat.h"
+#include "renderstates/QxStateSet.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 #include "foundation/QxClock.h"
 #include "foundation/QxMatrix.h"
 #include "foundation/QxTimeHelpers.h"
-#include "renderer/QxShaderConstantTable.h"
-#include "renderer/QxShaderParameters.h"
-#include "renderer/QxShaderValue.h"
-#include "renderer/QxTextureSampler.h"
-#include "renderer/QxWorldMatrixConstant.h"
 #include "scene/QxNode.h"
 #include "scene/QxTransform.h"
+#include "shadervalues/QxShaderConstantTable.h"
+#include "shadervalues/QxShaderParameters.h"
+#include "shadervalues/QxShaderValue.h"
+#include "shadervalues/QxWorldMatrixConstant.h"
+#include "textures/QxTextureSampler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "foundation/QxMatrix.h"
-#include "renderer/QxMatrixProductShaderValue.h"
-#include "renderer/QxShaderValue.h"
-#include "renderer/QxWorldMatrixConstant.h"
 #include "scene/QxNode.h"
 #include "scene/QxTransform.h"
+#include "shadervalues/QxMatrixProductShaderValue.h"
+#include "shadervalues/QxShaderValue.h"
+#include "shadervalues/QxWorldMatrixConstant.h"
 
 #include <gtest/gtest.h>
 

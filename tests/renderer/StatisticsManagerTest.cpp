@@ -1,6 +1,6 @@
 #include "foundation/QxClock.h"
-#include "renderer/QxStatisticsManager.h"
-#include "renderer/QxStatisticsRecorder.h"
+#include "statistics/QxStatisticsManager.h"
+#include "statistics/QxStatisticsRecorder.h"
 #include "support/TempDir.h"
 #include "support/TestFiles.h"
 

@@ -1,4 +1,4 @@
-#include "renderer/QxTextSpans.h"
+#include "text/QxTextSpans.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

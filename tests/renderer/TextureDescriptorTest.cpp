@@ -3,10 +3,10 @@
 #include "support/ImageFiles.h"
 
 #include "archive/QxByteArray.h"
-#include "renderer/QxLightState.h"
-#include "renderer/QxTexture2D.h"
-#include "renderer/QxTextureDescriptor.h"
-#include "renderer/QxTextureLibrary.h"
+#include "renderstates/QxLightState.h"
+#include "textures/QxTexture2D.h"
+#include "textures/QxTextureDescriptor.h"
+#include "textures/QxTextureLibrary.h"
 
 #include <gtest/gtest.h>
 

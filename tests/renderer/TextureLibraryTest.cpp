@@ -1,8 +1,8 @@
 #include "TestBundle.h"
 
-#include "renderer/QxTexture2D.h"
-#include "renderer/QxTextureCube.h"
-#include "renderer/QxTextureLibrary.h"
+#include "textures/QxTexture2D.h"
+#include "textures/QxTextureCube.h"
+#include "textures/QxTextureLibrary.h"
 
 #include <gtest/gtest.h>
 

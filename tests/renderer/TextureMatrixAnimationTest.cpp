@@ -5,12 +5,12 @@
 #include "renderer/QxRenderBatch.h"
 #include "renderer/QxRenderingTechnique.h"
 #include "renderer/QxRenderingTechniqueInstance.h"
-#include "renderer/QxShaderParameters.h"
-#include "renderer/QxShaderValue.h"
-#include "renderer/QxStateSet.h"
+#include "renderstates/QxStateSet.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"
 #include "scene/QxUpdateVisitor.h"
+#include "shadervalues/QxShaderParameters.h"
+#include "shadervalues/QxShaderValue.h"
 
 #include <gtest/gtest.h>
 

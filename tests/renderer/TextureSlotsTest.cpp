@@ -1,10 +1,10 @@
 #include "support/ImageFiles.h"
 
 #include "foundation/QxBinaryBuffer.h"
-#include "renderer/QxTexture2D.h"
-#include "renderer/QxTextureBinding.h"
-#include "renderer/QxTextureCube.h"
-#include "renderer/QxTextureSlots.h"
+#include "textures/QxTexture2D.h"
+#include "textures/QxTextureBinding.h"
+#include "textures/QxTextureCube.h"
+#include "textures/QxTextureSlots.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "support/ImageFiles.h"
 
-#include "renderer/QxTexture2D.h"
-#include "renderer/QxTextureCube.h"
-#include "renderer/QxTextureSampler.h"
+#include "textures/QxTexture2D.h"
+#include "textures/QxTextureCube.h"
+#include "textures/QxTextureSampler.h"
 
 #include <gtest/gtest.h>
 

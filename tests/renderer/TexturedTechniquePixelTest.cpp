@@ -17,9 +17,9 @@
 #include "application/loading/QxResourceAccessRegistry.h"
 #include "camera/QxCamera2.h"
 #include "renderer/QxRenderingTechniqueLibrary.h"
-#include "renderer/QxShaderConstantTable.h"
-#include "renderer/QxTexture2D.h"
 #include "scene/QxTransformUpdateVisitor.h"
+#include "shadervalues/QxShaderConstantTable.h"
+#include "textures/QxTexture2D.h"
 
 #include <gtest/gtest.h>
 

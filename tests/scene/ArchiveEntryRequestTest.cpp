@@ -13,9 +13,9 @@
 #include "layers/QxQuadtreeLayout.h"
 #include "layers/QxRealArchive.h"
 #include "platform/drawing/Image.h"
-#include "renderer/QxGraphicsTexture.h"
-#include "renderer/QxTexture2D.h"
 #include "scene/QxNode.h"
+#include "textures/QxGraphicsTexture.h"
+#include "textures/QxTexture2D.h"
 
 #include <cstring>
 #include <fstream>

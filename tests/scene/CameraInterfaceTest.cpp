@@ -5,8 +5,8 @@
 #include "foundation/QxPositionToolbox.h"
 #include "manipulators/QxManipulator.h"
 #include "manipulators/QxManipulatorSet.h"
-#include "renderer/QxRenderBinRegistry.h"
-#include "renderer/QxUnsortedRenderBin.h"
+#include "renderbins/QxRenderBinRegistry.h"
+#include "renderbins/QxUnsortedRenderBin.h"
 #include "scene/QxICamera.h"
 #include "scene/QxSpatialTagMap.h"
 

@@ -7,9 +7,9 @@
 #include "layers/QxRealArchive.h"
 #include "layers/QxSpatialReferenceContext.h"
 #include "layers/QxSpotUpdater.h"
-#include "renderer/QxTexture2D.h"
 #include "scene/QxNode.h"
 #include "scene/QxUpdateVisitor.h"
+#include "textures/QxTexture2D.h"
 
 namespace {
 

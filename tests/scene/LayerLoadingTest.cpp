@@ -14,10 +14,10 @@
 #include "layers/QxRealArchive.h"
 #include "layers/QxSimpleLayer.h"
 #include "layers/QxTerrainLayer.h"
-#include "renderer/QxTexture2D.h"
 #include "scene/QxNode.h"
 #include "scene/QxTransform.h"
 #include "scene/QxUpdateVisitor.h"
+#include "textures/QxTexture2D.h"
 
 #include <cmath>
 #include <filesystem>

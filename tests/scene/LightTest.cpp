@@ -1,6 +1,6 @@
 // First: this header names the internal reference pointer unqualified inside the public namespace, which
 // only compiles before the public one is declared.
-#include "renderer/QxGraphicsTexture.h"
+#include "textures/QxGraphicsTexture.h"
 
 #include "animation/QxQuatAnimationTarget.h"
 #include "animation/QxVec4AnimationTarget.h"
@@ -9,16 +9,16 @@
 #include "foundation/QxDataBuffer.h"
 #include "foundation/QxMatrix.h"
 #include "foundation/QxPositionToolbox.h"
-#include "renderer/QxLightState.h"
-#include "renderer/QxLightingState.h"
-#include "renderer/QxStateSet.h"
-#include "renderer/QxTextureSampler.h"
+#include "renderstates/QxLightState.h"
+#include "renderstates/QxLightingState.h"
+#include "renderstates/QxStateSet.h"
 #include "scene/QxLight.h"
 #include "scene/QxLightNode.h"
 #include "scene/QxNode.h"
 #include "scene/QxUpdateVisitor.h"
 #include "support/ExpectNear.h"
 #include "support/TestEngine.h"
+#include "textures/QxTextureSampler.h"
 
 #include <cmath>
 

@@ -9,9 +9,9 @@
 #include "picking/QxPickListener.h"
 #include "picking/QxPickResult.h"
 #include "picking/QxPickableContext.h"
-#include "renderer/QxDrawList.h"
-#include "renderer/QxRenderBinRegistry.h"
-#include "renderer/QxUnsortedRenderBin.h"
+#include "renderbins/QxDrawList.h"
+#include "renderbins/QxRenderBinRegistry.h"
+#include "renderbins/QxUnsortedRenderBin.h"
 #include "scene/QxSpatialTagMap.h"
 
 #include <gtest/gtest.h>

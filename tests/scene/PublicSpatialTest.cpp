@@ -10,7 +10,7 @@
 #include "foundation/QxMetricSRS.h"
 #include "foundation/QxMetricSRSImpl.h"
 #include "foundation/QxPositionToolbox.h"
-#include "renderer/QxDepthState.h"
+#include "renderstates/QxDepthState.h"
 #include "scene/QxEngineLayer.h"
 #include "scene/QxEngineSpatial.h"
 #include "scene/QxIntContext.h"

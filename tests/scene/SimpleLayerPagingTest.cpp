@@ -19,14 +19,14 @@
 #include "layers/QxSpatialReferenceContext.h"
 #include "layers/QxUnloadHandler.h"
 #include "platform/drawing/Image.h"
-#include "renderer/QxAlphaState.h"
-#include "renderer/QxGraphicsTexture.h"
 #include "renderer/QxNullRenderer.h"
-#include "renderer/QxTexture2D.h"
-#include "renderer/QxTextureDescriptor.h"
+#include "renderstates/QxAlphaState.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxNode.h"
 #include "scene/QxUpdateVisitor.h"
+#include "textures/QxGraphicsTexture.h"
+#include "textures/QxTexture2D.h"
+#include "textures/QxTextureDescriptor.h"
 
 #include <cstring>
 #include <fstream>

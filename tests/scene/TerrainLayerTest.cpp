@@ -15,11 +15,11 @@
 #include "layers/QxTerrainLayer.h"
 #include "layers/QxTerrainTileContext.h"
 #include "platform/drawing/Image.h"
-#include "renderer/QxCullState.h"
 #include "renderer/QxNullRenderer.h"
-#include "renderer/QxTexture2D.h"
+#include "renderstates/QxCullState.h"
 #include "scene/QxNode.h"
 #include "scene/QxSwitch.h"
+#include "textures/QxTexture2D.h"
 
 #include <cstring>
 #include <fstream>

@@ -15,7 +15,7 @@
 #include "application/QxViewer.h"
 #include "foundation/QxMutex.h"
 #include "foundation/QxScopedLock.h"
-#include "renderer/QxDrawList.h"
+#include "renderbins/QxDrawList.h"
 #include "renderer/QxRenderer.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxIViewerListener.h"

@@ -28,12 +28,12 @@
 #include "layers/QxTileContext.h"
 #include "layers/QxTileSourceRequest.h"
 #include "platform/drawing/Image.h"
-#include "renderer/QxGraphicsTexture.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxNode.h"
 #include "scene/QxTransform.h"
 #include "scene/QxTransformUpdateVisitor.h"
 #include "scene/QxUpdateVisitor.h"
+#include "textures/QxGraphicsTexture.h"
 
 #include <algorithm>
 #include <atomic>

@@ -16,7 +16,7 @@
 #include "layers/QxLayerRegistry.h"
 #include "objects/QxModelManager.h"
 #include "objects/QxVisual.h"
-#include "renderer/QxDrawList.h"
+#include "renderbins/QxDrawList.h"
 #include "renderer/QxGeometry.h"
 #include "renderer/QxModel.h"
 #include "renderer/QxRenderBatch.h"

@@ -10,7 +10,7 @@
 #include "platform/drawing/GLESContext.h"
 #include "platform/runtime/DisplayLink.h"
 #include "platform/runtime/RunLoop.h"
-#include "renderer/QxDrawList.h"
+#include "renderbins/QxDrawList.h"
 #include "renderer/QxRenderer.h"
 #include "support/VulkanDriversResident.h"
 #include "view/QxEAGLView.h"

@@ -10,14 +10,8 @@
 #include "camera/QxCamera2.h"
 #include "foundation/QxDataBuffer.h"
 #include "platform/views/View.h"
-#include "renderer/QxCullState.h"
 #include "renderer/QxGeometry.h"
 #include "renderer/QxGraphicsProgram.h"
-#include "renderer/QxShaderParameters.h"
-#include "renderer/QxShaderValue.h"
-#include "renderer/QxStateSet.h"
-#include "renderer/QxTexture2D.h"
-#include "renderer/QxTextureSampler.h"
 #include "renderer/QxVertexBuffer.h"
 #include "renderer/QxVertexFormat.h"
 #include "renderer/vulkan/QxVkModelBlockRing.h"
@@ -25,6 +19,12 @@
 #include "renderer/vulkan/QxVkRenderState.h"
 #include "renderer/vulkan/QxVkStateSet.h"
 #include "renderer/vulkan/QxVkVertexBuffer.h"
+#include "renderstates/QxCullState.h"
+#include "renderstates/QxStateSet.h"
+#include "shadervalues/QxShaderParameters.h"
+#include "shadervalues/QxShaderValue.h"
+#include "textures/QxTexture2D.h"
+#include "textures/QxTextureSampler.h"
 
 #include <gtest/gtest.h>
 

@@ -2,14 +2,14 @@
 
 #include "VkPipelineTestSupport.h"
 
-#include "renderer/QxAlphaState.h"
-#include "renderer/QxBlendState.h"
-#include "renderer/QxColorMaskState.h"
-#include "renderer/QxCullState.h"
-#include "renderer/QxDepthState.h"
-#include "renderer/QxFogState.h"
-#include "renderer/QxStencilState.h"
-#include "renderer/QxWireState.h"
+#include "renderstates/QxAlphaState.h"
+#include "renderstates/QxBlendState.h"
+#include "renderstates/QxColorMaskState.h"
+#include "renderstates/QxCullState.h"
+#include "renderstates/QxDepthState.h"
+#include "renderstates/QxFogState.h"
+#include "renderstates/QxStencilState.h"
+#include "renderstates/QxWireState.h"
 
 #include <gtest/gtest.h>
 

@@ -7,15 +7,15 @@
 #include "VkTestRenderer.h"
 #include "VkTestSupport.h"
 
-#include "renderer/QxAlphaState.h"
-#include "renderer/QxBlendState.h"
-#include "renderer/QxDepthState.h"
 #include "renderer/QxRenderingTechnique.h"
 #include "renderer/QxRenderingTechniqueLibrary.h"
-#include "renderer/QxShaderConstantTable.h"
-#include "renderer/QxWireState.h"
 #include "renderer/vulkan/QxVkPipelineWrapper.h"
 #include "renderer/vulkan/QxVkRenderState.h"
+#include "renderstates/QxAlphaState.h"
+#include "renderstates/QxBlendState.h"
+#include "renderstates/QxDepthState.h"
+#include "renderstates/QxWireState.h"
+#include "shadervalues/QxShaderConstantTable.h"
 
 #include <gtest/gtest.h>
 

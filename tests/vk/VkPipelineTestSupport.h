@@ -6,12 +6,12 @@
 #include "foundation/QxRefPtr.h"
 #include "renderer/QxGeometry.h"
 #include "renderer/QxGraphicsProgram.h"
-#include "renderer/QxShaderParameters.h"
-#include "renderer/QxShaderValue.h"
-#include "renderer/QxStateSet.h"
-#include "renderer/QxTextureSampler.h"
 #include "renderer/QxVertexFormat.h"
 #include "renderer/vulkan/QxVkPipelineKey.h"
+#include "renderstates/QxStateSet.h"
+#include "shadervalues/QxShaderParameters.h"
+#include "shadervalues/QxShaderValue.h"
+#include "textures/QxTextureSampler.h"
 
 #include <functional>
 #include <string>

@@ -1,10 +1,10 @@
 #include "VkRendererTestSupport.h"
 #include "renderer/QxRenderState.h"
-#include "renderer/QxTexture2D.h"
 #include "renderer/QxVertexBuffer.h"
 #include "renderer/QxVertexFormat.h"
 #include "renderer/vulkan/QxVkTexture2D.h"
 #include "renderer/vulkan/QxVkVertexBuffer.h"
+#include "textures/QxTexture2D.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 
 #include "VkRendererTestSupport.h"
 
-#include "renderer/QxTexture2D.h"
-#include "renderer/QxTextureSampler.h"
 #include "renderer/vulkan/QxVkSamplerCache.h"
+#include "textures/QxTexture2D.h"
+#include "textures/QxTextureSampler.h"
 
 namespace {
 

@@ -7,20 +7,20 @@
 
 #include "camera/QxCamera2.h"
 #include "platform/views/View.h"
-#include "renderer/QxBlendState.h"
-#include "renderer/QxDepthState.h"
 #include "renderer/QxGeometry.h"
 #include "renderer/QxGraphicsProgram.h"
-#include "renderer/QxShaderParameters.h"
-#include "renderer/QxShaderValue.h"
-#include "renderer/QxStateSet.h"
-#include "renderer/QxTexture2D.h"
-#include "renderer/QxTextureSampler.h"
 #include "renderer/QxVertexFormat.h"
 #include "renderer/vulkan/QxVkPipelineWrapper.h"
 #include "renderer/vulkan/QxVkRenderState.h"
 #include "renderer/vulkan/QxVkStateSet.h"
 #include "renderer/vulkan/QxVkTexture2D.h"
+#include "renderstates/QxBlendState.h"
+#include "renderstates/QxDepthState.h"
+#include "renderstates/QxStateSet.h"
+#include "shadervalues/QxShaderParameters.h"
+#include "shadervalues/QxShaderValue.h"
+#include "textures/QxTexture2D.h"
+#include "textures/QxTextureSampler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "VkRendererTestSupport.h"
-#include "renderer/QxTexture2D.h"
-#include "renderer/QxTextureCube.h"
 #include "renderer/vulkan/QxVkTexture2D.h"
 #include "renderer/vulkan/QxVkTextureCube.h"
+#include "textures/QxTexture2D.h"
+#include "textures/QxTextureCube.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "archive/QxByteArray.h"
 #include "platform/drawing/Image.h"
-#include "renderer/QxOverlayFont.h"
+#include "text/QxOverlayFont.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

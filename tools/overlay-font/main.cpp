@@ -3,7 +3,7 @@
 #include "QxOverlayFontRasteriser.h"
 
 #include "archive/QxArchiveManager.h"
-#include "renderer/QxOverlayFont.h"
+#include "text/QxOverlayFont.h"
 
 #include <cstdio>
 #include <string>

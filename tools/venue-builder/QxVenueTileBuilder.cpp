@@ -12,12 +12,12 @@
 #include "renderer/QxRenderingTechnique.h"
 #include "renderer/QxRenderingTechniqueInstance.h"
 #include "renderer/QxRenderingTechniqueLibrary.h"
-#include "renderer/QxTextureDescriptor.h"
-#include "renderer/QxTextureSampler.h"
 #include "renderer/QxVertexBuffer.h"
 #include "renderer/QxVertexCursor.h"
 #include "renderer/QxVertexFormat.h"
 #include "scene/QxNode.h"
+#include "textures/QxTextureDescriptor.h"
+#include "textures/QxTextureSampler.h"
 
 #include <algorithm>
 #include <cassert>

@@ -2,12 +2,12 @@
 
 #include "foundation/QxDoubleProduct.h"
 #include "renderer/QxGraphicsProgram.h"
-#include "renderer/QxShaderParameters.h"
-#include "renderer/QxShaderValue.h"
 #include "renderer/gles2/QxOGLES2Functions.h"
 #include "renderer/gles2/QxOGLES2RenderState.h"
 #include "renderer/gles2/QxOGLES2Renderer.h"
 #include "renderer/gles2/QxOGLES2Shader.h"
+#include "shadervalues/QxShaderParameters.h"
+#include "shadervalues/QxShaderValue.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,16 +2,9 @@
 
 #include "foundation/QxLogger.h"
 #include "foundation/QxScopedLock.h"
-#include "renderer/QxBlendState.h"
-#include "renderer/QxClearState.h"
-#include "renderer/QxColorMaskState.h"
-#include "renderer/QxCullState.h"
-#include "renderer/QxDepthState.h"
 #include "renderer/QxGeometry.h"
 #include "renderer/QxIndexBuffer.h"
-#include "renderer/QxStencilState.h"
 #include "renderer/QxVertexBuffer.h"
-#include "renderer/QxWireState.h"
 #include "renderer/gles2/QxOGLES2Functions.h"
 #include "renderer/gles2/QxOGLES2GraphicsProgram.h"
 #include "renderer/gles2/QxOGLES2IndexBuffer.h"
@@ -22,6 +15,13 @@
 #include "renderer/gles2/QxOGLES2TextureCube.h"
 #include "renderer/gles2/QxOGLES2VertexBuffer.h"
 #include "renderer/gles2/QxOGLES2VertexFormat.h"
+#include "renderstates/QxBlendState.h"
+#include "renderstates/QxClearState.h"
+#include "renderstates/QxColorMaskState.h"
+#include "renderstates/QxCullState.h"
+#include "renderstates/QxDepthState.h"
+#include "renderstates/QxStencilState.h"
+#include "renderstates/QxWireState.h"
 
 #include <EGL/egl.h>
 

@@ -2,9 +2,9 @@
 
 #include "foundation/QxRefPtr.h"
 #include "renderer/QxGraphicsObject.h"
-#include "renderer/QxLightState.h"
-#include "renderer/QxLightingState.h"
-#include "renderer/QxMaterialState.h"
+#include "renderstates/QxLightState.h"
+#include "renderstates/QxLightingState.h"
+#include "renderstates/QxMaterialState.h"
 
 class QxOGLES2GraphicsProgram;
 class QxOGLES2Renderer;

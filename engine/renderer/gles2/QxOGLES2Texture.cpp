@@ -1,10 +1,10 @@
 #include "renderer/gles2/QxOGLES2Texture.h"
 
-#include "renderer/QxGraphicsTexture.h"
-#include "renderer/QxTextureSampler.h"
 #include "renderer/gles2/QxOGLES2Functions.h"
 #include "renderer/gles2/QxOGLES2RenderState.h"
 #include "renderer/gles2/QxOGLES2Renderer.h"
+#include "textures/QxGraphicsTexture.h"
+#include "textures/QxTextureSampler.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "renderer/gles2/QxOGLES2Texture2D.h"
 
-#include "renderer/QxTexture2D.h"
 #include "renderer/gles2/QxOGLES2Functions.h"
 #include "renderer/gles2/QxOGLES2Renderer.h"
+#include "textures/QxTexture2D.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #include "renderer/gles2/QxOGLES2TextureCube.h"
 
-#include "renderer/QxTextureCube.h"
 #include "renderer/gles2/QxOGLES2Functions.h"
 #include "renderer/gles2/QxOGLES2Renderer.h"
+#include "textures/QxTextureCube.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/QxRefPtr.h"
-#include "renderer/QxRenderContextStack.h"
+#include "renderbins/QxRenderContextStack.h"
 #include "scene/QxCullFrustum.h"
 #include "scene/QxNodeVisitor.h"
 #include "scene/QxSpatialTag.h"

@@ -1,11 +1,11 @@
 // The context's pipeline cache and the stand-in vertex buffer of its pipelines.
 #include "renderer/QxGraphicsProgram.h"
-#include "renderer/QxStateSet.h"
 #include "renderer/QxVertexFormat.h"
 #include "renderer/vulkan/QxVkContext.h"
 #include "renderer/vulkan/QxVkGraphicsProgram.h"
 #include "renderer/vulkan/QxVkPipelineWrapper.h"
 #include "renderer/vulkan/QxVkRenderState.h"
+#include "renderstates/QxStateSet.h"
 
 #include <cstring>
 

@@ -1,16 +1,16 @@
 #include "renderer/vulkan/QxVkPipelineKey.h"
 
-#include "renderer/QxAlphaState.h"
-#include "renderer/QxBlendState.h"
-#include "renderer/QxCullState.h"
-#include "renderer/QxDepthState.h"
-#include "renderer/QxFogState.h"
 #include "renderer/QxGraphicsProgram.h"
-#include "renderer/QxLightingState.h"
-#include "renderer/QxShaderParameters.h"
-#include "renderer/QxShaderValue.h"
-#include "renderer/QxStateSet.h"
-#include "renderer/QxWireState.h"
+#include "renderstates/QxAlphaState.h"
+#include "renderstates/QxBlendState.h"
+#include "renderstates/QxCullState.h"
+#include "renderstates/QxDepthState.h"
+#include "renderstates/QxFogState.h"
+#include "renderstates/QxLightingState.h"
+#include "renderstates/QxStateSet.h"
+#include "renderstates/QxWireState.h"
+#include "shadervalues/QxShaderParameters.h"
+#include "shadervalues/QxShaderValue.h"
 
 #include <cstring>
 #include <tuple>

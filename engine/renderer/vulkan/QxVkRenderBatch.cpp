@@ -4,9 +4,9 @@
 #include "renderer/QxIndexBuffer.h"
 #include "renderer/QxRenderBatch.h"
 #include "renderer/QxRenderingTechniqueInstance.h"
-#include "renderer/QxStateSet.h"
 #include "renderer/QxVertexBuffer.h"
 #include "renderer/vulkan/QxVkRenderer.h"
+#include "renderstates/QxStateSet.h"
 
 QxVkRenderBatch::QxVkRenderBatch(QxVkRenderer* renderer, const QxRenderBatch* batch)
     : QxVkObject(renderer), mBatch(batch)

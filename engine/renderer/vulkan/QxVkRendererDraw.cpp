@@ -1,15 +1,7 @@
 // The draw of one geometry.
 #include "foundation/QxDoubleProduct.h"
-#include "renderer/QxAlphaState.h"
-#include "renderer/QxFogState.h"
 #include "renderer/QxGeometry.h"
 #include "renderer/QxIndexBuffer.h"
-#include "renderer/QxLightState.h"
-#include "renderer/QxLightingState.h"
-#include "renderer/QxMaterialState.h"
-#include "renderer/QxShaderParameters.h"
-#include "renderer/QxShaderValue.h"
-#include "renderer/QxStateSet.h"
 #include "renderer/QxVertexBuffer.h"
 #include "renderer/QxVertexFormat.h"
 #include "renderer/vulkan/QxVkIndexBuffer.h"
@@ -19,6 +11,14 @@
 #include "renderer/vulkan/QxVkRenderer.h"
 #include "renderer/vulkan/QxVkStateSet.h"
 #include "renderer/vulkan/QxVkVertexBuffer.h"
+#include "renderstates/QxAlphaState.h"
+#include "renderstates/QxFogState.h"
+#include "renderstates/QxLightState.h"
+#include "renderstates/QxLightingState.h"
+#include "renderstates/QxMaterialState.h"
+#include "renderstates/QxStateSet.h"
+#include "shadervalues/QxShaderParameters.h"
+#include "shadervalues/QxShaderValue.h"
 
 #include <algorithm>
 #include <cstring>

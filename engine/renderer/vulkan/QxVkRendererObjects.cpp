@@ -1,6 +1,4 @@
 // Making, keeping and letting go of the back-end objects.
-#include "renderer/QxTexture2D.h"
-#include "renderer/QxTextureCube.h"
 #include "renderer/vulkan/QxVkGraphicsProgram.h"
 #include "renderer/vulkan/QxVkIndexBuffer.h"
 #include "renderer/vulkan/QxVkRenderBatch.h"
@@ -9,6 +7,8 @@
 #include "renderer/vulkan/QxVkTextureCube.h"
 #include "renderer/vulkan/QxVkVertexBuffer.h"
 #include "renderer/vulkan/QxVkVertexFormat.h"
+#include "textures/QxTexture2D.h"
+#include "textures/QxTextureCube.h"
 
 QxGraphicsObject* QxVkRenderer::createRenderBatch(const QxRenderBatch* batch)
 {

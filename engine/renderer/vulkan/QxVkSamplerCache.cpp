@@ -1,8 +1,8 @@
 #include "renderer/vulkan/QxVkSamplerCache.h"
 
-#include "renderer/QxGraphicsTexture.h"
-#include "renderer/QxTextureSampler.h"
 #include "renderer/vulkan/QxVkCheckResult.h"
+#include "textures/QxGraphicsTexture.h"
+#include "textures/QxTextureSampler.h"
 
 namespace {
 

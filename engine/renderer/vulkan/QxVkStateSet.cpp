@@ -1,12 +1,5 @@
 #include "renderer/vulkan/QxVkStateSet.h"
 
-#include "renderer/QxGraphicsTexture.h"
-#include "renderer/QxShaderParameters.h"
-#include "renderer/QxShaderValue.h"
-#include "renderer/QxStateSet.h"
-#include "renderer/QxTexture2D.h"
-#include "renderer/QxTextureCube.h"
-#include "renderer/QxTextureSampler.h"
 #include "renderer/vulkan/QxVkContext.h"
 #include "renderer/vulkan/QxVkModelBlockRing.h"
 #include "renderer/vulkan/QxVkPipelineKey.h"
@@ -15,6 +8,13 @@
 #include "renderer/vulkan/QxVkRenderer.h"
 #include "renderer/vulkan/QxVkTexture2D.h"
 #include "renderer/vulkan/QxVkTextureCube.h"
+#include "renderstates/QxStateSet.h"
+#include "shadervalues/QxShaderParameters.h"
+#include "shadervalues/QxShaderValue.h"
+#include "textures/QxGraphicsTexture.h"
+#include "textures/QxTexture2D.h"
+#include "textures/QxTextureCube.h"
+#include "textures/QxTextureSampler.h"
 
 #include <algorithm>
 

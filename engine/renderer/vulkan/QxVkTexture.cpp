@@ -1,8 +1,8 @@
 #include "renderer/vulkan/QxVkTexture.h"
 
-#include "renderer/QxGraphicsTexture.h"
 #include "renderer/vulkan/QxVkCheckResult.h"
 #include "renderer/vulkan/QxVkRenderer.h"
+#include "textures/QxGraphicsTexture.h"
 
 #include <algorithm>
 #include <cstring>

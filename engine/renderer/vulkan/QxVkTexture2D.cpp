@@ -1,7 +1,7 @@
 #include "renderer/vulkan/QxVkTexture2D.h"
 
-#include "renderer/QxTexture2D.h"
 #include "renderer/vulkan/QxVkRenderer.h"
+#include "textures/QxTexture2D.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "renderer/vulkan/QxVkTextureCube.h"
 
-#include "renderer/QxTextureCube.h"
 #include "renderer/vulkan/QxVkCheckResult.h"
 #include "renderer/vulkan/QxVkRenderer.h"
+#include "textures/QxTextureCube.h"
 
 #include <string>
 

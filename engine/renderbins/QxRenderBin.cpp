@@ -1,0 +1,5 @@
+#include "renderbins/QxRenderBin.h"
+
+QxRenderBin::~QxRenderBin() = default;
+
+void QxRenderBin::reset() {}

@@ -1,5 +1,0 @@
-#include "renderer/QxRenderBin.h"
-
-QxRenderBin::~QxRenderBin() = default;
-
-void QxRenderBin::reset() {}

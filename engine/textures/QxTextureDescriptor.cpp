@@ -1,0 +1,12 @@
+#include "textures/QxTextureDescriptor.h"
+
+#include "textures/QxGraphicsTexture.h"
+
+QxTextureDescriptor::QxTextureDescriptor() = default;
+
+QxTextureDescriptor::~QxTextureDescriptor() = default;
+
+void QxTextureDescriptor::setTexture(QxGraphicsTexture* texture)
+{
+    mTexture = texture;
+}
