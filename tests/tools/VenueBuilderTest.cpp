@@ -18,13 +18,12 @@
 #include "foundation/QxDataBuffer.h"
 #include "foundation/QxProjectionXform.h"
 #include "foundation/QxXmlDocument.h"
-#include "layers/QxLibraryLayout.h"
-#include "layers/QxQuadtreeLayout.h"
+#include "labels/QxTextLabelManager.h"
+#include "layerdata/QxLibraryLayout.h"
 #include "map/QxAppliedPlaceColor.h"
 #include "map/QxPlaceColorDescriptor.h"
 #include "mapdata/QxPoiDAO.h"
 #include "mapdata/QxSQLiteDatabase.h"
-#include "objects/QxTextLabelManager.h"
 #include "objects/QxVisual.h"
 #include "renderer/QxGeometry.h"
 #include "renderer/QxImage.h"
@@ -39,6 +38,7 @@
 #include "renderer/QxVertexCursor.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"
+#include "tiles/QxQuadtreeLayout.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
