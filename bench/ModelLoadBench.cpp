@@ -1,7 +1,7 @@
 #include "support/EngineArchive.h"
 
-#include "layers/QxDataLayout.h"
-#include "layers/QxRealArchive.h"
+#include "layerdata/QxDataLayout.h"
+#include "layerdata/QxRealArchive.h"
 #include "meshcodec/QxCTMInflater.h"
 
 #include <fcntl.h>

@@ -1,5 +1,5 @@
 #include "application/QxViewer.h"
-#include "objects/QxTextLabelManager.h"
+#include "labels/QxTextLabelManager.h"
 #include "textures/QxTexture2D.h"
 
 #include <benchmark/benchmark.h>

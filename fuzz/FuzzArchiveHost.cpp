@@ -5,7 +5,7 @@
 #include "application/loading/QxLoadQueue.h"
 #include "archive/QxArchiveManager.h"
 #include "camera/QxCamera2.h"
-#include "objects/QxModelManager.h"
+#include "geometry/QxModelManager.h"
 #include "renderbins/QxDepthSortedRenderBin.h"
 #include "renderbins/QxProgramRenderBin.h"
 #include "renderbins/QxRenderBinRegistry.h"

@@ -24,7 +24,7 @@
 #include "archive/QxByteArray.h"
 #include "archive/QxClassType.h"
 #include "foundation/QxDataBuffer.h"
-#include "layers/QxDataLayout.h"
+#include "layerdata/QxDataLayout.h"
 #include "meshcodec/QxCTMCodec.h"
 #include "objects/QxVisual.h"
 #include "renderer/QxCTMBuffer.h"

@@ -15,10 +15,10 @@
 #include "archive/QxClassType.h"
 #include "foundation/QxDataBuffer.h"
 #include "foundation/QxXmlDocument.h"
-#include "layers/QxDataLayout.h"
+#include "layerdata/QxDataLayout.h"
+#include "layerdata/QxRealArchive.h"
 #include "layers/QxLayer.h"
 #include "layers/QxLayerRegistry.h"
-#include "layers/QxRealArchive.h"
 #include "scene/QxNode.h"
 
 #include <algorithm>

@@ -38,8 +38,13 @@ MODULES = [
     ("engine/archive", "archive", "archive"),
     ("engine/scene", "scene", "scene"),
     ("engine/layers", "layers", "layers"),
+    ("engine/layerdata", "layerdata", "layerdata"),
+    ("engine/tiles", "tiles", "tiles"),
     ("engine/picking", "picking", "picking"),
     ("engine/objects", "objects", "objects"),
+    ("engine/geometry", "geometry", "geometry"),
+    ("engine/labels", "labels", "labels"),
+    ("engine/lines", "lines", "lines"),
     ("engine/animation", "animation", "animation"),
     ("engine/keyframes", "keyframes", "keyframes"),
     ("engine/functors", "functors", "functors"),
@@ -108,15 +113,23 @@ LAYERS = [
     # renderer's archive registrations register the font, see UPWARD), and the render bins with the draw list,
     # the render contexts and the cull's context stack. Neither includes the other.
     ["text", "renderbins"],
-    # The scene graph, the map objects, the animation system (with its keyframes and functors), the camera, the
-    # layers and picking call one another (see SAME_LAYER). The animation system knows nothing of the camera: the camera plays animations, never the
-    # other way round. Layers (with their paging, tiles and the layouts of their data) and picking build on the
-    # graph; the graph knows the layers only where its node visitor steps a paged LOD and a LOD takes its range
-    # factor from its tile's layout, and nothing of picking. Picking reads layouts; layers know nothing of it.
+    # The scene graph, the map objects (visuals and points, the geometry handles and models, the text labels),
+    # the animation system (with its keyframes and functors), the camera, the layers (with their data and their
+    # tiles) and picking call one another (see SAME_LAYER). The animation system knows nothing of the camera:
+    # the camera plays animations, never the other way round. Layers and picking build on the graph; the graph
+    # knows the layers only where its node visitor steps a paged LOD and a LOD takes its range factor from its
+    # tile's layout (both tiles), and nothing of picking. Picking reads the tiles' layouts; layers know nothing
+    # of it. A layer's data (its archive, the data, library and spatial layouts, spatial references) reads
+    # only the graph's tags and contexts, and nothing of the layers, the tiles that build on it or picking.
     # The passes that the scene's own classes run or receive (update, transform, collect, intersect), the
     # cull frustum, cull modes and the node transformer belong to the scene; classes that hold visuals
-    # (alpha node, links, text labels, transformer stack, marker programs) to the objects.
-    ["scene", "objects", "animation", "keyframes", "functors", "camera", "layers", "picking"],
+    # (alpha node, transformer stack, marker layout and programs) to the objects.
+    ["scene", "objects", "geometry", "labels", "animation", "keyframes", "functors", "camera", "layers",
+     "layerdata", "tiles", "picking"],
+    # Lines and links: their handles, builder, paths and the camera-facing band. They build on visuals, the
+    # geometry handles' base, the marker programs, the camera and the graph; nothing below includes them (the
+    # public descriptors make them).
+    ["lines"],
     # What moves the camera: the manipulators, their set, modifiers and guards, the gesture helpers and the
     # camera animation manager. They read the scene, its layers and picks; the graph only asks the current
     # manipulator through the public camera (see UPWARD).
@@ -230,8 +243,8 @@ SAME_LAYER = {
                                       "shader parameters",
     ("renderstates", "textures"): "a light state holds the sampler of its spot texture",
     ("shadervalues", "textures"): "shader parameters hold the samplers of their texture units",
-    ("objects", "scene"): "visuals are spatials with bounds; points, lines, links and markers are nodes of "
-                          "layers, with contexts, callbacks and tags, made through the scene host",
+    ("objects", "scene"): "visuals are spatials with bounds; points and markers are nodes of layers, with "
+                          "contexts, callbacks and tags, made through the scene host",
     ("scene", "objects"): "the passes and the spatial's handle test and hold visuals; bounds draw with the debug "
                           "geometry library",
     ("scene", "animation"): "spatials and lights, with their stacked translate and scale steps, are animation "
@@ -240,15 +253,15 @@ SAME_LAYER = {
     ("animation", "scene"): "animations bind to spatials by name and tag and run as spatial callbacks in the "
                             "update pass; stacked elements and the oscillation step transform nodes and their "
                             "bounds",
-    ("objects", "animation"): "points, markers and geometries write their scale, colour and local position into "
-                              "animation targets; the model manager plays a model's animations and bobs it",
+    ("objects", "animation"): "points and markers write their scale, colour and local position into animation "
+                              "targets",
     ("animation", "objects"): "the material animation visitor finds the materials of visuals",
     ("scene", "camera"): "LODs, bounds, the visibility cap and the cull frustum measure against the camera; the "
                          "public camera asks the current manipulator, picks with the pick intersector and turns "
                          "with the camera's orientation filter and angle offset",
     ("camera", "scene"): "the pick intersector reads spatials' tags and transforms",
     ("camera", "objects"): "the pick intersector tests visuals",
-    ("objects", "camera"): "point transformers, links, the alpha node and the marker layout follow the camera",
+    ("objects", "camera"): "point transformers, the alpha node and the marker layout follow the camera",
     ("animation", "functors"): "a channel evaluates its functor, and an animation's descriptor makes its channels' "
                                "functors through the functor maker",
     ("functors", "animation"): "functors return the animation's value type",
@@ -263,26 +276,55 @@ SAME_LAYER = {
     ("camera", "animation"): "the channel binding through which engine animations drive the camera reads their "
                              "channels; one way only, the two share a layer because both call the scene, which "
                              "calls both",
-    ("scene", "layers"): "the node visitor's paged-LOD step falls back to its LOD step (a paged LOD is a LOD), "
-                         "and a LOD in a tile takes its range factor from the tile's quadtree layout",
-    ("layers", "scene"): "layers, their tiles and layouts are nodes, contexts and callbacks of the graph, built "
-                         "and walked with its visitors and reached through the scene host",
-    ("layers", "objects"): "layers hold, load and walk visuals; a layer keeps its model manager and ramp context",
-    ("objects", "layers"): "the handles of geometries and points put their visuals into hosted layers; the ground "
-                           "probe looks through the registry's layers",
+    ("scene", "tiles"): "the node visitor's paged-LOD step falls back to its LOD step (a paged LOD is a LOD), "
+                        "and a LOD in a tile takes its range factor from the tile's quadtree layout",
+    ("layers", "scene"): "layers and their requests are nodes, contexts and callbacks of the graph, built and "
+                         "walked with its visitors and reached through the scene host",
+    ("layers", "objects"): "layers hold, load and walk visuals; a layer keeps its ramp context",
+    ("objects", "layers"): "a point's handle puts its visuals into its hosted layer",
     ("layers", "animation"): "layers, the gradient layer's spots and a layer's shader values are animation "
                              "targets; the registry gives a layer's node its animation stack and stacked elements",
-    ("layers", "camera"): "the quadtree layout ranks tiles, and the part and terrain requests their loads, by the "
-                          "camera's distance",
+    ("layers", "camera"): "the part and terrain requests rank their loads by the camera's distance",
     ("picking", "scene"): "picks, probes and queries walk the graph with its visitors and read its tags, bounds "
                           "and transforms through the scene host",
     ("picking", "objects"): "intersectors, probes and queries test visuals and read their query contexts",
-    ("objects", "picking"): "visuals carry pickable contexts and their geometries' pick callbacks; the ground "
-                            "probe is a probe visitor",
     ("picking", "camera"): "the pick handler is an input-event handler that picks through the camera's pick "
                            "intersector",
     ("camera", "picking"): "the pick intersector is a line-segment intersector",
-    ("picking", "layers"): "probes descend quadtree layouts by their tile contexts",
+    ("picking", "tiles"): "probes descend quadtree layouts by their tile contexts",
+    ("geometry", "scene"): "geometry handles are spatial handles whose nodes carry tags and contexts, made "
+                           "through the scene host; the model library's prototypes are nodes copied by layers",
+    ("geometry", "objects"): "geometry handles fade their visuals with the alpha node and ramp context and tag "
+                             "them with query contexts; the ground probe tests visuals; the model library dresses "
+                             "its instances with visuals, transformers and texture animations",
+    ("objects", "geometry"): "a point's handle is a geometry handle and sets itself on the ground with the ground "
+                             "probe",
+    ("geometry", "animation"): "geometry handles write their local position into animation targets; the model "
+                               "library plays a model's animations and bobs it",
+    ("geometry", "layers"): "geometry handles put their visuals into hosted layers; the ground probe looks through "
+                            "the registry's layers",
+    ("layers", "geometry"): "a layer places copies of the model library's prototypes",
+    ("geometry", "picking"): "geometry handles give their visuals pickable contexts and pick callbacks; the ground "
+                             "probe is a probe visitor",
+    ("labels", "scene"): "labels are nodes with contexts and tags; the label manager listens to the viewer, and "
+                         "its texture jobs reach it and the load queue through the scene host",
+    ("labels", "objects"): "a label is a visual whose icon texture the label manager sets",
+    ("objects", "labels"): "points and text markers draw their text through the label manager",
+    ("layerdata", "scene"): "spatial references name tagged drawables of the graph and ride on nodes as contexts",
+    ("layers", "layerdata"): "layers read their archives, layouts and spatial references, and register the layouts' "
+                             "archive classes",
+    ("tiles", "layerdata"): "the quadtree layout and its serializer are a spatial layout and its serializer; the "
+                            "spatial-reference search reads reference contexts",
+    ("layers", "tiles"): "simple and terrain layers page their tiles through paged LODs, the tag visitor descends "
+                         "tiles and the registry releases them; the archive registrations register the quadtree "
+                         "layout",
+    ("tiles", "layers"): "paged LODs, tile sources and tile unloads reach their layer through the registry",
+    ("tiles", "scene"): "tiles, paged LODs and their requests are nodes, contexts and callbacks of the graph, "
+                        "walked with its visitors",
+    ("tiles", "animation"): "the quadtree layout re-expresses an object's animated position when it moves the "
+                            "object into a tile's group",
+    ("tiles", "camera"): "the quadtree layout ranks tiles by the camera's distance",
+    ("tiles", "objects"): "the spatial-reference search collects the visuals a reference names",
 }
 
 # Edges into a higher layer, each with its reason. Keep this short: prefer a narrow interface in the lower
@@ -320,7 +362,7 @@ ALLOWED_FOR = {
     # Built against the installed package, which holds nothing else.
     "examples": {"platform", "public"},
     "tools": {"platform", "public", "foundation", "loading", "archive", "renderer", "textures", "text", "scene",
-              "layers", "objects"},
+              "layerdata", "tiles", "objects", "labels"},
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')

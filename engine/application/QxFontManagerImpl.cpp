@@ -1,7 +1,7 @@
 #include "application/QxFontManagerImpl.h"
 
 #include "application/QxEngineImpl.h"
-#include "objects/QxTextLabelManager.h"
+#include "labels/QxTextLabelManager.h"
 
 bool QxFontManagerImpl::loadFont(const std::string& name)
 {

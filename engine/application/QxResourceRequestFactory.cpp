@@ -3,12 +3,12 @@
 #include "application/QxUriTextureRequest.h"
 #include "application/QxViewer.h"
 #include "archive/QxClassType.h"
+#include "labels/QxTextTextureJob.h"
 #include "layers/QxLayerRegistry.h"
 #include "layers/QxSimpleLayer.h"
 #include "layers/QxSimpleLayerTextureRequest.h"
 #include "layers/QxTerrainImageRequest.h"
 #include "layers/QxTerrainLayer.h"
-#include "objects/QxTextTextureJob.h"
 
 #include <cstdint>
 #include <limits>

@@ -21,16 +21,16 @@
 #include "foundation/QxStringToolbox.h"
 #include "foundation/QxThreadRole.h"
 #include "foundation/QxXmlNode.h"
+#include "geometry/QxModelManager.h"
 #include "layers/QxLayer.h"
 #include "layers/QxLayerRegistry.h"
-#include "layers/QxQuadtreeLayout.h"
-#include "objects/QxModelManager.h"
 #include "renderer/QxRenderer.h"
 #include "renderer/QxRenderingTechniqueLibrary.h"
 #include "renderstates/QxStateSet.h"
 #include "scene/QxBound.h"
 #include "scene/QxNode.h"
 #include "textures/QxTextureLibrary.h"
+#include "tiles/QxQuadtreeLayout.h"
 
 #include <algorithm>
 #include <cmath>

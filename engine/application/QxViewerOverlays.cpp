@@ -4,7 +4,7 @@
 #include "application/QxTextOverlay.h"
 #include "application/QxViewer.h"
 #include "application/loading/QxConfig.h"
-#include "objects/QxTextLabelManager.h"
+#include "labels/QxTextLabelManager.h"
 #include "objects/QxVisual.h"
 #include "scene/QxNode.h"
 #include "text/QxOverlayFont.h"

@@ -3,9 +3,9 @@
 #include "application/loading/QxLayerDescription.h"
 #include "application/loading/QxLoadRequest.h"
 #include "archive/QxArchiveManager.h"
+#include "layerdata/QxSpatialLayout.h"
 #include "layers/QxLayerLoader.h"
 #include "layers/QxLayerVisitor.h"
-#include "layers/QxSpatialLayout.h"
 #include "scene/QxNode.h"
 
 #include <limits>

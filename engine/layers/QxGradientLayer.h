@@ -1,8 +1,8 @@
 #pragma once
 
 #include "foundation/QxVector.h"
+#include "layerdata/QxSpatialReference.h"
 #include "layers/QxSimpleLayer.h"
-#include "layers/QxSpatialReference.h"
 
 #include <cstdint>
 #include <map>

@@ -2,9 +2,9 @@
 
 #include "foundation/QxMetricSRS.h"
 #include "foundation/QxMetricSRSImpl.h"
+#include "layerdata/QxSpatialLayout.h"
 #include "layers/QxEmptyLayer.h"
 #include "layers/QxLayer.h"
-#include "layers/QxSpatialLayout.h"
 #include "objects/QxLayoutDescriptor.h"
 #include "scene/QxEngineSpatial.h"
 #include "scene/QxHandleHost.h"

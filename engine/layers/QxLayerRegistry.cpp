@@ -10,10 +10,10 @@
 #include "archive/QxArchiveManager.h"
 #include "layers/QxLayer.h"
 #include "layers/QxLayerLoader.h"
-#include "layers/QxReleaseVisitor.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"
 #include "scene/QxTransform.h"
+#include "tiles/QxReleaseVisitor.h"
 
 namespace {
 

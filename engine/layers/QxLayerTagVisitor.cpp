@@ -1,17 +1,17 @@
 #include "layers/QxLayerTagVisitor.h"
 
 #include "archive/QxClassType.h"
+#include "layerdata/QxSpatialReferenceContext.h"
 #include "layers/QxLayer.h"
 #include "layers/QxLayerContext.h"
-#include "layers/QxPagedLOD.h"
-#include "layers/QxQuadtreeLayout.h"
-#include "layers/QxSpatialReferenceContext.h"
-#include "layers/QxTileContext.h"
 #include "objects/QxVisual.h"
 #include "renderer/QxModel.h"
 #include "renderer/QxRenderBatch.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"
+#include "tiles/QxPagedLOD.h"
+#include "tiles/QxQuadtreeLayout.h"
+#include "tiles/QxTileContext.h"
 
 namespace {
 

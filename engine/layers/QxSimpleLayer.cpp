@@ -6,12 +6,11 @@
 #include "foundation/QxScopedLock.h"
 #include "foundation/QxStringToolbox.h"
 #include "foundation/QxXmlNode.h"
+#include "layerdata/QxRealArchive.h"
+#include "layerdata/QxSpatialLayout.h"
 #include "layers/QxLayerContext.h"
 #include "layers/QxLayerVisitor.h"
-#include "layers/QxPagedLOD.h"
-#include "layers/QxRealArchive.h"
 #include "layers/QxSimpleLayerPartRequest.h"
-#include "layers/QxSpatialLayout.h"
 #include "objects/QxVisual.h"
 #include "renderer/QxModel.h"
 #include "renderer/QxRenderBatch.h"
@@ -26,6 +25,7 @@
 #include "textures/QxTexture2D.h"
 #include "textures/QxTextureDescriptor.h"
 #include "textures/QxTextureSampler.h"
+#include "tiles/QxPagedLOD.h"
 
 #include <cmath>
 #include <limits>

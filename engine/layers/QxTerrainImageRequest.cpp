@@ -4,7 +4,7 @@
 #include "archive/QxArchiveManagerHost.h"
 #include "camera/QxCamera2.h"
 #include "foundation/QxScopedLock.h"
-#include "layers/QxSpatialLayout.h"
+#include "layerdata/QxSpatialLayout.h"
 #include "layers/QxTerrainLayer.h"
 #include "layers/QxTerrainTileContext.h"
 #include "objects/QxVisual.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "layers/QxArchiveEntryRequest.h"
+#include "layerdata/QxArchiveEntryRequest.h"
 
 #include <atomic>
 #include <string>

@@ -4,15 +4,15 @@
 #include "archive/QxArchiveManager.h"
 #include "foundation/QxStringToolbox.h"
 #include "foundation/QxXmlNode.h"
+#include "layerdata/QxRealArchive.h"
+#include "layerdata/QxSpatialLayout.h"
 #include "layers/QxLayerVisitor.h"
-#include "layers/QxPagedLOD.h"
-#include "layers/QxRealArchive.h"
-#include "layers/QxSpatialLayout.h"
 #include "layers/QxTerrainMeshRequest.h"
 #include "layers/QxTerrainTileContext.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"
 #include "textures/QxGraphicsTexture.h"
+#include "tiles/QxPagedLOD.h"
 
 #include <cmath>
 #include <cstring>

@@ -15,7 +15,6 @@
 #include "foundation/QxXmlNode.h"
 #include "layers/QxLayer.h"
 #include "layers/QxLayerRegistry.h"
-#include "layers/QxQuadtreeLayout.h"
 #include "manipulators/QxConditionalModifier.h"
 #include "manipulators/QxElevationCollisionModifier.h"
 #include "manipulators/QxElevationProbe.h"
@@ -31,6 +30,7 @@
 #include "scene/QxIViewPoint.h"
 #include "scene/QxSceneHost.h"
 #include "scene/QxSpatialTagMap.h"
+#include "tiles/QxQuadtreeLayout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "map/QxMapShapeRef.h"
 
 #include "foundation/QxStringToolbox.h"
-#include "layers/QxSpatialReference.h"
+#include "layerdata/QxSpatialReference.h"
 
 #include <vector>
 

@@ -5,7 +5,6 @@
 #include "application/QxViewer.h"
 #include "archive/QxArchiveManager.h"
 #include "layers/QxLayerTagVisitor.h"
-#include "layers/QxSpatialReferenceSearchVisitor.h"
 #include "map/QxMapDatabases.h"
 #include "map/QxPlaceColorDescriptor.h"
 #include "map/QxVertexBufferUpdateTask.h"
@@ -14,6 +13,7 @@
 #include "renderer/QxRenderBatch.h"
 #include "renderer/QxVertexBuffer.h"
 #include "scene/QxNode.h"
+#include "tiles/QxSpatialReferenceSearchVisitor.h"
 
 #include <algorithm>
 #include <cassert>

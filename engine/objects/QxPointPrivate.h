@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/QxRefPtr.h"
-#include "objects/QxGeometryPrivate.h"
+#include "geometry/QxGeometryPrivate.h"
 #include "objects/QxPointSettings.h"
 
 #include <string>

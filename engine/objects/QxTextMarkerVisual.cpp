@@ -1,8 +1,8 @@
 #include "objects/QxTextMarkerVisual.h"
 
 #include "foundation/QxThreadRole.h"
+#include "labels/QxTextLabelManager.h"
 #include "objects/QxTextColorVisitor.h"
-#include "objects/QxTextLabelManager.h"
 #include "objects/QxTextMarkerDescriptor.h"
 #include "objects/QxVisual.h"
 #include "renderer/QxModel.h"

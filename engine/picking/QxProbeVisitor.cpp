@@ -1,13 +1,13 @@
 #include "picking/QxProbeVisitor.h"
 
-#include "layers/QxQuadtreeLayout.h"
-#include "layers/QxTileContext.h"
 #include "objects/QxVisual.h"
 #include "scene/QxBound.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxBoundingSphere.h"
 #include "scene/QxNode.h"
 #include "scene/QxTransform.h"
+#include "tiles/QxQuadtreeLayout.h"
+#include "tiles/QxTileContext.h"
 
 #include <algorithm>
 #include <memory>

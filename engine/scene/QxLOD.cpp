@@ -1,10 +1,10 @@
 #include "scene/QxLOD.h"
 
 #include "camera/QxCamera2.h"
-#include "layers/QxQuadtreeLayout.h"
-#include "layers/QxTileContext.h"
 #include "scene/QxBound.h"
 #include "scene/QxNodeVisitor.h"
+#include "tiles/QxQuadtreeLayout.h"
+#include "tiles/QxTileContext.h"
 
 #include <cassert>
 #include <cmath>

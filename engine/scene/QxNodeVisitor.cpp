@@ -1,10 +1,10 @@
 #include "scene/QxNodeVisitor.h"
 
-#include "layers/QxPagedLOD.h"
 #include "objects/QxVisual.h"
 #include "scene/QxLOD.h"
 #include "scene/QxNode.h"
 #include "scene/QxSwitch.h"
+#include "tiles/QxPagedLOD.h"
 
 #include <algorithm>
 #include <deque>

@@ -6,7 +6,7 @@
 #include "application/QxEngineImpl.h"
 #include "application/QxFontManager.h"
 #include "application/QxViewer.h"
-#include "objects/QxTextLabelManager.h"
+#include "labels/QxTextLabelManager.h"
 
 #include <gtest/gtest.h>
 

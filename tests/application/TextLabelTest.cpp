@@ -1,8 +1,8 @@
 #include "application/TextTestSupport.h"
 
 #include "application/loading/QxLoadQueue.h"
-#include "objects/QxTextLabelContext.h"
-#include "objects/QxTextTextureJob.h"
+#include "labels/QxTextLabelContext.h"
+#include "labels/QxTextTextureJob.h"
 #include "renderer/QxGeometry.h"
 #include "renderer/QxModel.h"
 #include "renderer/QxRenderBatch.h"

@@ -12,8 +12,7 @@
 #include "foundation/QxPositionToolbox.h"
 #include "foundation/QxThreadRole.h"
 #include "foundation/QxXmlDocument.h"
-#include "layers/QxDataLayoutWriter.h"
-#include "layers/QxQuadtreeLayout.h"
+#include "layerdata/QxDataLayoutWriter.h"
 #include "objects/QxMarkerPrograms.h"
 #include "objects/QxVisual.h"
 #include "platform/drawing/GLESContext.h"
@@ -33,6 +32,7 @@
 #include "scene/QxTransform.h"
 #include "shadervalues/QxShaderConstantTable.h"
 #include "support/TestEngine.h"
+#include "tiles/QxQuadtreeLayout.h"
 
 #include <gtest/gtest.h>
 

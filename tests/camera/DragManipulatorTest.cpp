@@ -3,11 +3,11 @@
 #include "application/loading/QxLayerDescription.h"
 #include "camera/ManipulatorTestSupport.h"
 #include "camera/QxCamera2.h"
-#include "layers/QxQuadtreeLayout.h"
-#include "layers/QxRealArchive.h"
+#include "layerdata/QxRealArchive.h"
 #include "layers/QxSimpleLayer.h"
 #include "manipulators/QxDragManipulator.h"
 #include "manipulators/QxManipulatorSet.h"
+#include "tiles/QxQuadtreeLayout.h"
 
 #include <gtest/gtest.h>
 

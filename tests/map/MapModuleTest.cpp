@@ -2,10 +2,9 @@
 
 #include "application/QxEngineContextImpl.h"
 #include "application/QxModeManager.h"
+#include "layerdata/QxRealArchive.h"
 #include "layers/QxGradientLayer.h"
 #include "layers/QxHostedLayerPrivate.h"
-#include "layers/QxQuadtreeLayout.h"
-#include "layers/QxRealArchive.h"
 #include "layers/QxSpotUpdater.h"
 #include "map/QxColorFromHexCode.h"
 #include "map/QxIPlaceListener.h"
@@ -13,6 +12,7 @@
 #include "map/QxMapModeHandler.h"
 #include "map/QxPlaceCallback.h"
 #include "scene/QxEngineLayer.h"
+#include "tiles/QxQuadtreeLayout.h"
 
 #include <gtest/gtest.h>
 

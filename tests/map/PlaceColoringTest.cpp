@@ -6,12 +6,9 @@
 #include "application/QxViewer.h"
 #include "archive/QxArchiveManager.h"
 #include "archive/QxClassType.h"
+#include "layerdata/QxSpatialReferenceContext.h"
 #include "layers/QxEmptyLayer.h"
 #include "layers/QxLayerContext.h"
-#include "layers/QxPagedLOD.h"
-#include "layers/QxQuadtreeLayout.h"
-#include "layers/QxSpatialReferenceContext.h"
-#include "layers/QxTileContext.h"
 #include "map/QxMapDatabases.h"
 #include "map/QxMapShapeRef.h"
 #include "map/QxPlaceColorDescriptor.h"
@@ -21,6 +18,9 @@
 #include "renderer/QxVertexCursor.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"
+#include "tiles/QxPagedLOD.h"
+#include "tiles/QxQuadtreeLayout.h"
+#include "tiles/QxTileContext.h"
 
 #include <gtest/gtest.h>
 

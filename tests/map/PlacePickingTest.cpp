@@ -2,9 +2,9 @@
 
 #include "application/QxEngineImpl.h"
 #include "foundation/QxPositionToolbox.h"
+#include "layerdata/QxSpatialReferenceContext.h"
 #include "layers/QxHostedLayerPrivate.h"
 #include "layers/QxLayer.h"
-#include "layers/QxSpatialReferenceContext.h"
 #include "map/QxPlaceCallback.h"
 #include "objects/QxQueryContext.h"
 #include "picking/QxPickResult.h"

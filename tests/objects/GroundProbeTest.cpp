@@ -1,14 +1,14 @@
 #include "support/GeometryBuilders.h"
 #include "support/TestEngine.h"
 
+#include "geometry/QxGroundProbeVisitor.h"
 #include "layers/QxLayer.h"
 #include "layers/QxLayerRegistry.h"
-#include "layers/QxTileContext.h"
-#include "objects/QxGroundProbeVisitor.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"
 #include "scene/QxUpdateVisitor.h"
+#include "tiles/QxTileContext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "support/ExpectNear.h"
 
 #include "foundation/QxMatrix.h"
-#include "objects/QxLinePath.h"
-#include "objects/QxLineSample.h"
+#include "lines/QxLinePath.h"
+#include "lines/QxLineSample.h"
 
 #include <gtest/gtest.h>
 

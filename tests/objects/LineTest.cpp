@@ -6,16 +6,15 @@
 #include "foundation/QxMetricSRS.h"
 #include "foundation/QxMetricSRSImpl.h"
 #include "foundation/QxPositionToolbox.h"
+#include "layerdata/QxRealArchive.h"
 #include "layers/QxLayer.h"
 #include "layers/QxLayerRegistry.h"
-#include "layers/QxQuadtreeLayout.h"
-#include "layers/QxRealArchive.h"
 #include "layers/QxSimpleLayer.h"
+#include "lines/QxLineBuilder.h"
+#include "lines/QxLinePrivate.h"
 #include "objects/QxAlphaNode.h"
 #include "objects/QxLine.h"
-#include "objects/QxLineBuilder.h"
 #include "objects/QxLineDescriptor.h"
-#include "objects/QxLinePrivate.h"
 #include "objects/QxQueryContext.h"
 #include "objects/QxTextureMatrixAnimation.h"
 #include "renderbins/QxRenderBinRegistry.h"
@@ -37,6 +36,7 @@
 #include "textures/QxTexture2D.h"
 #include "textures/QxTextureBinding.h"
 #include "textures/QxTextureSampler.h"
+#include "tiles/QxQuadtreeLayout.h"
 
 #include <gtest/gtest.h>
 

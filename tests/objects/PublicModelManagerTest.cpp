@@ -3,7 +3,7 @@
 #include "application/QxViewer.h"
 #include "archive/QxArchiveManager.h"
 #include "foundation/QxBinaryBuffer.h"
-#include "objects/Qx3DModuleImpl.h"
+#include "geometry/Qx3DModuleImpl.h"
 #include "objects/QxIGeometry.h"
 #include "objects/QxQueryContext.h"
 #include "objects/QxVisual.h"

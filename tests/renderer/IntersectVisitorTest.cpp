@@ -1,13 +1,13 @@
 #include "support/GeometryBuilders.h"
 
-#include "layers/QxQuadtreeLayout.h"
-#include "layers/QxTileContext.h"
 #include "picking/QxIntersectVisitor.h"
 #include "renderer/traversal/QxCollisionProbeVisitor.h"
 #include "scene/QxBoundingSphere.h"
 #include "scene/QxCollectVisitor.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"
+#include "tiles/QxQuadtreeLayout.h"
+#include "tiles/QxTileContext.h"
 
 #include <gtest/gtest.h>
 

@@ -7,15 +7,15 @@
 #include "application/loading/QxLayerDescription.h"
 #include "archive/QxByteArray.h"
 #include "foundation/QxXmlDocument.h"
-#include "layers/QxArchiveEntryRequest.h"
-#include "layers/QxDataLayoutWriter.h"
+#include "layerdata/QxArchiveEntryRequest.h"
+#include "layerdata/QxDataLayoutWriter.h"
+#include "layerdata/QxRealArchive.h"
 #include "layers/QxLayerRegistry.h"
-#include "layers/QxQuadtreeLayout.h"
-#include "layers/QxRealArchive.h"
 #include "platform/drawing/Image.h"
 #include "scene/QxNode.h"
 #include "textures/QxGraphicsTexture.h"
 #include "textures/QxTexture2D.h"
+#include "tiles/QxQuadtreeLayout.h"
 
 #include <cstring>
 #include <fstream>

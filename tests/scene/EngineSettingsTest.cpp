@@ -1,4 +1,4 @@
-#include "objects/QxGeometryEvent.h"
+#include "geometry/QxGeometryEvent.h"
 #include "objects/QxIGeometry.h"
 #include "scene/QxGlobalSettings.h"
 

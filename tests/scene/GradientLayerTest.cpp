@@ -2,14 +2,14 @@
 
 #include "animation/QxAnimationTarget.h"
 #include "animation/QxVec2AnimationTarget.h"
+#include "layerdata/QxRealArchive.h"
+#include "layerdata/QxSpatialReferenceContext.h"
 #include "layers/QxGradientLayer.h"
-#include "layers/QxQuadtreeLayout.h"
-#include "layers/QxRealArchive.h"
-#include "layers/QxSpatialReferenceContext.h"
 #include "layers/QxSpotUpdater.h"
 #include "scene/QxNode.h"
 #include "scene/QxUpdateVisitor.h"
 #include "textures/QxTexture2D.h"
+#include "tiles/QxQuadtreeLayout.h"
 
 namespace {
 

@@ -1,8 +1,7 @@
 #include "support/LayerTestHost.h"
 
 #include "animation/QxAnimationTarget.h"
-#include "layers/QxQuadtreeLayout.h"
-#include "layers/QxRealArchive.h"
+#include "layerdata/QxRealArchive.h"
 #include "layers/QxSimpleLayer.h"
 #include "objects/QxRampContext.h"
 #include "renderbins/QxRenderContext.h"
@@ -12,6 +11,7 @@
 #include "scene/QxMaxVisibilityCallback.h"
 #include "scene/QxNode.h"
 #include "scene/QxUpdateVisitor.h"
+#include "tiles/QxQuadtreeLayout.h"
 
 #include <cmath>
 

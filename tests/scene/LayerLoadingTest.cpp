@@ -5,19 +5,19 @@
 #include "animation/QxAnimationStack.h"
 #include "application/loading/QxLayerDescription.h"
 #include "foundation/QxXmlDocument.h"
-#include "layers/QxDataLayoutWriter.h"
+#include "layerdata/QxDataLayoutWriter.h"
+#include "layerdata/QxRealArchive.h"
 #include "layers/QxGradientLayer.h"
 #include "layers/QxLayerLoader.h"
 #include "layers/QxLayerRegistry.h"
-#include "layers/QxPagedLOD.h"
-#include "layers/QxQuadtreeLayout.h"
-#include "layers/QxRealArchive.h"
 #include "layers/QxSimpleLayer.h"
 #include "layers/QxTerrainLayer.h"
 #include "scene/QxNode.h"
 #include "scene/QxTransform.h"
 #include "scene/QxUpdateVisitor.h"
 #include "textures/QxTexture2D.h"
+#include "tiles/QxPagedLOD.h"
+#include "tiles/QxQuadtreeLayout.h"
 
 #include <cmath>
 #include <filesystem>

@@ -1,14 +1,14 @@
 #include "support/LayerTestHost.h"
 
+#include "layerdata/QxSpatialReferenceContext.h"
 #include "layers/QxEmptyLayer.h"
 #include "layers/QxLayerContext.h"
 #include "layers/QxLayerTagVisitor.h"
-#include "layers/QxPagedLOD.h"
-#include "layers/QxQuadtreeLayout.h"
-#include "layers/QxSpatialReferenceContext.h"
-#include "layers/QxSpatialReferenceSearchVisitor.h"
-#include "layers/QxTileContext.h"
 #include "scene/QxNode.h"
+#include "tiles/QxPagedLOD.h"
+#include "tiles/QxQuadtreeLayout.h"
+#include "tiles/QxSpatialReferenceSearchVisitor.h"
+#include "tiles/QxTileContext.h"
 
 #include <limits>
 #include <map>

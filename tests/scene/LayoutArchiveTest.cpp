@@ -10,13 +10,13 @@
 #include "archive/QxArchiveWriteContext.h"
 #include "archive/QxArchiveWriter.h"
 #include "archive/QxByteArray.h"
-#include "layers/QxDataLayout.h"
-#include "layers/QxDataLayoutWriter.h"
-#include "layers/QxLibraryLayout.h"
-#include "layers/QxQuadtreeLayout.h"
+#include "layerdata/QxDataLayout.h"
+#include "layerdata/QxDataLayoutWriter.h"
+#include "layerdata/QxLibraryLayout.h"
 #include "scene/QxLOD.h"
 #include "scene/QxSpatialTagMap.h"
 #include "scene/QxSwitch.h"
+#include "tiles/QxQuadtreeLayout.h"
 
 #include <functional>
 #include <limits>

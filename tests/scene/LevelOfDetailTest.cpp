@@ -1,11 +1,11 @@
 #include "SceneTestHelpers.h"
 
 #include "camera/QxCamera2.h"
-#include "layers/QxQuadtreeLayout.h"
-#include "layers/QxTileContext.h"
 #include "scene/QxLOD.h"
 #include "scene/QxNodeVisitor.h"
 #include "scene/QxSpatialTagMap.h"
+#include "tiles/QxQuadtreeLayout.h"
+#include "tiles/QxTileContext.h"
 
 #include <limits>
 #include <vector>

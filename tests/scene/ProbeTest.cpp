@@ -2,8 +2,6 @@
 #include "support/TestEngine.h"
 
 #include "foundation/QxCameraState.h"
-#include "layers/QxQuadtreeLayout.h"
-#include "layers/QxTileContext.h"
 #include "picking/QxIntersector.h"
 #include "picking/QxProbeFinestQuery.h"
 #include "picking/QxProbeListQuery.h"
@@ -16,6 +14,8 @@
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"
 #include "scene/QxUpdateVisitor.h"
+#include "tiles/QxQuadtreeLayout.h"
+#include "tiles/QxTileContext.h"
 
 #include <gtest/gtest.h>
 

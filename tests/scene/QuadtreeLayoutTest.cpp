@@ -1,12 +1,12 @@
 #include "SceneTestHelpers.h"
 
 #include "camera/QxCamera2.h"
-#include "layers/QxQuadtreeLayout.h"
-#include "layers/QxTileContext.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxQuadtreeLayoutDescriptor.h"
 #include "scene/QxSpatialTagMap.h"
 #include "scene/QxTransform.h"
+#include "tiles/QxQuadtreeLayout.h"
+#include "tiles/QxTileContext.h"
 
 #include <set>
 #include <utility>

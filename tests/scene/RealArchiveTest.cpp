@@ -1,10 +1,10 @@
 #include "support/TempDir.h"
 
 #include "archive/QxArchiveManager.h"
-#include "layers/QxDataLayout.h"
-#include "layers/QxDataLayoutWriter.h"
-#include "layers/QxLibraryLayout.h"
-#include "layers/QxRealArchive.h"
+#include "layerdata/QxDataLayout.h"
+#include "layerdata/QxDataLayoutWriter.h"
+#include "layerdata/QxLibraryLayout.h"
+#include "layerdata/QxRealArchive.h"
 #include "scene/QxSpatialTagMap.h"
 
 #include <filesystem>

@@ -1,9 +1,9 @@
 #include "SceneTestHelpers.h"
 
-#include "layers/QxTileContext.h"
 #include "scene/QxIntContext.h"
 #include "scene/QxSpatialIdVisitor.h"
 #include "scene/QxSpatialTagMap.h"
+#include "tiles/QxTileContext.h"
 
 namespace {
 

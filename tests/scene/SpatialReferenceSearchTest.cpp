@@ -1,11 +1,11 @@
 #include "support/LayerTestHost.h"
 
-#include "layers/QxPagedLOD.h"
-#include "layers/QxQuadtreeLayout.h"
-#include "layers/QxSpatialReferenceContext.h"
-#include "layers/QxSpatialReferenceSearchVisitor.h"
-#include "layers/QxTileContext.h"
+#include "layerdata/QxSpatialReferenceContext.h"
 #include "scene/QxNode.h"
+#include "tiles/QxPagedLOD.h"
+#include "tiles/QxQuadtreeLayout.h"
+#include "tiles/QxSpatialReferenceSearchVisitor.h"
+#include "tiles/QxTileContext.h"
 
 #include <limits>
 #include <vector>

@@ -8,10 +8,9 @@
 #include "application/loading/QxLoadRequest.h"
 #include "archive/QxByteArray.h"
 #include "foundation/QxXmlDocument.h"
-#include "layers/QxDataLayoutWriter.h"
+#include "layerdata/QxDataLayoutWriter.h"
+#include "layerdata/QxRealArchive.h"
 #include "layers/QxLayerRegistry.h"
-#include "layers/QxQuadtreeLayout.h"
-#include "layers/QxRealArchive.h"
 #include "layers/QxTerrainLayer.h"
 #include "layers/QxTerrainTileContext.h"
 #include "platform/drawing/Image.h"
@@ -20,6 +19,7 @@
 #include "scene/QxNode.h"
 #include "scene/QxSwitch.h"
 #include "textures/QxTexture2D.h"
+#include "tiles/QxQuadtreeLayout.h"
 
 #include <cstring>
 #include <fstream>

@@ -6,7 +6,7 @@
 #include "archive/QxArchiveManagerHost.h"
 #include "camera/QxCamera2.h"
 #include "foundation/QxDataBuffer.h"
-#include "objects/QxModelManager.h"
+#include "geometry/QxModelManager.h"
 #include "objects/QxVisual.h"
 #include "renderbins/QxRenderBin.h"
 #include "renderbins/QxRenderBinRegistry.h"

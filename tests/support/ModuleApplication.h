@@ -4,7 +4,7 @@
 
 #include "application/QxI3DModule.h"
 #include "application/QxIApplication.h"
-#include "objects/Qx3DModuleImpl.h"
+#include "geometry/Qx3DModuleImpl.h"
 
 #include <string>
 

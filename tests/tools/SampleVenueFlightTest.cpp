@@ -18,15 +18,11 @@
 #include "foundation/QxDataBuffer.h"
 #include "foundation/QxScopedLock.h"
 #include "foundation/QxXmlDocument.h"
+#include "layerdata/QxSpatialReferenceContext.h"
 #include "layers/QxLayerContext.h"
 #include "layers/QxLayerRegistry.h"
-#include "layers/QxPagedLOD.h"
-#include "layers/QxQuadtreeLayout.h"
 #include "layers/QxSimpleLayer.h"
 #include "layers/QxSimpleLayerTextureRequest.h"
-#include "layers/QxSpatialReferenceContext.h"
-#include "layers/QxTileContext.h"
-#include "layers/QxTileSourceRequest.h"
 #include "platform/drawing/Image.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxNode.h"
@@ -34,6 +30,10 @@
 #include "scene/QxTransformUpdateVisitor.h"
 #include "scene/QxUpdateVisitor.h"
 #include "textures/QxGraphicsTexture.h"
+#include "tiles/QxPagedLOD.h"
+#include "tiles/QxQuadtreeLayout.h"
+#include "tiles/QxTileContext.h"
+#include "tiles/QxTileSourceRequest.h"
 
 #include <algorithm>
 #include <atomic>

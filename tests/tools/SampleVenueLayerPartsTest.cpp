@@ -4,8 +4,8 @@
 
 #include "archive/QxArchiveManager.h"
 #include "archive/QxClassType.h"
-#include "layers/QxDataLayout.h"
-#include "layers/QxRealArchive.h"
+#include "layerdata/QxDataLayout.h"
+#include "layerdata/QxRealArchive.h"
 #include "scene/QxSpatialTagMap.h"
 
 #include <gtest/gtest.h>

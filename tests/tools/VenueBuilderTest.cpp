@@ -20,13 +20,12 @@
 #include "foundation/QxXmlDocument.h"
 #include "images/QxImage.h"
 #include "images/QxPngImageReader.h"
-#include "layers/QxLibraryLayout.h"
-#include "layers/QxQuadtreeLayout.h"
+#include "labels/QxTextLabelManager.h"
+#include "layerdata/QxLibraryLayout.h"
 #include "map/QxAppliedPlaceColor.h"
 #include "map/QxPlaceColorDescriptor.h"
 #include "mapdata/QxPoiDAO.h"
 #include "mapdata/QxSQLiteDatabase.h"
-#include "objects/QxTextLabelManager.h"
 #include "objects/QxVisual.h"
 #include "renderer/QxGeometry.h"
 #include "renderer/QxIndexBuffer.h"
@@ -39,6 +38,7 @@
 #include "scene/QxSpatialTagMap.h"
 #include "textures/QxTextureDescriptor.h"
 #include "textures/QxTextureSampler.h"
+#include "tiles/QxQuadtreeLayout.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -11,8 +11,8 @@
 #include "application/QxApplicationImpl.h"
 #include "application/QxEngineContextImpl.h"
 #include "application/QxViewer.h"
+#include "labels/QxTextLabelManager.h"
 #include "map/QxBundleDatabase.h"
-#include "objects/QxTextLabelManager.h"
 #include "scene/QxBoundingBox.h"
 
 #include <gtest/gtest.h>

@@ -13,13 +13,13 @@
 #include "archive/QxByteArray.h"
 #include "foundation/QxAngles.h"
 #include "foundation/QxProjectionXform.h"
-#include "layers/QxDataLayoutWriter.h"
-#include "layers/QxLibraryLayout.h"
-#include "layers/QxQuadtreeLayout.h"
-#include "objects/QxTextLabelManager.h"
+#include "labels/QxTextLabelManager.h"
+#include "layerdata/QxDataLayoutWriter.h"
+#include "layerdata/QxLibraryLayout.h"
 #include "objects/QxVisual.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"
+#include "tiles/QxQuadtreeLayout.h"
 
 #include <nlohmann/json.hpp>
 

@@ -6,7 +6,7 @@
 #include "QxVenueTileBuilder.h"
 
 #include "foundation/QxAngles.h"
-#include "layers/QxQuadtreeLayout.h"
+#include "tiles/QxQuadtreeLayout.h"
 
 #include <sqlite3.h>
 

@@ -2,7 +2,6 @@
 
 #include "QxVenueGeometry.h"
 
-#include "layers/QxQuadtreeLayout.h"
 #include "objects/QxVisual.h"
 #include "renderer/QxGeometry.h"
 #include "renderer/QxGraphicsBuffer.h"
@@ -18,6 +17,7 @@
 #include "scene/QxNode.h"
 #include "textures/QxTextureDescriptor.h"
 #include "textures/QxTextureSampler.h"
+#include "tiles/QxQuadtreeLayout.h"
 
 #include <algorithm>
 #include <cassert>

@@ -1,9 +1,9 @@
 #include "renderer/traversal/QxCollisionProbeVisitor.h"
 
-#include "layers/QxQuadtreeLayout.h"
-#include "layers/QxTileContext.h"
 #include "objects/QxVisual.h"
 #include "scene/QxBoundingBox.h"
+#include "tiles/QxQuadtreeLayout.h"
+#include "tiles/QxTileContext.h"
 
 #include <cfloat>
 #include <memory>

@@ -1,0 +1,3 @@
+#include "layerdata/QxSpatialLayout.h"
+
+void QxSpatialLayout::initTags(QxSpatialTagMap&) {}

@@ -1,0 +1,14 @@
+#include "layerdata/QxSpatialLayoutSerializer.h"
+
+#include "archive/QxParentProperties.h"
+#include "layerdata/QxDataLayoutSerializer.h"
+
+void QxSpatialLayoutSerializer::writeProperties(QxObject* object, QxArchiveWriteContext& context)
+{
+    qxWriteFlattenedParent<QxDataLayoutSerializer>(*this, object, context);
+}
+
+bool QxSpatialLayoutSerializer::readProperties(QxObject* object, QxArchiveReadContext& context)
+{
+    return qxReadFlattenedParent<QxDataLayoutSerializer>(object, context);
+}

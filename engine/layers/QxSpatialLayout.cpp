@@ -1,3 +1,0 @@
-#include "layers/QxSpatialLayout.h"
-
-void QxSpatialLayout::initTags(QxSpatialTagMap&) {}
