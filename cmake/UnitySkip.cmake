@@ -1,6 +1,6 @@
 # Compiled alone, not in a unity batch (cmake/Unity.cmake says why a file is here).
 set(QX_UNITY_SKIP
-    engine/application/QxOverlayList.cpp
+    engine/overlays/QxOverlayList.cpp
     engine/application/QxViewerOverlays.cpp
     engine/archive/QxArchiveWriter.cpp
     engine/functors/QxDiscreteQuaternionFunctorDescriptor.cpp

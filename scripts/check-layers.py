@@ -51,6 +51,11 @@ MODULES = [
     ("engine/camera", "camera", "camera"),
     ("engine/manipulators", "manipulators", "manipulators"),
     ("engine/application", "application", "application"),
+    # The viewer's parts and the host's file loader that engine/application gave up (see LAYERS).
+    ("engine/loadthreads", "loadthreads", "loadthreads"),
+    ("engine/overlays", "overlays", "overlays"),
+    ("engine/modes", "modes", "modes"),
+    ("engine/fileloader", "fileloader", "fileloader"),
     ("engine/view", "view", "view"),
     ("engine/mapdata", "mapdata", "mapdata"),
     ("engine/map", "map", "map"),
@@ -98,6 +103,10 @@ LAYERS = [
     # Files, URLs, XML, the configuration, resource accessors, the disk cache, the load queue and threads.
     ["loading"],
     ["archive"],
+    # What runs the viewer's loads: the pool of load threads (or the main thread's worker) that serves its load
+    # queue and readies the archive manager's resource access for each thread, the queue of main-thread tasks
+    # through which any thread hands work back, and the log of the loads that failed. They know no viewer.
+    ["loadthreads"],
     # The render data model, in three layers; it knows no scene class: what it reads of a node or of the camera
     # it reads through QxRenderNode and QxRenderCamera (renderer), which the scene's spatial and the camera
     # implement. At the bottom the topics that include nothing of the model: the compressed-mesh codec, decoded
@@ -137,9 +146,15 @@ LAYERS = [
     # The frame's traversals that nothing below drives: the cull into the render bins, the collision probe
     # and the flatten visitor. A module of their own (renderer/traversal) rather than part of the scene, so
     # that the scene graph does not grow the knowledge of bins, render contexts and draw lists that only the
-    # viewer's frame needs. The viewer's own scene parts (sky box, overlays, logo, mode manager) live in
-    # application beside the viewer that makes and owns them.
+    # viewer's frame needs.
     ["traversal"],
+    # What the viewer draws in screen space around the scene (the text overlay, the logo and the performance
+    # graphs' overlay list over it, the dataset's background and foreground pictures as overlay images across
+    # the window) and the engine's modes (the handler base and the manager the engine context embeds; the
+    # modes themselves live with their owners, the default mode in application, the map's in map). Both build
+    # on the scene and know nothing of the viewer that makes, owns and drives them; neither includes the
+    # other. The sky box stays in application beside the viewer.
+    ["overlays", "modes"],
     # The render back ends: each its own target, reached only through the renderer factory.
     ["gles2", "vk"],
     # The map's SQLite files: connection, statements, the in-memory file system, table versions, the data access
@@ -148,6 +163,10 @@ LAYERS = [
     ["mapdata"],
     # The viewer, the engine context, the public engine object and the application.
     ["application"],
+    # The host's file loader behind its public interface (QxFileLoader, QxFileLoadHandle) with the job that
+    # queues its reads on the viewer's load queue: it reads through the viewer and the engine object, which
+    # makes it knowing only the public header.
+    ["fileloader"],
     ["view"],
     ["map"],
     ["routing"],

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "application/QxModeHandler.h"
+#include "modes/QxModeHandler.h"
 
 namespace QxEngine {
 

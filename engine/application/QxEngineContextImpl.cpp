@@ -1,7 +1,6 @@
 #include "application/QxEngineContextImpl.h"
 
 #include "application/QxIEngineContextListener.h"
-#include "application/QxModeHandler.h"
 #include "application/QxScreenOrientation.h"
 #include "application/QxViewer.h"
 #include "application/QxViewerOverlays.h"
@@ -11,6 +10,7 @@
 #include "foundation/QxPositionToolboxPrivate.h"
 #include "foundation/QxThread.h"
 #include "foundation/QxTimeHelpers.h"
+#include "modes/QxModeHandler.h"
 #include "renderer/QxRenderer.h"
 
 #include <algorithm>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "application/QxEventHandlerList.h"
 #include "application/QxIEngineContext.h"
-#include "application/QxModeManager.h"
 #include "application/QxViewer.h"
+#include "camera/QxEventHandlerList.h"
 #include "camera/QxIEventHandler.h"
 #include "foundation/QxRefPtr.h"
 #include "foundation/QxScreenTransform.h"
 #include "manipulators/QxManipulatorSet.h"
+#include "modes/QxModeManager.h"
 #include "picking/QxPickHandler.h"
 #include "scene/QxIViewerListener.h"
 #include "view/QxTouchNormalizer.h"

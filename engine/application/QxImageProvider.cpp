@@ -9,6 +9,7 @@
 #include "foundation/QxDataBuffer.h"
 #include "images/QxImage.h"
 #include "images/QxImageFileLoader.h"
+#include "scene/QxIViewerListener.h"
 
 #include <algorithm>
 #include <map>

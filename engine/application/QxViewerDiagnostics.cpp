@@ -1,6 +1,5 @@
 #include "application/QxViewerDiagnostics.h"
 
-#include "application/QxLoadThreadPool.h"
 #include "application/QxViewer.h"
 #include "application/loading/QxConfig.h"
 #include "application/loading/QxLoadQueue.h"
@@ -8,6 +7,7 @@
 #include "foundation/QxDataBuffer.h"
 #include "foundation/QxStringToolbox.h"
 #include "foundation/QxThreadRole.h"
+#include "loadthreads/QxLoadThreadPool.h"
 #include "renderer/QxGeometry.h"
 #include "renderer/QxGraphicsBuffer.h"
 #include "renderer/QxRenderBatch.h"

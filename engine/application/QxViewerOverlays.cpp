@@ -1,11 +1,11 @@
 #include "application/QxViewerOverlays.h"
 
-#include "application/QxLogoOverlay.h"
-#include "application/QxTextOverlay.h"
 #include "application/QxViewer.h"
 #include "application/loading/QxConfig.h"
 #include "labels/QxTextLabelManager.h"
 #include "objects/QxVisual.h"
+#include "overlays/QxLogoOverlay.h"
+#include "overlays/QxTextOverlay.h"
 #include "scene/QxNode.h"
 #include "text/QxOverlayFont.h"
 #include "text/QxTextStyleCommand.h"

@@ -1,9 +1,9 @@
 #include "application/QxViewerStatistics.h"
 
-#include "application/QxOverlayList.h"
 #include "application/QxViewer.h"
 #include "camera/QxCamera2.h"
 #include "foundation/QxThreadRole.h"
+#include "overlays/QxOverlayList.h"
 #include "statistics/QxStatisticsManager.h"
 
 namespace QxEngine {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "application/QxModeHandler.h"
+#include "modes/QxModeHandler.h"
 
 // The map's mode: the venue is drawn flat-lit and without fog, and the first manipulator drives the
 // camera. The map module makes it with its engine context, registers it as "mapMode" and makes it current.

@@ -2,10 +2,10 @@
 
 #include "application/QxApplicationImpl.h"
 #include "application/QxEngineContextImpl.h"
-#include "application/QxLoadThreadPool.h"
 #include "application/QxViewer.h"
 #include "application/loading/QxLoadQueue.h"
 #include "foundation/QxLogger.h"
+#include "loadthreads/QxLoadThreadPool.h"
 #include "platform/drawing/GLESContext.h"
 #include "platform/drawing/OffscreenFramebuffer.h"
 #include "renderer/QxRenderer.h"

@@ -4,15 +4,15 @@
 
 #include "renderer/QxRecordingRenderer.h"
 
-#include "application/QxOverlayImage.h"
 #include "application/QxRenderOptions.h"
 #include "application/QxSkyBox.h"
-#include "application/QxTextOverlay.h"
 #include "application/QxViewerOverlays.h"
 #include "camera/QxCamera2.h"
 #include "foundation/QxDataBuffer.h"
 #include "foundation/QxMatrix.h"
 #include "objects/QxVisual.h"
+#include "overlays/QxOverlayImage.h"
+#include "overlays/QxTextOverlay.h"
 #include "renderer/QxGeometry.h"
 #include "renderer/QxIndexBuffer.h"
 #include "renderer/QxModel.h"

@@ -1,12 +1,12 @@
 #include "support/TestEngine.h"
 
-#include "application/QxEventHandlerList.h"
-#include "application/QxModeHandler.h"
-#include "application/QxModeManager.h"
 #include "application/loading/QxPendingTask.h"
+#include "camera/QxEventHandlerList.h"
 #include "camera/QxInputEvent.h"
 #include "foundation/QxClock.h"
 #include "foundation/QxTimeHelpers.h"
+#include "modes/QxModeHandler.h"
+#include "modes/QxModeManager.h"
 #include "renderer/QxRecordingRenderer.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "support/TestEngine.h"
 
-#include "application/QxLoadThreadPool.h"
 #include "application/QxUriTextureRequest.h"
 #include "application/loading/QxLoadQueue.h"
+#include "loadthreads/QxLoadThreadPool.h"
 #include "platform/drawing/Image.h"
 #include "renderer/QxRenderer.h"
 #include "support/TempDir.h"

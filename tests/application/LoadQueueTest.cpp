@@ -1,13 +1,13 @@
 #include "support/TempDir.h"
 
 #include "application/QxEngineContextImpl.h"
-#include "application/QxLoadThreadPool.h"
 #include "application/QxViewer.h"
 #include "application/loading/QxLoadQueue.h"
 #include "application/loading/QxLoadRequest.h"
 #include "application/loading/QxLoadThread.h"
 #include "application/loading/QxLoadWorker.h"
 #include "foundation/QxSyncEvent.h"
+#include "loadthreads/QxLoadThreadPool.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "application/QxPendingTaskQueue.h"
 #include "application/loading/QxPendingTask.h"
+#include "loadthreads/QxPendingTaskQueue.h"
 #include "support/TestEngine.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The viewer's view volume: the clip planes fitted to what a cull drew, and the camera's perspective.
-#include "application/QxViewVolume.h"
 #include "camera/QxCamera2.h"
+#include "camera/QxViewVolume.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // the logo, and the dataset's notice line queued after each drawn frame.
 #include "support/TestEngine.h"
 
-#include "application/QxLogoOverlay.h"
-#include "application/QxTextOverlay.h"
 #include "application/QxViewer.h"
 #include "application/QxViewerOverlays.h"
 #include "application/loading/QxConfig.h"
 #include "objects/QxVisual.h"
+#include "overlays/QxLogoOverlay.h"
+#include "overlays/QxTextOverlay.h"
 #include "renderer/QxGeometry.h"
 #include "renderer/QxIndexBuffer.h"
 #include "renderer/QxModel.h"

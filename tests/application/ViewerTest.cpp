@@ -2,8 +2,6 @@
 #include "support/ExpectNear.h"
 #include "support/TestEngine.h"
 
-#include "application/QxLoadThreadPool.h"
-#include "application/QxPendingTaskQueue.h"
 #include "application/QxRenderOptions.h"
 #include "application/loading/QxConfig.h"
 #include "application/loading/QxPendingTask.h"
@@ -13,6 +11,8 @@
 #include "foundation/QxThreadRole.h"
 #include "foundation/QxXmlDocument.h"
 #include "layerdata/QxDataLayoutWriter.h"
+#include "loadthreads/QxLoadThreadPool.h"
+#include "loadthreads/QxPendingTaskQueue.h"
 #include "objects/QxMarkerPrograms.h"
 #include "objects/QxVisual.h"
 #include "platform/drawing/GLESContext.h"

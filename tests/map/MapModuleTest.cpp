@@ -1,7 +1,6 @@
 #include "map/MapModuleFixture.h"
 
 #include "application/QxEngineContextImpl.h"
-#include "application/QxModeManager.h"
 #include "layerdata/QxRealArchive.h"
 #include "layers/QxGradientLayer.h"
 #include "layers/QxHostedLayerPrivate.h"
@@ -11,6 +10,7 @@
 #include "map/QxMapLayerBuilder.h"
 #include "map/QxMapModeHandler.h"
 #include "map/QxPlaceCallback.h"
+#include "modes/QxModeManager.h"
 #include "scene/QxEngineLayer.h"
 #include "tiles/QxQuadtreeLayout.h"
 

@@ -3,11 +3,11 @@
 // texture whose file has not loaded is not drawn.
 #include "support/EglDevice.h"
 
-#include "application/QxLogoOverlay.h"
 #include "application/loading/QxResourceAccessHolder.h"
 #include "application/loading/QxResourceAccessRegistry.h"
 #include "camera/QxCamera2.h"
 #include "objects/QxVisual.h"
+#include "overlays/QxLogoOverlay.h"
 #include "platform/drawing/GLESContext.h"
 #include "platform/drawing/OffscreenFramebuffer.h"
 #include "renderbins/QxRenderBinRegistry.h"

@@ -1,5 +1,5 @@
-#include "application/QxOverlayList.h"
 #include "objects/QxVisual.h"
+#include "overlays/QxOverlayList.h"
 #include "renderbins/QxRenderBinRegistry.h"
 #include "renderbins/QxRenderContext.h"
 #include "renderer/QxVertexBuffer.h"

@@ -1,7 +1,6 @@
 // The text overlay and the overlay font's layout: glyph quads read back from the overlay's buffers, in pixels
 // of a 512 x 512 viewport (a line 16 pixels high, a glyph of width 1/32 8 pixels wide), and the engine's
 // built-in font.
-#include "application/QxTextOverlay.h"
 #include "application/loading/QxResourceAccessHolder.h"
 #include "application/loading/QxResourceAccessRegistry.h"
 #include "archive/QxArchiveManager.h"
@@ -9,6 +8,7 @@
 #include "archive/QxClassType.h"
 #include "foundation/QxDataBuffer.h"
 #include "objects/QxVisual.h"
+#include "overlays/QxTextOverlay.h"
 #include "renderbins/QxRenderBinRegistry.h"
 #include "renderbins/QxRenderContext.h"
 #include "renderbins/QxUnsortedRenderBin.h"

@@ -1,6 +1,6 @@
 #include "view/RecordingView.h"
 
-#include "application/QxEventHandlerList.h"
+#include "camera/QxEventHandlerList.h"
 #include "camera/QxInputEvent.h"
 #include "view/QxTouchNormalizer.h"
 

@@ -1,4 +1,4 @@
-#include "application/QxLoadFailureLog.h"
+#include "loadthreads/QxLoadFailureLog.h"
 
 #include "foundation/QxLogger.h"
 #include "foundation/QxScopedLock.h"

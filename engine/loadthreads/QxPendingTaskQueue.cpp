@@ -1,4 +1,4 @@
-#include "application/QxPendingTaskQueue.h"
+#include "loadthreads/QxPendingTaskQueue.h"
 
 #include "application/loading/QxPendingTask.h"
 #include "foundation/QxScopedLock.h"

@@ -1,4 +1,4 @@
-#include "application/QxCameraElement.h"
+#include "camera/QxCameraElement.h"
 
 #include "camera/QxCamera2.h"
 #include "foundation/QxAngles.h"

@@ -2,11 +2,11 @@
 
 #include "application/QxEngineImpl.h"
 #include "application/QxFileLoadHandle.h"
-#include "application/QxFileLoadJob.h"
 #include "application/QxViewer.h"
 #include "application/loading/QxFileAccess.h"
 #include "application/loading/QxLoadRequest.h"
 #include "archive/QxArchiveManager.h"
+#include "fileloader/QxFileLoadJob.h"
 #include "foundation/QxBinaryBuffer.h"
 #include "foundation/QxDataBuffer.h"
 #include "foundation/QxRefPtr.h"

@@ -1,4 +1,4 @@
-#include "application/QxFileLoadJob.h"
+#include "fileloader/QxFileLoadJob.h"
 
 #include "application/QxViewer.h"
 #include "application/loading/QxLoadQueue.h"

@@ -1,4 +1,4 @@
-#include "application/QxTextOverlay.h"
+#include "overlays/QxTextOverlay.h"
 
 #include "renderbins/QxRenderBinRegistry.h"
 #include "renderbins/QxRenderContext.h"

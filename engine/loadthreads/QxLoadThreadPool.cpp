@@ -1,4 +1,4 @@
-#include "application/QxLoadThreadPool.h"
+#include "loadthreads/QxLoadThreadPool.h"
 
 #include "application/loading/QxConfig.h"
 #include "application/loading/QxLoadQueue.h"

@@ -1,4 +1,4 @@
-#include "application/QxOverlayImage.h"
+#include "overlays/QxOverlayImage.h"
 
 #include "application/loading/QxConfig.h"
 #include "foundation/QxStringToolbox.h"

@@ -1,4 +1,4 @@
-#include "application/QxEventHandlerList.h"
+#include "camera/QxEventHandlerList.h"
 
 #include "camera/QxInputEvent.h"
 

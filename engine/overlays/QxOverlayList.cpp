@@ -1,4 +1,4 @@
-#include "application/QxOverlayList.h"
+#include "overlays/QxOverlayList.h"
 
 #include "objects/QxVisual.h"
 #include "renderbins/QxRenderBinRegistry.h"

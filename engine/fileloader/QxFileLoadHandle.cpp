@@ -1,7 +1,7 @@
 #include "application/QxFileLoadHandle.h"
 
-#include "application/QxFileLoadJob.h"
 #include "application/loading/QxLoadRequest.h"
+#include "fileloader/QxFileLoadJob.h"
 #include "foundation/QxRefPtr.h"
 
 namespace QxEngine {

@@ -1,4 +1,4 @@
-#include "application/QxViewVolume.h"
+#include "camera/QxViewVolume.h"
 
 #include "camera/QxCamera2.h"
 #include "foundation/QxAngles.h"

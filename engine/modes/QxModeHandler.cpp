@@ -1,4 +1,4 @@
-#include "application/QxModeHandler.h"
+#include "modes/QxModeHandler.h"
 
 namespace QxEngine {
 

@@ -1,7 +1,7 @@
-#include "application/QxModeManager.h"
+#include "modes/QxModeManager.h"
 
-#include "application/QxModeHandler.h"
 #include "application/loading/QxConfig.h"
+#include "modes/QxModeHandler.h"
 #include "scene/QxSceneHost.h"
 
 namespace QxEngine {

@@ -1,4 +1,4 @@
-#include "application/QxLogoOverlay.h"
+#include "overlays/QxLogoOverlay.h"
 
 #include "foundation/QxInputLimits.h"
 #include "objects/QxVisual.h"
