@@ -7,9 +7,9 @@
 #include "camera/QxIEventHandler.h"
 #include "foundation/QxRefPtr.h"
 #include "foundation/QxScreenTransform.h"
+#include "hosts/QxIViewerListener.h"
 #include "manipulators/QxManipulatorSet.h"
 #include "picking/QxPickHandler.h"
-#include "scene/QxIViewerListener.h"
 #include "view/QxTouchNormalizer.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "application/QxModeHandler.h"
 #include "application/loading/QxConfig.h"
-#include "scene/QxSceneHost.h"
+#include "hosts/QxSceneHost.h"
 
 namespace QxEngine {
 
