@@ -1,4 +1,5 @@
 #include "application/QxViewer.h"
+#include "bounds/QxBoundingSphere.h"
 #include "camera/QxCamera2.h"
 #include "objects/QxVisual.h"
 #include "renderbins/QxDrawList.h"
@@ -13,9 +14,8 @@
 #include "renderer/QxVertexBuffer.h"
 #include "renderer/QxVertexFormat.h"
 #include "renderstates/QxStateSet.h"
-#include "scene/QxBoundingSphere.h"
 #include "scene/QxNode.h"
-#include "scene/QxTransform.h"
+#include "transforms/QxTransform.h"
 
 #include <benchmark/benchmark.h>
 

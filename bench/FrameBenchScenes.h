@@ -28,7 +28,7 @@
 #include "renderer/QxRenderBatch.h"
 #include "renderer/QxVertexBuffer.h"
 #include "renderer/QxVertexFormat.h"
-#include "scene/QxTransform.h"
+#include "transforms/QxTransform.h"
 #include "view/QxEAGLView.h"
 
 #include <chrono>

@@ -23,7 +23,7 @@ set(QX_UNITY_SKIP
     engine/renderer/vulkan/QxVkTexture2D.cpp
     engine/renderer/vulkan/QxVkTextureCube.cpp
     engine/routing/QxNavigationModuleImpl.cpp
-    engine/scene/QxBoundingSphere.cpp
+    engine/bounds/QxBoundingSphere.cpp
     tests/objects/DebugGeometryTest.cpp
     tests/application/LoadRequesterTest.cpp
     tests/application/ResourceAccessorContractTest.cpp

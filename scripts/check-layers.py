@@ -37,6 +37,12 @@ MODULES = [
     ("engine/foundation", "foundation", "foundation"),
     ("engine/archive", "archive", "archive"),
     ("engine/scene", "scene", "scene"),
+    # The scene's topics beside its core (see LAYERS).
+    ("engine/transforms", "transforms", "transforms"),
+    ("engine/hosts", "hosts", "hosts"),
+    ("engine/bounds", "bounds", "bounds"),
+    ("engine/lod", "lod", "lod"),
+    ("engine/lights", "lights", "lights"),
     ("engine/layers", "layers", "layers"),
     ("engine/layerdata", "layerdata", "layerdata"),
     ("engine/tiles", "tiles", "tiles"),
@@ -122,23 +128,34 @@ LAYERS = [
     # renderer's archive registrations register the font, see UPWARD), and the render bins with the draw list,
     # the render contexts and the cull's context stack. Neither includes the other.
     ["text", "renderbins"],
-    # The scene graph, the map objects (visuals and points, the geometry handles and models, the text labels),
-    # the animation system (with its keyframes and functors), the camera, the layers (with their data and their
-    # tiles) and picking call one another (see SAME_LAYER). The animation system knows nothing of the camera:
-    # the camera plays animations, never the other way round. Layers and picking build on the graph; the graph
-    # knows the layers only where its node visitor steps a paged LOD and a LOD takes its range factor from its
-    # tile's layout (both tiles), and nothing of picking. Picking reads the tiles' layouts; layers know nothing
-    # of it. A layer's data (its archive, the data, library and spatial layouts, spatial references) reads
-    # only the graph's tags and contexts, and nothing of the layers, the tiles that build on it or picking.
-    # The passes that the scene's own classes run or receive (update, transform, collect, intersect), the
-    # cull frustum, cull modes and the node transformer belong to the scene; classes that hold visuals
-    # (alpha node, transformer stack, marker layout and programs) to the objects.
-    ["scene", "objects", "geometry", "labels", "animation", "keyframes", "functors", "camera", "layers",
-     "layerdata", "tiles", "picking"],
+    # What the graph's modules share and which includes nothing of them: the transform with its rotation and
+    # scale parts and the node transformer (one step of a transformer stack); the hosts, the narrow interfaces
+    # through which the graph's modules reach the viewer (scene host, viewer listener) and the public engine
+    # object (handle host). Neither includes the other.
+    ["transforms", "hosts"],
+    # The scene graph, its bounds, its levels of detail, the map objects (visuals and points, the geometry
+    # handles and models, the text labels), the animation system (with its keyframes and functors), the camera,
+    # the layers (with their data and their tiles) and picking call one another (see SAME_LAYER). The animation
+    # system knows nothing of the camera: the camera plays animations, never the other way round. Bounds (boxes,
+    # spheres and the cull frustum) include nothing of the graph: only the camera, whose view they measure, and
+    # the debug geometry library they draw with. LODs and switches are nodes that the graph's node visitor
+    # steps; with ranges, the visibility cap and the visibility ramp they make the levels of detail (lod).
+    # Layers and picking build on the graph; the graph knows the layers only where its node visitor steps a
+    # paged LOD (tiles), and nothing of picking; a LOD takes its range factor from its tile's layout. Picking
+    # reads the tiles' layouts; layers know nothing of it. A layer's data (its archive, the data, library and
+    # spatial layouts, spatial references) reads only the graph's tags and contexts, and nothing of the layers,
+    # the tiles that build on it or picking. The passes that the scene's own classes run or receive (update,
+    # transform, collect) and cull modes belong to the scene, the cull frustum to the bounds, the node
+    # transformer to the transforms; classes that hold visuals (alpha node, transformer stack, marker layout and
+    # programs) to the objects.
+    ["scene", "bounds", "lod", "objects", "geometry", "labels", "animation", "keyframes", "functors", "camera",
+     "layers", "layerdata", "tiles", "picking"],
     # Lines and links: their handles, builder, paths and the camera-facing band. They build on visuals, the
     # geometry handles' base, the marker programs, the camera and the graph; nothing below includes them (the
-    # public descriptors make them).
-    ["lines"],
+    # public descriptors make them). And the lights: the light node, a spatial that animations move, with the
+    # public light's handle; the viewer's render options keep the light nodes, the public engine object hands
+    # out their handles. Neither includes the other.
+    ["lines", "lights"],
     # What moves the camera: the manipulators, their set, modifiers and guards, the gesture helpers and the
     # camera animation manager. They read the scene, its layers and picks; the graph only asks the current
     # manipulator through the public camera (see UPWARD).
@@ -262,23 +279,49 @@ SAME_LAYER = {
                                       "shader parameters",
     ("renderstates", "textures"): "a light state holds the sampler of its spot texture",
     ("shadervalues", "textures"): "shader parameters hold the samplers of their texture units",
-    ("objects", "scene"): "visuals are spatials with bounds; points and markers are nodes of layers, with "
-                          "contexts, callbacks and tags, made through the scene host",
-    ("scene", "objects"): "the passes and the spatial's handle test and hold visuals; bounds draw with the debug "
-                          "geometry library",
-    ("scene", "animation"): "spatials and lights, with their stacked translate and scale steps, are animation "
-                            "targets; spatials hold their animation bindings and contexts; the scene's archive "
-                            "layouts write the stacked elements",
+    ("objects", "scene"): "visuals are spatials; points and markers are nodes of layers, with contexts, callbacks "
+                          "and tags",
+    ("scene", "objects"): "the passes and the spatial's handle test and hold visuals",
+    ("scene", "animation"): "spatials, with their stacked translate and scale steps, are animation targets; "
+                            "spatials hold their animation bindings and contexts; the scene's archive layouts write "
+                            "the stacked elements",
+    ("scene", "bounds"): "nodes keep their local, world and update bounds, the update pass tests them against the "
+                         "cull frustum, the scene's archive layouts write them and the transform snapshot keeps a "
+                         "box",
+    ("bounds", "camera"): "the cull frustum is set from the camera, and boxes and spheres measure their depth range "
+                          "along its view",
+    ("bounds", "objects"): "boxes and spheres draw themselves with the debug geometry library",
+    ("objects", "bounds"): "visuals, transformers, the marker layout and text markers compute and widen bounds",
+    ("animation", "bounds"): "stacked elements, the oscillation step and the animation stack move their node's "
+                             "bounds with it",
+    ("picking", "bounds"): "intersectors and probes test bounds before they descend",
+    ("layers", "bounds"): "part requests set their tile node's bound from the layout; the archive registrations "
+                          "register boxes and spheres",
+    ("tiles", "bounds"): "paged LODs, the quadtree layout and its bound callback compute tiles' boxes",
+    ("geometry", "bounds"): "geometry handles report their node's world bound as positions",
+    ("labels", "bounds"): "the label manager measures text and labels as boxes",
+    ("scene", "lod"): "the node visitor's switch and LOD steps fall back to its group step (a switch and a LOD are "
+                      "groups)",
+    ("lod", "scene"): "LODs and switches are nodes walked by the node visitor, their serializers extend the node's "
+                      "archive layout; the visibility cap is a spatial callback of the update pass that hides "
+                      "children through integer contexts",
+    ("lod", "bounds"): "LODs and the visibility cap measure distances to bounds; switches merge their children's "
+                       "bounds",
+    ("lod", "camera"): "LODs and the visibility cap measure their distance from the camera",
+    ("lod", "tiles"): "a LOD in a tile takes its range factor from the tile's quadtree layout",
+    ("tiles", "lod"): "a paged LOD is a LOD",
+    ("layers", "lod"): "a layer's host node carries the visibility cap, the loader builds LODs and the archive "
+                       "registrations register LODs, switches and ranges with their serializers",
+    ("objects", "lod"): "the alpha node and the point's descriptor fade with a visibility ramp",
+    ("geometry", "lod"): "geometry handles report their alpha node's visibility ramp",
     ("animation", "scene"): "animations bind to spatials by name and tag and run as spatial callbacks in the "
-                            "update pass; stacked elements and the oscillation step transform nodes and their "
-                            "bounds",
+                            "update pass; stacked elements transform spatials",
     ("objects", "animation"): "points and markers write their scale, colour and local position into animation "
                               "targets",
     ("animation", "objects"): "the material animation visitor finds the materials of visuals",
-    ("scene", "camera"): "LODs, bounds, the visibility cap and the cull frustum measure against the camera; the "
-                         "public camera asks the current manipulator, picks with the pick intersector and turns "
-                         "with the camera's orientation filter and angle offset",
-    ("camera", "scene"): "the pick intersector reads spatials' tags and transforms",
+    ("scene", "camera"): "the public camera wraps the camera, picks with its pick intersector and turns with its "
+                         "orientation filter and angle offset",
+    ("camera", "scene"): "the pick intersector reads spatials' tags",
     ("camera", "objects"): "the pick intersector tests visuals",
     ("objects", "camera"): "point transformers, the alpha node and the marker layout follow the camera",
     ("animation", "functors"): "a channel evaluates its functor, and an animation's descriptor makes its channels' "
@@ -295,24 +338,23 @@ SAME_LAYER = {
     ("camera", "animation"): "the channel binding through which engine animations drive the camera reads their "
                              "channels; one way only, the two share a layer because both call the scene, which "
                              "calls both",
-    ("scene", "tiles"): "the node visitor's paged-LOD step falls back to its LOD step (a paged LOD is a LOD), "
-                        "and a LOD in a tile takes its range factor from the tile's quadtree layout",
+    ("scene", "tiles"): "the node visitor's paged-LOD step falls back to its group step (a paged LOD is a LOD, "
+                        "a LOD a group)",
     ("layers", "scene"): "layers and their requests are nodes, contexts and callbacks of the graph, built and "
-                         "walked with its visitors and reached through the scene host",
+                         "walked with its visitors",
     ("layers", "objects"): "layers hold, load and walk visuals; a layer keeps its ramp context",
     ("objects", "layers"): "a point's handle puts its visuals into its hosted layer",
     ("layers", "animation"): "layers, the gradient layer's spots and a layer's shader values are animation "
                              "targets; the registry gives a layer's node its animation stack and stacked elements",
     ("layers", "camera"): "the part and terrain requests rank their loads by the camera's distance",
-    ("picking", "scene"): "picks, probes and queries walk the graph with its visitors and read its tags, bounds "
-                          "and transforms through the scene host",
+    ("picking", "scene"): "picks, probes and queries walk the graph with its visitors and read its tags",
     ("picking", "objects"): "intersectors, probes and queries test visuals and read their query contexts",
     ("picking", "camera"): "the pick handler is an input-event handler that picks through the camera's pick "
                            "intersector",
     ("camera", "picking"): "the pick intersector is a line-segment intersector",
     ("picking", "tiles"): "probes descend quadtree layouts by their tile contexts",
-    ("geometry", "scene"): "geometry handles are spatial handles whose nodes carry tags and contexts, made "
-                           "through the scene host; the model library's prototypes are nodes copied by layers",
+    ("geometry", "scene"): "geometry handles are spatial handles whose nodes carry tags and contexts; the model "
+                           "library's prototypes are nodes copied by layers",
     ("geometry", "objects"): "geometry handles fade their visuals with the alpha node and ramp context and tag "
                              "them with query contexts; the ground probe tests visuals; the model library dresses "
                              "its instances with visuals, transformers and texture animations",
@@ -325,8 +367,7 @@ SAME_LAYER = {
     ("layers", "geometry"): "a layer places copies of the model library's prototypes",
     ("geometry", "picking"): "geometry handles give their visuals pickable contexts and pick callbacks; the ground "
                              "probe is a probe visitor",
-    ("labels", "scene"): "labels are nodes with contexts and tags; the label manager listens to the viewer, and "
-                         "its texture jobs reach it and the load queue through the scene host",
+    ("labels", "scene"): "labels are nodes with contexts and tags",
     ("labels", "objects"): "a label is a visual whose icon texture the label manager sets",
     ("objects", "labels"): "points and text markers draw their text through the label manager",
     ("layerdata", "scene"): "spatial references name tagged drawables of the graph and ride on nodes as contexts",

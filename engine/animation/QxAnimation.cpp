@@ -4,8 +4,8 @@
 #include "animation/QxEngineAnimation.h"
 #include "application/QxIEngine.h"
 #include "foundation/QxTimeHelpers.h"
-#include "scene/QxHandleHost.h"
-#include "scene/QxSceneHost.h"
+#include "hosts/QxHandleHost.h"
+#include "hosts/QxSceneHost.h"
 
 namespace QxEngine {
 

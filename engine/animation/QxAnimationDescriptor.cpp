@@ -8,8 +8,8 @@
 #include "camera/QxIAnimationCallback.h"
 #include "functors/QxFunctor.h"
 #include "functors/QxFunctorMaker.h"
-#include "scene/QxHandleHost.h"
-#include "scene/QxSceneHost.h"
+#include "hosts/QxHandleHost.h"
+#include "hosts/QxSceneHost.h"
 
 namespace QxEngine {
 

@@ -1,9 +1,9 @@
 #include "animation/QxAnimationStack.h"
 
 #include "animation/QxStackedElement.h"
-#include "scene/QxBoundingSphere.h"
-#include "scene/QxTransform.h"
+#include "bounds/QxBoundingSphere.h"
 #include "scene/QxUpdateVisitor.h"
+#include "transforms/QxTransform.h"
 
 #include <limits>
 

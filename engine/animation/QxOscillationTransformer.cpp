@@ -1,8 +1,8 @@
 #include "animation/QxOscillationTransformer.h"
 
+#include "bounds/QxBound.h"
 #include "foundation/QxTimeHelpers.h"
-#include "scene/QxBound.h"
-#include "scene/QxTransform.h"
+#include "transforms/QxTransform.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/QxVector.h"
-#include "scene/QxNodeTransformer.h"
+#include "transforms/QxNodeTransformer.h"
 
 // A transformer-stack step that bobs its node: a translation of amplitude x sin(2 pi x phase), the phase
 // running through each period of the wall clock. Its bound step widens the node's bound by the amplitude on

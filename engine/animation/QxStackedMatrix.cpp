@@ -1,9 +1,9 @@
 #include "animation/QxStackedMatrix.h"
 
 #include "animation/QxMat4AnimationTarget.h"
-#include "scene/QxBound.h"
+#include "bounds/QxBound.h"
 #include "scene/QxSpatial.h"
-#include "scene/QxTransform.h"
+#include "transforms/QxTransform.h"
 
 namespace {
 

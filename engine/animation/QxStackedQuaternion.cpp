@@ -1,9 +1,9 @@
 #include "animation/QxStackedQuaternion.h"
 
 #include "animation/QxQuatAnimationTarget.h"
-#include "scene/QxBound.h"
+#include "bounds/QxBound.h"
 #include "scene/QxSpatial.h"
-#include "scene/QxTransform.h"
+#include "transforms/QxTransform.h"
 
 QxStackedQuaternion::QxStackedQuaternion() : mValue(new QxQuatAnimationTarget())
 {

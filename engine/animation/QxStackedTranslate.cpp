@@ -1,9 +1,9 @@
 #include "animation/QxStackedTranslate.h"
 
 #include "animation/QxVec3AnimationTarget.h"
-#include "scene/QxBound.h"
+#include "bounds/QxBound.h"
 #include "scene/QxSpatial.h"
-#include "scene/QxTransform.h"
+#include "transforms/QxTransform.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 #include "application/QxIApplication.h"
 #include "application/QxIEngineContextListener.h"
 #include "foundation/QxReferenced.h"
-#include "scene/QxIViewerListener.h"
+#include "hosts/QxIViewerListener.h"
 
 #include <functional>
 #include <memory>

@@ -6,10 +6,10 @@
 #include "camera/QxIEventHandler.h"
 #include "foundation/QxRefPtr.h"
 #include "foundation/QxScreenTransform.h"
+#include "hosts/QxIViewerListener.h"
 #include "manipulators/QxManipulatorSet.h"
 #include "modes/QxModeManager.h"
 #include "picking/QxPickHandler.h"
-#include "scene/QxIViewerListener.h"
 #include "view/QxTouchNormalizer.h"
 
 #include <memory>

@@ -3,7 +3,7 @@
 #include "application/QxIEngine.h"
 #include "application/QxIEngineContextListener.h"
 #include "foundation/QxRefPtr.h"
-#include "scene/QxHandleHost.h"
+#include "hosts/QxHandleHost.h"
 #include "scene/QxSpatialTag.h"
 
 #include <memory>

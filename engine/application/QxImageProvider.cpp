@@ -7,9 +7,9 @@
 #include "application/loading/QxResourceLoadRequest.h"
 #include "archive/QxArchiveManager.h"
 #include "foundation/QxDataBuffer.h"
+#include "hosts/QxIViewerListener.h"
 #include "images/QxImage.h"
 #include "images/QxImageFileLoader.h"
-#include "scene/QxIViewerListener.h"
 
 #include <algorithm>
 #include <map>

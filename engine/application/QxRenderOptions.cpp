@@ -1,6 +1,7 @@
 #include "application/QxRenderOptions.h"
 
 #include "foundation/QxThreadRole.h"
+#include "lights/QxLightNode.h"
 #include "renderer/QxRenderingTechnique.h"
 #include "renderer/QxRenderingTechniqueLibrary.h"
 #include "renderstates/QxFogState.h"
@@ -9,7 +10,6 @@
 #include "renderstates/QxMaterialState.h"
 #include "renderstates/QxStateSet.h"
 #include "renderstates/QxWireState.h"
-#include "scene/QxLightNode.h"
 #include "scene/QxNode.h"
 
 namespace QxEngine {

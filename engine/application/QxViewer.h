@@ -3,7 +3,7 @@
 #include "foundation/QxRefPtr.h"
 #include "foundation/QxScreenTransform.h"
 #include "foundation/QxVector.h"
-#include "scene/QxSceneHost.h"
+#include "hosts/QxSceneHost.h"
 
 #include <atomic>
 #include <cstdint>

@@ -16,7 +16,7 @@
 #include "renderer/QxRenderingTechniqueLibrary.h"
 #include "renderer/QxVertexBuffer.h"
 #include "renderer/QxVertexFormat.h"
-#include "scene/QxTransform.h"
+#include "transforms/QxTransform.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 
 #include "foundation/QxScopedLock.h"
 #include "foundation/QxThreadRole.h"
-#include "scene/QxIViewerListener.h"
+#include "hosts/QxIViewerListener.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/QxMutex.h"
-#include "scene/QxSceneHost.h"
+#include "hosts/QxSceneHost.h"
 
 #include <atomic>
 #include <vector>

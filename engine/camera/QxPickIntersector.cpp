@@ -1,7 +1,7 @@
 #include "camera/QxPickIntersector.h"
 
 #include "objects/QxVisual.h"
-#include "scene/QxTransform.h"
+#include "transforms/QxTransform.h"
 
 #include <cmath>
 #include <limits>

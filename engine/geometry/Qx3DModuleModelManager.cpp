@@ -6,10 +6,10 @@
 #include "foundation/QxBufferInputStream.h"
 #include "foundation/QxDataBuffer.h"
 #include "geometry/QxGeometryPrivate.h"
+#include "hosts/QxHandleHost.h"
+#include "hosts/QxSceneHost.h"
 #include "objects/QxIGeometry.h"
 #include "objects/QxQueryContext.h"
-#include "scene/QxHandleHost.h"
-#include "scene/QxSceneHost.h"
 #include "scene/QxSpatial.h"
 #include "scene/QxSpatialTagMap.h"
 

@@ -1,11 +1,11 @@
 #include "geometry/QxGroundProbeVisitor.h"
 
 #include "archive/QxArchiveManager.h"
+#include "hosts/QxSceneHost.h"
 #include "layers/QxLayer.h"
 #include "layers/QxLayerRegistry.h"
 #include "objects/QxVisual.h"
 #include "scene/QxNode.h"
-#include "scene/QxSceneHost.h"
 #include "scene/QxSpatialContext.h"
 #include "scene/QxSpatialTagMap.h"
 

@@ -42,11 +42,11 @@
 #include "scene/QxNode.h"
 #include "scene/QxSpatialContext.h"
 #include "scene/QxSpatialTagMap.h"
-#include "scene/QxTransform.h"
 #include "shadervalues/QxShaderParameters.h"
 #include "shadervalues/QxShaderValue.h"
 #include "textures/QxTextureLibrary.h"
 #include "textures/QxTextureSampler.h"
+#include "transforms/QxTransform.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "foundation/QxMutex.h"
 #include "foundation/QxRefPtr.h"
-#include "scene/QxIViewerListener.h"
+#include "hosts/QxIViewerListener.h"
 #include "scene/QxSpatialTag.h"
 #include "text/QxOverlayGlyphSource.h"
 

@@ -3,8 +3,8 @@
 #include "application/loading/QxUrl.h"
 #include "archive/QxArchiveManager.h"
 #include "foundation/QxScopedLock.h"
+#include "hosts/QxSceneHost.h"
 #include "labels/QxTextLabelManager.h"
-#include "scene/QxSceneHost.h"
 #include "text/QxTextLayout.h"
 #include "textures/QxTexture2D.h"
 

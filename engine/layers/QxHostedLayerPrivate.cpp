@@ -2,19 +2,19 @@
 
 #include "foundation/QxMetricSRS.h"
 #include "foundation/QxMetricSRSImpl.h"
+#include "hosts/QxHandleHost.h"
+#include "hosts/QxSceneHost.h"
 #include "layerdata/QxSpatialLayout.h"
 #include "layers/QxEmptyLayer.h"
 #include "layers/QxLayer.h"
 #include "objects/QxLayoutDescriptor.h"
 #include "scene/QxEngineSpatial.h"
-#include "scene/QxHandleHost.h"
 #include "scene/QxIntContext.h"
 #include "scene/QxLayerDescriptor.h"
 #include "scene/QxNode.h"
-#include "scene/QxSceneHost.h"
 #include "scene/QxSpatialCallback.h"
 #include "scene/QxSpatialTagMap.h"
-#include "scene/QxTransform.h"
+#include "transforms/QxTransform.h"
 
 #include <limits>
 

@@ -8,9 +8,9 @@
 #include "foundation/QxXmlNode.h"
 #include "layerdata/QxRealArchive.h"
 #include "layers/QxLayer.h"
-#include "scene/QxLOD.h"
+#include "lod/QxLOD.h"
 #include "scene/QxNode.h"
-#include "scene/QxTransform.h"
+#include "transforms/QxTransform.h"
 
 #include <vector>
 

@@ -1,13 +1,13 @@
 #include "layers/QxLayerManagerPrivate.h"
 
 #include "archive/QxArchiveManager.h"
+#include "hosts/QxHandleHost.h"
+#include "hosts/QxSceneHost.h"
 #include "layers/QxHostedLayerPrivate.h"
 #include "layers/QxLayer.h"
 #include "layers/QxLayerRegistry.h"
 #include "scene/QxEngineLayer.h"
-#include "scene/QxHandleHost.h"
 #include "scene/QxNode.h"
-#include "scene/QxSceneHost.h"
 #include "scene/QxSpatialTagMap.h"
 
 namespace QxEngine {

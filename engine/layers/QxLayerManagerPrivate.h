@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/QxReferenced.h"
-#include "scene/QxIViewerListener.h"
+#include "hosts/QxIViewerListener.h"
 
 #include <string>
 #include <vector>

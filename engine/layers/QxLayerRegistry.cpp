@@ -12,8 +12,8 @@
 #include "layers/QxLayerLoader.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"
-#include "scene/QxTransform.h"
 #include "tiles/QxReleaseVisitor.h"
+#include "transforms/QxTransform.h"
 
 namespace {
 

@@ -3,9 +3,12 @@
 #include "foundation/QxPositionToolbox.h"
 #include "foundation/QxThreadRole.h"
 #include "geometry/QxGroundProbeVisitor.h"
+#include "hosts/QxHandleHost.h"
+#include "hosts/QxSceneHost.h"
 #include "lines/QxLinePath.h"
 #include "lines/QxLinePrivate.h"
 #include "lines/QxLineSample.h"
+#include "lod/QxVisibilityRampFunction.h"
 #include "objects/QxAlphaNode.h"
 #include "objects/QxLine.h"
 #include "objects/QxLineDescriptor.h"
@@ -13,13 +16,10 @@
 #include "objects/QxQueryContext.h"
 #include "objects/QxVisual.h"
 #include "renderer/QxITexture.h"
-#include "scene/QxHandleHost.h"
 #include "scene/QxNode.h"
-#include "scene/QxSceneHost.h"
 #include "scene/QxSpatialTagMap.h"
-#include "scene/QxTransform.h"
-#include "scene/QxVisibilityRampFunction.h"
 #include "textures/QxTextureBinding.h"
+#include "transforms/QxTransform.h"
 
 #include <array>
 #include <cmath>

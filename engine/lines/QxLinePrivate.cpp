@@ -2,6 +2,7 @@
 
 #include "foundation/QxPositionToolbox.h"
 #include "foundation/QxThreadRole.h"
+#include "hosts/QxHandleHost.h"
 #include "lines/QxLinePath.h"
 #include "objects/QxIconTextureVisitor.h"
 #include "objects/QxLine.h"
@@ -10,7 +11,6 @@
 #include "objects/QxVisual.h"
 #include "renderer/QxITexture.h"
 #include "scene/QxCollectVisitor.h"
-#include "scene/QxHandleHost.h"
 #include "textures/QxTextureBinding.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "foundation/QxRefPtr.h"
 #include "foundation/QxReferenced.h"
 #include "foundation/QxVector.h"
-#include "scene/QxIViewerListener.h"
+#include "hosts/QxIViewerListener.h"
 #include "scene/QxSpatialTag.h"
 
 class QxLinkUpdater;

@@ -1,7 +1,9 @@
 #include "lines/QxLinkUpdater.h"
 
+#include "bounds/QxBoundingBox.h"
 #include "camera/QxCamera2.h"
 #include "foundation/QxTimeHelpers.h"
+#include "hosts/QxSceneHost.h"
 #include "lines/QxLinkPrivate.h"
 #include "objects/QxLinkDescriptor.h"
 #include "objects/QxVisual.h"
@@ -10,8 +12,6 @@
 #include "renderer/QxRenderingTechniqueInstance.h"
 #include "renderer/QxVertexCursor.h"
 #include "renderstates/QxStateSet.h"
-#include "scene/QxBoundingBox.h"
-#include "scene/QxSceneHost.h"
 #include "scene/QxUpdateVisitor.h"
 #include "shadervalues/QxShaderParameters.h"
 #include "shadervalues/QxShaderValue.h"

@@ -11,6 +11,7 @@
 #include "foundation/QxPositionToolbox.h"
 #include "foundation/QxStringToolbox.h"
 #include "foundation/QxXmlNode.h"
+#include "hosts/QxSceneHost.h"
 #include "layers/QxLayer.h"
 #include "layers/QxLayerRegistry.h"
 #include "manipulators/QxElevationCollisionModifier.h"
@@ -22,7 +23,6 @@
 #include "renderbins/QxRenderBin.h"
 #include "renderbins/QxRenderBinRegistry.h"
 #include "scene/QxIViewPoint.h"
-#include "scene/QxSceneHost.h"
 #include "scene/QxSpatialTagMap.h"
 
 #include <algorithm>

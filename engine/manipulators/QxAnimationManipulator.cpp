@@ -4,7 +4,7 @@
 #include "animation/QxEngineAnimation.h"
 #include "camera/QxCamera2.h"
 #include "camera/QxInputEvent.h"
-#include "scene/QxSceneHost.h"
+#include "hosts/QxSceneHost.h"
 
 QxAnimationManipulator::QxAnimationManipulator(QxApplication::QxIApplication* application)
     : QxManipulator(application)

@@ -4,8 +4,8 @@
 #include "animation/QxAnimationCallbackRelay.h"
 #include "camera/QxAnimation.h"
 #include "camera/QxIManipulatorManager.h"
+#include "hosts/QxHandleHost.h"
 #include "manipulators/QxAnimationManipulator.h"
-#include "scene/QxHandleHost.h"
 
 void QxCameraAnimationManager::setCameraAnimation(const QxEngine::QxRefPtr<QxEngine::QxAnimation>& animation)
 {

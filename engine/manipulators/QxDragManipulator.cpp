@@ -11,8 +11,8 @@
 #include "foundation/QxStringToolbox.h"
 #include "foundation/QxTimeHelpers.h"
 #include "foundation/QxXmlNode.h"
+#include "hosts/QxSceneHost.h"
 #include "scene/QxIViewPoint.h"
-#include "scene/QxSceneHost.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "manipulators/QxElevationCollisionModifier.h"
 
+#include "hosts/QxSceneHost.h"
 #include "picking/QxProbeListQuery.h"
 #include "scene/QxNode.h"
-#include "scene/QxSceneHost.h"
 #include "scene/QxSpatialTagMap.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "manipulators/QxElevationProbe.h"
 
 #include "foundation/QxCameraState.h"
+#include "hosts/QxSceneHost.h"
 #include "picking/QxProbeQuery.h"
 #include "scene/QxNode.h"
-#include "scene/QxSceneHost.h"
 
 #include <cmath>
 

@@ -13,6 +13,7 @@
 #include "foundation/QxStringToolbox.h"
 #include "foundation/QxTimeHelpers.h"
 #include "foundation/QxXmlNode.h"
+#include "hosts/QxSceneHost.h"
 #include "layers/QxLayer.h"
 #include "layers/QxLayerRegistry.h"
 #include "manipulators/QxConditionalModifier.h"
@@ -28,7 +29,6 @@
 #include "renderbins/QxRenderBin.h"
 #include "renderbins/QxRenderBinRegistry.h"
 #include "scene/QxIViewPoint.h"
-#include "scene/QxSceneHost.h"
 #include "scene/QxSpatialTagMap.h"
 #include "tiles/QxQuadtreeLayout.h"
 

@@ -1,9 +1,9 @@
 #include "manipulators/QxGroundHeightGuard.h"
 
 #include "foundation/QxCameraState.h"
+#include "hosts/QxSceneHost.h"
 #include "picking/QxProbeQuery.h"
 #include "scene/QxNode.h"
-#include "scene/QxSceneHost.h"
 
 QxGroundHeightGuard::QxGroundHeightGuard(QxEngine::QxSceneHost* viewer, const std::set<std::uint32_t>& tags)
     : QxViewerModifier(viewer), mTags(tags)

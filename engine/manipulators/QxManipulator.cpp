@@ -10,10 +10,10 @@
 #include "foundation/QxPosition.h"
 #include "foundation/QxPositionToolbox.h"
 #include "foundation/QxXmlNode.h"
+#include "hosts/QxSceneHost.h"
 #include "manipulators/QxISimpleGestureManipulatorListener.h"
 #include "scene/QxICamera.h"
 #include "scene/QxIViewPoint.h"
-#include "scene/QxSceneHost.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "manipulators/QxManipulatorSet.h"
 
+#include "hosts/QxSceneHost.h"
 #include "manipulators/QxInterpolationManipulator.h"
 #include "manipulators/QxManipulator.h"
-#include "scene/QxSceneHost.h"
 
 #include <cassert>
 

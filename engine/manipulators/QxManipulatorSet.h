@@ -2,7 +2,7 @@
 
 #include "camera/QxIEventHandler.h"
 #include "camera/QxIManipulatorManager.h"
-#include "scene/QxIViewerListener.h"
+#include "hosts/QxIViewerListener.h"
 
 #include <memory>
 

@@ -11,6 +11,7 @@
 #include "foundation/QxStringToolbox.h"
 #include "foundation/QxTimeHelpers.h"
 #include "foundation/QxXmlNode.h"
+#include "hosts/QxSceneHost.h"
 #include "manipulators/QxDistanceGuard.h"
 #include "manipulators/QxGestureInertia.h"
 #include "manipulators/QxGuardBoxModifier.h"
@@ -18,7 +19,6 @@
 #include "manipulators/QxTranslationModifier.h"
 #include "renderbins/QxRenderBin.h"
 #include "renderbins/QxRenderBinRegistry.h"
-#include "scene/QxSceneHost.h"
 #include "scene/QxSpatialTagMap.h"
 
 #include <algorithm>

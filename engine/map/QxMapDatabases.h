@@ -1,7 +1,7 @@
 #pragma once
 
+#include "hosts/QxIViewerListener.h"
 #include "picking/QxPickListener.h"
-#include "scene/QxIViewerListener.h"
 #include "scene/QxSpatialTag.h"
 
 #include <map>

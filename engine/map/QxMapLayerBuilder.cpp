@@ -7,6 +7,7 @@
 #include "application/loading/QxFileAccess.h"
 #include "archive/QxArchiveManager.h"
 #include "archive/QxInstanceFactory.h"
+#include "bounds/QxBoundingBox.h"
 #include "camera/QxCamera2.h"
 #include "foundation/QxInputLimits.h"
 #include "foundation/QxLogger.h"
@@ -43,14 +44,13 @@
 #include "renderstates/QxBlendState.h"
 #include "renderstates/QxDepthState.h"
 #include "renderstates/QxStateSet.h"
-#include "scene/QxBoundingBox.h"
 #include "scene/QxEngineLayer.h"
 #include "scene/QxLayerManager.h"
 #include "scene/QxNode.h"
-#include "scene/QxTransform.h"
 #include "textures/QxTexture2D.h"
 #include "textures/QxTextureBinding.h"
 #include "textures/QxTextureLibrary.h"
+#include "transforms/QxTransform.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "application/QxIEngineContext.h"
 #include "camera/QxIManipulatorManager.h"
-#include "scene/QxSceneHost.h"
+#include "hosts/QxSceneHost.h"
 
 void QxMapModeHandler::activate(void* /*argument*/)
 {

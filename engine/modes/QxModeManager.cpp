@@ -1,8 +1,8 @@
 #include "modes/QxModeManager.h"
 
 #include "application/loading/QxConfig.h"
+#include "hosts/QxSceneHost.h"
 #include "modes/QxModeHandler.h"
-#include "scene/QxSceneHost.h"
 
 namespace QxEngine {
 

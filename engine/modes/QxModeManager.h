@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scene/QxIViewerListener.h"
+#include "hosts/QxIViewerListener.h"
 
 #include <map>
 #include <string>

@@ -1,6 +1,7 @@
 #include "objects/QxAlphaNode.h"
 
 #include "camera/QxCamera2.h"
+#include "lod/QxVisibilityRampFunction.h"
 #include "objects/QxVisual.h"
 #include "renderer/QxModel.h"
 #include "renderer/QxRenderBatch.h"
@@ -11,11 +12,10 @@
 #include "scene/QxIntContext.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"
-#include "scene/QxTransform.h"
 #include "scene/QxUpdateVisitor.h"
-#include "scene/QxVisibilityRampFunction.h"
 #include "shadervalues/QxShaderParameters.h"
 #include "shadervalues/QxShaderValue.h"
+#include "transforms/QxTransform.h"
 
 #include <cmath>
 

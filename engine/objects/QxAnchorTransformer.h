@@ -1,10 +1,10 @@
 #pragma once
 
+#include "bounds/QxBoundingBox.h"
 #include "foundation/QxVector.h"
 #include "objects/QxPointSettings.h"
-#include "scene/QxBoundingBox.h"
-#include "scene/QxNodeTransformer.h"
-#include "scene/QxTransform.h"
+#include "transforms/QxNodeTransformer.h"
+#include "transforms/QxTransform.h"
 
 // The step of a point's anchor node that shifts the laid-out markers so that the chosen point of their box
 // (a corner, the middle of an edge or the centre) lies on the point's position. The box is the node's bound

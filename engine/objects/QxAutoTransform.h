@@ -1,8 +1,8 @@
 #pragma once
 
 #include "foundation/QxMatrix.h"
-#include "scene/QxNodeTransformer.h"
-#include "scene/QxTransform.h"
+#include "transforms/QxNodeTransformer.h"
+#include "transforms/QxTransform.h"
 
 // The camera-facing step of a point: turns the point half a turn about its z axis while its y axis points
 // against the camera's up vector, so that its markers never read upside down. Recomputes only when the

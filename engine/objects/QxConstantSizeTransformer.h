@@ -1,7 +1,7 @@
 #pragma once
 
-#include "scene/QxNodeTransformer.h"
-#include "scene/QxTransform.h"
+#include "transforms/QxNodeTransformer.h"
+#include "transforms/QxTransform.h"
 
 // The step of a point that scales it with its depth in front of the camera, so that up to a distance it
 // keeps the size on screen it has at that distance: the scale is min(depth / distance, maximum scale), and

@@ -5,8 +5,8 @@
 #include "objects/QxIconTextureVisitor.h"
 #include "renderer/QxITexture.h"
 #include "scene/QxSpatial.h"
-#include "scene/QxTransform.h"
 #include "textures/QxTextureBinding.h"
+#include "transforms/QxTransform.h"
 
 QxIconMarkerVisual::QxIconMarkerVisual(QxEngine::QxSceneHost* viewer, QxSpatial* iconNode,
                                        const QxEngine::QxRefPtr<QxEngine::QxITexture>& icon, float scale,

@@ -1,15 +1,15 @@
 #include "objects/QxMarkerLayout.h"
 
 #include "animation/QxStackedElement.h"
+#include "bounds/QxBoundingSphere.h"
 #include "camera/QxCamera2.h"
 #include "objects/QxSizePolicyContext.h"
-#include "scene/QxBoundingSphere.h"
 #include "scene/QxCullMode.h"
 #include "scene/QxIntContext.h"
 #include "scene/QxNode.h"
-#include "scene/QxTransform.h"
 #include "scene/QxTransformSnapshotContext.h"
 #include "scene/QxUpdateVisitor.h"
+#include "transforms/QxTransform.h"
 
 #include <algorithm>
 #include <cmath>

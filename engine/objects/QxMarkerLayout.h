@@ -1,9 +1,9 @@
 #pragma once
 
+#include "bounds/QxBoundingBox.h"
 #include "foundation/QxRefPtr.h"
 #include "foundation/QxVector.h"
 #include "objects/QxLineFlow.h"
-#include "scene/QxBoundingBox.h"
 #include "scene/QxSpatialCallback.h"
 #include "scene/QxSpatialTag.h"
 

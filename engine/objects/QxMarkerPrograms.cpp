@@ -16,11 +16,11 @@
 #include "renderstates/QxBlendState.h"
 #include "renderstates/QxDepthState.h"
 #include "renderstates/QxStateSet.h"
-#include "scene/QxTransform.h"
 #include "shadervalues/QxShaderParameters.h"
 #include "shadervalues/QxShaderValue.h"
 #include "textures/QxGraphicsTexture.h"
 #include "textures/QxTextureSampler.h"
+#include "transforms/QxTransform.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "objects/QxNodeOwner.h"
 
+#include "hosts/QxSceneHost.h"
 #include "scene/QxDetachSpatialTask.h"
-#include "scene/QxSceneHost.h"
 #include "scene/QxSpatial.h"
 
 QxNodeOwner::QxNodeOwner(QxEngine::QxSceneHost* viewer) : mViewer(viewer) {}

@@ -1,7 +1,7 @@
 #include "objects/QxOrientationConstraintTransformer.h"
 
+#include "bounds/QxBound.h"
 #include "camera/QxCamera2.h"
-#include "scene/QxBound.h"
 #include "scene/QxSpatialCallback.h"
 #include "scene/QxUpdateVisitor.h"
 

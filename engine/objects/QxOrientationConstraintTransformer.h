@@ -2,8 +2,8 @@
 
 #include "foundation/QxMatrix.h"
 #include "objects/QxPointSettings.h"
-#include "scene/QxNodeTransformer.h"
-#include "scene/QxTransform.h"
+#include "transforms/QxNodeTransformer.h"
+#include "transforms/QxTransform.h"
 
 // The first step of a point: turns the point about its heading (z), pitch (x) and roll (y) axes as its
 // constraints say. 0: not at all. 1: half a turn while the point's axis points along the camera's reference

@@ -12,7 +12,10 @@
 #include "application/QxIApplication.h"
 #include "archive/QxInstanceFactory.h"
 #include "foundation/QxPositionToolbox.h"
+#include "hosts/QxHandleHost.h"
+#include "hosts/QxSceneHost.h"
 #include "labels/QxTextLabelManager.h"
+#include "lod/QxVisibilityRampFunction.h"
 #include "objects/QxAlphaNode.h"
 #include "objects/QxAnchorTransformer.h"
 #include "objects/QxConstantSizeTransformer.h"
@@ -29,12 +32,9 @@
 #include "objects/QxTransformerStack.h"
 #include "renderbins/QxRenderBinRegistry.h"
 #include "renderbins/QxRenderContext.h"
-#include "scene/QxHandleHost.h"
 #include "scene/QxNode.h"
-#include "scene/QxSceneHost.h"
 #include "scene/QxSpatialTagMap.h"
 #include "scene/QxTransformUpdateVisitor.h"
-#include "scene/QxVisibilityRampFunction.h"
 
 #include <cmath>
 

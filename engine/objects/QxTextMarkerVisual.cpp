@@ -1,5 +1,6 @@
 #include "objects/QxTextMarkerVisual.h"
 
+#include "bounds/QxBoundingBox.h"
 #include "foundation/QxThreadRole.h"
 #include "labels/QxTextLabelManager.h"
 #include "objects/QxTextColorVisitor.h"
@@ -9,7 +10,6 @@
 #include "renderer/QxRenderBatch.h"
 #include "renderer/QxRenderingTechniqueInstance.h"
 #include "renderstates/QxStateSet.h"
-#include "scene/QxBoundingBox.h"
 #include "shadervalues/QxShaderParameters.h"
 #include "shadervalues/QxShaderValue.h"
 

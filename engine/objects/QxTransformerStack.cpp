@@ -1,8 +1,8 @@
 #include "objects/QxTransformerStack.h"
 
 #include "scene/QxNode.h"
-#include "scene/QxNodeTransformer.h"
 #include "scene/QxUpdateVisitor.h"
+#include "transforms/QxNodeTransformer.h"
 
 #include <algorithm>
 

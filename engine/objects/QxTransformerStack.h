@@ -2,7 +2,7 @@
 
 #include "foundation/QxRefPtr.h"
 #include "scene/QxSpatialCallback.h"
-#include "scene/QxTransform.h"
+#include "transforms/QxTransform.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,9 +1,9 @@
 #include "objects/QxVisual.h"
 
+#include "bounds/QxBound.h"
 #include "renderer/QxModel.h"
-#include "scene/QxBound.h"
 #include "scene/QxNodeVisitor.h"
-#include "scene/QxTransform.h"
+#include "transforms/QxTransform.h"
 
 QxVisual::QxVisual() = default;
 

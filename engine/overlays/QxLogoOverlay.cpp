@@ -1,5 +1,6 @@
 #include "overlays/QxLogoOverlay.h"
 
+#include "bounds/QxBoundingBox.h"
 #include "foundation/QxInputLimits.h"
 #include "objects/QxVisual.h"
 #include "renderbins/QxRenderBinRegistry.h"
@@ -14,7 +15,6 @@
 #include "renderer/QxVertexCursor.h"
 #include "renderer/QxVertexFormat.h"
 #include "renderstates/QxStateSet.h"
-#include "scene/QxBoundingBox.h"
 #include "scene/QxCullMode.h"
 #include "scene/QxIntContext.h"
 #include "scene/QxSpatialTagMap.h"

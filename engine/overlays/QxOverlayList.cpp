@@ -1,5 +1,6 @@
 #include "overlays/QxOverlayList.h"
 
+#include "hosts/QxSceneHost.h"
 #include "objects/QxVisual.h"
 #include "renderbins/QxRenderBinRegistry.h"
 #include "renderbins/QxRenderContext.h"
@@ -19,7 +20,6 @@
 #include "scene/QxCullMode.h"
 #include "scene/QxIntContext.h"
 #include "scene/QxNode.h"
-#include "scene/QxSceneHost.h"
 #include "scene/QxSpatialTagMap.h"
 #include "shadervalues/QxShaderParameters.h"
 #include "shadervalues/QxShaderValue.h"

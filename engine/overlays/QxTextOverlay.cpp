@@ -1,5 +1,6 @@
 #include "overlays/QxTextOverlay.h"
 
+#include "bounds/QxBoundingSphere.h"
 #include "renderbins/QxRenderBinRegistry.h"
 #include "renderbins/QxRenderContext.h"
 #include "renderer/QxGeometry.h"
@@ -14,7 +15,6 @@
 #include "renderstates/QxCullState.h"
 #include "renderstates/QxDepthState.h"
 #include "renderstates/QxStateSet.h"
-#include "scene/QxBoundingSphere.h"
 #include "scene/QxCullMode.h"
 #include "scene/QxIntContext.h"
 #include "scene/QxSpatialTagMap.h"

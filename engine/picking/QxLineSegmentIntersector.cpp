@@ -1,6 +1,6 @@
 #include "picking/QxLineSegmentIntersector.h"
 
-#include "scene/QxBound.h"
+#include "bounds/QxBound.h"
 #include "scene/QxSpatial.h"
 
 QxLineSegmentIntersector::QxLineSegmentIntersector(const QxVec3f& origin, const QxVec3f& direction)

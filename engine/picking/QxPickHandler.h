@@ -1,7 +1,7 @@
 #pragma once
 
 #include "camera/QxIEventHandler.h"
-#include "scene/QxIViewerListener.h"
+#include "hosts/QxIViewerListener.h"
 #include "scene/QxSpatialTag.h"
 
 #include <cstdint>

@@ -1,13 +1,13 @@
 #include "picking/QxProbeVisitor.h"
 
+#include "bounds/QxBound.h"
+#include "bounds/QxBoundingBox.h"
+#include "bounds/QxBoundingSphere.h"
 #include "objects/QxVisual.h"
-#include "scene/QxBound.h"
-#include "scene/QxBoundingBox.h"
-#include "scene/QxBoundingSphere.h"
 #include "scene/QxNode.h"
-#include "scene/QxTransform.h"
 #include "tiles/QxQuadtreeLayout.h"
 #include "tiles/QxTileContext.h"
+#include "transforms/QxTransform.h"
 
 #include <algorithm>
 #include <memory>

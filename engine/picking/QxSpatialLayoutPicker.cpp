@@ -1,9 +1,9 @@
 #include "picking/QxSpatialLayoutPicker.h"
 
 #include "foundation/QxCameraState.h"
+#include "hosts/QxSceneHost.h"
 #include "picking/QxProbeFinestQuery.h"
 #include "scene/QxNode.h"
-#include "scene/QxSceneHost.h"
 #include "scene/QxSpatialTagMap.h"
 
 QxSpatialLayoutPicker::QxSpatialLayoutPicker(QxEngine::QxSceneHost* viewer, const std::set<QxSpatialTag>& tags)

@@ -1,6 +1,6 @@
 #include "archive/QxArchiveReadContext.h"
-#include "scene/QxBoundingBox.h"
-#include "scene/QxBoundingSphere.h"
+#include "bounds/QxBoundingBox.h"
+#include "bounds/QxBoundingSphere.h"
 #include "scene/QxSceneSerializers.h"
 
 // The bounds' parent class "QxBound" archives nothing, so its flattened part adds no property. A bound

@@ -9,11 +9,11 @@
 #include "foundation/QxAngles.h"
 #include "foundation/QxCameraState.h"
 #include "foundation/QxPositionToolbox.h"
+#include "hosts/QxHandleHost.h"
+#include "hosts/QxSceneHost.h"
 #include "manipulators/QxManipulator.h"
 #include "renderbins/QxRenderBin.h"
 #include "renderbins/QxRenderBinRegistry.h"
-#include "scene/QxHandleHost.h"
-#include "scene/QxSceneHost.h"
 #include "scene/QxSpatialTagMap.h"
 
 #include <algorithm>

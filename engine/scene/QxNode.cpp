@@ -1,11 +1,11 @@
 #include "scene/QxNode.h"
 
+#include "bounds/QxBound.h"
+#include "bounds/QxBoundingBox.h"
+#include "bounds/QxBoundingSphere.h"
 #include "foundation/QxThreadRole.h"
-#include "scene/QxBound.h"
-#include "scene/QxBoundingBox.h"
-#include "scene/QxBoundingSphere.h"
 #include "scene/QxNodeVisitor.h"
-#include "scene/QxTransform.h"
+#include "transforms/QxTransform.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "scene/QxNodeVisitor.h"
 
+#include "lod/QxLOD.h"
+#include "lod/QxSwitch.h"
 #include "objects/QxVisual.h"
-#include "scene/QxLOD.h"
 #include "scene/QxNode.h"
-#include "scene/QxSwitch.h"
 #include "tiles/QxPagedLOD.h"
 
 #include <algorithm>

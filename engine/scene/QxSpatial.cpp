@@ -8,16 +8,16 @@
 #include "animation/QxStackedScale.h"
 #include "animation/QxStackedTranslate.h"
 #include "animation/QxVec3AnimationTarget.h"
+#include "bounds/QxBound.h"
+#include "bounds/QxBoundingBox.h"
 #include "renderbins/QxRenderContext.h"
-#include "scene/QxBound.h"
-#include "scene/QxBoundingBox.h"
 #include "scene/QxChildBatch.h"
 #include "scene/QxNode.h"
 #include "scene/QxNodeVisitor.h"
 #include "scene/QxSpatialCallback.h"
 #include "scene/QxSpatialContext.h"
 #include "scene/QxSpatialTagMap.h"
-#include "scene/QxTransform.h"
+#include "transforms/QxTransform.h"
 
 #include <algorithm>
 #include <array>

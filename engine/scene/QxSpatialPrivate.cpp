@@ -11,6 +11,8 @@
 #include "foundation/QxMetricSRSImpl.h"
 #include "foundation/QxPositionToolbox.h"
 #include "foundation/QxSRS.h"
+#include "hosts/QxHandleHost.h"
+#include "hosts/QxSceneHost.h"
 #include "objects/QxVisual.h"
 #include "renderer/QxModel.h"
 #include "renderer/QxRenderBatch.h"
@@ -19,15 +21,13 @@
 #include "renderstates/QxStateSet.h"
 #include "scene/QxCollectVisitor.h"
 #include "scene/QxDetachSpatialTask.h"
-#include "scene/QxHandleHost.h"
 #include "scene/QxIntContext.h"
-#include "scene/QxSceneHost.h"
 #include "scene/QxSpatial.h"
 #include "scene/QxSpatialCallback.h"
 #include "scene/QxSpatialTagMap.h"
-#include "scene/QxTransform.h"
 #include "scene/QxTransformUpdateVisitor.h"
 #include "scene/QxUpdateVisitor.h"
+#include "transforms/QxTransform.h"
 
 #include <cmath>
 #include <cstring>

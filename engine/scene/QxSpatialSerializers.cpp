@@ -1,11 +1,11 @@
 #include "archive/QxArchiveReadContext.h"
 #include "archive/QxArchiveWriteContext.h"
-#include "scene/QxBoundingBox.h"
+#include "bounds/QxBoundingBox.h"
 #include "scene/QxNode.h"
 #include "scene/QxSceneSerializers.h"
 #include "scene/QxSpatialContext.h"
 #include "scene/QxSpatialTagMap.h"
-#include "scene/QxTransform.h"
+#include "transforms/QxTransform.h"
 
 #include <utility>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "archive/QxArchiveReadContext.h"
 #include "scene/QxSceneSerializers.h"
-#include "scene/QxTransform.h"
+#include "transforms/QxTransform.h"
 
 // "matrix" is the rotation part, not the composed matrix: the composed one is rebuilt from the parts.
 

@@ -1,8 +1,8 @@
 #include "scene/QxTransformSnapshotContext.h"
 
-#include "scene/QxBoundingBox.h"
+#include "bounds/QxBoundingBox.h"
 #include "scene/QxSpatial.h"
-#include "scene/QxTransform.h"
+#include "transforms/QxTransform.h"
 
 QxTransformSnapshotContext::QxTransformSnapshotContext() : mBox(new QxBoundingBox()), mTransform(new QxTransform())
 {

@@ -5,7 +5,7 @@
 #include "scene/QxCullMode.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"
-#include "scene/QxTransform.h"
+#include "transforms/QxTransform.h"
 
 QxTransformUpdateVisitor::QxTransformUpdateVisitor(QxSpatialTagMap& tagMap, bool includeHidden)
     : QxNodeVisitor(eTraverseAllChildren, eDepthFirst), mCullTag(tagMap.getOrCreateTag("cull")),

@@ -1,7 +1,7 @@
 #include "scene/QxUpdateVisitor.h"
 
+#include "bounds/QxBound.h"
 #include "objects/QxVisual.h"
-#include "scene/QxBound.h"
 #include "scene/QxChildBatch.h"
 #include "scene/QxCullMode.h"
 #include "scene/QxNode.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scene/QxCullFrustum.h"
+#include "bounds/QxCullFrustum.h"
 #include "scene/QxNodeVisitor.h"
 #include "scene/QxSpatialTag.h"
 

@@ -2,18 +2,18 @@
 
 #include "application/loading/QxLoadRequest.h"
 #include "archive/QxArchiveManager.h"
+#include "bounds/QxBoundingBox.h"
 #include "foundation/QxStringToolbox.h"
 #include "layers/QxLayer.h"
 #include "layers/QxLayerRegistry.h"
-#include "scene/QxBoundingBox.h"
 #include "scene/QxNodeVisitor.h"
 #include "scene/QxSpatialCallback.h"
-#include "scene/QxTransform.h"
 #include "scene/QxUpdateVisitor.h"
 #include "tiles/QxQuadtreeBoundCallback.h"
 #include "tiles/QxQuadtreeLayout.h"
 #include "tiles/QxReleaseVisitor.h"
 #include "tiles/QxTileContext.h"
+#include "transforms/QxTransform.h"
 
 #include <algorithm>
 #include <cassert>

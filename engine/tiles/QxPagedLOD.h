@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scene/QxLOD.h"
+#include "lod/QxLOD.h"
 #include "tiles/QxPagedRequestFactory.h"
 #include "tiles/QxUnloadHandler.h"
 

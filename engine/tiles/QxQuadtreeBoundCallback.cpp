@@ -1,10 +1,10 @@
 #include "tiles/QxQuadtreeBoundCallback.h"
 
-#include "scene/QxBoundingBox.h"
-#include "scene/QxTransform.h"
+#include "bounds/QxBoundingBox.h"
 #include "tiles/QxPagedLOD.h"
 #include "tiles/QxQuadtreeLayout.h"
 #include "tiles/QxTileContext.h"
+#include "transforms/QxTransform.h"
 
 void QxQuadtreeBoundCallback::notifyUpdateBound(QxSpatial::CallbackType type, QxSpatial* spatial, QxNodeVisitor*)
 {

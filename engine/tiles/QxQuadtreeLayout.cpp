@@ -3,17 +3,17 @@
 #include "animation/QxAnimationTarget.h"
 #include "animation/QxAnimationValue.h"
 #include "archive/QxArchiveManager.h"
+#include "bounds/QxBoundingBox.h"
 #include "camera/QxCamera2.h"
-#include "scene/QxBoundingBox.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"
-#include "scene/QxTransform.h"
 #include "tiles/QxLayerRequestFactory.h"
 #include "tiles/QxPagedLOD.h"
 #include "tiles/QxQuadtreeBoundCallback.h"
 #include "tiles/QxTileContext.h"
 #include "tiles/QxTileSourceRequestFactory.h"
 #include "tiles/QxTileUnloadHandler.h"
+#include "transforms/QxTransform.h"
 
 #include <cmath>
 #include <limits>

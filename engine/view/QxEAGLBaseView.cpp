@@ -6,10 +6,10 @@
 #include "application/loading/QxLoadQueue.h"
 #include "camera/QxInputEvent.h"
 #include "foundation/QxLogger.h"
+#include "hosts/QxIViewerListener.h"
 #include "manipulators/QxManipulator.h"
 #include "platform/runtime/DisplayLink.h"
 #include "platform/runtime/RunLoop.h"
-#include "scene/QxIViewerListener.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,12 +10,12 @@
 #include "animation/QxStackedScale.h"
 #include "animation/QxStackedTranslate.h"
 #include "animation/QxVec3AnimationTarget.h"
+#include "bounds/QxBoundingSphere.h"
 #include "keyframes/QxFloatKeyframe.h"
-#include "scene/QxBoundingSphere.h"
 #include "scene/QxSpatial.h"
 #include "scene/QxSpatialTagMap.h"
-#include "scene/QxTransform.h"
 #include "scene/QxUpdateVisitor.h"
+#include "transforms/QxTransform.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "application/TextTestSupport.h"
 
 #include "application/loading/QxLoadQueue.h"
+#include "bounds/QxBoundingBox.h"
 #include "labels/QxTextLabelContext.h"
 #include "labels/QxTextTextureJob.h"
 #include "renderer/QxGeometry.h"
@@ -13,14 +14,13 @@
 #include "renderer/QxVertexFormat.h"
 #include "renderstates/QxDepthState.h"
 #include "renderstates/QxStateSet.h"
-#include "scene/QxBoundingBox.h"
 #include "scene/QxNode.h"
-#include "scene/QxTransform.h"
 #include "shadervalues/QxShaderParameters.h"
 #include "shadervalues/QxShaderValue.h"
 #include "text/QxTextLayout.h"
 #include "textures/QxTexture2D.h"
 #include "textures/QxTextureSampler.h"
+#include "transforms/QxTransform.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "application/TextTestSupport.h"
 
+#include "bounds/QxBoundingBox.h"
 #include "foundation/QxStringToolbox.h"
-#include "scene/QxBoundingBox.h"
 #include "text/QxTextLayout.h"
 #include "textures/QxTexture2D.h"
 

@@ -4,8 +4,8 @@
 #include "renderer/QxRenderBatch.h"
 #include "renderer/QxVertexBuffer.h"
 #include "renderer/QxVertexFormat.h"
-#include "scene/QxTransform.h"
 #include "support/TestEngine.h"
+#include "transforms/QxTransform.h"
 
 #include <gtest/gtest.h>
 

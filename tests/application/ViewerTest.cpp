@@ -29,10 +29,10 @@
 #include "renderstates/QxWireState.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"
-#include "scene/QxTransform.h"
 #include "shadervalues/QxShaderConstantTable.h"
 #include "support/TestEngine.h"
 #include "tiles/QxQuadtreeLayout.h"
+#include "transforms/QxTransform.h"
 
 #include <gtest/gtest.h>
 

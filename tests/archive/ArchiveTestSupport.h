@@ -22,7 +22,7 @@
 #include "archive/QxFormatedArraySerializer.h"
 #include "archive/QxObject.h"
 #include "archive/QxObjectCreatorMap.h"
-#include "scene/QxBoundingSphere.h"
+#include "bounds/QxBoundingSphere.h"
 
 #include <sstream>
 #include <string>

@@ -1,8 +1,8 @@
 #include "archive/QxObject.h"
 #include "archive/QxObjectCreatorMap.h"
-#include "scene/QxBoundingBox.h"
-#include "scene/QxBoundingSphere.h"
-#include "scene/QxTransform.h"
+#include "bounds/QxBoundingBox.h"
+#include "bounds/QxBoundingSphere.h"
+#include "transforms/QxTransform.h"
 
 #include <gtest/gtest.h>
 

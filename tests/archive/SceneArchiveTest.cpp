@@ -9,6 +9,8 @@
 #include "animation/QxStackedScale.h"
 #include "animation/QxStackedTranslate.h"
 #include "animation/QxVec3AnimationTarget.h"
+#include "bounds/QxBoundingBox.h"
+#include "bounds/QxBoundingSphere.h"
 #include "camera/QxLoopModes.h"
 #include "keyframes/QxFloatCubicBezierKeyframeContainer.h"
 #include "keyframes/QxVec3KeyframeContainer.h"
@@ -24,12 +26,10 @@
 #include "renderstates/QxBlendState.h"
 #include "renderstates/QxMaterialState.h"
 #include "renderstates/QxStateSet.h"
-#include "scene/QxBoundingBox.h"
-#include "scene/QxBoundingSphere.h"
 #include "scene/QxNode.h"
-#include "scene/QxTransform.h"
 #include "textures/QxTexture2D.h"
 #include "textures/QxTextureDescriptor.h"
+#include "transforms/QxTransform.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,8 @@
 
 #include "archive/QxByteArray.h"
 #include "archive/QxFormatedArray.h"
+#include "bounds/QxBoundingBox.h"
+#include "bounds/QxBoundingSphere.h"
 #include "keyframes/QxFloatKeyframeContainer.h"
 #include "keyframes/QxVec2KeyframeContainer.h"
 #include "renderer/QxGeometry.h"
@@ -16,14 +18,12 @@
 #include "renderstates/QxLightingState.h"
 #include "renderstates/QxMaterialState.h"
 #include "renderstates/QxStateSet.h"
-#include "scene/QxBoundingBox.h"
-#include "scene/QxBoundingSphere.h"
 #include "scene/QxNode.h"
 #include "scene/QxSceneSerializers.h"
-#include "scene/QxTransform.h"
 #include "text/QxOverlayFont.h"
 #include "textures/QxTexture2D.h"
 #include "textures/QxTextureDescriptor.h"
+#include "transforms/QxTransform.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "support/GeometryBuilders.h"
 #include "support/TestEngine.h"
 
+#include "bounds/QxBoundingBox.h"
 #include "camera/QxCameraRotations.h"
 #include "foundation/QxCameraState.h"
 #include "manipulators/QxElevationCollisionModifier.h"
-#include "scene/QxBoundingBox.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"
 #include "scene/QxUpdateVisitor.h"

@@ -1,6 +1,7 @@
 #include "support/GeometryBuilders.h"
 #include "support/TestEngine.h"
 
+#include "bounds/QxBoundingBox.h"
 #include "camera/ManipulatorTestSupport.h"
 #include "camera/QxCamera2.h"
 #include "foundation/QxPositionToolbox.h"
@@ -10,7 +11,6 @@
 #include "manipulators/QxManipulatorSet.h"
 #include "renderbins/QxRenderBin.h"
 #include "renderbins/QxRenderBinRegistry.h"
-#include "scene/QxBoundingBox.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"
 #include "scene/QxUpdateVisitor.h"

@@ -2,7 +2,7 @@
 #include "foundation/QxProjectionXform.h"
 #include "foundation/QxRefPtr.h"
 #include "foundation/QxStringToolbox.h"
-#include "scene/QxTransform.h"
+#include "transforms/QxTransform.h"
 
 #include <gtest/gtest.h>
 

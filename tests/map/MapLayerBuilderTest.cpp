@@ -15,6 +15,7 @@
 #include "application/QxViewer.h"
 #include "archive/QxArchiveManager.h"
 #include "archive/QxInstanceFactory.h"
+#include "bounds/QxBoundingBox.h"
 #include "camera/QxCamera2.h"
 #include "foundation/QxScreenTransform.h"
 #include "labels/QxTextLabelManager.h"
@@ -30,12 +31,11 @@
 #include "objects/QxPointDescriptor.h"
 #include "objects/QxPointPrivate.h"
 #include "objects/QxTextMarkerDescriptor.h"
-#include "scene/QxBoundingBox.h"
 #include "scene/QxEngineLayer.h"
 #include "scene/QxNode.h"
-#include "scene/QxTransform.h"
 #include "textures/QxTexture2D.h"
 #include "textures/QxTextureBinding.h"
+#include "transforms/QxTransform.h"
 
 #include <gtest/gtest.h>
 

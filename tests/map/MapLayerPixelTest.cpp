@@ -18,7 +18,7 @@
 #include "objects/QxIGeometry.h"
 #include "platform/runtime/DisplayLink.h"
 #include "scene/QxEngineLayer.h"
-#include "scene/QxTransform.h"
+#include "transforms/QxTransform.h"
 #include "view/QxEAGLView.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "objects/MeshBufferSupport.h"
 
+#include "bounds/QxBoundingBox.h"
 #include "renderer/QxCTMBuffer.h"
 #include "renderer/QxGeometry.h"
 #include "renderer/QxModel.h"
 #include "renderer/QxRenderBatch.h"
-#include "scene/QxBoundingBox.h"
 #include "support/EngineArchive.h"
 
 #include <gtest/gtest.h>

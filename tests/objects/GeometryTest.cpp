@@ -2,11 +2,13 @@
 #include "support/TestEngine.h"
 
 #include "archive/QxInstanceFactory.h"
+#include "bounds/QxBoundingBox.h"
 #include "camera/QxCamera2.h"
 #include "camera/QxInputEvent.h"
 #include "foundation/QxPositionToolbox.h"
 #include "geometry/QxGeometryPrivate.h"
 #include "layers/QxHostedLayerPrivate.h"
+#include "lod/QxVisibilityRampFunction.h"
 #include "objects/QxAlphaNode.h"
 #include "objects/QxIGeometry.h"
 #include "objects/QxIGeometryCallback.h"
@@ -15,14 +17,12 @@
 #include "objects/QxRampContext.h"
 #include "picking/QxPickHandler.h"
 #include "picking/QxPickableContext.h"
-#include "scene/QxBoundingBox.h"
 #include "scene/QxEngineLayer.h"
 #include "scene/QxLayerDescriptor.h"
 #include "scene/QxLayerManager.h"
 #include "scene/QxNode.h"
 #include "scene/QxQuadtreeLayoutDescriptor.h"
 #include "scene/QxSpatialTagMap.h"
-#include "scene/QxVisibilityRampFunction.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 
 #include "animation/QxStackedScale.h"
 #include "animation/QxVec3AnimationTarget.h"
+#include "bounds/QxBoundingBox.h"
 #include "camera/QxCamera2.h"
 #include "objects/QxAnchorTransformer.h"
 #include "objects/QxLineFlow.h"
@@ -10,16 +11,15 @@
 #include "objects/QxPointScaleCallback.h"
 #include "objects/QxSizePolicyContext.h"
 #include "objects/QxTransformerStack.h"
-#include "scene/QxBoundingBox.h"
 #include "scene/QxCullMode.h"
 #include "scene/QxIntContext.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"
-#include "scene/QxTransform.h"
 #include "scene/QxTransformSnapshotContext.h"
 #include "scene/QxTransformUpdateVisitor.h"
 #include "scene/QxUpdateVisitor.h"
 #include "support/ExpectNear.h"
+#include "transforms/QxTransform.h"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,8 @@
 #include "renderstates/QxLightingState.h"
 #include "scene/QxCollectVisitor.h"
 #include "scene/QxNode.h"
-#include "scene/QxTransform.h"
 #include "textures/QxTexture2D.h"
+#include "transforms/QxTransform.h"
 
 #include <gtest/gtest.h>
 

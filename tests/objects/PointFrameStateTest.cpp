@@ -5,6 +5,8 @@
 
 #include "animation/QxAnimationChannels.h"
 #include "archive/QxInstanceFactory.h"
+#include "bounds/QxBoundingBox.h"
+#include "bounds/QxBoundingSphere.h"
 #include "camera/QxAnimation.h"
 #include "camera/QxAnimationDescriptor.h"
 #include "camera/QxCamera2.h"
@@ -29,8 +31,6 @@
 #include "renderer/QxRenderingTechniqueInstance.h"
 #include "renderer/traversal/QxCullVisitor.h"
 #include "renderstates/QxStateSet.h"
-#include "scene/QxBoundingBox.h"
-#include "scene/QxBoundingSphere.h"
 #include "scene/QxCullMode.h"
 #include "scene/QxEngineLayer.h"
 #include "scene/QxIntContext.h"

@@ -1,17 +1,17 @@
 #include "objects/PointTestSupport.h"
 
+#include "bounds/QxBoundingBox.h"
 #include "camera/QxCamera2.h"
 #include "objects/QxAnchorTransformer.h"
 #include "objects/QxAutoTransform.h"
 #include "objects/QxConstantSizeTransformer.h"
 #include "objects/QxOrientationConstraintTransformer.h"
 #include "objects/QxTransformerStack.h"
-#include "scene/QxBoundingBox.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"
-#include "scene/QxTransform.h"
 #include "scene/QxUpdateVisitor.h"
 #include "support/ExpectNear.h"
+#include "transforms/QxTransform.h"
 
 #include <gtest/gtest.h>
 

@@ -34,7 +34,6 @@
 #include "scene/QxQuery.h"
 #include "scene/QxSpatial.h"
 #include "scene/QxSpatialPrivate.h"
-#include "scene/QxTransform.h"
 #include "sdk/loading/ZQRMapLoadedSignal.h"
 #include "sdk/loading/ZQRResourceManager.h"
 #include "sdk/placedata/ZQRPlaceDataAddedSignal.h"
@@ -42,6 +41,7 @@
 #include "sdk/placedata/ZQRPlaceDataSource.h"
 #include "sdk/places/ZQRPlaceDao.h"
 #include "sdk/places/ZQRPoiDao.h"
+#include "transforms/QxTransform.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 #include "renderer/DrawTestSupport.h"
 
 #include "camera/QxCamera2.h"
+#include "lod/QxVisibilityRampFunction.h"
 #include "objects/QxAlphaNode.h"
 #include "scene/QxIntContext.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"
-#include "scene/QxTransform.h"
 #include "scene/QxUpdateVisitor.h"
-#include "scene/QxVisibilityRampFunction.h"
+#include "transforms/QxTransform.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,7 @@
+#include "bounds/QxBoundingBox.h"
+#include "bounds/QxBoundingSphere.h"
 #include "camera/QxCamera2.h"
+#include "lod/QxSwitch.h"
 #include "objects/QxVisual.h"
 #include "renderbins/QxDepthSortedRenderBin.h"
 #include "renderbins/QxDrawList.h"
@@ -7,16 +10,13 @@
 #include "renderbins/QxRenderContextStack.h"
 #include "renderbins/QxUnsortedRenderBin.h"
 #include "renderer/traversal/QxCullVisitor.h"
-#include "scene/QxBoundingBox.h"
-#include "scene/QxBoundingSphere.h"
 #include "scene/QxCullMode.h"
 #include "scene/QxIntContext.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"
-#include "scene/QxSwitch.h"
-#include "scene/QxTransform.h"
 #include "scene/QxTransformUpdateVisitor.h"
 #include "scene/QxUpdateVisitor.h"
+#include "transforms/QxTransform.h"
 
 #include <gtest/gtest.h>
 

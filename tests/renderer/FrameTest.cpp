@@ -7,18 +7,18 @@
 #include "application/QxViewer.h"
 #include "application/loading/QxLoadQueue.h"
 #include "application/loading/QxLoadWorker.h"
+#include "bounds/QxBoundingSphere.h"
 #include "camera/QxCamera2.h"
 #include "objects/QxVisual.h"
 #include "renderbins/QxDrawList.h"
 #include "renderbins/QxRenderBinRegistry.h"
 #include "renderbins/QxRenderContext.h"
-#include "scene/QxBoundingSphere.h"
 #include "scene/QxIntContext.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialCallback.h"
 #include "scene/QxSpatialTagMap.h"
-#include "scene/QxTransform.h"
 #include "scene/QxUpdateVisitor.h"
+#include "transforms/QxTransform.h"
 
 #include <gtest/gtest.h>
 

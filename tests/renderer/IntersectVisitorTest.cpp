@@ -1,8 +1,8 @@
 #include "support/GeometryBuilders.h"
 
+#include "bounds/QxBoundingSphere.h"
 #include "picking/QxIntersectVisitor.h"
 #include "renderer/traversal/QxCollisionProbeVisitor.h"
-#include "scene/QxBoundingSphere.h"
 #include "scene/QxCollectVisitor.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"

@@ -28,12 +28,12 @@
 #include "renderer/QxRenderingTechniqueInstance.h"
 #include "renderer/QxRenderingTechniqueLibrary.h"
 #include "renderstates/QxStateSet.h"
-#include "scene/QxTransform.h"
 #include "scene/QxTransformUpdateVisitor.h"
 #include "shadervalues/QxShaderConstantTable.h"
 #include "shadervalues/QxShaderParameters.h"
 #include "textures/QxTexture2D.h"
 #include "textures/QxTextureSampler.h"
+#include "transforms/QxTransform.h"
 
 #include <gtest/gtest.h>
 

@@ -21,12 +21,12 @@
 #include "renderstates/QxBlendState.h"
 #include "renderstates/QxDepthState.h"
 #include "renderstates/QxStateSet.h"
-#include "scene/QxTransform.h"
 #include "shadervalues/QxShaderConstantTable.h"
 #include "shadervalues/QxShaderParameters.h"
 #include "shadervalues/QxShaderValue.h"
 #include "textures/QxTexture2D.h"
 #include "textures/QxTextureSampler.h"
+#include "transforms/QxTransform.h"
 
 #include <gtest/gtest.h>
 

@@ -18,6 +18,7 @@
 #include "support/TestFiles.h"
 
 #include "archive/QxInstanceFactory.h"
+#include "bounds/QxBoundingBox.h"
 #include "camera/QxCamera2.h"
 #include "foundation/QxPositionToolbox.h"
 #include "labels/QxTextLabelManager.h"
@@ -32,7 +33,6 @@
 #include "renderer/QxRenderer.h"
 #include "renderer/QxRenderingTechniqueInstance.h"
 #include "renderstates/QxStateSet.h"
-#include "scene/QxBoundingBox.h"
 #include "scene/QxEngineLayer.h"
 #include "scene/QxLayerManager.h"
 #include "scene/QxNode.h"

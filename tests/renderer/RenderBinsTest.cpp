@@ -1,3 +1,4 @@
+#include "bounds/QxBoundingSphere.h"
 #include "camera/QxCamera2.h"
 #include "objects/QxVisual.h"
 #include "renderbins/QxDepthSortedRenderBin.h"
@@ -12,8 +13,7 @@
 #include "renderer/QxRenderingTechniqueInstance.h"
 #include "renderstates/QxMaterialState.h"
 #include "renderstates/QxStateSet.h"
-#include "scene/QxBoundingSphere.h"
-#include "scene/QxTransform.h"
+#include "transforms/QxTransform.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 #include "foundation/QxMatrix.h"
 #include "foundation/QxTimeHelpers.h"
 #include "scene/QxNode.h"
-#include "scene/QxTransform.h"
 #include "shadervalues/QxShaderConstantTable.h"
 #include "shadervalues/QxShaderParameters.h"
 #include "shadervalues/QxShaderValue.h"
 #include "shadervalues/QxWorldMatrixConstant.h"
 #include "textures/QxTextureSampler.h"
+#include "transforms/QxTransform.h"
 
 #include <gtest/gtest.h>
 

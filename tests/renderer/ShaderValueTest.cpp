@@ -1,9 +1,9 @@
 #include "foundation/QxMatrix.h"
 #include "scene/QxNode.h"
-#include "scene/QxTransform.h"
 #include "shadervalues/QxMatrixProductShaderValue.h"
 #include "shadervalues/QxShaderValue.h"
 #include "shadervalues/QxWorldMatrixConstant.h"
+#include "transforms/QxTransform.h"
 
 #include <gtest/gtest.h>
 

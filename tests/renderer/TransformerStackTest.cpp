@@ -1,17 +1,17 @@
 #include "support/GeometryBuilders.h"
 
 #include "animation/QxOscillationTransformer.h"
+#include "bounds/QxBoundingBox.h"
 #include "camera/QxCamera2.h"
 #include "objects/QxTransformerStack.h"
 #include "renderer/traversal/QxFlattenVisitor.h"
-#include "scene/QxBoundingBox.h"
 #include "scene/QxNode.h"
-#include "scene/QxNodeTransformer.h"
 #include "scene/QxSpatialCallback.h"
 #include "scene/QxSpatialTagMap.h"
-#include "scene/QxTransform.h"
 #include "scene/QxTransformUpdateVisitor.h"
 #include "scene/QxUpdateVisitor.h"
+#include "transforms/QxNodeTransformer.h"
+#include "transforms/QxTransform.h"
 
 #include <gtest/gtest.h>
 

@@ -8,10 +8,10 @@
 #include "animation/QxStackedScale.h"
 #include "animation/QxStackedTranslate.h"
 #include "animation/QxVec3AnimationTarget.h"
-#include "scene/QxBoundingSphere.h"
+#include "bounds/QxBoundingSphere.h"
 #include "scene/QxSpatialCallback.h"
 #include "scene/QxSpatialTagMap.h"
-#include "scene/QxTransform.h"
+#include "transforms/QxTransform.h"
 
 #include <cmath>
 #include <list>

@@ -10,18 +10,18 @@
 #include "animation/QxAnimationManager.h"
 #include "animation/QxAnimationTarget.h"
 #include "animation/QxEngineAnimation.h"
+#include "bounds/QxBoundingSphere.h"
 #include "camera/QxAnimation.h"
 #include "camera/QxIAnimationCallback.h"
 #include "foundation/QxClock.h"
 #include "keyframes/QxQuatKeyframeContainer.h"
 #include "keyframes/QxVec3KeyframeContainer.h"
-#include "scene/QxBoundingSphere.h"
 #include "scene/QxEngineSpatial.h"
 #include "scene/QxFindNodeByNameVisitor.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialPrivate.h"
 #include "scene/QxSpatialTagMap.h"
-#include "scene/QxTransform.h"
+#include "transforms/QxTransform.h"
 
 #include <cmath>
 

@@ -1,3 +1,6 @@
+#include "bounds/QxBoundingBox.h"
+#include "bounds/QxBoundingSphere.h"
+#include "bounds/QxCullFrustum.h"
 #include "camera/QxCamera2.h"
 #include "objects/QxDebugGeometryLibrary.h"
 #include "renderer/QxGeometry.h"
@@ -6,10 +9,7 @@
 #include "renderer/QxRenderBatch.h"
 #include "renderer/QxVertexBuffer.h"
 #include "renderer/QxVertexCursor.h"
-#include "scene/QxBoundingBox.h"
-#include "scene/QxBoundingSphere.h"
-#include "scene/QxCullFrustum.h"
-#include "scene/QxTransform.h"
+#include "transforms/QxTransform.h"
 
 #include <gtest/gtest.h>
 

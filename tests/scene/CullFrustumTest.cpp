@@ -1,7 +1,7 @@
+#include "bounds/QxBoundingBox.h"
+#include "bounds/QxBoundingSphere.h"
+#include "bounds/QxCullFrustum.h"
 #include "camera/QxCamera2.h"
-#include "scene/QxBoundingBox.h"
-#include "scene/QxBoundingSphere.h"
-#include "scene/QxCullFrustum.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "support/GeometryBuilders.h"
 #include "support/TestEngine.h"
 
+#include "bounds/QxBoundingBox.h"
 #include "foundation/QxCameraState.h"
 #include "manipulators/QxElevationProbe.h"
-#include "scene/QxBoundingBox.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"
 #include "scene/QxUpdateVisitor.h"

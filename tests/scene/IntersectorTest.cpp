@@ -1,8 +1,8 @@
 #include "support/GeometryBuilders.h"
 
+#include "bounds/QxBoundingBox.h"
+#include "bounds/QxBoundingSphere.h"
 #include "camera/QxPickIntersector.h"
-#include "scene/QxBoundingBox.h"
-#include "scene/QxBoundingSphere.h"
 
 #include <gtest/gtest.h>
 

@@ -13,11 +13,11 @@
 #include "layers/QxSimpleLayer.h"
 #include "layers/QxTerrainLayer.h"
 #include "scene/QxNode.h"
-#include "scene/QxTransform.h"
 #include "scene/QxUpdateVisitor.h"
 #include "textures/QxTexture2D.h"
 #include "tiles/QxPagedLOD.h"
 #include "tiles/QxQuadtreeLayout.h"
+#include "transforms/QxTransform.h"
 
 #include <cmath>
 #include <filesystem>

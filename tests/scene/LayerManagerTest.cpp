@@ -5,12 +5,12 @@
 #include "application/QxIApplication.h"
 #include "application/loading/QxPendingTask.h"
 #include "archive/QxInstanceFactory.h"
+#include "bounds/QxBoundingBox.h"
 #include "camera/QxAnimationChannelValue.h"
 #include "foundation/QxPositionToolbox.h"
 #include "layers/QxHostedLayerPrivate.h"
 #include "layers/QxLayerManagerPrivate.h"
 #include "objects/QxVisual.h"
-#include "scene/QxBoundingBox.h"
 #include "scene/QxEngineLayer.h"
 #include "scene/QxIntContext.h"
 #include "scene/QxLayerDescriptor.h"
@@ -18,8 +18,8 @@
 #include "scene/QxNode.h"
 #include "scene/QxQuadtreeLayoutDescriptor.h"
 #include "scene/QxSpatialTagMap.h"
-#include "scene/QxTransform.h"
 #include "scene/QxUpdateVisitor.h"
+#include "transforms/QxTransform.h"
 
 #include <cmath>
 #include <memory>

@@ -13,9 +13,9 @@
 #include "layerdata/QxDataLayout.h"
 #include "layerdata/QxDataLayoutWriter.h"
 #include "layerdata/QxLibraryLayout.h"
-#include "scene/QxLOD.h"
+#include "lod/QxLOD.h"
+#include "lod/QxSwitch.h"
 #include "scene/QxSpatialTagMap.h"
-#include "scene/QxSwitch.h"
 #include "tiles/QxQuadtreeLayout.h"
 
 #include <functional>

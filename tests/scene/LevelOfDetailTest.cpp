@@ -1,7 +1,7 @@
 #include "SceneTestHelpers.h"
 
 #include "camera/QxCamera2.h"
-#include "scene/QxLOD.h"
+#include "lod/QxLOD.h"
 #include "scene/QxNodeVisitor.h"
 #include "scene/QxSpatialTagMap.h"
 #include "tiles/QxQuadtreeLayout.h"

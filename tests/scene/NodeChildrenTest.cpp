@@ -1,7 +1,7 @@
 #include "SceneTestHelpers.h"
 
-#include "scene/QxBoundingBox.h"
-#include "scene/QxBoundingSphere.h"
+#include "bounds/QxBoundingBox.h"
+#include "bounds/QxBoundingSphere.h"
 #include "scene/QxNodeVisitor.h"
 
 #include <vector>

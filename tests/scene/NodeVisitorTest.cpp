@@ -1,7 +1,7 @@
 #include "SceneTestHelpers.h"
 
+#include "lod/QxSwitch.h"
 #include "scene/QxNodeVisitor.h"
-#include "scene/QxSwitch.h"
 
 #include <functional>
 #include <string>

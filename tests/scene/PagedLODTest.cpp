@@ -17,7 +17,6 @@
 #include "layers/QxLayerVisitor.h"
 #include "scene/QxIntContext.h"
 #include "scene/QxSpatialTagMap.h"
-#include "scene/QxTransform.h"
 #include "scene/QxUpdateVisitor.h"
 #include "tiles/QxLayerRequestFactory.h"
 #include "tiles/QxPagedChildRequest.h"
@@ -26,6 +25,7 @@
 #include "tiles/QxTileContext.h"
 #include "tiles/QxTileSourceRequest.h"
 #include "tiles/QxTileSourceRequestFactory.h"
+#include "transforms/QxTransform.h"
 
 #include <chrono>
 #include <functional>

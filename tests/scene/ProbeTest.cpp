@@ -1,6 +1,7 @@
 #include "support/GeometryBuilders.h"
 #include "support/TestEngine.h"
 
+#include "bounds/QxBoundingBox.h"
 #include "foundation/QxCameraState.h"
 #include "picking/QxIntersector.h"
 #include "picking/QxProbeFinestQuery.h"
@@ -10,7 +11,6 @@
 #include "renderbins/QxDrawList.h"
 #include "renderbins/QxRenderBinRegistry.h"
 #include "renderbins/QxUnsortedRenderBin.h"
-#include "scene/QxBoundingBox.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"
 #include "scene/QxUpdateVisitor.h"

@@ -10,17 +10,17 @@
 #include "foundation/QxMetricSRS.h"
 #include "foundation/QxMetricSRSImpl.h"
 #include "foundation/QxPositionToolbox.h"
+#include "lights/QxLightPrivate.h"
 #include "renderstates/QxDepthState.h"
 #include "scene/QxEngineLayer.h"
 #include "scene/QxEngineSpatial.h"
 #include "scene/QxIntContext.h"
 #include "scene/QxLight.h"
-#include "scene/QxLightPrivate.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialCallback.h"
 #include "scene/QxSpatialPrivate.h"
-#include "scene/QxTransform.h"
 #include "scene/QxUpdateVisitor.h"
+#include "transforms/QxTransform.h"
 
 #include <cmath>
 #include <functional>

@@ -1,12 +1,12 @@
 #include "SceneTestHelpers.h"
 
+#include "bounds/QxBoundingBox.h"
 #include "camera/QxCamera2.h"
-#include "scene/QxBoundingBox.h"
 #include "scene/QxQuadtreeLayoutDescriptor.h"
 #include "scene/QxSpatialTagMap.h"
-#include "scene/QxTransform.h"
 #include "tiles/QxQuadtreeLayout.h"
 #include "tiles/QxTileContext.h"
+#include "transforms/QxTransform.h"
 
 #include <set>
 #include <utility>

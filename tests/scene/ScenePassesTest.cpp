@@ -7,9 +7,9 @@
 #include "scene/QxIntContext.h"
 #include "scene/QxSpatialCallback.h"
 #include "scene/QxSpatialTagMap.h"
-#include "scene/QxTransform.h"
 #include "scene/QxTransformUpdateVisitor.h"
 #include "scene/QxUpdateVisitor.h"
+#include "transforms/QxTransform.h"
 
 namespace {
 

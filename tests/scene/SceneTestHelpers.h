@@ -1,7 +1,7 @@
 #pragma once
 
+#include "bounds/QxBoundingBox.h"
 #include "objects/QxVisual.h"
-#include "scene/QxBoundingBox.h"
 #include "scene/QxNode.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "SceneTestHelpers.h"
 
-#include "scene/QxTransform.h"
+#include "transforms/QxTransform.h"
 
 #include <functional>
 

@@ -13,11 +13,11 @@
 #include "layers/QxLayerRegistry.h"
 #include "layers/QxTerrainLayer.h"
 #include "layers/QxTerrainTileContext.h"
+#include "lod/QxSwitch.h"
 #include "platform/drawing/Image.h"
 #include "renderer/QxNullRenderer.h"
 #include "renderstates/QxCullState.h"
 #include "scene/QxNode.h"
-#include "scene/QxSwitch.h"
 #include "textures/QxTexture2D.h"
 #include "tiles/QxQuadtreeLayout.h"
 

@@ -1,6 +1,6 @@
-#include "scene/QxBoundingBox.h"
-#include "scene/QxRSParts.h"
-#include "scene/QxTransform.h"
+#include "bounds/QxBoundingBox.h"
+#include "transforms/QxRSParts.h"
+#include "transforms/QxTransform.h"
 
 #include <gtest/gtest.h>
 

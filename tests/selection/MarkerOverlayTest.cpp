@@ -23,7 +23,6 @@
 #include "scene/QxLayerManager.h"
 #include "scene/QxSpatial.h"
 #include "scene/QxSpatialPrivate.h"
-#include "scene/QxTransform.h"
 #include "sdk/camera/ZQRExploreRequestSignal.h"
 #include "sdk/framework/ZQRMapRequestSignal.h"
 #include "sdk/framework/ZQRNotificationCenter.h"
@@ -35,6 +34,7 @@
 #include "sdk/places/ZQRPlaceInfoSignal.h"
 #include "sdk/places/ZQRPoi.h"
 #include "sdk/selection/ZQRMarkerOverlay.h"
+#include "transforms/QxTransform.h"
 
 #include <gtest/gtest.h>
 

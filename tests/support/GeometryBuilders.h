@@ -1,13 +1,13 @@
 #pragma once
 
+#include "bounds/QxBoundingSphere.h"
 #include "objects/QxVisual.h"
 #include "renderer/QxGeometry.h"
 #include "renderer/QxIndexBuffer.h"
 #include "renderer/QxModel.h"
 #include "renderer/QxRenderBatch.h"
 #include "renderer/QxVertexBuffer.h"
-#include "scene/QxBoundingSphere.h"
-#include "scene/QxTransform.h"
+#include "transforms/QxTransform.h"
 
 #include <gtest/gtest.h>
 

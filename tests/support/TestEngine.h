@@ -6,10 +6,10 @@
 #include "application/QxViewer.h"
 #include "archive/QxArchiveManager.h"
 #include "camera/QxCamera2.h"
+#include "hosts/QxIViewerListener.h"
 #include "layers/QxEmptyLayer.h"
 #include "layers/QxLayerLoader.h"
 #include "layers/QxLayerRegistry.h"
-#include "scene/QxIViewerListener.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -12,13 +12,13 @@
 #include "application/QxEngineContextImpl.h"
 #include "application/QxEngineImpl.h"
 #include "application/QxViewer.h"
+#include "bounds/QxBoundingBox.h"
 #include "foundation/QxMutex.h"
 #include "foundation/QxScopedLock.h"
 #include "loadthreads/QxLoadThreadPool.h"
+#include "hosts/QxIViewerListener.h"
 #include "renderbins/QxDrawList.h"
 #include "renderer/QxRenderer.h"
-#include "scene/QxBoundingBox.h"
-#include "scene/QxIViewerListener.h"
 #include "scene/QxNode.h"
 
 #include <gtest/gtest.h>

@@ -15,6 +15,7 @@
 #include "application/loading/QxLayerDescription.h"
 #include "application/loading/QxLoadThread.h"
 #include "application/loading/QxLoadWorker.h"
+#include "bounds/QxBoundingBox.h"
 #include "foundation/QxDataBuffer.h"
 #include "foundation/QxScopedLock.h"
 #include "foundation/QxXmlDocument.h"
@@ -24,9 +25,7 @@
 #include "layers/QxSimpleLayer.h"
 #include "layers/QxSimpleLayerTextureRequest.h"
 #include "platform/drawing/Image.h"
-#include "scene/QxBoundingBox.h"
 #include "scene/QxNode.h"
-#include "scene/QxTransform.h"
 #include "scene/QxTransformUpdateVisitor.h"
 #include "scene/QxUpdateVisitor.h"
 #include "textures/QxGraphicsTexture.h"
@@ -34,6 +33,7 @@
 #include "tiles/QxQuadtreeLayout.h"
 #include "tiles/QxTileContext.h"
 #include "tiles/QxTileSourceRequest.h"
+#include "transforms/QxTransform.h"
 
 #include <algorithm>
 #include <atomic>

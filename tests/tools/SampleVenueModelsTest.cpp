@@ -12,6 +12,7 @@
 #include "application/QxEngineImpl.h"
 #include "application/QxViewer.h"
 #include "archive/QxArchiveManager.h"
+#include "bounds/QxBoundingBox.h"
 #include "geometry/QxModelManager.h"
 #include "layers/QxLayer.h"
 #include "layers/QxLayerRegistry.h"
@@ -21,13 +22,12 @@
 #include "renderer/QxModel.h"
 #include "renderer/QxRenderBatch.h"
 #include "renderer/QxVertexBuffer.h"
-#include "scene/QxBoundingBox.h"
 #include "scene/QxEngineSpatial.h"
 #include "scene/QxNode.h"
 #include "scene/QxQuery.h"
 #include "scene/QxSpatialPrivate.h"
 #include "scene/QxSpatialTagMap.h"
-#include "scene/QxTransform.h"
+#include "transforms/QxTransform.h"
 
 #include <gtest/gtest.h>
 

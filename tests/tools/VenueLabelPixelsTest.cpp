@@ -19,7 +19,7 @@
 #include "objects/QxIGeometry.h"
 #include "objects/QxPoint.h"
 #include "platform/runtime/DisplayLink.h"
-#include "scene/QxTransform.h"
+#include "transforms/QxTransform.h"
 #include "view/QxEAGLView.h"
 
 #include <gtest/gtest.h>

@@ -11,9 +11,9 @@
 #include "application/QxApplicationImpl.h"
 #include "application/QxEngineContextImpl.h"
 #include "application/QxViewer.h"
+#include "bounds/QxBoundingBox.h"
 #include "labels/QxTextLabelManager.h"
 #include "map/QxBundleDatabase.h"
-#include "scene/QxBoundingBox.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

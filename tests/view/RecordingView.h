@@ -4,8 +4,8 @@
 #include "application/QxEngineContextImpl.h"
 #include "application/QxIApplication.h"
 #include "application/QxViewer.h"
+#include "hosts/QxIViewerListener.h"
 #include "platform/runtime/DisplayLink.h"
-#include "scene/QxIViewerListener.h"
 #include "view/QxEAGLBaseView.h"
 
 #include <functional>

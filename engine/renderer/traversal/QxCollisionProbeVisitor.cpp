@@ -1,7 +1,7 @@
 #include "renderer/traversal/QxCollisionProbeVisitor.h"
 
+#include "bounds/QxBoundingBox.h"
 #include "objects/QxVisual.h"
-#include "scene/QxBoundingBox.h"
 #include "tiles/QxQuadtreeLayout.h"
 #include "tiles/QxTileContext.h"
 

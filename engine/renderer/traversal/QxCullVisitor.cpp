@@ -1,12 +1,12 @@
 #include "renderer/traversal/QxCullVisitor.h"
 
+#include "bounds/QxBound.h"
 #include "camera/QxCamera2.h"
 #include "objects/QxVisual.h"
 #include "renderbins/QxDrawList.h"
 #include "renderbins/QxRenderBin.h"
 #include "renderbins/QxRenderBinRegistry.h"
 #include "renderbins/QxRenderContext.h"
-#include "scene/QxBound.h"
 #include "scene/QxCullMode.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "bounds/QxCullFrustum.h"
 #include "foundation/QxRefPtr.h"
 #include "renderbins/QxRenderContextStack.h"
-#include "scene/QxCullFrustum.h"
 #include "scene/QxNodeVisitor.h"
 #include "scene/QxSpatialTag.h"
-#include "scene/QxTransform.h"
+#include "transforms/QxTransform.h"
 
 #include <vector>
 

@@ -1,11 +1,11 @@
 #include "renderer/traversal/QxFlattenVisitor.h"
 
+#include "bounds/QxBoundingBox.h"
 #include "objects/QxVisual.h"
 #include "renderer/QxGeometry.h"
 #include "renderer/QxModel.h"
 #include "renderer/QxRenderBatch.h"
 #include "renderer/QxVertexCursor.h"
-#include "scene/QxBoundingBox.h"
 
 #include <algorithm>
 #include <cstring>

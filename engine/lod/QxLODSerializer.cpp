@@ -1,8 +1,8 @@
-#include "scene/QxLODSerializer.h"
+#include "lod/QxLODSerializer.h"
 
 #include "archive/QxParentProperties.h"
 #include "archive/QxPropertySerializer.h"
-#include "scene/QxLOD.h"
+#include "lod/QxLOD.h"
 #include "scene/QxSceneSerializers.h"
 
 #include <utility>

@@ -1,7 +1,7 @@
-#include "scene/QxRangeSerializer.h"
+#include "lod/QxRangeSerializer.h"
 
 #include "archive/QxArchiveReadContext.h"
-#include "scene/QxRange.h"
+#include "lod/QxRange.h"
 
 void QxRangeSerializer::writeProperties(QxObject* object, QxArchiveWriteContext&)
 {

@@ -1,4 +1,4 @@
-#include "scene/QxVisibilityRampFunction.h"
+#include "lod/QxVisibilityRampFunction.h"
 
 QxVisibilityRampFunction::QxVisibilityRampFunction(float startVisible, float fullyVisible, float startInvisible,
                                                    float fullyInvisible)

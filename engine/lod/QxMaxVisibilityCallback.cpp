@@ -1,7 +1,7 @@
-#include "scene/QxMaxVisibilityCallback.h"
+#include "lod/QxMaxVisibilityCallback.h"
 
+#include "bounds/QxBound.h"
 #include "camera/QxCamera2.h"
-#include "scene/QxBound.h"
 #include "scene/QxIntContext.h"
 #include "scene/QxNode.h"
 #include "scene/QxUpdateVisitor.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "lod/QxRange.h"
 #include "scene/QxNode.h"
-#include "scene/QxRange.h"
 #include "scene/QxSpatialTag.h"
 
 #include <string>

@@ -1,14 +1,14 @@
-#include "scene/QxBoundingBox.h"
+#include "bounds/QxBoundingBox.h"
 
+#include "bounds/QxBoundingSphere.h"
+#include "bounds/QxCullFrustum.h"
 #include "camera/QxCamera2.h"
 #include "objects/QxDebugGeometryLibrary.h"
 #include "renderer/QxGeometry.h"
 #include "renderer/QxModel.h"
 #include "renderer/QxRenderBatch.h"
-#include "scene/QxBoundingSphere.h"
-#include "scene/QxCullFrustum.h"
-#include "scene/QxRSParts.h"
-#include "scene/QxTransform.h"
+#include "transforms/QxRSParts.h"
+#include "transforms/QxTransform.h"
 
 #include <climits>
 #include <cmath>

@@ -1,11 +1,11 @@
-#include "scene/QxLightPrivate.h"
+#include "lights/QxLightPrivate.h"
 
 #include "camera/QxAnimation.h"
+#include "hosts/QxHandleHost.h"
+#include "hosts/QxSceneHost.h"
+#include "lights/QxLightNode.h"
 #include "renderstates/QxLightState.h"
 #include "renderstates/QxLightingState.h"
-#include "scene/QxHandleHost.h"
-#include "scene/QxLightNode.h"
-#include "scene/QxSceneHost.h"
 #include "scene/QxSpatialPrivate.h"
 
 namespace QxEngine {

@@ -1,7 +1,7 @@
-#include "scene/QxLOD.h"
+#include "lod/QxLOD.h"
 
+#include "bounds/QxBound.h"
 #include "camera/QxCamera2.h"
-#include "scene/QxBound.h"
 #include "scene/QxNodeVisitor.h"
 #include "tiles/QxQuadtreeLayout.h"
 #include "tiles/QxTileContext.h"

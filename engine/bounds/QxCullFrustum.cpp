@@ -1,7 +1,7 @@
-#include "scene/QxCullFrustum.h"
+#include "bounds/QxCullFrustum.h"
 
+#include "bounds/QxBound.h"
 #include "camera/QxCamera2.h"
-#include "scene/QxBound.h"
 
 #include <cassert>
 #include <cmath>

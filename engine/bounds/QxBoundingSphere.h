@@ -1,35 +1,29 @@
 #pragma once
 
-#include "scene/QxBound.h"
+#include "bounds/QxBound.h"
 
-// Axis-aligned box: centre and half-extent. Empty: extent (-1, -1, -1); valid when the smallest extent
-// component is >= 0. Infinite: every extent component +infinity.
-class QxBoundingBox : public QxBound
+// Empty: radius -1 (any other radius, negative ones included, is valid). Infinite: radius +infinity.
+class QxBoundingSphere : public QxBound
 {
-    QX_DECLARE_CLASS_TYPE(QxBoundingBox)
+    QX_DECLARE_CLASS_TYPE(QxBoundingSphere)
 
 public:
-    QxBoundingBox();
-    QxBoundingBox(const QxVec3f& center, const QxVec3f& extent);
-    QxBoundingBox(const QxBoundingBox& other);
-    QxBoundingBox& operator=(const QxBoundingBox& other);
+    QxBoundingSphere();
+    QxBoundingSphere(const QxVec3f& center, float radius);
+    QxBoundingSphere(const QxBoundingSphere& other);
+    QxBoundingSphere& operator=(const QxBoundingSphere& other);
 
-    const QxVec3f& getExtent() const { return mExtent; }
+    float getRadius() const { return mRadius; }
+    void setRadius(float radius) { mRadius = radius; }
     void setCenter(const QxVec3f& center) { mCenter = center; }
-    void setExtent(const QxVec3f& extent) { mExtent = extent; }
-    QxVec3f getMin() const { return mCenter - mExtent; }
-    QxVec3f getMax() const { return mCenter + mExtent; }
-    void setMinMax(const QxVec3f& min, const QxVec3f& max);
     void makeEmpty();
     void makeInfinite();
-    // Ratio of `other`'s extent to this one's in x or y, whichever differs (see the implementation).
-    float getExtentRatio2D(const QxBoundingBox& other) const;
 
     QxBound* clone() const override;
     bool copyFrom(const QxBound& other) override;
     bool isValid() const override;
-    const QxBoundingBox* asBoundingBox() const override { return this; }
-    QxBoundingBox* asBoundingBox() override { return this; }
+    const QxBoundingSphere* asBoundingSphere() const override { return this; }
+    QxBoundingSphere* asBoundingSphere() override { return this; }
     void expand(const QxBound& other) override;
     void expandSphere(QxBoundingSphere& target) const override;
     void expandBox(QxBoundingBox& target) const override;
@@ -61,5 +55,5 @@ public:
 
 private:
     QxVec3f mCenter;
-    QxVec3f mExtent{-1.0f, -1.0f, -1.0f};
+    float mRadius = -1.0f;
 };

@@ -1,9 +1,9 @@
-#include "scene/QxSwitch.h"
+#include "lod/QxSwitch.h"
 
-#include "scene/QxBound.h"
-#include "scene/QxBoundingSphere.h"
+#include "bounds/QxBound.h"
+#include "bounds/QxBoundingSphere.h"
 #include "scene/QxNodeVisitor.h"
-#include "scene/QxTransform.h"
+#include "transforms/QxTransform.h"
 
 #include <cassert>
 

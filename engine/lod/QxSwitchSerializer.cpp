@@ -1,7 +1,7 @@
-#include "scene/QxSwitchSerializer.h"
+#include "lod/QxSwitchSerializer.h"
 
 #include "archive/QxParentProperties.h"
-#include "scene/QxSwitch.h"
+#include "lod/QxSwitch.h"
 
 #include <utility>
 #include <vector>

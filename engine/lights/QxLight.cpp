@@ -5,9 +5,9 @@
 #include "animation/QxVec4AnimationTarget.h"
 #include "camera/QxAnimation.h"
 #include "foundation/QxPositionToolbox.h"
-#include "scene/QxHandleHost.h"
-#include "scene/QxLightNode.h"
-#include "scene/QxLightPrivate.h"
+#include "hosts/QxHandleHost.h"
+#include "lights/QxLightNode.h"
+#include "lights/QxLightPrivate.h"
 #include "scene/QxSpatialPrivate.h"
 
 namespace QxEngine {

@@ -1,7 +1,7 @@
-#include "scene/QxTransform.h"
+#include "transforms/QxTransform.h"
 
 #include "foundation/QxStringToolbox.h"
-#include "scene/QxRSParts.h"
+#include "transforms/QxRSParts.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
-#include "scene/QxBound.h"
+#include "bounds/QxBound.h"
 
+#include "bounds/QxBoundingBox.h"
 #include "foundation/QxTrace.h"
 #include "renderer/QxGeometry.h"
 #include "renderer/QxVertexBuffer.h"
 #include "renderer/QxVertexCursor.h"
-#include "scene/QxBoundingBox.h"
 
 QxBound* QxBound::reuseOrClone(QxBound* current, const QxBound& source)
 {

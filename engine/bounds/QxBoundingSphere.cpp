@@ -1,12 +1,12 @@
-#include "scene/QxBoundingSphere.h"
+#include "bounds/QxBoundingSphere.h"
 
+#include "bounds/QxBoundingBox.h"
 #include "camera/QxCamera2.h"
 #include "objects/QxDebugGeometryLibrary.h"
 #include "renderer/QxGeometry.h"
 #include "renderer/QxModel.h"
 #include "renderer/QxRenderBatch.h"
-#include "scene/QxBoundingBox.h"
-#include "scene/QxTransform.h"
+#include "transforms/QxTransform.h"
 
 #include <climits>
 #include <cmath>
