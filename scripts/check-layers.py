@@ -4,7 +4,8 @@
 A module is a directory of the tree (engine/scene, engine/renderer, engine/application/loading, ...). An
 include of another module's header is allowed when the other module sits in a lower layer, or when the edge is
 listed in SAME_LAYER or UPWARD below with the reason it must exist. Anything else fails, and so does an
-allowed edge that no include uses any more (the table must stay the map of the code).
+allowed edge that no include uses any more (the table must stay the map of the code), and so does a source
+file in a folder the module table does not name.
 
 Usage: scripts/check-layers.py [--matrix]    --matrix prints the module include counts (row includes column).
 """
@@ -465,6 +466,8 @@ def scan():
                 path = os.path.relpath(os.path.join(directory, name), ROOT)
                 source = module_of_path(path)
                 if source is None:
+                    # A folder the table does not know would escape the check with all its includes.
+                    edges.setdefault(("no-module", path), [])
                     continue
                 with open(os.path.join(ROOT, path), errors="replace") as stream:
                     for number, line in enumerate(stream, 1):
@@ -500,10 +503,13 @@ def main():
         if kind == "bad-path":
             failures.append(f"{source}: include paths start at the area root (\"scene/QxNode.h\"):\n    "
                             + "\n    ".join(places))
+        elif kind == "no-module":
+            failures.append(f"{source}: its folder is not in the module table (MODULES)")
         elif kind == "third-party":
             failures.append(f"{source}: public headers include no other package's headers:\n    "
                             + "\n    ".join(places))
-    edges = {edge: places for edge, places in edges.items() if edge[0] not in ("bad-path", "third-party")}
+    edges = {edge: places for edge, places in edges.items()
+             if edge[0] not in ("bad-path", "third-party", "no-module")}
     for (source, target), places in sorted(edges.items()):
         low, high = layer_of(source), layer_of(target)
         if low is None or high is None:
