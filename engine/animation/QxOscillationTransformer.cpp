@@ -1,6 +1,6 @@
 #include "animation/QxOscillationTransformer.h"
 
-#include "foundation/QxTimeHelpers.h"
+#include "clock/QxTimeHelpers.h"
 #include "scene/QxBound.h"
 #include "scene/QxTransform.h"
 

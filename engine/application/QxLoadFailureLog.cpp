@@ -1,7 +1,7 @@
 #include "application/QxLoadFailureLog.h"
 
 #include "foundation/QxLogger.h"
-#include "foundation/QxScopedLock.h"
+#include "threads/QxScopedLock.h"
 
 namespace QxEngine {
 

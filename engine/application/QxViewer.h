@@ -1,8 +1,8 @@
 #pragma once
 
 #include "foundation/QxRefPtr.h"
-#include "foundation/QxScreenTransform.h"
 #include "foundation/QxVector.h"
+#include "maths/QxScreenTransform.h"
 #include "scene/QxSceneHost.h"
 
 #include <atomic>

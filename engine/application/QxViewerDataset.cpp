@@ -17,20 +17,20 @@
 #include "archive/QxClassType.h"
 #include "foundation/QxLogger.h"
 #include "foundation/QxPosition.h"
-#include "foundation/QxProjectionXform.h"
 #include "foundation/QxStringToolbox.h"
-#include "foundation/QxThreadRole.h"
-#include "foundation/QxXmlNode.h"
 #include "geometry/QxModelManager.h"
 #include "layers/QxLayer.h"
 #include "layers/QxLayerRegistry.h"
+#include "positions/QxProjectionXform.h"
 #include "renderer/QxRenderer.h"
 #include "renderer/QxRenderingTechniqueLibrary.h"
 #include "renderstates/QxStateSet.h"
 #include "scene/QxBound.h"
 #include "scene/QxNode.h"
 #include "textures/QxTextureLibrary.h"
+#include "threads/QxThreadRole.h"
 #include "tiles/QxQuadtreeLayout.h"
+#include "xml/QxXmlNode.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,9 +5,8 @@
 #include "application/loading/QxConfig.h"
 #include "application/loading/QxLoadQueue.h"
 #include "archive/QxArchiveManager.h"
-#include "foundation/QxDataBuffer.h"
+#include "buffers/QxDataBuffer.h"
 #include "foundation/QxStringToolbox.h"
-#include "foundation/QxThreadRole.h"
 #include "renderer/QxGeometry.h"
 #include "renderer/QxGraphicsBuffer.h"
 #include "renderer/QxRenderBatch.h"
@@ -17,6 +16,7 @@
 #include "renderer/QxVertexBuffer.h"
 #include "renderer/QxVertexFormat.h"
 #include "scene/QxTransform.h"
+#include "threads/QxThreadRole.h"
 
 #include <cstring>
 

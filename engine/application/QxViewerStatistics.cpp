@@ -3,8 +3,8 @@
 #include "application/QxOverlayList.h"
 #include "application/QxViewer.h"
 #include "camera/QxCamera2.h"
-#include "foundation/QxThreadRole.h"
 #include "statistics/QxStatisticsManager.h"
+#include "threads/QxThreadRole.h"
 
 namespace QxEngine {
 

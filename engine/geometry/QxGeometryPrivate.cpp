@@ -2,7 +2,6 @@
 
 #include "animation/QxAnimationTarget.h"
 #include "foundation/QxPositionToolbox.h"
-#include "foundation/QxThreadRole.h"
 #include "geometry/QxGeometryListenerDispatcher.h"
 #include "layers/QxHostedLayerPrivate.h"
 #include "layers/QxLayer.h"
@@ -21,6 +20,7 @@
 #include "scene/QxTransformUpdateVisitor.h"
 #include "scene/QxUpdateVisitor.h"
 #include "scene/QxVisibilityRampFunction.h"
+#include "threads/QxThreadRole.h"
 
 #include <algorithm>
 

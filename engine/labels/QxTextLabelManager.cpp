@@ -4,10 +4,8 @@
 #include "application/loading/QxFileAccess.h"
 #include "application/loading/QxUrl.h"
 #include "archive/QxArchiveManager.h"
-#include "foundation/QxDataBuffer.h"
-#include "foundation/QxScopedLock.h"
+#include "buffers/QxDataBuffer.h"
 #include "foundation/QxStringToolbox.h"
-#include "foundation/QxThreadRole.h"
 #include "labels/QxTextLabelContext.h"
 #include "labels/QxTextTextureJob.h"
 #include "objects/QxIconTextureVisitor.h"
@@ -32,6 +30,8 @@
 #include "text/QxTextSpans.h"
 #include "textures/QxTexture2D.h"
 #include "textures/QxTextureSampler.h"
+#include "threads/QxScopedLock.h"
+#include "threads/QxThreadRole.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>

@@ -1,11 +1,11 @@
 #include "layers/QxHostedLayerPrivate.h"
 
 #include "foundation/QxMetricSRS.h"
-#include "foundation/QxMetricSRSImpl.h"
 #include "layerdata/QxSpatialLayout.h"
 #include "layers/QxEmptyLayer.h"
 #include "layers/QxLayer.h"
 #include "objects/QxLayoutDescriptor.h"
+#include "positions/QxMetricSRSImpl.h"
 #include "scene/QxEngineSpatial.h"
 #include "scene/QxHandleHost.h"
 #include "scene/QxIntContext.h"

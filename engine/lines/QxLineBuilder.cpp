@@ -1,7 +1,6 @@
 #include "lines/QxLineBuilder.h"
 
 #include "foundation/QxPositionToolbox.h"
-#include "foundation/QxThreadRole.h"
 #include "geometry/QxGroundProbeVisitor.h"
 #include "lines/QxLinePath.h"
 #include "lines/QxLinePrivate.h"
@@ -20,6 +19,7 @@
 #include "scene/QxTransform.h"
 #include "scene/QxVisibilityRampFunction.h"
 #include "textures/QxTextureBinding.h"
+#include "threads/QxThreadRole.h"
 
 #include <array>
 #include <cmath>

@@ -1,7 +1,6 @@
 #include "lines/QxLinePrivate.h"
 
 #include "foundation/QxPositionToolbox.h"
-#include "foundation/QxThreadRole.h"
 #include "lines/QxLinePath.h"
 #include "objects/QxIconTextureVisitor.h"
 #include "objects/QxLine.h"
@@ -12,6 +11,7 @@
 #include "scene/QxCollectVisitor.h"
 #include "scene/QxHandleHost.h"
 #include "textures/QxTextureBinding.h"
+#include "threads/QxThreadRole.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "lines/QxLinkUpdater.h"
 
 #include "camera/QxCamera2.h"
-#include "foundation/QxTimeHelpers.h"
+#include "clock/QxTimeHelpers.h"
 #include "lines/QxLinkPrivate.h"
 #include "objects/QxLinkDescriptor.h"
 #include "objects/QxVisual.h"

@@ -1,12 +1,12 @@
 #include "objects/QxIconMarkerVisual.h"
 
 #include "animation/QxAnimationTarget.h"
-#include "foundation/QxThreadRole.h"
 #include "objects/QxIconTextureVisitor.h"
 #include "renderer/QxITexture.h"
 #include "scene/QxSpatial.h"
 #include "scene/QxTransform.h"
 #include "textures/QxTextureBinding.h"
+#include "threads/QxThreadRole.h"
 
 QxIconMarkerVisual::QxIconMarkerVisual(QxEngine::QxSceneHost* viewer, QxSpatial* iconNode,
                                        const QxEngine::QxRefPtr<QxEngine::QxITexture>& icon, float scale,

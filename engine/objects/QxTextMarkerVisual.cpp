@@ -1,6 +1,5 @@
 #include "objects/QxTextMarkerVisual.h"
 
-#include "foundation/QxThreadRole.h"
 #include "labels/QxTextLabelManager.h"
 #include "objects/QxTextColorVisitor.h"
 #include "objects/QxTextMarkerDescriptor.h"
@@ -12,6 +11,7 @@
 #include "scene/QxBoundingBox.h"
 #include "shadervalues/QxShaderParameters.h"
 #include "shadervalues/QxShaderValue.h"
+#include "threads/QxThreadRole.h"
 
 QxTextMarkerVisual::QxTextMarkerVisual(QxEngine::QxSceneHost* viewer, QxTextLabelManager* labels,
                                        QxSpatial* textNode, const std::string& text, std::uint32_t attributes)

@@ -3,7 +3,7 @@
 #include "animation/QxFloatAnimationTarget.h"
 #include "animation/QxQuatAnimationTarget.h"
 #include "animation/QxVec4AnimationTarget.h"
-#include "foundation/QxDataBuffer.h"
+#include "buffers/QxDataBuffer.h"
 #include "foundation/QxMatrix.h"
 #include "renderstates/QxLightState.h"
 #include "scene/QxBoundingSphere.h"

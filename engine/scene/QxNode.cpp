@@ -1,11 +1,11 @@
 #include "scene/QxNode.h"
 
-#include "foundation/QxThreadRole.h"
 #include "scene/QxBound.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxBoundingSphere.h"
 #include "scene/QxNodeVisitor.h"
 #include "scene/QxTransform.h"
+#include "threads/QxThreadRole.h"
 
 namespace {
 

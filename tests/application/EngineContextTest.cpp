@@ -5,8 +5,8 @@
 #include "application/QxModeManager.h"
 #include "application/loading/QxPendingTask.h"
 #include "camera/QxInputEvent.h"
-#include "foundation/QxClock.h"
-#include "foundation/QxTimeHelpers.h"
+#include "clock/QxClock.h"
+#include "clock/QxTimeHelpers.h"
 #include "renderer/QxRecordingRenderer.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "application/loading/QxLoadRequest.h"
 #include "application/loading/QxLoadThread.h"
 #include "application/loading/QxLoadWorker.h"
-#include "foundation/QxSyncEvent.h"
+#include "threads/QxSyncEvent.h"
 
 #include <gtest/gtest.h>
 

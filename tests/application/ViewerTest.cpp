@@ -10,8 +10,6 @@
 #include "camera/QxCamera2.h"
 #include "foundation/QxIProjectionXform.h"
 #include "foundation/QxPositionToolbox.h"
-#include "foundation/QxThreadRole.h"
-#include "foundation/QxXmlDocument.h"
 #include "layerdata/QxDataLayoutWriter.h"
 #include "objects/QxMarkerPrograms.h"
 #include "objects/QxVisual.h"
@@ -32,7 +30,9 @@
 #include "scene/QxTransform.h"
 #include "shadervalues/QxShaderConstantTable.h"
 #include "support/TestEngine.h"
+#include "threads/QxThreadRole.h"
 #include "tiles/QxQuadtreeLayout.h"
+#include "xml/QxXmlDocument.h"
 
 #include <gtest/gtest.h>
 

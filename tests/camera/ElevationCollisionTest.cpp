@@ -2,7 +2,7 @@
 #include "support/TestEngine.h"
 
 #include "camera/QxCameraRotations.h"
-#include "foundation/QxCameraState.h"
+#include "cameramodifiers/QxCameraState.h"
 #include "manipulators/QxElevationCollisionModifier.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxNode.h"

@@ -12,7 +12,7 @@
 #include "animation/QxEngineAnimation.h"
 #include "camera/QxAnimation.h"
 #include "camera/QxIAnimationCallback.h"
-#include "foundation/QxClock.h"
+#include "clock/QxClock.h"
 #include "keyframes/QxQuatKeyframeContainer.h"
 #include "keyframes/QxVec3KeyframeContainer.h"
 #include "scene/QxBoundingSphere.h"

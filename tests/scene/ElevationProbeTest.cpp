@@ -1,7 +1,7 @@
 #include "support/GeometryBuilders.h"
 #include "support/TestEngine.h"
 
-#include "foundation/QxCameraState.h"
+#include "cameramodifiers/QxCameraState.h"
 #include "manipulators/QxElevationProbe.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxNode.h"

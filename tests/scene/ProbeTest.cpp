@@ -1,7 +1,7 @@
 #include "support/GeometryBuilders.h"
 #include "support/TestEngine.h"
 
-#include "foundation/QxCameraState.h"
+#include "cameramodifiers/QxCameraState.h"
 #include "picking/QxIntersector.h"
 #include "picking/QxProbeFinestQuery.h"
 #include "picking/QxProbeListQuery.h"

@@ -13,13 +13,13 @@
 #include "application/QxEngineImpl.h"
 #include "application/QxLoadThreadPool.h"
 #include "application/QxViewer.h"
-#include "foundation/QxMutex.h"
-#include "foundation/QxScopedLock.h"
 #include "renderbins/QxDrawList.h"
 #include "renderer/QxRenderer.h"
 #include "scene/QxBoundingBox.h"
 #include "scene/QxIViewerListener.h"
 #include "scene/QxNode.h"
+#include "threads/QxMutex.h"
+#include "threads/QxScopedLock.h"
 
 #include <gtest/gtest.h>
 
