@@ -13,9 +13,8 @@
 #include "application/QxIApplication.h"
 #include "application/QxIEngine.h"
 #include "application/QxViewer.h"
+#include "buffers/QxDataBuffer.h"
 #include "camera/QxCamera2.h"
-#include "foundation/QxDataBuffer.h"
-#include "foundation/QxXmlDocument.h"
 #include "map/QxMapDatabases.h"
 #include "map/QxMapLayerBuilder.h"
 #include "map/QxMapModuleImpl.h"
@@ -30,6 +29,7 @@
 #include "renderer/QxVertexFormat.h"
 #include "transforms/QxTransform.h"
 #include "view/QxEAGLView.h"
+#include "xml/QxXmlDocument.h"
 
 #include <chrono>
 #include <cmath>

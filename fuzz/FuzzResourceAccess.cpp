@@ -3,7 +3,7 @@
 #include "application/loading/QxIResourceAccessor.h"
 #include "application/loading/QxInternalResourceAccessor.h"
 #include "application/loading/QxResourceAccessRegistry.h"
-#include "foundation/QxDataBuffer.h"
+#include "buffers/QxDataBuffer.h"
 
 #include <algorithm>
 #include <climits>

@@ -23,7 +23,7 @@
 #include "archive/QxArchiveZlibFilter.h"
 #include "archive/QxByteArray.h"
 #include "archive/QxClassType.h"
-#include "foundation/QxDataBuffer.h"
+#include "buffers/QxDataBuffer.h"
 #include "layerdata/QxDataLayout.h"
 #include "meshcodec/QxCTMCodec.h"
 #include "objects/QxVisual.h"

@@ -1,7 +1,7 @@
 #include "FuzzTextureCheck.h"
 
 #include "FuzzCheck.h"
-#include "foundation/QxDataBuffer.h"
+#include "buffers/QxDataBuffer.h"
 #include "textures/QxTexture2D.h"
 
 void fuzzDecodeTexture(const QxDataBuffer& bytes)

@@ -8,12 +8,12 @@
 
 #include "application/loading/QxConfig.h"
 #include "archive/QxArchiveManager.h"
-#include "foundation/QxXmlNode.h"
 #include "geometry/QxModelManager.h"
 #include "layers/QxLayerRegistry.h"
 #include "renderer/QxRenderingTechniqueLibrary.h"
 #include "renderstates/QxStateSet.h"
 #include "textures/QxTextureLibrary.h"
+#include "xml/QxXmlNode.h"
 
 #include <cstddef>
 #include <cstdint>

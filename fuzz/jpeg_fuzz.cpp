@@ -2,7 +2,7 @@
 // and greyscale; the decoded picture must be as large as it says.
 #include "FuzzImageCheck.h"
 
-#include "foundation/QxDataBuffer.h"
+#include "buffers/QxDataBuffer.h"
 #include "images/QxImage.h"
 #include "images/QxJpegImageReader.h"
 

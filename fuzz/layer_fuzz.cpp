@@ -13,13 +13,13 @@
 #include "archive/QxArchiveManager.h"
 #include "archive/QxByteArray.h"
 #include "archive/QxClassType.h"
-#include "foundation/QxDataBuffer.h"
-#include "foundation/QxXmlDocument.h"
+#include "buffers/QxDataBuffer.h"
 #include "layerdata/QxDataLayout.h"
 #include "layerdata/QxRealArchive.h"
 #include "layers/QxLayer.h"
 #include "layers/QxLayerRegistry.h"
 #include "scene/QxNode.h"
+#include "xml/QxXmlDocument.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -3,7 +3,7 @@
 // bytes, a failed open leaves a closed connection, and no read runs past its row.
 #include "FuzzCheck.h"
 
-#include "foundation/QxDataBuffer.h"
+#include "buffers/QxDataBuffer.h"
 #include "foundation/QxRefPtr.h"
 #include "mapdata/QxMemoryVfs.h"
 #include "mapdata/QxSQLiteDatabase.h"

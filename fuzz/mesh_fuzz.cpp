@@ -5,7 +5,7 @@
 #include "FuzzCheck.h"
 
 #include "archive/QxByteArray.h"
-#include "foundation/QxDataBuffer.h"
+#include "buffers/QxDataBuffer.h"
 #include "meshcodec/QxCTMCodec.h"
 #include "renderer/QxCTMBuffer.h"
 #include "renderer/QxIndexBuffer.h"

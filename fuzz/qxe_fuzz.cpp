@@ -4,7 +4,7 @@
 #include "FuzzTextureCheck.h"
 
 #include "application/loading/QxFileAccess.h"
-#include "foundation/QxDataBuffer.h"
+#include "buffers/QxDataBuffer.h"
 #include "foundation/QxRefPtr.h"
 
 #include <cstddef>

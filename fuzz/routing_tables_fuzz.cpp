@@ -7,7 +7,7 @@
 // leaves the graph as it found it.
 #include "FuzzCheck.h"
 
-#include "foundation/QxDataBuffer.h"
+#include "buffers/QxDataBuffer.h"
 #include "foundation/QxPosition.h"
 #include "foundation/QxPositionToolbox.h"
 #include "foundation/QxRefPtr.h"

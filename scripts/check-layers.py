@@ -36,6 +36,15 @@ MODULES = [
     ("engine/text", "text", "text"),
     ("engine/renderbins", "renderbins", "renderbins"),
     ("engine/foundation", "foundation", "foundation"),
+    # The foundation's topics beside its base (see LAYERS).
+    ("engine/threads", "threads", "threads"),
+    ("engine/clock", "clock", "clock"),
+    ("engine/maths", "maths", "maths"),
+    ("engine/cameramodifiers", "cameramodifiers", "cameramodifiers"),
+    ("engine/buffers", "buffers", "buffers"),
+    ("engine/ciphers", "ciphers", "ciphers"),
+    ("engine/xml", "xml", "xml"),
+    ("engine/positions", "positions", "positions"),
     ("engine/archive", "archive", "archive"),
     ("engine/scene", "scene", "scene"),
     # The scene's topics beside its core (see LAYERS).
@@ -106,7 +115,25 @@ LAYERS = [
     ["platform"],
     # What hosts include (include/): the engine's interfaces, the engine view, the shared value types.
     ["public"],
+    # The foundation, in five layers. At the bottom what includes nothing of the engine: threads and locks
+    # with the thread rule, the engine's clock and time helpers, the maths helpers (angles, the double
+    # product, plane and heading helpers, the screen transform, the public matrix's functions), and the camera
+    # state with the camera modifiers' base, on which the camera's and the manipulators' modifiers, the public
+    # camera and the spatial-layout picker build. None includes another.
+    ["threads", "clock", "maths", "cameramodifiers"],
+    # The base: reference counting, logging and tracing, the allocation registry, the string toolbox, the
+    # application paths, the limits on a bundle's inputs, and the projection interface (QxIProjectionXform)
+    # through which the string toolbox's transform parser places latitude-longitude translations and which
+    # positions implements.
     ["foundation"],
+    # Data buffers and the buffer input stream; the stream cipher with its settings and the .qxe decoding
+    # stream. Neither includes the other.
+    ["buffers", "ciphers"],
+    # XML documents, nodes and XPath queries.
+    ["xml"],
+    # Geographic positions and reference systems: the position converters, the metric reference system, the
+    # projection (read from its XML description) and the position toolbox.
+    ["positions"],
     # Files, URLs, XML, the configuration, resource accessors, the disk cache, the load queue and threads.
     ["loading"],
     ["archive"],
@@ -422,8 +449,8 @@ ALLOWED_FOR = {
     "apps": {"platform", "public"},
     # Built against the installed package, which holds nothing else.
     "examples": {"platform", "public"},
-    "tools": {"platform", "public", "foundation", "loading", "archive", "renderer", "textures", "text", "scene",
-              "layerdata", "tiles", "objects", "labels"},
+    "tools": {"platform", "public", "maths", "foundation", "buffers", "positions", "loading", "archive", "renderer",
+              "textures", "text", "scene", "layerdata", "tiles", "objects", "labels"},
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')

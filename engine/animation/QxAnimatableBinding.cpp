@@ -8,7 +8,7 @@
 #include "animation/QxChannelBinding.h"
 #include "animation/QxEngineAnimation.h"
 #include "archive/QxClassType.h"
-#include "foundation/QxTimeHelpers.h"
+#include "clock/QxTimeHelpers.h"
 #include "scene/QxFindNodeByNameVisitor.h"
 #include "scene/QxSpatialTagMap.h"
 #include "scene/QxUpdateVisitor.h"

@@ -3,7 +3,7 @@
 #include "animation/QxAnimationBinding.h"
 #include "animation/QxEngineAnimation.h"
 #include "application/QxIEngine.h"
-#include "foundation/QxTimeHelpers.h"
+#include "clock/QxTimeHelpers.h"
 #include "hosts/QxHandleHost.h"
 #include "hosts/QxSceneHost.h"
 

@@ -1,7 +1,7 @@
 #include "animation/QxAnimationManager.h"
 
 #include "animation/QxAlarm.h"
-#include "foundation/QxTimeHelpers.h"
+#include "clock/QxTimeHelpers.h"
 
 #include <functional>
 

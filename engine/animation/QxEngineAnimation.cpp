@@ -6,7 +6,7 @@
 #include "animation/QxAnimationEndAlarm.h"
 #include "animation/QxAnimationManager.h"
 #include "camera/QxLoopModes.h"
-#include "foundation/QxTimeHelpers.h"
+#include "clock/QxTimeHelpers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "animation/QxOscillationTransformer.h"
 
 #include "bounds/QxBound.h"
-#include "foundation/QxTimeHelpers.h"
+#include "clock/QxTimeHelpers.h"
 #include "transforms/QxTransform.h"
 
 #include <cmath>

@@ -6,12 +6,12 @@
 #include "application/QxViewerOverlays.h"
 #include "application/loading/QxConfig.h"
 #include "camera/QxInputEvent.h"
+#include "clock/QxTimeHelpers.h"
 #include "foundation/QxPositionToolbox.h"
-#include "foundation/QxPositionToolboxPrivate.h"
-#include "foundation/QxThread.h"
-#include "foundation/QxTimeHelpers.h"
 #include "modes/QxModeHandler.h"
+#include "positions/QxPositionToolboxPrivate.h"
 #include "renderer/QxRenderer.h"
+#include "threads/QxThread.h"
 
 #include <algorithm>
 #include <cmath>

@@ -14,7 +14,7 @@
 #include "application/loading/QxConfig.h"
 #include "archive/QxArchiveManager.h"
 #include "archive/QxInstanceFactory.h"
-#include "foundation/QxDataBuffer.h"
+#include "buffers/QxDataBuffer.h"
 #include "foundation/QxPositionToolbox.h"
 #include "layers/QxHostedLayerPrivate.h"
 #include "lights/QxLightNode.h"

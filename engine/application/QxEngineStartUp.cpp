@@ -1,13 +1,13 @@
 #include "application/QxEngineStartUp.h"
 
 #include "application/loading/QxHttpAccessor.h"
+#include "clock/QxTimeHelpers.h"
 #include "foundation/QxApplicationPaths.h"
-#include "foundation/QxMutex.h"
-#include "foundation/QxThread.h"
-#include "foundation/QxTimeHelpers.h"
-#include "foundation/QxXmlDocument.h"
 #include "mapdata/QxMemoryVfs.h"
 #include "scene/QxGlobalSettings.h"
+#include "threads/QxMutex.h"
+#include "threads/QxThread.h"
+#include "xml/QxXmlDocument.h"
 
 void qxEngineStartUp()
 {

@@ -6,7 +6,7 @@
 #include "application/loading/QxResourceCallback.h"
 #include "application/loading/QxResourceLoadRequest.h"
 #include "archive/QxArchiveManager.h"
-#include "foundation/QxDataBuffer.h"
+#include "buffers/QxDataBuffer.h"
 #include "hosts/QxIViewerListener.h"
 #include "images/QxImage.h"
 #include "images/QxImageFileLoader.h"

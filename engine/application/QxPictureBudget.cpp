@@ -1,6 +1,6 @@
 #include "application/QxPictureBudget.h"
 
-#include "foundation/QxScopedLock.h"
+#include "threads/QxScopedLock.h"
 
 namespace QxEngine {
 

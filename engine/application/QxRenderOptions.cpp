@@ -1,6 +1,5 @@
 #include "application/QxRenderOptions.h"
 
-#include "foundation/QxThreadRole.h"
 #include "lights/QxLightNode.h"
 #include "renderer/QxRenderingTechnique.h"
 #include "renderer/QxRenderingTechniqueLibrary.h"
@@ -11,6 +10,7 @@
 #include "renderstates/QxStateSet.h"
 #include "renderstates/QxWireState.h"
 #include "scene/QxNode.h"
+#include "threads/QxThreadRole.h"
 
 namespace QxEngine {
 

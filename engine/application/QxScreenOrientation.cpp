@@ -1,6 +1,6 @@
 #include "application/QxScreenOrientation.h"
 
-#include "foundation/QxThreadRole.h"
+#include "threads/QxThreadRole.h"
 
 #include <algorithm>
 #include <iterator>

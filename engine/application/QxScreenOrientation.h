@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/QxScreenTransform.h"
+#include "maths/QxScreenTransform.h"
 
 #include <functional>
 

@@ -2,9 +2,9 @@
 
 #include "application/QxEngineImpl.h"
 #include "application/QxViewer.h"
+#include "buffers/QxDataBuffer.h"
 #include "foundation/QxBinaryBuffer.h"
 #include "foundation/QxColor.h"
-#include "foundation/QxDataBuffer.h"
 #include "images/QxImage.h"
 #include "textures/QxTexture2D.h"
 #include "textures/QxTextureBinding.h"

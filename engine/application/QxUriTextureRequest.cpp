@@ -3,10 +3,10 @@
 #include "application/QxViewer.h"
 #include "application/loading/QxFileAccess.h"
 #include "archive/QxArchiveManager.h"
-#include "foundation/QxDataBuffer.h"
+#include "buffers/QxDataBuffer.h"
 #include "foundation/QxInputLimits.h"
-#include "foundation/QxScopedLock.h"
 #include "textures/QxTexture2D.h"
+#include "threads/QxScopedLock.h"
 
 QxUriTextureRequest::QxUriTextureRequest(const std::string& uri, QxResourceAccessHolder* holder,
                                          QxEngine::QxViewer* viewer)

@@ -22,12 +22,10 @@
 #include "camera/QxCamera2.h"
 #include "camera/QxCameraElement.h"
 #include "camera/QxViewVolume.h"
+#include "clock/QxTimeHelpers.h"
 #include "foundation/QxInputLimits.h"
 #include "foundation/QxLogger.h"
 #include "foundation/QxStringToolbox.h"
-#include "foundation/QxThreadRole.h"
-#include "foundation/QxTimeHelpers.h"
-#include "foundation/QxXmlNode.h"
 #include "geometry/QxModelManager.h"
 #include "hosts/QxIViewerListener.h"
 #include "labels/QxTextLabelManager.h"
@@ -67,6 +65,8 @@
 #include "textures/QxGraphicsTexture.h"
 #include "textures/QxTextureLibrary.h"
 #include "textures/QxTextureSlots.h"
+#include "threads/QxThreadRole.h"
+#include "xml/QxXmlNode.h"
 
 #include <utility>
 

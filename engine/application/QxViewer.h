@@ -1,9 +1,9 @@
 #pragma once
 
 #include "foundation/QxRefPtr.h"
-#include "foundation/QxScreenTransform.h"
 #include "foundation/QxVector.h"
 #include "hosts/QxSceneHost.h"
+#include "maths/QxScreenTransform.h"
 
 #include <atomic>
 #include <cstdint>

@@ -4,9 +4,8 @@
 #include "application/loading/QxConfig.h"
 #include "application/loading/QxLoadQueue.h"
 #include "archive/QxArchiveManager.h"
-#include "foundation/QxDataBuffer.h"
+#include "buffers/QxDataBuffer.h"
 #include "foundation/QxStringToolbox.h"
-#include "foundation/QxThreadRole.h"
 #include "loadthreads/QxLoadThreadPool.h"
 #include "renderer/QxGeometry.h"
 #include "renderer/QxGraphicsBuffer.h"
@@ -16,6 +15,7 @@
 #include "renderer/QxRenderingTechniqueLibrary.h"
 #include "renderer/QxVertexBuffer.h"
 #include "renderer/QxVertexFormat.h"
+#include "threads/QxThreadRole.h"
 #include "transforms/QxTransform.h"
 
 #include <cstring>

@@ -1,8 +1,8 @@
 #include "application/QxViewerNotifications.h"
 
-#include "foundation/QxScopedLock.h"
-#include "foundation/QxThreadRole.h"
 #include "hosts/QxIViewerListener.h"
+#include "threads/QxScopedLock.h"
+#include "threads/QxThreadRole.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/QxMutex.h"
 #include "hosts/QxSceneHost.h"
+#include "threads/QxMutex.h"
 
 #include <atomic>
 #include <vector>

@@ -2,9 +2,9 @@
 
 #include "application/QxViewer.h"
 #include "camera/QxCamera2.h"
-#include "foundation/QxThreadRole.h"
 #include "overlays/QxOverlayList.h"
 #include "statistics/QxStatisticsManager.h"
+#include "threads/QxThreadRole.h"
 
 namespace QxEngine {
 

@@ -3,8 +3,8 @@
 #include "archive/QxArchiveBinaryOutputStream.h"
 #include "archive/QxArchiveElement.h"
 #include "archive/QxArchiveNode.h"
-#include "foundation/QxBufferInputStream.h"
-#include "foundation/QxDataBuffer.h"
+#include "buffers/QxBufferInputStream.h"
+#include "buffers/QxDataBuffer.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,8 +1,8 @@
 #include "archive/QxArchiveEncryptionFilter.h"
 
-#include "foundation/QxCipherSettings.h"
-#include "foundation/QxDataBuffer.h"
-#include "foundation/QxRC4Context.h"
+#include "buffers/QxDataBuffer.h"
+#include "ciphers/QxCipherSettings.h"
+#include "ciphers/QxRC4Context.h"
 
 namespace {
 

@@ -22,12 +22,12 @@
 #include "archive/QxArchiveZlibFilter.h"
 #include "archive/QxILoadedSpatialListener.h"
 #include "archive/QxObject.h"
-#include "foundation/QxBufferInputStream.h"
-#include "foundation/QxDataBuffer.h"
+#include "buffers/QxBufferInputStream.h"
+#include "buffers/QxDataBuffer.h"
 #include "foundation/QxLogger.h"
-#include "foundation/QxScopedLock.h"
-#include "foundation/QxThread.h"
-#include "foundation/QxThreadRole.h"
+#include "threads/QxScopedLock.h"
+#include "threads/QxThread.h"
+#include "threads/QxThreadRole.h"
 
 #include <algorithm>
 #include <cstring>

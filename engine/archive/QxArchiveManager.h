@@ -4,8 +4,8 @@
 #include "archive/QxArchiveValueTypeIds.h"
 #include "archive/QxClassRegistry.h"
 #include "archive/QxObjectCreatorMap.h"
-#include "foundation/QxMutex.h"
 #include "foundation/QxRefPtr.h"
+#include "threads/QxMutex.h"
 
 #include <iosfwd>
 #include <memory>

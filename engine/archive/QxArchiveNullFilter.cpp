@@ -4,7 +4,7 @@
 #include "archive/QxArchiveOutputStream.h"
 #include "archive/QxArchiveReader.h"
 #include "archive/QxArchiveWriter.h"
-#include "foundation/QxDataBuffer.h"
+#include "buffers/QxDataBuffer.h"
 
 #include <cstdint>
 #include <cstring>

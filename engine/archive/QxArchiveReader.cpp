@@ -7,8 +7,8 @@
 #include "archive/QxArchiveObjectNode.h"
 #include "archive/QxArchiveValue.h"
 #include "archive/QxClassRegistry.h"
-#include "foundation/QxBufferInputStream.h"
-#include "foundation/QxDataBuffer.h"
+#include "buffers/QxBufferInputStream.h"
+#include "buffers/QxDataBuffer.h"
 
 #include <istream>
 

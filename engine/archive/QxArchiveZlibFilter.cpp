@@ -6,7 +6,7 @@
 #include "archive/QxArchiveReader.h"
 #include "archive/QxArchiveValue.h"
 #include "archive/QxArchiveWriter.h"
-#include "foundation/QxDataBuffer.h"
+#include "buffers/QxDataBuffer.h"
 #include "foundation/QxStringToolbox.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "archive/QxXmlDomNode.h"
 
-#include "foundation/QxXmlDocument.h"
+#include "xml/QxXmlDocument.h"
 
 #include <climits>
 #include <istream>

@@ -1,6 +1,6 @@
 #include "camera/QxCamera2.h"
 
-#include "foundation/QxAngles.h"
+#include "maths/QxAngles.h"
 
 #include <cmath>
 

@@ -3,8 +3,8 @@
 #include "animation/QxAnimationChannel.h"
 #include "animation/QxAnimationChannels.h"
 #include "animation/QxEngineAnimation.h"
-#include "foundation/QxCameraState.h"
-#include "foundation/QxTimeHelpers.h"
+#include "cameramodifiers/QxCameraState.h"
+#include "clock/QxTimeHelpers.h"
 #include "functors/QxFunctor.h"
 
 namespace {

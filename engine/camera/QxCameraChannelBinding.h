@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/QxCameraModifier.h"
+#include "cameramodifiers/QxCameraModifier.h"
 #include "foundation/QxRefPtr.h"
 
 class QxAnimationChannel;

@@ -1,9 +1,9 @@
 #include "camera/QxCameraElement.h"
 
 #include "camera/QxCamera2.h"
-#include "foundation/QxAngles.h"
 #include "foundation/QxIProjectionXform.h"
-#include "foundation/QxXmlNode.h"
+#include "maths/QxAngles.h"
+#include "xml/QxXmlNode.h"
 
 #include <algorithm>
 #include <cmath>

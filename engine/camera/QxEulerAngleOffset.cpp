@@ -1,7 +1,7 @@
 #include "camera/QxEulerAngleOffset.h"
 
 #include "camera/QxCameraRotations.h"
-#include "foundation/QxCameraState.h"
+#include "cameramodifiers/QxCameraState.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/QxQuaternionPair.h"
+#include "cameramodifiers/QxQuaternionPair.h"
 
 // Camera modifier that sets the pitch: after apply() the orientation's order-4 Euler angles are
 // (heading, -offset, roll), the heading and roll kept. Angles in radians.

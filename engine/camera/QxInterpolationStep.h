@@ -2,7 +2,7 @@
 
 #include "camera/QxCameraPath.h"
 #include "camera/QxCameraPose.h"
-#include "foundation/QxCameraModifier.h"
+#include "cameramodifiers/QxCameraModifier.h"
 
 // The path follower of the camera's interpolation manipulator: the modifier that puts the camera on its
 // path at mTime. The manipulator resets mTime to 0 when it gets a new path, sets it to the update time on

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/QxQuaternionPair.h"
+#include "cameramodifiers/QxQuaternionPair.h"
 
 // Camera modifier that sets the heading (absolute) or turns it by an angle (relative), keeping pitch and
 // roll: the order-4 Euler angles (heading, pitch, roll) become (target, pitch, roll). Angles in radians.

@@ -1,7 +1,7 @@
 #include "camera/QxViewVolume.h"
 
 #include "camera/QxCamera2.h"
-#include "foundation/QxAngles.h"
+#include "maths/QxAngles.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/QxScreenTransform.h"
 #include "foundation/QxVector.h"
+#include "maths/QxScreenTransform.h"
 
 class QxCamera2;
 

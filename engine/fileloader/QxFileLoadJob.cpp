@@ -6,9 +6,9 @@
 #include "application/loading/QxResourceCallback.h"
 #include "application/loading/QxResourceLoadRequest.h"
 #include "archive/QxArchiveManager.h"
+#include "buffers/QxDataBuffer.h"
 #include "foundation/QxBinaryBuffer.h"
-#include "foundation/QxDataBuffer.h"
-#include "foundation/QxScopedLock.h"
+#include "threads/QxScopedLock.h"
 
 #include <cstring>
 #include <vector>

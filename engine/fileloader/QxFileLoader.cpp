@@ -6,9 +6,9 @@
 #include "application/loading/QxFileAccess.h"
 #include "application/loading/QxLoadRequest.h"
 #include "archive/QxArchiveManager.h"
+#include "buffers/QxDataBuffer.h"
 #include "fileloader/QxFileLoadJob.h"
 #include "foundation/QxBinaryBuffer.h"
-#include "foundation/QxDataBuffer.h"
 #include "foundation/QxRefPtr.h"
 
 #include <cstring>

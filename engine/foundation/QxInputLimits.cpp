@@ -1,7 +1,7 @@
 #include "foundation/QxInputLimits.h"
 
-#include "foundation/QxMutex.h"
-#include "foundation/QxScopedLock.h"
+#include "threads/QxMutex.h"
+#include "threads/QxScopedLock.h"
 
 namespace {
 

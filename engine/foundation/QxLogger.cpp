@@ -1,8 +1,8 @@
 #include "foundation/QxLogger.h"
 
-#include "foundation/QxMutex.h"
-#include "foundation/QxScopedLock.h"
 #include "foundation/QxStringToolbox.h"
+#include "threads/QxMutex.h"
+#include "threads/QxScopedLock.h"
 
 #include <iomanip>
 #include <iostream>

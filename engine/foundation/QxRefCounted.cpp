@@ -1,6 +1,6 @@
 #include "foundation/QxRefCounted.h"
 
-#include "foundation/QxMutex.h"
+#include "threads/QxMutex.h"
 
 QxRefCounted::QxRefCounted(bool threadSafe) : mMutex(threadSafe ? new QxMutex : nullptr) {}
 

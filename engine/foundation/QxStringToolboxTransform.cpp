@@ -1,7 +1,7 @@
-#include "foundation/QxAngles.h"
 #include "foundation/QxIProjectionXform.h"
 #include "foundation/QxMatrix.h"
 #include "foundation/QxStringToolbox.h"
+#include "maths/QxAngles.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -2,9 +2,9 @@
 
 #include "archive/QxArchiveManager.h"
 #include "archive/QxClassType.h"
+#include "buffers/QxBufferInputStream.h"
+#include "buffers/QxDataBuffer.h"
 #include "foundation/QxBinaryBuffer.h"
-#include "foundation/QxBufferInputStream.h"
-#include "foundation/QxDataBuffer.h"
 #include "geometry/QxGeometryPrivate.h"
 #include "hosts/QxHandleHost.h"
 #include "hosts/QxSceneHost.h"

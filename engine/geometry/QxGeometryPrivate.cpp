@@ -3,7 +3,6 @@
 #include "animation/QxAnimationTarget.h"
 #include "bounds/QxBoundingBox.h"
 #include "foundation/QxPositionToolbox.h"
-#include "foundation/QxThreadRole.h"
 #include "geometry/QxGeometryListenerDispatcher.h"
 #include "hosts/QxHandleHost.h"
 #include "hosts/QxSceneHost.h"
@@ -21,6 +20,7 @@
 #include "scene/QxSpatialTagMap.h"
 #include "scene/QxTransformUpdateVisitor.h"
 #include "scene/QxUpdateVisitor.h"
+#include "threads/QxThreadRole.h"
 
 #include <algorithm>
 

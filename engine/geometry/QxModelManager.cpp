@@ -10,12 +10,11 @@
 #include "archive/QxArchiveManager.h"
 #include "archive/QxArchiveManagerHost.h"
 #include "archive/QxClassType.h"
+#include "buffers/QxBufferInputStream.h"
+#include "buffers/QxDataBuffer.h"
 #include "camera/QxLoopModes.h"
-#include "foundation/QxBufferInputStream.h"
-#include "foundation/QxDataBuffer.h"
 #include "foundation/QxLogger.h"
 #include "foundation/QxStringToolbox.h"
-#include "foundation/QxXmlNode.h"
 #include "geometry/QxStateSetOverrideVisitor.h"
 #include "objects/QxOrientationConstraintTransformer.h"
 #include "objects/QxPointSettings.h"
@@ -47,6 +46,7 @@
 #include "textures/QxTextureLibrary.h"
 #include "textures/QxTextureSampler.h"
 #include "transforms/QxTransform.h"
+#include "xml/QxXmlNode.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include "archive/QxArchiveManagerHost.h"
 #include "foundation/QxRefPtr.h"
-#include "foundation/QxScreenTransform.h"
 #include "foundation/QxVector.h"
+#include "maths/QxScreenTransform.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "images/QxImageFileLoader.h"
 
 #include "application/loading/QxFileAccess.h"
-#include "foundation/QxDataBuffer.h"
+#include "buffers/QxDataBuffer.h"
 #include "foundation/QxStringToolbox.h"
 #include "images/QxImage.h"
 #include "images/QxJpegImageReader.h"

@@ -1,6 +1,6 @@
 #include "images/QxJpegImageReader.h"
 
-#include "foundation/QxDataBuffer.h"
+#include "buffers/QxDataBuffer.h"
 #include "images/QxImage.h"
 
 #include <algorithm>

@@ -5,10 +5,8 @@
 #include "application/loading/QxUrl.h"
 #include "archive/QxArchiveManager.h"
 #include "bounds/QxBoundingBox.h"
-#include "foundation/QxDataBuffer.h"
-#include "foundation/QxScopedLock.h"
+#include "buffers/QxDataBuffer.h"
 #include "foundation/QxStringToolbox.h"
-#include "foundation/QxThreadRole.h"
 #include "hosts/QxSceneHost.h"
 #include "labels/QxTextLabelContext.h"
 #include "labels/QxTextTextureJob.h"
@@ -31,6 +29,8 @@
 #include "text/QxTextSpans.h"
 #include "textures/QxTexture2D.h"
 #include "textures/QxTextureSampler.h"
+#include "threads/QxScopedLock.h"
+#include "threads/QxThreadRole.h"
 #include "transforms/QxTransform.h"
 
 #include <fontconfig/fontconfig.h>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "foundation/QxMutex.h"
 #include "foundation/QxRefPtr.h"
 #include "hosts/QxIViewerListener.h"
 #include "scene/QxSpatialTag.h"
 #include "text/QxOverlayGlyphSource.h"
+#include "threads/QxMutex.h"
 
 #include <cstddef>
 #include <cstdint>

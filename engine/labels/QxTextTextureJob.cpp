@@ -2,11 +2,11 @@
 
 #include "application/loading/QxUrl.h"
 #include "archive/QxArchiveManager.h"
-#include "foundation/QxScopedLock.h"
 #include "hosts/QxSceneHost.h"
 #include "labels/QxTextLabelManager.h"
 #include "text/QxTextLayout.h"
 #include "textures/QxTexture2D.h"
+#include "threads/QxScopedLock.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include "archive/QxArchiveManager.h"
 #include "archive/QxByteArray.h"
 #include "archive/QxClassType.h"
-#include "foundation/QxDataBuffer.h"
-#include "foundation/QxScopedLock.h"
+#include "buffers/QxDataBuffer.h"
 #include "layerdata/QxRealArchive.h"
 #include "textures/QxTexture2D.h"
+#include "threads/QxScopedLock.h"
 
 QxArchiveEntryRequest::QxArchiveEntryRequest(QxRealArchive* archive, uint32_t entry)
     : mArchive(archive), mEntry(entry)

@@ -6,7 +6,6 @@
 #include "archive/QxArchiveManager.h"
 #include "archive/QxArchiveManagerHost.h"
 #include "foundation/QxStringToolbox.h"
-#include "foundation/QxXmlNode.h"
 #include "layerdata/QxRealArchive.h"
 #include "layerdata/QxSpatialReferenceContext.h"
 #include "layers/QxGradientLayerPartRequest.h"
@@ -25,6 +24,7 @@
 #include "textures/QxGraphicsTexture.h"
 #include "textures/QxTextureLibrary.h"
 #include "textures/QxTextureSampler.h"
+#include "xml/QxXmlNode.h"
 
 #include <climits>
 #include <cmath>

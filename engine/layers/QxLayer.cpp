@@ -7,7 +7,6 @@
 #include "foundation/QxLogger.h"
 #include "foundation/QxMatrix.h"
 #include "foundation/QxStringToolbox.h"
-#include "foundation/QxXmlNode.h"
 #include "geometry/QxModelManager.h"
 #include "layerdata/QxSpatialLayout.h"
 #include "lod/QxMaxVisibilityCallback.h"
@@ -27,6 +26,7 @@
 #include "scene/QxTransformUpdateVisitor.h"
 #include "shadervalues/QxShaderParameters.h"
 #include "shadervalues/QxShaderValue.h"
+#include "xml/QxXmlNode.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include "archive/QxArchiveManager.h"
 #include "archive/QxArchiveManagerHost.h"
 #include "foundation/QxStringToolbox.h"
-#include "foundation/QxXmlNode.h"
 #include "layerdata/QxRealArchive.h"
 #include "layers/QxLayer.h"
 #include "lod/QxLOD.h"
 #include "scene/QxNode.h"
 #include "transforms/QxTransform.h"
+#include "xml/QxXmlNode.h"
 
 #include <vector>
 

@@ -3,9 +3,7 @@
 #include "application/loading/QxLayerDescription.h"
 #include "archive/QxArchiveManager.h"
 #include "archive/QxArchiveManagerHost.h"
-#include "foundation/QxScopedLock.h"
 #include "foundation/QxStringToolbox.h"
-#include "foundation/QxXmlNode.h"
 #include "layerdata/QxRealArchive.h"
 #include "layerdata/QxSpatialLayout.h"
 #include "layers/QxLayerContext.h"
@@ -25,7 +23,9 @@
 #include "textures/QxTexture2D.h"
 #include "textures/QxTextureDescriptor.h"
 #include "textures/QxTextureSampler.h"
+#include "threads/QxScopedLock.h"
 #include "tiles/QxPagedLOD.h"
+#include "xml/QxXmlNode.h"
 
 #include <cmath>
 #include <limits>

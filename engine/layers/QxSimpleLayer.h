@@ -1,8 +1,8 @@
 #pragma once
 
-#include "foundation/QxMutex.h"
 #include "layers/QxLayer.h"
 #include "layers/QxLayerLoader.h"
+#include "threads/QxMutex.h"
 
 #include <cstdint>
 #include <map>

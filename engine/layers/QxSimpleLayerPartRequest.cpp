@@ -5,7 +5,6 @@
 #include "archive/QxClassType.h"
 #include "bounds/QxBoundingBox.h"
 #include "camera/QxCamera2.h"
-#include "foundation/QxScopedLock.h"
 #include "layerdata/QxRealArchive.h"
 #include "layerdata/QxSpatialLayout.h"
 #include "layerdata/QxSpatialReferenceContext.h"
@@ -22,6 +21,7 @@
 #include "shadervalues/QxShaderParameters.h"
 #include "shadervalues/QxShaderValue.h"
 #include "textures/QxTextureDescriptor.h"
+#include "threads/QxScopedLock.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include "archive/QxArchiveManager.h"
 #include "archive/QxArchiveManagerHost.h"
-#include "foundation/QxScopedLock.h"
 #include "layers/QxSimpleLayer.h"
 #include "textures/QxGraphicsTexture.h"
+#include "threads/QxScopedLock.h"
 
 QxSimpleLayerTextureRequest::QxSimpleLayerTextureRequest(QxSimpleLayer* layer, uint32_t id,
                                                          QxGraphicsTexture* texture)

@@ -3,7 +3,6 @@
 #include "archive/QxArchiveManager.h"
 #include "archive/QxArchiveManagerHost.h"
 #include "camera/QxCamera2.h"
-#include "foundation/QxScopedLock.h"
 #include "layerdata/QxSpatialLayout.h"
 #include "layers/QxTerrainLayer.h"
 #include "layers/QxTerrainTileContext.h"
@@ -19,6 +18,7 @@
 #include "shadervalues/QxShaderValue.h"
 #include "textures/QxGraphicsTexture.h"
 #include "textures/QxTextureSampler.h"
+#include "threads/QxScopedLock.h"
 
 QxTerrainImageRequest::QxTerrainImageRequest(QxTerrainLayer* layer, QxSpatial* tileNode, int tileId,
                                              QxGraphicsTexture* texture)

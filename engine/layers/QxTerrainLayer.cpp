@@ -3,7 +3,6 @@
 #include "application/loading/QxLayerDescription.h"
 #include "archive/QxArchiveManager.h"
 #include "foundation/QxStringToolbox.h"
-#include "foundation/QxXmlNode.h"
 #include "layerdata/QxRealArchive.h"
 #include "layerdata/QxSpatialLayout.h"
 #include "layers/QxLayerVisitor.h"
@@ -13,6 +12,7 @@
 #include "scene/QxSpatialTagMap.h"
 #include "textures/QxGraphicsTexture.h"
 #include "tiles/QxPagedLOD.h"
+#include "xml/QxXmlNode.h"
 
 #include <cmath>
 #include <cstring>

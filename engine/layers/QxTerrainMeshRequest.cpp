@@ -4,7 +4,6 @@
 #include "archive/QxArchiveManagerHost.h"
 #include "archive/QxClassType.h"
 #include "camera/QxCamera2.h"
-#include "foundation/QxScopedLock.h"
 #include "layerdata/QxRealArchive.h"
 #include "layerdata/QxSpatialLayout.h"
 #include "layers/QxTerrainImageRequest.h"
@@ -24,6 +23,7 @@
 #include "shadervalues/QxShaderValue.h"
 #include "textures/QxTexture2D.h"
 #include "textures/QxTextureSampler.h"
+#include "threads/QxScopedLock.h"
 
 QxTerrainMeshRequest::QxTerrainMeshRequest(QxTerrainLayer* layer, QxSpatial* tileNode, int tileId)
     : mLayer(layer), mTileNode(tileNode), mTileId(tileId), mName("terrain_" + layer->getName() + "_dem")

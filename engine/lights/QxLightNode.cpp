@@ -4,7 +4,7 @@
 #include "animation/QxQuatAnimationTarget.h"
 #include "animation/QxVec4AnimationTarget.h"
 #include "bounds/QxBoundingSphere.h"
-#include "foundation/QxDataBuffer.h"
+#include "buffers/QxDataBuffer.h"
 #include "foundation/QxMatrix.h"
 #include "renderstates/QxLightState.h"
 #include "textures/QxGraphicsTexture.h"

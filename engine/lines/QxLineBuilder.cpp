@@ -1,7 +1,6 @@
 #include "lines/QxLineBuilder.h"
 
 #include "foundation/QxPositionToolbox.h"
-#include "foundation/QxThreadRole.h"
 #include "geometry/QxGroundProbeVisitor.h"
 #include "hosts/QxHandleHost.h"
 #include "hosts/QxSceneHost.h"
@@ -19,6 +18,7 @@
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"
 #include "textures/QxTextureBinding.h"
+#include "threads/QxThreadRole.h"
 #include "transforms/QxTransform.h"
 
 #include <array>

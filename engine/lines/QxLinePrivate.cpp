@@ -1,7 +1,6 @@
 #include "lines/QxLinePrivate.h"
 
 #include "foundation/QxPositionToolbox.h"
-#include "foundation/QxThreadRole.h"
 #include "hosts/QxHandleHost.h"
 #include "lines/QxLinePath.h"
 #include "objects/QxIconTextureVisitor.h"
@@ -12,6 +11,7 @@
 #include "renderer/QxITexture.h"
 #include "scene/QxCollectVisitor.h"
 #include "textures/QxTextureBinding.h"
+#include "threads/QxThreadRole.h"
 
 #include <cmath>
 

@@ -2,7 +2,6 @@
 
 #include "camera/QxCamera2.h"
 #include "foundation/QxPositionToolbox.h"
-#include "foundation/QxThreadRole.h"
 #include "hosts/QxHandleHost.h"
 #include "hosts/QxSceneHost.h"
 #include "lines/QxLinkUpdater.h"
@@ -30,6 +29,7 @@
 #include "shadervalues/QxShaderParameters.h"
 #include "textures/QxTextureBinding.h"
 #include "textures/QxTextureSampler.h"
+#include "threads/QxThreadRole.h"
 
 #include <cstdint>
 #include <cstring>

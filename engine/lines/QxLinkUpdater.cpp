@@ -2,7 +2,7 @@
 
 #include "bounds/QxBoundingBox.h"
 #include "camera/QxCamera2.h"
-#include "foundation/QxTimeHelpers.h"
+#include "clock/QxTimeHelpers.h"
 #include "hosts/QxSceneHost.h"
 #include "lines/QxLinkPrivate.h"
 #include "objects/QxLinkDescriptor.h"

@@ -1,7 +1,7 @@
 #include "loadthreads/QxLoadFailureLog.h"
 
 #include "foundation/QxLogger.h"
-#include "foundation/QxScopedLock.h"
+#include "threads/QxScopedLock.h"
 
 namespace QxEngine {
 

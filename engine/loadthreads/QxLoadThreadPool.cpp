@@ -8,8 +8,8 @@
 #include "application/loading/QxLoadWorker.h"
 #include "archive/QxArchiveManager.h"
 #include "foundation/QxStringToolbox.h"
-#include "foundation/QxThreadRole.h"
-#include "foundation/QxXmlNode.h"
+#include "threads/QxThreadRole.h"
+#include "xml/QxXmlNode.h"
 #include <mutex>
 #include <set>
 

@@ -1,8 +1,8 @@
 #include "loadthreads/QxPendingTaskQueue.h"
 
 #include "application/loading/QxPendingTask.h"
-#include "foundation/QxScopedLock.h"
-#include "foundation/QxThreadRole.h"
+#include "threads/QxScopedLock.h"
+#include "threads/QxThreadRole.h"
 
 #include <algorithm>
 #include <cassert>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/QxMutex.h"
 #include "foundation/QxRefPtr.h"
+#include "threads/QxMutex.h"
 
 #include <atomic>
 #include <cstddef>

@@ -10,7 +10,6 @@
 #include "foundation/QxPosition.h"
 #include "foundation/QxPositionToolbox.h"
 #include "foundation/QxStringToolbox.h"
-#include "foundation/QxXmlNode.h"
 #include "hosts/QxSceneHost.h"
 #include "layers/QxLayer.h"
 #include "layers/QxLayerRegistry.h"
@@ -24,6 +23,7 @@
 #include "renderbins/QxRenderBinRegistry.h"
 #include "scene/QxIViewPoint.h"
 #include "scene/QxSpatialTagMap.h"
+#include "xml/QxXmlNode.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "manipulators/QxCameraMotionHelper.h"
 
 #include "camera/QxCamera2.h"
-#include "foundation/QxCameraState.h"
+#include "cameramodifiers/QxCameraState.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/QxCameraModifier.h"
+#include "cameramodifiers/QxCameraModifier.h"
 
 // Runs one modifier as a condition, then one of two others: on true the first (whose answer is ignored:
 // the result is true), on false the second (whose answer is the result). The condition's own changes to

@@ -1,6 +1,6 @@
 #include "manipulators/QxDistanceGuard.h"
 
-#include "foundation/QxCameraState.h"
+#include "cameramodifiers/QxCameraState.h"
 
 bool QxDistanceGuard::apply(QxCameraState& state)
 {

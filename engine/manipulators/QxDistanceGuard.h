@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/QxCameraModifier.h"
+#include "cameramodifiers/QxCameraModifier.h"
 #include "foundation/QxVector.h"
 
 // Keeps the camera between a minimum and a maximum distance from a centre, moving it along the line from

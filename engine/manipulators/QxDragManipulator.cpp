@@ -4,15 +4,15 @@
 #include "application/loading/QxConfig.h"
 #include "camera/QxCamera2.h"
 #include "camera/QxInputEvent.h"
-#include "foundation/QxAngles.h"
+#include "clock/QxTimeHelpers.h"
 #include "foundation/QxLogger.h"
 #include "foundation/QxPosition.h"
 #include "foundation/QxPositionToolbox.h"
 #include "foundation/QxStringToolbox.h"
-#include "foundation/QxTimeHelpers.h"
-#include "foundation/QxXmlNode.h"
 #include "hosts/QxSceneHost.h"
+#include "maths/QxAngles.h"
 #include "scene/QxIViewPoint.h"
+#include "xml/QxXmlNode.h"
 
 #include <algorithm>
 #include <cmath>

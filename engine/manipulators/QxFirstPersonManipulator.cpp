@@ -8,11 +8,10 @@
 #include "camera/QxInputEvent.h"
 #include "camera/QxOrientationFilter.h"
 #include "camera/QxPickIntersector.h"
+#include "clock/QxTimeHelpers.h"
 #include "foundation/QxPosition.h"
 #include "foundation/QxPositionToolbox.h"
 #include "foundation/QxStringToolbox.h"
-#include "foundation/QxTimeHelpers.h"
-#include "foundation/QxXmlNode.h"
 #include "hosts/QxSceneHost.h"
 #include "layers/QxLayer.h"
 #include "layers/QxLayerRegistry.h"
@@ -31,6 +30,7 @@
 #include "scene/QxIViewPoint.h"
 #include "scene/QxSpatialTagMap.h"
 #include "tiles/QxQuadtreeLayout.h"
+#include "xml/QxXmlNode.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/QxCameraModifier.h"
-#include "foundation/QxCameraState.h"
+#include "cameramodifiers/QxCameraModifier.h"
+#include "cameramodifiers/QxCameraState.h"
 
 #include <deque>
 

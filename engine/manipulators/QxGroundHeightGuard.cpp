@@ -1,6 +1,6 @@
 #include "manipulators/QxGroundHeightGuard.h"
 
-#include "foundation/QxCameraState.h"
+#include "cameramodifiers/QxCameraState.h"
 #include "hosts/QxSceneHost.h"
 #include "picking/QxProbeQuery.h"
 #include "scene/QxNode.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/QxViewerModifier.h"
+#include "cameramodifiers/QxViewerModifier.h"
 
 #include <cstdint>
 #include <set>

@@ -1,6 +1,6 @@
 #include "manipulators/QxGuardBoxModifier.h"
 
-#include "foundation/QxCameraState.h"
+#include "cameramodifiers/QxCameraState.h"
 #include "foundation/QxLogger.h"
 #include "foundation/QxMatrix.h"
 

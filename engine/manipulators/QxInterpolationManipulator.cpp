@@ -5,7 +5,7 @@
 #include "camera/QxCamera2.h"
 #include "camera/QxCameraPath.h"
 #include "camera/QxInputEvent.h"
-#include "foundation/QxTimeHelpers.h"
+#include "clock/QxTimeHelpers.h"
 #include "manipulators/QxManipulatorSet.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "camera/QxEulerAngleOffset.h"
 #include "camera/QxOrientationFilter.h"
-#include "foundation/QxCameraState.h"
+#include "cameramodifiers/QxCameraState.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,11 +9,11 @@
 #include "foundation/QxMatrix.h"
 #include "foundation/QxPosition.h"
 #include "foundation/QxPositionToolbox.h"
-#include "foundation/QxXmlNode.h"
 #include "hosts/QxSceneHost.h"
 #include "manipulators/QxISimpleGestureManipulatorListener.h"
 #include "scene/QxICamera.h"
 #include "scene/QxIViewPoint.h"
+#include "xml/QxXmlNode.h"
 
 #include <algorithm>
 #include <cmath>

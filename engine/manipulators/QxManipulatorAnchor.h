@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/QxCameraModifier.h"
+#include "cameramodifiers/QxCameraModifier.h"
 #include "foundation/QxRefCounted.h"
 #include "foundation/QxRefPtr.h"
 #include "foundation/QxVector.h"

@@ -7,10 +7,9 @@
 #include "camera/QxEulerAngleOffset.h"
 #include "camera/QxInputEvent.h"
 #include "camera/QxPickIntersector.h"
+#include "clock/QxTimeHelpers.h"
 #include "foundation/QxMatrix.h"
 #include "foundation/QxStringToolbox.h"
-#include "foundation/QxTimeHelpers.h"
-#include "foundation/QxXmlNode.h"
 #include "hosts/QxSceneHost.h"
 #include "manipulators/QxDistanceGuard.h"
 #include "manipulators/QxGestureInertia.h"
@@ -20,6 +19,7 @@
 #include "renderbins/QxRenderBin.h"
 #include "renderbins/QxRenderBinRegistry.h"
 #include "scene/QxSpatialTagMap.h"
+#include "xml/QxXmlNode.h"
 
 #include <algorithm>
 #include <cmath>

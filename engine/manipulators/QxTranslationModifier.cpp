@@ -1,6 +1,6 @@
 #include "manipulators/QxTranslationModifier.h"
 
-#include "foundation/QxCameraState.h"
+#include "cameramodifiers/QxCameraState.h"
 
 bool QxTranslationModifier::apply(QxCameraState& state)
 {

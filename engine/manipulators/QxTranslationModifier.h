@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/QxCameraModifier.h"
+#include "cameramodifiers/QxCameraModifier.h"
 #include "foundation/QxVector.h"
 
 // Moves the camera by an offset in world axes. It always reports a change, also for a zero offset, so that

@@ -1,7 +1,7 @@
 #include "manipulators/QxTwoFingerRotationTracker.h"
 
 #include "camera/QxCameraRotations.h"
-#include "foundation/QxCameraState.h"
+#include "cameramodifiers/QxCameraState.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "map/QxAppliedPlaceColor.h"
 
-#include "foundation/QxDataBuffer.h"
+#include "buffers/QxDataBuffer.h"
 #include "map/QxPlaceColorDescriptor.h"
 #include "renderer/QxGeometry.h"
 #include "renderer/QxIndexBuffer.h"

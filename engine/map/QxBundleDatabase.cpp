@@ -5,13 +5,13 @@
 #include "application/loading/QxFileAccess.h"
 #include "application/loading/QxResourceAccessRegistry.h"
 #include "archive/QxArchiveManager.h"
-#include "foundation/QxDataBuffer.h"
+#include "buffers/QxDataBuffer.h"
 #include "foundation/QxInputLimits.h"
 #include "foundation/QxLogger.h"
-#include "foundation/QxXmlNode.h"
 #include "mapdata/QxFloorDAO.h"
 #include "mapdata/QxSQLiteDatabase.h"
 #include "mapdata/QxTableVersions.h"
+#include "xml/QxXmlNode.h"
 
 #include <filesystem>
 #include <system_error>

@@ -6,7 +6,6 @@
 #include "application/loading/QxConfig.h"
 #include "archive/QxArchiveManager.h"
 #include "foundation/QxPositionToolbox.h"
-#include "foundation/QxXmlNode.h"
 #include "layerdata/QxSpatialReferenceContext.h"
 #include "layers/QxHostedLayerPrivate.h"
 #include "layers/QxLayer.h"
@@ -43,6 +42,7 @@
 #include "scene/QxLayerManager.h"
 #include "scene/QxSpatial.h"
 #include "scene/QxSpatialTagMap.h"
+#include "xml/QxXmlNode.h"
 
 #include <cassert>
 

@@ -1,6 +1,6 @@
 #include "mapdata/QxSQLiteDatabase.h"
 
-#include "foundation/QxDataBuffer.h"
+#include "buffers/QxDataBuffer.h"
 #include "foundation/QxInputLimits.h"
 #include "mapdata/QxMemoryVfs.h"
 #include "mapdata/QxStatement.h"

@@ -1,11 +1,11 @@
 #include "objects/QxIconMarkerVisual.h"
 
 #include "animation/QxAnimationTarget.h"
-#include "foundation/QxThreadRole.h"
 #include "objects/QxIconTextureVisitor.h"
 #include "renderer/QxITexture.h"
 #include "scene/QxSpatial.h"
 #include "textures/QxTextureBinding.h"
+#include "threads/QxThreadRole.h"
 #include "transforms/QxTransform.h"
 
 QxIconMarkerVisual::QxIconMarkerVisual(QxEngine::QxSceneHost* viewer, QxSpatial* iconNode,

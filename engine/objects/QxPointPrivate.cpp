@@ -4,7 +4,6 @@
 #include "foundation/QxLogger.h"
 #include "foundation/QxPositionToolbox.h"
 #include "foundation/QxStringToolbox.h"
-#include "foundation/QxThreadRole.h"
 #include "geometry/QxGroundProbeVisitor.h"
 #include "hosts/QxHandleHost.h"
 #include "hosts/QxSceneHost.h"
@@ -44,6 +43,7 @@
 #include "shadervalues/QxShaderValue.h"
 #include "textures/QxGraphicsTexture.h"
 #include "textures/QxTextureBinding.h"
+#include "threads/QxThreadRole.h"
 
 #include <algorithm>
 

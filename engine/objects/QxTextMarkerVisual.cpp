@@ -1,7 +1,6 @@
 #include "objects/QxTextMarkerVisual.h"
 
 #include "bounds/QxBoundingBox.h"
-#include "foundation/QxThreadRole.h"
 #include "labels/QxTextLabelManager.h"
 #include "objects/QxTextColorVisitor.h"
 #include "objects/QxTextMarkerDescriptor.h"
@@ -12,6 +11,7 @@
 #include "renderstates/QxStateSet.h"
 #include "shadervalues/QxShaderParameters.h"
 #include "shadervalues/QxShaderValue.h"
+#include "threads/QxThreadRole.h"
 
 QxTextMarkerVisual::QxTextMarkerVisual(QxEngine::QxSceneHost* viewer, QxTextLabelManager* labels,
                                        QxSpatial* textNode, const std::string& text, std::uint32_t attributes)

@@ -1,6 +1,6 @@
 #include "objects/QxTextureMatrixAnimation.h"
 
-#include "foundation/QxTimeHelpers.h"
+#include "clock/QxTimeHelpers.h"
 #include "objects/QxVisual.h"
 #include "renderer/QxModel.h"
 #include "renderer/QxRenderBatch.h"

@@ -1,6 +1,6 @@
 #include "picking/QxSpatialLayoutPicker.h"
 
-#include "foundation/QxCameraState.h"
+#include "cameramodifiers/QxCameraState.h"
 #include "hosts/QxSceneHost.h"
 #include "picking/QxProbeFinestQuery.h"
 #include "scene/QxNode.h"

@@ -1,6 +1,6 @@
 #include "renderer/QxGeometry.h"
 
-#include "foundation/QxDataBuffer.h"
+#include "buffers/QxDataBuffer.h"
 #include "renderer/QxCTMBuffer.h"
 #include "renderer/QxIndexBuffer.h"
 #include "renderer/QxVertexBuffer.h"

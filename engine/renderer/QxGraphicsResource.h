@@ -1,7 +1,7 @@
 #pragma once
 
 #include "archive/QxObject.h"
-#include "foundation/QxDataBuffer.h"
+#include "buffers/QxDataBuffer.h"
 
 #include <string>
 

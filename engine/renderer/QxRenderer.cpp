@@ -1,7 +1,6 @@
 #include "renderer/QxRenderer.h"
 
 #include "foundation/QxLogger.h"
-#include "foundation/QxScopedLock.h"
 #include "renderer/QxGeometry.h"
 #include "renderer/QxGraphicsObject.h"
 #include "renderer/QxGraphicsProgram.h"
@@ -21,6 +20,7 @@
 #include "textures/QxTexture2D.h"
 #include "textures/QxTextureCube.h"
 #include "textures/QxTextureSampler.h"
+#include "threads/QxScopedLock.h"
 
 #include <algorithm>
 #include <cassert>

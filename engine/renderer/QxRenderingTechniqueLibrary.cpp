@@ -2,11 +2,9 @@
 
 #include "application/loading/QxConfig.h"
 #include "application/loading/QxFileAccess.h"
-#include "foundation/QxDataBuffer.h"
+#include "buffers/QxDataBuffer.h"
 #include "foundation/QxMatrix.h"
 #include "foundation/QxStringToolbox.h"
-#include "foundation/QxXmlDocument.h"
-#include "foundation/QxXmlNode.h"
 #include "renderer/QxGraphicsProgram.h"
 #include "renderer/QxRenderer.h"
 #include "renderer/QxRenderingTechnique.h"
@@ -28,6 +26,8 @@
 #include "shadervalues/QxShaderParameters.h"
 #include "shadervalues/QxShaderValue.h"
 #include "textures/QxTextureSampler.h"
+#include "xml/QxXmlDocument.h"
+#include "xml/QxXmlNode.h"
 
 #include <algorithm>
 #include <iterator>

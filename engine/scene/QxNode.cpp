@@ -3,8 +3,8 @@
 #include "bounds/QxBound.h"
 #include "bounds/QxBoundingBox.h"
 #include "bounds/QxBoundingSphere.h"
-#include "foundation/QxThreadRole.h"
 #include "scene/QxNodeVisitor.h"
+#include "threads/QxThreadRole.h"
 #include "transforms/QxTransform.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "shadervalues/QxTimeConstant.h"
 
-#include "foundation/QxTimeHelpers.h"
+#include "clock/QxTimeHelpers.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "statistics/QxStatisticsManager.h"
 
+#include "clock/QxTimeHelpers.h"
 #include "foundation/QxStringToolbox.h"
-#include "foundation/QxTimeHelpers.h"
 #include "statistics/QxStatisticsRecorder.h"
 
 #include <atomic>

@@ -1,7 +1,7 @@
 #include "statistics/QxStatisticsRecorder.h"
 
-#include "foundation/QxScopedLock.h"
 #include "statistics/QxStatisticsRecord.h"
+#include "threads/QxScopedLock.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,7 +1,7 @@
 #include "textures/QxTextureBinding.h"
 
+#include "buffers/QxDataBuffer.h"
 #include "foundation/QxBinaryBuffer.h"
-#include "foundation/QxDataBuffer.h"
 #include "textures/QxGraphicsTexture.h"
 
 namespace QxEngine {

@@ -3,10 +3,10 @@
 #include "application/loading/QxConfig.h"
 #include "application/loading/QxFileAccess.h"
 #include "foundation/QxLogger.h"
-#include "foundation/QxScopedLock.h"
-#include "foundation/QxXmlNode.h"
 #include "textures/QxTexture2D.h"
 #include "textures/QxTextureCube.h"
+#include "threads/QxScopedLock.h"
+#include "xml/QxXmlNode.h"
 
 namespace {
 

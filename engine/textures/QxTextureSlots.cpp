@@ -1,10 +1,10 @@
 #include "textures/QxTextureSlots.h"
 
 #include "application/loading/QxFileAccess.h"
-#include "foundation/QxScopedLock.h"
 #include "images/QxImage.h"
 #include "textures/QxTexture2D.h"
 #include "textures/QxTextureCube.h"
+#include "threads/QxScopedLock.h"
 
 namespace QxEngine {
 

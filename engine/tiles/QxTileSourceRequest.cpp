@@ -1,9 +1,9 @@
 #include "tiles/QxTileSourceRequest.h"
 
 #include "archive/QxArchiveManager.h"
-#include "foundation/QxScopedLock.h"
 #include "layers/QxLayer.h"
 #include "layers/QxLayerRegistry.h"
+#include "threads/QxScopedLock.h"
 #include "tiles/QxPagedLOD.h"
 #include "tiles/QxTileContext.h"
 

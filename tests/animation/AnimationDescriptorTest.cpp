@@ -13,7 +13,7 @@
 #include "camera/QxSplineOrientationQuaternionFunctorDescriptor.h"
 #include "camera/QxSplineVectorFunctorDescriptor.h"
 #include "camera/QxVectorInterpolationFunctorDescriptor.h"
-#include "foundation/QxClock.h"
+#include "clock/QxClock.h"
 #include "functors/QxFunctor.h"
 #include "functors/QxSplineOrientationQuaternionFunctor.h"
 #include "functors/QxSplineVectorFunctor.h"

@@ -1,6 +1,6 @@
 #include "animation/QxAlarm.h"
 #include "animation/QxAnimationManager.h"
-#include "foundation/QxClock.h"
+#include "clock/QxClock.h"
 
 #include <gtest/gtest.h>
 

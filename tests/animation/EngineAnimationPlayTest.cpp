@@ -7,7 +7,7 @@
 #include "animation/QxEngineAnimation.h"
 #include "camera/QxAnimation.h"
 #include "camera/QxLoopModes.h"
-#include "foundation/QxClock.h"
+#include "clock/QxClock.h"
 
 #include <gtest/gtest.h>
 

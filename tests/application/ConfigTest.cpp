@@ -5,9 +5,9 @@
 #include "application/loading/QxFileAccess.h"
 #include "application/loading/QxResourceAccessHolder.h"
 #include "application/loading/QxResourceAccessRegistry.h"
-#include "foundation/QxDataBuffer.h"
+#include "buffers/QxDataBuffer.h"
 #include "foundation/QxRefPtr.h"
-#include "foundation/QxXmlNode.h"
+#include "xml/QxXmlNode.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "application/loading/QxDiskCache.h"
 #include "application/loading/QxFileAccess.h"
 #include "application/loading/QxLocalFileAccessor.h"
-#include "foundation/QxDataBuffer.h"
+#include "buffers/QxDataBuffer.h"
 
 #include <gtest/gtest.h>
 

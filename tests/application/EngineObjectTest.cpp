@@ -5,8 +5,8 @@
 #include "application/QxFileLoader.h"
 #include "application/QxIEngine.h"
 #include "application/QxITextureManager.h"
+#include "clock/QxTimeHelpers.h"
 #include "foundation/QxColor.h"
-#include "foundation/QxTimeHelpers.h"
 #include "renderer/QxITexture.h"
 #include "renderer/QxRenderer.h"
 

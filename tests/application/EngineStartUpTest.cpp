@@ -1,7 +1,7 @@
 #include "application/QxEngineStartUp.h"
 #include "foundation/QxApplicationPaths.h"
-#include "foundation/QxMutex.h"
 #include "scene/QxGlobalSettings.h"
+#include "threads/QxMutex.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

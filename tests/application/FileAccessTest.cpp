@@ -6,7 +6,7 @@
 #include "application/loading/QxLocalFileAccessor.h"
 #include "application/loading/QxResourceAccessHolder.h"
 #include "application/loading/QxResourceAccessRegistry.h"
-#include "foundation/QxDataBuffer.h"
+#include "buffers/QxDataBuffer.h"
 #include "foundation/QxRefPtr.h"
 
 #include <gtest/gtest.h>

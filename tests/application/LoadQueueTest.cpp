@@ -6,8 +6,8 @@
 #include "application/loading/QxLoadRequest.h"
 #include "application/loading/QxLoadThread.h"
 #include "application/loading/QxLoadWorker.h"
-#include "foundation/QxSyncEvent.h"
 #include "loadthreads/QxLoadThreadPool.h"
+#include "threads/QxSyncEvent.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include "application/loading/QxResourceAccessRegistry.h"
 #include "application/loading/QxResourceCallback.h"
 #include "application/loading/QxResourceLoadRequest.h"
-#include "foundation/QxDataBuffer.h"
-#include "foundation/QxSyncEvent.h"
+#include "buffers/QxDataBuffer.h"
+#include "threads/QxSyncEvent.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "application/loading/QxModelNodeDescription.h"
-#include "foundation/QxXmlDocument.h"
+#include "xml/QxXmlDocument.h"
 
 #include <gtest/gtest.h>
 

@@ -11,9 +11,9 @@
 #include "application/loading/QxLocalFileAccessor.h"
 #include "application/loading/QxResourceAccessHolder.h"
 #include "application/loading/QxResourceAccessRegistry.h"
-#include "foundation/QxDataBuffer.h"
-#include "foundation/QxSyncEvent.h"
-#include "foundation/QxThread.h"
+#include "buffers/QxDataBuffer.h"
+#include "threads/QxSyncEvent.h"
+#include "threads/QxThread.h"
 
 #include <gtest/gtest.h>
 

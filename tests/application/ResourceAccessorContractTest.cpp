@@ -8,8 +8,8 @@
 #include "application/loading/QxLocalFileAccessor.h"
 #include "application/loading/QxResourceAccessHolder.h"
 #include "application/loading/QxResourceAccessRegistry.h"
+#include "buffers/QxDataBuffer.h"
 #include "foundation/QxApplicationPaths.h"
-#include "foundation/QxDataBuffer.h"
 #include "foundation/QxRefPtr.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "application/QxScreenOrientation.h"
 #include "camera/QxCamera2.h"
-#include "foundation/QxClock.h"
-#include "foundation/QxTimeHelpers.h"
+#include "clock/QxClock.h"
+#include "clock/QxTimeHelpers.h"
 #include "support/TestEngine.h"
 
 #include <gtest/gtest.h>

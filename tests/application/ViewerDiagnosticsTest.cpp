@@ -1,5 +1,5 @@
 #include "application/QxViewerDiagnostics.h"
-#include "foundation/QxDataBuffer.h"
+#include "buffers/QxDataBuffer.h"
 #include "renderer/QxGeometry.h"
 #include "renderer/QxRenderBatch.h"
 #include "renderer/QxVertexBuffer.h"

@@ -19,7 +19,6 @@
 #include "archive/QxInstanceFactory.h"
 #include "camera/QxCamera2.h"
 #include "foundation/QxPositionToolbox.h"
-#include "foundation/QxXmlDocument.h"
 #include "geometry/QxModelManager.h"
 #include "layers/QxLayerRegistry.h"
 #include "objects/QxLink.h"
@@ -37,6 +36,7 @@
 #include "renderer/QxVertexBuffer.h"
 #include "renderer/QxVertexFormat.h"
 #include "scene/QxNode.h"
+#include "xml/QxXmlDocument.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,6 @@
 #include "camera/QxCamera2.h"
 #include "foundation/QxIProjectionXform.h"
 #include "foundation/QxPositionToolbox.h"
-#include "foundation/QxThreadRole.h"
-#include "foundation/QxXmlDocument.h"
 #include "layerdata/QxDataLayoutWriter.h"
 #include "loadthreads/QxLoadThreadPool.h"
 #include "loadthreads/QxPendingTaskQueue.h"
@@ -30,9 +28,10 @@
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"
 #include "shadervalues/QxShaderConstantTable.h"
-#include "support/TestEngine.h"
+#include "threads/QxThreadRole.h"
 #include "tiles/QxQuadtreeLayout.h"
 #include "transforms/QxTransform.h"
+#include "xml/QxXmlDocument.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "foundation/QxDataBuffer.h"
-#include "foundation/QxXmlDocument.h"
+#include "buffers/QxDataBuffer.h"
+#include "xml/QxXmlDocument.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "support/Hex.h"
 #include "support/LargestAllocation.h"
 
-#include "foundation/QxCipherSettings.h"
-#include "foundation/QxRC4Context.h"
+#include "ciphers/QxCipherSettings.h"
+#include "ciphers/QxRC4Context.h"
 
 #include <gtest/gtest.h>
 

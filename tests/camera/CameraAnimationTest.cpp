@@ -11,7 +11,7 @@
 #include "camera/QxIAnimationCallback.h"
 #include "camera/QxIAnimationManager.h"
 #include "camera/QxInputEvent.h"
-#include "foundation/QxClock.h"
+#include "clock/QxClock.h"
 #include "keyframes/QxFloatKeyframeContainer.h"
 #include "keyframes/QxQuatKeyframeContainer.h"
 #include "keyframes/QxVec3KeyframeContainer.h"

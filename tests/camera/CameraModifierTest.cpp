@@ -1,7 +1,7 @@
 #include "camera/QxCameraRotations.h"
 #include "camera/QxEulerAngleOffset.h"
 #include "camera/QxOrientationFilter.h"
-#include "foundation/QxCameraState.h"
+#include "cameramodifiers/QxCameraState.h"
 #include "foundation/QxQuaternion.h"
 #include "manipulators/QxConditionalModifier.h"
 #include "manipulators/QxManipulatorAnchor.h"

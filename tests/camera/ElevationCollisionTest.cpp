@@ -3,7 +3,7 @@
 
 #include "bounds/QxBoundingBox.h"
 #include "camera/QxCameraRotations.h"
-#include "foundation/QxCameraState.h"
+#include "cameramodifiers/QxCameraState.h"
 #include "manipulators/QxElevationCollisionModifier.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"

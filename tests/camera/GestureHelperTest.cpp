@@ -1,6 +1,6 @@
 #include "camera/QxCamera2.h"
 #include "camera/QxCameraRotations.h"
-#include "foundation/QxCameraState.h"
+#include "cameramodifiers/QxCameraState.h"
 #include "manipulators/QxCameraMotionHelper.h"
 #include "manipulators/QxGestureInertia.h"
 #include "manipulators/QxLookAtPivotHelper.h"

@@ -1,5 +1,5 @@
 #include "camera/QxCameraRotations.h"
-#include "foundation/QxCameraState.h"
+#include "cameramodifiers/QxCameraState.h"
 #include "manipulators/QxDistanceGuard.h"
 #include "manipulators/QxGuardBoxModifier.h"
 

@@ -4,7 +4,7 @@
 #include "camera/QxCamera2.h"
 #include "camera/QxCameraRotations.h"
 #include "camera/QxOrientationFilter.h"
-#include "foundation/QxCameraState.h"
+#include "cameramodifiers/QxCameraState.h"
 #include "foundation/QxPosition.h"
 #include "foundation/QxPositionToolbox.h"
 #include "manipulators/QxDragManipulator.h"

@@ -2,7 +2,7 @@
 
 #include "camera/QxIEventHandler.h"
 #include "camera/QxInputEvent.h"
-#include "foundation/QxClock.h"
+#include "clock/QxClock.h"
 #include "manipulators/QxManipulator.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "camera/ManipulatorTestSupport.h"
 #include "camera/QxCamera2.h"
 #include "camera/QxCameraPath.h"
-#include "foundation/QxTimeHelpers.h"
+#include "clock/QxTimeHelpers.h"
 #include "manipulators/QxDistanceGuard.h"
 #include "manipulators/QxGuardBoxModifier.h"
 #include "manipulators/QxInterpolationManipulator.h"

@@ -1,5 +1,5 @@
+#include "buffers/QxDataBuffer.h"
 #include "foundation/QxBinaryBuffer.h"
-#include "foundation/QxDataBuffer.h"
 #include "foundation/QxRefPtr.h"
 
 #include <gtest/gtest.h>

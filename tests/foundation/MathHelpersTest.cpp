@@ -1,8 +1,8 @@
-#include "foundation/QxCameraState.h"
-#include "foundation/QxGeometryHelpers.h"
+#include "cameramodifiers/QxCameraState.h"
+#include "cameramodifiers/QxQuaternionPair.h"
 #include "foundation/QxMatrix.h"
-#include "foundation/QxQuaternionPair.h"
-#include "foundation/QxScreenTransform.h"
+#include "maths/QxGeometryHelpers.h"
+#include "maths/QxScreenTransform.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "foundation/QxGeoReferencedSRS.h"
 #include "foundation/QxMetricSRS.h"
-#include "foundation/QxMetricSRSImpl.h"
 #include "foundation/QxPositionToolbox.h"
-#include "foundation/QxPositionToolboxPrivate.h"
-#include "foundation/QxProjectionXform.h"
 #include "foundation/QxRefPtr.h"
 #include "foundation/QxSRS.h"
+#include "positions/QxMetricSRSImpl.h"
+#include "positions/QxPositionToolboxPrivate.h"
+#include "positions/QxProjectionXform.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "foundation/QxIProjectionXform.h"
 #include "foundation/QxPosition.h"
-#include "foundation/QxProjectionXform.h"
 #include "foundation/QxRefPtr.h"
+#include "positions/QxProjectionXform.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "foundation/QxCipherSettings.h"
-#include "foundation/QxQxeStreamBuf.h"
-#include "foundation/QxRC4Context.h"
+#include "ciphers/QxCipherSettings.h"
+#include "ciphers/QxQxeStreamBuf.h"
+#include "ciphers/QxRC4Context.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "foundation/QxSyncEvent.h"
+#include "threads/QxSyncEvent.h"
 
 #include <gtest/gtest.h>
 

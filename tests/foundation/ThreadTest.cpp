@@ -1,5 +1,5 @@
-#include "foundation/QxSyncEvent.h"
-#include "foundation/QxThread.h"
+#include "threads/QxSyncEvent.h"
+#include "threads/QxThread.h"
 
 #include <gtest/gtest.h>
 

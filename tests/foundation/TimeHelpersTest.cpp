@@ -1,5 +1,5 @@
-#include "foundation/QxClock.h"
-#include "foundation/QxTimeHelpers.h"
+#include "clock/QxClock.h"
+#include "clock/QxTimeHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "foundation/QxMatrix.h"
-#include "foundation/QxProjectionXform.h"
 #include "foundation/QxRefPtr.h"
 #include "foundation/QxStringToolbox.h"
+#include "positions/QxProjectionXform.h"
 #include "transforms/QxTransform.h"
 
 #include <gtest/gtest.h>

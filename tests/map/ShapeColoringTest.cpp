@@ -1,4 +1,4 @@
-#include "foundation/QxDataBuffer.h"
+#include "buffers/QxDataBuffer.h"
 #include "map/QxAppliedPlaceColor.h"
 #include "map/QxPlaceColorDescriptor.h"
 #include "renderer/QxGeometry.h"

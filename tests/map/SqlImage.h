@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/QxDataBuffer.h"
+#include "buffers/QxDataBuffer.h"
 #include "foundation/QxRefPtr.h"
 #include "support/SqlDatabase.h"
 #include "support/TempDir.h"

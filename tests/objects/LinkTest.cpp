@@ -2,7 +2,7 @@
 
 #include "archive/QxInstanceFactory.h"
 #include "camera/QxCamera2.h"
-#include "foundation/QxClock.h"
+#include "clock/QxClock.h"
 #include "foundation/QxPositionToolbox.h"
 #include "lines/QxLinkPrivate.h"
 #include "lines/QxLinkUpdater.h"

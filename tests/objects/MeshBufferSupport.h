@@ -1,7 +1,7 @@
 #pragma once
 
 #include "archive/QxByteArray.h"
-#include "foundation/QxDataBuffer.h"
+#include "buffers/QxDataBuffer.h"
 #include "renderer/QxIndexBuffer.h"
 #include "renderer/QxVertexBuffer.h"
 

@@ -4,7 +4,6 @@
 #include "animation/QxAnimationContext.h"
 #include "animation/QxEngineAnimation.h"
 #include "application/loading/QxModelNodeDescription.h"
-#include "foundation/QxXmlDocument.h"
 #include "objects/QxQueryContext.h"
 #include "renderbins/QxRenderContext.h"
 #include "renderstates/QxCullState.h"
@@ -14,6 +13,7 @@
 #include "scene/QxNode.h"
 #include "textures/QxTexture2D.h"
 #include "transforms/QxTransform.h"
+#include "xml/QxXmlDocument.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "camera/QxAnimationDescriptor.h"
 #include "camera/QxCamera2.h"
 #include "camera/QxSinusoidalVectorOffsetFunctorDescriptor.h"
-#include "foundation/QxClock.h"
+#include "clock/QxClock.h"
 #include "foundation/QxLogger.h"
 #include "foundation/QxPositionToolbox.h"
 #include "labels/QxTextLabelManager.h"

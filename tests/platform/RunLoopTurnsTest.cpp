@@ -2,7 +2,7 @@
 #include "platform/runtime/RunLoop.h"
 #include "platform/runtime/VirtualClock.h"
 
-#include "foundation/QxClock.h"
+#include "clock/QxClock.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,7 @@
 #include "application/loading/QxFileAccess.h"
 #include "application/loading/QxResourceAccessHolder.h"
 #include "application/loading/QxResourceAccessRegistry.h"
-#include "foundation/QxDataBuffer.h"
-#include "foundation/QxXmlDocument.h"
-#include "foundation/QxXmlNode.h"
+#include "buffers/QxDataBuffer.h"
 #include "renderer/QxGraphicsProgram.h"
 #include "renderer/QxRenderingTechnique.h"
 #include "renderer/QxRenderingTechniqueLibrary.h"
@@ -17,6 +15,8 @@
 #include "shadervalues/QxShaderConstantTable.h"
 #include "shadervalues/QxShaderParameters.h"
 #include "textures/QxTextureSampler.h"
+#include "xml/QxXmlDocument.h"
+#include "xml/QxXmlNode.h"
 
 #include <gtest/gtest.h>
 

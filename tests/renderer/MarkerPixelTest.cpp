@@ -15,8 +15,8 @@
 
 #include "application/loading/QxResourceAccessHolder.h"
 #include "application/loading/QxResourceAccessRegistry.h"
+#include "buffers/QxDataBuffer.h"
 #include "camera/QxCamera2.h"
-#include "foundation/QxDataBuffer.h"
 #include "foundation/QxMatrix.h"
 #include "lines/QxLinePath.h"
 #include "lines/QxLineSample.h"

@@ -1,6 +1,6 @@
 #include "application/loading/QxResourceAccessHolder.h"
 #include "application/loading/QxResourceAccessRegistry.h"
-#include "foundation/QxDataBuffer.h"
+#include "buffers/QxDataBuffer.h"
 #include "foundation/QxMatrix.h"
 #include "objects/QxMarkerPrograms.h"
 #include "objects/QxTextureMatrixAnimation.h"

@@ -4,13 +4,13 @@
 
 #include "application/loading/QxResourceAccessHolder.h"
 #include "application/loading/QxResourceAccessRegistry.h"
-#include "foundation/QxXmlDocument.h"
 #include "renderstates/QxAlphaState.h"
 #include "renderstates/QxBlendState.h"
 #include "renderstates/QxMaterialState.h"
 #include "shadervalues/QxShaderConstantTable.h"
 #include "textures/QxTexture2D.h"
 #include "textures/QxTextureDescriptor.h"
+#include "xml/QxXmlDocument.h"
 
 #include <gtest/gtest.h>
 

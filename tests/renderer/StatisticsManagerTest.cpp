@@ -1,4 +1,4 @@
-#include "foundation/QxClock.h"
+#include "clock/QxClock.h"
 #include "statistics/QxStatisticsManager.h"
 #include "statistics/QxStatisticsRecorder.h"
 #include "support/TempDir.h"

@@ -5,7 +5,7 @@
 #include "application/loading/QxConfig.h"
 #include "application/loading/QxResourceAccessHolder.h"
 #include "application/loading/QxResourceAccessRegistry.h"
-#include "foundation/QxXmlNode.h"
+#include "xml/QxXmlNode.h"
 
 #include <filesystem>
 #include <string>

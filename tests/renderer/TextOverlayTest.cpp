@@ -6,7 +6,7 @@
 #include "archive/QxArchiveManager.h"
 #include "archive/QxByteArray.h"
 #include "archive/QxClassType.h"
-#include "foundation/QxDataBuffer.h"
+#include "buffers/QxDataBuffer.h"
 #include "objects/QxVisual.h"
 #include "overlays/QxTextOverlay.h"
 #include "renderbins/QxRenderBinRegistry.h"

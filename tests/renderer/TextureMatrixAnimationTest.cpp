@@ -1,4 +1,4 @@
-#include "foundation/QxClock.h"
+#include "clock/QxClock.h"
 #include "objects/QxTextureMatrixAnimation.h"
 #include "objects/QxVisual.h"
 #include "renderer/QxModel.h"

@@ -13,7 +13,7 @@
 #include "bounds/QxBoundingSphere.h"
 #include "camera/QxAnimation.h"
 #include "camera/QxIAnimationCallback.h"
-#include "foundation/QxClock.h"
+#include "clock/QxClock.h"
 #include "keyframes/QxQuatKeyframeContainer.h"
 #include "keyframes/QxVec3KeyframeContainer.h"
 #include "scene/QxEngineSpatial.h"

@@ -6,7 +6,6 @@
 #include "application/loading/QxConfig.h"
 #include "application/loading/QxLayerDescription.h"
 #include "archive/QxByteArray.h"
-#include "foundation/QxXmlDocument.h"
 #include "layerdata/QxArchiveEntryRequest.h"
 #include "layerdata/QxDataLayoutWriter.h"
 #include "layerdata/QxRealArchive.h"
@@ -16,6 +15,7 @@
 #include "textures/QxGraphicsTexture.h"
 #include "textures/QxTexture2D.h"
 #include "tiles/QxQuadtreeLayout.h"
+#include "xml/QxXmlDocument.h"
 
 #include <cstring>
 #include <fstream>

@@ -2,7 +2,7 @@
 #include "support/TestEngine.h"
 
 #include "bounds/QxBoundingBox.h"
-#include "foundation/QxCameraState.h"
+#include "cameramodifiers/QxCameraState.h"
 #include "manipulators/QxElevationProbe.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialTagMap.h"

@@ -4,7 +4,6 @@
 #include "animation/QxAnimationContext.h"
 #include "animation/QxAnimationStack.h"
 #include "application/loading/QxLayerDescription.h"
-#include "foundation/QxXmlDocument.h"
 #include "layerdata/QxDataLayoutWriter.h"
 #include "layerdata/QxRealArchive.h"
 #include "layers/QxGradientLayer.h"
@@ -18,6 +17,7 @@
 #include "tiles/QxPagedLOD.h"
 #include "tiles/QxQuadtreeLayout.h"
 #include "transforms/QxTransform.h"
+#include "xml/QxXmlDocument.h"
 
 #include <cmath>
 #include <filesystem>

@@ -2,7 +2,7 @@
 #include "support/TestEngine.h"
 
 #include "bounds/QxBoundingBox.h"
-#include "foundation/QxCameraState.h"
+#include "cameramodifiers/QxCameraState.h"
 #include "picking/QxIntersector.h"
 #include "picking/QxProbeFinestQuery.h"
 #include "picking/QxProbeListQuery.h"

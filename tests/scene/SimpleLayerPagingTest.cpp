@@ -7,8 +7,7 @@
 #include "application/loading/QxLoadRequest.h"
 #include "archive/QxByteArray.h"
 #include "bounds/QxBoundingBox.h"
-#include "foundation/QxDataBuffer.h"
-#include "foundation/QxXmlDocument.h"
+#include "buffers/QxDataBuffer.h"
 #include "layerdata/QxDataLayoutWriter.h"
 #include "layerdata/QxLibraryLayout.h"
 #include "layerdata/QxSpatialReferenceContext.h"
@@ -27,6 +26,7 @@
 #include "tiles/QxPagedLOD.h"
 #include "tiles/QxQuadtreeLayout.h"
 #include "tiles/QxUnloadHandler.h"
+#include "xml/QxXmlDocument.h"
 
 #include <cstring>
 #include <fstream>

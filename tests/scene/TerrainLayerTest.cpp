@@ -7,7 +7,6 @@
 #include "application/loading/QxLayerDescription.h"
 #include "application/loading/QxLoadRequest.h"
 #include "archive/QxByteArray.h"
-#include "foundation/QxXmlDocument.h"
 #include "layerdata/QxDataLayoutWriter.h"
 #include "layerdata/QxRealArchive.h"
 #include "layers/QxLayerRegistry.h"
@@ -20,6 +19,7 @@
 #include "scene/QxNode.h"
 #include "textures/QxTexture2D.h"
 #include "tiles/QxQuadtreeLayout.h"
+#include "xml/QxXmlDocument.h"
 
 #include <cstring>
 #include <fstream>

@@ -1,5 +1,5 @@
-#include "foundation/QxThreadRole.h"
 #include "scene/QxNode.h"
+#include "threads/QxThreadRole.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/QxClock.h"
+#include "clock/QxClock.h"
 #include "foundation/QxQuaternion.h"
 
 #include <cmath>

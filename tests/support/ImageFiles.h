@@ -3,7 +3,7 @@
 // PNG and JPEG files made in memory with the libraries themselves, so that the readers are checked against
 // the reference encoders rather than against files written by our own code.
 
-#include "foundation/QxDataBuffer.h"
+#include "buffers/QxDataBuffer.h"
 #include "foundation/QxRefPtr.h"
 
 #include <csetjmp>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/QxRC4Context.h"
+#include "ciphers/QxRC4Context.h"
 
 #include <string>
 

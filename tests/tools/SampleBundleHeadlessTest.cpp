@@ -13,13 +13,13 @@
 #include "application/QxEngineImpl.h"
 #include "application/QxViewer.h"
 #include "bounds/QxBoundingBox.h"
-#include "foundation/QxMutex.h"
-#include "foundation/QxScopedLock.h"
 #include "hosts/QxIViewerListener.h"
 #include "loadthreads/QxLoadThreadPool.h"
 #include "renderbins/QxDrawList.h"
 #include "renderer/QxRenderer.h"
 #include "scene/QxNode.h"
+#include "threads/QxMutex.h"
+#include "threads/QxScopedLock.h"
 
 #include <gtest/gtest.h>
 

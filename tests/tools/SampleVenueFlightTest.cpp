@@ -16,9 +16,7 @@
 #include "application/loading/QxLoadThread.h"
 #include "application/loading/QxLoadWorker.h"
 #include "bounds/QxBoundingBox.h"
-#include "foundation/QxDataBuffer.h"
-#include "foundation/QxScopedLock.h"
-#include "foundation/QxXmlDocument.h"
+#include "buffers/QxDataBuffer.h"
 #include "layerdata/QxSpatialReferenceContext.h"
 #include "layers/QxLayerContext.h"
 #include "layers/QxLayerRegistry.h"
@@ -29,11 +27,13 @@
 #include "scene/QxTransformUpdateVisitor.h"
 #include "scene/QxUpdateVisitor.h"
 #include "textures/QxGraphicsTexture.h"
+#include "threads/QxScopedLock.h"
 #include "tiles/QxPagedLOD.h"
 #include "tiles/QxQuadtreeLayout.h"
 #include "tiles/QxTileContext.h"
 #include "tiles/QxTileSourceRequest.h"
 #include "transforms/QxTransform.h"
+#include "xml/QxXmlDocument.h"
 
 #include <algorithm>
 #include <atomic>

@@ -3,7 +3,7 @@
 #include "QxVenueDescription.h"
 #include "QxVenueTileBuilder.h"
 
-#include "foundation/QxDataBuffer.h"
+#include "buffers/QxDataBuffer.h"
 #include "objects/QxVisual.h"
 #include "renderer/QxGeometry.h"
 #include "renderer/QxIndexBuffer.h"

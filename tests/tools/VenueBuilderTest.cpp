@@ -14,10 +14,8 @@
 #include "application/loading/QxConfig.h"
 #include "archive/QxArchiveManager.h"
 #include "archive/QxByteArray.h"
+#include "buffers/QxDataBuffer.h"
 #include "camera/QxCamera2.h"
-#include "foundation/QxDataBuffer.h"
-#include "foundation/QxProjectionXform.h"
-#include "foundation/QxXmlDocument.h"
 #include "images/QxImage.h"
 #include "images/QxPngImageReader.h"
 #include "labels/QxTextLabelManager.h"
@@ -27,6 +25,7 @@
 #include "mapdata/QxPoiDAO.h"
 #include "mapdata/QxSQLiteDatabase.h"
 #include "objects/QxVisual.h"
+#include "positions/QxProjectionXform.h"
 #include "renderer/QxGeometry.h"
 #include "renderer/QxIndexBuffer.h"
 #include "renderer/QxModel.h"
@@ -39,6 +38,7 @@
 #include "textures/QxTextureDescriptor.h"
 #include "textures/QxTextureSampler.h"
 #include "tiles/QxQuadtreeLayout.h"
+#include "xml/QxXmlDocument.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

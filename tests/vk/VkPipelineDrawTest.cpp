@@ -7,8 +7,8 @@
 #include "VkTestRenderer.h"
 #include "VkTestSupport.h"
 
+#include "buffers/QxDataBuffer.h"
 #include "camera/QxCamera2.h"
-#include "foundation/QxDataBuffer.h"
 #include "platform/views/View.h"
 #include "renderer/QxGeometry.h"
 #include "renderer/QxGraphicsProgram.h"

@@ -4,7 +4,7 @@
 #include "application/loading/QxFileAccess.h"
 #include "application/loading/QxResourceAccessHolder.h"
 #include "application/loading/QxResourceAccessRegistry.h"
-#include "foundation/QxDataBuffer.h"
+#include "buffers/QxDataBuffer.h"
 #include "renderer/vulkan/QxVkGraphicsProgram.h"
 #include "renderer/vulkan/QxVkRenderer.h"
 

@@ -5,7 +5,7 @@
 #include "QxVenueRoutingGraph.h"
 #include "QxVenueTileBuilder.h"
 
-#include "foundation/QxAngles.h"
+#include "maths/QxAngles.h"
 #include "tiles/QxQuadtreeLayout.h"
 
 #include <sqlite3.h>

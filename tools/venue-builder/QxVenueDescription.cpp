@@ -5,8 +5,8 @@
 #include "QxVenueModelBuilder.h"
 #include "QxVenueRoutingGraph.h"
 
-#include "foundation/QxProjectionXform.h"
 #include "foundation/QxRefPtr.h"
+#include "positions/QxProjectionXform.h"
 
 #include <nlohmann/json.hpp>
 

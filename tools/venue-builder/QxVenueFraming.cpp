@@ -1,6 +1,6 @@
 #include "QxVenueFraming.h"
 
-#include "foundation/QxAngles.h"
+#include "maths/QxAngles.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include "application/loading/QxDiskCache.h"
 #include "application/loading/QxLocalFileAccessor.h"
-#include "foundation/QxDataBuffer.h"
-#include "foundation/QxScopedLock.h"
+#include "buffers/QxDataBuffer.h"
+#include "threads/QxScopedLock.h"
 
 #include <cstdio>
 

@@ -1,11 +1,11 @@
 #include "application/loading/QxConfig.h"
 
 #include "application/loading/QxFileAccess.h"
+#include "buffers/QxDataBuffer.h"
 #include "foundation/QxApplicationPaths.h"
-#include "foundation/QxDataBuffer.h"
 #include "foundation/QxLogger.h"
 #include "foundation/QxStringToolbox.h"
-#include "foundation/QxXmlDocument.h"
+#include "xml/QxXmlDocument.h"
 
 #include <vector>
 

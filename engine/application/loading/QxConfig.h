@@ -2,7 +2,7 @@
 
 #include "application/loading/QxLayerDescription.h"
 #include "foundation/QxRefPtr.h"
-#include "foundation/QxXmlNode.h"
+#include "xml/QxXmlNode.h"
 
 #include <memory>
 #include <string>

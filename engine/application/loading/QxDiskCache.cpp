@@ -1,8 +1,8 @@
 #include "application/loading/QxDiskCache.h"
 
 #include "application/loading/QxFileAccess.h"
-#include "foundation/QxScopedLock.h"
-#include "foundation/QxXmlDocument.h"
+#include "threads/QxScopedLock.h"
+#include "xml/QxXmlDocument.h"
 
 #include <cstdio>
 #include <ctime>

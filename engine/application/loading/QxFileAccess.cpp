@@ -4,10 +4,10 @@
 #include "application/loading/QxLocalFileAccessor.h"
 #include "application/loading/QxResourceAccessHolder.h"
 #include "application/loading/QxResourceAccessRegistry.h"
-#include "foundation/QxBufferInputStream.h"
-#include "foundation/QxDataBuffer.h"
-#include "foundation/QxQxeStreamBuf.h"
-#include "foundation/QxRC4Context.h"
+#include "buffers/QxBufferInputStream.h"
+#include "buffers/QxDataBuffer.h"
+#include "ciphers/QxQxeStreamBuf.h"
+#include "ciphers/QxRC4Context.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,11 +1,11 @@
 #include "application/loading/QxHttpAccessor.h"
 
+#include "buffers/QxDataBuffer.h"
 #include "foundation/QxApplicationPaths.h"
-#include "foundation/QxDataBuffer.h"
-#include "foundation/QxMutex.h"
 #include "foundation/QxRefPtr.h"
-#include "foundation/QxScopedLock.h"
 #include "platform/network/CurlSetup.h"
+#include "threads/QxMutex.h"
+#include "threads/QxScopedLock.h"
 
 #include <curl/curl.h>
 

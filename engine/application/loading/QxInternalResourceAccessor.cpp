@@ -1,7 +1,7 @@
 #include "application/loading/QxInternalResourceAccessor.h"
 
 #include "application/loading/QxInternalFiles.h"
-#include "foundation/QxDataBuffer.h"
+#include "buffers/QxDataBuffer.h"
 
 #include <map>
 #include <string_view>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/QxXmlNode.h"
+#include "xml/QxXmlNode.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
 #include "application/loading/QxLoadQueue.h"
 
 #include "application/loading/QxLoadRequest.h"
-#include "foundation/QxScopedLock.h"
-#include "foundation/QxThreadRole.h"
 #include "platform/runtime/VirtualClock.h"
+#include "threads/QxScopedLock.h"
+#include "threads/QxThreadRole.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "foundation/QxMutex.h"
 #include "foundation/QxRefPtr.h"
-#include "foundation/QxSyncEvent.h"
+#include "threads/QxMutex.h"
+#include "threads/QxSyncEvent.h"
 
 #include <vector>
 

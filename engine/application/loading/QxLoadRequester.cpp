@@ -2,7 +2,7 @@
 
 #include "application/loading/QxLoadQueue.h"
 #include "application/loading/QxResourceLoadRequest.h"
-#include "foundation/QxScopedLock.h"
+#include "threads/QxScopedLock.h"
 
 QxLoadRequester::QxLoadRequester(QxLoadQueue* queue) : mQueue(queue) {}
 

@@ -2,8 +2,8 @@
 
 #include "application/loading/QxLoadQueue.h"
 #include "application/loading/QxLoadWorker.h"
-#include "foundation/QxScopedLock.h"
-#include "foundation/QxThreadRole.h"
+#include "threads/QxScopedLock.h"
+#include "threads/QxThreadRole.h"
 
 QxLoadThread::QxLoadThread(QxLoadQueue* queue, std::unique_ptr<QxLoadWorker> worker)
     : mQueue(queue), mWorker(std::move(worker))

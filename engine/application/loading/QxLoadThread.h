@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/QxMutex.h"
-#include "foundation/QxThread.h"
+#include "threads/QxMutex.h"
+#include "threads/QxThread.h"
 
 #include <memory>
 

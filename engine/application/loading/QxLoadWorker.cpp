@@ -2,7 +2,7 @@
 
 #include "application/loading/QxLoadQueue.h"
 #include "application/loading/QxLoadRequest.h"
-#include "foundation/QxScopedLock.h"
+#include "threads/QxScopedLock.h"
 
 #include <utility>
 

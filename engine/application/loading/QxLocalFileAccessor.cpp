@@ -1,9 +1,9 @@
 #include "application/loading/QxLocalFileAccessor.h"
 
 #include "application/loading/QxFileAccess.h"
-#include "foundation/QxDataBuffer.h"
-#include "foundation/QxMutex.h"
-#include "foundation/QxScopedLock.h"
+#include "buffers/QxDataBuffer.h"
+#include "threads/QxMutex.h"
+#include "threads/QxScopedLock.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,7 +1,7 @@
 #include "application/loading/QxModelNodeDescription.h"
 
 #include "foundation/QxStringToolbox.h"
-#include "foundation/QxXmlNode.h"
+#include "xml/QxXmlNode.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "application/loading/QxHttpAccessor.h"
 #include "application/loading/QxInternalResourceAccessor.h"
 #include "application/loading/QxLocalFileAccessor.h"
-#include "foundation/QxScopedLock.h"
-#include "foundation/QxThread.h"
+#include "threads/QxScopedLock.h"
+#include "threads/QxThread.h"
 
 QxResourceAccessRegistry::QxResourceAccessRegistry() = default;
 

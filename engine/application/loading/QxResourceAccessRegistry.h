@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/QxMutex.h"
+#include "threads/QxMutex.h"
 
 #include <map>
 #include <string>

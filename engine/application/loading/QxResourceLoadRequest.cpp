@@ -3,8 +3,8 @@
 #include "application/loading/QxFileAccess.h"
 #include "application/loading/QxLoadRequester.h"
 #include "application/loading/QxResourceCallback.h"
-#include "foundation/QxDataBuffer.h"
-#include "foundation/QxScopedLock.h"
+#include "buffers/QxDataBuffer.h"
+#include "threads/QxScopedLock.h"
 
 QxResourceLoadRequest::QxResourceLoadRequest(QxLoadRequester* requester, QxResourceCallback* callback,
                                              const std::string& path, QxResourceAccessHolder* context)

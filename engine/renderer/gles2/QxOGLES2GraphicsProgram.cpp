@@ -1,6 +1,6 @@
 #include "renderer/gles2/QxOGLES2GraphicsProgram.h"
 
-#include "foundation/QxDoubleProduct.h"
+#include "maths/QxDoubleProduct.h"
 #include "renderer/QxGraphicsProgram.h"
 #include "renderer/gles2/QxOGLES2Functions.h"
 #include "renderer/gles2/QxOGLES2RenderState.h"

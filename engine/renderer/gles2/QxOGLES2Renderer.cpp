@@ -1,7 +1,6 @@
 #include "renderer/gles2/QxOGLES2Renderer.h"
 
 #include "foundation/QxLogger.h"
-#include "foundation/QxScopedLock.h"
 #include "renderer/QxGeometry.h"
 #include "renderer/QxIndexBuffer.h"
 #include "renderer/QxVertexBuffer.h"
@@ -22,6 +21,7 @@
 #include "renderstates/QxDepthState.h"
 #include "renderstates/QxStencilState.h"
 #include "renderstates/QxWireState.h"
+#include "threads/QxScopedLock.h"
 
 #include <EGL/egl.h>
 

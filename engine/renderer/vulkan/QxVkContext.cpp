@@ -1,6 +1,6 @@
 #include "renderer/vulkan/QxVkContext.h"
 
-#include "foundation/QxDoubleProduct.h"
+#include "maths/QxDoubleProduct.h"
 #include "platform/storage/FileManager.h"
 #include "platform/views/View.h"
 #include "renderer/QxGraphicsObject.h"

@@ -1,5 +1,5 @@
 // The draw of one geometry.
-#include "foundation/QxDoubleProduct.h"
+#include "maths/QxDoubleProduct.h"
 #include "renderer/QxGeometry.h"
 #include "renderer/QxIndexBuffer.h"
 #include "renderer/QxVertexBuffer.h"
