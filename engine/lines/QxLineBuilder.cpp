@@ -262,12 +262,6 @@ bool sampleRibbon(const QxLinePath& path, float step, bool caps, RibbonVertices&
     return true;
 }
 
-QxGraphicsTexture* imageOf(const QxEngine::QxRefPtr<QxEngine::QxITexture>& texture)
-{
-    QxEngine::QxTextureBinding* binding = texture ? texture->asTextureBinding() : nullptr;
-    return binding ? binding->getTextureSlots().getTexture(0) : nullptr;
-}
-
 QxVisual* buildLineStrip(const QxLineDescriptor& descriptor, const ScenePoints& scene,
                          QxEngine::QxSceneHost& viewer)
 {
@@ -306,7 +300,7 @@ QxVisual* buildRibbon(const QxLineDescriptor& descriptor, const ScenePoints& sce
         return programs->createTexturedRibbon(viewer.getTechniqueLibrary(), descriptor.mDrawOnTop,
                                               viewer.getRenderBinRegistry(), vertices.size(), vertices.positions(),
                                               descriptor.mTextureLength, 0.0f, colours, vertices.texCoords(),
-                                              imageOf(descriptor.mTexture));
+                                              QxEngine::QxTextureBinding::textureOf(descriptor.mTexture.get()));
     }
     return programs->createColoredRibbon(viewer.getTechniqueLibrary(), descriptor.mDrawOnTop,
                                          viewer.getRenderBinRegistry(), vertices.size(), vertices.positions(),

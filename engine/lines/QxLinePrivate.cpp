@@ -53,8 +53,7 @@ QxEngine::QxConstRefPtr<QxLineDescriptor> QxLinePrivate::getDescriptor() const
 bool QxLinePrivate::setTexture(const QxEngine::QxRefPtr<QxEngine::QxITexture>& texture)
 {
     QX_ASSERT_MAIN_THREAD();
-    QxEngine::QxTextureBinding* binding = texture ? texture->asTextureBinding() : nullptr;
-    QxGraphicsTexture* image = binding ? binding->getTextureSlots().getTexture(0) : nullptr;
+    QxGraphicsTexture* image = QxEngine::QxTextureBinding::textureOf(texture.get());
     ::QxSpatial* node = getNode();
     if (!image || !node)
         return false;

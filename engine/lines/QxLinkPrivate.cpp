@@ -59,12 +59,6 @@ QxVec3f toVector(const QxEngine::QxPosition& position)
                    static_cast<float>(position.mZOrAltitude));
 }
 
-QxGraphicsTexture* imageOf(const QxEngine::QxRefPtr<QxEngine::QxITexture>& texture)
-{
-    QxEngine::QxTextureBinding* binding = texture ? texture->asTextureBinding() : nullptr;
-    return binding ? binding->getTextureSlots().getTexture(0) : nullptr;
-}
-
 } // namespace
 
 namespace Qx3DModule {
@@ -179,7 +173,7 @@ void QxLinkPrivate::build(QxEngine::QxSceneHost& viewer)
         QxShaderParameters* parameters = pass->getShaderParameters();
         if (QxTextureSampler* sampler =
                 parameters ? parameters->editSampler(parameters->getSamplerIndex("sDiffuse")) : nullptr) {
-            sampler->setTexture(imageOf(mDescriptor->mTexture));
+            sampler->setTexture(QxEngine::QxTextureBinding::textureOf(mDescriptor->mTexture.get()));
             sampler->setClamp(0, QxTextureSampler::eSC_Repeat);
             sampler->setClamp(1, QxTextureSampler::eSC_Repeat);
         }

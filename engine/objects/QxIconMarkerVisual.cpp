@@ -25,8 +25,7 @@ QxIconMarkerVisual::~QxIconMarkerVisual()
 bool QxIconMarkerVisual::setIcon(const QxEngine::QxRefPtr<QxEngine::QxITexture>& icon)
 {
     QX_ASSERT_MAIN_THREAD();
-    QxEngine::QxTextureBinding* binding = icon ? icon->asTextureBinding() : nullptr;
-    QxGraphicsTexture* texture = binding ? binding->getTextureSlots().getTexture(0) : nullptr;
+    QxGraphicsTexture* texture = QxEngine::QxTextureBinding::textureOf(icon.get());
     if (!mIconNode || !texture)
         return false;
     QxIconTextureVisitor visitor(texture);

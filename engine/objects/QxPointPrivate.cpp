@@ -136,8 +136,7 @@ QxEngine::QxRefPtr<QxMarker> QxPointPrivate::buildIconMarker(const QxMarkerDescr
     QxEngine::QxSceneHost* viewer = getViewer();
     if (!viewer)
         return nullptr;
-    QxEngine::QxTextureBinding* binding = icon.mIcon ? icon.mIcon->asTextureBinding() : nullptr;
-    QxGraphicsTexture* texture = binding ? binding->getTextureSlots().getTexture(0) : nullptr;
+    QxGraphicsTexture* texture = QxEngine::QxTextureBinding::textureOf(icon.mIcon.get());
     const float size[2] = {icon.mScale, icon.mScale};
     ::QxRefPtr<QxVisual> quad(viewer->getMarkerPrograms()->createTexturedBatch(size, texture, technique));
     if (!quad)

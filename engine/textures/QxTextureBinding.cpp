@@ -26,4 +26,10 @@ QxTextureBinding::QxTextureBinding(const QxBinaryBuffer& image, int width, int h
     mSlots.loadFromData(bytes, 0, false, autoMipmap);
 }
 
+QxGraphicsTexture* QxTextureBinding::textureOf(QxITexture* handle)
+{
+    QxTextureBinding* binding = handle ? handle->asTextureBinding() : nullptr;
+    return binding ? binding->getTextureSlots().getTexture(0) : nullptr;
+}
+
 } // namespace QxEngine

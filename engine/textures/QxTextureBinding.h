@@ -22,6 +22,8 @@ public:
     int getWidth() const override { return mWidth; }
     int getHeight() const override { return mHeight; }
     QxTextureBinding* asTextureBinding() override { return this; }
+    // The texture in slot 0 of the handle's binding; null for a null handle or one of another kind.
+    static QxGraphicsTexture* textureOf(QxITexture* handle);
     QxTextureSlots& getTextureSlots() { return mSlots; }
     const QxTextureSlots& getTextureSlots() const { return mSlots; }
 
