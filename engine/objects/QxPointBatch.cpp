@@ -117,6 +117,20 @@ void QxPointBatch::prefetchRecord(const Fetch& fetch) const
     }
 }
 
+void QxPointBatch::fetchAhead(const QxSpatial* child, std::size_t index)
+{
+    // The group's children are its points, taken in turn one way or the other, most often: the record at
+    // the place given, or one beside the last found. Anything else (a child of another kind, a point that
+    // has no record yet) is not looked for further.
+    const std::size_t count = mFetches.size();
+    for (const std::size_t place : {index, mFetchCursor - 1, mFetchCursor + 1})
+        if (place < count && mFetches[place].mPoint == child) {
+            mFetchCursor = place;
+            prefetchRecord(mFetches[place]);
+            return;
+        }
+}
+
 void QxPointBatch::recordFetch(std::size_t index)
 {
     std::uintptr_t entries[mscFetchCapacity];

@@ -34,6 +34,8 @@ public:
 
     void runTransformPass(QxNode& group, QxTransformUpdateVisitor& visitor) override;
     void runUpdatePass(QxNode& group, QxUpdateVisitor& visitor) override;
+    // From the record the update pass took of the child's chain, which holds what the cull reads of it too.
+    void fetchAhead(const QxSpatial* child, std::size_t index) override;
 
 private:
     // What a walk of one point's chain read from memory last time: the nodes' lines and the objects they
@@ -70,6 +72,8 @@ private:
     // the records to, kept so that it takes no memory once the array has grown.
     std::size_t mUnusedEntries = 0;
     std::vector<std::uint32_t> mCompactedEntries;
+    // The record fetchAhead found last.
+    std::size_t mFetchCursor = 0;
     // The update passes run so far: which places take their record again.
     std::size_t mRecordingRuns = 0;
 };

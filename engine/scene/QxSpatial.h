@@ -204,6 +204,7 @@ public:
     // The batch the viewer's passes hand this group to when they enter it; null for none. Set once: the
     // group holds it for its lifetime.
     QxChildBatch* getChildBatch() const;
+    bool hasChildBatch() const { return mHasChildBatch; }
     void setChildBatch(QxChildBatch* batch);
 
     QxRenderContext* getRenderContext() const { return mRenderContext.get(); }
