@@ -4,6 +4,7 @@
 #include "scene/QxTransformUpdateVisitor.h"
 #include "scene/QxUpdateVisitor.h"
 
+#include <algorithm>
 #include <iterator>
 #include <typeinfo>
 
@@ -98,38 +99,103 @@ bool QxPointBatch::enlist(QxSpatial& pointNode)
 void QxPointBatch::prefetch(std::size_t index) const
 {
     const Fetch& fetch = mFetches[index];
-    if (fetch.mPoint != mPoints[index])
-        return;
+    if (fetch.mPoint == mPoints[index])
+        prefetchRecord(fetch);
+}
+
+void QxPointBatch::prefetchRecord(const Fetch& fetch) const
+{
+    const std::uintptr_t point = reinterpret_cast<std::uintptr_t>(fetch.mPoint);
+    const std::uint32_t* entries = mFetchEntries.data() + fetch.mOffset;
     for (std::uint32_t i = 0; i < fetch.mCount; ++i) {
-        const char* address = QxSpatial::walkDataAddress(fetch.mEntries[i]);
-        const unsigned lines = QxSpatial::walkDataLines(fetch.mEntries[i]);
+        const std::int32_t entry = static_cast<std::int32_t>(entries[i]);
+        // The distance from the point in 8-byte steps above the lines: signed, so shifted arithmetically.
+        const char* address = reinterpret_cast<const char*>(point + std::uintptr_t(std::intptr_t(entry >> 3) * 8));
+        const unsigned lines = unsigned(entry & 7) + 1u;
         for (unsigned line = 0; line < lines; ++line)
             __builtin_prefetch(address + 64 * line);
     }
 }
 
+void QxPointBatch::fetchAhead(const QxSpatial* child, std::size_t index)
+{
+    // The group's children are its points, taken in turn one way or the other, most often: the record at
+    // the place given, or one beside the last found. Anything else (a child of another kind, a point that
+    // has no record yet) is not looked for further.
+    const std::size_t count = mFetches.size();
+    for (const std::size_t place : {index, mFetchCursor - 1, mFetchCursor + 1})
+        if (place < count && mFetches[place].mPoint == child) {
+            mFetchCursor = place;
+            prefetchRecord(mFetches[place]);
+            return;
+        }
+}
+
 void QxPointBatch::recordFetch(std::size_t index)
 {
-    Fetch& fetch = mFetches[index];
-    fetch.mPoint = mPoints[index];
+    std::uintptr_t entries[mscFetchCapacity];
     std::size_t count = 0;
-    // The chain depth first, as the walk reads it: each node's first lines, its objects, its child list.
+    // The chain depth first, as the walk reads it: each node's lines and objects (a group's child list
+    // among them).
     const QxSpatial* stack[16];
     std::size_t depth = 0;
     stack[depth++] = mPoints[index];
     while (depth != 0 && count < mscFetchCapacity) {
         const QxSpatial* node = stack[--depth];
-        node->collectWalkData(fetch.mEntries, count, mscFetchCapacity);
+        node->collectWalkData(entries, count, mscFetchCapacity);
         if (!node->isGroup())
             continue;
         const auto& children = static_cast<const QxNode*>(node)->getChildren();
-        if (count < mscFetchCapacity && !children.empty())
-            fetch.mEntries[count++] = reinterpret_cast<std::uintptr_t>(children.data()) & ~std::uintptr_t(7);
         for (auto child = children.rbegin(); child != children.rend() && depth < std::size(stack); ++child)
             if (*child)
                 stack[depth++] = child->get();
     }
-    fetch.mCount = static_cast<std::uint32_t>(count);
+    mFetches[index].mPoint = mPoints[index];
+    storeFetch(index, entries, count);
+}
+
+void QxPointBatch::storeFetch(std::size_t index, const std::uintptr_t* entries, std::size_t count)
+{
+    Fetch& fetch = mFetches[index];
+    // Each entry as its distance from the point, in 8-byte steps, with its lines below: a chain's objects
+    // lie within a few megabytes of one another, and an entry half as long halves the records. One that
+    // lies farther than the 2 GB either way an entry can tell is left out: it would only not be fetched.
+    const std::intptr_t point = reinterpret_cast<std::intptr_t>(fetch.mPoint);
+    constexpr std::intptr_t reach = std::intptr_t(1) << 28;
+    std::uint32_t packed[mscFetchCapacity];
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::intptr_t steps =
+            (reinterpret_cast<std::intptr_t>(QxSpatial::walkDataAddress(entries[i])) - point) / 8;
+        if (steps >= -reach && steps < reach)
+            packed[kept++] = (static_cast<std::uint32_t>(steps) << 3) | std::uint32_t(entries[i] & 7u);
+    }
+    count = kept;
+    if (count > fetch.mRoom) {
+        mUnusedEntries += fetch.mRoom;
+        // A little room to spare: a chain that gains a marker or a callback keeps its place.
+        const std::size_t room = std::min<std::size_t>((count + 7) & ~std::size_t(7), mscFetchCapacity);
+        fetch.mOffset = static_cast<std::uint32_t>(mFetchEntries.size());
+        fetch.mRoom = static_cast<std::uint16_t>(room);
+        mFetchEntries.resize(mFetchEntries.size() + room);
+    }
+    std::copy(packed, packed + count, mFetchEntries.begin() + fetch.mOffset);
+    fetch.mCount = static_cast<std::uint16_t>(count);
+    if (mUnusedEntries > 1024 && mUnusedEntries * 2 > mFetchEntries.size())
+        compactFetches();
+}
+
+void QxPointBatch::compactFetches()
+{
+    mCompactedEntries.clear();
+    for (Fetch& fetch : mFetches) {
+        const auto from = mFetchEntries.begin() + fetch.mOffset;
+        const std::uint32_t offset = static_cast<std::uint32_t>(mCompactedEntries.size());
+        mCompactedEntries.insert(mCompactedEntries.end(), from, from + fetch.mRoom);
+        fetch.mOffset = offset;
+    }
+    mFetchEntries.swap(mCompactedEntries);
+    mUnusedEntries = 0;
 }
 
 template <class Visitor> void QxPointBatch::run(QxNode& group, Visitor& visitor, bool record)

@@ -34,23 +34,32 @@ public:
 
     void runTransformPass(QxNode& group, QxTransformUpdateVisitor& visitor) override;
     void runUpdatePass(QxNode& group, QxUpdateVisitor& visitor) override;
+    // From the record the update pass took of the child's chain, which holds what the cull reads of it too.
+    void fetchAhead(const QxSpatial* child, std::size_t index) override;
 
 private:
     // What a walk of one point's chain read from memory last time: the nodes' lines and the objects they
     // point to, to be asked for all at once a few points ahead of the walk. Only ever prefetched, never
     // read through: an address may be stale by the next frame (a marker removed), which costs nothing.
+    // The entries of all records share one array, 4 bytes each: a chain reads some eighty objects, fewer
+    // than the most a record may hold.
     static constexpr std::size_t mscFetchCapacity = 126;
     struct Fetch
     {
         const QxNode* mPoint = nullptr;
-        std::uint32_t mCount = 0;
-        // As QxSpatial::collectWalkData gives them.
-        std::uintptr_t mEntries[mscFetchCapacity];
+        // The record's entries in mFetchEntries (see storeFetch) and the room it has there.
+        std::uint32_t mOffset = 0;
+        std::uint16_t mCount = 0;
+        std::uint16_t mRoom = 0;
     };
 
     template <class Visitor> void run(QxNode& group, Visitor& visitor, bool record);
     void prefetch(std::size_t index) const;
+    void prefetchRecord(const Fetch& fetch) const;
     void recordFetch(std::size_t index);
+    // Stores `count` entries as the record at `index`: in its own room when they fit, at the end otherwise.
+    void storeFetch(std::size_t index, const std::uintptr_t* entries, std::size_t count);
+    void compactFetches();
 
     // The batched children of the group being walked, gathered before the first is walked.
     std::vector<QxNode*> mPoints;
@@ -58,6 +67,13 @@ private:
     std::vector<std::vector<QxSpatial*>> mChildLists;
     // By place among the batched children as last walked.
     std::vector<Fetch> mFetches;
+    std::vector<std::uint32_t> mFetchEntries;
+    // Entries no record holds any more (a record moved for want of room), and where a compaction copies
+    // the records to, kept so that it takes no memory once the array has grown.
+    std::size_t mUnusedEntries = 0;
+    std::vector<std::uint32_t> mCompactedEntries;
+    // The record fetchAhead found last.
+    std::size_t mFetchCursor = 0;
     // The update passes run so far: which places take their record again.
     std::size_t mRecordingRuns = 0;
 };

@@ -2,7 +2,10 @@
 
 #include "foundation/QxRefCounted.h"
 
+#include <cstddef>
+
 class QxNode;
+class QxSpatial;
 class QxTransformUpdateVisitor;
 class QxUpdateVisitor;
 
@@ -18,4 +21,10 @@ public:
     // does.
     virtual void runTransformPass(QxNode& group, QxTransformUpdateVisitor& visitor) = 0;
     virtual void runUpdatePass(QxNode& group, QxUpdateVisitor& visitor) = 0;
+    // For a walk that takes the group's batched children itself (the cull): asks the memory, without
+    // waiting, for what a walk of the child will read, a few children before the walk reaches it. `index` is
+    // the child's place among the group's children that the walk takes, null entries not counted (a hint:
+    // a batch that finds no record there looks beside the child it found last). Reads nothing of the
+    // child; may do nothing.
+    virtual void fetchAhead(const QxSpatial* child, std::size_t index) = 0;
 };

@@ -71,6 +71,12 @@ void QxNode::accept(QxNodeVisitor& visitor)
     visitor.apply(*this);
 }
 
+void QxNode::collectWalkData(std::uintptr_t* out, std::size_t& count, std::size_t capacity) const
+{
+    collectSpatialWalkData(sizeof(QxNode), out, count, capacity);
+    addWalkData(mChildren.data(), mChildren.size() * sizeof(mChildren[0]), out, count, capacity);
+}
+
 bool QxNode::isSelfOrAncestor(const QxSpatial* node) const
 {
     for (const QxSpatial* ancestor = this; ancestor; ancestor = ancestor->getParent())

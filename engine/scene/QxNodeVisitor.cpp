@@ -3,6 +3,7 @@
 #include "lod/QxLOD.h"
 #include "lod/QxSwitch.h"
 #include "objects/QxVisual.h"
+#include "scene/QxChildBatch.h"
 #include "scene/QxNode.h"
 #include "tiles/QxPagedLOD.h"
 
@@ -100,6 +101,8 @@ namespace {
 constexpr unsigned mscLookAheadSteps = 17;
 // The places of the stacked walk looked through for the next node: the leaves of the groups a subtree is in.
 constexpr std::size_t mscStackLookAheadScan = 16;
+// How many children ahead of the stacked walk a batch fetches a child's subtree.
+constexpr std::size_t mscBatchFetchAhead = 4;
 
 QxSpatial* firstChild(QxSpatial* node)
 {
@@ -325,6 +328,32 @@ void QxNodeVisitor::stepStackLookAhead()
         stepChain(mStack[lookAhead->mIndex].first, lookAhead->mStep, true);
 }
 
+void QxNodeVisitor::startBatchAhead(QxNode& group, std::size_t base)
+{
+    // Children the walk hands to the batch are not on the stack; an inner group's batch waits for the
+    // outer's children to be done.
+    QxChildBatch* batch = group.getChildBatch();
+    if (!batch || usesBatches() || mBatchAhead.mBatch)
+        return;
+    mBatchAhead = {batch, &group, base};
+    // The walk takes the last child first.
+    const std::size_t end = mStack.size();
+    for (std::size_t place = end; place > base && end - place < mscBatchFetchAhead;) {
+        --place;
+        batch->fetchAhead(mStack[place].first, place - base);
+    }
+}
+
+void QxNodeVisitor::stepBatchAhead(const QxSpatial& node, std::size_t place)
+{
+    // A place holds the group's child until the walk takes it, then the child's own descendants.
+    if (place < mBatchAhead.mBase || node.getParent() != mBatchAhead.mGroup)
+        return;
+    const std::size_t ahead = place - mBatchAhead.mBase;
+    if (ahead >= mscBatchFetchAhead)
+        mBatchAhead.mBatch->fetchAhead(mStack[place - mscBatchFetchAhead].first, ahead - mscBatchFetchAhead);
+}
+
 void QxNodeVisitor::traverseStacked(QxNode& root)
 {
     // An entry with a null node stands for the leave of the group in its second member.
@@ -341,6 +370,13 @@ void QxNodeVisitor::traverseStacked(QxNode& root)
             mLookAheads[1] = mSaved[1];
         }
     } restore{mStackLookAheads, {mStackLookAheads[0], mStackLookAheads[1]}};
+    struct BatchAheadRestore
+    {
+        BatchAhead& mBatchAhead;
+        BatchAhead mSaved;
+        ~BatchAheadRestore() { mBatchAhead = mSaved; }
+    } restoreBatch{mBatchAhead, mBatchAhead};
+    mBatchAhead = {};
     startStackLookAhead(mStackLookAheads[0], base, base);
     mStackLookAheads[1] = mStackLookAheads[0];
     mStack.emplace_back(&root, nullptr);
@@ -353,9 +389,13 @@ void QxNodeVisitor::traverseStacked(QxNode& root)
             if (const QxSpatial* next = mStack.back().first)
                 __builtin_prefetch(next->getWorldBound());
         if (leave) {
+            if (leave == mBatchAhead.mGroup)
+                mBatchAhead = {};
             leave->leave(*this);
             continue;
         }
+        if (mBatchAhead.mBatch)
+            stepBatchAhead(*node, mStack.size());
         if (!node->isGroup()) {
             node->accept(*this);
             continue;
@@ -372,10 +412,13 @@ void QxNodeVisitor::traverseStacked(QxNode& root)
         mStackChildren.clear();
         group->collectChildren(*this, mStackChildren);
         // Pushed first to last, so that the last child is taken first.
+        const std::size_t childrenBase = mStack.size();
         for (QxSpatial* child : mStackChildren)
             if (child) {
                 __builtin_prefetch(child);
                 mStack.emplace_back(child, nullptr);
             }
+        if (group->hasChildBatch())
+            startBatchAhead(*group, childrenBase);
     }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 class QxCamera2;
+class QxChildBatch;
 class QxLOD;
 class QxNode;
 class QxPagedLOD;
@@ -118,4 +119,15 @@ private:
     void stepStackLookAhead();
     LookAhead mStackLookAheads[2];
     unsigned mStackLookAheadTurn = 0;
+    // The children of a group with a batch (QxChildBatch) being walked, at places mBase and up of mStack,
+    // whose batch fetches each child's subtree a few children ahead of the walk. Null batch: none.
+    struct BatchAhead
+    {
+        QxChildBatch* mBatch = nullptr;
+        const QxNode* mGroup = nullptr;
+        std::size_t mBase = 0;
+    };
+    void startBatchAhead(QxNode& group, std::size_t base);
+    void stepBatchAhead(const QxSpatial& node, std::size_t place);
+    BatchAhead mBatchAhead;
 };

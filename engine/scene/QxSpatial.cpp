@@ -590,11 +590,16 @@ void QxSpatial::addWalkData(const void* object, std::size_t bytes, std::uintptr_
 
 void QxSpatial::collectWalkData(std::uintptr_t* out, std::size_t& count, std::size_t capacity) const
 {
+    collectSpatialWalkData(sizeof(QxSpatial), out, count, capacity);
+}
+
+void QxSpatial::collectSpatialWalkData(std::size_t ownBytes, std::uintptr_t* out, std::size_t& count,
+                                       std::size_t capacity) const
+{
     const auto add = [&](const void* object, std::size_t bytes) {
         addWalkData(object, bytes, out, count, capacity);
     };
-    // A group's child list follows its spatial part.
-    add(this, sizeof(QxSpatial) + (isGroup() ? 24 : 0));
+    add(this, ownBytes);
     // The transforms' parts and matrix, not the inverse the passes do not read.
     add(mWorldTransform.get(), 192);
     add(mLocalTransform.get(), 192);

@@ -186,7 +186,7 @@ public:
     // grows, up to `capacity`), for a walk that keeps it to ask for it all at once the next time. An entry
     // is an address of at least 8-byte alignment with the number of lines that follow it in its low three
     // bits (walkDataAddress and walkDataLines decode it).
-    void collectWalkData(std::uintptr_t* out, std::size_t& count, std::size_t capacity) const;
+    virtual void collectWalkData(std::uintptr_t* out, std::size_t& count, std::size_t capacity) const;
     // Appends an entry for the `bytes` at `object` (none for null, for an address not 8-byte aligned or
     // when `out` is full).
     static void addWalkData(const void* object, std::size_t bytes, std::uintptr_t* out, std::size_t& count,
@@ -204,6 +204,7 @@ public:
     // The batch the viewer's passes hand this group to when they enter it; null for none. Set once: the
     // group holds it for its lifetime.
     QxChildBatch* getChildBatch() const;
+    bool hasChildBatch() const { return mHasChildBatch; }
     void setChildBatch(QxChildBatch* batch);
 
     QxRenderContext* getRenderContext() const { return mRenderContext.get(); }
@@ -224,6 +225,12 @@ public:
 
     QxEngine::QxSpatialPrivate* getPrivate() const;
     void setPrivate(QxEngine::QxSpatialPrivate* spatialPrivate);
+
+protected:
+    // What collectWalkData gives for the node, its own lines being the first `ownBytes` of it: a kind with
+    // members the passes read gives their size with its own.
+    void collectSpatialWalkData(std::size_t ownBytes, std::uintptr_t* out, std::size_t& count,
+                                std::size_t capacity) const;
 
 private:
     // Deferred changes, tags, contexts, names, animation targets and the public object: made on first use,

@@ -1,8 +1,10 @@
 #include "SceneTestHelpers.h"
 
 #include "lod/QxSwitch.h"
+#include "scene/QxChildBatch.h"
 #include "scene/QxNodeVisitor.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -256,4 +258,54 @@ TEST(NodeVisitor, DepthFirstWalksTakeTheSubtreesAheadAsTheyAreWhenReached)
             after.traverse(*root);
             EXPECT_EQ(changing.mLog, after.mLog) << c.what << ", order " << order;
         }
+}
+
+TEST(NodeVisitor, StackedWalkAsksAGroupsBatchForEachChildBeforeReachingIt)
+{
+    // root (P0 (L0) .. P5 (L5)) with a batch, the walk's own log and the batch's asks in one list. The places
+    // the batch is given count the children the walk takes, which a null entry is not.
+    class LoggingBatch : public QxChildBatch
+    {
+    public:
+        explicit LoggingBatch(Log& log) : mLog(log) {}
+        void runTransformPass(QxNode&, QxTransformUpdateVisitor&) override {}
+        void runUpdatePass(QxNode&, QxUpdateVisitor&) override {}
+        void fetchAhead(const QxSpatial* child, std::size_t index) override
+        {
+            mLog.push_back("ahead " + child->getName() + " at " + std::to_string(index));
+        }
+
+    private:
+        Log& mLog;
+    };
+    for (const bool withNull : {false, true}) {
+        QxRefPtr<QxNode> root(named(new QxNode(), "root")->asNode());
+        for (int k = 0; k < 6; ++k) {
+            if (withNull && k == 2)
+                root->addChild(nullptr);
+            QxNode* point = named(new QxNode(), "P" + std::to_string(k))->asNode();
+            point->addChild(named(new QxSpatial(), "L" + std::to_string(k)));
+            root->addChild(point);
+        }
+        RecordingVisitor plain(QxNodeVisitor::eTraverseAllChildren, QxNodeVisitor::eStackedDepthFirst);
+        plain.traverse(*root);
+
+        RecordingVisitor batched(QxNodeVisitor::eTraverseAllChildren, QxNodeVisitor::eStackedDepthFirst);
+        root->setChildBatch(new LoggingBatch(batched.mLog));
+        batched.traverse(*root);
+        Log walk;
+        for (const std::string& entry : batched.mLog)
+            if (entry.rfind("ahead ", 0) != 0)
+                walk.push_back(entry);
+        EXPECT_EQ(walk, plain.mLog) << "with a null entry: " << withNull;
+        for (int k = 0; k < 6; ++k) {
+            const std::string name = "P" + std::to_string(k);
+            const std::string ahead = "ahead " + name + " at " + std::to_string(k);
+            const auto asked = std::find(batched.mLog.begin(), batched.mLog.end(), ahead);
+            const auto entered = std::find(batched.mLog.begin(), batched.mLog.end(), "enter " + name);
+            EXPECT_EQ(std::count(batched.mLog.begin(), batched.mLog.end(), ahead), 1)
+                << ahead << ", with a null entry: " << withNull;
+            EXPECT_LT(asked, entered) << name << ", with a null entry: " << withNull;
+        }
+    }
 }
