@@ -7,6 +7,7 @@
 #include "animation/QxVec2AnimationTarget.h"
 #include "animation/QxVec3AnimationTarget.h"
 #include "animation/QxVec4AnimationTarget.h"
+#include "scene/QxSpatial.h"
 #include "shadervalues/QxShaderValue.h"
 
 #include <cstring>
@@ -77,6 +78,18 @@ bool UpdateCallback::hasPendingWork() const
         if (entry.first && entry.first->isChanged())
             return true;
     return false;
+}
+
+void UpdateCallback::collectWalkData(std::uintptr_t* out, std::size_t& count, std::size_t capacity) const
+{
+    QxSpatialCallback::collectWalkData(out, count, capacity);
+    if (!mEntries)
+        return;
+    QxSpatial::addWalkData(mEntries, sizeof(Entries), out, count, capacity);
+    for (const auto& entry : *mEntries) {
+        QxSpatial::addWalkData(&entry, sizeof(entry), out, count, capacity);
+        QxSpatial::addWalkData(entry.second.first.get(), 64, out, count, capacity);
+    }
 }
 
 void UpdateCallback::notifyUpdate(QxSpatial::CallbackType type, QxSpatial*, QxUpdateVisitor*)

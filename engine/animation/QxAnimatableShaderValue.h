@@ -29,6 +29,8 @@ public:
     void notifyUpdate(QxSpatial::CallbackType type, QxSpatial* spatial, QxUpdateVisitor* visitor) override;
     // A target changed since (its change wakes the pass).
     bool hasPendingWork() const override;
+    // The entries and their targets, which every run reads.
+    void collectWalkData(std::uintptr_t* out, std::size_t& count, std::size_t capacity) const override;
 
 private:
     friend class Context;

@@ -2,6 +2,7 @@
 
 #include "animation/QxStackedElement.h"
 #include "bounds/QxBoundingSphere.h"
+#include "scene/QxSpatial.h"
 #include "scene/QxUpdateVisitor.h"
 #include "transforms/QxTransform.h"
 
@@ -41,6 +42,19 @@ bool QxAnimationStackCallback::hasPendingWork() const
         if (element->isChanged())
             return true;
     return false;
+}
+
+void QxAnimationStackCallback::collectWalkData(std::uintptr_t* out, std::size_t& count, std::size_t capacity) const
+{
+    QxSpatialCallback::collectWalkData(out, count, capacity);
+    if (!mStack)
+        return;
+    QxSpatial::addWalkData(mStack, sizeof(QxAnimationStack), out, count, capacity);
+    const auto& elements = mStack->getElements();
+    QxSpatial::addWalkData(elements.data(), elements.size() * sizeof(elements.front()), out, count, capacity);
+    // An element's own value sits in its first lines, past its name.
+    for (const auto& element : elements)
+        QxSpatial::addWalkData(element.get(), 128, out, count, capacity);
 }
 
 QxAnimationStack::QxAnimationStack() : mCallback(new QxAnimationStackCallback(this)) {}

@@ -21,6 +21,8 @@ public:
     void notifyUpdate(QxSpatial::CallbackType type, QxSpatial* spatial, QxUpdateVisitor* visitor) override;
     // An element changed since (its target's change wakes the pass).
     bool hasPendingWork() const override;
+    // The stack and its elements, which both notifications read.
+    void collectWalkData(std::uintptr_t* out, std::size_t& count, std::size_t capacity) const override;
 
 private:
     friend class QxAnimationStack;

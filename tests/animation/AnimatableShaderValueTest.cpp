@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -112,4 +116,32 @@ TEST(AnimatableShaderValue, AnimatedValuesReachTheirShaderValues)
     node->setContext(QxSpatialTag(0), nullptr);
     EXPECT_EQ(node->getAnimationTarget("alpha"), nullptr);
     EXPECT_TRUE(node->getUpdateCallbacks().empty());
+}
+
+// What the node's walk reads, as the batch that fetches it ahead records it: each target, and nothing of a
+// context replaced without uninstall, whose callback stays on the node.
+TEST(AnimatableShaderValue, TheNodesWalkDataHoldsTheTargetsAndNothingOfAReplacedContext)
+{
+    QxRefPtr<QxSpatial> node(new QxSpatial());
+    const auto walkData = [&node] {
+        std::uintptr_t entries[126];
+        std::size_t count = 0;
+        node->collectWalkData(entries, count, std::size(entries));
+        std::vector<const void*> addresses;
+        for (std::size_t i = 0; i < count; ++i)
+            addresses.push_back(QxSpatial::walkDataAddress(entries[i]));
+        return addresses;
+    };
+    QxAnimatableShaderValue::Context* replaced = new QxAnimatableShaderValue::Context();
+    replaced->addShaderValue("alpha", filled(QxShaderValue::eCT_Float1));
+    node->setContext(QxSpatialTag(0), replaced);
+    std::vector<const void*> addresses = walkData();
+    EXPECT_NE(std::find(addresses.begin(), addresses.end(), node->getAnimationTarget("alpha")), addresses.end());
+
+    QxRefPtr<QxAnimatableShaderValue::Context> context(new QxAnimatableShaderValue::Context());
+    context->addShaderValue("color", filled(QxShaderValue::eCT_Float4));
+    node->setContext(QxSpatialTag(0), context.get());
+    ASSERT_EQ(node->getUpdateCallbacks().size(), 2u);
+    addresses = walkData();
+    EXPECT_NE(std::find(addresses.begin(), addresses.end(), node->getAnimationTarget("color")), addresses.end());
 }

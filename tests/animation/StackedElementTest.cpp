@@ -19,8 +19,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -194,4 +199,47 @@ TEST(AnimationStack, AnEntryThatIsNotAStackedElementFailsTheRead)
     ASSERT_TRUE(read);
     EXPECT_EQ(static_cast<QxAnimationStack&>(*read).getElements().size(), 2u);
     EXPECT_FALSE(archive.fromTree(stackOf(stray.get()).get()));
+}
+
+// What a node's walk reads, as the batch that fetches it ahead records it: the stack and its elements, and
+// nothing of a stack that was replaced without uninstall, whose callback stays on the node.
+TEST(AnimationStack, TheNodesWalkDataHoldsItsStackAndElementsAndNothingOfAReplacedStack)
+{
+    QxSpatialTagMap tags;
+    const QxSpatialTag tag = tags.getOrCreateTag("animationStack");
+    QxRefPtr<QxSpatial> node(new QxSpatial());
+    const auto walkData = [&node] {
+        std::uintptr_t entries[126];
+        std::size_t count = 0;
+        node->collectWalkData(entries, count, std::size(entries));
+        std::vector<const void*> addresses;
+        for (std::size_t i = 0; i < count; ++i)
+            addresses.push_back(QxSpatial::walkDataAddress(entries[i]));
+        return addresses;
+    };
+    const auto holds = [](const std::vector<const void*>& addresses, const void* object) {
+        return std::find(addresses.begin(), addresses.end(), object) != addresses.end();
+    };
+
+    QxStackedElement* first[] = {new QxStackedTranslate(), new QxStackedScale()};
+    first[0]->setName("position");
+    first[1]->setName("scale");
+    QxAnimationStack* replaced = new QxAnimationStack();
+    for (QxStackedElement* element : first)
+        replaced->setElement(element);
+    node->setContext(tag, replaced);
+    std::vector<const void*> addresses = walkData();
+    EXPECT_TRUE(holds(addresses, replaced));
+    for (QxStackedElement* element : first)
+        EXPECT_TRUE(holds(addresses, element));
+
+    QxRefPtr<QxAnimationStack> stack(new QxAnimationStack());
+    QxStackedElement* element = new QxStackedScale();
+    element->setName("scale");
+    stack->setElement(element);
+    node->setContext(tag, stack.get());
+    addresses = walkData();
+    EXPECT_TRUE(holds(addresses, stack.get()));
+    EXPECT_TRUE(holds(addresses, element));
+    EXPECT_EQ(node->getUpdateBoundCallbacks().size(), 2u);
 }
