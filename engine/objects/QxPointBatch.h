@@ -21,7 +21,7 @@ class QxSpatial;
 // it as it always would.
 //
 // The other children of the group (lines, models) stay with the passes. The batch only ever walks children
-// of its own group: a point taken out of it loses its batched mark (QxNode clears it). Main thread.
+// of its own group: a point taken out of it loses its batched mark (changing parent clears it). Main thread.
 class QxPointBatch : public QxChildBatch
 {
 public:

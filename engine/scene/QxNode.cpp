@@ -55,10 +55,8 @@ QxNode::QxNode(const QxNode& other) : QxSpatial(other)
 QxNode::~QxNode()
 {
     for (const auto& child : mChildren)
-        if (child && child->getParent() == this) {
+        if (child && child->getParent() == this)
             child->setParent(nullptr);
-            child->setBatched(false);
-        }
 }
 
 QxSpatial* QxNode::clone() const
@@ -150,10 +148,8 @@ int QxNode::removeChild(QxSpatial* child)
         if (mChildren[i] != child)
             continue;
         QxRefPtr<QxSpatial> removed = mChildren[i];
-        if (removed->getParent() == this) {
+        if (removed->getParent() == this)
             removed->setParent(nullptr);
-            removed->setBatched(false);
-        }
         mChildren.erase(mChildren.begin() + static_cast<std::ptrdiff_t>(i));
         markRemoved();
         return static_cast<int>(i);
@@ -167,10 +163,8 @@ QxRefPtr<QxSpatial> QxNode::removeChildAt(int index)
     if (index < 0 || index >= static_cast<int>(mChildren.size()))
         return nullptr;
     QxRefPtr<QxSpatial> removed = mChildren[static_cast<size_t>(index)];
-    if (removed && removed->getParent() == this) {
+    if (removed && removed->getParent() == this)
         removed->setParent(nullptr);
-        removed->setBatched(false);
-    }
     mChildren.erase(mChildren.begin() + index);
     markRemoved();
     return removed;
@@ -197,10 +191,8 @@ QxRefPtr<QxSpatial> QxNode::replaceChildAt(int index, QxSpatial* child)
     }
 
     QxRefPtr<QxSpatial> replaced = mChildren[static_cast<size_t>(index)];
-    if (replaced && replaced->getParent() == this) {
+    if (replaced && replaced->getParent() == this)
         replaced->setParent(nullptr);
-        replaced->setBatched(false);
-    }
     if (child)
         child->setParent(this);
     mChildren[static_cast<size_t>(index)] = child;

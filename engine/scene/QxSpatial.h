@@ -94,7 +94,13 @@ public:
 
     QxSpatial* getParent() const { return mParent; }
     // Only stores the pointer: the group operations keep it consistent.
-    void setParent(QxSpatial* parent) { mParent = parent; }
+    // A batched mark is the parent's batch's: a node that changes parent leaves it behind.
+    void setParent(QxSpatial* parent)
+    {
+        if (parent != mParent)
+            mIsBatched = false;
+        mParent = parent;
+    }
     // Removes the node from its group. This may drop the last reference to the node.
     void detachFromParent();
     // The live scene is the tree under the viewer's root, which the viewer marks; what a load thread
