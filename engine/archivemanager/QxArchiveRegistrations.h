@@ -7,7 +7,7 @@ class QxLayerRegistry;
 // node creators of the class serializers (the versions `level` selects: 0 the first ones, 1 more, 2 all)
 // and object creators of the classes the area archives. An area adds a class by adding it to its own
 // function.
-void qxRegisterArchiveClasses(QxArchiveManager& manager, int level);          // engine/archive
+void qxRegisterArchiveClasses(QxArchiveManager& manager, int level);          // engine/archivemanager
 void qxRegisterSceneArchiveClasses(QxArchiveManager& manager, int level);     // engine/layers
 void qxRegisterObjectsArchiveClasses(QxArchiveManager& manager, int level);   // engine/objects
 void qxRegisterRendererArchiveClasses(QxArchiveManager& manager, int level);  // engine/renderer
