@@ -2,7 +2,7 @@
 #include "objects/MeshCodecSupport.h"
 #include "objects/ReferenceMeshCodec.h"
 
-#include "archive/QxByteArray.h"
+#include "bytearrays/QxByteArray.h"
 #include "meshcodec/QxCTMInflater.h"
 #include "renderer/QxCTMBuffer.h"
 

@@ -3,7 +3,7 @@
 #include "FuzzResourceAccess.h"
 #include "application/loading/QxConfig.h"
 #include "application/loading/QxLoadQueue.h"
-#include "archive/QxArchiveManager.h"
+#include "archivemanager/QxArchiveManager.h"
 #include "camera/QxCamera2.h"
 #include "geometry/QxModelManager.h"
 #include "renderbins/QxDepthSortedRenderBin.h"

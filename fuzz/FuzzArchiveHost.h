@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/QxArchiveManagerHost.h"
+#include "archivemanager/QxArchiveManagerHost.h"
 
 #include <memory>
 #include <string>

@@ -1,9 +1,9 @@
 #include "FuzzSceneUse.h"
 
 #include "FuzzArchiveHost.h"
-#include "archive/QxClassType.h"
-#include "archive/QxObject.h"
 #include "camera/QxCamera2.h"
+#include "classes/QxClassType.h"
+#include "classes/QxObject.h"
 #include "objects/QxVisual.h"
 #include "picking/QxIntersectVisitor.h"
 #include "renderbins/QxDrawList.h"

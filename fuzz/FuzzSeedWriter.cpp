@@ -12,18 +12,17 @@
 
 #include "application/loading/QxDiskCache.h"
 #include "application/loading/QxFileAccess.h"
-#include "archive/QxArchiveBinaryOutputStream.h"
-#include "archive/QxArchiveEncryptionFilter.h"
 #include "archive/QxArchiveFilterRegistry.h"
-#include "archive/QxArchiveManager.h"
 #include "archive/QxArchiveNode.h"
 #include "archive/QxArchiveNullFilter.h"
-#include "archive/QxArchiveWriteContext.h"
 #include "archive/QxArchiveWriter.h"
-#include "archive/QxArchiveZlibFilter.h"
-#include "archive/QxByteArray.h"
-#include "archive/QxClassType.h"
+#include "archivefilters/QxArchiveEncryptionFilter.h"
+#include "archivefilters/QxArchiveZlibFilter.h"
+#include "archivemanager/QxArchiveManager.h"
+#include "binarystreams/QxArchiveBinaryOutputStream.h"
 #include "buffers/QxDataBuffer.h"
+#include "bytearrays/QxByteArray.h"
+#include "classes/QxClassType.h"
 #include "layerdata/QxDataLayout.h"
 #include "meshcodec/QxCTMCodec.h"
 #include "objects/QxVisual.h"
@@ -35,6 +34,7 @@
 #include "renderer/QxVertexBuffer.h"
 #include "scene/QxCollectVisitor.h"
 #include "scene/QxSpatial.h"
+#include "serializers/QxArchiveWriteContext.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -5,8 +5,8 @@
 #include "FuzzSceneUse.h"
 
 #include "archive/QxArchiveInputStream.h"
-#include "archive/QxArchiveManager.h"
-#include "archive/QxObject.h"
+#include "archivemanager/QxArchiveManager.h"
+#include "classes/QxObject.h"
 
 #include <cstddef>
 #include <cstdint>

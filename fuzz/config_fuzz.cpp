@@ -7,7 +7,7 @@
 #include "FuzzResourceAccess.h"
 
 #include "application/loading/QxConfig.h"
-#include "archive/QxArchiveManager.h"
+#include "archivemanager/QxArchiveManager.h"
 #include "geometry/QxModelManager.h"
 #include "layers/QxLayerRegistry.h"
 #include "renderer/QxRenderingTechniqueLibrary.h"

@@ -10,10 +10,10 @@
 #include "FuzzTextureCheck.h"
 
 #include "application/loading/QxLayerDescription.h"
-#include "archive/QxArchiveManager.h"
-#include "archive/QxByteArray.h"
-#include "archive/QxClassType.h"
+#include "archivemanager/QxArchiveManager.h"
 #include "buffers/QxDataBuffer.h"
+#include "bytearrays/QxByteArray.h"
+#include "classes/QxClassType.h"
 #include "layerdata/QxDataLayout.h"
 #include "layerdata/QxRealArchive.h"
 #include "layers/QxLayer.h"

@@ -4,8 +4,8 @@
 // hold the bytes their counts claim and every index names a vertex.
 #include "FuzzCheck.h"
 
-#include "archive/QxByteArray.h"
 #include "buffers/QxDataBuffer.h"
+#include "bytearrays/QxByteArray.h"
 #include "meshcodec/QxCTMCodec.h"
 #include "renderer/QxCTMBuffer.h"
 #include "renderer/QxIndexBuffer.h"

@@ -46,6 +46,14 @@ MODULES = [
     ("engine/xml", "xml", "xml"),
     ("engine/positions", "positions", "positions"),
     ("engine/archive", "archive", "archive"),
+    # The archive's topics around its core (see LAYERS).
+    ("engine/classes", "classes", "classes"),
+    ("engine/serializers", "serializers", "serializers"),
+    ("engine/binarystreams", "binarystreams", "binarystreams"),
+    ("engine/xmlstreams", "xmlstreams", "xmlstreams"),
+    ("engine/archivefilters", "archivefilters", "archivefilters"),
+    ("engine/bytearrays", "bytearrays", "bytearrays"),
+    ("engine/archivemanager", "archivemanager", "archivemanager"),
     ("engine/scene", "scene", "scene"),
     # The scene's topics beside its core (see LAYERS).
     ("engine/transforms", "transforms", "transforms"),
@@ -136,7 +144,21 @@ LAYERS = [
     ["positions"],
     # Files, URLs, XML, the configuration, resource accessors, the disk cache, the load queue and threads.
     ["loading"],
-    ["archive"],
+    # The archive, in four layers. At the bottom the class records, by which the engine names its classes
+    # instead of compiler type information, with the objects made by class name; and the archive's core: the
+    # node tree with its values, the reader and writer, the stream and filter interfaces with the pass-through
+    # filter the reader and writer fall back to, and the node creators by class name. Neither includes the
+    # other.
+    ["classes", "archive"],
+    # What builds on the core: the class serializers with the read and write contexts that turn nodes into
+    # objects; the binary and the XML stream formats; the compression and encryption filters. None includes
+    # another.
+    ["serializers", "binarystreams", "xmlstreams", "archivefilters"],
+    # Byte arrays and formatted arrays with their element layout and serializers.
+    ["bytearrays"],
+    # The archive manager with everything it registers and reads through: its host, the areas' registration
+    # functions, the loaded-spatial listener.
+    ["archivemanager"],
     # What runs the viewer's loads: the pool of load threads (or the main thread's worker) that serves its load
     # queue and readies the archive manager's resource access for each thread, the queue of main-thread tasks
     # through which any thread hands work back, and the log of the loads that failed. They know no viewer.
@@ -449,8 +471,8 @@ ALLOWED_FOR = {
     "apps": {"platform", "public"},
     # Built against the installed package, which holds nothing else.
     "examples": {"platform", "public"},
-    "tools": {"platform", "public", "maths", "foundation", "buffers", "positions", "loading", "archive", "renderer",
-              "textures", "text", "scene", "layerdata", "tiles", "objects", "labels"},
+    "tools": {"platform", "public", "maths", "foundation", "buffers", "positions", "loading", "bytearrays",
+              "archivemanager", "renderer", "textures", "text", "scene", "layerdata", "tiles", "objects", "labels"},
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')

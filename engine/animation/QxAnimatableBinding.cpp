@@ -7,7 +7,7 @@
 #include "animation/QxAnimationTarget.h"
 #include "animation/QxChannelBinding.h"
 #include "animation/QxEngineAnimation.h"
-#include "archive/QxClassType.h"
+#include "classes/QxClassType.h"
 #include "clock/QxTimeHelpers.h"
 #include "scene/QxFindNodeByNameVisitor.h"
 #include "scene/QxSpatialTagMap.h"

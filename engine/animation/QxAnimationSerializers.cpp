@@ -10,10 +10,10 @@
 #include "animation/QxStackedQuaternion.h"
 #include "animation/QxStackedRotateAxis.h"
 #include "animation/QxVec3AnimationTarget.h"
-#include "archive/QxArchiveManagerHost.h"
-#include "archive/QxArchiveReadContext.h"
-#include "archive/QxArchiveWriteContext.h"
+#include "archivemanager/QxArchiveManagerHost.h"
 #include "functors/QxFunctor.h"
+#include "serializers/QxArchiveReadContext.h"
+#include "serializers/QxArchiveWriteContext.h"
 
 #include <list>
 #include <utility>

@@ -5,7 +5,7 @@
 #include "application/loading/QxLoadRequester.h"
 #include "application/loading/QxResourceCallback.h"
 #include "application/loading/QxResourceLoadRequest.h"
-#include "archive/QxArchiveManager.h"
+#include "archivemanager/QxArchiveManager.h"
 #include "buffers/QxDataBuffer.h"
 #include "hosts/QxIViewerListener.h"
 #include "images/QxImage.h"

@@ -2,7 +2,7 @@
 
 #include "application/QxUriTextureRequest.h"
 #include "application/QxViewer.h"
-#include "archive/QxClassType.h"
+#include "classes/QxClassType.h"
 #include "labels/QxTextTextureJob.h"
 #include "layers/QxLayerRegistry.h"
 #include "layers/QxSimpleLayer.h"

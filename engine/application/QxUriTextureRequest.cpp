@@ -2,7 +2,7 @@
 
 #include "application/QxViewer.h"
 #include "application/loading/QxFileAccess.h"
-#include "archive/QxArchiveManager.h"
+#include "archivemanager/QxArchiveManager.h"
 #include "buffers/QxDataBuffer.h"
 #include "foundation/QxInputLimits.h"
 #include "textures/QxTexture2D.h"

@@ -3,7 +3,7 @@
 #include "application/QxViewer.h"
 #include "application/loading/QxConfig.h"
 #include "application/loading/QxLoadQueue.h"
-#include "archive/QxArchiveManager.h"
+#include "archivemanager/QxArchiveManager.h"
 #include "buffers/QxDataBuffer.h"
 #include "foundation/QxStringToolbox.h"
 #include "loadthreads/QxLoadThreadPool.h"

@@ -5,7 +5,7 @@
 #include "application/QxViewer.h"
 #include "application/loading/QxFileAccess.h"
 #include "application/loading/QxLoadRequest.h"
-#include "archive/QxArchiveManager.h"
+#include "archivemanager/QxArchiveManager.h"
 #include "buffers/QxDataBuffer.h"
 #include "fileloader/QxFileLoadJob.h"
 #include "foundation/QxBinaryBuffer.h"

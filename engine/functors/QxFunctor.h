@@ -1,7 +1,7 @@
 #pragma once
 
 #include "animation/QxAnimationValue.h"
-#include "archive/QxObject.h"
+#include "classes/QxObject.h"
 
 #include <list>
 

@@ -1,9 +1,9 @@
 #include "objects/Qx3DModuleModelManager.h"
 
-#include "archive/QxArchiveManager.h"
-#include "archive/QxClassType.h"
+#include "archivemanager/QxArchiveManager.h"
 #include "buffers/QxBufferInputStream.h"
 #include "buffers/QxDataBuffer.h"
+#include "classes/QxClassType.h"
 #include "foundation/QxBinaryBuffer.h"
 #include "geometry/QxGeometryPrivate.h"
 #include "hosts/QxHandleHost.h"

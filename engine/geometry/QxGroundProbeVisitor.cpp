@@ -1,6 +1,6 @@
 #include "geometry/QxGroundProbeVisitor.h"
 
-#include "archive/QxArchiveManager.h"
+#include "archivemanager/QxArchiveManager.h"
 #include "hosts/QxSceneHost.h"
 #include "layers/QxLayer.h"
 #include "layers/QxLayerRegistry.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/QxArchiveManagerHost.h"
+#include "archivemanager/QxArchiveManagerHost.h"
 #include "foundation/QxRefPtr.h"
 #include "foundation/QxVector.h"
 #include "maths/QxScreenTransform.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/QxObject.h"
+#include "classes/QxObject.h"
 
 // The value of a cubic-Bezier keyframe with its two control values: in is the control point next to the
 // start of the segment that begins at this keyframe, out the one next to its end.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/QxObject.h"
+#include "classes/QxObject.h"
 
 // A point of a keyframe animation: a time in seconds of animation time, and (in the derived classes) a
 // value.

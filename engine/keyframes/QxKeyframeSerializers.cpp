@@ -1,6 +1,4 @@
 #include "animation/QxAnimationSerializers.h"
-#include "archive/QxArchiveReadContext.h"
-#include "archive/QxArchiveWriteContext.h"
 #include "keyframes/QxFloatCubicBezierKeyframeContainer.h"
 #include "keyframes/QxFloatKeyframeContainer.h"
 #include "keyframes/QxQuatKeyframeContainer.h"
@@ -10,6 +8,8 @@
 #include "keyframes/QxVec3KeyframeContainer.h"
 #include "keyframes/QxVec4CubicBezierKeyframeContainer.h"
 #include "keyframes/QxVec4KeyframeContainer.h"
+#include "serializers/QxArchiveReadContext.h"
+#include "serializers/QxArchiveWriteContext.h"
 
 #include <vector>
 

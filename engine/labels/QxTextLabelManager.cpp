@@ -3,7 +3,7 @@
 #include "application/loading/QxConfig.h"
 #include "application/loading/QxFileAccess.h"
 #include "application/loading/QxUrl.h"
-#include "archive/QxArchiveManager.h"
+#include "archivemanager/QxArchiveManager.h"
 #include "bounds/QxBoundingBox.h"
 #include "buffers/QxDataBuffer.h"
 #include "foundation/QxStringToolbox.h"

@@ -1,7 +1,7 @@
 #include "labels/QxTextTextureJob.h"
 
 #include "application/loading/QxUrl.h"
-#include "archive/QxArchiveManager.h"
+#include "archivemanager/QxArchiveManager.h"
 #include "hosts/QxSceneHost.h"
 #include "labels/QxTextLabelManager.h"
 #include "text/QxTextLayout.h"

@@ -1,9 +1,9 @@
 #include "layerdata/QxArchiveEntryRequest.h"
 
-#include "archive/QxArchiveManager.h"
-#include "archive/QxByteArray.h"
-#include "archive/QxClassType.h"
+#include "archivemanager/QxArchiveManager.h"
 #include "buffers/QxDataBuffer.h"
+#include "bytearrays/QxByteArray.h"
+#include "classes/QxClassType.h"
 #include "layerdata/QxRealArchive.h"
 #include "textures/QxTexture2D.h"
 #include "threads/QxScopedLock.h"

@@ -1,6 +1,6 @@
 #include "layerdata/QxDataLayout.h"
 
-#include "archive/QxByteArray.h"
+#include "bytearrays/QxByteArray.h"
 
 #include <cstring>
 

@@ -1,9 +1,9 @@
 #include "layerdata/QxDataLayoutSerializer.h"
 
-#include "archive/QxArchiveReadContext.h"
-#include "archive/QxArchiveWriteContext.h"
-#include "archive/QxByteArray.h"
+#include "bytearrays/QxByteArray.h"
 #include "layerdata/QxDataLayout.h"
+#include "serializers/QxArchiveReadContext.h"
+#include "serializers/QxArchiveWriteContext.h"
 
 void QxDataLayoutSerializer::writeProperties(QxObject* object, QxArchiveWriteContext& context)
 {

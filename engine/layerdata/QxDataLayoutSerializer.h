@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/QxClassSerializer.h"
+#include "serializers/QxClassSerializer.h"
 
 // "QxDataLayout" version 1: "productID" (String), then "elementOffsets", an object holding a QxByteArray
 // of 4-byte elements, one per offset. The array borrows the layout's table while the archive is written:

@@ -1,6 +1,6 @@
 #include "layerdata/QxDataLayoutWriter.h"
 
-#include "archive/QxArchiveManager.h"
+#include "archivemanager/QxArchiveManager.h"
 #include "layerdata/QxDataLayout.h"
 
 #include <limits>

@@ -1,7 +1,7 @@
 #include "layerdata/QxLibraryLayoutSerializer.h"
 
-#include "archive/QxParentProperties.h"
 #include "layerdata/QxDataLayoutSerializer.h"
+#include "serializers/QxParentProperties.h"
 
 void QxLibraryLayoutSerializer::writeProperties(QxObject* object, QxArchiveWriteContext& context)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/QxClassSerializer.h"
+#include "serializers/QxClassSerializer.h"
 
 // "QxLibraryLayout" version 1: the data layout's properties, nothing of its own.
 class QxLibraryLayoutSerializer : public QxClassSerializer

@@ -2,8 +2,8 @@
 
 #include "application/loading/QxFileAccess.h"
 #include "archive/QxArchiveInputStream.h"
-#include "archive/QxArchiveManager.h"
-#include "archive/QxClassType.h"
+#include "archivemanager/QxArchiveManager.h"
+#include "classes/QxClassType.h"
 #include "layerdata/QxDataLayout.h"
 
 #include <istream>

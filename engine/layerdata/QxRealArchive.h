@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/QxObject.h"
+#include "classes/QxObject.h"
 
 #include <string>
 

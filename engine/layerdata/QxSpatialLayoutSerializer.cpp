@@ -1,7 +1,7 @@
 #include "layerdata/QxSpatialLayoutSerializer.h"
 
-#include "archive/QxParentProperties.h"
 #include "layerdata/QxDataLayoutSerializer.h"
+#include "serializers/QxParentProperties.h"
 
 void QxSpatialLayoutSerializer::writeProperties(QxObject* object, QxArchiveWriteContext& context)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/QxClassSerializer.h"
+#include "serializers/QxClassSerializer.h"
 
 // "QxSpatialLayout" version 1: the data layout's properties, nothing of its own (the level-of-detail and
 // load factors belong to the owning layer).

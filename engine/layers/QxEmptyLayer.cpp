@@ -2,7 +2,7 @@
 
 #include "application/loading/QxLayerDescription.h"
 #include "application/loading/QxLoadRequest.h"
-#include "archive/QxArchiveManager.h"
+#include "archivemanager/QxArchiveManager.h"
 #include "layerdata/QxSpatialLayout.h"
 #include "layers/QxLayerLoader.h"
 #include "layers/QxLayerVisitor.h"

@@ -2,8 +2,8 @@
 
 #include "animation/QxAnimatableShaderValue.h"
 #include "application/loading/QxModelNodeDescription.h"
-#include "archive/QxArchiveManager.h"
-#include "archive/QxArchiveManagerHost.h"
+#include "archivemanager/QxArchiveManager.h"
+#include "archivemanager/QxArchiveManagerHost.h"
 #include "foundation/QxLogger.h"
 #include "foundation/QxMatrix.h"
 #include "foundation/QxStringToolbox.h"

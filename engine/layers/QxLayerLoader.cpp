@@ -2,8 +2,8 @@
 
 #include "application/loading/QxConfig.h"
 #include "application/loading/QxFileAccess.h"
-#include "archive/QxArchiveManager.h"
-#include "archive/QxArchiveManagerHost.h"
+#include "archivemanager/QxArchiveManager.h"
+#include "archivemanager/QxArchiveManagerHost.h"
 #include "foundation/QxStringToolbox.h"
 #include "layerdata/QxRealArchive.h"
 #include "layers/QxLayer.h"

@@ -1,6 +1,6 @@
 #include "layers/QxLayerManagerPrivate.h"
 
-#include "archive/QxArchiveManager.h"
+#include "archivemanager/QxArchiveManager.h"
 #include "hosts/QxHandleHost.h"
 #include "hosts/QxSceneHost.h"
 #include "layers/QxHostedLayerPrivate.h"

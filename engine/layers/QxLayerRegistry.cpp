@@ -7,7 +7,7 @@
 #include "animation/QxStackedTranslate.h"
 #include "animation/QxVec3AnimationTarget.h"
 #include "application/loading/QxLayerDescription.h"
-#include "archive/QxArchiveManager.h"
+#include "archivemanager/QxArchiveManager.h"
 #include "layers/QxLayer.h"
 #include "layers/QxLayerLoader.h"
 #include "scene/QxNode.h"

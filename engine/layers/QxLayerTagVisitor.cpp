@@ -1,6 +1,6 @@
 #include "layers/QxLayerTagVisitor.h"
 
-#include "archive/QxClassType.h"
+#include "classes/QxClassType.h"
 #include "layerdata/QxSpatialReferenceContext.h"
 #include "layers/QxLayer.h"
 #include "layers/QxLayerContext.h"

@@ -1,8 +1,8 @@
 #include "layers/QxSimpleLayer.h"
 
 #include "application/loading/QxLayerDescription.h"
-#include "archive/QxArchiveManager.h"
-#include "archive/QxArchiveManagerHost.h"
+#include "archivemanager/QxArchiveManager.h"
+#include "archivemanager/QxArchiveManagerHost.h"
 #include "foundation/QxStringToolbox.h"
 #include "layerdata/QxRealArchive.h"
 #include "layerdata/QxSpatialLayout.h"

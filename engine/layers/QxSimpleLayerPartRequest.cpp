@@ -1,10 +1,10 @@
 #include "layers/QxSimpleLayerPartRequest.h"
 
-#include "archive/QxArchiveManager.h"
-#include "archive/QxArchiveManagerHost.h"
-#include "archive/QxClassType.h"
+#include "archivemanager/QxArchiveManager.h"
+#include "archivemanager/QxArchiveManagerHost.h"
 #include "bounds/QxBoundingBox.h"
 #include "camera/QxCamera2.h"
+#include "classes/QxClassType.h"
 #include "layerdata/QxRealArchive.h"
 #include "layerdata/QxSpatialLayout.h"
 #include "layerdata/QxSpatialReferenceContext.h"

@@ -1,7 +1,7 @@
 #include "layers/QxSimpleLayerTextureRequest.h"
 
-#include "archive/QxArchiveManager.h"
-#include "archive/QxArchiveManagerHost.h"
+#include "archivemanager/QxArchiveManager.h"
+#include "archivemanager/QxArchiveManagerHost.h"
 #include "layers/QxSimpleLayer.h"
 #include "textures/QxGraphicsTexture.h"
 #include "threads/QxScopedLock.h"

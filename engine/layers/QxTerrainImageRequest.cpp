@@ -1,7 +1,7 @@
 #include "layers/QxTerrainImageRequest.h"
 
-#include "archive/QxArchiveManager.h"
-#include "archive/QxArchiveManagerHost.h"
+#include "archivemanager/QxArchiveManager.h"
+#include "archivemanager/QxArchiveManagerHost.h"
 #include "camera/QxCamera2.h"
 #include "layerdata/QxSpatialLayout.h"
 #include "layers/QxTerrainLayer.h"

@@ -1,7 +1,7 @@
 #include "layers/QxTerrainLayer.h"
 
 #include "application/loading/QxLayerDescription.h"
-#include "archive/QxArchiveManager.h"
+#include "archivemanager/QxArchiveManager.h"
 #include "foundation/QxStringToolbox.h"
 #include "layerdata/QxRealArchive.h"
 #include "layerdata/QxSpatialLayout.h"

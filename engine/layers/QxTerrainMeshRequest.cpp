@@ -1,9 +1,9 @@
 #include "layers/QxTerrainMeshRequest.h"
 
-#include "archive/QxArchiveManager.h"
-#include "archive/QxArchiveManagerHost.h"
-#include "archive/QxClassType.h"
+#include "archivemanager/QxArchiveManager.h"
+#include "archivemanager/QxArchiveManagerHost.h"
 #include "camera/QxCamera2.h"
+#include "classes/QxClassType.h"
 #include "layerdata/QxRealArchive.h"
 #include "layerdata/QxSpatialLayout.h"
 #include "layers/QxTerrainImageRequest.h"

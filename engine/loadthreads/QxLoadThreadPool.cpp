@@ -6,7 +6,7 @@
 #include "application/loading/QxLoadRequest.h"
 #include "application/loading/QxLoadThread.h"
 #include "application/loading/QxLoadWorker.h"
-#include "archive/QxArchiveManager.h"
+#include "archivemanager/QxArchiveManager.h"
 #include "foundation/QxStringToolbox.h"
 #include "threads/QxThreadRole.h"
 #include "xml/QxXmlNode.h"

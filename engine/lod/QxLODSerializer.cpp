@@ -1,9 +1,9 @@
 #include "lod/QxLODSerializer.h"
 
-#include "archive/QxParentProperties.h"
-#include "archive/QxPropertySerializer.h"
 #include "lod/QxLOD.h"
 #include "scene/QxSceneSerializers.h"
+#include "serializers/QxParentProperties.h"
+#include "serializers/QxPropertySerializer.h"
 
 #include <utility>
 #include <vector>

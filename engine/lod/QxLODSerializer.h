@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/QxClassSerializer.h"
+#include "serializers/QxClassSerializer.h"
 
 // "QxLOD", the group layout of "QxNode" with each child followed by its range:
 //   version 1:    the "QxSpatial" version-1 properties, flattened into the node

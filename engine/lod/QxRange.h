@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/QxObject.h"
+#include "classes/QxObject.h"
 
 // A level of detail's range of distances [minRange, maxRange) for one child. A registered class so that
 // a range travels through archives as an object of its own ("minRange", "maxRange").

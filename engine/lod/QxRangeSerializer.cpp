@@ -1,7 +1,7 @@
 #include "lod/QxRangeSerializer.h"
 
-#include "archive/QxArchiveReadContext.h"
 #include "lod/QxRange.h"
+#include "serializers/QxArchiveReadContext.h"
 
 void QxRangeSerializer::writeProperties(QxObject* object, QxArchiveWriteContext&)
 {

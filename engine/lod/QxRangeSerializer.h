@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/QxClassSerializer.h"
+#include "serializers/QxClassSerializer.h"
 
 // "QxRange" version 1: "minRange" (Float), "maxRange" (Float). Ranges are written from the level of
 // detail's own table, so the serializer keeps no reference to them.

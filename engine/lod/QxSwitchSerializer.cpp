@@ -1,7 +1,7 @@
 #include "lod/QxSwitchSerializer.h"
 
-#include "archive/QxParentProperties.h"
 #include "lod/QxSwitch.h"
+#include "serializers/QxParentProperties.h"
 
 #include <utility>
 #include <vector>

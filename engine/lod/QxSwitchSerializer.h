@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/QxClassSerializer.h"
+#include "serializers/QxClassSerializer.h"
 
 // "QxSwitch" version 1, the group layout of "QxNode" version 2 with each child followed by its value:
 //   "super"          object node of class "QxSpatial" (newest version, object id 0): the node's properties

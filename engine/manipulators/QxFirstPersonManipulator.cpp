@@ -2,7 +2,7 @@
 
 #include "application/QxIApplication.h"
 #include "application/loading/QxConfig.h"
-#include "archive/QxArchiveManager.h"
+#include "archivemanager/QxArchiveManager.h"
 #include "camera/QxCamera2.h"
 #include "camera/QxEulerAngleOffset.h"
 #include "camera/QxInputEvent.h"

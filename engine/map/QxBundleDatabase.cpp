@@ -4,7 +4,7 @@
 #include "application/loading/QxConfig.h"
 #include "application/loading/QxFileAccess.h"
 #include "application/loading/QxResourceAccessRegistry.h"
-#include "archive/QxArchiveManager.h"
+#include "archivemanager/QxArchiveManager.h"
 #include "buffers/QxDataBuffer.h"
 #include "foundation/QxInputLimits.h"
 #include "foundation/QxLogger.h"

@@ -4,7 +4,7 @@
 #include "application/QxEngineImpl.h"
 #include "application/QxViewer.h"
 #include "application/loading/QxConfig.h"
-#include "archive/QxArchiveManager.h"
+#include "archivemanager/QxArchiveManager.h"
 #include "foundation/QxPositionToolbox.h"
 #include "layerdata/QxSpatialReferenceContext.h"
 #include "layers/QxHostedLayerPrivate.h"

@@ -3,7 +3,7 @@
 #include "application/QxApplicationImpl.h"
 #include "application/QxEngineImpl.h"
 #include "application/QxViewer.h"
-#include "archive/QxArchiveManager.h"
+#include "archivemanager/QxArchiveManager.h"
 #include "layers/QxLayerTagVisitor.h"
 #include "map/QxMapDatabases.h"
 #include "map/QxPlaceColorDescriptor.h"

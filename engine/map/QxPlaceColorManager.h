@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/QxILoadedSpatialListener.h"
+#include "archivemanager/QxILoadedSpatialListener.h"
 #include "map/QxAppliedPlaceColor.h"
 #include "map/QxMapShapeRef.h"
 

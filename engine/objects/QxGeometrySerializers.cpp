@@ -1,10 +1,10 @@
-#include "archive/QxArchiveReadContext.h"
-#include "archive/QxByteArray.h"
+#include "bytearrays/QxByteArray.h"
 #include "objects/QxObjectSerializers.h"
 #include "renderer/QxCTMBuffer.h"
 #include "renderer/QxGeometry.h"
 #include "renderer/QxIndexBuffer.h"
 #include "renderer/QxVertexBuffer.h"
+#include "serializers/QxArchiveReadContext.h"
 
 using QxPropertyReading::readObjectOf;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/QxPropertySerializer.h"
+#include "serializers/QxPropertySerializer.h"
 
 // Archive layouts of the map-object classes; qxRegisterObjectArchiveClasses registers them.
 namespace QxObjectSerializers {

@@ -1,5 +1,5 @@
-#include "archive/QxArchiveManager.h"
-#include "archive/QxArchiveRegistrations.h"
+#include "archivemanager/QxArchiveManager.h"
+#include "archivemanager/QxArchiveRegistrations.h"
 #include "objects/QxObjectSerializers.h"
 #include "objects/QxVisual.h"
 #include "renderer/QxCTMBuffer.h"

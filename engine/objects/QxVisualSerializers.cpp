@@ -1,5 +1,4 @@
-#include "archive/QxArchiveManagerHost.h"
-#include "archive/QxArchiveReadContext.h"
+#include "archivemanager/QxArchiveManagerHost.h"
 #include "objects/QxObjectSerializers.h"
 #include "objects/QxVisual.h"
 #include "renderbins/QxRenderBinRegistry.h"
@@ -10,6 +9,7 @@
 #include "renderstates/QxBlendState.h"
 #include "renderstates/QxStateSet.h"
 #include "scene/QxSceneSerializers.h"
+#include "serializers/QxArchiveReadContext.h"
 
 using QxPropertyReading::readObjectOf;
 

@@ -1,9 +1,9 @@
-#include "archive/QxArchiveReadContext.h"
-#include "archive/QxByteArray.h"
-#include "archive/QxFormatedArray.h"
+#include "bytearrays/QxByteArray.h"
+#include "bytearrays/QxFormatedArray.h"
 #include "renderer/QxIndexBuffer.h"
 #include "renderer/QxRendererSerializers.h"
 #include "renderer/QxVertexBuffer.h"
+#include "serializers/QxArchiveReadContext.h"
 
 using QxPropertyReading::readObjectOf;
 

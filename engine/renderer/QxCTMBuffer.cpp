@@ -1,7 +1,7 @@
 #include "renderer/QxCTMBuffer.h"
 
-#include "archive/QxByteArray.h"
 #include "buffers/QxDataBuffer.h"
+#include "bytearrays/QxByteArray.h"
 #include "meshcodec/QxCTMCodec.h"
 #include "renderer/QxIndexBuffer.h"
 #include "renderer/QxVertexBuffer.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "archive/QxObject.h"
 #include "buffers/QxDataBuffer.h"
+#include "classes/QxObject.h"
 
 #include <string>
 

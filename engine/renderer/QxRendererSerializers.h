@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/QxPropertySerializer.h"
+#include "serializers/QxPropertySerializer.h"
 
 class QxByteArray;
 class QxDataBuffer;

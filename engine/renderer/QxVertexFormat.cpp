@@ -1,6 +1,6 @@
 #include "renderer/QxVertexFormat.h"
 
-#include "archive/QxElementLayout.h"
+#include "bytearrays/QxElementLayout.h"
 #include "renderer/QxGraphicsObject.h"
 #include "renderer/QxRenderer.h"
 

@@ -9,7 +9,7 @@ class QxGraphicsObject;
 
 // Layout of one interleaved vertex: up to eight attributes packed without gaps in the order given, each
 // with a component type, a byte offset and a semantic. Written as the text of an archive element layout
-// (archive/QxElementLayout.h), such as "P3fC4bT02f", whose semantics and type codes it shares. Immutable
+// (bytearrays/QxElementLayout.h), such as "P3fC4bT02f", whose semantics and type codes it shares. Immutable
 // once built; its count has no mutex, so a format is referenced and released on one thread at a time. A
 // renderer realises it on first use.
 class QxVertexFormat : public QxRefCounted

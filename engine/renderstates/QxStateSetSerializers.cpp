@@ -1,4 +1,3 @@
-#include "archive/QxArchiveReadContext.h"
 #include "renderer/QxRendererSerializers.h"
 #include "renderstates/QxAlphaState.h"
 #include "renderstates/QxBlendState.h"
@@ -6,6 +5,7 @@
 #include "renderstates/QxLightingState.h"
 #include "renderstates/QxMaterialState.h"
 #include "renderstates/QxStateSet.h"
+#include "serializers/QxArchiveReadContext.h"
 
 using QxPropertyReading::readObjectOf;
 

@@ -1,7 +1,7 @@
-#include "archive/QxArchiveReadContext.h"
 #include "bounds/QxBoundingBox.h"
 #include "bounds/QxBoundingSphere.h"
 #include "scene/QxSceneSerializers.h"
+#include "serializers/QxArchiveReadContext.h"
 
 // The bounds' parent class "QxBound" archives nothing, so its flattened part adds no property. A bound
 // takes the read values only once both were read.

@@ -1,10 +1,10 @@
-#include "archive/QxArchiveReadContext.h"
-#include "archive/QxArchiveWriteContext.h"
 #include "bounds/QxBoundingBox.h"
 #include "scene/QxNode.h"
 #include "scene/QxSceneSerializers.h"
 #include "scene/QxSpatialContext.h"
 #include "scene/QxSpatialTagMap.h"
+#include "serializers/QxArchiveReadContext.h"
+#include "serializers/QxArchiveWriteContext.h"
 #include "transforms/QxTransform.h"
 
 #include <utility>

@@ -1,8 +1,8 @@
 #include "animation/QxStackedScale.h"
 #include "animation/QxStackedTranslate.h"
 #include "animation/QxVec3AnimationTarget.h"
-#include "archive/QxArchiveReadContext.h"
 #include "scene/QxSceneSerializers.h"
+#include "serializers/QxArchiveReadContext.h"
 
 // The value read goes straight into the target: the changed flag and the value list stay as the
 // constructor left them.

@@ -1,5 +1,5 @@
-#include "archive/QxArchiveReadContext.h"
 #include "scene/QxSceneSerializers.h"
+#include "serializers/QxArchiveReadContext.h"
 #include "transforms/QxTransform.h"
 
 // "matrix" is the rotation part, not the composed matrix: the composed one is rebuilt from the parts.

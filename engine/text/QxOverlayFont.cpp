@@ -1,7 +1,7 @@
 #include "text/QxOverlayFont.h"
 
-#include "archive/QxByteArray.h"
 #include "buffers/QxDataBuffer.h"
+#include "bytearrays/QxByteArray.h"
 #include "renderer/QxGeometry.h"
 #include "renderer/QxIndexBuffer.h"
 #include "renderer/QxModel.h"

@@ -1,6 +1,6 @@
-#include "archive/QxArchiveReadContext.h"
-#include "archive/QxByteArray.h"
+#include "bytearrays/QxByteArray.h"
 #include "renderer/QxRendererSerializers.h"
+#include "serializers/QxArchiveReadContext.h"
 #include "text/QxOverlayFont.h"
 #include "textures/QxGraphicsTexture.h"
 

@@ -1,6 +1,6 @@
 #include "tiles/QxLayerRequestFactory.h"
 
-#include "archive/QxArchiveManager.h"
+#include "archivemanager/QxArchiveManager.h"
 #include "scene/QxSpatialTagMap.h"
 #include "tiles/QxPagedChildRequest.h"
 

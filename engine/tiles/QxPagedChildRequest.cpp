@@ -1,6 +1,6 @@
 #include "tiles/QxPagedChildRequest.h"
 
-#include "archive/QxArchiveManager.h"
+#include "archivemanager/QxArchiveManager.h"
 #include "tiles/QxPagedLOD.h"
 
 QxPagedChildRequest::QxPagedChildRequest(QxArchiveManager* archiveManager, QxPagedLOD* node, int childIndex,

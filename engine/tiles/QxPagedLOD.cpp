@@ -1,7 +1,7 @@
 #include "tiles/QxPagedLOD.h"
 
 #include "application/loading/QxLoadRequest.h"
-#include "archive/QxArchiveManager.h"
+#include "archivemanager/QxArchiveManager.h"
 #include "bounds/QxBoundingBox.h"
 #include "foundation/QxStringToolbox.h"
 #include "layers/QxLayer.h"

@@ -2,7 +2,7 @@
 
 #include "animation/QxAnimationTarget.h"
 #include "animation/QxAnimationValue.h"
-#include "archive/QxArchiveManager.h"
+#include "archivemanager/QxArchiveManager.h"
 #include "bounds/QxBoundingBox.h"
 #include "camera/QxCamera2.h"
 #include "scene/QxNode.h"

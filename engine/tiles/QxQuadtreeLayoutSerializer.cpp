@@ -1,8 +1,8 @@
 #include "tiles/QxQuadtreeLayoutSerializer.h"
 
-#include "archive/QxArchiveReadContext.h"
-#include "archive/QxParentProperties.h"
 #include "layerdata/QxSpatialLayoutSerializer.h"
+#include "serializers/QxArchiveReadContext.h"
+#include "serializers/QxParentProperties.h"
 #include "tiles/QxQuadtreeLayout.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/QxClassSerializer.h"
+#include "serializers/QxClassSerializer.h"
 
 // "QxQuadtreeLayout" version 1: the spatial layout's properties flattened (which are the data layout's
 // "productID" and "elementOffsets"), then "startDepth" (Int), "endDepth" (Int), "rootSize" (Float),

@@ -1,6 +1,6 @@
 #include "tiles/QxTileSourceRequest.h"
 
-#include "archive/QxArchiveManager.h"
+#include "archivemanager/QxArchiveManager.h"
 #include "layers/QxLayer.h"
 #include "layers/QxLayerRegistry.h"
 #include "threads/QxScopedLock.h"

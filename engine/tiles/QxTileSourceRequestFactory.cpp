@@ -1,6 +1,6 @@
 #include "tiles/QxTileSourceRequestFactory.h"
 
-#include "archive/QxArchiveManager.h"
+#include "archivemanager/QxArchiveManager.h"
 #include "tiles/QxTileSourceRequest.h"
 
 void QxTileSourceRequestFactory::createRequest(QxSpatial* node, int childIndex, QxRefPtr<QxLoadRequest>& out)

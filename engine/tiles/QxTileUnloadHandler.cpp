@@ -1,6 +1,6 @@
 #include "tiles/QxTileUnloadHandler.h"
 
-#include "archive/QxArchiveManager.h"
+#include "archivemanager/QxArchiveManager.h"
 #include "layers/QxLayer.h"
 #include "layers/QxLayerRegistry.h"
 #include "scene/QxNode.h"

@@ -8,7 +8,7 @@
 
 #include "application/QxUriTextureRequest.h"
 #include "application/QxViewer.h"
-#include "archive/QxArchiveManager.h"
+#include "archivemanager/QxArchiveManager.h"
 #include "foundation/QxInputLimits.h"
 #include "textures/QxTexture2D.h"
 

@@ -13,7 +13,7 @@
 
 #include "application/QxEngineContextImpl.h"
 #include "application/QxViewer.h"
-#include "archive/QxArchiveManager.h"
+#include "archivemanager/QxArchiveManager.h"
 #include "layers/QxLayerRegistry.h"
 #include "platform/drawing/Image.h"
 #include "platform/drawing/OffscreenFramebuffer.h"

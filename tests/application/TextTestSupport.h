@@ -8,7 +8,7 @@
 #include "application/QxEngineImpl.h"
 #include "application/QxFontManager.h"
 #include "application/QxViewer.h"
-#include "archive/QxArchiveManager.h"
+#include "archivemanager/QxArchiveManager.h"
 #include "labels/QxTextLabelManager.h"
 #include "layers/QxLayerRegistry.h"
 #include "objects/QxVisual.h"

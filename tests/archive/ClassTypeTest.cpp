@@ -1,6 +1,6 @@
-#include "archive/QxClassTree.h"
-#include "archive/QxClassType.h"
-#include "archive/QxObject.h"
+#include "classes/QxClassTree.h"
+#include "classes/QxClassType.h"
+#include "classes/QxObject.h"
 
 #include <gtest/gtest.h>
 

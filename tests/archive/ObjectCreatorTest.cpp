@@ -1,7 +1,7 @@
-#include "archive/QxObject.h"
-#include "archive/QxObjectCreatorMap.h"
 #include "bounds/QxBoundingBox.h"
 #include "bounds/QxBoundingSphere.h"
+#include "classes/QxObject.h"
+#include "classes/QxObjectCreatorMap.h"
 #include "transforms/QxTransform.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "archive/QxArchiveBinaryOutputStream.h"
 #include "archive/QxArchiveValueTypeIds.h"
+#include "binarystreams/QxArchiveBinaryOutputStream.h"
 #include "foundation/QxQuaternion.h"
 #include "foundation/QxRefPtr.h"
 

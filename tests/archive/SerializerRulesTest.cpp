@@ -1,10 +1,10 @@
 #include "support/EngineArchive.h"
 #include "support/Hex.h"
 
-#include "archive/QxByteArray.h"
-#include "archive/QxFormatedArray.h"
 #include "bounds/QxBoundingBox.h"
 #include "bounds/QxBoundingSphere.h"
+#include "bytearrays/QxByteArray.h"
+#include "bytearrays/QxFormatedArray.h"
 #include "keyframes/QxFloatKeyframeContainer.h"
 #include "keyframes/QxVec2KeyframeContainer.h"
 #include "renderer/QxGeometry.h"

@@ -1,6 +1,6 @@
 #include "ArchiveTestSupport.h"
-#include "archive/QxXmlDomNode.h"
 #include "foundation/QxStringToolbox.h"
+#include "xmlstreams/QxXmlDomNode.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "application/QxApplicationImpl.h"
 #include "application/QxViewer.h"
-#include "archive/QxArchiveManager.h"
+#include "archivemanager/QxArchiveManager.h"
 #include "layers/QxLayerRegistry.h"
 #include "map/QxMapDatabases.h"
 #include "support/TempDir.h"

@@ -4,8 +4,8 @@
 
 #include "application/QxApplicationImpl.h"
 #include "application/QxViewer.h"
-#include "archive/QxArchiveManager.h"
-#include "archive/QxClassType.h"
+#include "archivemanager/QxArchiveManager.h"
+#include "classes/QxClassType.h"
 #include "layerdata/QxSpatialReferenceContext.h"
 #include "layers/QxEmptyLayer.h"
 #include "layers/QxLayerContext.h"

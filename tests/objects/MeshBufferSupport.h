@@ -1,7 +1,7 @@
 #pragma once
 
-#include "archive/QxByteArray.h"
 #include "buffers/QxDataBuffer.h"
+#include "bytearrays/QxByteArray.h"
 #include "renderer/QxIndexBuffer.h"
 #include "renderer/QxVertexBuffer.h"
 

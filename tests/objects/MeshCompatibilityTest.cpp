@@ -1,7 +1,7 @@
 #include "objects/MeshCodecSupport.h"
 #include "objects/ReferenceMeshCodec.h"
 
-#include "archive/QxByteArray.h"
+#include "bytearrays/QxByteArray.h"
 #include "renderer/QxCTMBuffer.h"
 #include "renderer/QxIndexBuffer.h"
 #include "renderer/QxVertexBuffer.h"

@@ -1,7 +1,7 @@
 #include "support/TestEngine.h"
 
 #include "application/QxViewer.h"
-#include "archive/QxArchiveManager.h"
+#include "archivemanager/QxArchiveManager.h"
 #include "foundation/QxBinaryBuffer.h"
 #include "geometry/Qx3DModuleImpl.h"
 #include "objects/QxIGeometry.h"

@@ -3,10 +3,10 @@
 // built-in font.
 #include "application/loading/QxResourceAccessHolder.h"
 #include "application/loading/QxResourceAccessRegistry.h"
-#include "archive/QxArchiveManager.h"
-#include "archive/QxByteArray.h"
-#include "archive/QxClassType.h"
+#include "archivemanager/QxArchiveManager.h"
 #include "buffers/QxDataBuffer.h"
+#include "bytearrays/QxByteArray.h"
+#include "classes/QxClassType.h"
 #include "objects/QxVisual.h"
 #include "overlays/QxTextOverlay.h"
 #include "renderbins/QxRenderBinRegistry.h"

@@ -2,7 +2,7 @@
 #include "support/EngineArchive.h"
 #include "support/ImageFiles.h"
 
-#include "archive/QxByteArray.h"
+#include "bytearrays/QxByteArray.h"
 #include "renderstates/QxLightState.h"
 #include "textures/QxTexture2D.h"
 #include "textures/QxTextureDescriptor.h"

@@ -5,7 +5,7 @@
 #include "application/QxResourceRequestFactory.h"
 #include "application/loading/QxConfig.h"
 #include "application/loading/QxLayerDescription.h"
-#include "archive/QxByteArray.h"
+#include "bytearrays/QxByteArray.h"
 #include "layerdata/QxArchiveEntryRequest.h"
 #include "layerdata/QxDataLayoutWriter.h"
 #include "layerdata/QxRealArchive.h"

@@ -1,6 +1,6 @@
 #include "support/TempDir.h"
 
-#include "archive/QxArchiveManager.h"
+#include "archivemanager/QxArchiveManager.h"
 #include "layerdata/QxDataLayout.h"
 #include "layerdata/QxDataLayoutWriter.h"
 #include "layerdata/QxLibraryLayout.h"

@@ -6,7 +6,7 @@
 #include "application/loading/QxConfig.h"
 #include "application/loading/QxLayerDescription.h"
 #include "application/loading/QxLoadRequest.h"
-#include "archive/QxByteArray.h"
+#include "bytearrays/QxByteArray.h"
 #include "layerdata/QxDataLayoutWriter.h"
 #include "layerdata/QxRealArchive.h"
 #include "layers/QxLayerRegistry.h"

@@ -1,21 +1,21 @@
 #pragma once
 
-#include "archive/QxArchiveBinaryOutputStream.h"
-#include "archive/QxArchiveEncryptionFilter.h"
 #include "archive/QxArchiveFilterRegistry.h"
 #include "archive/QxArchiveInputStream.h"
-#include "archive/QxArchiveManager.h"
-#include "archive/QxArchiveManagerHost.h"
 #include "archive/QxArchiveNullFilter.h"
 #include "archive/QxArchiveObjectNode.h"
-#include "archive/QxArchiveReadContext.h"
-#include "archive/QxArchiveWriteContext.h"
 #include "archive/QxArchiveWriter.h"
-#include "archive/QxArchiveZlibFilter.h"
-#include "archive/QxObject.h"
-#include "archive/QxPropertySerializer.h"
+#include "archivefilters/QxArchiveEncryptionFilter.h"
+#include "archivefilters/QxArchiveZlibFilter.h"
+#include "archivemanager/QxArchiveManager.h"
+#include "archivemanager/QxArchiveManagerHost.h"
+#include "binarystreams/QxArchiveBinaryOutputStream.h"
+#include "classes/QxObject.h"
 #include "renderer/QxRenderingTechniqueLibrary.h"
 #include "scene/QxSpatialTagMap.h"
+#include "serializers/QxArchiveReadContext.h"
+#include "serializers/QxArchiveWriteContext.h"
+#include "serializers/QxPropertySerializer.h"
 
 #include <sstream>
 #include <string>

@@ -2,8 +2,8 @@
 
 #include "application/loading/QxConfig.h"
 #include "application/loading/QxLoadQueue.h"
-#include "archive/QxArchiveManager.h"
-#include "archive/QxArchiveManagerHost.h"
+#include "archivemanager/QxArchiveManager.h"
+#include "archivemanager/QxArchiveManagerHost.h"
 #include "buffers/QxDataBuffer.h"
 #include "camera/QxCamera2.h"
 #include "geometry/QxModelManager.h"

@@ -4,7 +4,7 @@
 #include "application/QxEngineImpl.h"
 #include "application/QxIApplication.h"
 #include "application/QxViewer.h"
-#include "archive/QxArchiveManager.h"
+#include "archivemanager/QxArchiveManager.h"
 #include "camera/QxCamera2.h"
 #include "hosts/QxIViewerListener.h"
 #include "layers/QxEmptyLayer.h"

@@ -2,8 +2,8 @@
 // tile a camera may ask for, over any floor, reads as a scene or as a tile that was never written, and none
 // is reported as a failure. The writer leaves the corner tiles of every floor empty, the last one included.
 
-#include "archive/QxArchiveManager.h"
-#include "archive/QxClassType.h"
+#include "archivemanager/QxArchiveManager.h"
+#include "classes/QxClassType.h"
 #include "layerdata/QxDataLayout.h"
 #include "layerdata/QxRealArchive.h"
 #include "scene/QxSpatialTagMap.h"

@@ -11,7 +11,7 @@
 #include "application/QxEngineContextImpl.h"
 #include "application/QxEngineImpl.h"
 #include "application/QxViewer.h"
-#include "archive/QxArchiveManager.h"
+#include "archivemanager/QxArchiveManager.h"
 #include "bounds/QxBoundingBox.h"
 #include "geometry/QxModelManager.h"
 #include "layers/QxLayer.h"

@@ -12,9 +12,9 @@
 
 #include "application/QxViewer.h"
 #include "application/loading/QxConfig.h"
-#include "archive/QxArchiveManager.h"
-#include "archive/QxByteArray.h"
+#include "archivemanager/QxArchiveManager.h"
 #include "buffers/QxDataBuffer.h"
+#include "bytearrays/QxByteArray.h"
 #include "camera/QxCamera2.h"
 #include "images/QxImage.h"
 #include "images/QxPngImageReader.h"

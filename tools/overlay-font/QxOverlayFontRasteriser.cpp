@@ -1,6 +1,6 @@
 #include "QxOverlayFontRasteriser.h"
 
-#include "archive/QxByteArray.h"
+#include "bytearrays/QxByteArray.h"
 #include "platform/drawing/Image.h"
 #include "text/QxOverlayFont.h"
 

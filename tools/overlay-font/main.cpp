@@ -2,7 +2,7 @@
 // as a binary archive holding one overlay font; the atlas is also left beside it as <output>.png.
 #include "QxOverlayFontRasteriser.h"
 
-#include "archive/QxArchiveManager.h"
+#include "archivemanager/QxArchiveManager.h"
 #include "text/QxOverlayFont.h"
 
 #include <cstdio>

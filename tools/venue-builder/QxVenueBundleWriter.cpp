@@ -9,8 +9,8 @@
 #include "QxVenueServerWriter.h"
 #include "QxVenueTileBuilder.h"
 
-#include "archive/QxArchiveManager.h"
-#include "archive/QxByteArray.h"
+#include "archivemanager/QxArchiveManager.h"
+#include "bytearrays/QxByteArray.h"
 #include "labels/QxTextLabelManager.h"
 #include "layerdata/QxDataLayoutWriter.h"
 #include "layerdata/QxLibraryLayout.h"
