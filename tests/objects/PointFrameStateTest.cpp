@@ -17,6 +17,7 @@
 #include "labels/QxTextLabelManager.h"
 #include "layers/QxHostedLayerPrivate.h"
 #include "layers/QxLayer.h"
+#include "lod/QxSwitch.h"
 #include "objects/QxConstantSizeTransformer.h"
 #include "objects/QxIconMarkerDescriptor.h"
 #include "objects/QxPoint.h"
@@ -36,12 +37,14 @@
 #include "scene/QxIntContext.h"
 #include "scene/QxLayerManager.h"
 #include "scene/QxNode.h"
+#include "scene/QxSpatialCallback.h"
 #include "scene/QxSpatialPrivate.h"
 #include "scene/QxSpatialTagMap.h"
 #include "shadervalues/QxShaderParameters.h"
 #include "shadervalues/QxShaderValue.h"
 #include "textures/QxTexture2D.h"
 #include "textures/QxTextureBinding.h"
+#include "transforms/QxTransform.h"
 
 #include <gtest/gtest.h>
 
@@ -469,6 +472,44 @@ QxSpatial& layoutNodeOf(QxPoint& point)
     return *point.getPointPrivate()->getLayoutNode();
 }
 
+QxNode& rampNodeOf(QxPoint& point)
+{
+    return *static_cast<QxNode&>(nodeOf(point)).getChild(0)->asNode();
+}
+
+QxSwitch& putSwitchAboveTransformers(QxPoint& point, bool on)
+{
+    QxNode& ramp = rampNodeOf(point);
+    QxRefPtr<QxSpatial> transformers(ramp.getChild(0));
+    QxRefPtr<QxSwitch> gate(new QxSwitch());
+    ramp.replaceChildAt(0, gate.get());
+    gate->addChild(transformers.get(), on);
+    return *gate;
+}
+
+void takeSwitchOut(QxPoint& point)
+{
+    QxNode& ramp = rampNodeOf(point);
+    QxRefPtr<QxSpatial> gate(ramp.getChild(0));
+    QxRefPtr<QxSpatial> transformers = gate->asNode()->removeChildAt(0);
+    ramp.replaceChildAt(0, transformers.get());
+}
+
+// Lifts its node's first child a little at every update: work of a kind none of a point's own callbacks
+// does, from a callback the chain does not otherwise hold.
+class LiftingCallback : public QxSpatialCallback
+{
+public:
+    void notifyUpdateBound(QxSpatial::CallbackType, QxSpatial*, QxNodeVisitor*) override {}
+    void notifyUpdate(QxSpatial::CallbackType, QxSpatial* spatial, QxUpdateVisitor*) override
+    {
+        QxSpatial* child = spatial->asNode()->getChild(0);
+        QxTransform& local = child->editLocalTransform();
+        local.setTranslation(local.getTranslation() + QxVec3f(0.0f, 0.25f, 0.0f));
+        child->setWorldTransformDirty(true, true);
+    }
+};
+
 } // namespace
 
 // What can happen to a point between two frames, while its group's batch walks it: each change (and its
@@ -523,6 +564,23 @@ TEST(PointFrameStateChanges, ChangesToBatchedPointsLeaveWhatThePassesOwnWalkLeav
          [](PointMap&, QxPoint& point) { point.setVisible(true); }},
         {"it leaves its layer, then comes back", [](PointMap&, QxPoint& point) { point.setLayer(nullptr, true); },
          [](PointMap& map, QxPoint& point) { point.setLayer(map.layer(), true); }},
+        {"a switch is put between its ramp and its transformers, then taken out",
+         [](PointMap&, QxPoint& point) { putSwitchAboveTransformers(point, true); },
+         [](PointMap&, QxPoint& point) { takeSwitchOut(point); }},
+        // Updated whatever its bound (which leaves out what it holds off): only the switch keeps the pass out.
+        {"a switch that is off and always updated is put between its ramp and its transformers, then taken out",
+         [](PointMap& map, QxPoint& point) {
+             setCullMode(map, putSwitchAboveTransformers(point, false), eCullAlways);
+         },
+         [](PointMap&, QxPoint& point) { takeSwitchOut(point); }},
+        {"its anchor node gets a callback of its own that lifts the layout, then loses it",
+         [](PointMap&, QxPoint& point) {
+             layoutNodeOf(point).getParent()->addUpdateCallback(new LiftingCallback());
+         },
+         [](PointMap&, QxPoint& point) {
+             QxSpatial& anchor = *layoutNodeOf(point).getParent();
+             anchor.removeUpdateCallback(anchor.getUpdateCallbacks().back().get());
+         }},
         {"its anchor and constant size change",
          [](PointMap&, QxPoint& point) {
              point.setAnchorPosition(QxEngine::eBottomRight);
