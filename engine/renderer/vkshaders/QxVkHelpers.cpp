@@ -1,7 +1,7 @@
-#include "renderer/vulkan/QxVkHelpers.h"
+#include "renderer/vkshaders/QxVkHelpers.h"
 
 #include "application/loading/QxFileAccess.h"
-#include "renderer/vulkan/QxVkCheckResult.h"
+#include "renderer/vkdevice/QxVkCheckResult.h"
 
 #include <filesystem>
 #include <string>

@@ -1,6 +1,6 @@
-#include "renderer/vulkan/QxVkSamplerCache.h"
+#include "renderer/vkdevice/QxVkSamplerCache.h"
 
-#include "renderer/vulkan/QxVkCheckResult.h"
+#include "renderer/vkdevice/QxVkCheckResult.h"
 #include "textures/QxGraphicsTexture.h"
 #include "textures/QxTextureSampler.h"
 

@@ -1,7 +1,7 @@
-#include "renderer/vulkan/QxVkMemoryAllocator.h"
+#include "renderer/vkdevice/QxVkMemoryAllocator.h"
 
-#include "renderer/vulkan/QxVkCheckResult.h"
-#include "renderer/vulkan/QxVkDeviceChoice.h"
+#include "renderer/vkdevice/QxVkCheckResult.h"
+#include "renderer/vkdevice/QxVkDeviceChoice.h"
 
 #include <algorithm>
 #include <cassert>
