@@ -21,8 +21,8 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
 # Vulkan (the loader; Mesa's lavapipe is the device here) for the Vulkan back end, and xcb for its window
-# surface when a display exists. Their headers stay inside engine/renderer/vulkan (and the Vulkan tests, and the
-# Vulkan frame benchmark's raw program).
+# surface when a display exists. Their headers stay inside the back end (engine/renderer/vulkan, vkdevice and
+# vkshaders; and the Vulkan tests, and the Vulkan frame benchmark's raw program).
 find_package(Vulkan REQUIRED)
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
 # The Vulkan back end's built-in programs are GLSL compiled to SPIR-V at build time (cmake/CompileShaders.cmake)

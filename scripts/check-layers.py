@@ -23,8 +23,11 @@ MODULES = [
     # The frame's traversals of the scene graph, above the rendering core and the scene (see LAYERS).
     ("engine/renderer/traversal", "renderer/traversal", "traversal"),
     ("engine/renderer/gles2", "renderer/gles2", "gles2"),
-    # The Vulkan back end with its Linux surface part (vulkan/linux).
+    # The Vulkan back end with its Linux surface part (vulkan/linux), above what it keeps for a device and its
+    # SPIR-V modules (see LAYERS).
     ("engine/renderer/vulkan", "renderer/vulkan", "vk"),
+    ("engine/renderer/vkdevice", "renderer/vkdevice", "vkdevice"),
+    ("engine/renderer/vkshaders", "renderer/vkshaders", "vkshaders"),
     ("engine/renderer", "renderer", "renderer"),
     # The render data model's topics beside its core (see LAYERS).
     ("engine/meshcodec", "meshcodec", "meshcodec"),
@@ -186,9 +189,10 @@ LAYERS = [
     # The scene graph, its bounds, its levels of detail, the map objects (visuals and points, the geometry
     # handles and models, the text labels), the animation system (with its keyframes and functors), the camera,
     # the layers (with their data and their tiles) and picking call one another (see SAME_LAYER). The animation
-    # system knows nothing of the camera: the camera plays animations, never the other way round. Bounds (boxes,
-    # spheres and the cull frustum) include nothing of the graph: only the camera, whose view they measure, and
-    # the debug geometry library they draw with. LODs and switches are nodes that the graph's node visitor
+    # system knows nothing of the camera: the camera plays animations, never the other way round; nor does the
+    # graph's core, whose camera interface the public camera (in camera) implements. Bounds (boxes, spheres and
+    # the cull frustum) include nothing of the graph: only the camera, whose view they measure, and the debug
+    # geometry library they draw with. LODs and switches are nodes that the graph's node visitor
     # steps; with ranges, the visibility cap and the visibility ramp they make the levels of detail (lod).
     # Layers and picking build on the graph; the graph knows the layers only where its node visitor steps a
     # paged LOD (tiles), and nothing of picking; a LOD takes its range factor from its tile's layout. Picking
@@ -207,8 +211,8 @@ LAYERS = [
     # out their handles. Neither includes the other.
     ["lines", "lights"],
     # What moves the camera: the manipulators, their set, modifiers and guards, the gesture helpers and the
-    # camera animation manager. They read the scene, its layers and picks; the graph only asks the current
-    # manipulator through the public camera (see UPWARD).
+    # camera animation manager. They read the scene, its layers and picks; only the public camera asks the
+    # current manipulator (see UPWARD).
     ["manipulators"],
     # The frame's traversals that nothing below drives: the cull into the render bins, the collision probe
     # and the flatten visitor. A module of their own (renderer/traversal) rather than part of the scene, so
@@ -222,6 +226,14 @@ LAYERS = [
     # on the scene and know nothing of the viewer that makes, owns and drives them; neither includes the
     # other. The sky box stays in application beside the viewer.
     ["overlays", "modes"],
+    # The Vulkan back end's lower parts, compiled into its target and included by nothing outside it: what it
+    # makes of and keeps for a device and which knows no context or renderer (the device choice, the pool of
+    # idle devices, the memory allocator, the sampler cache, the saved pipeline cache's header check, the
+    # checks of Vulkan results); above them the SPIR-V modules (the validator every module passes before a
+    # driver sees it, shader modules made from files). They sit just below the back ends so that nothing of the
+    # engine below the back ends may include them.
+    ["vkdevice"],
+    ["vkshaders"],
     # The render back ends: each its own target, reached only through the renderer factory.
     ["gles2", "vk"],
     # The map's SQLite files: connection, statements, the in-memory file system, table versions, the data access
@@ -369,9 +381,8 @@ SAME_LAYER = {
     ("objects", "animation"): "points and markers write their scale, colour and local position into animation "
                               "targets",
     ("animation", "objects"): "the material animation visitor finds the materials of visuals",
-    ("scene", "camera"): "the public camera wraps the camera, picks with its pick intersector and turns with its "
-                         "orientation filter and angle offset",
-    ("camera", "scene"): "the pick intersector reads spatials' tags",
+    ("camera", "scene"): "the pick intersector reads spatials' tags; the public camera implements the scene's "
+                         "camera interface (QxICamera) and reads the tag map to map screen points to the world",
     ("camera", "objects"): "the pick intersector tests visuals",
     ("objects", "camera"): "point transformers, the alpha node and the marker layout follow the camera",
     ("animation", "functors"): "a channel evaluates its functor, and an animation's descriptor makes its channels' "
@@ -442,8 +453,8 @@ SAME_LAYER = {
 UPWARD = {
     ("renderer", "text"): "the renderer's archive registrations register the overlay font with the renderer's "
                           "other classes",
-    ("scene", "manipulators"): "the public camera re-activates the current manipulator when the camera is set "
-                               "and asks it for its scene box",
+    ("camera", "manipulators"): "the public camera re-activates the current manipulator when the camera is set "
+                                "and asks it for its scene box",
     ("application", "map"): "the public engine object makes and owns the scene database of the map module; the "
                             "application makes the bundle database and, as its built-in module factory, the map "
                             "module",

@@ -1,10 +1,10 @@
 #include "application/QxEngineStartUp.h"
 
+#include "application/QxGlobalSettings.h"
 #include "application/loading/QxHttpAccessor.h"
 #include "clock/QxTimeHelpers.h"
 #include "foundation/QxApplicationPaths.h"
 #include "mapdata/QxMemoryVfs.h"
-#include "scene/QxGlobalSettings.h"
 #include "threads/QxMutex.h"
 #include "threads/QxThread.h"
 #include "xml/QxXmlDocument.h"

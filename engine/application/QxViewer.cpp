@@ -1,6 +1,7 @@
 #include "application/QxViewer.h"
 
 #include "animation/QxAnimationManager.h"
+#include "application/QxGlobalSettings.h"
 #include "application/QxPictureBudget.h"
 #include "application/QxRenderOptions.h"
 #include "application/QxResourceRequestFactory.h"
@@ -52,7 +53,6 @@
 #include "renderstates/QxLightingState.h"
 #include "renderstates/QxStateSet.h"
 #include "scene/QxCullMode.h"
-#include "scene/QxGlobalSettings.h"
 #include "scene/QxIntContext.h"
 #include "scene/QxNode.h"
 #include "scene/QxSpatialCallback.h"

@@ -1,6 +1,6 @@
 #include "application/QxEngineStartUp.h"
+#include "application/QxGlobalSettings.h"
 #include "foundation/QxApplicationPaths.h"
-#include "scene/QxGlobalSettings.h"
 #include "threads/QxMutex.h"
 
 #include <gtest/gtest.h>

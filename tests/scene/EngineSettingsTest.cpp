@@ -1,6 +1,6 @@
+#include "application/QxGlobalSettings.h"
 #include "geometry/QxGeometryEvent.h"
 #include "objects/QxIGeometry.h"
-#include "scene/QxGlobalSettings.h"
 
 #include <gtest/gtest.h>
 

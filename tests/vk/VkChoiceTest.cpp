@@ -1,8 +1,8 @@
 // The Vulkan context's choices over made-up device and surface properties.
 
-#include "renderer/vulkan/QxVkCheckResult.h"
+#include "renderer/vkdevice/QxVkCheckResult.h"
+#include "renderer/vkdevice/QxVkDeviceChoice.h"
 #include "renderer/vulkan/QxVkContext.h"
-#include "renderer/vulkan/QxVkDeviceChoice.h"
 #include "renderer/vulkan/QxVkSwapchainWrapper.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "VkTestRenderer.h"
 #include "camera/QxCamera2.h"
 #include "platform/views/View.h"
-#include "renderer/vulkan/QxVkDevicePool.h"
+#include "renderer/vkdevice/QxVkDevicePool.h"
 #include "renderer/vulkan/QxVkRenderer.h"
 #include "support/RequiredDevices.h"
 

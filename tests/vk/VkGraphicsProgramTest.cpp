@@ -3,8 +3,8 @@
 
 #include "foundation/QxRefPtr.h"
 #include "renderer/QxGraphicsProgram.h"
+#include "renderer/vkshaders/QxVkHelpers.h"
 #include "renderer/vulkan/QxVkGraphicsProgram.h"
-#include "renderer/vulkan/QxVkHelpers.h"
 
 #include <gtest/gtest.h>
 

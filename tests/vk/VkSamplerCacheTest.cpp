@@ -3,7 +3,7 @@
 
 #include "VkRendererTestSupport.h"
 
-#include "renderer/vulkan/QxVkSamplerCache.h"
+#include "renderer/vkdevice/QxVkSamplerCache.h"
 #include "textures/QxTexture2D.h"
 #include "textures/QxTextureSampler.h"
 

@@ -1,7 +1,7 @@
 #include "VkProgramTestSupport.h"
 #include "support/RequiredDevices.h"
 
-#include "renderer/vulkan/QxVkSpirvValidator.h"
+#include "renderer/vkshaders/QxVkSpirvValidator.h"
 
 #include <gtest/gtest.h>
 

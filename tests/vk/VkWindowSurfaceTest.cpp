@@ -4,7 +4,7 @@
 
 #include "VkTestSupport.h"
 #include "platform/views/View.h"
-#include "renderer/vulkan/QxVkDevicePool.h"
+#include "renderer/vkdevice/QxVkDevicePool.h"
 #include "support/Command.h"
 
 #include <cstdio>

@@ -5,9 +5,9 @@
 #include "platform/views/View.h"
 #include "renderer/QxGraphicsObject.h"
 #include "renderer/QxRenderCamera.h"
-#include "renderer/vulkan/QxVkCheckResult.h"
-#include "renderer/vulkan/QxVkDevicePool.h"
-#include "renderer/vulkan/QxVkPipelineCacheHeader.h"
+#include "renderer/vkdevice/QxVkCheckResult.h"
+#include "renderer/vkdevice/QxVkDevicePool.h"
+#include "renderer/vkdevice/QxVkPipelineCacheHeader.h"
 #include "renderer/vulkan/linux/QxVkXcbWindow.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "renderer/vkdevice/QxVkDeviceChoice.h"
+#include "renderer/vkdevice/QxVkMemoryAllocator.h"
 #include "renderer/vulkan/QxVkContextSettings.h"
-#include "renderer/vulkan/QxVkDeviceChoice.h"
-#include "renderer/vulkan/QxVkMemoryAllocator.h"
 #include "renderer/vulkan/QxVkPipelineKey.h"
 #include "renderer/vulkan/QxVkSwapchainWrapper.h"
 

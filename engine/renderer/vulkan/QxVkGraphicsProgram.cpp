@@ -1,9 +1,9 @@
 #include "renderer/vulkan/QxVkGraphicsProgram.h"
 
 #include "renderer/QxGraphicsProgram.h"
-#include "renderer/vulkan/QxVkCheckResult.h"
+#include "renderer/vkdevice/QxVkCheckResult.h"
+#include "renderer/vkshaders/QxVkSpirvValidator.h"
 #include "renderer/vulkan/QxVkRenderer.h"
-#include "renderer/vulkan/QxVkSpirvValidator.h"
 
 #include <string>
 #include <vector>

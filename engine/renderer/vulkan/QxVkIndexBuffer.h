@@ -1,6 +1,6 @@
 #pragma once
 
-#include "renderer/vulkan/QxVkMemoryAllocator.h"
+#include "renderer/vkdevice/QxVkMemoryAllocator.h"
 #include "renderer/vulkan/QxVkObject.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "renderer/vulkan/QxVkModelBlockRing.h"
 
-#include "renderer/vulkan/QxVkCheckResult.h"
+#include "renderer/vkdevice/QxVkCheckResult.h"
 #include "renderer/vulkan/QxVkContext.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "renderer/vulkan/QxVkMemoryAllocator.h"
+#include "renderer/vkdevice/QxVkMemoryAllocator.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,10 +2,10 @@
 
 #include "renderer/QxGraphicsProgram.h"
 #include "renderer/QxVertexFormat.h"
-#include "renderer/vulkan/QxVkCheckResult.h"
+#include "renderer/vkdevice/QxVkCheckResult.h"
+#include "renderer/vkshaders/QxVkSpirvValidator.h"
 #include "renderer/vulkan/QxVkContext.h"
 #include "renderer/vulkan/QxVkGraphicsProgram.h"
-#include "renderer/vulkan/QxVkSpirvValidator.h"
 #include "renderer/vulkan/QxVkVertexFormat.h"
 
 #include <algorithm>

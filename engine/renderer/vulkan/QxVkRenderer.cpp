@@ -1,7 +1,7 @@
 #include "renderer/vulkan/QxVkRenderer.h"
 
 #include "renderer/QxRenderState.h"
-#include "renderer/vulkan/QxVkCheckResult.h"
+#include "renderer/vkdevice/QxVkCheckResult.h"
 #include "renderer/vulkan/QxVkGraphicsProgram.h"
 #include "renderer/vulkan/QxVkIndexBuffer.h"
 #include "renderer/vulkan/QxVkRenderBatch.h"

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "renderer/QxRenderer.h"
+#include "renderer/vkdevice/QxVkSamplerCache.h"
 #include "renderer/vulkan/QxVkContext.h"
 #include "renderer/vulkan/QxVkModelBlockRing.h"
 #include "renderer/vulkan/QxVkObject.h"
-#include "renderer/vulkan/QxVkSamplerCache.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,5 +1,5 @@
 // The frame: acquire and slot reuse, the two command buffers, their submission and the present.
-#include "renderer/vulkan/QxVkCheckResult.h"
+#include "renderer/vkdevice/QxVkCheckResult.h"
 #include "renderer/vulkan/QxVkRenderer.h"
 
 namespace {

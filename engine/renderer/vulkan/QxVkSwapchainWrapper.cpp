@@ -1,7 +1,7 @@
 #include "renderer/vulkan/QxVkSwapchainWrapper.h"
 
 #include "renderer/QxGraphicsObject.h"
-#include "renderer/vulkan/QxVkCheckResult.h"
+#include "renderer/vkdevice/QxVkCheckResult.h"
 #include "renderer/vulkan/QxVkContext.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "renderer/vulkan/QxVkTexture.h"
 
-#include "renderer/vulkan/QxVkCheckResult.h"
+#include "renderer/vkdevice/QxVkCheckResult.h"
 #include "renderer/vulkan/QxVkRenderer.h"
 #include "textures/QxGraphicsTexture.h"
 

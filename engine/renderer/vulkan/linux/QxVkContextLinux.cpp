@@ -1,7 +1,7 @@
 // The platform part of QxVkContext on Linux: the instance (with the surface extensions the chosen surface
 // needs, and the validation layer when the settings ask for it) and the surface: an xcb window following the
 // host's view when a display exists, otherwise none (the offscreen target).
-#include "renderer/vulkan/QxVkCheckResult.h"
+#include "renderer/vkdevice/QxVkCheckResult.h"
 #include "renderer/vulkan/QxVkContext.h"
 #include "renderer/vulkan/linux/QxVkXcbWindow.h"
 

@@ -1,6 +1,6 @@
 #include "renderer/vulkan/linux/QxVkXcbWindow.h"
 
-#include "renderer/vulkan/QxVkCheckResult.h"
+#include "renderer/vkdevice/QxVkCheckResult.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "scene/QxGlobalSettings.h"
+#include "application/QxGlobalSettings.h"
 
 #include <cstring>
 

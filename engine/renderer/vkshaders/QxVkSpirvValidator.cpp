@@ -1,4 +1,4 @@
-#include "renderer/vulkan/QxVkSpirvValidator.h"
+#include "renderer/vkshaders/QxVkSpirvValidator.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
-#include "renderer/vulkan/QxVkSamplerCache.h"
+#include "renderer/vkdevice/QxVkSamplerCache.h"
 
-#include "renderer/vulkan/QxVkCheckResult.h"
+#include "renderer/vkdevice/QxVkCheckResult.h"
 #include "textures/QxGraphicsTexture.h"
 #include "textures/QxTextureSampler.h"
 
@@ -93,7 +93,7 @@ VkSampler QxVkSamplerCache::get(VkDevice device, const Settings& settings)
     lSamplerInfo.borderColor = VK_BORDER_COLOR_INT_OPAQUE_BLACK;
     VkSampler sampler = VK_NULL_HANDLE;
     if (checkVkResult(vkCreateSampler(device, &lSamplerInfo, nullptr, &sampler),
-                      "engine/renderer/vulkan/QxVkSamplerCache", __LINE__, "get",
+                      "engine/renderer/vkdevice/QxVkSamplerCache", __LINE__, "get",
                       "vkCreateSampler(device, &lSamplerInfo, nullptr, &lSampler)") != VK_SUCCESS)
         sampler = VK_NULL_HANDLE;
     // A failure is kept too, so that it is reported once.

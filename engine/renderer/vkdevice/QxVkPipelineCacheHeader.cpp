@@ -1,4 +1,4 @@
-#include "renderer/vulkan/QxVkPipelineCacheHeader.h"
+#include "renderer/vkdevice/QxVkPipelineCacheHeader.h"
 
 #include <cstring>
 

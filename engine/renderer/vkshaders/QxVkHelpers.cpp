@@ -1,7 +1,7 @@
-#include "renderer/vulkan/QxVkHelpers.h"
+#include "renderer/vkshaders/QxVkHelpers.h"
 
 #include "application/loading/QxFileAccess.h"
-#include "renderer/vulkan/QxVkCheckResult.h"
+#include "renderer/vkdevice/QxVkCheckResult.h"
 
 #include <filesystem>
 #include <string>
@@ -35,7 +35,7 @@ VkShaderModule CreateShaderModuleHelper(VkDevice& device, const char* path, QxVk
     shaderCreateInfo.pCode = words.data();
     VkShaderModule lShaderModule = VK_NULL_HANDLE;
     if (checkVkResult(vkCreateShaderModule(device, &shaderCreateInfo, nullptr, &lShaderModule),
-                      "engine/renderer/vulkan/QxVkHelpers", __LINE__, "CreateShaderModuleHelper",
+                      "engine/renderer/vkshaders/QxVkHelpers", __LINE__, "CreateShaderModuleHelper",
                       "vkCreateShaderModule(device, &shaderCreateInfo, NULL, &lShaderModule)") != VK_SUCCESS)
         return VK_NULL_HANDLE;
     return lShaderModule;

@@ -1,4 +1,4 @@
-#include "scene/QxCameraImpl.h"
+#include "camera/QxCameraImpl.h"
 
 #include "application/loading/QxConfig.h"
 #include "camera/QxCamera2.h"

@@ -1,7 +1,7 @@
-#include "renderer/vulkan/QxVkDevicePool.h"
+#include "renderer/vkdevice/QxVkDevicePool.h"
 
 #include "platform/storage/FileManager.h"
-#include "renderer/vulkan/QxVkCheckResult.h"
+#include "renderer/vkdevice/QxVkCheckResult.h"
 
 #include <cstdlib>
 #include <mutex>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "renderer/vulkan/QxVkSpirvValidator.h"
+#include "renderer/vkshaders/QxVkSpirvValidator.h"
 
 #include <vulkan/vulkan.h>
 

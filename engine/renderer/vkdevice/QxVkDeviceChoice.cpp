@@ -1,4 +1,4 @@
-#include "renderer/vulkan/QxVkDeviceChoice.h"
+#include "renderer/vkdevice/QxVkDeviceChoice.h"
 
 QxVkQueueFamilyIndices QxVkDeviceChoice::chooseQueueFamilies(const std::vector<QxVkQueueFamilyTraits>& families)
 {

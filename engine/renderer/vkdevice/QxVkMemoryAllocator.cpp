@@ -1,7 +1,7 @@
-#include "renderer/vulkan/QxVkMemoryAllocator.h"
+#include "renderer/vkdevice/QxVkMemoryAllocator.h"
 
-#include "renderer/vulkan/QxVkCheckResult.h"
-#include "renderer/vulkan/QxVkDeviceChoice.h"
+#include "renderer/vkdevice/QxVkCheckResult.h"
+#include "renderer/vkdevice/QxVkDeviceChoice.h"
 
 #include <algorithm>
 #include <cassert>
@@ -93,7 +93,7 @@ bool QxVkMemoryAllocator::allocateBlock(uint32_t memoryType, VkDeviceSize size, 
     info.memoryTypeIndex = memoryType;
     auto created = std::make_unique<QxVkMemoryBlock>();
     if (checkVkResult(vkAllocateMemory(mDevice, &info, nullptr, &created->mMemory),
-                      "engine/renderer/vulkan/QxVkMemoryAllocator", __LINE__, "allocateBlock",
+                      "engine/renderer/vkdevice/QxVkMemoryAllocator", __LINE__, "allocateBlock",
                       "vkAllocateMemory(mDevice, &lAllocateInfo, nullptr, &lBlock->mMemory)") != VK_SUCCESS)
         return false;
     created->mSize = size;
@@ -101,7 +101,7 @@ bool QxVkMemoryAllocator::allocateBlock(uint32_t memoryType, VkDeviceSize size, 
     created->mFree[0] = size;
     if (mMemoryProperties.memoryTypes[memoryType].propertyFlags & VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT) {
         if (checkVkResult(vkMapMemory(mDevice, created->mMemory, 0, VK_WHOLE_SIZE, 0, &created->mMapped),
-                          "engine/renderer/vulkan/QxVkMemoryAllocator", __LINE__, "allocateBlock",
+                          "engine/renderer/vkdevice/QxVkMemoryAllocator", __LINE__, "allocateBlock",
                           "vkMapMemory(mDevice, lBlock->mMemory, 0, VK_WHOLE_SIZE, 0, &lBlock->mMapped)") !=
             VK_SUCCESS) {
             vkFreeMemory(mDevice, created->mMemory, nullptr);

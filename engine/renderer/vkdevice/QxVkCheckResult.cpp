@@ -1,4 +1,4 @@
-#include "renderer/vulkan/QxVkCheckResult.h"
+#include "renderer/vkdevice/QxVkCheckResult.h"
 
 #include <iostream>
 #include <sstream>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "renderer/vulkan/QxVkDeviceChoice.h"
+#include "renderer/vkdevice/QxVkDeviceChoice.h"
 
 #include <cstddef>
 #include <optional>
