@@ -129,8 +129,8 @@ QxViewer::QxViewer(int rendererCode, void* surface) : mRendererCode(rendererCode
     mRenderLists = std::make_unique<QxDrawList>();
     mPreCullVisitor = new QxTransformUpdateVisitor(*mTagMap, false);
     mBoundsVisitor = new QxUpdateVisitor(*mTagMap, mCamera.get());
-    setChildBatchesEnabled(true);
     mCullVisitor = new QxCullVisitor(mRenderBins.get(), *mTagMap, mCamera.get(), mRenderLists.get());
+    setChildBatchesEnabled(true);
 
     mArchiveManager = std::make_unique<QxArchiveManager>(mTagMap.get(), this, 2);
     mModelManager = std::make_unique<QxModelManager>(*mArchiveManager);
@@ -621,6 +621,7 @@ void QxViewer::setChildBatchesEnabled(bool enabled)
 {
     mChildBatchesEnabled = enabled;
     mPreCullVisitor->setUsesBatches(enabled);
+    mCullVisitor->setFetchesThroughBatches(enabled);
 }
 
 bool QxViewer::update()

@@ -223,8 +223,9 @@ public:
     // Drawing order changed (z-index): the bins are rebuilt at the next cull.
     void setRenderOrderChanged() override;
     bool isRenderOrderChanged() const { return mRenderOrderChanged; }
-    // Whether the update passes let groups with a batch walk their batched children (QxChildBatch); off,
-    // the passes walk every node themselves. Engine-internal: on by default, switched off only to compare.
+    // Whether the update passes let groups with a batch walk their batched children (QxChildBatch), and the
+    // cull has those batches fetch the children ahead of its walk; off, the passes walk every node themselves
+    // and the cull looks ahead its own way. Engine-internal: on by default, switched off only to compare.
     void setChildBatchesEnabled(bool enabled);
 
     // Any thread. Hands the task to the pending-task queue (QxPendingTaskQueue::post): it runs on the main

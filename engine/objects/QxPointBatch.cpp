@@ -105,9 +105,14 @@ void QxPointBatch::prefetch(std::size_t index) const
 
 void QxPointBatch::prefetchRecord(const Fetch& fetch) const
 {
+    prefetchEntries(fetch, mWalkEntries, fetch.mWalk);
+}
+
+void QxPointBatch::prefetchEntries(const Fetch& fetch, const RecordArray& array, const RecordPlace& place) const
+{
     const std::uintptr_t point = reinterpret_cast<std::uintptr_t>(fetch.mPoint);
-    const std::uint32_t* entries = mFetchEntries.data() + fetch.mOffset;
-    for (std::uint32_t i = 0; i < fetch.mCount; ++i) {
+    const std::uint32_t* entries = array.mEntries.data() + place.mOffset;
+    for (std::uint32_t i = 0; i < place.mCount; ++i) {
         const std::int32_t entry = static_cast<std::int32_t>(entries[i]);
         // The distance from the point in 8-byte steps above the lines: signed, so shifted arithmetically.
         const char* address = reinterpret_cast<const char*>(point + std::uintptr_t(std::intptr_t(entry >> 3) * 8));
@@ -126,7 +131,7 @@ void QxPointBatch::fetchAhead(const QxSpatial* child, std::size_t index)
     for (const std::size_t place : {index, mFetchCursor - 1, mFetchCursor + 1})
         if (place < count && mFetches[place].mPoint == child) {
             mFetchCursor = place;
-            prefetchRecord(mFetches[place]);
+            prefetchEntries(mFetches[place], mCullEntries, mFetches[place].mCull);
             return;
         }
 }
@@ -135,14 +140,17 @@ void QxPointBatch::recordFetch(std::size_t index)
 {
     std::uintptr_t entries[mscFetchCapacity];
     std::size_t count = 0;
-    // The chain depth first, as the walk reads it: each node's lines and objects (a group's child list
+    std::uintptr_t cullEntries[mscFetchCapacity];
+    std::size_t cullCount = 0;
+    // The chain depth first, as the walks read it: each node's lines and objects (a group's child list
     // among them).
     const QxSpatial* stack[16];
     std::size_t depth = 0;
     stack[depth++] = mPoints[index];
-    while (depth != 0 && count < mscFetchCapacity) {
+    while (depth != 0 && (count < mscFetchCapacity || cullCount < mscFetchCapacity)) {
         const QxSpatial* node = stack[--depth];
         node->collectWalkData(entries, count, mscFetchCapacity);
+        node->collectCullWalkData(mCullTag, cullEntries, cullCount, mscFetchCapacity);
         if (!node->isGroup())
             continue;
         const auto& children = static_cast<const QxNode*>(node)->getChildren();
@@ -151,12 +159,15 @@ void QxPointBatch::recordFetch(std::size_t index)
                 stack[depth++] = child->get();
     }
     mFetches[index].mPoint = mPoints[index];
-    storeFetch(index, entries, count);
+    storeFetch(index, &Fetch::mWalk, mWalkEntries, entries, count);
+    storeFetch(index, &Fetch::mCull, mCullEntries, cullEntries, cullCount);
 }
 
-void QxPointBatch::storeFetch(std::size_t index, const std::uintptr_t* entries, std::size_t count)
+void QxPointBatch::storeFetch(std::size_t index, RecordPlace Fetch::*kind, RecordArray& array,
+                              const std::uintptr_t* entries, std::size_t count)
 {
-    Fetch& fetch = mFetches[index];
+    const Fetch& fetch = mFetches[index];
+    RecordPlace& record = mFetches[index].*kind;
     // Each entry as its distance from the point, in 8-byte steps, with its lines below: a chain's objects
     // lie within a few megabytes of one another, and an entry half as long halves the records. One that
     // lies farther than the 2 GB either way an entry can tell is left out: it would only not be fetched.
@@ -171,31 +182,32 @@ void QxPointBatch::storeFetch(std::size_t index, const std::uintptr_t* entries, 
             packed[kept++] = (static_cast<std::uint32_t>(steps) << 3) | std::uint32_t(entries[i] & 7u);
     }
     count = kept;
-    if (count > fetch.mRoom) {
-        mUnusedEntries += fetch.mRoom;
+    if (count > record.mRoom) {
+        array.mUnused += record.mRoom;
         // A little room to spare: a chain that gains a marker or a callback keeps its place.
         const std::size_t room = std::min<std::size_t>((count + 7) & ~std::size_t(7), mscFetchCapacity);
-        fetch.mOffset = static_cast<std::uint32_t>(mFetchEntries.size());
-        fetch.mRoom = static_cast<std::uint16_t>(room);
-        mFetchEntries.resize(mFetchEntries.size() + room);
+        record.mOffset = static_cast<std::uint32_t>(array.mEntries.size());
+        record.mRoom = static_cast<std::uint16_t>(room);
+        array.mEntries.resize(array.mEntries.size() + room);
     }
-    std::copy(packed, packed + count, mFetchEntries.begin() + fetch.mOffset);
-    fetch.mCount = static_cast<std::uint16_t>(count);
-    if (mUnusedEntries > 1024 && mUnusedEntries * 2 > mFetchEntries.size())
-        compactFetches();
+    std::copy(packed, packed + count, array.mEntries.begin() + record.mOffset);
+    record.mCount = static_cast<std::uint16_t>(count);
+    if (array.mUnused > 1024 && array.mUnused * 2 > array.mEntries.size())
+        compactFetches(kind, array);
 }
 
-void QxPointBatch::compactFetches()
+void QxPointBatch::compactFetches(RecordPlace Fetch::*kind, RecordArray& array)
 {
-    mCompactedEntries.clear();
+    array.mCompacted.clear();
     for (Fetch& fetch : mFetches) {
-        const auto from = mFetchEntries.begin() + fetch.mOffset;
-        const std::uint32_t offset = static_cast<std::uint32_t>(mCompactedEntries.size());
-        mCompactedEntries.insert(mCompactedEntries.end(), from, from + fetch.mRoom);
-        fetch.mOffset = offset;
+        RecordPlace& record = fetch.*kind;
+        const auto from = array.mEntries.begin() + record.mOffset;
+        const std::uint32_t offset = static_cast<std::uint32_t>(array.mCompacted.size());
+        array.mCompacted.insert(array.mCompacted.end(), from, from + record.mRoom);
+        record.mOffset = offset;
     }
-    mFetchEntries.swap(mCompactedEntries);
-    mUnusedEntries = 0;
+    array.mEntries.swap(array.mCompacted);
+    array.mUnused = 0;
 }
 
 template <class Visitor> void QxPointBatch::run(QxNode& group, Visitor& visitor, bool record)
@@ -241,5 +253,6 @@ void QxPointBatch::runTransformPass(QxNode& group, QxTransformUpdateVisitor& vis
 
 void QxPointBatch::runUpdatePass(QxNode& group, QxUpdateVisitor& visitor)
 {
+    mCullTag = visitor.getCullTag();
     run(group, visitor, true);
 }

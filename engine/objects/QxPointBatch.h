@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scene/QxChildBatch.h"
+#include "scene/QxSpatialTag.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -34,32 +35,51 @@ public:
 
     void runTransformPass(QxNode& group, QxTransformUpdateVisitor& visitor) override;
     void runUpdatePass(QxNode& group, QxUpdateVisitor& visitor) override;
-    // From the record the update pass took of the child's chain, which holds what the cull reads of it too.
+    // From the cull's own record of the child's chain, taken with the update pass's.
     void fetchAhead(const QxSpatial* child, std::size_t index) override;
 
 private:
     // What a walk of one point's chain read from memory last time: the nodes' lines and the objects they
     // point to, to be asked for all at once a few points ahead of the walk. Only ever prefetched, never
     // read through: an address may be stale by the next frame (a marker removed), which costs nothing.
-    // The entries of all records share one array, 4 bytes each: a chain reads some eighty objects, fewer
-    // than the most a record may hold.
+    // The entries of all records of a kind share one array, 4 bytes each: a chain reads some eighty objects,
+    // fewer than the most a record may hold.
     static constexpr std::size_t mscFetchCapacity = 126;
-    struct Fetch
+    // A record's entries in its array (see storeFetch) and the room it has there.
+    struct RecordPlace
     {
-        const QxNode* mPoint = nullptr;
-        // The record's entries in mFetchEntries (see storeFetch) and the room it has there.
         std::uint32_t mOffset = 0;
         std::uint16_t mCount = 0;
         std::uint16_t mRoom = 0;
+    };
+    // Two records per point: what the update passes read of the chain, and the part of it the cull reads,
+    // which its fetchAhead asks for without the rest.
+    struct Fetch
+    {
+        const QxNode* mPoint = nullptr;
+        RecordPlace mWalk;
+        RecordPlace mCull;
+    };
+    // The entries of one kind of record of all points. Entries no record holds any more (a record moved for
+    // want of room), and where a compaction copies the records to, kept so that it takes no memory once the
+    // array has grown.
+    struct RecordArray
+    {
+        std::vector<std::uint32_t> mEntries;
+        std::size_t mUnused = 0;
+        std::vector<std::uint32_t> mCompacted;
     };
 
     template <class Visitor> void run(QxNode& group, Visitor& visitor, bool record);
     void prefetch(std::size_t index) const;
     void prefetchRecord(const Fetch& fetch) const;
+    void prefetchEntries(const Fetch& fetch, const RecordArray& array, const RecordPlace& place) const;
     void recordFetch(std::size_t index);
-    // Stores `count` entries as the record at `index`: in its own room when they fit, at the end otherwise.
-    void storeFetch(std::size_t index, const std::uintptr_t* entries, std::size_t count);
-    void compactFetches();
+    // Stores `count` entries as the record of kind `kind` at `index`: in its own room when they fit, at the
+    // end of its array otherwise.
+    void storeFetch(std::size_t index, RecordPlace Fetch::*kind, RecordArray& array, const std::uintptr_t* entries,
+                    std::size_t count);
+    void compactFetches(RecordPlace Fetch::*kind, RecordArray& array);
 
     // The batched children of the group being walked, gathered before the first is walked.
     std::vector<QxNode*> mPoints;
@@ -67,11 +87,10 @@ private:
     std::vector<std::vector<QxSpatial*>> mChildLists;
     // By place among the batched children as last walked.
     std::vector<Fetch> mFetches;
-    std::vector<std::uint32_t> mFetchEntries;
-    // Entries no record holds any more (a record moved for want of room), and where a compaction copies
-    // the records to, kept so that it takes no memory once the array has grown.
-    std::size_t mUnusedEntries = 0;
-    std::vector<std::uint32_t> mCompactedEntries;
+    RecordArray mWalkEntries;
+    RecordArray mCullEntries;
+    // The tag of the cull modes the update pass that takes the records reads, which the cull reads too.
+    QxSpatialTag mCullTag;
     // The record fetchAhead found last.
     std::size_t mFetchCursor = 0;
     // The update passes run so far: which places take their record again.

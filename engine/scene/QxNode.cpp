@@ -75,6 +75,13 @@ void QxNode::collectWalkData(std::uintptr_t* out, std::size_t& count, std::size_
     addWalkData(mChildren.data(), mChildren.size() * sizeof(mChildren[0]), out, count, capacity);
 }
 
+void QxNode::collectCullWalkData(const QxSpatialTag& cullTag, std::uintptr_t* out, std::size_t& count,
+                                 std::size_t capacity) const
+{
+    collectSpatialCullWalkData(sizeof(QxNode), cullTag, out, count, capacity);
+    addWalkData(mChildren.data(), mChildren.size() * sizeof(mChildren[0]), out, count, capacity);
+}
+
 bool QxNode::isSelfOrAncestor(const QxSpatial* node) const
 {
     for (const QxSpatial* ancestor = this; ancestor; ancestor = ancestor->getParent())

@@ -29,6 +29,8 @@ public:
     void accept(QxNodeVisitor& visitor) override;
     // The child list and the entries it holds follow the node's own.
     void collectWalkData(std::uintptr_t* out, std::size_t& count, std::size_t capacity) const override;
+    void collectCullWalkData(const QxSpatialTag& cullTag, std::uintptr_t* out, std::size_t& count,
+                             std::size_t capacity) const override;
 
     // The new index, or -1 when the child already has a parent or is this group or one of its ancestors.
     // A null child is appended as an empty entry.

@@ -333,7 +333,7 @@ void QxNodeVisitor::startBatchAhead(QxNode& group, std::size_t base)
     // Children the walk hands to the batch are not on the stack; an inner group's batch waits for the
     // outer's children to be done.
     QxChildBatch* batch = group.getChildBatch();
-    if (!batch || usesBatches() || mBatchAhead.mBatch)
+    if (!batch || usesBatches() || !mFetchesThroughBatches || mBatchAhead.mBatch)
         return;
     mBatchAhead = {batch, &group, base};
     // The walk takes the last child first.
@@ -400,13 +400,19 @@ void QxNodeVisitor::traverseStacked(QxNode& root)
             node->accept(*this);
             continue;
         }
-        updateStackLookAhead(base, mStack.size());
+        // Under a group whose batch fetches each child's chain ahead, the generic look-ahead would fetch the
+        // same lines again: it stays out until the walk leaves the group, and starts afresh from there.
+        const bool batchFetches = mBatchAhead.mBatch != nullptr;
+        if (!batchFetches)
+            updateStackLookAhead(base, mStack.size());
         QxNode* group = node->asNode();
         if (!group->enter(*this))
             continue;
         // A step for each node ahead at each group entered, as in the depth-first walk.
-        stepStackLookAhead();
-        stepStackLookAhead();
+        if (!batchFetches) {
+            stepStackLookAhead();
+            stepStackLookAhead();
+        }
         mStack.emplace_back(nullptr, group);
         // Empty here even in a walk started inside another: the list is only used between these lines.
         mStackChildren.clear();

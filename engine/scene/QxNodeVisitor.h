@@ -74,6 +74,9 @@ public:
     // other code runs over a part of the scene. Off by default.
     void setUsesBatches(bool uses) { mUsesBatches = uses; }
     bool usesBatches() const { return mUsesBatches; }
+    // Whether a stacked walk that takes a batch's children itself has the batch fetch them ahead
+    // (QxChildBatch::fetchAhead) instead of its own look-ahead. On by default.
+    void setFetchesThroughBatches(bool fetches) { mFetchesThroughBatches = fetches; }
 
     void traverse(QxSpatial& root);
 
@@ -99,6 +102,7 @@ private:
     int mTraversalMode;
     int mTraversalOrder;
     bool mUsesBatches = false;
+    bool mFetchesThroughBatches = true;
     // Depth-first: the children collected at each depth of the walk under way, kept from walk to walk so that
     // a visitor that walks the scene every frame takes no memory for them.
     std::vector<std::vector<QxSpatial*>> mChildLists;

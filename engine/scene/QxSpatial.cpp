@@ -618,6 +618,34 @@ void QxSpatial::collectSpatialWalkData(std::size_t ownBytes, std::uintptr_t* out
             callback->collectWalkData(out, count, capacity);
 }
 
+void QxSpatial::collectCullWalkData(const QxSpatialTag& cullTag, std::uintptr_t* out, std::size_t& count,
+                                    std::size_t capacity) const
+{
+    collectSpatialCullWalkData(sizeof(QxSpatial), cullTag, out, count, capacity);
+}
+
+void QxSpatial::collectSpatialCullWalkData(std::size_t ownBytes, const QxSpatialTag& cullTag, std::uintptr_t* out,
+                                           std::size_t& count, std::size_t capacity) const
+{
+    const auto add = [&](const void* object, std::size_t bytes) {
+        addWalkData(object, bytes, out, count, capacity);
+    };
+    add(this, ownBytes);
+    add(mWorldBound.get(), 64);
+    add(mRenderContext.get(), 64);
+    // The cull looks its mode up only where the tag's bit is set (see getContext): through the extras to
+    // the map's nodes, whose links lie just before their values, a node holding few contexts.
+    if (!(mContextBits & contextBit(cullTag)) || !mExtras)
+        return;
+    add(mExtras.get(), sizeof(Extras));
+    constexpr std::size_t linksBytes = 32;
+    for (const auto& entry : mExtras->mContexts) {
+        add(reinterpret_cast<const char*>(&entry) - linksBytes, linksBytes + sizeof(entry));
+        if (entry.first == cullTag)
+            add(entry.second.get(), 64);
+    }
+}
+
 void QxSpatial::setRenderContext(QxRenderContext* context)
 {
     mRenderContext = context;

@@ -193,6 +193,11 @@ public:
     // is an address of at least 8-byte alignment with the number of lines that follow it in its low three
     // bits (walkDataAddress and walkDataLines decode it).
     virtual void collectWalkData(std::uintptr_t* out, std::size_t& count, std::size_t capacity) const;
+    // What the cull reads of the node, in the same entries: its own lines, world bound and render context, a
+    // group's child list, and the way to its context under `cullTag` when it has one; none of what only the
+    // update passes read (transforms, other bounds, callbacks).
+    virtual void collectCullWalkData(const QxSpatialTag& cullTag, std::uintptr_t* out, std::size_t& count,
+                                     std::size_t capacity) const;
     // Appends an entry for the `bytes` at `object` (none for null, for an address not 8-byte aligned or
     // when `out` is full).
     static void addWalkData(const void* object, std::size_t bytes, std::uintptr_t* out, std::size_t& count,
@@ -237,6 +242,8 @@ protected:
     // members the passes read gives their size with its own.
     void collectSpatialWalkData(std::size_t ownBytes, std::uintptr_t* out, std::size_t& count,
                                 std::size_t capacity) const;
+    void collectSpatialCullWalkData(std::size_t ownBytes, const QxSpatialTag& cullTag, std::uintptr_t* out,
+                                    std::size_t& count, std::size_t capacity) const;
 
 private:
     // Deferred changes, tags, contexts, names, animation targets and the public object: made on first use,

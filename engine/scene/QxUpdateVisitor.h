@@ -32,6 +32,7 @@ public:
     void setIdle(bool idle) { mIdle = idle; }
     bool isIdle() const { return mIdle; }
     int getCullMode(const QxSpatial& spatial) const;
+    const QxSpatialTag& getCullTag() const { return mCullTag; }
 
     QxCamera2* getCamera() override { return mCamera; }
 

@@ -130,8 +130,9 @@ QxEngine::QxRefPtr<QxEngine::QxITexture> iconImage()
 class PointMap
 {
 public:
-    // `batches`: whether the viewer's passes leave the points' chains to their group's batch (the default)
-    // or walk them themselves.
+    // `batches`: whether the viewer's passes leave the points' chains to their group's batch and the cull
+    // has the batch fetch them ahead (the default), or the passes walk them and the cull looks ahead
+    // themselves.
     PointMap(QxEngine::QxSizePolicy policy, bool withText, bool batches = true)
         : mEngine(datasetsXml({{"venue", {"markers"}}})),
           mApplication(&mEngine.engine(), &mEngine.context(), true), mFactory(&mApplication, &mEngine.engine())

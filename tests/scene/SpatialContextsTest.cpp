@@ -1,8 +1,14 @@
 #include "SceneTestHelpers.h"
 
+#include "renderbins/QxRenderContext.h"
+#include "scene/QxCullMode.h"
 #include "scene/QxIntContext.h"
+#include "scene/QxSpatialCallback.h"
 #include "scene/QxSpatialTagMap.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -21,6 +27,29 @@ public:
     std::vector<QxSpatial*> mInstalledOn;
     std::vector<QxSpatial*> mUninstalledFrom;
 };
+
+class IdleCallback : public QxSpatialCallback
+{
+public:
+    void notifyUpdateBound(QxSpatial::CallbackType, QxSpatial*, QxNodeVisitor*) override {}
+    void notifyUpdate(QxSpatial::CallbackType, QxSpatial*, QxUpdateVisitor*) override {}
+};
+
+std::vector<const char*> cullWalkData(const QxSpatial& node, const QxSpatialTag& cullTag)
+{
+    std::uintptr_t entries[126];
+    std::size_t count = 0;
+    node.collectCullWalkData(cullTag, entries, count, std::size(entries));
+    std::vector<const char*> addresses;
+    for (std::size_t i = 0; i < count; ++i)
+        addresses.push_back(QxSpatial::walkDataAddress(entries[i]));
+    return addresses;
+}
+
+bool holds(const std::vector<const char*>& addresses, const void* object)
+{
+    return std::find(addresses.begin(), addresses.end(), static_cast<const char*>(object)) != addresses.end();
+}
 
 } // namespace
 
@@ -105,4 +134,72 @@ TEST(SpatialContexts, CloneInstallsNewContextsOnTheCopyOnly)
     EXPECT_EQ(context->mInstalledOn, std::vector<QxSpatial*>{source.get()});
     EXPECT_TRUE(context->mUninstalledFrom.empty());
     EXPECT_EQ(copy->getParent(), nullptr);
+}
+
+// The cull's record of a node, which a batch fetches ahead of the cull instead of the update passes' larger
+// one: all the cull reads (a miss there is a wait in every frame's cull), and nothing only the update passes
+// read (transforms, other bounds, callbacks), whatever the node carries.
+TEST(CullWalkData, HoldsWhatTheCullReadsOfTheNodeAndNothingOnlyTheUpdatePassesRead)
+{
+    QxSpatialTagMap tags;
+    const QxSpatialTag cullTag = tags.getOrCreateTag("cull");
+    const QxSpatialTag otherTag = tags.getOrCreateTag("layout");
+    const struct
+    {
+        const char* mName;
+        bool mGroup;
+        bool mRenderContext;
+        bool mCullMode;
+        bool mOtherContext;
+    } cases[] = {
+        {"bare visual", false, false, false, false},
+        {"visual with a render context", false, true, false, false},
+        {"visual with a cull mode", false, false, true, false},
+        {"visual with a cull mode among other contexts", false, false, true, true},
+        {"group", true, false, false, false},
+        {"group with a render context and a cull mode", true, true, true, false},
+        {"group with other contexts only", true, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mName);
+        QxRefPtr<QxSpatial> node(c.mGroup ? static_cast<QxSpatial*>(new QxNode()) : new QxVisual());
+        if (c.mGroup) {
+            node->asNode()->addChild(new QxVisual());
+            node->asNode()->addChild(new QxVisual());
+        }
+        node->setWorldBound(new QxBoundingBox(QxVec3f(0, 0, 0), QxVec3f(1, 1, 1)));
+        node->setLocalBound(new QxBoundingBox(QxVec3f(0, 0, 0), QxVec3f(2, 2, 2)));
+        node->editLocalTransform();
+        node->editWorldTransform();
+        QxRefPtr<QxSpatialCallback> callback(new IdleCallback());
+        node->addUpdateCallback(callback.get());
+        if (c.mRenderContext)
+            node->editRenderContext();
+        QxRefPtr<QxSpatialContext> mode(new QxIntContext(eCullInactive));
+        if (c.mCullMode)
+            node->setContext(cullTag, mode.get());
+        QxRefPtr<QxSpatialContext> other(new QxIntContext(7));
+        if (c.mOtherContext)
+            node->setContext(otherTag, other.get());
+
+        const std::vector<const char*> addresses = cullWalkData(*node, cullTag);
+        EXPECT_TRUE(holds(addresses, node.get()));
+        EXPECT_TRUE(holds(addresses, node->getWorldBound()));
+        EXPECT_EQ(holds(addresses, node->getRenderContext()), c.mRenderContext);
+        if (c.mGroup) {
+            EXPECT_TRUE(holds(addresses, node->asNode()->getChildren().data()));
+        }
+        EXPECT_EQ(holds(addresses, mode.get()), c.mCullMode);
+        EXPECT_FALSE(holds(addresses, other.get()));
+        for (const void* notRead :
+             {static_cast<const void*>(&node->getWorldTransform()),
+              static_cast<const void*>(&node->getLocalTransform()),
+              static_cast<const void*>(node->getLocalBound()), static_cast<const void*>(callback.get())})
+            EXPECT_FALSE(holds(addresses, notRead));
+        // Smaller than what the update passes read, which is what it is for.
+        std::uintptr_t entries[126];
+        std::size_t count = 0;
+        node->collectWalkData(entries, count, std::size(entries));
+        EXPECT_LT(addresses.size(), count);
+    }
 }
