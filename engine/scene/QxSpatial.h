@@ -272,9 +272,11 @@ private:
     bool mHasUpdateWork = true;
     bool mHasDescendantUpdateWork = true;
     bool mBoundFollowsLocalTransform = true;
-    bool mIsLiveSceneRoot = false;
     bool mIsBatched = false;
-    bool mHasChildBatch = false;
+    // Set once or seldom, and read where a node's few bytes count less: one byte for both, so that the
+    // resting marks take no room of their own.
+    bool mIsLiveSceneRoot : 1 = false;
+    bool mHasChildBatch : 1 = false;
     // One bit per resting update callback, by its place among the first eight of the list.
     std::uint8_t mRestingUpdateCallbacks = 0;
     // One bit per tag value modulo 64 of the tags with a context: every pass asks every node for its cull
