@@ -85,11 +85,11 @@ void QxAnimatableBinding::notifyUpdate(QxSpatial::CallbackType type, QxSpatial* 
 {
     if (type != QxSpatial::eUpdateCallback || !spatial)
         return;
-    // Every node with the binding asks on every update, most of them with no animation.
     QxSpatialContext* found = spatial->getContext(mTag);
     QxAnimationContext* hosted = found ? found->asAnimationContext() : nullptr;
     if (!hosted || hosted->getAnimations().empty()) {
         mHasAnimations = false;
+        rest(spatial);
         return;
     }
     QxRefPtr<QxAnimationContext> context(hosted);
@@ -113,4 +113,30 @@ void QxAnimatableBinding::notifyUpdate(QxSpatial::CallbackType type, QxSpatial* 
             visitor->setChanged();
     }
     mHasAnimations = !context->getAnimations().empty();
+    // An animation that is not playing, has not ended and is not attached gives this run nothing to do
+    // until it starts, which attaches it and wakes the binding.
+    for (const auto& [name, animation] : context->getAnimations())
+        if (animation->isPlaying() || animation->hasEnded() || animation->isInstalled())
+            return;
+    rest(spatial);
+}
+
+void QxAnimatableBinding::rest(QxSpatial* spatial)
+{
+    if (!mResting)
+        mResting = spatial->setUpdateCallbackResting(this, true);
+}
+
+void QxAnimatableBinding::wake(QxSpatial* spatial)
+{
+    if (!mResting || !spatial)
+        return;
+    spatial->setUpdateCallbackResting(this, false);
+    mResting = false;
+}
+
+void QxAnimatableBinding::collectWalkData(std::uintptr_t* out, std::size_t& count, std::size_t capacity) const
+{
+    if (!mResting)
+        QxSpatialCallback::collectWalkData(out, count, capacity);
 }

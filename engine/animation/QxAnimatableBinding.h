@@ -52,9 +52,20 @@ public:
     void notifyUpdate(QxSpatial::CallbackType type, QxSpatial* spatial, QxUpdateVisitor* visitor) override;
     // While the node's context holds animations (a new one wakes the pass).
     bool hasPendingWork() const override { return mHasAnimations; }
+    // Nothing of itself while it rests.
+    void collectWalkData(std::uintptr_t* out, std::size_t& count, std::size_t capacity) const override;
+
+    // The binding rests among the node's callbacks (QxSpatial::setUpdateCallbackResting) once a run finds
+    // none of the context's animations playing, ended or attached: most nodes with a context have nothing
+    // to animate at most frames. Its context wakes it when an animation comes or is attached (started).
+    void wake(QxSpatial* spatial);
+    bool isResting() const { return mResting; }
 
 private:
+    void rest(QxSpatial* spatial);
+
     std::map<std::string, ChannelBindings> mBindings;
     bool mHasAnimations = true;
+    bool mResting = false;
     QxSpatialTag mTag;
 };

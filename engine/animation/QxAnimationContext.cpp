@@ -40,6 +40,8 @@ void QxAnimationContext::setAnimation(const std::string& name, QxEngineAnimation
     held->addTarget(this, name);
     mAnimations[name] = held;
     // The node's binding rests while it has no animation.
+    if (mBinding)
+        mBinding->wake(mSpatial);
     QxSpatialCallback::wakeUpdatePass();
 }
 
@@ -64,8 +66,11 @@ void QxAnimationContext::getAnimationNames(std::list<std::string>& names) const
 void QxAnimationContext::attachAnimation(const std::string& name, QxEngineAnimation* animation,
                                          QxSpatialTagMap* tagMap)
 {
-    if (mBinding && mSpatial)
+    if (mBinding && mSpatial) {
         mBinding->attach(name, animation, mSpatial, tagMap);
+        // Attached, the animation plays (or is about to be applied): the binding has work again.
+        mBinding->wake(mSpatial);
+    }
 }
 
 void QxAnimationContext::detachAnimation(const std::string& name)

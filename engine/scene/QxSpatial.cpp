@@ -477,8 +477,48 @@ void QxSpatial::removeUpdateCallback(QxSpatialCallback* callback)
     if (mIsRunningCallbacks) {
         editExtras().mPendingCallbackRemovals.emplace_back(callback);
         mHasDeferredCallbackChanges = true;
-    } else
-        eraseFirst(mUpdateCallbacks, callback);
+    } else {
+        auto found = std::find(mUpdateCallbacks.begin(), mUpdateCallbacks.end(), callback);
+        if (found == mUpdateCallbacks.end())
+            return;
+        // The resting marks of the callbacks after it move down with them.
+        const auto place = static_cast<unsigned>(found - mUpdateCallbacks.begin());
+        if (place < 8) {
+            const unsigned marks = mRestingUpdateCallbacks;
+            const unsigned below = marks & ((1u << place) - 1u);
+            mRestingUpdateCallbacks = static_cast<std::uint8_t>(below | ((marks >> (place + 1)) << place));
+        }
+        mUpdateCallbacks.erase(found);
+    }
+}
+
+bool QxSpatial::setUpdateCallbackResting(const QxSpatialCallback* callback, bool resting)
+{
+    const std::size_t places = std::min<std::size_t>(mUpdateCallbacks.size(), 8);
+    for (std::size_t place = 0; place < places; ++place) {
+        if (mUpdateCallbacks[place].get() != callback)
+            continue;
+        const auto bit = static_cast<std::uint8_t>(1u << place);
+        const bool wasResting = (mRestingUpdateCallbacks & bit) != 0;
+        if (resting) {
+            mRestingUpdateCallbacks |= bit;
+        } else {
+            mRestingUpdateCallbacks &= static_cast<std::uint8_t>(~bit);
+            if (wasResting)
+                markUpdateWork();
+        }
+        return true;
+    }
+    return false;
+}
+
+bool QxSpatial::isUpdateCallbackResting(const QxSpatialCallback* callback) const
+{
+    const std::size_t places = std::min<std::size_t>(mUpdateCallbacks.size(), 8);
+    for (std::size_t place = 0; place < places; ++place)
+        if (mUpdateCallbacks[place].get() == callback)
+            return (mRestingUpdateCallbacks & (1u << place)) != 0;
+    return false;
 }
 
 void QxSpatial::runUpdateCallbacks(QxUpdateVisitor* visitor)
@@ -491,14 +531,20 @@ void QxSpatial::runUpdateCallbacks(QxUpdateVisitor* visitor)
     // Keeps the node alive should a callback drop the last outside reference to it.
     QxRefPtr<QxSpatial> keep(this);
     mIsRunningCallbacks = true;
-    // The list cannot change while the flag is set: additions and removals are deferred.
+    // The list cannot change while the flag is set: additions and removals are deferred. A callback may
+    // rest or wake another meanwhile: the marks are read as each is reached. Work marked during the run (a
+    // callback woken or added) stands with what the callbacks report.
+    mHasUpdateWork = false;
     bool work = false;
     for (size_t i = 0; i < mUpdateCallbacks.size(); ++i) {
+        if (i < 8 && (mRestingUpdateCallbacks & (1u << i)) != 0)
+            continue;
         mUpdateCallbacks[i]->notifyUpdate(eUpdateCallback, this, visitor);
-        work = work || mUpdateCallbacks[i]->hasPendingWork();
+        if (i >= 8 || (mRestingUpdateCallbacks & (1u << i)) == 0)
+            work = work || mUpdateCallbacks[i]->hasPendingWork();
     }
     mIsRunningCallbacks = false;
-    mHasUpdateWork = work;
+    mHasUpdateWork = mHasUpdateWork || work;
 
     // Run at every update pass for every node in view: nothing more to do unless the list is to change.
     if (!mHasDeferredCallbackChanges)

@@ -165,6 +165,12 @@ public:
     void addUpdateCallback(QxSpatialCallback* callback);
     void removeUpdateCallback(QxSpatialCallback* callback);
     const std::vector<QxRefPtr<QxSpatialCallback>>& getUpdateCallbacks() const { return mUpdateCallbacks; }
+    // A resting callback keeps its place in the list but is neither run nor asked for work until it is woken,
+    // by whatever gives it work again: a node whose callback has nothing to do most of the time pays nothing
+    // for it at a pass. Only the first eight callbacks of a node can rest: false, and the callback stays
+    // awake, for any other or one that is not listed. Waking sets the node's update work (markUpdateWork).
+    bool setUpdateCallbackResting(const QxSpatialCallback* callback, bool resting);
+    bool isUpdateCallbackResting(const QxSpatialCallback* callback) const;
     void runUpdateCallbacks(QxUpdateVisitor* visitor);
     // The update work of the node (one of its update callbacks had work left after it last ran, or was
     // added since) and of its subtree (as the update pass last saw the children): an idle pass skips a node
@@ -273,9 +279,13 @@ private:
     bool mHasUpdateWork = true;
     bool mHasDescendantUpdateWork = true;
     bool mBoundFollowsLocalTransform = true;
-    bool mIsLiveSceneRoot = false;
     bool mIsBatched = false;
-    bool mHasChildBatch = false;
+    // Set once or seldom, and read where a node's few bytes count less: one byte for both, so that the
+    // resting marks take no room of their own.
+    bool mIsLiveSceneRoot : 1 = false;
+    bool mHasChildBatch : 1 = false;
+    // One bit per resting update callback, by its place among the first eight of the list.
+    std::uint8_t mRestingUpdateCallbacks = 0;
     // One bit per tag value modulo 64 of the tags with a context: every pass asks every node for its cull
     // context, which most nodes do not have although they hold others.
     std::uint64_t mContextBits = 0;

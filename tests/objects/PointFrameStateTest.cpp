@@ -4,6 +4,7 @@
 #include "support/TestEngine.h"
 
 #include "animation/QxAnimationChannels.h"
+#include "animation/QxAnimationTarget.h"
 #include "archive/QxInstanceFactory.h"
 #include "bounds/QxBoundingBox.h"
 #include "bounds/QxBoundingSphere.h"
@@ -48,6 +49,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -434,7 +436,8 @@ struct PointChange
     std::function<void(PointMap&, QxPoint&)> undo;
 };
 
-QxEngine::QxRefPtr<QxEngine::QxAnimation> hop(PointMap& map, const std::pair<std::string, std::string>& channel)
+QxEngine::QxRefPtr<QxEngine::QxAnimation> hop(PointMap& map, const std::pair<std::string, std::string>& channel,
+                                              float duration = 0.35f)
 {
     QxEngine::QxRefPtr<QxEngine::QxSinusoidalVectorOffsetFunctorDescriptor> offset =
         QxEngine::QxSinusoidalVectorOffsetFunctorDescriptor::create();
@@ -443,14 +446,15 @@ QxEngine::QxRefPtr<QxEngine::QxAnimation> hop(PointMap& map, const std::pair<std
     offset->mStartAngle = 0.0;
     offset->mEndAngle = M_PI;
     QxEngine::QxRefPtr<QxEngine::QxAnimationDescriptor> descriptor = QxEngine::QxAnimationDescriptor::create();
-    descriptor->mDuration = 0.35f;
+    descriptor->mDuration = duration;
     descriptor->mFunctors[channel] = offset;
     return map.factory().instantiate(descriptor);
 }
 
-void playHop(PointMap& map, QxPoint& point, const std::pair<std::string, std::string>& channel)
+void playHop(PointMap& map, QxPoint& point, const std::pair<std::string, std::string>& channel,
+             float duration = 0.35f)
 {
-    QxEngine::QxRefPtr<QxEngine::QxAnimation> animation = hop(map, channel);
+    QxEngine::QxRefPtr<QxEngine::QxAnimation> animation = hop(map, channel, duration);
     ASSERT_TRUE(animation);
     point.setAnimation("hop", animation);
     animation->start(0.0f, -1.0f, -1.0f, -1.0f);
@@ -530,6 +534,30 @@ TEST(PointFrameStateChanges, ChangesToBatchedPointsLeaveWhatThePassesOwnWalkLeav
              playHop(map, point, QxEngine::QxAnimationChannels::mscLocalPositionChannel);
          },
          {}},
+        {"a short animation plays and ends, and plays again from its start",
+         [](PointMap& map, QxPoint& point) {
+             playHop(map, point, QxEngine::QxAnimationChannels::mscPositionChannel, 0.2f);
+         },
+         [](PointMap&, QxPoint& point) {
+             const QxEngine::QxRefPtr<QxEngine::QxAnimation> again = point.editAnimation("hop");
+             ASSERT_TRUE(again);
+             again->start(0.0f, 0.0f, -1.0f, -1.0f);
+         }},
+        {"a long animation is replaced by a short one while it plays",
+         [](PointMap& map, QxPoint& point) {
+             playHop(map, point, QxEngine::QxAnimationChannels::mscPositionChannel, 2.0f);
+         },
+         [](PointMap& map, QxPoint& point) {
+             playHop(map, point, QxEngine::QxAnimationChannels::mscLocalPositionChannel);
+         }},
+        {"a long animation is taken off while it plays",
+         [](PointMap& map, QxPoint& point) {
+             playHop(map, point, QxEngine::QxAnimationChannels::mscPositionChannel, 2.0f);
+         },
+         [](PointMap&, QxPoint& point) {
+             QxEngine::QxRefPtr<QxEngine::QxAnimation> none;
+             point.setAnimation("hop", none);
+         }},
         {"a transformer is put on its stack and taken off",
          [](PointMap&, QxPoint& point) {
              point.getPointPrivate()->getTransformers()->insertTransformer(
@@ -614,6 +642,94 @@ TEST(PointFrameStateChanges, ChangesToBatchedPointsLeaveWhatThePassesOwnWalkLeav
             break;
         // A point that left its layer is walked by the batch again once back.
         EXPECT_EQ(batched.countBatched(), batched.points().size());
+    }
+    QxClock::setSource(nullptr);
+}
+
+// A point's animation sets its target at every frame it plays, and at none other, whether the point is
+// walked by its group's batch or by the passes, with the camera turning or still: started, played to its
+// end, started again, replaced and taken off. The target's value is the hop at the run's time on the
+// virtual clock; between runs it keeps the last value set.
+TEST(PointFrameStateChanges, AnAnimatedPointTakesTheValueOfItsRunAtEveryFrame)
+{
+    ManualClock::msNow = 1000000000;
+    QxClock::setSource(&ManualClock::read);
+    using Channel = std::pair<std::string, std::string>;
+    const Channel position = QxEngine::QxAnimationChannels::mscPositionChannel;
+    // The hop's height at `seconds` into a run of `duration`.
+    const auto height = [](double seconds, double duration) {
+        return float(std::sin(M_PI * std::clamp(seconds / duration, 0.0, 1.0)));
+    };
+    struct Step
+    {
+        // Before the frame: what happens to the point (may be empty), then the clock advances.
+        std::function<void(PointMap&, QxPoint&)> act;
+        double after;
+        // The target's height after the frame.
+        float expected;
+    };
+    const auto start = [&](float duration) {
+        return [=](PointMap& map, QxPoint& point) { playHop(map, point, position, duration); };
+    };
+    const auto startAgain = [](PointMap&, QxPoint& point) {
+        const QxEngine::QxRefPtr<QxEngine::QxAnimation> again = point.editAnimation("hop");
+        ASSERT_TRUE(again);
+        again->start(0.0f, 0.0f, -1.0f, -1.0f);
+    };
+    const auto takeOff = [](PointMap&, QxPoint& point) {
+        QxEngine::QxRefPtr<QxEngine::QxAnimation> none;
+        point.setAnimation("hop", none);
+    };
+    const std::vector<Step> steps = {
+        {start(1.0f), 0.25, height(0.25, 1.0)},
+        {{}, 0.25, height(0.5, 1.0)},
+        {{}, 0.6, height(1.0, 1.0)},
+        {{}, 0.4, height(1.0, 1.0)},
+        {startAgain, 0.125, height(0.125, 1.0)},
+        {{}, 0.125, height(0.25, 1.0)},
+        {start(2.0f), 0.5, height(0.5, 2.0)},
+        {takeOff, 0.5, height(0.5, 2.0)},
+        {start(2.0f), 1.5, height(1.5, 2.0)},
+        {{}, 1.0, height(2.0, 2.0)},
+        {{}, 1.0, height(2.0, 2.0)},
+        {startAgain, 0.5, height(0.5, 2.0)},
+    };
+    const bool withText = std::filesystem::exists(QX_TEST_FONT);
+    for (const bool batches : {true, false}) {
+        for (const bool turning : {true, false}) {
+            SCOPED_TRACE(std::string(batches ? "batched" : "walked") + (turning ? ", turning" : ", still"));
+            PointMap map(QxEngine::eConstantScale, withText, batches);
+            ASSERT_FALSE(HasFatalFailure());
+            // The point at the middle of the grid: in view from where the camera stands.
+            QxPoint* middle = nullptr;
+            for (const QxEngine::QxRefPtr<QxPoint>& candidate : map.points())
+                if (!middle && candidate->getPosition().mXOrLongitude == 0.0 &&
+                    candidate->getPosition().mYOrLatitude == 0.0)
+                    middle = candidate.get();
+            ASSERT_NE(middle, nullptr);
+            QxPoint& point = *middle;
+            QxAnimationTarget* target = nodeOf(point).findAnimatable("position", *map.viewer().getTagMap());
+            ASSERT_NE(target, nullptr);
+            int frame = 0;
+            for (int warm = 0; warm < 3; ++warm) {
+                map.placeCamera(0.3f, 60.0f, 2.0f, 0.0f);
+                map.frame();
+            }
+            for (const Step& step : steps) {
+                SCOPED_TRACE("step " + std::to_string(frame));
+                if (step.act)
+                    step.act(map, point);
+                ManualClock::advance(step.after);
+                map.placeCamera(turning ? 0.3f + 0.05f * float(++frame) : 0.3f, 60.0f, 2.0f, 0.0f);
+                if (!turning)
+                    ++frame;
+                map.frame();
+                const QxVec3f value = target->getValue().toVec3();
+                EXPECT_NEAR(value[0], 0.0f, 1e-4f);
+                EXPECT_NEAR(value[1], 2.0f * step.expected, 1e-4f);
+                EXPECT_NEAR(value[2], step.expected, 1e-4f);
+            }
+        }
     }
     QxClock::setSource(nullptr);
 }

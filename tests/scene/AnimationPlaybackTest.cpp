@@ -26,6 +26,9 @@
 #include <cmath>
 
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -182,6 +185,101 @@ TEST_F(AnimationPlayback, AnAnimationSetOnANodeMovesTurnsAndScalesItAndReportsIt
     QxAnimationTarget* position = box->getAnimationTarget("position");
     ASSERT_NE(position, nullptr);
     EXPECT_FALSE(position->isDriven());
+}
+
+// The node's binding rests once nothing of its context plays (an idle node pays nothing for it at a frame):
+// whatever starts an animation again, or brings one that plays, must have it move the node from the very
+// frame that follows, as when the binding ran at every frame.
+TEST_F(AnimationPlayback, TheBindingRestsWhileNothingPlaysAndWhatStartsAnAnimationWakesIt)
+{
+    using Handle = QxEngine::QxRefPtr<QxEngine::QxAnimation>;
+    Handle walk;
+    const auto hostNew = [&] {
+        walk = animation(moveTurnAndGrow());
+        handle->setAnimation("walk", walk);
+    };
+    const auto startFromZero = [&] { walk->start(0.0f, 0.0f, -1, -1); };
+    struct Step
+    {
+        // Done before the clock advances and the frame runs; may be empty.
+        std::function<void()> act;
+        double after;
+        // The node's place along the run after the frame (negative: not checked), and whether the binding
+        // then rests.
+        float u;
+        bool resting;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases = {
+        {"played to its end, then started again",
+         {{startFromZero, 0.5, 0.25f, false},
+          {{}, 2.0, 1.0f, true},
+          {{}, 0.5, 1.0f, true},
+          {startFromZero, 0.5, 0.25f, false},
+          {{}, 0.5, 0.5f, false}}},
+        {"replaced, while resting, by one that then starts",
+         {{startFromZero, 2.5, 1.0f, true}, {hostNew, 0.5, 1.0f, true}, {startFromZero, 1.0, 0.5f, false}}},
+        {"replaced while playing by one that starts at once",
+         {{startFromZero, 0.5, 0.25f, false},
+          {[&] {
+               hostNew();
+               startFromZero();
+           },
+           1.5, 0.75f, false},
+          {{}, 1.0, 1.0f, true}}},
+        {"stopped while playing, then started",
+         {{startFromZero, 0.5, 0.25f, false},
+          {[&] { walk->stop(); }, 0.5, -1.0f, true},
+          {startFromZero, 1.0, 0.5f, false}}},
+        {"paused while playing, then started",
+         {{startFromZero, 0.5, 0.25f, false},
+          {[&] { walk->pause(); }, 0.5, 0.25f, true},
+          {startFromZero, 0.5, 0.25f, false}}},
+        {"taken off while playing, then another hosted and started",
+         {{startFromZero, 0.5, 0.25f, false},
+          {[&] {
+               Handle none;
+               handle->setAnimation("walk", none);
+           },
+           0.5, -1.0f, true},
+          {[&] {
+               hostNew();
+               startFromZero();
+           },
+           0.5, 0.25f, false}}},
+        {"started with a delay while resting: the values wait for the start time",
+         {{startFromZero, 2.5, 1.0f, true},
+          {[&] { walk->start(1.0f, 0.0f, -1, -1); }, 0.5, 1.0f, false},
+          {{}, 1.0, 0.25f, false}}},
+        {"a seek while resting sets the values, and it rests again",
+         {{startFromZero, 2.5, 1.0f, true}, {[&] { walk->seek(1.0f); }, 0.5, 0.5f, true}, {{}, 0.5, 0.5f, true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        hostNew();
+        QxAnimatableBinding* binding = animationContext(*box)->getBinding();
+        ASSERT_NE(binding, nullptr);
+        int index = 0;
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE("step " + std::to_string(index++));
+            if (step.act)
+                step.act();
+            advance(step.after);
+            frame();
+            if (step.u >= 0.0f)
+                expectTransform(box->getLocalTransform(), step.u, "after the frame");
+            EXPECT_EQ(binding->isResting(), step.resting);
+            EXPECT_EQ(box->isUpdateCallbackResting(binding), step.resting);
+        }
+        walk->stop();
+        Handle none;
+        handle->setAnimation("walk", none);
+        frame();
+    }
 }
 
 TEST_F(AnimationPlayback, PauseSeekAndAPauseDuringTheDelay)

@@ -24,10 +24,13 @@ public:
         }
     }
 
+    bool hasPendingWork() const override { return mWork; }
+
     std::string mName;
     std::vector<std::string>& mLog;
     // Run once, at the next notification.
     std::function<void(QxSpatial&)> mAction;
+    bool mWork = true;
 };
 
 using Log = std::vector<std::string>;
@@ -96,6 +99,127 @@ TEST(SpatialCallbacks, ChangesDuringARunWaitForTheEndOfTheRun)
         log.clear();
         node->runUpdateCallbacks(nullptr);
         EXPECT_EQ(log, c.secondRun) << c.what;
+    }
+}
+
+TEST(SpatialCallbacks, RestingCallbacksKeepTheirPlaceAndRunOnlyOnceWoken)
+{
+    struct Case
+    {
+        const char* what;
+        // The callbacks "a", "b", "c", ... registered in order, none with work left after it runs.
+        int count;
+        // Rests, wakes, removes and schedules actions before the first run.
+        std::function<void(QxSpatial&, std::vector<QxRefPtr<LoggingCallback>>&)> setUp;
+        Log firstRun;
+        bool workAfterFirstRun;
+        Log secondRun;
+    };
+    using Callbacks = std::vector<QxRefPtr<LoggingCallback>>;
+    const Case cases[] = {
+        {"a resting callback is not run; woken by a later one, it runs at its place from the next run",
+         3,
+         [](QxSpatial& node, Callbacks& c) {
+             EXPECT_TRUE(node.setUpdateCallbackResting(c[1].get(), true));
+             EXPECT_TRUE(node.isUpdateCallbackResting(c[1].get()));
+             c[2]->mAction = [b = c[1]](QxSpatial& n) { n.setUpdateCallbackResting(b.get(), false); };
+         },
+         {"a", "c"},
+         true,
+         {"a", "b", "c"}},
+        {"woken by an earlier callback of the same run, it runs in that run",
+         3,
+         [](QxSpatial& node, Callbacks& c) {
+             node.setUpdateCallbackResting(c[2].get(), true);
+             c[0]->mAction = [last = c[2]](QxSpatial& n) { n.setUpdateCallbackResting(last.get(), false); };
+         },
+         {"a", "b", "c"},
+         true,
+         {"a", "b", "c"}},
+        {"all resting: none runs, and the node has no work",
+         2,
+         [](QxSpatial& node, Callbacks& c) {
+             node.setUpdateCallbackResting(c[0].get(), true);
+             node.setUpdateCallbackResting(c[1].get(), true);
+         },
+         {},
+         false,
+         {}},
+        {"one leaving before a resting one takes nothing of its mark",
+         3,
+         [](QxSpatial& node, Callbacks& c) {
+             node.setUpdateCallbackResting(c[2].get(), true);
+             node.removeUpdateCallback(c[0].get());
+         },
+         {"b"},
+         false,
+         {"b"}},
+        {"one leaving after a resting one leaves its mark",
+         3,
+         [](QxSpatial& node, Callbacks& c) {
+             node.setUpdateCallbackResting(c[0].get(), true);
+             node.removeUpdateCallback(c[2].get());
+         },
+         {"b"},
+         false,
+         {"b"}},
+        {"a resting callback that leaves comes back awake, last",
+         2,
+         [](QxSpatial& node, Callbacks& c) {
+             node.setUpdateCallbackResting(c[0].get(), true);
+             node.removeUpdateCallback(c[0].get());
+             node.addUpdateCallback(c[0].get());
+         },
+         {"b", "a"},
+         false,
+         {"b", "a"}},
+        {"resting during its own run, it is not run again",
+         2,
+         [](QxSpatial&, Callbacks& c) {
+             c[0]->mAction = [a = c[0]](QxSpatial& n) { n.setUpdateCallbackResting(a.get(), true); };
+         },
+         {"a", "b"},
+         false,
+         {"b"}},
+        {"a callback added during a run leaves the node with work",
+         1,
+         [](QxSpatial&, Callbacks& c) {
+             c[0]->mAction = [b = QxRefPtr<LoggingCallback>(new LoggingCallback("late", c[0]->mLog))](
+                                 QxSpatial& n) { n.addUpdateCallback(b.get()); };
+         },
+         {"a"},
+         true,
+         {"a", "late"}},
+        {"only the first eight can rest",
+         9,
+         [](QxSpatial& node, Callbacks& c) {
+             EXPECT_TRUE(node.setUpdateCallbackResting(c[7].get(), true));
+             EXPECT_FALSE(node.setUpdateCallbackResting(c[8].get(), true));
+             EXPECT_FALSE(node.isUpdateCallbackResting(c[8].get()));
+             for (int i = 0; i < 7; ++i)
+                 node.removeUpdateCallback(c[i].get());
+         },
+         {"i"},
+         false,
+         {"i"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QxRefPtr<QxSpatial> node(new QxSpatial());
+        Log log;
+        Callbacks callbacks;
+        for (int i = 0; i < c.count; ++i) {
+            callbacks.emplace_back(new LoggingCallback(std::string(1, char('a' + i)), log));
+            callbacks.back()->mWork = false;
+            node->addUpdateCallback(callbacks.back().get());
+        }
+        c.setUp(*node, callbacks);
+        node->runUpdateCallbacks(nullptr);
+        EXPECT_EQ(log, c.firstRun);
+        EXPECT_EQ(node->hasUpdateWork(), c.workAfterFirstRun);
+        log.clear();
+        node->runUpdateCallbacks(nullptr);
+        EXPECT_EQ(log, c.secondRun);
     }
 }
 
