@@ -123,8 +123,9 @@ void QxAnimatableBinding::notifyUpdate(QxSpatial::CallbackType type, QxSpatial* 
 
 void QxAnimatableBinding::rest(QxSpatial* spatial)
 {
-    if (!mResting)
-        mResting = spatial->setUpdateCallbackResting(this, true);
+    // Only ever called from a run, which the node gives only an awake binding: the node's mark, not the
+    // binding's own, says whether it rests (a binding taken off and put back comes back awake).
+    mResting = spatial->setUpdateCallbackResting(this, true);
 }
 
 void QxAnimatableBinding::wake(QxSpatial* spatial)

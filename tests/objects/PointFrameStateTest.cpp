@@ -720,8 +720,11 @@ TEST(PointFrameStateChanges, AnAnimatedPointTakesTheValueOfItsRunAtEveryFrame)
                 if (step.act)
                     step.act(map, point);
                 ManualClock::advance(step.after);
-                map.placeCamera(turning ? 0.3f + 0.05f * float(++frame) : 0.3f, 60.0f, 2.0f, 0.0f);
-                if (!turning)
+                // Placed again, even where it was, the camera counts as moved: the still map's frames are
+                // idle passes, which reach only the nodes with work.
+                if (turning)
+                    map.placeCamera(0.3f + 0.05f * float(++frame), 60.0f, 2.0f, 0.0f);
+                else
                     ++frame;
                 map.frame();
                 const QxVec3f value = target->getValue().toVec3();
