@@ -475,7 +475,17 @@ void QxSpatial::markUpdateWork()
 void QxSpatial::removeUpdateCallback(QxSpatialCallback* callback)
 {
     if (mIsRunningCallbacks) {
-        editExtras().mPendingCallbackRemovals.emplace_back(callback);
+        // Added during this same run and removed again: it never joins the list. Removals are applied
+        // before additions, so a removal deferred for it would come too early to take it off.
+        auto& additions = editExtras().mPendingCallbackAdditions;
+        const auto added =
+            std::find_if(additions.begin(), additions.end(),
+                         [callback](const QxRefPtr<QxSpatialCallback>& a) { return a.get() == callback; });
+        if (added != additions.end()) {
+            additions.erase(added);
+            return;
+        }
+        mExtras->mPendingCallbackRemovals.emplace_back(callback);
         mHasDeferredCallbackChanges = true;
     } else {
         auto found = std::find(mUpdateCallbacks.begin(), mUpdateCallbacks.end(), callback);

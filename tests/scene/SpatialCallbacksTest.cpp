@@ -80,6 +80,18 @@ TEST(SpatialCallbacks, ChangesDuringARunWaitForTheEndOfTheRun)
          },
          {"a", "b"},
          {"a", "b"}},
+        {"added and removed again during one run never joins the list",
+         [](QxSpatial& node, Log& log) {
+             QxRefPtr<LoggingCallback> a(new LoggingCallback("a", log));
+             QxRefPtr<LoggingCallback> passing(new LoggingCallback("passing", log));
+             a->mAction = [passing](QxSpatial& n) {
+                 n.addUpdateCallback(passing.get());
+                 n.removeUpdateCallback(passing.get());
+             };
+             node.addUpdateCallback(a.get());
+         },
+         {"a"},
+         {"a"}},
         {"registered twice and removed once stays registered once",
          [](QxSpatial& node, Log& log) {
              QxRefPtr<LoggingCallback> a(new LoggingCallback("a", log));
