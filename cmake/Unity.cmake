@@ -11,6 +11,19 @@ set(QX_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
 # name a class both inside and outside a namespace another file of the batch brings in, compile alone.
 include(${CMAKE_CURRENT_LIST_DIR}/UnitySkip.cmake)
 
+# Sorts the list variable <var> of source paths by file name, not by folder, so that sources gathered from
+# several folders keep the unity batches they were written against when a file moves between those folders.
+function(qx_sort_by_file_name var)
+    set(keyed)
+    foreach(source IN LISTS ${var})
+        get_filename_component(name ${source} NAME)
+        list(APPEND keyed "${name}|${source}")
+    endforeach()
+    list(SORT keyed)
+    list(TRANSFORM keyed REPLACE "^[^|]*\\|" "")
+    set(${var} ${keyed} PARENT_SCOPE)
+endfunction()
+
 function(qx_unity_build)
     if(NOT QX_UNITY_BUILD)
         return()
